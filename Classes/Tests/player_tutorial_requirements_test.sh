@@ -1,7 +1,7 @@
 #!/bin/sh
 # The on-demand routine's own requirements through the real program: the golem warning,
 # prepared by its console word (which counts the intro it asks for as completed), plays in floor 1's
-# fight; with the game mode switched on first, its mode requirement holds it back
+# fight (a standing enemy waited for, the menus closed, then its message); with the game mode switched on first, its mode requirement holds it back
 # although the floor is in its fight and nothing else runs.
 #   player_tutorial_requirements_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -22,6 +22,10 @@ run() {
 run 1
 expect 1 "Tutorial: ondemand.golem_warning prepared"
 expect 1 "Tutorial: on-demand routine ondemand.golem_warning plays"
+# Its tasks in order: the wait for a standing enemy, the menus closed, the message.
+got=$(grep -oE "^Tutorial: (routine ondemand.golem_warning starts|an active character is on the floor|the menus are closed|the message .* opens window 8)" "$work/out1" | tr '\n' ';')
+want="Tutorial: routine ondemand.golem_warning starts;Tutorial: an active character is on the floor;Tutorial: the menus are closed;Tutorial: the message \"$(sed -n 's/^  "tutorial.golem.warning": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\" opens window 8;"
+[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 run 2 '-console "later 5 mode on"'
 expect 2 "Console: mode on"
 expect 2 "HUD: buff row shown for phase Fight"

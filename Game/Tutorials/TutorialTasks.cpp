@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -275,6 +276,29 @@ OrvanEngine::Enumerator RefreshUnlocksTask::Execute()
     co_return;
 }
 std::shared_ptr<MessagePayload> RefreshUnlocksTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator CloseAllMenusTask::Execute()
+{
+    if (const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager())
+        if (const auto closing = manager->CloseAllMenus())
+            co_yield closing;
+    Log("Tutorial: the menus are closed");
+}
+std::shared_ptr<MessagePayload> CloseAllMenusTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator WaitForActiveCharacterTask::Execute()
+{
+    for (;;)
+    {
+        IGameModel* model = ServiceRegistry::get_Game();
+        const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        if (floor && floor->battlefield && floor->battlefield->CountActiveCharacters() > 0)
+            break;
+        co_yield nullptr;
+    }
+    Log("Tutorial: an active character is on the floor");
+}
+std::shared_ptr<MessagePayload> WaitForActiveCharacterTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
 OrvanEngine::Enumerator SetPlayerFlagTask::Execute()
 {

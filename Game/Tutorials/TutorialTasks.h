@@ -201,6 +201,24 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// Every open menu closed; the task ends once the closing has.
+class CloseAllMenusTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.CloseAllMenusTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// Waits, a frame at a time, while the floor in play has no active character (none is still arriving).
+class WaitForActiveCharacterTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.WaitForActiveCharacterTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // The player has finished the intro (the record's tutorial flag).
 class SetPlayerFlagTask final : public PayloadTask
 {

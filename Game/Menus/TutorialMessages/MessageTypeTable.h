@@ -36,7 +36,9 @@
     X(FloorKindRequirement, "Game.FloorKindRequirement")            \
     X(ModeActiveRequirement, "Game.ModeActiveRequirement")          \
     X(RunActiveRequirement, "Game.RunActiveRequirement")            \
-    X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement")
+    X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement") \
+    X(CloseAllMenusTask, "Game.CloseAllMenusTask")                  \
+    X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

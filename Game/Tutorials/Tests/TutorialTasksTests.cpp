@@ -17,6 +17,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -126,6 +127,8 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && !m->Show && m->WithSideButtons;
          }},
         {Obj(New<RefreshUnlocksTask>().Get()), [](auto* o) { return dynamic_cast<RefreshUnlocksTask*>(o) != nullptr; }},
+        {Obj(New<CloseAllMenusTask>().Get()), [](auto* o) { return dynamic_cast<CloseAllMenusTask*>(o) != nullptr; }},
+        {Obj(New<WaitForActiveCharacterTask>().Get()), [](auto* o) { return dynamic_cast<WaitForActiveCharacterTask*>(o) != nullptr; }},
         {Obj(New<FloorKindRequirement>(FloorPhase::Fight).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<FloorKindRequirement*>(o);
@@ -555,6 +558,26 @@ namespace Game::test
 {
 namespace
 {
+TEST_F(TutorialTasksWorld, TheActiveCharacterWaitHoldsUntilAnEnemyStandsAndTheMenuCloseEndsWithoutMenus)
+{
+    EnterLevel("floor_1", 4);
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    const Ref<WaitForActiveCharacterTask> wait = OrvanEngine::New<WaitForActiveCharacterTask>();
+    // Frames without an enemy, then one that fell, then a standing one: the wait ends on the frame it stands.
+    auto enemy = std::make_shared<Character>();
+    enemy->IsEnemy = true;
+    enemy->IsDead = true;
+    const int32_t steps = StepsOf(wait->Execute(), [&](int32_t step) {
+        if (step == 2)
+            model->currentFloor->battlefield->characters.push_back(enemy);
+        if (step == 4)
+            enemy->IsDead = false;
+    });
+    EXPECT_EQ(steps, 5);
+    // No menu manager: nothing to close, no frame taken.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<CloseAllMenusTask>()->Execute()), 0);
+}
+
 TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunAndCompletedRoutineRequirementsReadTheGameAsItIs)
 {
     const Ref<FloorKindRequirement> fight = OrvanEngine::New<FloorKindRequirement>(FloorPhase::Fight);
