@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -119,6 +119,10 @@ effects = {
                           "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
     "occlusion_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 1,
                          "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
+    "occlusion8_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 0, "softenAmount": 2, "sizeDivisor": 1,
+                          "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
+    "occlusion26_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 2, "softenAmount": 2, "sizeDivisor": 1,
+                           "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "obscurance_reduced_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 1.0, "extent": 1.2, "reduceSteps": 1, "blurPassCount": 1,
                                   "blurStep": 2.5, "jitterTexture": "Assets/Resources/Textures/ImageEffectsJitter.png",
                                   "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
@@ -146,7 +150,7 @@ for go in scene["gameObjects"]:
         for c in go["components"]:
             if c["class"] == "Camera":
                 c.update({"orthographic": False, "field of view": 60, "m_BackGroundColor": {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1}})
-                if run == "occlusion_depth":
+                if run.startswith("occlusion"):
                     # The depth-and-normals texture keeps depth / far in 65025 steps: at a far plane of 100 the quads (10)
                     # sit on a step's middle and may round either way; at 90 they sit on a step.
                     c["far clip plane"] = 90
@@ -592,14 +596,15 @@ def texel_candidates(pos, size, tol):
     f = x - own
     alt = np.where(f < tol, own - 1, np.where(f > 1 - tol, own + 1, own))
     return np.clip(own, 0, size - 1).astype(int), np.clip(alt, 0, size - 1).astype(int)
-def occlusion_depth(c, eye):
+def occlusion_depth(c, eye, taps=14):
     # The depth-and-normals texture holds each texel's eye depth over the far plane (90 in this run) in two 8-bit channels
     # (65025 steps; a value near a step's middle may round either way), the quads at 10 (they draw into it, the floor behind
-    # them), the cleared texels (1 + 1/255) x 90. Each pixel reads its own texel and 14 taps turned by the jitter texture's grey
+    # them), the cleared texels (1 + 1/255) x 90. Each pixel reads its own texel and 14 taps (8 or 26 by the sample set) turned by the jitter texture's grey
     # (127/255 of a turn), 0.4 / z x (i % 3 + 1) / 3 of the image away (point filtering); a tap nearer by dz > 0.01 occludes
-    # (1 - dz)^2 and the visible share is 1 - occlusion / 14 x 1.5, in 8 bits. Blurred 1-4-6-4-1 two pixels apart along x,
+    # (1 - dz)^2 and the visible share is 1 - occlusion / taps x 1.5, in 8 bits. Blurred 1-4-6-4-1 two pixels apart along x,
     # then y (8-bit copies), it multiplies the frame. Each reading a hair could tip (a step's middle, a tap on a texel's edge)
-    # is taken both ways (the rasteriser's sine and cosine are good to about 1e-3): the frame must lie between the bounds.
+    # is taken both ways (a tap within 0.4 % of its reach of a texel edge: the rasteriser's sine and cosine were seen off by more
+    # than 0.2 % with 26 taps): the frame must lie between the bounds.
     far = 90.0
     quad = (np.abs(c - np.array([0.8, 0.6, 0.4])).max(axis=2) > 3 / 255.0) & (np.abs(c - 0.5).max(axis=2) > 3 / 255.0)
     dn = np.where(quad, 10.0, eye)
@@ -612,11 +617,11 @@ def occlusion_depth(c, eye):
     zl, zh = zlo, zhi
     reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
     occ_lo, occ_hi = np.zeros((H, W)), np.zeros((H, W))
-    for i in range(14):
-        angle = 127 / 255.0 * 2 * np.pi + 2 * np.pi * i / 14
+    for i in range(taps):
+        angle = 127 / 255.0 * 2 * np.pi + 2 * np.pi * i / taps
         r = reach * (i % 3 + 1) / 3.0
-        txs = texel_candidates(u + np.cos(angle) * r, W, 0.02 + r * W * 0.002)
-        tys = texel_candidates(v + np.sin(angle) * r, H, 0.02 + r * H * 0.002)
+        txs = texel_candidates(u + np.cos(angle) * r, W, 0.02 + r * W * 0.004)
+        tys = texel_candidates(v + np.sin(angle) * r, H, 0.02 + r * H * 0.004)
         tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
         th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
         dlo, dhi = zl - th, zh - tl
@@ -627,7 +632,7 @@ def occlusion_depth(c, eye):
         for ox, oy in ((2.0 / W, 0), (0, 2.0 / H)):
             ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
         return c * (ao / 255.0)
-    return soften(np.clip(1 - occ_hi / 14 * 1.5, 0, 1)), soften(np.clip(1 - occ_lo / 14 * 1.5, 0, 1))
+    return soften(np.clip(1 - occ_hi / taps * 1.5, 0, 1)), soften(np.clip(1 - occ_lo / taps * 1.5, 0, 1))
 def post_mask():
     # The pixels (bottom-up) whose centres the post's projection covers (x 3 to 5, y -4 to -2 at eye depth 25); none lies within
     # 0.05 of an edge, where the rasteriser's rule would decide.
@@ -660,8 +665,8 @@ def obscurance_reduced_depth(c, eye):
             for i in range(8):
                 angle = 16 / 255.0 * 2 * np.pi + np.pi / 4 * i
                 r = reach * (i % 4 + 1) / 4.0
-                txs = texel_candidates(hu + np.cos(angle) * r, W, 0.02 + r * W * 0.002)
-                tys = texel_candidates(hv + np.sin(angle) * r, H, 0.02 + r * H * 0.002)
+                txs = texel_candidates(hu + np.cos(angle) * r, W, 0.02 + r * W * 0.004)
+                tys = texel_candidates(hv + np.sin(angle) * r, H, 0.02 + r * H * 0.004)
                 tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
                 th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
                 dlo, dhi = zl - th, zh - tl
@@ -742,7 +747,8 @@ def motion_tiled_depth(c, eye):
     return np.where((n < 0.5)[:, :, None], c, total / weight[:, :, None])
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
               "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
-              "occlusion_depth": (occlusion_depth, 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
+              "occlusion_depth": (occlusion_depth, 0.05),
+              "occlusion8_depth": (lambda c, e: occlusion_depth(c, e, 8), 0.05), "occlusion26_depth": (lambda c, e: occlusion_depth(c, e, 26), 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
               "dof_legacy_depth": (dof_legacy_depth, 0.05), "motion_tiled_depth": (motion_tiled_depth, 0.6)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
