@@ -79,8 +79,11 @@ case "$order" in
   "Claims: 2 pending rewards granted|Ceremony: \"YOUR REWARDS\" shows 1 cells (+80), 1 queued|Menus: top 26 content 0 busy false|Ceremony: the next reward has 1 cells, 0 queued|Ceremony: the reward flies to the HUD as 1 icons: 120 to element 0|Ceremony: closed by itself|Menus: top 0 content 0 busy false|"*) ;;
   *) echo "run 1: the claim and its ceremony: $order"; fail=1 ;;
 esac
-# Each chest opened by its tap plays the chest's sound once (sound 13 of the audio table).
+# Each chest tapped grows under the finger, shrinks back as it lifts and opens with the chest's sound
+# (sound 13 of the audio table), once for each of the two.
 [ "$(grep -c '^Sounds: sound 13 of group 0' "$work/out1")" = 2 ] || { grep "^Sounds: sound 13 " "$work/out1"; echo "run 1: not one chest sound for each of the two chests opened"; fail=1; }
+press=$(grep -E '^(Chest press: |Sounds: sound 13 )' "$work/out1" | sed -E 's/^(Sounds: sound 13) .*/\1/' | tr '\n' '|')
+[ "$press" = 'Chest press: pressed|Chest press: released|Sounds: sound 13|Chest press: pressed|Chest press: released|Sounds: sound 13|' ] || { echo "run 1: the chests' press looks and sounds: $press"; fail=1; }
 grep -F "Badges: " "$work/out1" | grep -qE "^Badges: (none|kind 4 count [0-9]+)$" || { echo "run 1: badge 1 did not go once the chests were claimed"; fail=1; }
 grep -F "Badges: kind 1 " "$work/out1" && { echo "run 1: badge 1 stands first after the claim"; fail=1; }
 grep -qF "Badges: the ability 1 (" "$work/out1" || { echo "run 1: the tap on badge 4 unlocked nothing"; fail=1; }

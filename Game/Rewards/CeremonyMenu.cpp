@@ -84,7 +84,12 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     m_Window = window;
     m_Reward = std::move(reward);
     m_SkipChest = skipChest;
-    m_Revealed = m_Opened = m_Ready = m_Waiting = m_CutShort = m_TapSeen = m_Granted = false;
+    m_Revealed = m_Opened = m_Ready = m_Waiting = m_CutShort = m_TapSeen = m_Granted = m_Pressed = m_PressedLook = false;
+    if (m_PressTween)
+        StopCoroutine(m_PressTween);
+    m_PressTween = nullptr;
+    if (Chest)
+        Chest->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
     m_ShownTexts.clear();
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
         cache->LoadSheet(RewardIcons::kSheet);
@@ -146,6 +151,104 @@ bool CeremonyPresenter::SwayIcon(RewardCell& cell, bool on)
     }
     wobble->SetActive(on);
     return on;
+}
+
+void CeremonyPresenter::ShowPressed()
+{
+    if (m_PressedLook)
+        return;
+    m_PressedLook = true;
+    const OrvanEngine::Ref<OrvanEngine::Transform> chest = Chest ? Chest->get_transform() : nullptr;
+    if (m_PressTween)
+        StopCoroutine(m_PressTween);
+    if (chest)
+        m_PressTween = StartCoroutine(ceremony_detail::ScaleRoutine(chest, chest->get_localScale(), OrvanEngine::Vector3(kPressScale, kPressScale, kPressScale),
+                                                                    kPressSeconds, 15));
+    Log(std::string(kPressLog) + "pressed");
+}
+
+void CeremonyPresenter::ShowReleased()
+{
+    if (!m_PressedLook)
+        return;
+    m_PressedLook = false;
+    const OrvanEngine::Ref<OrvanEngine::Transform> chest = Chest ? Chest->get_transform() : nullptr;
+    if (m_PressTween)
+        StopCoroutine(m_PressTween);
+    m_PressTween = nullptr;
+    // A chest already gone (opened) just takes its size back; one still shown shrinks to it.
+    if (chest && Chest->get_activeInHierarchy() && get_gameObject()->get_activeInHierarchy())
+        m_PressTween = StartCoroutine(ceremony_detail::ScaleRoutine(chest, chest->get_localScale(), OrvanEngine::Vector3(1, 1, 1), kPressSeconds, 15));
+    else if (chest)
+        chest->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    Log(std::string(kPressLog) + "released");
+}
+
+void CeremonyPresenter::PointerDown()
+{
+    if (m_Revealed)
+        return;
+    ShowPressed();
+    m_Pressed = true;
+}
+
+void CeremonyPresenter::PointerUp()
+{
+    ShowReleased();
+    const bool pressed = m_Pressed;
+    m_Pressed = false;
+    if (pressed)
+        Open();
+}
+
+void CeremonyPresenter::PointerExit()
+{
+    if (m_Pressed)
+        ShowReleased();
+}
+
+void CeremonyPresenter::PointerEnter()
+{
+    if (m_Pressed)
+        ShowPressed();
+}
+
+CeremonyPresenter* CeremonyChestPress::Presenter() const
+{
+    // On the chest: the presenter above it. On the window's tap control (a tap anywhere opens the
+    // chest there): the window's presenter.
+    for (OrvanEngine::Ref<OrvanEngine::Transform> t = get_transform(); t; t = t->get_parent())
+    {
+        if (const OrvanEngine::Ref<CeremonyPresenter> p = t->get_gameObject()->GetComponent<CeremonyPresenter>())
+            return p.Get();
+        if (const OrvanEngine::Ref<CeremonyMenu> window = t->get_gameObject()->GetComponent<CeremonyMenu>())
+            return window->Presenter && window->Presenter->get_Reward() ? window->Presenter.Get() : nullptr;
+    }
+    return nullptr;
+}
+
+void CeremonyChestPress::OnPointerDown(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (CeremonyPresenter* p = Presenter())
+        p->PointerDown();
+}
+
+void CeremonyChestPress::OnPointerUp(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (CeremonyPresenter* p = Presenter())
+        p->PointerUp();
+}
+
+void CeremonyChestPress::OnPointerEnter(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (CeremonyPresenter* p = Presenter())
+        p->PointerEnter();
+}
+
+void CeremonyChestPress::OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (CeremonyPresenter* p = Presenter())
+        p->PointerExit();
 }
 
 void CeremonyPresenter::StartCellReveal()

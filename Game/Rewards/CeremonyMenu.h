@@ -19,6 +19,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/EventSystem/EventInterfaces.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -95,6 +96,20 @@ public:
     OrvanEngine::Enumerator WaitForTapRoutine(float timeout);
     void NotifyTap() { m_TapSeen = true; }
     void ReturnToPool();
+    // The closed chest's press looks: it grows while a finger holds it and shrinks back when the
+    // finger slides off (growing again when it comes back); lifting it after a press opens the
+    // chest wherever the finger is. A revealed presenter shows no pressed look.
+    static constexpr float kPressScale = 1.1f;
+    static constexpr float kPressSeconds = 0.2f;
+    static constexpr const char* kPressLog = "Chest press: ";
+    void PointerDown();
+    void PointerUp();
+    void PointerExit();
+    void PointerEnter();
+    void ShowPressed();
+    void ShowReleased();
+    bool get_PressedLook() const { return m_PressedLook; }
+    bool get_Pressed() const { return m_Pressed; }
 
     const std::shared_ptr<Reward>& get_Reward() const { return m_Reward; }
     bool get_IsRevealed() const { return m_Revealed; }
@@ -125,7 +140,28 @@ private:
     bool m_CutShort = false;
     bool m_TapSeen = false;
     bool m_Granted = false;
+    bool m_Pressed = false;
+    bool m_PressedLook = false;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_PressTween;
     std::vector<std::string> m_ShownTexts;
+};
+
+// On the chest's graphic or the window's tap control, beside its button: hands the pointer's
+// press, leave, return and lift to the presenter.
+class CeremonyChestPress : public OrvanEngine::MonoBehaviour,
+                           public OrvanEngine::UI::IPointerDownHandler,
+                           public OrvanEngine::UI::IPointerUpHandler,
+                           public OrvanEngine::UI::IPointerEnterHandler,
+                           public OrvanEngine::UI::IPointerExitHandler
+{
+public:
+    void OnPointerDown(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override;
+    void OnPointerUp(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override;
+    void OnPointerEnter(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override;
+    void OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override;
+
+private:
+    CeremonyPresenter* Presenter() const;
 };
 
 class CeremonyMenu : public CanvasMenuBase

@@ -40,6 +40,7 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ChestButton", &CeremonyPresenter::ChestButton)
         .Method("Awake", &CeremonyPresenter::Awake)
         .Method("Open", &CeremonyPresenter::Open);
+    img.Class<CeremonyChestPress>("Game", "CeremonyChestPress").Base<MonoBehaviour>();
     img.Class<CeremonyMenu>("Game", "CeremonyMenu")
         .Base<CanvasMenuBase>()
         .Field("Backdrop", &CeremonyMenu::Backdrop)

@@ -497,6 +497,54 @@ TEST_F(CeremonyWorld, AShowingClosedFromOutsideLeavesNoRoutineOfItsOwnBehind)
         EXPECT_EQ(counts[round], counts[0]) << "showing " << round + 1 << " found routines of the earlier ones still running";
 }
 
+TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpensOnTheLift)
+{
+    struct Step
+    {
+        const char* what;
+        void (CeremonyPresenter::*event)();
+        bool pressedLook;
+        bool revealed;
+    };
+    const std::vector<Step> steps = {
+        {"down", &CeremonyPresenter::PointerDown, true, false},
+        {"slides off", &CeremonyPresenter::PointerExit, false, false},
+        {"comes back", &CeremonyPresenter::PointerEnter, true, false},
+        {"lifts: opens", &CeremonyPresenter::PointerUp, false, true},
+        // A revealed presenter shows no pressed look; the lift only records the tap.
+        {"down again", &CeremonyPresenter::PointerDown, false, true},
+        {"up again", &CeremonyPresenter::PointerUp, false, true},
+    };
+    CeremonyInputParameters p;
+    p.Title = "Rewards";
+    p.SingleReward = RewardScreenCoins(40);
+    Open(p);
+    const Ref<CeremonyPresenter> presenter = window->Presenter;
+    for (int32_t i = 0; i < 200 && !presenter->get_IsReady(); ++i)
+        Frame();
+    ASSERT_TRUE(presenter->get_IsReady());
+    ASSERT_FALSE(presenter->get_IsRevealed());
+    const Ref<OrvanEngine::Transform> chest = presenter->Chest->get_transform();
+    for (const Step& step : steps)
+    {
+        (presenter.Get()->*step.event)();
+        EXPECT_EQ(presenter->get_PressedLook(), step.pressedLook) << step.what;
+        EXPECT_EQ(presenter->get_IsRevealed(), step.revealed) << step.what;
+        if (step.event == &CeremonyPresenter::PointerDown && step.pressedLook)
+        {
+            Frames(20);
+            EXPECT_NEAR(chest->get_localScale().x, CeremonyPresenter::kPressScale, 1e-4) << step.what << ": grown";
+        }
+        if (step.event == &CeremonyPresenter::PointerExit)
+        {
+            Frames(20);
+            EXPECT_NEAR(chest->get_localScale().x, 1.0f, 1e-4) << step.what << ": back to its size";
+        }
+    }
+    EXPECT_FALSE(presenter->Chest->get_activeSelf()) << "opened";
+    EXPECT_NEAR(chest->get_localScale().x, 1.0f, 1e-4) << "an opened chest keeps no pressed size";
+}
+
 TEST_F(CeremonyWorld, AWindowWithNothingToShowSaysSoOnceAndCloses)
 {
     {
