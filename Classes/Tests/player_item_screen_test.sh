@@ -107,6 +107,31 @@ got = list(rows[y][x * bpp:x * bpp + 3])
 if any(abs(g - e) > 3 for g, e in zip(got, want)):
     print("the item screen's icon at (%d, %d): %s, the axe's sprite %s" % (x, y, got, want)); sys.exit(1)
 PY
+# Under the name, the axe's rarity: its table definition (2) stars of the five, in the star's sheet colour.
+for i in 1 2 3 4 5; do echo "$i $(point Stars/Star$i rect)"; done > "$work/stars"
+"$python" - "$work" "$(dirname "$0")" "$assets" <<'PY' || fail=1
+import json
+import os
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+assets = sys.argv[3]
+row = next(l.split("\t") for t in ("Items1", "Items2", "Items3") for l in open(assets + "/Resources/Config/%s.tsv" % t) if l.startswith("axe_ember\t"))
+count = max(0, min(5, int(row[6])))
+star = next(s for s in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"] if s["name"] == "star")
+want = [round(255 * c) for c in star["colour"][:3]]
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/item.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+bad = []
+for line in open(sys.argv[1] + "/stars"):
+    i, x0, y0, x1, y1 = (int(v) for v in line.split())
+    x, y = (x0 + x1) // 2, (y0 + y1) // 2
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    lit = all(abs(g - e) <= 3 for g, e in zip(got, want))
+    if lit != (i <= count):
+        bad.append("star %d at (%d, %d): %s" % (i, x, y, got))
+if count != 2 or bad:
+    print("the item screen's stars (%d of the table) against %s:" % (count, want), bad); sys.exit(1)
+PY
 
 # Its equip button: the axe worn, the sword back at the bag's end, and the save says so.
 place_save 500

@@ -160,6 +160,11 @@ void ItemMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& param
         Icon->set_sprite(sprite);
         Icon->set_enabled(static_cast<bool>(sprite));
     }
+    const int32_t stars = ShownStars(m_Stack.get());
+    const OrvanEngine::Ref<OrvanEngine::GameObject> starImages[] = {Star1, Star2, Star3, Star4, Star5};
+    for (int32_t i = 0; i < 5; ++i)
+        if (starImages[i])
+            starImages[i]->SetActive(i < stars);
     if (!shown)
     {
         ItemScreenText(TypeCaption, kPlaceholder);

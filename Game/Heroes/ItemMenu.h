@@ -6,10 +6,12 @@
 // A worn stack is not salvaged. Its info button shows the item info popup. The screen changes nothing itself: it calls the
 // item operations, saves what they changed, closes, and the lists redraw on the
 // events those raise.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "Game/Base/Errors.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Menus/MenuBase.h"
@@ -72,6 +74,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     // The item's icon from the item sheet (off without an item or a sprite).
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    // The stack's rarity: the first star-count stars shown (none for a preview).
+    OrvanEngine::Ref<OrvanEngine::GameObject> Star1, Star2, Star3, Star4, Star5;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PowerText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LevelText;
     OrvanEngine::Ref<OrvanEngine::Behaviour> EquippedMarker;
@@ -116,6 +120,8 @@ public:
     // What a reroll of the stack costs in gems: none without a rolled perk, or for a rarity the balance does not price.
     static std::optional<double> RerollCost(const ItemStack& stack);
     static bool Affords(double cost, double gems) { return cost <= gems; }
+    // How many of the five stars the screen shows: the stack's star count, none without a stack.
+    static int32_t ShownStars(const ItemStack* stack) { return stack ? std::clamp(Deref(stack->get_Item().get()).get_StarCount(), 0, 5) : 0; }
 
     const ItemStackRef& get_Stack() const { return m_Stack; }
     EquipState get_EquipState() const { return m_EquipState; }

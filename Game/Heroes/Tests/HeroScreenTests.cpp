@@ -317,6 +317,18 @@ TEST_F(HeroScreenWorld, ARowShowsTheNameOfTheStackItWasLastBoundTo)
     OrvanEngine::Object::DestroyImmediate(row);
 }
 
+// The item screen's stars: the stack's rarity, none for a preview (no stack), five at most.
+TEST(ItemScreenStars, TheScreenShowsTheStacksStarCountAndNoneForAPreview)
+{
+    EXPECT_EQ(ItemMenu::ShownStars(nullptr), 0);
+    for (const auto& [definition, stars] : {std::pair<int32_t, int32_t>{0, 0}, {2, 2}, {3, 3}, {9, 5}})
+    {
+        ItemStack stack;
+        stack.get_Item()->DefinitionId = definition;
+        EXPECT_EQ(ItemMenu::ShownStars(&stack), stars) << "definition " << definition;
+    }
+}
+
 TEST_F(HeroScreenWorld, ASkillTapReplacesTheOtherAbilityOfItsRowOnlyWhenItIsNotInUse)
 {
     struct Case
