@@ -133,6 +133,9 @@ void HeaderMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& par
     using namespace header_menu_detail;
     if (RowPrefab)
         RowPrefab->get_gameObject()->SetActive(false);
+    // Opened again without a close between: the last opening's rows go first.
+    StopRoutines();
+    DestroyRows();
     m_RowFades = {};
     auto* given = dynamic_cast<InputParameters*>(parameters.Get());
     if (parameters && !given)
@@ -318,6 +321,22 @@ OrvanEngine::Enumerator HeaderMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::
     }
 }
 
+void HeaderMenu::DestroyRows()
+{
+    // Every active object below the row parent (the hidden template stays).
+    if (RowParent)
+        for (int32_t i = RowParent->get_childCount(); i-- > 0;)
+        {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> child = RowParent->GetChild(i)->get_gameObject();
+            if (child->get_activeSelf())
+            {
+                child->SetActive(false);
+                OrvanEngine::Object::Destroy(child);
+            }
+        }
+    m_Rows.clear();
+}
+
 void HeaderMenu::StopRoutines()
 {
     if (m_Countdown)
@@ -338,14 +357,7 @@ OrvanEngine::Enumerator HeaderMenu::OnCloseRoutine()
         Fader->FadeOut(0.15f, 0.0f);
     ScalePanel(Panel, 0.0f, 0.2f, kShrinkEase);
     StopRoutines();
-    if (RowParent)
-        for (int32_t i = RowParent->get_childCount(); i-- > 0;)
-        {
-            const OrvanEngine::Ref<OrvanEngine::GameObject> child = RowParent->GetChild(i)->get_gameObject();
-            if (child->get_activeSelf())
-                OrvanEngine::Object::Destroy(child);
-        }
-    m_Rows.clear();
+    DestroyRows();
     while ((Fader && Fader->get_IsFading()) || (Panel && Panel->get_IsPlaying()))
         co_yield nullptr;
     // The opener hears of the close once the popup is gone.

@@ -208,6 +208,7 @@ private:
     void SetUpList(const ListSection* list);
     OrvanEngine::Enumerator CountdownRoutine();
     void StopRoutines();
+    void DestroyRows();
 
     OrvanEngine::Ref<InputParameters> m_Parameters;
     std::vector<OrvanEngine::Ref<HeaderMenuRow>> m_Rows;

@@ -293,6 +293,11 @@ TEST_F(HeaderMenuWorld, TheFirstThreeRowsFadeInTheRestStayInvisibleAndTheCloseCa
         EXPECT_EQ(row->Group->get_alpha(), 0.0f) << i;
     }
     EXPECT_FALSE(menu->RowPrefab->get_gameObject()->get_activeSelf()) << "the template stays hidden";
+    // Opened again without a close between: the rows are the new opening's, not twice as many.
+    menu->Open(nullptr, p);
+    ASSERT_EQ(menu->get_Rows().size(), 5u);
+    Frame();
+    EXPECT_EQ(menu->RowParent->get_childCount(), 6) << "the template and five rows";
     RunToEnd(menu->OpenRoutine(p));
     // The third row's fade starts 1.5 s on and takes half a second.
     for (int i = 0; i < 200; ++i)
