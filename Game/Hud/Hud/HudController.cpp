@@ -44,6 +44,7 @@
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -243,6 +244,34 @@ void HudController::OnRewardPopupFinished()
     ClearAbilityBar();
     CreateAbilityButtons();
     AssignAbilities(HudActiveHero());
+}
+
+void HudController::OnMenuOpening(MenuId, MenuId next)
+{
+    const int32_t id = static_cast<int32_t>(next);
+    if (id != 0 && id != kBaseScreenMenu && id != kShopMenu)
+        return;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!AbilityBar || AbilityBar->get_gameObject()->get_activeSelf())
+        return;
+    // No menu coming after window 23 was taken down by another window: the bar it hid comes back all the same.
+    const bool specialOpen = manager && manager->IsMenuOpen(kSpecialMenu);
+    if (!specialOpen && !(id == 0 && m_BarHiddenForMenu))
+        return;
+    m_BarHiddenForMenu = false;
+    AbilityBar->get_gameObject()->SetActive(true);
+    Log(std::string(kLogPrefix) + "ability bar shown again over window 23, window " + std::to_string(id) + " coming, at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudController::OnMenuClosed(AnyObject, AnyObject next)
+{
+    const auto* menu = dynamic_cast<const CanvasMenuBase*>(next);
+    if (!menu || menu->MenuId() != kSpecialMenu || !AbilityBar || !AbilityBar->get_gameObject()->get_activeSelf())
+        return;
+    AbilityBar->get_gameObject()->SetActive(false);
+    m_BarHiddenForMenu = true;
+    Log(std::string(kLogPrefix) + "ability bar hidden, window 23 on top, at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void HudController::CreateAbilityButtons()
@@ -1450,6 +1479,8 @@ void HudController::OnEnable()
     const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
     if (auto* ui = Ui::ServiceRegistry::get_Events(); ui && !m_SubscribedUi)
     {
+        ui->add_MenuChanging(MenuChangedHandler::Bind<&HudController::OnMenuOpening>(self));
+        ui->add_MenuChanged(UiEventHandler::Bind<&HudController::OnMenuClosed>(self));
         ui->add_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
         m_SubscribedUi = true;
     }
@@ -1486,6 +1517,8 @@ void HudController::OnDisable()
     const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
     if (auto* ui = Ui::ServiceRegistry::get_Events(); ui && m_SubscribedUi)
     {
+        ui->remove_MenuChanging(MenuChangedHandler::Bind<&HudController::OnMenuOpening>(self));
+        ui->remove_MenuChanged(UiEventHandler::Bind<&HudController::OnMenuClosed>(self));
         ui->remove_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
         m_SubscribedUi = false;
     }

@@ -34,6 +34,7 @@ class BannerOverlay;
 class Buff;
 class ItemStack;
 enum class FloorPhase : int32_t;
+enum class MenuId : int32_t;
 class Character;
 class FloorState;
 class Player;
@@ -275,6 +276,10 @@ public:
     const std::vector<OrvanEngine::Ref<BuffIconCell>>& get_BuffIcons() const { return m_BuffIcons; }
     // A reward popup closed: the bar is emptied and built again for the active hero.
     void OnRewardPopupFinished();
+    // Menus over the HUD: window 23 on top (opened, or back after a menu over it closed) hides the ability bar;
+    // a base screen, or no menu, coming while it is open brings the bar back.
+    void OnMenuOpening(MenuId previous, MenuId next);
+    void OnMenuClosed(AnyObject closed, AnyObject next);
 
 private:
     void SetShown(bool shown);
@@ -342,6 +347,7 @@ private:
     std::array<OrvanEngine::Ref<HudSideButton>, 4> m_SideButtons{};
     bool m_SideButtonsFound = false;
     bool m_ButtonCUnlocked = false;
+    bool m_BarHiddenForMenu = false;
     static constexpr int32_t kNoSortingOrder = INT32_MIN;
     int32_t m_BaseSortingOrder = kNoSortingOrder;
     void FindSideButtons();

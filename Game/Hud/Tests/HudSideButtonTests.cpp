@@ -24,6 +24,8 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/HudSideButtons.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuIds.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
@@ -114,6 +116,24 @@ TEST(HudSideButtonRules, TheLooksFollowTheFlagTheFloorAndEachButtonsOwnFacts)
         c.edit(f);
         EXPECT_EQ(Hud::DecideSideButtons(f), c.looks) << c.name;
     }
+}
+
+// A window of a given id, for the menu events' arguments.
+class HudMenuProbe : public CanvasMenuBase
+{
+public:
+    int32_t id = 0;
+    int32_t MenuId() const override { return id; }
+};
+
+void RegisterHudMenuProbe()
+{
+    static const bool done = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameHudMenuProbe.dll");
+        img.Class<HudMenuProbe>("Game.Test", "HudMenuProbe").Base<CanvasMenuBase>();
+        return true;
+    }();
+    (void)done;
 }
 
 struct SideCountingHub : GameSignalHub
@@ -298,6 +318,31 @@ TEST_F(HudSideButtonWorld, AMarkedItemMarksTheSpecialButtonAndAFloorsEntryClears
     hud->OnFloorEntered(nullptr);
     EXPECT_FALSE(special->get_Marked());
     hud->OnDisable();
+}
+
+TEST_F(HudSideButtonWorld, WindowTwentyThreeOnTopHidesTheAbilityBarAndNothingElseDoes)
+{
+    ScriptLogCapture log;
+    RegisterHudMenuProbe();
+    hud->AbilityBar = Child<OrvanEngine::RectTransform>(hud->get_gameObject(), "AbilityBar");
+    const auto window = [&](int32_t id) {
+        Ref<HudMenuProbe> probe = Child<HudMenuProbe>(root, "Window");
+        probe->id = id;
+        return probe;
+    };
+    const Ref<HudMenuProbe> w23 = window(23), w33 = window(33);
+    hud->OnMenuClosed(w23.Get(), w33.Get());
+    hud->OnMenuClosed(w33.Get(), nullptr);
+    EXPECT_TRUE(hud->AbilityBar->get_gameObject()->get_activeSelf());
+    hud->OnMenuClosed(w33.Get(), w23.Get());
+    EXPECT_FALSE(hud->AbilityBar->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(MessagesWith(log, "HUD: ability bar hidden, window 23 on top").size(), 1u);
+    // Without a menu manager window 23 is not open: a base screen opening leaves the bar as it is.
+    hud->OnMenuOpening(MenuId(23), MenuId(33));
+    EXPECT_FALSE(hud->AbilityBar->get_gameObject()->get_activeSelf());
+    // No menu coming (window 23 taken down by another window): the bar it hid comes back.
+    hud->OnMenuOpening(MenuId(20), MenuId(0));
+    EXPECT_TRUE(hud->AbilityBar->get_gameObject()->get_activeSelf());
 }
 
 TEST_F(HudSideButtonWorld, AChangedPhasePutsTheCanvasSortingOrderBack)
