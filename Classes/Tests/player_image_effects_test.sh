@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -123,6 +123,8 @@ effects = {
                           "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "occlusion26_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 2, "softenAmount": 2, "sizeDivisor": 1,
                            "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
+    "occlusion_half_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 2,
+                              "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "obscurance_reduced_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 1.0, "extent": 1.2, "reduceSteps": 1, "blurPassCount": 1,
                                   "blurStep": 2.5, "jitterTexture": "Assets/Resources/Textures/ImageEffectsJitter.png",
                                   "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
@@ -596,7 +598,7 @@ def texel_candidates(pos, size, tol):
     f = x - own
     alt = np.where(f < tol, own - 1, np.where(f > 1 - tol, own + 1, own))
     return np.clip(own, 0, size - 1).astype(int), np.clip(alt, 0, size - 1).astype(int)
-def occlusion_depth(c, eye, taps=14):
+def occlusion_depth(c, eye, taps=14, divisor=1):
     # The depth-and-normals texture holds each texel's eye depth over the far plane (90 in this run) in two 8-bit channels
     # (65025 steps; a value near a step's middle may round either way), the quads at 10 (they draw into it, the floor behind
     # them), the cleared texels (1 + 1/255) x 90. Each pixel reads its own texel and 14 taps (8 or 26 by the sample set) turned by the jitter texture's grey
@@ -614,25 +616,34 @@ def occlusion_depth(c, eye, taps=14):
     zhi = np.where(cleared, far + far / 255.0, np.floor(steps + 0.65) / 65025 * far)
     def ramp(dz):
         return np.clip(1 - dz, 0, 1) ** 2
-    zl, zh = zlo, zhi
-    reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
-    occ_lo, occ_hi = np.zeros((H, W)), np.zeros((H, W))
-    for i in range(taps):
-        angle = 127 / 255.0 * 2 * np.pi + 2 * np.pi * i / taps
-        r = reach * (i % 3 + 1) / 3.0
-        txs = texel_candidates(u + np.cos(angle) * r, W, 0.02 + r * W * 0.004)
-        tys = texel_candidates(v + np.sin(angle) * r, H, 0.02 + r * H * 0.004)
-        tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
-        th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
-        dlo, dhi = zl - th, zh - tl
-        occ_hi += np.where(dhi > 0.01, ramp(np.maximum(dlo, 0.01)), 0)
-        occ_lo += np.where(dlo > 0.01, ramp(dhi), 0)
+    # At half size (divisor 2) a half texel's centre lies on a corner of four depth texels: any of them may be its own.
+    hw, hh = W // divisor, H // divisor
+    hu, hv = grid(hw, hh)
+    jx, jy = np.meshgrid(np.arange(hw), np.arange(hh))
+    owns = [(jy, jx)] if divisor == 1 else [(oy, ox) for oy in (2 * jy, 2 * jy + 1) for ox in (2 * jx, 2 * jx + 1)]
+    vis_lo, vis_hi = np.full((hh, hw), np.inf), np.full((hh, hw), -np.inf)
+    for oy, ox in owns:
+        zl, zh = zlo[oy, ox], zhi[oy, ox]
+        reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
+        occ_lo, occ_hi = np.zeros((hh, hw)), np.zeros((hh, hw))
+        for i in range(taps):
+            angle = 127 / 255.0 * 2 * np.pi + 2 * np.pi * i / taps
+            r = reach * (i % 3 + 1) / 3.0
+            txs = texel_candidates(hu + np.cos(angle) * r, W, 0.02 + r * W * 0.004)
+            tys = texel_candidates(hv + np.sin(angle) * r, H, 0.02 + r * H * 0.004)
+            tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
+            th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
+            dlo, dhi = zl - th, zh - tl
+            occ_hi += np.where(dhi > 0.01, ramp(np.maximum(dlo, 0.01)), 0)
+            occ_lo += np.where(dlo > 0.01, ramp(dhi), 0)
+        vis_lo = np.minimum(vis_lo, np.clip(1 - occ_hi / taps * 1.5, 0, 1))
+        vis_hi = np.maximum(vis_hi, np.clip(1 - occ_lo / taps * 1.5, 0, 1))
     def soften(visible):
         ao = levels(visible)[:, :, None]
         for ox, oy in ((2.0 / W, 0), (0, 2.0 / H)):
             ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
         return c * (ao / 255.0)
-    return soften(np.clip(1 - occ_hi / taps * 1.5, 0, 1)), soften(np.clip(1 - occ_lo / taps * 1.5, 0, 1))
+    return soften(vis_lo), soften(vis_hi)
 def post_mask():
     # The pixels (bottom-up) whose centres the post's projection covers (x 3 to 5, y -4 to -2 at eye depth 25); none lies within
     # 0.05 of an edge, where the rasteriser's rule would decide.
@@ -748,7 +759,8 @@ def motion_tiled_depth(c, eye):
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
               "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
               "occlusion_depth": (occlusion_depth, 0.05),
-              "occlusion8_depth": (lambda c, e: occlusion_depth(c, e, 8), 0.05), "occlusion26_depth": (lambda c, e: occlusion_depth(c, e, 26), 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
+              "occlusion8_depth": (lambda c, e: occlusion_depth(c, e, 8), 0.05), "occlusion26_depth": (lambda c, e: occlusion_depth(c, e, 26), 0.05),
+              "occlusion_half_depth": (lambda c, e: occlusion_depth(c, e, 14, 2), 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
               "dof_legacy_depth": (dof_legacy_depth, 0.05), "motion_tiled_depth": (motion_tiled_depth, 0.6)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
