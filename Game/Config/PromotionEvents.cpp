@@ -58,12 +58,14 @@ struct BundledEvent
     std::vector<BundledEventRow> rows;
     bool noTimer = false;
     int32_t badgeKind = 0;   // which of the HUD badge's slots shows it: 1 the main one, 0 the second
+    std::string promotion;   // the id of a triggered promotion its screen sells beside it
     static void Describe(JsonFields<BundledEvent>& f)
     {
         f("key", &BundledEvent::key)("timing", &BundledEvent::timing)("hours", &BundledEvent::hours)("start", &BundledEvent::start)(
             "end", &BundledEvent::end)("goalListName", &BundledEvent::goalListName)("size", &BundledEvent::size)("goals", &BundledEvent::goals)(
             "title", &BundledEvent::title)("subtitle", &BundledEvent::subtitle)("body", &BundledEvent::body)("rows", &BundledEvent::rows)(
-            "noTimer", &BundledEvent::noTimer)("badgeKind", &BundledEvent::badgeKind);
+            "noTimer", &BundledEvent::noTimer)("badgeKind", &BundledEvent::badgeKind)(
+            "promotion", &BundledEvent::promotion);
     }
 };
 struct BundledEvents
@@ -205,6 +207,7 @@ void PromotionEventRegistry::LoadText(std::string_view text, const std::string& 
         if (b.badgeKind != 0 && b.badgeKind != 1)
             ThrowArgument(where + ": badgeKind is " + std::to_string(b.badgeKind) + ", not 0 or 1.");
         record.Labels.Kind = b.badgeKind;
+        record.Extra = b.promotion;
         for (size_t i = 0; i < b.rows.size(); ++i)
         {
             const BundledEventRow& row = b.rows[i];

@@ -84,7 +84,7 @@ struct PromotionEventInfo
     EventTextTable Labels;
     EventOffer Offer;
     EventGoalList Goals;
-    std::string Extra;
+    std::string Extra;   // the id of a triggered promotion the event's screen sells
     int64_t Start = 0;
     int64_t End = 0;
     bool Flag = false;   // the event's screen shows no time left

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -102,6 +103,7 @@ void PromotionEventMenu::OnAwake()
 {
     EventMenuSetText(InfoLabel, TextUtils::ToUpper(LocalizedText::Get(kInfoLabelKey)));
     EventMenuSetText(ProgressLabel, TextUtils::ToUpper(LocalizedText::Get(kProgressLabelKey)));
+    EventMenuSetText(OfferLabel, TextUtils::ToUpper(LocalizedText::Get(kOfferLabelKey)));
     BuildInfoRows();
 }
 
@@ -181,7 +183,28 @@ void PromotionEventMenu::Refresh()
         return;
     UpdateTexts();
     UpdateTasks();
+    UpdateOffer();
     Update();
+}
+
+void PromotionEventMenu::UpdateOffer()
+{
+    const PromotionEventInfo* definition = Definition();
+    const std::string& key = definition ? definition->Extra : std::string();
+    const std::shared_ptr<App::PromotionService>& service = App::OnlineContent::Promotions();
+    const App::PromotionRef promotion = !key.empty() && service ? service->FindById(key, App::PromotionKind::Triggered) : nullptr;
+    EventMenuShow(OfferSection, promotion != nullptr);
+    const std::string shown = promotion ? key : std::string();
+    // The same promotion keeps its cell; another one is shown afresh.
+    if (shown == m_OfferShown)
+        return;
+    m_OfferShown = shown;
+    if (Offer)
+    {
+        Offer->HideRows();
+        if (promotion)
+            Offer->ShowPromotion(promotion);
+    }
 }
 
 void PromotionEventMenu::UpdateTexts()
@@ -286,6 +309,9 @@ void PromotionEventMenu::OnClosed()
         cell->get_gameObject()->SetActive(false);
     m_Event = nullptr;
     m_Key.clear();
+    m_OfferShown.clear();
+    if (Offer)
+        Offer->HideRows();
 }
 
 void PromotionEventMenu::OnDestroy() { Subscribe(false); }

@@ -11,6 +11,7 @@
 #include "Game/AppServices/Promotions/Promotion.h"
 #include "Game/Events/Missions.h"
 #include "Game/Menus/MenuBase.h"
+#include "Game/Shop/OfferPreview.h"
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
@@ -54,6 +55,7 @@ public:
     static constexpr const char* kProgressLabelKey = "promotion.event.progress";
     static constexpr const char* kGoalCountKey = "promotion.event.goals";
     static constexpr const char* kTimeLeftKey = "promotion.event.timeleft";
+    static constexpr const char* kOfferLabelKey = "promotion.event.offer";
     static constexpr const char* kGoalCountPlaceholder = "{0}";
     static constexpr const char* kTimeSeparator = ": ";
 
@@ -72,6 +74,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> ProgressText;
     OrvanEngine::Ref<OrvanEngine::RectTransform> TaskListParent;
     OrvanEngine::Ref<PromotionTaskCell> TaskTemplate;
+    // The event's promotion sold beside it, shown while the promotion is offered.
+    OrvanEngine::Ref<OrvanEngine::GameObject> OfferSection;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> OfferLabel;
+    OrvanEngine::Ref<OfferPreview> Offer;
 
     // "done / target" of a goal as its row shows it: whole numbers, the done part within 0..target.
     static std::string GoalProgressText(double progress, double target);
@@ -92,11 +98,13 @@ public:
     const std::vector<OrvanEngine::Ref<PromotionInfoRow>>& get_InfoRows() const { return m_InfoRows; }
     // The cells made so far; the first as many as the event has goals are shown.
     const std::vector<OrvanEngine::Ref<PromotionTaskCell>>& get_TaskCells() const { return m_TaskCells; }
+    const std::string& get_OfferShown() const { return m_OfferShown; }
 
 private:
     void BuildInfoRows();
     void UpdateTexts();
     void UpdateTasks();
+    void UpdateOffer();
     void Subscribe(bool on);
     void OnEventNotice(Player*, const std::string& key);
     Player* CurrentPlayer() const;
@@ -110,6 +118,8 @@ private:
     // The event's key while none is held: an event started later is found by it.
     std::string m_Key;
     int64_t m_ShownLeft = -1;
+    // The promotion whose offer the cell shows; empty while none is.
+    std::string m_OfferShown;
     std::vector<OrvanEngine::Ref<PromotionInfoRow>> m_InfoRows;
     std::vector<OrvanEngine::Ref<PromotionTaskCell>> m_TaskCells;
     bool m_Subscribed = false;

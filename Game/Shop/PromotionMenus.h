@@ -59,12 +59,12 @@ public:
     float get_InitialWidth() const { return m_InitialWidth; }
 
     void OnClosed() override;
+    // Closes the promotion for good and reports the action to the server.
+    static void RecordUse(App::Promotion& promotion, const char* action);
 
 protected:
     // Takes the picture (or none) and sets the content's height by it; the raw image is on exactly with a picture.
     void ShowPicture(const OrvanEngine::Ref<OrvanEngine::UI::RawImage>& image, OrvanEngine::Ref<OrvanEngine::Texture2D> picture);
-    // Closes the promotion for good and reports the action to the server.
-    static void RecordUse(App::Promotion& promotion, const char* action);
     void RememberSize();
     static void SetShownText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const NullableText& value, bool upper);
 

@@ -9,6 +9,7 @@
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
+#include "Game/Shop/OfferPreview.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ProductBonusMenu.h"
 #include "Game/Shop/PromotionBadge.h"
@@ -220,6 +221,18 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
+    img.Class<OfferPreviewRow>("Game", "OfferPreviewRow").Base<MonoBehaviour>().Field("Icon", &OfferPreviewRow::Icon).Field("Label", &OfferPreviewRow::Label);
+    img.Class<OfferPreview>("Game", "OfferPreview")
+        .Base<MonoBehaviour>()
+        .Field("RowTemplate", &OfferPreview::RowTemplate)
+        .Field("RowsParent", &OfferPreview::RowsParent)
+        .Field("BuyButton", &OfferPreview::BuyButton)
+        .Field("BuyLabel", &OfferPreview::BuyLabel)
+        .Field("ButtonGraphic", &OfferPreview::ButtonGraphic)
+        .Field("BlockedOverlay", &OfferPreview::BlockedOverlay)
+        .Field("PriceText", &OfferPreview::PriceText)
+        .Field("AmountText", &OfferPreview::AmountText)
+        .Method("Awake", &OfferPreview::Awake);
     img.Class<PromotionBadgeSlot>("Game", "PromotionBadgeSlot")
         .Base<MonoBehaviour>()
         .Field("Button", &PromotionBadgeSlot::Button)
@@ -258,6 +271,9 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ProgressText", &PromotionEventMenu::ProgressText)
         .Field("TaskListParent", &PromotionEventMenu::TaskListParent)
         .Field("TaskTemplate", &PromotionEventMenu::TaskTemplate)
+        .Field("OfferSection", &PromotionEventMenu::OfferSection)
+        .Field("OfferLabel", &PromotionEventMenu::OfferLabel)
+        .Field("Offer", &PromotionEventMenu::Offer)
         .Method("Update", &PromotionEventMenu::Update)
         .Method("OnDestroy", &PromotionEventMenu::OnDestroy);
     img.Class<PromotionRewardRow>("Game", "PromotionRewardRow").Base<MonoBehaviour>().Field("Label", &PromotionRewardRow::Label);
