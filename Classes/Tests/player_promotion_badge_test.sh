@@ -8,7 +8,10 @@
 #     event's title, the time left (6d 23h: the week less the seconds played) and the first
 #     goal's row; the first info row's icon is drawn in the Shop sheet's colour of currency_2;
 #   - run 2: a tap on the second slot opens event.winter's screen (its title by tesseract),
-#     and leaves event.first_week unseen in the save.
+#     and leaves event.first_week unseen in the save;
+#   - run 3: with the stand-in game server serving the event's promotion, the screen sells its
+#     offer (tier.1 for 200 gems); a tap on its button pays 200 (the HUD's gems across it), grants
+#     and saves the item before window 26 opens, closes the promotion and reports it bought.
 # Points and rectangles come from the prefabs' anchors; the goal rows and info rows are placed
 # by the screen in equal parts of their lists (three goal rows at least, five info rows).
 #   player_promotion_badge_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -20,6 +23,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 need_data_builder
 need_cipher
 need_tesseract
+need_python3
 fresh_home
 build_sample_bundle
 fail=0
@@ -71,8 +75,11 @@ icon = inside(inside(rows, ([0, 1 - 1 / 5.0], [1, 1])), anchors(child(child(chil
 print(point(inside(at, anchors(child(badge, "Main")))))
 print(point(inside(at, anchors(child(badge, "Second")))))
 print(pixels(title)); print(pixels(timer)); print(pixels(row0)); print(pixels(icon))
+offer = child(root, "Offer")
+cell = child(offer, "Cell")
+print(point(inside(inside(inside(box, anchors(offer)), anchors(cell)), anchors(child(cell, "Buy")))))
 PY
-{ read mx my; read sx sy; read tx0 ty0 tx1 ty1; read ex0 ey0 ex1 ey1; read gx0 gy0 gx1 gy1; read ix0 iy0 ix1 iy1; } < "$work/places"
+{ read mx my; read sx sy; read tx0 ty0 tx1 ty1; read ex0 ey0 ex1 ey1; read gx0 gy0 gx1 gy1; read ix0 iy0 ix1 iy1; read bx by; } < "$work/places"
 tap() { printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "HUD: shown at frame", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' "$1" "$2" "$1" "$2"; }
 # The console's "later" counts from its start: the HUD shows about 140 frames in, the tap 30 after.
 run() { n=$1; shift; rm -rf "$work/home"; mkdir -p "$work/home"
@@ -111,6 +118,8 @@ expect 1 "Menus: top 9 content 68 busy false"
 expect 1 "Promotion: event.first_week was seen"
 expect 1 "Promotion event menu: event.first_week shows 2 goals: $goal1 0 / 3; $(text event.first_week.goal2) 0 / 1"
 [ "$(views)" = "event.first_week true|event.winter false|" ] || { echo "run 1 saved views: $(views)"; fail=1; }
+# No promotions are served: the screen sells nothing.
+[ "$(count 1 "Offer preview:")" -eq 0 ] || { echo "run 1: an offer was shown without a served promotion"; fail=1; }
 ocr frame1.png $tx0 $ty0 $tx1 $ty1 title1 "$first_title"
 ocr frame1.png $ex0 $ey0 $ex1 $ey1 timeleft "$ends: 6d 23h"
 ocr frame1.png $gx0 $gy0 $gx1 $gy1 goal "$goal1"
@@ -138,4 +147,60 @@ expect 2 "Promotion badge: event.winter opens its event screen"
 expect 2 "Menus: top 9 content 68 busy false"
 [ "$(views)" = "event.first_week false|event.winter true|" ] || { echo "run 2 saved views: $(views)"; fail=1; }
 ocr frame2.png $tx0 $ty0 $tx1 $ty1 title2 "$winter_title"
+
+# Run 3: the stand-in game server serves promo-week, the triggered promotion event.first_week sells
+# beside it (tier.1, an item for 200 gems). Once the feed is in, a tap on the main slot opens the screen
+# with the offer; with 300 gems a tap on the offer's button buys it: 200 paid, the item granted and saved
+# before window 26 opens, the promotion closed and "bought" reported to the server. The screen may open
+# before the feed arrives: its arrival brings the offer in.
+rm -f "$work/bundle"
+cat > "$work/promotions.json" <<'JSON'
+[{"id": "promo-week", "data": {"kind": "triggered", "priority": "3", "trigger": "tier.1"}, "texts": {"text1": "Week pack"}}]
+JSON
+start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotions.json"
+build_game_server_bundle
+printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "HUD: shown at frame", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "Offer preview: tier.1 for 200", "frame": 40, "do": "touchBegan", "id": 2, "x": %s, "y": %s }, { "after": "Offer preview: tier.1 for 200", "frame": 42, "do": "touchEnded", "id": 2, "x": %s, "y": %s } ] }\n' \
+  "$mx" "$my" "$mx" "$my" "$bx" "$by" "$bx" "$by" > "$work/tap3.json"
+rm -rf "$work/home"; mkdir -p "$work/home"
+run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames 3200 -scenario "$work/tap3.json" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later 100 gain Gems 300"
+expect 3 "Promotion badge: event.first_week opens its event screen"
+expect 3 "Offer preview: tier.1 for 200, 1 rows"
+expect 3 "Offers: bought 1 of tier.1 for 200"
+expect 3 "Offer preview: tier.1 ended with 1"
+expect 3 "Promotions: promo-week used (bought)"
+line_of() { grep -n "$1" "$work/out3" | head -n 1 | cut -d: -f1; }
+granted=$(line_of "^Offers: 1 reward(s) granted and saved") opening=$(line_of "^Menus: all closed, opening 26")
+[ -n "$granted" ] && [ -n "$opening" ] && [ "$granted" -lt "$opening" ] ||
+  { echo "run 3: the grant and its save ($granted) do not come before the ceremony's opening ($opening)"; fail=1; }
+item=$(sed -n 's/^Offers: the item \(.*\) is in the hero.s bag$/\1/p' "$work/out3" | head -n 1)
+[ -n "$item" ] || { grep "Offers:" "$work/out3"; echo "run 3: no item of the offer in the hero's bag"; fail=1; }
+sleep 1
+"$python" - "$work/fixture.log" <<'PY' || { echo "run 3: the server's reports"; fail=1; }
+import json, sys
+reports = [json.loads(l)["body"] for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/promotions/report"]
+bought = [r["id"] for r in reports if r["tag"] == "bought"]
+assert bought == ["promo-week"], bought
+PY
+save=$(find "$work/home" -name PlayerSave.json | head -n 1)
+[ -n "$save" ] || { echo "run 3: no save file"; exit 1; }
+decrypt "$save" | "$python" -c '
+import json, sys
+p = json.load(sys.stdin)
+item = sys.argv[1]
+assert p["promotionStates"]["promo-week"] & (1 << 58), hex(p["promotionStates"]["promo-week"])
+assert any(item and json.dumps(c).find("\"" + item + "\"") >= 0 for c in p["characters"]), ("the item is not in the save", item)
+assert p["missions"]["event.first_week"]["viewed"]
+' "$item" || { echo "run 3: the saved record"; fail=1; }
+# The price: the HUD's gems as the offer shows and the first reading after it (the purchase's).
+"$python" - "$work/out3" <<'PY' || { echo "run 3: the price paid"; fail=1; }
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+assert any(l.startswith("Offers: bought 1 of tier.1 for 200") for l in lines)
+at = next(i for i, l in enumerate(lines) if l.startswith("Offer preview: tier.1 for 200"))
+gems = [(i, int(m.group(1))) for i, l in enumerate(lines) for m in [re.match(r"HUD: currency panel: Gems reads (\d+),", l)] if m]
+before = [g for i, g in gems if i < at][-1]
+after = [g for i, g in gems if i > at][0]
+assert after == before - 200, (before, after)
+PY
 exit $fail

@@ -1,6 +1,7 @@
 #include "Game/Shop/OfferPreview.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
@@ -50,13 +51,15 @@ bool PreviewMenusBusy()
 
 void OfferPreview::Awake()
 {
-    if (m_Awake)
-        return;
-    m_Awake = true;
-    if (BuyButton)
-        BuyButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &OfferPreview::OnBuyClicked));
-    PreviewSetText(BuyLabel, TextUtils::ToUpper(LocalizedText::Get(kBuyKey)));
-    if (!RowTemplate)
+    if (!m_Awake)
+    {
+        m_Awake = true;
+        if (BuyButton)
+            BuyButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &OfferPreview::OnBuyClicked));
+        PreviewSetText(BuyLabel, TextUtils::ToUpper(LocalizedText::Get(kBuyKey)));
+    }
+    // The rows are made once, from the template the cell holds by then.
+    if (!m_Rows.empty() || !RowTemplate)
         return;
     const OrvanEngine::Ref<OrvanEngine::GameObject> source = RowTemplate->get_gameObject();
     const std::string name = source->get_name()->ToUTF8();
@@ -154,7 +157,15 @@ void OfferPreview::ShowItems(int32_t price, const std::vector<std::string>& keys
         if (!definition || !player)
             continue;   // neither shown nor granted
         Reward reward;
-        reward.AddItem(player, m_Items[j]);
+        try
+        {
+            reward.AddItem(player, m_Items[j]);
+        }
+        catch (const std::exception& e)
+        {
+            LogWarning("Offer preview: " + m_Items[j] + " cannot be listed: " + e.what());
+            continue;
+        }
         ShowRow(j, TextUtils::ToUpper(PromotionRewardRow::ShortText(reward)));
         ++m_ShownRows;
     }
@@ -219,7 +230,15 @@ void OfferPreview::Buy()
             if (RewardBuilder::FindDefinition(key))
             {
                 auto reward = std::make_shared<Reward>();
-                reward->AddItem(player, key);
+                try
+                {
+                    reward->AddItem(player, key);
+                }
+                catch (const std::exception& e)
+                {
+                    LogWarning("Offer preview: " + key + " builds no reward: " + e.what());
+                    continue;
+                }
                 rewards.push_back(std::move(reward));
             }
         if (rewards.empty())

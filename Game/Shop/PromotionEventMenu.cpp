@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/PromotionEvents.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
@@ -325,6 +326,14 @@ void PromotionEventMenu::Subscribe(bool on)
     const auto started = GameEvent114Handler::Bind<&PromotionEventMenu::OnEventNotice>(self);
     const auto expired = GameEvent115Handler::Bind<&PromotionEventMenu::OnEventNotice>(self);
     const auto continued = GameEvent117Handler::Bind<&PromotionEventMenu::OnEventNotice>(self);
+    // The promotions changed (a feed arrived): the offer may be there now.
+    if (const std::shared_ptr<App::AppEventHub> app = App::ServiceRegistry::Events())
+    {
+        if (on)
+            app->AppEvent11 += Delegate<void()>::Bind<&PromotionEventMenu::UpdateOfferIfShown>(self);
+        else
+            app->AppEvent11 -= Delegate<void()>::Bind<&PromotionEventMenu::UpdateOfferIfShown>(self);
+    }
     if (on)
     {
         events->add_PromotionEventStarted(started);
@@ -341,4 +350,10 @@ void PromotionEventMenu::Subscribe(bool on)
 }
 
 void PromotionEventMenu::OnEventNotice(Player*, const std::string&) { Refresh(); }
+
+void PromotionEventMenu::UpdateOfferIfShown()
+{
+    if (m_Event && Definition())
+        UpdateOffer();
+}
 } // namespace Game

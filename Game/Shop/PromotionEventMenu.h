@@ -105,6 +105,7 @@ private:
     void UpdateTexts();
     void UpdateTasks();
     void UpdateOffer();
+    void UpdateOfferIfShown();
     void Subscribe(bool on);
     void OnEventNotice(Player*, const std::string& key);
     Player* CurrentPlayer() const;
