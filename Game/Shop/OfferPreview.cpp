@@ -56,7 +56,6 @@ void OfferPreview::Awake()
         m_Awake = true;
         if (BuyButton)
             BuyButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &OfferPreview::OnBuyClicked));
-        PreviewSetText(BuyLabel, TextUtils::ToUpper(LocalizedText::Get(kBuyKey)));
     }
     // The rows are made once, from the template the cell holds by then.
     if (!m_Rows.empty() || !RowTemplate)
@@ -188,6 +187,8 @@ void OfferPreview::HideRows()
 
 void OfferPreview::SetBuyEnabled(bool enabled)
 {
+    // The label is written with the first content, not at wake: the cell's texts share the HUD's font atlas.
+    PreviewSetText(BuyLabel, TextUtils::ToUpper(LocalizedText::Get(kBuyKey)));
     m_BuyEnabled = enabled;
     if (BuyButton)
         BuyButton->set_interactable(enabled);

@@ -104,7 +104,6 @@ void PromotionEventMenu::OnAwake()
 {
     EventMenuSetText(InfoLabel, TextUtils::ToUpper(LocalizedText::Get(kInfoLabelKey)));
     EventMenuSetText(ProgressLabel, TextUtils::ToUpper(LocalizedText::Get(kProgressLabelKey)));
-    EventMenuSetText(OfferLabel, TextUtils::ToUpper(LocalizedText::Get(kOfferLabelKey)));
     BuildInfoRows();
 }
 
@@ -200,6 +199,9 @@ void PromotionEventMenu::UpdateOffer()
     if (shown == m_OfferShown)
         return;
     m_OfferShown = shown;
+    // Written when an offer first shows: the screen's texts share the HUD's font atlas, which has little room to spare.
+    if (promotion)
+        EventMenuSetText(OfferLabel, TextUtils::ToUpper(LocalizedText::Get(kOfferLabelKey)));
     if (Offer)
     {
         Offer->HideRows();
