@@ -121,6 +121,8 @@ void DefineTag(uint32_t number, const std::string& name)
 
 void RunDelayedCalls() { GetDelayedCallManager().Update(kRunDynamicFrameRate); }
 
+size_t PendingDelayedCallCount() { return GetDelayedCallManager().GetCalls().GetCallCount(); }
+
 ::GameObject* NativeGameObject(const Ref<OrvanEngine::GameObject>& go)
 {
     return static_cast<::GameObject*>(go.Get()->GetCachedNative());

@@ -4,6 +4,7 @@
 // the object bindings registered. Game objects left by a test are destroyed.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class NamedLikeTransform : public MonoBehaviour
 void EnsureScriptWorld();
 // Runs the delayed calls of the frame (destroys scheduled with no delay run here).
 void RunDelayedCalls();
+// The delayed calls and coroutine steps waiting to run (test inspection only).
+size_t PendingDelayedCallCount();
 std::string Name(const Ref<Object>& o);
 // The native game object behind a wrapper (test inspection only).
 ::GameObject* NativeGameObject(const Ref<GameObject>& go);

@@ -55,12 +55,12 @@
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
-#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/Texture.h"
@@ -473,7 +473,7 @@ TEST_F(CeremonyWorld, AShowingClosedFromOutsideLeavesNoRoutineOfItsOwnBehind)
 {
     const auto reward = RewardScreenCoins(120);
     reward->kind2Shares = {5};
-    const auto calls = [] { return GetDelayedCallManager().GetCalls().GetCallCount(); };
+    const auto calls = [] { return OrvanEngine::scripttest::PendingDelayedCallCount(); };
     std::vector<size_t> counts;
     for (int32_t round = 0; round < 6; ++round)
     {
