@@ -41,7 +41,9 @@ cat > "$work/promotions.json" <<'JSON'
    "texts": {"text1": "Coin chest", "text3": "Coins for a few gems", "text4": "For you"}}
 ]
 JSON
-start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotions.json"
+# The server outlives the case (CTest stops it at 600 s; the case stops it at its end): under the sanitizers on a
+# loaded machine the eight runs took longer than the 280 s it once had, and the last two found no server.
+start_game_server "$work/fixture.log" --seconds 900 --promotions "$work/promotions.json"
 build_game_server_bundle
 fail=0
 # The promotions are downloaded after the log-in and the upload; shown from this frame on.
@@ -224,15 +226,13 @@ gift=$(sed -n 's/^Promotion: promo-chest shown .*, shown at frame \([0-9]*\)$/\1
 printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   $((gift + 40)) "$ax" "$ay" $((gift + 42)) "$ax" "$ay" > "$work/tap_gift.json"
 home 6
-# Drawn, as run 5 is: the promotions come from the stand-in server after a chain of requests answered in
-# wall time, and an undrawn run with no floor to enter reached its show before them.
-run_checked 6 -bundle "$work/bundle" $screen_args -frames $((end + 50)) -scenario "$work/tap_gift.json" \
+run_checked 6 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 50)) -scenario "$work/tap_gift.json" \
   -console "later $t promotions show promo-chest" -console "later $((t + 80)) menu state"
 expect 6 "Promotions: promo-chest needs 2 more of currency kind 2; the top-up opens and nothing is paid"
 expect 6 "Top-up: 2 of currency kind 2 missing"
 expect 6 "Menus: top 10 content 31 busy false"
 home 7
-run_checked 7 -bundle "$work/bundle" $screen_args -frames $((end + 260)) -scenario "$work/tap_gift.json" \
+run_checked 7 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 260)) -scenario "$work/tap_gift.json" \
   -console "later $((t - 5)) gain Gems 100" -console "later $t promotions show promo-chest" -console "later $((t + 250)) menu state"
 expect 7 "Promotions: promo-chest used (bought.currency)"
 # The reward window (26) shows the gift, then flies it to the HUD and closes by itself.
