@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/TreeWind.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace particle_modules_detail
 {
@@ -194,19 +200,296 @@ void ShapeModule::Validate()
         m_MeshNormalOffset = 0.0f;
 }
 
+// ---------------------------------------------------------------- mesh shapes
+
+MeshDataSnapshot::MeshDataSnapshot(const MeshDataSnapshot& o) { Reset(o.m_Data); }
+
+MeshDataSnapshot& MeshDataSnapshot::operator=(const MeshDataSnapshot& o)
+{
+    if (this != &o)
+        Reset(o.m_Data);
+    return *this;
+}
+
+MeshDataSnapshot::~MeshDataSnapshot() { Reset(nullptr); }
+
+void MeshDataSnapshot::Reset(SharedMeshData* data)
+{
+    if (data)
+        data->AddRef();
+    if (m_Data)
+        m_Data->Release();
+    m_Data = data;
+}
+
+namespace particle_shape_mesh_detail
+{
+ColorRGBA32 ColorToBytes(const ColorRGBAf& c)
+{
+    const auto b = [](float v) { return static_cast<uint8_t>(std::min(std::max(v == v ? v : 0.0f, 0.0f), 1.0f) * 255.0f + 0.5f); };
+    return ColorRGBA32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// The colour of a renderer's material for a sub-mesh: "_Color", else "_TintColor", else white.
+ColorRGBA32 SubMeshColor(const Renderer* renderer, int subMesh)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    if (!renderer || subMesh >= static_cast<int>(renderer->GetMaterials().size()))
+        return white;
+    Material* material = renderer->GetMaterials()[static_cast<size_t>(subMesh)];
+    if (!material)
+        return white;
+    static const int32_t kColor = FastPropertyName::GetOrCreate("_Color");
+    static const int32_t kTint = FastPropertyName::GetOrCreate("_TintColor");
+    if (material->HasProperty(kColor))
+        return ColorToBytes(material->GetColor(kColor));
+    if (material->HasProperty(kTint))
+        return ColorToBytes(material->GetColor(kTint));
+    return white;
+}
+
+Vector3f ReadVector(const uint8_t* base, uint32_t stride, uint32_t index)
+{
+    if (!base)
+        return Vector3f(0, 0, 0);
+    float v[3];
+    std::memcpy(v, base + static_cast<size_t>(index) * stride, sizeof(v));
+    return Vector3f(v[0], v[1], v[2]);
+}
+} // namespace particle_shape_mesh_detail
+
+void ShapeModule::ReleaseMeshData()
+{
+    m_Snapshot.Reset();
+    m_Triangles.clear();
+    m_TotalArea = 0.0f;
+    m_TableMesh = m_TableRenderer = 0;
+    m_TableType = -1;
+    m_MeshBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void ShapeModule::PrepareMeshData()
+{
+    if (!IsMeshShape())
+    {
+        if (m_Snapshot.Get())
+            ReleaseMeshData();
+        return;
+    }
+    Mesh* mesh = nullptr;
+    const Renderer* renderer = nullptr;
+    AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    if (type == kShapeMeshRenderer)
+    {
+        if (MeshRenderer* r = m_MeshRenderer)
+        {
+            renderer = r;
+            mesh = r->GetCachedMesh();
+            if (mesh)
+                bounds = mesh->GetLocalAABB();
+        }
+    }
+    else if (type == kShapeSkinnedMeshRenderer)
+    {
+        if (SkinnedMeshRenderer* r = m_SkinnedMeshRenderer)
+        {
+            renderer = r;
+            mesh = r->GetMesh();
+            if (mesh)
+                bounds = mesh->GetLocalAABB();
+        }
+    }
+    else
+    {
+        mesh = m_Mesh;
+        if (mesh && mesh->GetSubMeshCount() > 0)
+            bounds = mesh->GetSubMesh(0).localAABB;
+    }
+    if (!mesh)
+    {
+        ReleaseMeshData();
+        return;
+    }
+    m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, std::max(0, mesh->GetSubMeshCount() - 1));
+    const int32_t subMesh = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : -1;
+    const bool colors = m_UseMeshColors && renderer;
+    if (m_Snapshot.Get() == mesh->GetSharedMeshData() && m_TableMesh == mesh->GetInstanceID() && m_TableType == type && m_TableSubMesh == subMesh &&
+        m_TableColors == colors && m_TableRenderer == (renderer ? renderer->GetInstanceID() : 0))
+        return;
+    m_Snapshot.Reset(mesh->GetSharedMeshData());
+    m_TableMesh = mesh->GetInstanceID();
+    m_TableRenderer = renderer ? renderer->GetInstanceID() : 0;
+    m_TableType = type;
+    m_TableSubMesh = subMesh;
+    m_TableColors = colors;
+    m_MeshBounds = bounds;
+    BuildTriangleTable(*mesh, colors ? renderer : nullptr);
+}
+
+void ShapeModule::BuildTriangleTable(const Mesh& mesh, const Renderer* renderer)
+{
+    using particle_shape_mesh_detail::ReadVector;
+    m_Triangles.clear();
+    m_TotalArea = 0.0f;
+    const VertexData& vd = mesh.GetVertexData();
+    const uint8_t* positions = vd.GetChannelPointer(kShaderChannelVertex, kChannelFormatFloat, 3);
+    const uint32_t stride = positions ? vd.GetChannelStride(kShaderChannelVertex) : 0;
+    const uint32_t vertexCount = vd.GetVertexCount();
+    const int first = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : 0;
+    const int end = m_UseMeshMaterialIndex ? m_MeshMaterialIndex + 1 : mesh.GetSubMeshCount();
+    std::vector<uint32_t> indices;
+    for (int sm = first; sm < end && positions; ++sm)
+    {
+        const int topology = mesh.GetSubMesh(sm).topology;
+        // Lines, points or no indices: the mesh emits nothing at all.
+        if ((topology != kPrimitiveTriangles && topology != kPrimitiveTriangleStrip) || mesh.GetSubMesh(sm).indexCount == 0)
+        {
+            m_Triangles.clear();
+            m_TotalArea = 0.0f;
+            m_Snapshot.Reset();
+            return;
+        }
+        indices.clear();
+        mesh.GetTrianglesOnly(indices, sm);
+        const ColorRGBA32 color = particle_shape_mesh_detail::SubMeshColor(renderer, sm);
+        for (size_t k = 0; k + 2 < indices.size(); k += 3)
+        {
+            MeshTriangleRecord t;
+            bool inRange = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                inRange = inRange && indices[k + static_cast<size_t>(c)] < vertexCount && indices[k + static_cast<size_t>(c)] <= 0xFFFFu;
+                t.index[c] = static_cast<uint16_t>(indices[k + static_cast<size_t>(c)]);
+            }
+            if (!inRange)
+                continue;
+            const Vector3f p0 = ReadVector(positions, stride, t.index[0]);
+            const Vector3f p1 = ReadVector(positions, stride, t.index[1]);
+            const Vector3f p2 = ReadVector(positions, stride, t.index[2]);
+            const float area = 0.5f * Magnitude(Cross(p1 - p0, p2 - p0));
+            t.area = std::isfinite(area) ? area : 0.0f;
+            t.color = color;
+            m_TotalArea += t.area;
+            m_Triangles.push_back(t);
+        }
+    }
+    std::stable_sort(m_Triangles.begin(), m_Triangles.end(), [](const MeshTriangleRecord& a, const MeshTriangleRecord& b) { return a.area > b.area; });
+    if (m_Triangles.empty())
+        m_Snapshot.Reset();
+}
+
+bool ShapeModule::SampleMesh(Vector3f& p, Vector3f& n, ColorRGBA32& c)
+{
+    using particle_shape_mesh_detail::ReadVector;
+    const SharedMeshData* data = m_Snapshot.Get();
+    if (!data || m_Triangles.empty())
+        return false;
+    const VertexData& vd = data->m_VertexData;
+    const uint8_t* positions = vd.GetChannelPointer(kShaderChannelVertex, kChannelFormatFloat, 3);
+    if (!positions)
+        return false;
+    const uint32_t ps = vd.GetChannelStride(kShaderChannelVertex);
+    const uint8_t* normals = vd.GetChannelPointer(kShaderChannelNormal, kChannelFormatFloat, 3);
+    const uint32_t ns = normals ? vd.GetChannelStride(kShaderChannelNormal) : 0;
+    // No colour channel, or mesh colours off: stride 0 marks the record's colour.
+    const bool byteColors = vd.GetChannelPointer(kShaderChannelColor, kChannelFormatColor, 4) != nullptr;
+    const uint8_t* colors = !m_UseMeshColors ? nullptr
+                            : byteColors     ? vd.GetChannelPointer(kShaderChannelColor, kChannelFormatColor, 4)
+                                             : vd.GetChannelPointer(kShaderChannelColor, kChannelFormatFloat, 4);
+    const uint32_t cs = colors ? vd.GetChannelStride(kShaderChannelColor) : 0;
+    const auto colorAt = [&](uint32_t v) {
+        if (!byteColors)
+        {
+            float f[4];
+            std::memcpy(f, colors + static_cast<size_t>(v) * cs, sizeof(f));
+            return particle_shape_mesh_detail::ColorToBytes(ColorRGBAf(f[0], f[1], f[2], f[3]));
+        }
+        ColorRGBA32 out;
+        std::memcpy(&out, colors + static_cast<size_t>(v) * cs, 4);
+        return out;
+    };
+    const size_t T = m_Triangles.size();
+    if (placementMode == kPlaceOnVertex)
+    {
+        const uint64_t k = random.Next() % (3 * static_cast<uint64_t>(T));
+        const MeshTriangleRecord& t = m_Triangles[static_cast<size_t>(k / 3)];
+        const uint32_t v = t.index[k % 3];
+        p = ReadVector(positions, ps, v);
+        n = ReadVector(normals, ns, v);
+        c = colors ? colorAt(v) : t.color;
+        return true;
+    }
+    const float target = (1.0f - Unit()) * m_TotalArea;
+    size_t chosen = 0;
+    float sum = 0.0f;
+    for (size_t k = 0; k < T; ++k)
+    {
+        sum += m_Triangles[k].area;
+        if (sum >= target)
+        {
+            chosen = k;
+            break;
+        }
+    }
+    const MeshTriangleRecord& t = m_Triangles[chosen];
+    float B = Unit(), C = Unit();
+    if (B + C > 1.0f)
+        B = 1.0f - B, C = 1.0f - C;
+    float w[3] = {B, C, 1.0f - B - C};
+    if (placementMode == kPlaceOnEdge)
+    {
+        const uint32_t draw = random.Next();
+        const float F = 1.0f - B - C;
+        if (draw & 1u)
+            w[0] = B + C / 2, w[1] = 0.0f, w[2] = C / 2 + F;   // corners 0 and 2
+        else if (draw & 2u)
+            w[0] = B + F / 2, w[1] = C + F / 2, w[2] = 0.0f;   // corners 0 and 1
+        else
+            w[0] = 0.0f, w[1] = C + B / 2, w[2] = B / 2 + F;   // corners 1 and 2
+    }
+    p = Vector3f(0, 0, 0);
+    n = Vector3f(0, 0, 0);
+    float rgba[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+    {
+        p += ReadVector(positions, ps, t.index[k]) * w[k];
+        n += ReadVector(normals, ns, t.index[k]) * w[k];
+        if (colors)
+        {
+            const ColorRGBA32 ck = colorAt(t.index[k]);
+            rgba[0] += ck.r / 255.0f * w[k], rgba[1] += ck.g / 255.0f * w[k], rgba[2] += ck.b / 255.0f * w[k], rgba[3] += ck.a / 255.0f * w[k];
+        }
+    }
+    c = colors ? particle_shape_mesh_detail::ColorToBytes(ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3])) : t.color;
+    return true;
+}
+
 void ShapeModule::PlaceParticles(const ParticleSystemRunState& state, ParticleArrays& ps, const Matrix4x4f& m, size_t first)
 {
     using particle_modules_detail::kTwoPi;
     const float alpha = angle / 360.0f * kTwoPi;
     const float sa = std::sin(alpha), ca = std::cos(alpha);
     const float R = radius, L = length;
-    // Mesh shapes sample their mesh; without mesh data the initial module's start stays.
-    if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+    const bool meshShape = IsMeshShape();
+    // Mesh shapes without mesh data leave the initial module's start as it is.
+    if (meshShape && (!m_Snapshot.Get() || m_Triangles.empty()))
         return;
     for (size_t i = first; i < ps.Count(); ++i)
     {
         Vector3f p(0, 0, 0), d(0, 0, 1);
         bool randomFlag = randomDirection;
+        if (meshShape)
+        {
+            ColorRGBA32 tint(255, 255, 255, 255);
+            if (!SampleMesh(p, d, tint))
+                return;
+            p += d * m_MeshNormalOffset;
+            ColorRGBA32& c = ps.color[i];
+            c = ColorRGBA32(static_cast<uint8_t>((c.r * (tint.r + 1)) >> 8), static_cast<uint8_t>((c.g * (tint.g + 1)) >> 8),
+                            static_cast<uint8_t>((c.b * (tint.b + 1)) >> 8), static_cast<uint8_t>((c.a * (tint.a + 1)) >> 8));
+        }
+        else
+        {
         const auto sphere = [&](bool surface) {
             const float z = 1.0f - 2.0f * Unit();
             const float th = kTwoPi * (1.0f - Unit());
@@ -313,6 +596,7 @@ void ShapeModule::PlaceParticles(const ParticleSystemRunState& state, ParticleAr
                 d = Vector3f(0, 1, 0);
                 break;
         }
+        }
         if (randomFlag)
         {
             const float z = 1.0f - 2.0f * Unit();
@@ -381,7 +665,9 @@ void ShapeModule::ExpandEmissionBounds(Vector3f& lo, Vector3f& hi, const Vector3
             lo = Vector3f(-R, -0.1f, -0.1f), hi = Vector3f(R, 0.1f, 0.1f);
             dmin = Vector3f(0, 0, 0), dmax = Vector3f(0, 1, 0);
             break;
-        default: lo = hi = Vector3f(0, 0, 0); break;
+        default:
+            lo = m_MeshBounds.GetMin(), hi = m_MeshBounds.GetMax();
+            break;
     }
     lo = Scale(lo, scale);
     hi = Scale(hi, scale);

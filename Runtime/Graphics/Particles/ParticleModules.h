@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Graphics/Particles/ParticleCurves.h"
@@ -16,6 +18,8 @@
 
 class Mesh;
 class MeshRenderer;
+class Renderer;
+class SharedMeshData;
 class SkinnedMeshRenderer;
 
 // Module keys of the per-particle random numbers.
@@ -127,6 +131,37 @@ enum ParticleShapeType : int32_t
     kShapeSkinnedMeshRenderer,
 };
 
+enum MeshPlacementMode : int32_t
+{
+    kPlaceOnVertex = 0,
+    kPlaceOnEdge = 1,
+    kPlaceOnTriangle = 2,
+};
+
+// One triangle a mesh shape may emit from: its sub-mesh's colour and its area.
+struct MeshTriangleRecord
+{
+    ColorRGBA32 color{255, 255, 255, 255};
+    float area = 0.0f;
+    uint16_t index[3] = {0, 0, 0};
+};
+
+// A counted reference to a mesh's vertex and index data. Holding it makes any later edit
+// of the mesh copy its data first, so a changed block means a changed mesh.
+class MeshDataSnapshot
+{
+public:
+    MeshDataSnapshot() = default;
+    MeshDataSnapshot(const MeshDataSnapshot& o);
+    MeshDataSnapshot& operator=(const MeshDataSnapshot& o);
+    ~MeshDataSnapshot();
+    void Reset(SharedMeshData* data = nullptr);   // takes a reference of its own
+    const SharedMeshData* Get() const { return m_Data; }
+
+private:
+    SharedMeshData* m_Data = nullptr;
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
@@ -150,6 +185,14 @@ public:
 
     void Reseed(uint32_t seed) { random.Seed(seed); }
     void Validate();
+    bool IsMeshShape() const { return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer; }
+    // Main thread, before an update that may emit: resolves the mesh of a mesh shape, takes
+    // its data and rebuilds the triangle table when the mesh or its data changed.
+    void PrepareMeshData();
+    // Drops the mesh and its table.
+    void ReleaseMeshData();
+    const std::vector<MeshTriangleRecord>& Triangles() const { return m_Triangles; }
+    float TotalArea() const { return m_TotalArea; }
     void PlaceParticles(const ParticleSystemRunState& state, ParticleArrays& ps, const Matrix4x4f& matrix, size_t first);
     // The emitter-space box of the shape grown by the travel (near, far).
     void ExpandEmissionBounds(Vector3f& lo, Vector3f& hi, const Vector3f& scale, float nearTravel, float farTravel) const;
@@ -161,6 +204,19 @@ public:
 
 private:
     float Unit() { return static_cast<float>(random.Next() & 0x7FFFFFu) / 8388607.0f; }
+    void BuildTriangleTable(const Mesh& mesh, const Renderer* renderer);
+    // A point, its normal and colour on the mesh by the placement mode; false without data.
+    bool SampleMesh(Vector3f& p, Vector3f& n, ColorRGBA32& c);
+
+    MeshDataSnapshot m_Snapshot;
+    InstanceID m_TableMesh = 0;
+    InstanceID m_TableRenderer = 0;
+    int32_t m_TableType = -1;
+    int32_t m_TableSubMesh = -2;
+    bool m_TableColors = false;
+    std::vector<MeshTriangleRecord> m_Triangles;
+    float m_TotalArea = 0.0f;
+    AABB m_MeshBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
 
 struct EmissionState

@@ -471,6 +471,8 @@ void ParticleSystem::PrepareUpdate()
     BuildSubEmitterLists();
     if (m_Trigger.enabled)
         m_Trigger.GatherColliders();
+    if (m_Shape.enabled)
+        m_Shape.PrepareMeshData();
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -1174,6 +1176,8 @@ void ParticleSystem::EmitSubEmission(const PendingSubEmission& r)
     }
     const float t = m_Settings.looping ? std::fmod(r.time, m_Settings.lengthInSec) : std::min(r.time, m_Settings.lengthInSec);
     EnsureAttributeGroups();
+    if (m_Shape.enabled)
+        m_Shape.PrepareMeshData();
     const size_t first = GetParticleCount();
     EmitWith(r.rateCount, r.count, t, r.dt, 0.0f, m, velocity, r.emissionState);
     if (first == 0)
