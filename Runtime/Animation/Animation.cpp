@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
+{
+namespace legacyanim
 {
 // Components in the order they joined; one list a loop hook.
 std::vector<Animation*> s_FrameList;
@@ -22,33 +31,232 @@ double CurrentTime()
     const TimeManager* time = GetTimeManagerIfExists();
     return time ? time->GetCurTime() : 0.0;
 }
-} // namespace
 
-void SetAnimationEventSender(AnimationEventSender sender) { s_EventSender = sender; }
-AnimationEventSender GetAnimationEventSender() { return s_EventSender; }
+constexpr float kMinWeight = 1e-4f;
+constexpr const char* kQueuedCloneSuffix = " - Queued Clone";
 
-float WrapAnimationTime(double time, float length, int32_t wrapMode)
+// One curve's identity in the component's set: its hash, class, path and attribute.
+struct CurveKey
 {
-    if (!std::isfinite(time) || !(length > 0))
-        return 0.0f;
-    switch (wrapMode)
+    int32_t hash;
+    int32_t classID;
+    std::string_view path;
+    std::string_view attribute;
+    bool operator==(const CurveKey& o) const { return hash == o.hash && classID == o.classID && path == o.path && attribute == o.attribute; }
+};
+struct CurveKeyHash
+{
+    size_t operator()(const CurveKey& k) const { return static_cast<size_t>(static_cast<uint32_t>(k.hash)) * 31u + static_cast<size_t>(k.classID); }
+};
+using CurveIDSet = std::unordered_map<CurveKey, uint32_t, CurveKeyHash>;
+
+// Calls f(key, group, index, valid) for every curve of a clip, in group order.
+template <class F>
+void ForEachClipCurve(AnimationClip& clip, F&& f)
+{
+    const auto view = [](const core::string& s) { return std::string_view(s.c_str(), s.size()); };
+    const auto valid = [](const auto& curve) {
+        float a = 0, b = 0;
+        curve.GetRange(a, b);
+        return curve.GetKeyCount() > 0 && std::isfinite(a) && std::isfinite(b);
+    };
+    uint32_t i = 0;
+    for (const QuaternionCurve& c : clip.GetRotationCurves())
+        f(CurveKey{ComputeLegacyCurveHash(view(c.path), "m_LocalRotation"), 4, view(c.path), "m_LocalRotation"}, uint8_t(1), i++, valid(c.curve));
+    const char* const names[3] = {"m_LocalEuler", "m_LocalPosition", "m_LocalScale"};
+    std::vector<Vector3Curve>* groups[3] = {&clip.GetEulerCurves(), &clip.GetPositionCurves(), &clip.GetScaleCurves()};
+    for (int g = 0; g < 3; ++g)
     {
-    case 2:
-        return static_cast<float>(time - std::floor(time / length) * length);
-    case 4:
+        i = 0;
+        for (const Vector3Curve& c : *groups[g])
+            f(CurveKey{ComputeLegacyCurveHash(view(c.path), names[g]), 4, view(c.path), names[g]}, uint8_t(2 + g), i++, valid(c.curve));
+    }
+    i = 0;
+    for (const FloatCurve& c : clip.GetFloatCurves())
+        f(CurveKey{ComputeLegacyCurveHash(view(c.path), view(c.attribute)), c.classID, view(c.path), view(c.attribute)}, uint8_t(5), i++,
+          valid(c.curve));
+}
+
+// The bind type a curve group can drive.
+bool GroupDrives(uint8_t group, int32_t bindType)
+{
+    switch (group)
     {
-        const double period = 2.0 * length;
-        const double t = time - std::floor(time / period) * period;
-        return static_cast<float>(t <= length ? t : period - t);
+    case 1: return bindType == kLegacyRotation;
+    case 2: return bindType == kLegacyEuler;
+    case 3: return bindType == kLegacyPosition;
+    case 4: return bindType == kLegacyScale;
+    case 5: return bindType >= kLegacyActive;
+    default: return false;
+    }
+}
+
+Vector3f SampleVector(const AnimationClip& clip, const LegacyCurveRef& ref, float time)
+{
+    AnimationClip& c = const_cast<AnimationClip&>(clip);
+    const std::vector<Vector3Curve>& curves = ref.group == 2 ? c.GetEulerCurves() : ref.group == 3 ? c.GetPositionCurves() : c.GetScaleCurves();
+    return ref.index < curves.size() ? curves[ref.index].curve.Evaluate(time) : Vector3f(0, 0, 0);
+}
+
+Quaternionf EulerDegreesToRotation(const Vector3f& degrees)
+{
+    return EulerToQuaternion(degrees * 0.017453292f, static_cast<RotationOrder>(4));
+}
+
+// The rotation of a rotation or Euler curve at a time.
+Quaternionf SampleRotation(const AnimationClip& clip, const LegacyCurveRef& ref, float time)
+{
+    AnimationClip& c = const_cast<AnimationClip&>(clip);
+    if (ref.group == 1)
+        return ref.index < c.GetRotationCurves().size() ? c.GetRotationCurves()[ref.index].curve.Evaluate(time) : Quaternionf(0, 0, 0, 1);
+    return EulerDegreesToRotation(SampleVector(clip, ref, time));
+}
+
+float SampleFloat(const AnimationClip& clip, const LegacyCurveRef& ref, float time)
+{
+    const std::vector<FloatCurve>& curves = const_cast<AnimationClip&>(clip).GetFloatCurves();
+    return ref.index < curves.size() ? curves[ref.index].curve.Evaluate(time) : 0.0f;
+}
+
+// The value of a curve's first key.
+Vector3f FirstVector(const AnimationClip& clip, const LegacyCurveRef& ref)
+{
+    AnimationClip& c = const_cast<AnimationClip&>(clip);
+    const std::vector<Vector3Curve>& curves = ref.group == 2 ? c.GetEulerCurves() : ref.group == 3 ? c.GetPositionCurves() : c.GetScaleCurves();
+    return ref.index < curves.size() && curves[ref.index].curve.GetKeyCount() > 0 ? curves[ref.index].curve.GetKey(0).value : Vector3f(0, 0, 0);
+}
+Quaternionf FirstRotation(const AnimationClip& clip, const LegacyCurveRef& ref)
+{
+    AnimationClip& c = const_cast<AnimationClip&>(clip);
+    if (ref.group == 1)
+        return ref.index < c.GetRotationCurves().size() && c.GetRotationCurves()[ref.index].curve.GetKeyCount() > 0
+                   ? c.GetRotationCurves()[ref.index].curve.GetKey(0).value
+                   : Quaternionf(0, 0, 0, 1);
+    return EulerDegreesToRotation(FirstVector(clip, ref));
+}
+
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return l < 1e-5f || !std::isfinite(l) ? Quaternionf(0, 0, 0, 1) : Quaternionf(q.x / l, q.y / l, q.z / l, q.w / l);
+}
+
+// Whether a state takes part in weighted blending.
+bool Blends(const AnimationState& s) { return s.GetClip() && s.IsEnabled() && s.GetWeight() > kMinWeight && s.GetBlendMode() == 0; }
+
+// A name ordering: the greater byte first, with an equal prefix the longer name first.
+bool NameBefore(const core::string& a, const core::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    const int c = std::memcmp(a.c_str(), b.c_str(), n);
+    if (c != 0)
+        return c > 0;
+    return a.size() > b.size();
+}
+
+// Writes one blended value of a bound curve from (state, weight) pairs.
+struct Contribution
+{
+    const AnimationState* state;
+    const LegacyCurveRef* ref;
+    float weight;
+};
+
+void WriteBlended(const LegacyBoundCurve& bound, const Contribution* parts, int count)
+{
+    switch (bound.bindType)
+    {
+    case kLegacyPosition:
+    case kLegacyScale:
+    {
+        Vector3f v(0, 0, 0);
+        for (int i = 0; i < count; ++i)
+            v = v + SampleVector(*parts[i].state->GetClip(), *parts[i].ref, parts[i].state->GetWrappedTime()) * parts[i].weight;
+        Transform* t = static_cast<Transform*>(bound.target);
+        if (bound.bindType == kLegacyPosition)
+            t->SetLocalPosition(v);
+        else
+            t->SetLocalScale(v);
+        break;
+    }
+    case kLegacyRotation:
+    case kLegacyEuler:
+    {
+        Quaternionf acc(0, 0, 0, 0);
+        for (int i = 0; i < count; ++i)
+        {
+            const Quaternionf q = SampleRotation(*parts[i].state->GetClip(), *parts[i].ref, parts[i].state->GetWrappedTime());
+            const float w = Dot(acc, q) < 0 ? -parts[i].weight : parts[i].weight;
+            acc = Quaternionf(acc.x + w * q.x, acc.y + w * q.y, acc.z + w * q.z, acc.w + w * q.w);
+        }
+        static_cast<Transform*>(bound.target)->SetLocalRotation(NormalizedOrIdentity(acc));
+        break;
     }
     default:
-        return static_cast<float>(std::clamp(time, 0.0, static_cast<double>(length)));
+        if (bound.bindType >= kLegacyActive)
+        {
+            float v = 0;
+            for (int i = 0; i < count; ++i)
+                v += SampleFloat(*parts[i].state->GetClip(), *parts[i].ref, parts[i].state->GetWrappedTime()) * parts[i].weight;
+            SetLegacyBoundCurveValue(bound, v);
+        }
+        break;
     }
+}
+} // namespace legacyanim
+} // namespace
+
+
+void SetAnimationEventSender(AnimationEventSender sender) { legacyanim::s_EventSender = sender; }
+AnimationEventSender GetAnimationEventSender() { return legacyanim::s_EventSender; }
+
+void ComputeLegacyBlendWeights(const AnimationState* const* states, const bool* contributes, int count, float* weights)
+{
+    float remaining = 1.0f;
+    for (int first = 0; first < count;)
+    {
+        int end = first;
+        float sum = 0;
+        while (end < count && states[end]->GetLayer() == states[first]->GetLayer())
+        {
+            if (contributes[end])
+                sum += states[end]->GetWeight();
+            ++end;
+        }
+        for (int i = first; i < end; ++i)
+            weights[i] = contributes[i] ? states[i]->GetWeight() * remaining / std::max(sum, 1.0f) : 0.0f;
+        remaining = remaining * (1.0f - sum);
+        if (!(remaining > 0))
+            remaining = 0;
+        first = end;
+    }
+    float total = 0;
+    for (int i = 0; i < count; ++i)
+        total += weights[i];
+    const float scale = total > legacyanim::kMinWeight ? 1.0f / total : 0.0f;
+    for (int i = 0; i < count; ++i)
+        weights[i] *= scale;
 }
 
 Animation::Animation(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-Animation::~Animation() { RemoveFromManager(); }
+Animation::~Animation() { CleanupBeforeDestroy(); }
+
+void Animation::CleanupBeforeDestroy()
+{
+    RemoveFromManager();
+    UnregisterRenderers();
+    m_Queue.clear();
+    for (AnimationState* s : m_States)
+        delete s;
+    m_States.clear();
+    for (AnimationState* s : m_Removed)
+        delete s;
+    m_Removed.clear();
+    m_ActiveStateCount = 0;
+    m_BoundCurves.clear();
+    Super::CleanupBeforeDestroy();
+}
 
 template <class TransferFunction>
 void Animation::Transfer(TransferFunction& transfer)
@@ -73,7 +281,9 @@ void Animation::CheckConsistency()
 {
     Super::CheckConsistency();
     if (m_CullingType == 2 || m_CullingType == 3)
-        m_CullingType = 1;
+        m_CullingType = kCullingByRendererVisibility;
+    if (m_CullingType != kCullingNone && m_CullingType != kCullingByRendererVisibility)
+        m_CullingType = kCullingNone;
     // The default clip is one of the clips.
     if (!m_Animation.IsNull() && std::find(m_Animations.begin(), m_Animations.end(), m_Animation) == m_Animations.end())
         m_Animations.push_back(m_Animation);
@@ -81,121 +291,893 @@ void Animation::CheckConsistency()
 
 void Animation::AwakeAfterLoad(int awakeMode)
 {
-    Super::AwakeAfterLoad(awakeMode);
     CheckConsistency();
+    Super::AwakeAfterLoad(awakeMode);
+    UnregisterRenderers();
+    if (m_CullingType == kCullingByRendererVisibility && !m_States.empty())
+        RegisterRenderers();
+    GameObject* go = GetGameObjectPtr();
+    if ((awakeMode & (0x1 | 0x4 | 0x8)) && m_PlayAutomatically && go && go->IsActiveInHierarchy())
+        PlayDefaultAnimation(kPlayReplaceAll);
 }
 
-bool Animation::Play()
+void Animation::SetAnimatePhysics(bool physics)
 {
-    AnimationClip* clip = m_Animation;
-    if (!clip)
-        return false;
-    m_Playing = true;
-    m_Time = 0;
-    m_StartTime = CurrentTime();
-    m_BoundTransforms.clear();
-    m_BoundClip = clip->GetInstanceID();
-    if (Transform* root = GetGameObjectPtr() ? GetGameObjectPtr()->GetTransform() : nullptr)
-    {
-        clip->BindTransforms(*root, m_BoundTransforms);
-        clip->SampleTransforms(m_BoundTransforms, 0.0f);
-    }
-    return true;
+    m_AnimatePhysics = physics;
+    if (m_ManagerList >= 0)
+        AddToManager();
 }
 
-void Animation::Stop()
+void Animation::SetWrapMode(int32_t mode)
 {
-    m_Playing = false;
-    m_Time = 0;
+    m_WrapMode = mode;
+    for (AnimationState* s : m_States)
+        s->SetWrapMode(mode);
 }
+
+void Animation::SetCullingType(int32_t type)
+{
+    m_CullingType = type == kCullingByRendererVisibility ? type : kCullingNone;
+    UnregisterRenderers();
+    if (m_CullingType == kCullingByRendererVisibility && !m_States.empty())
+        RegisterRenderers();
+    AddToManager();
+}
+
+// ---------------------------------------------------------------- manager
 
 void Animation::AddToManager()
 {
-    if (m_InManager)
+    RemoveFromManager();
+    GameObject* go = GetGameObjectPtr();
+    if (!GetEnabled() || !go || !go->IsActiveInHierarchy() || m_States.empty())
         return;
-    ListFor(m_AnimatePhysics).push_back(this);
-    m_InManager = true;
-    if (m_PlayAutomatically && !m_Playing)
-        Play();
+    if (!(m_Visible || m_CullingType == kCullingNone))
+        return;
+    m_ManagerList = m_AnimatePhysics ? 1 : 0;
+    legacyanim::ListFor(m_AnimatePhysics).push_back(this);
 }
 
 void Animation::RemoveFromManager()
 {
-    if (!m_InManager)
+    if (m_ManagerList < 0)
         return;
-    for (bool fixed : {false, true})
-    {
-        std::vector<Animation*>& list = ListFor(fixed);
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    m_InManager = false;
-    m_Playing = false;
+    std::vector<Animation*>& list = legacyanim::ListFor(m_ManagerList == 1);
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    m_ManagerList = -1;
 }
 
-void Animation::UpdateAnimation(double time)
+void Animation::Deactivate(int deactivateOperation)
 {
-    AnimationClip* clip = m_Animation;
-    GameObject* go = GetGameObjectPtr();
-    if (!m_Playing || !clip || !go || !go->GetTransform() || !std::isfinite(time))
-        return;
-    const int32_t wrap = clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode;
-    const float length = clip->GetLength();
-    const double from = m_Time;
-    const double to = std::max(m_Time, time - m_StartTime);
-    m_Time = to;
-    // A clip changed since Play (or its curves edited) is bound again.
-    if (m_BoundClip != clip->GetInstanceID() || m_BoundTransforms.size() != clip->GetTransformCurveCount())
-    {
-        clip->BindTransforms(*go->GetTransform(), m_BoundTransforms);
-        m_BoundClip = clip->GetInstanceID();
-    }
-    clip->SampleTransforms(m_BoundTransforms, WrapAnimationTime(to, length, wrap));
-
-    // Events in (from, to], loops unwrapped; a clip of length 0 fires each due event once.
-    if (clip->GetEvents().empty() || !s_EventSender || !(to > from))
-    {
-        if (wrap != 2 && wrap != 4 && wrap != 8 && to >= length)
-            m_Playing = false;
-        return;
-    }
-    // A copy: a handler may change or destroy the clip.
-    const std::vector<AnimationEvent> events = clip->GetEvents();
-    const InstanceID self = GetInstanceID();
-    const bool loops = wrap == 2 && length > 0;
-    const double firstCycle = loops ? std::floor(from / length) : 0.0;
-    const double lastCycle = loops ? std::floor(to / length) : 0.0;
-    for (double cycle = firstCycle; cycle <= lastCycle; cycle += 1.0)
-        for (const AnimationEvent& e : events)
-        {
-            const double at = cycle * (loops ? length : 0.0f) + e.time;
-            if (at > from && at <= to)
-            {
-                s_EventSender(*go, e);
-                // A handler may stop, disable or destroy this component.
-                Object* still = FindObjectByInstanceID(self);
-                if (still != this || !m_Playing)
-                    return;
-            }
-        }
-    if (wrap != 2 && wrap != 4 && wrap != 8 && to >= length)
-        m_Playing = false;
+    StopAll();
+    FreeBoundCurves();
+    Super::Deactivate(deactivateOperation);
 }
 
 void UpdateLegacyAnimations(bool fixedStep, double time)
 {
-    // A copy: a component that leaves during another's update is not updated.
-    const std::vector<Animation*> list = ListFor(fixedStep);
+    // The ids of the list as it was: a component that leaves during another's update is not updated.
+    std::vector<Animation*>& list = legacyanim::ListFor(fixedStep);
     std::vector<InstanceID> ids;
     ids.reserve(list.size());
     for (Animation* a : list)
         ids.push_back(a->GetInstanceID());
     for (InstanceID id : ids)
-    {
-        Animation* a = dynamic_cast<Animation*>(FindObjectByInstanceID(id));
-        std::vector<Animation*>& live = ListFor(fixedStep);
-        if (a && std::find(live.begin(), live.end(), a) != live.end())
+        if (Animation* a = dynamic_cast<Animation*>(FindObjectByInstanceID(id)); a && a->IsInManagerList(fixedStep))
             a->UpdateAnimation(time);
+}
+
+size_t GetLegacyAnimationCount() { return legacyanim::s_FrameList.size() + legacyanim::s_FixedList.size(); }
+
+// ---------------------------------------------------------------- states and clips
+
+AnimationClip* Animation::CheckClipIsLegacy(AnimationClip* clip)
+{
+    if (!clip)
+        return nullptr;
+    if (clip->IsLegacy())
+        return clip;
+    WarningStringObject(FormatString("The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.", clip->GetName(), GetName()).c_str(),
+                        clip->GetInstanceID());
+    return nullptr;
+}
+
+void Animation::BuildAnimationStates()
+{
+    if (!m_States.empty() || m_Animations.empty())
+        return;
+    const double now = legacyanim::CurrentTime();
+    for (const PPtr<AnimationClip>& ref : m_Animations)
+    {
+        AnimationClip* clip = CheckClipIsLegacy(ref);
+        if (!clip)
+            continue;
+        AnimationState* s = new AnimationState();
+        s->Init(core::string(clip->GetName()), clip, clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode, now);
+        m_States.push_back(s);
+    }
+    if (m_CullingType == kCullingByRendererVisibility)
+        RegisterRenderers();
+    m_DirtyFlags |= AnimationState::kRebind;
+    AddToManager();
+}
+
+AnimationState* Animation::GetState(const core::string& name)
+{
+    BuildAnimationStates();
+    for (AnimationState* s : m_States)
+        if (s->GetName() == name)
+            return s;
+    return nullptr;
+}
+
+AnimationState* Animation::GetStateAtIndex(int index)
+{
+    BuildAnimationStates();
+    return index >= 0 && static_cast<size_t>(index) < m_States.size() ? m_States[static_cast<size_t>(index)] : nullptr;
+}
+
+int Animation::GetStateCount()
+{
+    BuildAnimationStates();
+    return static_cast<int>(m_States.size());
+}
+
+AnimationState* Animation::FindStateByClip(const AnimationClip* clip)
+{
+    BuildAnimationStates();
+    for (AnimationState* s : m_States)
+        if (s->GetClip() == clip)
+            return s;
+    return nullptr;
+}
+
+bool Animation::HasState(const AnimationState* state) const { return std::find(m_States.begin(), m_States.end(), state) != m_States.end(); }
+
+int Animation::GetClipCount() const { return static_cast<int>(m_Animations.size()); }
+
+void Animation::AddClip(AnimationClip* source, const core::string& name)
+{
+    AnimationClip* clip = CheckClipIsLegacy(source);
+    if (!clip)
+        return;
+    if (name != clip->GetName())
+    {
+        AnimationClip* copy = CreateObjectFromCode<AnimationClip>();
+        copy->SetLegacy(true);
+        copy->SetSampleRate(clip->GetSampleRate());
+        copy->SetWrapMode(clip->GetWrapMode());
+        copy->GetRotationCurves() = clip->GetRotationCurves();
+        copy->GetEulerCurves() = clip->GetEulerCurves();
+        copy->GetPositionCurves() = clip->GetPositionCurves();
+        copy->GetScaleCurves() = clip->GetScaleCurves();
+        copy->GetFloatCurves() = clip->GetFloatCurves();
+        copy->GetEvents() = clip->GetEvents();
+        copy->SetName(name.c_str());
+        copy->ClipWasModified();
+        clip = copy;
+    }
+    bool replaced = false;
+    for (PPtr<AnimationClip>& ref : m_Animations)
+    {
+        AnimationClip* c = ref;
+        if (c && name == c->GetName())
+        {
+            ref = clip;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        m_Animations.push_back(clip);
+    if (m_States.empty())
+        return;
+    m_DirtyFlags |= AnimationState::kRebind;
+    for (AnimationState* s : m_States)
+        if (s->GetName() == name)
+        {
+            DestroyState(s);
+            break;
+        }
+    AnimationState* s = new AnimationState();
+    s->Init(name, clip, clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode, legacyanim::CurrentTime());
+    m_States.push_back(s);
+}
+
+void Animation::RemoveClip(AnimationClip* clip)
+{
+    bool removed = false;
+    for (size_t i = m_Animations.size(); i-- > 0;)
+        if (m_Animations[i].GetInstanceID() == (clip ? clip->GetInstanceID() : 0))
+        {
+            m_Animations.erase(m_Animations.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    if (!removed)
+        return;
+    for (size_t i = m_States.size(); i-- > 0;)
+        if (m_States[i]->GetClip() == clip)
+            DestroyState(m_States[i]);
+    m_DirtyFlags |= AnimationState::kRebind;
+}
+
+// Leaves m_States and the queue at once; freed now, or when the running update ends
+// (a handler may remove the state whose step is calling it).
+void Animation::DestroyState(AnimationState* state)
+{
+    auto it = std::find(m_States.begin(), m_States.end(), state);
+    if (it == m_States.end())
+        return;
+    m_States.erase(it);
+    RemoveFromQueue(state);
+    m_ActiveStateCount = 0;
+    m_DirtyFlags |= AnimationState::kResort;
+    if (m_UpdateDepth > 0)
+    {
+        state->Stop();
+        m_Removed.push_back(state);
+    }
+    else
+        delete state;
+}
+
+void Animation::ReapStates()
+{
+    for (AnimationState* s : m_Removed)
+        delete s;
+    m_Removed.clear();
+}
+
+void Animation::RemoveFromQueue(const AnimationState* state)
+{
+    m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(), [state](const QueuedAnimation& q) { return q.state == state; }), m_Queue.end());
+}
+
+// ---------------------------------------------------------------- playback
+
+void Animation::ReportNotFound(const core::string& name)
+{
+    ErrorStringObject(FormatString("The animation state %s could not be played because it couldn't be found!\nPlease attach an animation clip with the name "
+                                   "'%s' or call this function only for existing animations.",
+                                   name.c_str(), name.c_str())
+                          .c_str(),
+                      GetInstanceID());
+}
+
+void Animation::ReportNotAttached(const AnimationState* state)
+{
+    ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\nYou have to provide an "
+                                   "animation state that is attached to the same animation component.",
+                                   state ? state->GetName().c_str() : "")
+                          .c_str(),
+                      GetInstanceID());
+}
+
+bool Animation::Play(const core::string& name, int32_t mode)
+{
+    if (mode == kPlayQueued)
+        QueueByName(name, false, kPlayReplaceLayer, 0);
+    else
+        PlayByName(name, mode, 0);
+    return true;
+}
+
+void Animation::PlayByName(const core::string& name, int32_t mode, float fadeLength)
+{
+    if (AnimationState* s = GetState(name))
+        PlayState(s, mode, true, fadeLength);
+    else
+        ReportNotFound(name);
+}
+
+AnimationState* Animation::QueueByName(const core::string& name, bool playNow, int32_t mode, float fadeLength)
+{
+    if (AnimationState* s = GetState(name))
+        return QueueState(s, playNow, mode, fadeLength);
+    ReportNotFound(name);
+    return nullptr;
+}
+
+bool Animation::PlayDefaultAnimation(int32_t mode)
+{
+    AnimationClip* clip = m_Animation;
+    if (!clip)
+        return false;
+    AnimationState* s = FindStateByClip(clip);
+    if (!s)
+    {
+        ORVAN_LOG_MODE("Default clip could not be found in attached animations list.", kLogModeLog, GetInstanceID());
+        return false;
+    }
+    if (mode == kPlayQueued)
+        QueueState(s, false, kPlayReplaceLayer, 0);
+    else
+        PlayState(s, mode, true, 0);
+    return true;
+}
+
+void Animation::PlayState(AnimationState* target, int32_t mode, bool processQueue, float f)
+{
+    // A fade that is not a number plays at once.
+    if (!std::isfinite(f))
+        f = std::isnan(f) ? 0.0f : f;
+    bool found = false;
+    const bool all = (mode & kPlayReplaceAll) != 0;
+    for (AnimationState* q : m_States)
+    {
+        if (!all && target && q->GetLayer() != target->GetLayer())
+            continue;
+        if (q == target)
+        {
+            found = true;
+            q->SetEnabled(true);
+            if (f > 0.001f)
+                q->FadeTo(false, 1, f);
+            else
+                q->SetWeightImmediate(false, 1);
+            q->SetFadeOutLength(f);
+        }
+        else if (f > 0.001f)
+            q->FadeTo(true, 0, f);
+        else
+        {
+            q->Stop();
+            q->SetWeight(0);
+        }
+    }
+    if (processQueue && target)
+    {
+        for (size_t i = 0; i < m_Queue.size();)
+        {
+            if (all || m_Queue[i].state->GetLayer() == target->GetLayer())
+            {
+                AnimationState* clone = m_Queue[i].state;
+                m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(i));
+                clone->Stop();
+                clone->AddFlags(AnimationState::kDestroyWhenStopped | AnimationState::kDestroyNextUpdate);
+            }
+            else
+                ++i;
+        }
+    }
+    if (!found)
+        ReportNotAttached(target);
+}
+
+AnimationState* Animation::MakeQueuedClone(AnimationState* state)
+{
+    BuildAnimationStates();
+    if (!HasState(state))
+        return nullptr;
+    AnimationState* clone = new AnimationState();
+    clone->Init(state->GetName() + legacyanim::kQueuedCloneSuffix, state->GetClip(), state->GetWrapMode(), legacyanim::CurrentTime());
+    clone->SetLayer(state->GetLayer());
+    clone->ShareCurvesOf(*state);
+    clone->SetDirtyFlags(0);
+    m_States.push_back(clone);
+    m_DirtyFlags |= AnimationState::kResort;
+    return clone;
+}
+
+AnimationState* Animation::QueueState(AnimationState* state, bool playNow, int32_t mode, float f)
+{
+    AnimationState* clone = MakeQueuedClone(state);
+    if (!clone)
+    {
+        ReportNotAttached(state);
+        return nullptr;
+    }
+    clone->AddFlags(AnimationState::kDestroyWhenStopped);
+    if (!std::isfinite(f))
+        f = 0;
+    if (playNow)
+        PlayState(clone, mode, true, f);
+    else
+        m_Queue.push_back(QueuedAnimation{mode, f, clone});
+    return clone;
+}
+
+void Animation::Blend(const core::string& name, float targetWeight, float fadeLength)
+{
+    if (AnimationState* s = GetState(name))
+        BlendState(s, targetWeight, fadeLength);
+    else
+        ReportNotFound(name);
+}
+
+void Animation::BlendState(AnimationState* state, float targetWeight, float fadeLength)
+{
+    if (!HasState(state))
+    {
+        ReportNotAttached(state);
+        return;
+    }
+    // A weight or fade that is not a finite number would poison the blend.
+    if (!std::isfinite(targetWeight) || !std::isfinite(fadeLength))
+        return;
+    state->SetEnabled(true);
+    state->FadeTo(false, targetWeight, fadeLength);
+    state->SetFadeOutLength(fadeLength);
+}
+
+void Animation::Rewind(const core::string& name)
+{
+    if (m_States.empty())
+        return;
+    if (AnimationState* s = GetState(name))
+        s->SetTime(0);
+}
+
+void Animation::RewindAll()
+{
+    for (AnimationState* s : m_States)
+        s->SetTime(0);
+}
+
+void Animation::Stop(const core::string& name)
+{
+    if (AnimationState* s = GetState(name))
+        s->Stop();
+}
+
+void Animation::StopAll()
+{
+    for (AnimationState* s : m_States)
+        s->Stop();
+    m_Queue.clear();
+}
+
+bool Animation::IsPlaying()
+{
+    for (const AnimationState* s : m_States)
+        if (s->IsEnabled())
+            return true;
+    return false;
+}
+
+bool Animation::IsPlaying(const core::string& name)
+{
+    for (const AnimationState* s : m_States)
+        if (s->IsEnabled() && (s->GetName() == name || s->GetName() == name + legacyanim::kQueuedCloneSuffix))
+            return true;
+    return false;
+}
+
+void Animation::Sample()
+{
+    bool needed = false;
+    for (AnimationState* s : m_States)
+    {
+        m_DirtyFlags |= s->TakeDirtyFlags();
+        needed = needed || (s->GetClip() && s->IsEnabled() && s->GetWeight() > legacyanim::kMinWeight);
+    }
+    if (needed)
+        SampleStates();
+}
+
+bool Animation::ProcessQueue()
+{
+    float all = -1, same = -1;
+    int32_t cachedLayer = -1;
+    bool started = false;
+    const auto compute = [&](int32_t layer) {
+        all = 0, same = 0;
+        for (const AnimationState* s : m_States)
+        {
+            if (!s->IsEnabled())
+                continue;
+            const float r = s->GetWrapMode() == 0 || s->GetWrapMode() == 1 ? s->GetClipStop() - static_cast<float>(s->GetTime()) : INFINITY;
+            all = std::max(all, r);
+            if (s->GetLayer() == layer)
+                same = std::max(same, r);
+        }
+        cachedLayer = layer;
+    };
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedAnimation q = m_Queue[i];
+        const int32_t layer = q.state->GetLayer();
+        float bound;
+        if (q.mode == kPlayReplaceAll)
+        {
+            if (all < 0)
+                compute(layer);
+            bound = all;
+        }
+        else
+        {
+            if (layer != cachedLayer || same < 0)
+                compute(layer);
+            bound = same;
+        }
+        if (q.fadeLength >= bound)
+        {
+            m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(i));
+            PlayState(q.state, q.mode, false, q.fadeLength);
+            started = true;
+            all = same = -1;
+        }
+        else
+            ++i;
+    }
+    return started;
+}
+
+void Animation::UpdateAnimation(double time)
+{
+    if (!std::isfinite(time))
+        return;
+    const InstanceID self = GetInstanceID();
+    ++m_UpdateDepth;
+    std::vector<AnimationState*> stopped;
+    bool sample = false;
+    // A snapshot: handlers may add or remove states; removed ones stay allocated until the end.
+    const std::vector<AnimationState*> states = m_States;
+    for (AnimationState* s : states)
+    {
+        if (std::find(m_Removed.begin(), m_Removed.end(), s) != m_Removed.end())
+            continue;
+        if (s->IsEnabled())
+        {
+            const AnimationState::StepResult r = s->UpdateAnimation(time, *this);
+            if (r == AnimationState::kStepOwnerGone)
+                return;   // this component is gone: touch nothing
+            if (r == AnimationState::kStepStopped && !(s->GetFlags() & AnimationState::kDestroyNextUpdate))
+                stopped.push_back(s);
+        }
+        if (s->GetClip() && s->IsEnabled() && s->GetWeight() > legacyanim::kMinWeight)
+            sample = true;
+        m_DirtyFlags |= s->TakeDirtyFlags();
+        if (s->GetFlags() & AnimationState::kDestroyNextUpdate)
+        {
+            stopped.erase(std::remove(stopped.begin(), stopped.end(), s), stopped.end());
+            DestroyState(s);
+        }
+    }
+    if (ProcessQueue())
+        sample = true;
+    // States stopped in this step show their last frame once more (unless removed meanwhile).
+    stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [this](AnimationState* s) { return !HasState(s); }), stopped.end());
+    for (AnimationState* s : stopped)
+        s->BeginFinalFrame();
+    if (!stopped.empty())
+        sample = true;
+    if (sample)
+        SampleStates();
+    for (AnimationState* s : stopped)
+        s->EndFinalFrame();
+    (void)self;
+    if (--m_UpdateDepth == 0)
+        ReapStates();
+}
+
+void Animation::FireAnimationEvent(const AnimationEvent& event, AnimationState* sender)
+{
+    (void)sender;
+    GameObject* go = GetGameObjectPtr();
+    AnimationEventSender send = legacyanim::s_EventSender;
+    if (!go || !go->IsActiveInHierarchy() || !send)
+        return;
+    // Handlers may not destroy objects at once (a Destroy later is fine); nothing of this is read after.
+    const int guard = IsImmediateDestructionDisabled();
+    SetImmediateDestructionDisabled(1);
+    send(*go, event);
+    SetImmediateDestructionDisabled(guard);
+}
+
+// ---------------------------------------------------------------- binding and blending
+
+void Animation::FreeBoundCurves()
+{
+    if (!m_BoundCurves.empty())
+    {
+        m_BoundCurves.clear();
+        m_DirtyFlags |= AnimationState::kRebind;
+    }
+    m_ActiveStateCount = 0;
+}
+
+void Animation::CheckBoundTargets()
+{
+    for (const LegacyBoundCurve& b : m_BoundCurves)
+        if (b.bindType != kLegacyUnbound && FindObjectByInstanceID(b.targetInstanceID) != b.target)
+        {
+            FreeBoundCurves();
+            m_DirtyFlags |= AnimationState::kRebind;
+            return;
+        }
+}
+
+void Animation::RebindCurves()
+{
+    legacyanim::CurveIDSet ids;
+    ids.reserve(64);
+    GameObject* go = GetGameObjectPtr();
+    Transform* root = go ? go->GetTransform() : nullptr;
+    std::vector<legacyanim::CurveKey> keys;
+    if (root)
+        for (AnimationState* s : m_States)
+            if (AnimationClip* clip = s->GetClip())
+                legacyanim::ForEachClipCurve(*clip, [&](const legacyanim::CurveKey& key, uint8_t, uint32_t, bool) {
+                    if (ids.emplace(key, static_cast<uint32_t>(keys.size())).second)
+                        keys.push_back(key);
+                });
+    m_BoundCurves.assign(keys.size(), LegacyBoundCurve());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const legacyanim::CurveKey& k = keys[i];
+        Transform* t = k.path.empty() ? root : root->Find(core::string(k.path.data(), k.path.size()).c_str());
+        if (!t || !t->GetGameObjectPtr())
+            continue;
+        if (k.classID == 1 || k.classID == 4 || k.classID == 21)
+            BindLegacyCurve(k.classID, *t->GetGameObjectPtr(), k.attribute, m_BoundCurves[i]);
+    }
+    for (AnimationState* s : m_States)
+    {
+        s->FreeCurveArray();
+        s->AllocateCurveArray(keys.size());
+        AnimationClip* clip = s->GetClip();
+        if (!clip)
+            continue;
+        LegacyCurveArray& curves = *s->GetOwnCurves();
+        legacyanim::ForEachClipCurve(*clip, [&](const legacyanim::CurveKey& key, uint8_t group, uint32_t index, bool valid) {
+            if (!valid)
+                return;
+            auto it = ids.find(key);
+            if (it != ids.end() && legacyanim::GroupDrives(group, m_BoundCurves[it->second].bindType))
+                curves[it->second] = LegacyCurveRef{group, index};
+        });
+    }
+    m_ActiveStateCount = 0;
+    m_DirtyFlags &= ~AnimationState::kRebind;
+}
+
+void Animation::SortStates()
+{
+    std::sort(m_States.begin(), m_States.end(), [](const AnimationState* a, const AnimationState* b) {
+        if (a->GetLayer() != b->GetLayer())
+            return a->GetLayer() > b->GetLayer();
+        return legacyanim::NameBefore(a->GetName(), b->GetName());
+    });
+}
+
+bool Animation::BuildActiveStates()
+{
+    int n = 0;
+    bool changed = false;
+    for (size_t i = 0; i < m_States.size(); ++i)
+    {
+        AnimationState* s = m_States[i];
+        if (!legacyanim::Blends(*s))
+            continue;
+        if (n == static_cast<int>(kMaxActiveStates))
+            return false;   // more than the masks can hold
+        if (m_ActiveStates[n] != s)
+            changed = true;
+        m_ActiveStates[n++] = s;
+    }
+    if (!changed && n == m_ActiveStateCount)
+        return true;
+    m_ActiveStateCount = n;
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        uint32_t mask = 0;
+        for (int a = 0; a < n; ++a)
+        {
+            const LegacyCurveArray* curves = m_ActiveStates[a]->GetCurves();
+            if (curves && k < curves->size() && (*curves)[k].group != 0)
+                mask |= 1u << a;
+        }
+        m_BoundCurves[k].activeStateMask = mask;
+    }
+    return true;
+}
+
+void Animation::BlendActiveStates()
+{
+    float weights[kMaxActiveStates];
+    bool contributes[kMaxActiveStates];
+    legacyanim::Contribution parts[kMaxActiveStates];
+    uint32_t previous = 0;
+    bool first = true;
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        const LegacyBoundCurve& b = m_BoundCurves[k];
+        const uint32_t mask = b.activeStateMask;
+        if (first || mask != previous)
+        {
+            for (int a = 0; a < m_ActiveStateCount; ++a)
+                contributes[a] = (mask >> a) & 1u;
+            ComputeLegacyBlendWeights(m_ActiveStates, contributes, m_ActiveStateCount, weights);
+            previous = mask;
+            first = false;
+        }
+        if (mask == 0 || b.bindType == kLegacyUnbound)
+            continue;
+        int count = 0;
+        for (int a = 0; a < m_ActiveStateCount; ++a)
+            if ((mask >> a) & 1u)
+                parts[count++] = legacyanim::Contribution{m_ActiveStates[a], &(*m_ActiveStates[a]->GetCurves())[k], weights[a]};
+        legacyanim::WriteBlended(b, parts, count);
     }
 }
 
-size_t GetLegacyAnimationCount() { return s_FrameList.size() + s_FixedList.size(); }
+void Animation::BlendAllStates()
+{
+    const int n = static_cast<int>(m_States.size());
+    std::vector<float> weights(static_cast<size_t>(n));
+    std::unique_ptr<bool[]> contributes(new bool[static_cast<size_t>(n)]);
+    std::vector<legacyanim::Contribution> parts;
+    parts.reserve(static_cast<size_t>(n));
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        const LegacyBoundCurve& b = m_BoundCurves[k];
+        if (b.bindType == kLegacyUnbound)
+            continue;
+        for (int i = 0; i < n; ++i)
+        {
+            const AnimationState& s = *m_States[static_cast<size_t>(i)];
+            const LegacyCurveArray* curves = s.GetCurves();
+            contributes[static_cast<size_t>(i)] = legacyanim::Blends(s) && curves && k < curves->size() && (*curves)[k].group != 0;
+        }
+        ComputeLegacyBlendWeights(m_States.data(), contributes.get(), n, weights.data());
+        parts.clear();
+        for (int i = 0; i < n; ++i)
+            if (contributes[static_cast<size_t>(i)] && weights[static_cast<size_t>(i)] > legacyanim::kMinWeight)
+                parts.push_back(legacyanim::Contribution{m_States[static_cast<size_t>(i)], &(*m_States[static_cast<size_t>(i)]->GetCurves())[k], weights[static_cast<size_t>(i)]});
+        if (!parts.empty())
+            legacyanim::WriteBlended(b, parts.data(), static_cast<int>(parts.size()));
+    }
+}
+
+void Animation::BlendAdditive()
+{
+    std::vector<const AnimationState*> additive;
+    for (const AnimationState* s : m_States)
+        if (s->GetBlendMode() == 1 && s->GetClip() && s->IsEnabled() && s->GetWeight() > legacyanim::kMinWeight)
+            additive.push_back(s);
+    if (additive.empty() || m_BoundCurves.empty())
+        return;
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        const LegacyBoundCurve& b = m_BoundCurves[k];
+        if (b.bindType < kLegacyPosition || b.bindType > kLegacyEuler)
+            continue;
+        Transform* t = static_cast<Transform*>(b.target);
+        bool any = false;
+        if (b.bindType == kLegacyPosition || b.bindType == kLegacyScale)
+        {
+            Vector3f p = b.bindType == kLegacyPosition ? t->GetLocalPosition() : t->GetLocalScale();
+            for (const AnimationState* s : additive)
+            {
+                const LegacyCurveArray* curves = s->GetCurves();
+                if (!curves || k >= curves->size() || (*curves)[k].group == 0)
+                    continue;
+                const LegacyCurveRef& ref = (*curves)[k];
+                const float w = std::clamp(s->GetWeight(), 0.0f, 1.0f);
+                p = p + (legacyanim::SampleVector(*s->GetClip(), ref, s->GetWrappedTime()) - legacyanim::FirstVector(*s->GetClip(), ref)) * w;
+                any = true;
+            }
+            if (any)
+                b.bindType == kLegacyPosition ? t->SetLocalPosition(p) : t->SetLocalScale(p);
+        }
+        else
+        {
+            Quaternionf c = t->GetLocalRotation();
+            for (const AnimationState* s : additive)
+            {
+                const LegacyCurveArray* curves = s->GetCurves();
+                if (!curves || k >= curves->size() || (*curves)[k].group == 0)
+                    continue;
+                const LegacyCurveRef& ref = (*curves)[k];
+                const Quaternionf sampled = legacyanim::SampleRotation(*s->GetClip(), ref, s->GetWrappedTime());
+                const Quaternionf r = legacyanim::FirstRotation(*s->GetClip(), ref);
+                Quaternionf d = Inverse(r) * sampled;
+                if (d.w < 0)
+                    d = Quaternionf(-d.x, -d.y, -d.z, -d.w);
+                const float w = std::clamp(s->GetWeight(), 0.0f, 1.0f);
+                const Quaternionf e = legacyanim::NormalizedOrIdentity(Quaternionf(w * d.x, w * d.y, w * d.z, w * (d.w - 1) + 1));
+                c = c * e;
+                any = true;
+            }
+            if (any)
+                t->SetLocalRotation(legacyanim::NormalizedOrIdentity(c));
+        }
+    }
+}
+
+void Animation::SampleStates()
+{
+    CheckBoundTargets();
+    if (m_DirtyFlags & AnimationState::kRebind)
+        RebindCurves();
+    if (m_DirtyFlags & AnimationState::kResort)
+    {
+        SortStates();
+        m_DirtyFlags &= ~AnimationState::kResort;
+        m_ActiveStateCount = 0;
+    }
+    if (m_BoundCurves.empty())
+        return;
+    if (!BuildActiveStates())
+        BlendAllStates();
+    else if (m_ActiveStateCount > 0)
+        BlendActiveStates();
+    BlendAdditive();
+}
+
+// ---------------------------------------------------------------- culling
+
+void Animation::UnregisterRenderers()
+{
+    for (Object* r : m_WatchedRenderers)
+        r->RemoveObjectEventCallback(&Animation::RendererEvent, this);
+    m_WatchedRenderers.clear();
+}
+
+void Animation::RegisterRenderers()
+{
+    UnregisterRenderers();
+    const LegacyRendererAccess* access = GetLegacyRendererAccess();
+    GameObject* go = GetGameObjectPtr();
+    if (!access || !access->findRenderer || !go || !go->GetTransform())
+        return;
+    // Depth first, children in order; an explicit stack, never recursion.
+    std::vector<Transform*> stack{go->GetTransform()};
+    while (!stack.empty())
+    {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (GameObject* g = t->GetGameObjectPtr())
+            if (Object* r = access->findRenderer(*g))
+            {
+                m_WatchedRenderers.push_back(r);
+                r->AddObjectEventCallback(&Animation::RendererEvent, this);
+            }
+        for (int i = static_cast<int>(t->GetChildCount()); i-- > 0;)
+            stack.push_back(t->GetChild(i));
+    }
+    bool visible = false;
+    for (Object* r : m_WatchedRenderers)
+        visible = visible || (access->isVisible && access->isVisible(*r));
+    m_Visible = visible;
+}
+
+void Animation::RendererEvent(void* userData, void* sender, int eventKind)
+{
+    Animation& self = *static_cast<Animation*>(userData);
+    Object* renderer = static_cast<Object*>(sender);
+    const LegacyRendererAccess* access = GetLegacyRendererAccess();
+    switch (eventKind)
+    {
+    case kObjectEventBecameVisible: self.SetVisible(true); break;
+    case kObjectEventBecameInvisible:
+    {
+        bool visible = false;
+        for (Object* r : self.m_WatchedRenderers)
+            visible = visible || (access && access->isVisible && access->isVisible(*r));
+        self.SetVisible(visible);
+        break;
+    }
+    case kObjectEventWillDestroy:
+    {
+        auto it = std::find(self.m_WatchedRenderers.begin(), self.m_WatchedRenderers.end(), renderer);
+        if (it != self.m_WatchedRenderers.end())
+        {
+            *it = self.m_WatchedRenderers.back();
+            self.m_WatchedRenderers.pop_back();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    const bool was = m_ManagerList >= 0;
+    AddToManager();
+    if (!was && m_ManagerList >= 0)
+        UpdateAnimation(legacyanim::CurrentTime());
+}

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/AnimationState.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,6 +187,88 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
 
 AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Motion(label, mode) {}
 
+AnimationClip::~AnimationClip() { CleanupBeforeDestroy(); }
+
+void AnimationClip::CleanupBeforeDestroy()
+{
+    // The states forget the clip before it goes: none keeps a pointer to it.
+    std::vector<AnimationState*> states;
+    states.swap(m_States);
+    for (AnimationState* state : states)
+        state->OnClipChanged(nullptr);
+    Super::CleanupBeforeDestroy();
+}
+
+void AnimationClip::AddState(AnimationState* state)
+{
+    if (std::find(m_States.begin(), m_States.end(), state) == m_States.end())
+        m_States.push_back(state);
+}
+
+void AnimationClip::RemoveState(AnimationState* state) { m_States.erase(std::remove(m_States.begin(), m_States.end(), state), m_States.end()); }
+
+void AnimationClip::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    ClipWasModified();
+}
+
+void AnimationClip::ClipWasModified()
+{
+    m_RangeFirst = INFINITY;
+    m_RangeLast = -INFINITY;
+    // A copy: a state told may leave the list.
+    const std::vector<AnimationState*> states = m_States;
+    for (AnimationState* state : states)
+        state->OnClipChanged(this);
+}
+
+void AnimationClip::GetRange(float& first, float& last) const
+{
+    if (!(m_RangeFirst == INFINITY && m_RangeLast == -INFINITY))
+    {
+        first = m_RangeFirst;
+        last = m_RangeLast;
+        return;
+    }
+    float f = INFINITY, l = -INFINITY;
+    const auto take = [&](float a, float b) {
+        f = std::min(f, a);
+        l = std::max(l, b);
+    };
+    float a = 0, b = 0;
+    for (const QuaternionCurve& c : m_RotationCurves)
+        c.curve.GetRange(a, b), take(a, b);
+    for (const std::vector<Vector3Curve>* curves : {&m_EulerCurves, &m_PositionCurves, &m_ScaleCurves})
+        for (const Vector3Curve& c : *curves)
+            c.curve.GetRange(a, b), take(a, b);
+    for (const FloatCurve& c : m_FloatCurves)
+        c.curve.GetRange(a, b), take(a, b);
+    if (!m_Events.empty())
+    {
+        if (std::isfinite(m_Events.front().time))
+            f = std::min(f, m_Events.front().time);
+        if (std::isfinite(m_Events.back().time))
+            l = std::max(l, m_Events.back().time);
+    }
+    if (f == INFINITY && l == -INFINITY)
+        f = 0, l = 1;
+    m_RangeFirst = f;
+    m_RangeLast = l;
+    first = f;
+    last = l;
+}
+
+void AnimationClip::ClearCurves()
+{
+    m_RotationCurves.clear();
+    m_EulerCurves.clear();
+    m_PositionCurves.clear();
+    m_ScaleCurves.clear();
+    m_FloatCurves.clear();
+    ClipWasModified();
+}
+
 template <class TransferFunction>
 void AnimationClip::Transfer(TransferFunction& transfer)
 {
@@ -207,7 +291,11 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_WrapMode, "m_WrapMode");
         transfer.Transfer(m_Events, "m_Events", kHiddenFieldFlag);
         if constexpr (TransferFunction::kIsReading)
+        {
             CheckConsistency();
+            m_RangeFirst = INFINITY;
+            m_RangeLast = -INFINITY;
+        }
     }
 }
 

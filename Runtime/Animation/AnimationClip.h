@@ -3,6 +3,7 @@
 // `AnimationClip` holds curves by transform path (rotation, euler, position,
 // scale), float curves on named properties and events, and samples its
 // transform curves onto a hierarchy (the legacy path).
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Objects/NamedObject.h"
 
 class Transform;
+class AnimationState;
 
 class Motion : public NamedObject
 {
@@ -50,6 +52,8 @@ struct FloatCurve
     core::string attribute;
     core::string path;
     int32_t classID = 0;
+    // The script asset's instance ID of a script component's curve (set at run time only).
+    int32_t script = 0;
 };
 
 struct AnimationEvent
@@ -90,6 +94,22 @@ public:
 
     // The last key time of any curve (0 without keys).
     float GetLength() const;
+    // First and last time of the curves and events (cached); (0, 1) for an empty clip.
+    void GetRange(float& first, float& last) const;
+    bool HasEvents() const { return !m_Events.empty(); }
+    // After curves or events changed: the range is computed again and playing states rebind.
+    void ClipWasModified();
+    // Drops every curve (events, rate and wrap mode stay).
+    void ClearCurves();
+    // Sets (or, with null, removes) the curve on one property; transform properties are merged
+    // into the vector and quaternion curves a component at a time. Legacy clips only.
+    void SetCurve(const core::string& path, int32_t classID, int32_t script, const core::string& property, const AnimationCurve* curve,
+                  bool notify = true);
+
+    // The legacy states playing this clip, told when it changes or goes.
+    void AddState(AnimationState* state);
+    void RemoveState(AnimationState* state);
+    size_t GetStateCount() const { return m_States.size(); }
     // Writes the transform curves at `time` (clamped to the keys) onto the transforms
     // at their paths below `root`; a path that names no transform is skipped.
     void SampleTransforms(Transform& root, float time) const;
@@ -101,9 +121,11 @@ public:
     size_t GetTransformCurveCount() const { return m_RotationCurves.size() + m_EulerCurves.size() + m_PositionCurves.size() + m_ScaleCurves.size(); }
 
     void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
 
 protected:
-    ~AnimationClip() override = default;
+    ~AnimationClip() override;
 
 private:
     bool m_Legacy = false;
@@ -117,6 +139,9 @@ private:
     float m_SampleRate = 60.0f;
     int32_t m_WrapMode = 0;
     std::vector<AnimationEvent> m_Events;
+    mutable float m_RangeFirst = INFINITY;
+    mutable float m_RangeLast = -INFINITY;
+    std::vector<AnimationState*> m_States;
 };
 
 // Why a curve's keys cannot be played (unsorted or repeated times, a value that is not

@@ -19,27 +19,31 @@ void RozezazAnimation::RegisterAnimationBinding(int32_t classID, int32_t binding
 
 JobFence* RozezazAnimation::GetAnimationJobFence(Orvan::Component&) { return nullptr; }
 
-// The component plays one state: whether it plays, its time and its weight.
-int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Animation& animation) { return animation.GetClip() ? 1 : 0; }
+// Each state: whether it plays, its time and its weight.
+int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Animation& animation) { return animation.GetStateCount(); }
 
 void AnimationStateNetworkProvider::WriteNetworkStates(Animation& animation, float* out)
 {
-    if (!animation.GetClip())
-        return;
-    out[0] = animation.IsPlaying() ? 1.0f : 0.0f;
-    out[1] = static_cast<float>(animation.GetTime());
-    out[2] = 1.0f;
+    const int count = animation.GetStateCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const AnimationState* s = animation.GetStateAtIndex(i);
+        out[3 * i] = s->IsEnabled() ? 1.0f : 0.0f;
+        out[3 * i + 1] = static_cast<float>(s->GetTime());
+        out[3 * i + 2] = s->GetWeight();
+    }
 }
 
 void AnimationStateNetworkProvider::ReadNetworkStates(Animation& animation, const float* in)
 {
-    if (!animation.GetClip())
-        return;
-    const bool play = in[0] != 0.0f;
-    if (play && !animation.IsPlaying())
-        animation.Play();
-    else if (!play && animation.IsPlaying())
-        animation.Stop();
+    const int count = animation.GetStateCount();
+    for (int i = 0; i < count; ++i)
+    {
+        AnimationState* s = animation.GetStateAtIndex(i);
+        s->SetEnabled(in[3 * i] != 0.0f);
+        s->SetWeight(in[3 * i + 2]);
+        s->SetTime(in[3 * i + 1]);
+    }
 }
 
 void ComputeSkinMatricesFromPose(void* data)
