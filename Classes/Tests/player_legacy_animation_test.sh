@@ -1,22 +1,22 @@
 #!/bin/sh
-# A legacy clip played by an Animation component in the real player
-# (Assets/Scenes/LegacyAnimationSample.scene.json): the cube "Bob" plays
-# Animations/Samples/Bob.anim.json automatically, looping: its position goes linearly
-# (-2, 0) -> (0, 1) -> (2, 0) over 2 s, its z angle 0 -> 90 degrees. The orthographic camera
-# at (0, 0, -10), size 5.68 so the tall screen's width holds the whole swing, puts world (x, y)
-# on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136).
+# Legacy clips played by Animation components in the real player
+# (Assets/Scenes/LegacyAnimationSample.scene.json). The cube "Bob" plays
+# Animations/Samples/Bob.anim.json automatically, looping over 2 s: its position, its z angle,
+# the red of its material and its child "Marker" (a green cube half its size in front of it,
+# active until 0.99 s, then off). "CulledBob" plays the same clip far outside the view with
+# culling by renderer visibility: its renderer is never seen, so its clip never moves it.
+# The orthographic camera at (0, 0, -10), size 5.68, puts world (x, y) on pixel
+# (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136).
 # Time by hand: headless, a pass runs every second display refresh; the time manager's first
-# pass stays at 0 (the scene loads and the clip starts there), its second
-# steps 0.02 s (first frame after a pause), each later one 1/30 s. The clip time is the game
-# time since the start, so after pass n (n >= 2) it is 0.02 + (n - 2) / 30, and -frames F
-# runs 2 + F / 2 passes:
-#   F = 30: 17 passes, t = 0.52, centre (-0.96, 0.52), angle 23.4 degrees;
-#   F = 90: 47 passes, t = 1.52, centre (1.04, 0.48), angle 68.4 degrees.
-# Each frame is checked without the engine: inside the turned unit square white, just
-# outside it the clear colour. The clip's events at 0.5 and 1.5 s call
-# Game.LegacyAnimationSample.OnBeat on the cube: the first pass reaching 0.5 is pass 17
-# (t = 0.52), the first reaching 1.5 is pass 47 (t = 1.52); each beat is logged once, in order,
-# with the cube where the clip put it in that pass.
+# pass stays at 0 (the scene loads and the clip starts there), its second steps 0.02 s, each
+# later one 1/30 s: after pass n (n >= 2) the clip time is 0.02 + (n - 2) / 30, and -frames F
+# runs 2 + F / 2 passes (F = 30, 90, 150: t = 0.52, 1.52, 2.52).
+# Everything expected is worked out below from the clip's keys, read from its JSON by Python
+# (piecewise linear): each frame's pixels inside and just outside the turned square, the red
+# the curve gives at that time, the marker's green while it is active. The events at 0.5 and
+# 1.5 s call Game.LegacyAnimationSample.OnBeat on the cube: beats at passes 17, 47 and 77
+# (t = 0.52, 1.52, 2.52), each once and in order; an event fires as the time steps, before that
+# pass writes its pose, so the logged position is the clip's at the pass before (t - 1/30).
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -27,35 +27,77 @@ fresh_home
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/LegacyAnimationSample.scene
-for frames in 30 90; do
+for frames in 30 90 150; do
   timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -screenshot "$work/frame$frames.png" > "$work/out$frames" 2>&1
   status=$?
   cat "$work/out$frames"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
   grep -qF "orvan-player: $((2 + frames / 2)) frames run" "$work/out$frames" || { echo "not $((2 + frames / 2)) passes for $frames refreshes"; exit 1; }
   grep -qF "$(frame_line "$work/frame$frames.png")" "$work/out$frames" || { echo "no frame written"; exit 1; }
+  grep -q "Unable to find type\|Failed to call AnimationEvent" "$work/out$frames" && { echo "a script class or an event handler was not found"; exit 1; }
 done
-beat1="LegacyAnimationSample: beat 1 at time 0.520, at (-0.960, 0.520)"
-beat2="LegacyAnimationSample: beat 2 at time 1.520, at (1.040, 0.480)"
-[ "$(grep -F "LegacyAnimationSample: beat" "$work/out30")" = "$beat1" ] || { echo "30 refreshes: not exactly the first beat"; exit 1; }
-[ "$(grep -F "LegacyAnimationSample: beat" "$work/out90")" = "$(printf '%s\n%s' "$beat1" "$beat2")" ] ||
-  { echo "90 refreshes: not exactly the two beats in order"; exit 1; }
-"$python" - "$(dirname "$0")" "$work/frame30.png" "$work/frame90.png" <<'PY' || exit 1
-import math, sys
+"$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" <<'PY' || exit 1
+import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-# (file, centre, angle in degrees) worked out above.
-expected = [(sys.argv[2], (-0.96, 0.52), 23.4), (sys.argv[3], (1.04, 0.48), 68.4)]
-clear = (51, 102, 153)
-white = (255, 255, 255)
+clip = json.load(open(sys.argv[2]))
+work = sys.argv[3]
+length = 2.0
+
+def curve(kind, path="", attribute=None):
+    for c in clip["curves"]:
+        if c["kind"] == kind and c["path"] == path and c.get("attribute") == attribute:
+            return c["keys"]
+    raise SystemExit("no %s curve on '%s' %s" % (kind, path, attribute))
+
+def linear(keys, t):
+    # The keys' tangents are "linear" (or a flat hold): straight lines between the keys.
+    t = t % length
+    for a, b in zip(keys, keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            f = (t - a["time"]) / (b["time"] - a["time"])
+            va, vb = a["value"], b["value"]
+            if isinstance(va, list):
+                return [x + f * (y - x) for x, y in zip(va, vb)]
+            return va + f * (vb - va)
+    return keys[-1]["value"]
+
+position = lambda t: linear(curve("position"), t)
+angle = lambda t: linear(curve("euler"), t)[2]
+red = lambda t: linear(curve("float", "", "_Color.r"), t)
+marker_on = lambda t: linear(curve("float", "Marker", "m_IsActive"), t) > 0.001
+step = 1.0 / 30
+
 failures = []
-for path, (cx, cy), degrees in expected:
+# The beats of the longest run: once each, in order, at the pass's time, with the pose of the
+# pass before; the culled copy where the scene put it after each.
+lines = [l.rstrip("\n") for l in open(work + "/out150") if l.startswith("LegacyAnimationSample:")]
+times = [0.52, 1.52, 2.52]
+want = []
+for n, t in enumerate(times, 1):
+    x, y, _ = position(t - step)
+    want.append("LegacyAnimationSample: beat %d at time %.3f, at (%.3f, %.3f)" % (n, t, x, y + -2 + 2))
+    want.append("LegacyAnimationSample: the culled copy is at (100.000, -2.000)")
+if lines != want:
+    failures.append("out150 logged\n  %s\nexpected\n  %s" % ("\n  ".join(lines), "\n  ".join(want)))
+for frames, beats in ((30, 1), (90, 2)):
+    got = [l for l in open(work + "/out%d" % frames) if l.startswith("LegacyAnimationSample: beat")]
+    if len(got) != beats:
+        failures.append("out%d: %d beats, expected %d" % (frames, len(got), beats))
+
+clear = (51, 102, 153)
+green = (0, 255, 0)
+for frames in (30, 90, 150):
+    t = 0.02 + (frames / 2) / 30
+    path = work + "/frame%d.png" % frames
     width, height, bpp, rows = pngframe.read_rows(path, pngframe.screen())
     scale = height / (2 * 5.68)
+    cx, cy, _ = position(t)
+    a = math.radians(angle(t))
+    body = (int(round(255 * red(t))), 255, 255)
     def at(x, y):
         row = rows[height - 1 - y]
         return tuple(row[x * bpp:x * bpp + 3])
-    a = math.radians(degrees)
     def pixel(u, v):
         # A turn about +z takes x towards y: anticlockwise on the screen.
         x = cx + u * math.cos(a) - v * math.sin(a)
@@ -64,17 +106,26 @@ for path, (cx, cy), degrees in expected:
     steps = [i / 10.0 - 0.5 for i in range(11)]
     for u in steps:
         for v in steps:
-            inside = (max(-0.46, min(0.46, u)), max(-0.46, min(0.46, v)))
-            for (pu, pv), want, what in (((inside[0], inside[1]), white, "inside"),
-                                        ((u * 1.12, v * 1.12), clear, "outside")):
+            checks = []
+            if max(abs(u), abs(v)) < 0.45:
+                checks.append(((u * 0.9, v * 0.9), "inside"))
+            checks.append(((u * 1.12, v * 1.12), "outside"))
+            for (pu, pv), what in checks:
                 if what == "outside" and max(abs(pu), abs(pv)) < 0.55:
                     continue
+                if what == "inside":
+                    m = max(abs(pu), abs(pv))
+                    if 0.2 < m < 0.3:
+                        continue   # the marker's edge
+                    expected = green if (m <= 0.2 and marker_on(t)) else body
+                else:
+                    expected = clear
                 x, y = pixel(pu, pv)
                 got = at(x, y)
-                if any(abs(g - w) > 3 for g, w in zip(got, want)):
-                    failures.append("%s: %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" % (path, what, pu, pv, x, y, got, want))
+                if any(abs(g - w) > 3 for g, w in zip(got, expected)):
+                    failures.append("frame %d (t %.3f): %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" % (frames, t, what, pu, pv, x, y, got, expected))
 for f in failures[:20]:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the legacy clip drew the cube where its keys put it at both frames"
+echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the beats came once each; the culled copy stayed"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -16,6 +17,15 @@ void LegacyAnimationSample::OnBeat()
         return;
     const OrvanEngine::Vector3 p = transform->get_position();
     OrvanEngine::Debug::Log(BeatText(beats, OrvanEngine::Time::get_time(), p.x, p.y));
+    // The copy outside the view is culled by its renderer: its clip never moves it.
+    if (OrvanEngine::Ref<OrvanEngine::GameObject> culled = OrvanEngine::GameObject::Find("CulledBob"))
+        if (OrvanEngine::Ref<OrvanEngine::Transform> t = culled->get_transform())
+        {
+            const OrvanEngine::Vector3 q = t->get_position();
+            char text[120];
+            std::snprintf(text, sizeof(text), "LegacyAnimationSample: the culled copy is at (%.3f, %.3f)", static_cast<double>(q.x), static_cast<double>(q.y));
+            OrvanEngine::Debug::Log(text);
+        }
 }
 
 std::string LegacyAnimationSample::BeatText(int32_t beat, float time, float x, float y)

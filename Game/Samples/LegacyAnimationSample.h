@@ -1,6 +1,7 @@
 #pragma once
 // On the legacy animation sample's cube: its clip's events call OnBeat, which
-// reports the beat, the game time and where the clip has put the cube.
+// reports the beat, the game time, where the clip had put the cube (events fire
+// as the time steps, before that step's pose is written) and where the culled copy is.
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"

@@ -4,6 +4,10 @@
 // in each fixed step after the script fixed updates), and clip events reach the
 // game object's script components by method name.
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
@@ -85,8 +89,33 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
     SendScriptMessage(target, std::string_view(event.functionName.c_str(), event.functionName.size()), nullptr);
 }
 
+// What legacy clips need of renderers: the first one of a game object, its material
+// slots (written in the renderer's own copy of the material) and its visibility.
+Object* FindLegacyAnimatedRenderer(GameObject& go) { return go.QueryComponent<Renderer>(); }
+int32_t LegacyRendererMaterialCount(Object& renderer) { return static_cast<Renderer&>(renderer).GetMaterialCount(); }
+int32_t LegacyMaterialPropertyID(const char* name) { return FastPropertyName::GetOrCreate(name); }
+bool SetLegacyMaterialValue(Object& renderer, int32_t index, int32_t kind, int32_t propertyID, int32_t component, float value)
+{
+    Material* m = static_cast<Renderer&>(renderer).GetMaterialInstance(index, 0);
+    if (!m)
+        return false;
+    if (kind == kLegacyMaterialFloat)
+        m->SetFloat(propertyID, value);
+    else if (kind == kLegacyMaterialVector)
+        m->SetColorIndexed(propertyID, component, value);
+    else if (kind == kLegacyMaterialScaleOffset)
+        m->SetTextureScaleAndOffsetIndexed(propertyID, component, value);
+    else
+        return false;
+    return true;
+}
+bool IsLegacyRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
+const LegacyRendererAccess kPlayerLegacyRendererAccess = {&FindLegacyAnimatedRenderer, &LegacyRendererMaterialCount, &LegacyMaterialPropertyID,
+                                                          &SetLegacyMaterialValue, &IsLegacyRendererVisible};
+
 void InitializeAnimationModule()
 {
+    SetLegacyRendererAccess(&kPlayerLegacyRendererAccess);
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
     SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
@@ -100,6 +129,7 @@ void InitializeAnimationModule()
 
 void CleanupAnimationModule()
 {
+    SetLegacyRendererAccess(nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationUpdate, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationFixedUpdate, nullptr);
     SetAnimationEventSender(nullptr);

@@ -67,7 +67,7 @@ void RecordLegacyEvent(GameObject&, const AnimationEvent& e)
 }
 
 // A root with a child "Child"; an Animation on the root; clips made by each test.
-class LegacyAnimationFixture : public ::testing::Test
+class LegacyAnimation : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -164,7 +164,7 @@ TEST(LegacyAnimationState, FadesStopAndSpeedsFollowTheirRules)
     EXPECT_EQ(s.GetStopTime(), -INFINITY);
 }
 
-TEST_F(LegacyAnimationFixture, PlaysSamplesAndFiresEventsExactlyAtTheirEdges)
+TEST_F(LegacyAnimation, PlaysSamplesAndFiresEventsExactlyAtTheirEdges)
 {
     AnimationClip* clip = MakeClip("Loop", 2);
     clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
@@ -198,7 +198,7 @@ TEST_F(LegacyAnimationFixture, PlaysSamplesAndFiresEventsExactlyAtTheirEdges)
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
 }
 
-TEST_F(LegacyAnimationFixture, AClipThatPlaysOnceShowsItsLastFrameAndStops)
+TEST_F(LegacyAnimation, AClipThatPlaysOnceShowsItsLastFrameAndStops)
 {
     AnimationClip* clip = Add(MakeClip("Once", 1));
     clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
@@ -215,7 +215,7 @@ TEST_F(LegacyAnimationFixture, AClipThatPlaysOnceShowsItsLastFrameAndStops)
     EXPECT_EQ(ChildX(), 9.0f);
 }
 
-TEST_F(LegacyAnimationFixture, ANameWithoutAStateIsReportedAndPlayStillAnswersTrue)
+TEST_F(LegacyAnimation, ANameWithoutAStateIsReportedAndPlayStillAnswersTrue)
 {
     LogCapture log;
     EXPECT_TRUE(m_Animation->Play("Nothing", Animation::kPlayReplaceLayer));
@@ -224,7 +224,7 @@ TEST_F(LegacyAnimationFixture, ANameWithoutAStateIsReportedAndPlayStillAnswersTr
 }
 
 // Position of the child under two states on one property, by their layers and weights.
-TEST_F(LegacyAnimationFixture, WeightsFollowLayersAndAreNormalised)
+TEST_F(LegacyAnimation, WeightsFollowLayersAndAreNormalised)
 {
     AnimationClip* a = Add(MakeClip("A", 2));
     a->GetPositionCurves().push_back(HeldPosition("Child", Vector3f(10, 0, 0)));
@@ -270,7 +270,7 @@ TEST_F(LegacyAnimationFixture, WeightsFollowLayersAndAreNormalised)
 }
 
 // Two states in one layer give the child half of each rotation; q and -q are one rotation.
-TEST_F(LegacyAnimationFixture, RotationsOnOppositeHemispheresBlendAfterTheFlip)
+TEST_F(LegacyAnimation, RotationsOnOppositeHemispheresBlendAfterTheFlip)
 {
     const auto held = [](Quaternionf q) {
         QuaternionCurve c;
@@ -295,7 +295,7 @@ TEST_F(LegacyAnimationFixture, RotationsOnOppositeHemispheresBlendAfterTheFlip)
     EXPECT_NEAR(std::fabs(Dot(r, quarter)), 1.0f, 1e-5f);
 }
 
-TEST_F(LegacyAnimationFixture, AnAdditiveStateAddsItsChangeClampedToWeightOne)
+TEST_F(LegacyAnimation, AnAdditiveStateAddsItsChangeClampedToWeightOne)
 {
     AnimationClip* base = Add(MakeClip("Base", 2));
     base->GetPositionCurves().push_back(HeldPosition("Child", Vector3f(1, 0, 0)));
@@ -323,7 +323,7 @@ TEST_F(LegacyAnimationFixture, AnAdditiveStateAddsItsChangeClampedToWeightOne)
 
 // Beyond 32 contributing states the masks cannot hold them: the all-states path blends
 // them with the same rule; the fast path below it gives the closed form too.
-TEST_F(LegacyAnimationFixture, ManyStatesBlendByTheSameRuleOnBothPaths)
+TEST_F(LegacyAnimation, ManyStatesBlendByTheSameRuleOnBothPaths)
 {
     for (int n : {20, 40})
     {
@@ -350,7 +350,7 @@ TEST_F(LegacyAnimationFixture, ManyStatesBlendByTheSameRuleOnBothPaths)
     }
 }
 
-TEST_F(LegacyAnimationFixture, CrossFadeMovesTheWeightAndStopsTheOther)
+TEST_F(LegacyAnimation, CrossFadeMovesTheWeightAndStopsTheOther)
 {
     AnimationClip* a = Add(MakeClip("A", 2));
     a->GetPositionCurves().push_back(HeldPosition("Child", Vector3f(10, 0, 0)));
@@ -381,7 +381,7 @@ TEST_F(LegacyAnimationFixture, CrossFadeMovesTheWeightAndStopsTheOther)
     EXPECT_TRUE(m_Animation->GetState("A")->IsEnabled());
 }
 
-TEST_F(LegacyAnimationFixture, AQueuedCloneStartsWhenTheLayerHasNoTimeLeft)
+TEST_F(LegacyAnimation, AQueuedCloneStartsWhenTheLayerHasNoTimeLeft)
 {
     AnimationClip* once = Add(MakeClip("Once", 1));
     once->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)));
@@ -419,7 +419,7 @@ TEST_F(LegacyAnimationFixture, AQueuedCloneStartsWhenTheLayerHasNoTimeLeft)
 
 // A queued clone whose clip is destroyed stays a state without a clip: the queue holds
 // no freed record and starting it samples nothing (AddressSanitizer watches).
-TEST_F(LegacyAnimationFixture, AQueueOutlivesTheClipOfItsClone)
+TEST_F(LegacyAnimation, AQueueOutlivesTheClipOfItsClone)
 {
     AnimationClip* once = Add(MakeClip("Once", 1));
     once->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(1, 0, 0)));
@@ -445,7 +445,7 @@ TEST_F(LegacyAnimationFixture, AQueueOutlivesTheClipOfItsClone)
     Update(2.0);
 }
 
-TEST_F(LegacyAnimationFixture, HandlersThatChangeTheComponentLeaveNoStalePointer)
+TEST_F(LegacyAnimation, HandlersThatChangeTheComponentLeaveNoStalePointer)
 {
     AnimationClip* clip = Add(MakeClip("Loop", 2));
     clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
@@ -493,7 +493,7 @@ TEST_F(LegacyAnimationFixture, HandlersThatChangeTheComponentLeaveNoStalePointer
     EXPECT_EQ(GetLegacyAnimationCount(), 0u);
 }
 
-TEST_F(LegacyAnimationFixture, ADestroyedTargetIsBoundAgainBeforeTheNextSample)
+TEST_F(LegacyAnimation, ADestroyedTargetIsBoundAgainBeforeTheNextSample)
 {
     AnimationClip* clip = Add(MakeClip("Loop", 2));
     clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
@@ -510,7 +510,7 @@ TEST_F(LegacyAnimationFixture, ADestroyedTargetIsBoundAgainBeforeTheNextSample)
     EXPECT_NEAR(m_Animation->GetState("Loop")->GetTime(), 0.2, 1e-6);
 }
 
-TEST_F(LegacyAnimationFixture, AChildsActiveStateFollowsItsCurve)
+TEST_F(LegacyAnimation, AChildsActiveStateFollowsItsCurve)
 {
     AnimationClip* clip = Add(MakeClip("Blink", 2));
     FloatCurve active;
@@ -589,26 +589,26 @@ const LegacyRendererAccess kFakeRendererAccess = {
     [](Object&) { return s_FakeRenderers->visible; },
 };
 
-class LegacyRendererFixture : public LegacyAnimationFixture
+class LegacyAnimationRenderers : public LegacyAnimation
 {
 protected:
     void SetUp() override
     {
-        LegacyAnimationFixture::SetUp();
+        LegacyAnimation::SetUp();
         m_World.renderer = m_Child->GetTransform();
         s_FakeRenderers = &m_World;
         SetLegacyRendererAccess(&kFakeRendererAccess);
     }
     void TearDown() override
     {
-        LegacyAnimationFixture::TearDown();
+        LegacyAnimation::TearDown();
         SetLegacyRendererAccess(nullptr);
         s_FakeRenderers = nullptr;
     }
     FakeRendererWorld m_World;
 };
 
-TEST_F(LegacyRendererFixture, MaterialCurvesWriteTheirSlotAndRefuseOneOutOfRange)
+TEST_F(LegacyAnimationRenderers, MaterialCurvesWriteTheirSlotAndRefuseOneOutOfRange)
 {
     AnimationClip* clip = Add(MakeClip("Tint", 2));
     for (const char* attribute : {"_Color.r", "[1]._Color.a"})
@@ -631,7 +631,7 @@ TEST_F(LegacyRendererFixture, MaterialCurvesWriteTheirSlotAndRefuseOneOutOfRange
     EXPECT_EQ(m_World.writes, (std::vector<std::string>{"0 11 7 0 0.250000"}));
 }
 
-TEST_F(LegacyRendererFixture, ACulledComponentWaitsForItsRendererToBeSeen)
+TEST_F(LegacyAnimationRenderers, ACulledComponentWaitsForItsRendererToBeSeen)
 {
     AnimationClip* clip = Add(MakeClip("Loop", 2));
     clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
