@@ -43,6 +43,11 @@ struct QuadJob
     size_t count = 0;
     uint32_t indexQuads = 0;
     GeometryJobOutput output;
+    // Mesh particles: the plan (a reference held on each mesh's data) and the system's space.
+    bool mesh = false;
+    bool moveWithTransform = true;
+    MeshParticlePlan plan;
+    ParticleSystemRenderer* renderer = nullptr;
 };
 
 Vector3f Mul3(const Matrix4x4f& m, const Vector3f& v) { return m.MultiplyVector3(v); }
@@ -68,12 +73,12 @@ void RunQuadJob(void* data, GeometryJobOutput* output)
             }
         return;
     }
-    ParticleVertex* out = static_cast<ParticleVertex*>(output->vertexPointer);
-    if (!out)
+    if (!output->vertexPointer)
         return;
     ParticleArrays& ps = job.shared->arrays;
     const size_t n = std::min(job.count, ps.Count());
-    if (job.settings.sortMode >= 1 && job.settings.sortMode <= 3)
+    // Mesh particles were sorted before their sections were planned.
+    if (!job.mesh && job.settings.sortMode >= 1 && job.settings.sortMode <= 3)
         SortParticlesForDrawing(ps, n, job.settings.sortMode, job.params.viewMatrix * job.params.systemToWorld);
     // One block of the job allocator for the frame's colours, sizes and sheet positions.
     const bool sheetWanted = job.shared->modules.uv.enabled;
@@ -91,7 +96,11 @@ void RunQuadJob(void* data, GeometryJobOutput* output)
     }
     float* sheet = sheetWanted ? next : nullptr;
     ApplyParticleRenderModules(job.shared->modules, ps, colors, axes, sheet, n);
-    GenerateParticleQuads(job.params, job.settings, ps, colors, axes[0], axes[1], sheet, n, out);
+    if (job.mesh)
+        GenerateMeshParticles(job.plan, job.params, job.settings, job.moveWithTransform, ps, colors, axes, sheet, static_cast<uint8_t*>(output->vertexPointer),
+                              static_cast<uint16_t*>(output->indexPointer));
+    else
+        GenerateParticleQuads(job.params, job.settings, ps, colors, axes[0], axes[1], sheet, n, static_cast<ParticleVertex*>(output->vertexPointer));
     ORVAN_FREE(kMemTempJobAlloc, block);
 }
 
@@ -100,7 +109,39 @@ struct ParticleNodeData
     DynamicVBOChunkHandle chunk;
     uint32_t vertexOffset = 0;
     uint32_t count = 0;
+    // Mesh particles: drawn in the system's space, one range per section.
+    bool mesh = false;
+    uint32_t indexOffset = 0;
+    Matrix4x4f systemMatrix = Matrix4x4f::identity;
+    MeshParticlePlan plan;
 };
+
+void DrawMeshNode(GfxDevice& device, const ChannelAssignments& channels, const RenderNode& node)
+{
+    const ParticleNodeData* d = static_cast<const ParticleNodeData*>(node.customData);
+    if (!d || !d->mesh || d->count == 0 || d->plan.sectionCount == 0 || !d->plan.declaration)
+        return;
+    device.SetWorldMatrixAndType(d->systemMatrix, 0);
+    if (node.propertySheet)
+        device.ApplyShaderPropertiesShared(*node.propertySheet);
+    DynamicVBODrawParams ranges[kMaxMeshParticleSections];
+    int n = 0;
+    for (int k = 0; k < d->plan.sectionCount; ++k)
+    {
+        const uint32_t v0 = k ? static_cast<uint32_t>(d->plan.sectionVertices[k - 1]) : 0u;
+        const uint32_t i0 = k ? static_cast<uint32_t>(d->plan.sectionIndices[k - 1]) : 0u;
+        DynamicVBODrawParams& p = ranges[n];
+        p.stride = d->plan.stride;
+        p.firstVertex = d->vertexOffset + v0 * d->plan.stride;
+        p.vertexCount = static_cast<uint32_t>(d->plan.sectionVertices[k]) - v0;
+        p.firstIndexByte = d->indexOffset + 2 * i0;
+        p.indexCount = static_cast<uint32_t>(d->plan.sectionIndices[k]) - i0;
+        if (p.vertexCount > 0 && p.indexCount > 0)
+            ++n;
+    }
+    if (n > 0)
+        device.GetDynamicVBO().DrawChunk(d->chunk, channels, d->plan.channelMask, d->plan.declaration, ranges, n);
+}
 
 VertexDeclaration* ParticleDeclaration(GfxDevice& device)
 {
@@ -133,6 +174,8 @@ void FlushRanges(GfxDevice& device, const ChannelAssignments& channels, RangeBat
 void AppendNode(GfxDevice& device, const ChannelAssignments& channels, RangeBatch& b, const RenderNode& node)
 {
     const ParticleNodeData* d = static_cast<const ParticleNodeData*>(node.customData);
+    if (d && d->mesh)
+        return;
     if (node.propertySheet)
         device.ApplyShaderPropertiesShared(*node.propertySheet);
     if (!d || d->count == 0)
@@ -157,6 +200,7 @@ void AppendNode(GfxDevice& device, const ChannelAssignments& channels, RangeBatc
 void ParticleNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int)
 {
     GfxDevice& device = GetGfxDevice();
+    DrawMeshNode(device, channels, queue.GetNode(nodeIndex));
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     RangeBatch b;
     AppendNode(device, channels, b, queue.GetNode(nodeIndex));
@@ -166,6 +210,9 @@ void ParticleNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const Channe
 void ParticleBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels)
 {
     GfxDevice& device = GetGfxDevice();
+    // Mesh nodes first, each in its system's space; then every quad node together.
+    for (uint32_t i = 0; i < batch.count; ++i)
+        DrawMeshNode(device, channels, queue.GetNode(batch.entries[i].nodeIndex));
     device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     RangeBatch b;
     for (uint32_t i = 0; i < batch.count; ++i)
@@ -645,6 +692,16 @@ int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFad
     data->vertexOffset = m_VertexOffset;
     // Only geometry written this frame is drawn.
     data->count = m_DrawCount;
+    if (m_Settings.renderMode == kParticleMesh)
+    {
+        data->mesh = true;
+        data->indexOffset = m_IndexOffset;
+        data->systemMatrix = m_SystemMatrix;
+        data->plan = m_MeshPlan;
+        // The draw reads no mesh data: the references belong to the job alone.
+        for (MeshParticlePlan::Entry& e : data->plan.meshes)
+            e.data = nullptr, e.indices = nullptr;
+    }
     node.customData = data;
     node.draw = &particle_render_detail::ParticleNodeRender;
     node.drawBatch = &particle_render_detail::ParticleBatchRender;
@@ -685,12 +742,13 @@ void ParticleSystemRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, 
     SyncParticleJobs();
     GfxDevice& device = GetGfxDevice();
     const bool native = GetGfxDeviceCaps().hasNativeQuads;
-    const uint32_t fence = device.AllocateGeometryJobFence();
     // Kept from one preparation to the next: steady frames take nothing from the heap.
     static std::vector<QuadJob*> jobs;
+    static std::vector<QuadJob*> meshJobs;
     static std::vector<GeometryJobDescription> descriptions;
     static std::vector<ParticleSystemRenderer*> updated;
     jobs.clear();
+    meshJobs.clear();
     descriptions.clear();
     updated.clear();
     uint32_t offset = 0, maxQuads = 0;
@@ -707,20 +765,43 @@ void ParticleSystemRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, 
         r->m_CachedCullingMask = cullingMask;
         r->m_HasCache = true;
         r->m_DrawCount = 0;
-        if (c == 0 || r->m_Settings.renderMode == kParticleMesh)
-        {
-            // Nothing to draw this frame: the chunk is dropped so no stale geometry is drawn.
-            r->m_Chunk = DynamicVBOChunkHandle();
+        r->m_MeshPlan = MeshParticlePlan();
+        // Nothing to draw this frame: the chunk is dropped so no stale geometry is drawn.
+        r->m_Chunk = DynamicVBOChunkHandle();
+        if (c == 0)
             continue;
+        const bool meshMode = r->m_Settings.renderMode == kParticleMesh;
+        SharedParticles* shared = system->GetSharedParticles();
+        const ParticleSystemRunState& st = system->GetState();
+        const Matrix4x4f systemToWorld = system->GetSettings().moveWithTransform ? st.localToWorld : Matrix4x4f::identity;
+        MeshParticlePlan plan;
+        if (meshMode)
+        {
+            // Sorted before the sections are cut: the sections follow the drawing order.
+            const int sortMode = r->m_Settings.sortMode;
+            if (sortMode >= 1 && sortMode <= 3)
+                SortParticlesForDrawing(shared->arrays, c, sortMode, view * systemToWorld);
+            r->PrepareMeshParticles(plan, shared->arrays, c);
+            if (plan.meshCount == 0 || plan.sectionCount == 0)
+                continue;
+            ChannelLayout layout;
+            layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+            if (plan.normalTangentMask & 2)
+                layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+            layout.channels[kShaderChannelColor] = {0, static_cast<uint8_t>(plan.colorOffset), kChannelFormatColor, 4};
+            for (int k = 0; k < plan.uvChannelCount; ++k)
+                layout.channels[kShaderChannelTexCoord0 + k] = {0, static_cast<uint8_t>(plan.uvOffset[k]), kChannelFormatFloat, plan.layoutUVDimension[k]};
+            if (plan.normalTangentMask == 130)
+                layout.channels[kShaderChannelTangent] = {0, static_cast<uint8_t>(plan.tangentOffset), kChannelFormatFloat, 4};
+            plan.declaration = device.GetVertexDeclaration(layout);
         }
+        else if (r->m_Settings.renderMode > kParticleVerticalBillboard)
+            continue;   // an unknown mode reserves nothing and draws nothing
         QuadJob* job = ORVAN_NEW(QuadJob, kMemTempJobAlloc)();
         job->settings = r->m_Settings;
         job->count = c;
-        SharedParticles* shared = system->GetSharedParticles();
         shared->AddRef();
         job->shared = shared;
-        const ParticleSystemRunState& st = system->GetState();
-        const Matrix4x4f systemToWorld = system->GetSettings().moveWithTransform ? st.localToWorld : Matrix4x4f::identity;
         Matrix4x4f rotation = system->GetComponentTransform().GetLocalToWorldMatrixNoScale();
         rotation.SetPosition(Vector3f(0, 0, 0));
         FillParticleGeometryParams(job->params, r->m_Settings, view, orthographic, W, F, systemToWorld, rotation, st.shapeScale);
@@ -731,28 +812,80 @@ void ParticleSystemRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, 
             job->params.tilesY = static_cast<uint32_t>(std::max(uv.tilesY, 1));
             job->params.uvChannelMask = static_cast<uint32_t>(uv.uvChannelMask) & 0xFu;
         }
+        if (meshMode)
+        {
+            job->mesh = true;
+            job->moveWithTransform = system->GetSettings().moveWithTransform;
+            for (int m = 0; m < plan.meshCount; ++m)
+                plan.meshes[m].data->AddRef();
+            job->plan = plan;
+            job->renderer = r;
+            r->m_MeshPlan = plan;
+            r->m_SystemMatrix = systemToWorld;
+            r->m_DrawCount = static_cast<uint32_t>(plan.sectionParticle[plan.sectionCount - 1]);
+            meshJobs.push_back(job);
+            continue;
+        }
         GeometryJobDescription d;
-        d.fenceId = fence;
         d.output = &job->output;
         d.jobData = job;
         d.vertexStride = sizeof(ParticleVertex);
-        // A render mode above 4 reserves nothing: the job would write no vertices for it.
-        const bool writes = r->m_Settings.renderMode <= kParticleVerticalBillboard;
-        d.vertexCount = writes ? static_cast<uint32_t>(4 * c) : 0u;
+        d.vertexCount = static_cast<uint32_t>(4 * c);
         descriptions.push_back(d);
         jobs.push_back(job);
         r->m_VertexOffset = offset;
-        r->m_DrawCount = writes ? static_cast<uint32_t>(c) : 0u;
+        r->m_IndexOffset = 0;
+        r->m_DrawCount = static_cast<uint32_t>(c);
         offset += d.vertexCount * static_cast<uint32_t>(sizeof(ParticleVertex));
-        if (writes)
-            maxQuads = std::max(maxQuads, static_cast<uint32_t>(c));
+        maxQuads = std::max(maxQuads, static_cast<uint32_t>(c));
         updated.push_back(r);
     }
-    if (jobs.empty())
+    // Mesh jobs: one chunk per vertex stride (a chunk is drawn at one stride).
+    std::sort(meshJobs.begin(), meshJobs.end(), [](const QuadJob* a, const QuadJob* b) { return a->plan.stride < b->plan.stride; });
+    for (size_t first = 0; first < meshJobs.size();)
     {
-        device.ReleaseGeometryJobFence(fence);
-        return;
+        size_t end = first;
+        const uint16_t stride = meshJobs[first]->plan.stride;
+        static std::vector<GeometryJobDescription> group;
+        group.clear();
+        uint32_t vertexBytes = 0, indexBytes = 0;
+        const uint32_t fence = device.AllocateGeometryJobFence();
+        for (; end < meshJobs.size() && meshJobs[end]->plan.stride == stride; ++end)
+        {
+            QuadJob* job = meshJobs[end];
+            GeometryJobDescription d;
+            d.fenceId = fence;
+            d.output = &job->output;
+            d.jobData = job;
+            d.vertexStride = stride;
+            d.vertexCount = job->plan.VertexCount();
+            d.indexCount = job->plan.IndexCount();
+            group.push_back(d);
+            job->renderer->m_VertexOffset = vertexBytes;
+            job->renderer->m_IndexOffset = indexBytes;
+            vertexBytes += d.vertexCount * stride;
+            indexBytes += 2 * d.indexCount;
+        }
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(&particle_render_detail::RunQuadJob, group.data(), static_cast<int>(group.size()), kPrimitiveTriangles, &chunk);
+        device.SyncGeometryJobFence(fence);
+        for (size_t k = first; k < end; ++k)
+        {
+            QuadJob* job = meshJobs[k];
+            job->renderer->m_Chunk = chunk;
+            job->renderer->m_ChunkFrame = DynamicVBO::GetCurrentFrame();
+            for (int m = 0; m < job->plan.meshCount; ++m)
+                job->plan.meshes[m].data->Release();
+            job->shared->Release();
+            ORVAN_DELETE(job, kMemTempJobAlloc);
+        }
+        first = end;
     }
+    if (jobs.empty())
+        return;
+    const uint32_t fence = device.AllocateGeometryJobFence();
+    for (GeometryJobDescription& d : descriptions)
+        d.fenceId = fence;
     if (maxQuads > 0 && !native)
     {
         QuadJob* job = ORVAN_NEW(QuadJob, kMemTempJobAlloc)();

@@ -5,6 +5,7 @@
 // chunk of the device's dynamic vertex buffer; a second render of the same camera
 // state in the frame draws that geometry again.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -84,6 +85,58 @@ void SortParticlesForDrawing(ParticleArrays& ps, size_t n, int sortMode, const M
 void ApplyParticleRenderModules(const ParticleRenderModules& modules, const ParticleArrays& ps, ColorRGBA32* colors, float* sizes[3], float* sheet,
                                 size_t count);
 
+class VertexDeclaration;
+
+enum
+{
+    kMaxMeshParticleSections = 8,
+    kMeshParticleSectionVertices = 65535,
+};
+
+// What a frame's mesh particles are drawn from: up to four meshes, the vertex layout they
+// share, and the 16-bit sections the particles are cut into.
+struct MeshParticlePlan
+{
+    struct Entry
+    {
+        const SharedMeshData* data = nullptr;   // one reference held while a job reads it
+        const uint16_t* indices = nullptr;      // a triangle list
+        uint32_t indexCount = 0;
+        uint32_t vertexCount = 0;
+        uint8_t uvDimension[4] = {0, 0, 0, 0};
+    };
+    uint16_t meshCount = 0;
+    uint16_t stride = 0;
+    uint16_t uvChannelCount = 0;
+    uint16_t sectionCount = 0;
+    int32_t maxVertexCount = 0;
+    int32_t normalTangentMask = 0;   // 0, 2 (normals) or 130 (normals and tangents)
+    uint32_t channelMask = 0;
+    VertexDeclaration* declaration = nullptr;
+    // The end of each section: the first particle after it, the vertices and indices before it.
+    int32_t sectionParticle[kMaxMeshParticleSections] = {};
+    int32_t sectionVertices[kMaxMeshParticleSections] = {};
+    int32_t sectionIndices[kMaxMeshParticleSections] = {};
+    uint8_t layoutUVDimension[4] = {0, 0, 0, 0};
+    uint16_t colorOffset = 0, uvOffset[4] = {0, 0, 0, 0}, tangentOffset = 0;
+    Entry meshes[4];
+
+    uint32_t VertexCount() const { return sectionCount ? static_cast<uint32_t>(sectionVertices[sectionCount - 1]) : 0u; }
+    uint32_t IndexCount() const { return sectionCount ? static_cast<uint32_t>(sectionIndices[sectionCount - 1]) : 0u; }
+};
+
+// The layout of the plan's meshes (entries filled): stride, offsets, channel mask and the
+// normal/tangent mask; the declaration is left to the caller.
+void LayOutMeshParticleVertices(MeshParticlePlan& plan);
+// Which of the plan's meshes particle seed draws.
+int MeshForParticle(const MeshParticlePlan& plan, uint32_t randomSeed);
+// Cuts the first count particles into sections; warns when eight cannot hold them.
+void PlanMeshParticleSections(MeshParticlePlan& plan, const ParticleArrays& ps, size_t count);
+// Writes the planned particles' mesh copies and their section-relative indices.
+void GenerateMeshParticles(const MeshParticlePlan& plan, const ParticleGeometryParams& p, const ParticleRenderSettings& s, bool moveWithTransform,
+                           const ParticleArrays& ps, const ColorRGBA32* colors, float* const sizes[3], const float* sheetFrames, uint8_t* vertexOut,
+                           uint16_t* indexOut);
+
 class ParticleSystemRenderer : public Renderer
 {
     ORVAN_DECLARE_OBJECT(ParticleSystemRenderer, Renderer)
@@ -103,6 +156,7 @@ public:
     void SetParticleBounds(const AABB& bounds);
     const ParticleRenderSettings& GetRenderSettings() const { return m_Settings; }
     ParticleRenderSettings& GetRenderSettingsForWrite() { return m_Settings; }
+    void SetMesh(int slot, Mesh* mesh);
 
     // The geometry of the visible particle renderers for a camera (the per-type camera update).
     static void PrepareGeometry(BaseRenderer* const* renderers, int count, Camera* camera, const Matrix4x4f& worldToCamera);
@@ -111,6 +165,8 @@ public:
 
     // What the last preparation left (tests and the draw callback read it).
     const DynamicVBOChunkHandle& GetGeometryChunk() const { return m_Chunk; }
+    const MeshParticlePlan& GetMeshPlan() const { return m_MeshPlan; }
+    uint32_t GetIndexOffset() const { return m_IndexOffset; }
     uint32_t GetVertexOffset() const { return m_VertexOffset; }
     uint32_t GetDrawnParticleCount() const { return m_DrawCount; }
 
@@ -119,9 +175,18 @@ protected:
 
 private:
     bool GeometryIsCurrent(const Matrix4x4f& view, const Matrix4x4f& clip, uint32_t cullingMask) const;
+    // The usable meshes packed to the front of the plan (one sub-mesh of triangles each).
+    void PrepareMeshParticles(MeshParticlePlan& plan, const ParticleArrays& ps, size_t count);
 
     ParticleRenderSettings m_Settings;
     PPtr<Mesh> m_Meshes[4];
+    // The meshes' data and triangle lists as last read; an edit of a mesh copies its data
+    // (the snapshot holds it), which makes the list be read again.
+    MeshDataSnapshot m_MeshData[4];
+    std::vector<uint16_t> m_MeshIndices[4];
+    MeshParticlePlan m_MeshPlan;
+    uint32_t m_IndexOffset = 0;
+    Matrix4x4f m_SystemMatrix = Matrix4x4f::identity;
     AABB m_ParticleBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     DynamicVBOChunkHandle m_Chunk;
     uint32_t m_ChunkFrame = 0;
