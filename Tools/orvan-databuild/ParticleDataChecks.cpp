@@ -40,6 +40,7 @@ const Range kSystemRanges[] = {
     {"ShapeModule.boxY", 0, kInf},
     {"ShapeModule.boxZ", 0, kInf},
     {"ShapeModule.arc", 0, 360},
+    {"ShapeModule.m_MeshMaterialIndex", 0, kInf},
     {"EmissionModule.m_Type", 0, 1},
     {"EmissionModule.rate.scalar", 0, kInf},
     {"EmissionModule.m_BurstCount", 0, 4},
@@ -153,6 +154,12 @@ double NumberAt(const rapidjson::Value& fields, const char* path, double fallbac
     const rapidjson::Value* v = Find(fields, path);
     return v && v->IsNumber() ? v->GetDouble() : fallback;
 }
+
+bool Names(const rapidjson::Value& fields, const char* path)
+{
+    const rapidjson::Value* v = Find(fields, path);
+    return v && v->IsString() && v->GetStringLength() > 0;
+}
 } // namespace particle_data_checks
 
 bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem)
@@ -167,6 +174,14 @@ bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::strin
         {
             field = "m_MaxParticleSize";
             problem = Number(hi) + " is below m_MinParticleSize " + Number(lo);
+            return false;
+        }
+        // Mesh particles with no mesh would never be drawn.
+        if (NumberAt(fields, "m_RenderMode", 0) == 4 && !Names(fields, "m_Mesh") && !Names(fields, "m_Mesh1") && !Names(fields, "m_Mesh2") &&
+            !Names(fields, "m_Mesh3"))
+        {
+            field = "m_Mesh";
+            problem = "the mesh render mode names no mesh in m_Mesh to m_Mesh3";
             return false;
         }
         return true;
@@ -188,6 +203,19 @@ bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::strin
         {
             field = kMaxima[i];
             problem = Number(m->GetDouble()) + " is below its count " + Number(c);
+            return false;
+        }
+    }
+    // A mesh shape with nothing to sample would leave every particle at the emitter.
+    const rapidjson::Value* shapeEnabled = Find(fields, "ShapeModule.enabled");
+    if (!(shapeEnabled && shapeEnabled->IsBool() && !shapeEnabled->GetBool()))
+    {
+        const double shape = NumberAt(fields, "ShapeModule.type", 4);
+        const char* needed = shape == 6 ? "ShapeModule.m_Mesh" : shape == 13 ? "ShapeModule.m_MeshRenderer" : shape == 14 ? "ShapeModule.m_SkinnedMeshRenderer" : nullptr;
+        if (needed && !Names(fields, needed))
+        {
+            field = needed;
+            problem = "the mesh shape " + Number(shape) + " names nothing to sample";
             return false;
         }
     }

@@ -1139,6 +1139,15 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
         {R"(, "TriggerModule": {"collisionShape0": "Nowhere:BoxCollider"})", "",
          "field gameObjects[0].components[0].TriggerModule.collisionShape0: names no object: 'Nowhere:BoxCollider'"},
         {"", R"(, "m_RenderMode": 5)", "field gameObjects[0].components[1].m_RenderMode: 5 is outside the range the load keeps: from 0 to 4"},
+        {"", R"(, "m_RenderMode": 4)", "field gameObjects[0].components[1].m_Mesh: the mesh render mode names no mesh in m_Mesh to m_Mesh3"},
+        {"", R"(, "m_RenderMode": 4, "m_Mesh2": "Nowhere.mesh")", "field gameObjects[0].components[1].m_Mesh2: names no object: 'Nowhere.mesh'"},
+        {R"(, "ShapeModule": {"type": 6})", "", "field gameObjects[0].components[0].ShapeModule.m_Mesh: the mesh shape 6 names nothing to sample"},
+        {R"(, "ShapeModule": {"type": 13, "placementMode": 1})", "",
+         "field gameObjects[0].components[0].ShapeModule.m_MeshRenderer: the mesh shape 13 names nothing to sample"},
+        {R"(, "ShapeModule": {"enabled": false, "type": 6})", "", nullptr},
+        {R"(, "ShapeModule": {"type": 6, "m_Mesh": "Nowhere.mesh"})", "", "field gameObjects[0].components[0].ShapeModule.m_Mesh: names no object: 'Nowhere.mesh'"},
+        {R"(, "ShapeModule": {"type": 6, "m_Mesh": "Nowhere.mesh", "m_MeshMaterialIndex": -1})", "",
+         "field gameObjects[0].components[0].ShapeModule.m_MeshMaterialIndex: -1 is outside the range the load keeps: at least 0"},
         {"", R"(, "m_MinParticleSize": 0.6, "m_MaxParticleSize": 0.5)", "field gameObjects[0].components[1].m_MaxParticleSize: 0.5 is below m_MinParticleSize 0.6"},
     };
     for (const Case& c : cases)
