@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -52,7 +53,7 @@ Ref<GUIContent>& GUITempText()
 
 EventType CurrentGUIEventType()
 {
-    const Ref<Event> e = Event::get_current();
+    const Ref<Event>& e = Event::Current();
     return e ? e->get_type() : EventType::Ignore;
 }
 
@@ -241,7 +242,7 @@ Ref<ScriptObject> GUIUtility::GetStateObject(const ScriptClass* klass, int32_t c
 
 // ---- skin and state
 
-Ref<GUISkin> GUI::get_skin()
+const Ref<GUISkin>& GUI::get_skin()
 {
     GUIUtility::CheckInsideGUI();
     return GUISkinSlot();
@@ -348,6 +349,29 @@ const Ref<String>& GUITempString(std::string_view text)
     return strings->emplace(std::string(text), String::New(text)).first->second;
 }
 
+// In front of the table: the text last seen at an address, so a caller's stored text (a
+// literal, a member string) is found again without hashing it. A hit compares the bytes.
+struct GUITempTextSlot
+{
+    const char* data = nullptr;
+    std::string text;
+    Ref<String> string;
+};
+
+const Ref<String>& GUITempStringByAddress(std::string_view text)
+{
+    static auto* slots = new GUITempTextSlot[256];
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text.data());
+    GUITempTextSlot& slot = slots[((address >> 4) ^ (address >> 12) ^ text.size()) & 255u];
+    if (slot.data == text.data() && slot.text.size() == text.size() && std::memcmp(slot.text.data(), text.data(), text.size()) == 0)
+        return slot.string;
+    const Ref<String>& string = GUITempString(text);
+    slot.data = text.data();
+    slot.text.assign(text);
+    slot.string = string;
+    return slot.string;
+}
+
 const Ref<String>& GUIEmptyString()
 {
     static auto* empty = new Ref<String>(String::New(""));
@@ -355,11 +379,14 @@ const Ref<String>& GUIEmptyString()
 }
 } // namespace
 
-Ref<GUIContent> GUI::TempContent(std::string_view text)
+const Ref<GUIContent>& GUI::TempContent(std::string_view text)
 {
     Ref<GUIContent>& t = GUITempText();
-    t->m_Text = GUITempString(text);
-    t->m_Tooltip = GUIEmptyString();
+    const Ref<String>& string = GUITempStringByAddress(text);
+    if (t->m_Text.Get() != string.Get())
+        t->m_Text = string;
+    if (const Ref<String>& empty = GUIEmptyString(); t->m_Tooltip.Get() != empty.Get())
+        t->m_Tooltip = empty;
     return t;
 }
 

@@ -67,7 +67,7 @@ public:
     // Ends the running pass (raises GUIExitException).
     [[noreturn]] static void ExitGUI();
 
-    static Ref<GUISkin> get_skin();
+    static const Ref<GUISkin>& get_skin();
     static void set_skin(const Ref<GUISkin>& value);
     static Color get_color();
     static void set_color(Color value);
@@ -162,7 +162,7 @@ public:
 
     static const int32_t boxHint, repeatButtonHint, toggleHint, buttonGridHint, sliderHint, groupHint, scrollViewHint, textFieldHint;
 
-    static Ref<GUIContent> TempContent(std::string_view text);
+    static const Ref<GUIContent>& TempContent(std::string_view text);
     static void ClearTempContents();
     static std::vector<Ref<ScrollViewState>>& ScrollViews();
 };

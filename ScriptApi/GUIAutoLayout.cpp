@@ -23,7 +23,7 @@ float GUILayoutClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi
 
 EventType GUILayoutEventType()
 {
-    const Ref<Event> e = Event::get_current();
+    const Ref<Event>& e = Event::Current();
     return e ? e->get_type() : EventType::Ignore;
 }
 
@@ -75,7 +75,60 @@ Rect& GUILastRect()
     return last;
 }
 
-bool GUILayoutIsNoneStyle(const Ref<GUIStyle>& s) { return !s || s == GUIStyle::get_none(); }
+bool GUILayoutIsNoneStyle(const Ref<GUIStyle>& s) { return !s || s.Get() == GUIStyle::NoneStyle().Get(); }
+
+Ref<GUIStyle>& GUILayoutSpaceSlot()
+{
+    static auto* space = new Ref<GUIStyle>();
+    if (!*space)
+        *space = New<GUIStyle>();
+    return *space;
+}
+
+// The space style, made once; what an item compares its style with.
+const GUIStyle* GUILayoutSpaceStylePtr() { return GUILayoutSpaceSlot().Get(); }
+
+// A container made what a new one of its kind is, its children kept as spares for the refill.
+template <class T>
+void GUILayoutResetContainer(T& c)
+{
+    std::vector<std::shared_ptr<GUILayoutItem>> children = std::move(c.entries), leftovers = std::move(c.spare);
+    c = T();
+    c.spare = std::move(children);
+    c.entries = std::move(leftovers);
+    c.entries.clear();
+    c.spareCursor = 0;
+}
+
+// The cache's root, refilled in place when nothing else holds it.
+template <class T>
+void GUILayoutRefillRoot(std::shared_ptr<GUILayoutContainer>& root)
+{
+    if (root && root.use_count() == 1 && typeid(*root) == typeid(T))
+        GUILayoutResetContainer(static_cast<T&>(*root));
+    else
+        root = std::make_shared<T>();
+}
+
+// A plain item appended to the container being filled, reusing the spare in its place.
+void GUILayoutAddLeaf(GUILayoutContainer& parent, float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style,
+                      const GUIStyle::LayoutFacts& facts, const GUILayoutOptions& options)
+{
+    if (std::shared_ptr<GUILayoutItem> item = parent.TakeSpare<GUILayoutItem>())
+    {
+        item->Reset(minW, maxW, minH, maxH, style, facts, options);
+        parent.Add(std::move(item));
+    }
+    else
+        parent.Add(std::make_shared<GUILayoutItem>(minW, maxW, minH, maxH, style, facts, options));
+}
+
+const Ref<GUIStyle>& GUILayoutNeedStyle(const Ref<GUIStyle>& style)
+{
+    if (!style)
+        RaiseNullException("The style is null.");
+    return style;
+}
 } // namespace
 
 // ---- items
@@ -83,7 +136,7 @@ bool GUILayoutIsNoneStyle(const Ref<GUIStyle>& s) { return !s || s == GUIStyle::
 GUILayoutItem::GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style)
     : minWidth(minW), maxWidth(maxW), minHeight(minH), maxHeight(maxH)
 {
-    set_style(style ? style : GUIStyle::get_none());
+    set_style(style ? style : GUIStyle::NoneStyle());
 }
 
 GUILayoutItem::GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
@@ -95,15 +148,43 @@ GUILayoutItem::GUILayoutItem(float minW, float maxW, float minH, float maxH, con
     ApplyOptions(options);
 }
 
-void GUILayoutItem::set_style(const Ref<GUIStyle>& style)
+GUILayoutItem::GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts,
+                             const GUILayoutOptions& options)
 {
-    m_Style = style ? style : GUIStyle::get_none();
-    ApplyStyleSettings(m_Style);
+    Reset(minW, maxW, minH, maxH, style, facts, options);
 }
 
-bool GUILayoutItem::IsSpace() const { return m_Style == GUILayoutUtility::SpaceStyle(); }
+void GUILayoutItem::Reset(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts,
+                          const GUILayoutOptions& options)
+{
+    if (!style)
+        RaiseNullException("The style is null.");
+    minWidth = minW;
+    maxWidth = maxW;
+    minHeight = minH;
+    maxHeight = maxH;
+    rect = Rect(0, 0, 0, 0);
+    TakeStyle(style, facts);
+    ApplyOptions(options);
+}
 
-GUIOffsets GUILayoutItem::margin() const { return m_Style->marginValues(); }
+void GUILayoutItem::set_style(const Ref<GUIStyle>& style)
+{
+    const Ref<GUIStyle>& s = style ? style : GUIStyle::NoneStyle();
+    TakeStyle(s, s->GetLayoutFacts());
+}
+
+void GUILayoutItem::TakeStyle(const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts)
+{
+    if (m_Style.Get() != style.Get())
+        m_Style = style;
+    m_Facts = facts;
+    m_IsNone = style.Get() == GUIStyle::NoneStyle().Get();
+    m_IsSpace = style.Get() == GUILayoutSpaceStylePtr();
+    ApplyStyleSettings();
+}
+
+GUIOffsets GUILayoutItem::margin() const { return m_Facts.margin; }
 
 void GUILayoutItem::SetHorizontal(float x, float width)
 {
@@ -117,10 +198,10 @@ void GUILayoutItem::SetVertical(float y, float height)
     rect.height = height;
 }
 
-void GUILayoutItem::ApplyStyleSettings(const Ref<GUIStyle>& style)
+void GUILayoutItem::ApplyStyleSettings()
 {
-    stretchWidth = style->get_fixedWidth() == 0.0f && style->get_stretchWidth() ? 1 : 0;
-    stretchHeight = style->get_fixedHeight() == 0.0f && style->get_stretchHeight() ? 1 : 0;
+    stretchWidth = m_Facts.fixedWidth == 0.0f && m_Facts.stretchWidth ? 1 : 0;
+    stretchHeight = m_Facts.fixedHeight == 0.0f && m_Facts.stretchHeight ? 1 : 0;
 }
 
 void GUILayoutItem::ApplyOptions(const GUILayoutOptions& options)
@@ -170,12 +251,12 @@ void GUILayoutItem::ApplyOptions(const GUILayoutOptions& options)
 
 // ---- containers
 
-GUILayoutContainer::GUILayoutContainer() : GUILayoutItem(0, 0, 0, 0, GUIStyle::get_none()) {}
+GUILayoutContainer::GUILayoutContainer() : GUILayoutItem(0, 0, 0, 0, GUIStyle::NoneStyle()) {}
 
-void GUILayoutContainer::ApplyStyleSettings(const Ref<GUIStyle>& style)
+void GUILayoutContainer::ApplyStyleSettings()
 {
-    GUILayoutItem::ApplyStyleSettings(style);
-    ownMargin = style->marginValues();
+    GUILayoutItem::ApplyStyleSettings();
+    ownMargin = m_Facts.margin;
 }
 
 void GUILayoutContainer::ApplyOptions(const GUILayoutOptions& options)
@@ -194,18 +275,18 @@ void GUILayoutContainer::ApplyOptions(const GUILayoutOptions& options)
     }
 }
 
-std::shared_ptr<GUILayoutItem> GUILayoutContainer::GetNext()
+const std::shared_ptr<GUILayoutItem>& GUILayoutContainer::GetNext()
 {
     if (cursor < entries.size())
         return entries[cursor++];
-    const Ref<Event> e = Event::get_current();
+    const Ref<Event>& e = Event::Current();
     RaiseArgumentException("Getting control %zu's position in a group with only %zu controls when doing %s", cursor, entries.size(),
                            GUILayoutEventName(e ? e->get_rawType() : EventType::Ignore));
 }
 
 void GUILayoutContainer::CalcWidth()
 {
-    const GUIOffsets pad = m_Style->paddingValues();
+    const GUIOffsets& pad = m_Facts.padding;
     if (entries.empty())
     {
         maxWidth = minWidth = static_cast<float>(pad.horizontal());
@@ -271,7 +352,7 @@ void GUILayoutContainer::CalcWidth()
             rightMin = 0;
     }
     float left, right;
-    if (!GUILayoutIsNoneStyle(m_Style) || heightHinted)
+    if (!m_IsNone || heightHinted)
     {
         left = static_cast<float>(std::max(pad.left, leftMin));
         right = static_cast<float>(std::max(pad.right, rightMin));
@@ -285,22 +366,22 @@ void GUILayoutContainer::CalcWidth()
     minWidth = std::max(minWidth, childMinWidth + left + right);
     if (maxWidth == 0)
     {
-        stretchWidth += stretchableCountX + (m_Style->get_stretchWidth() ? 1 : 0);
+        stretchWidth += stretchableCountX + (m_Facts.stretchWidth ? 1 : 0);
         maxWidth = childMaxWidth + left + right;
     }
     else
         stretchWidth = 0;
     maxWidth = std::max(maxWidth, minWidth);
-    if (m_Style->get_fixedWidth() != 0.0f)
+    if (m_Facts.fixedWidth != 0.0f)
     {
-        maxWidth = minWidth = m_Style->get_fixedWidth();
+        maxWidth = minWidth = m_Facts.fixedWidth;
         stretchWidth = 0;
     }
 }
 
 void GUILayoutContainer::CalcHeight()
 {
-    const GUIOffsets pad = m_Style->paddingValues();
+    const GUIOffsets& pad = m_Facts.padding;
     if (entries.empty())
     {
         maxHeight = minHeight = static_cast<float>(pad.vertical());
@@ -364,7 +445,7 @@ void GUILayoutContainer::CalcHeight()
             bottomMin = 0;
     }
     float top, bottom;
-    if (!GUILayoutIsNoneStyle(m_Style) || widthHinted)
+    if (!m_IsNone || widthHinted)
     {
         top = static_cast<float>(std::max(pad.top, topMin));
         bottom = static_cast<float>(std::max(pad.bottom, bottomMin));
@@ -378,15 +459,15 @@ void GUILayoutContainer::CalcHeight()
     minHeight = std::max(minHeight, childMinHeight + top + bottom);
     if (maxHeight == 0)
     {
-        stretchHeight += stretchableCountY + (m_Style->get_stretchHeight() ? 1 : 0);
+        stretchHeight += stretchableCountY + (m_Facts.stretchHeight ? 1 : 0);
         maxHeight = childMaxHeight + top + bottom;
     }
     else
         stretchHeight = 0;
     maxHeight = std::max(maxHeight, minHeight);
-    if (m_Style->get_fixedHeight() != 0.0f)
+    if (m_Facts.fixedHeight != 0.0f)
     {
-        maxHeight = minHeight = m_Style->get_fixedHeight();
+        maxHeight = minHeight = m_Facts.fixedHeight;
         stretchHeight = 0;
     }
 }
@@ -396,10 +477,10 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
     GUILayoutItem::SetHorizontal(x, width);
     if (resetCoords)
         x = 0;
-    const GUIOffsets pad = m_Style->paddingValues();
+    const GUIOffsets& pad = m_Facts.padding;
     if (isVertical)
     {
-        if (GUILayoutIsNoneStyle(m_Style))
+        if (m_IsNone)
         {
             const float baseX = x - static_cast<float>(ownMargin.left);
             const float baseWidth = width + static_cast<float>(ownMargin.horizontal());
@@ -424,7 +505,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
             }
         return;
     }
-    if (!GUILayoutIsNoneStyle(m_Style))
+    if (!m_IsNone)
     {
         const float left = entries.empty() ? static_cast<float>(pad.left) : static_cast<float>(std::max(pad.left, entries.front()->margin().left));
         const float right = entries.empty() ? static_cast<float>(pad.right) : static_cast<float>(std::max(pad.right, entries.back()->margin().right));
@@ -460,10 +541,10 @@ void GUILayoutContainer::SetVertical(float y, float height)
         return;
     if (resetCoords)
         y = 0;
-    const GUIOffsets pad = m_Style->paddingValues();
+    const GUIOffsets& pad = m_Facts.padding;
     if (!isVertical)
     {
-        if (GUILayoutIsNoneStyle(m_Style))
+        if (m_IsNone)
         {
             const float baseY = y - static_cast<float>(ownMargin.top);
             const float baseHeight = height + static_cast<float>(ownMargin.vertical());
@@ -488,7 +569,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
             }
         return;
     }
-    if (!GUILayoutIsNoneStyle(m_Style))
+    if (!m_IsNone)
     {
         const float top = static_cast<float>(std::max(pad.top, entries.front()->margin().top));
         const float bottom = static_cast<float>(std::max(pad.bottom, entries.back()->margin().bottom));
@@ -665,7 +746,7 @@ void GUIWrappedTextItem::CalcHeight()
 
 // ---- caches and the pass
 
-GUILayoutCache::GUILayoutCache() : topLevel(std::make_shared<GUILayoutContainer>()), windows(std::make_shared<GUILayoutContainer>())
+GUILayoutCache::GUILayoutCache() : root(std::make_shared<GUILayoutContainer>()), topLevel(root), windows(std::make_shared<GUILayoutContainer>())
 {
     containerStack.push_back(topLevel);
 }
@@ -689,10 +770,13 @@ void GUILayoutUtility::Begin(int32_t instanceID)
     GUILayoutCache& cache = SelectCache(instanceID, false);
     if (GUILayoutEventType() == EventType::Layout)
     {
-        cache.topLevel = std::make_shared<GUILayoutContainer>();
+        // The last pass's tree is refilled in place: its items are reused, not made again.
         cache.containerStack.clear();
+        cache.topLevel.reset();
+        GUILayoutRefillRoot<GUILayoutContainer>(cache.root);
+        cache.topLevel = cache.root;
         cache.containerStack.push_back(cache.topLevel);
-        cache.windows = std::make_shared<GUILayoutContainer>();
+        GUILayoutRefillRoot<GUILayoutContainer>(cache.windows);
     }
 }
 
@@ -701,14 +785,16 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, const Ref<GUIStyle>& style,
     GUILayoutCache& cache = SelectCache(windowID, true);
     if (GUILayoutEventType() == EventType::Layout)
     {
-        cache.topLevel = std::make_shared<GUILayoutContainer>();
+        cache.containerStack.clear();
+        cache.topLevel.reset();
+        GUILayoutRefillRoot<GUILayoutContainer>(cache.root);
+        cache.topLevel = cache.root;
         cache.topLevel->set_style(style);
         cache.topLevel->windowID = windowID;
         if (forceRect)
             cache.topLevel->ApplyOptions({GUIAutoLayout::Width(width), GUIAutoLayout::Height(height)});
-        cache.containerStack.clear();
         cache.containerStack.push_back(cache.topLevel);
-        cache.windows = std::make_shared<GUILayoutContainer>();
+        GUILayoutRefillRoot<GUILayoutContainer>(cache.windows);
     }
 }
 
@@ -765,11 +851,9 @@ void GUILayoutUtility::LayoutContainer(GUILayoutContainer& c)
 
 const Ref<GUIStyle>& GUILayoutUtility::SpaceStyle()
 {
-    static auto* space = new Ref<GUIStyle>();
-    if (!*space)
-        *space = New<GUIStyle>();
-    (*space)->set_stretchWidth(false);
-    return *space;
+    Ref<GUIStyle>& space = GUILayoutSpaceSlot();
+    space->set_stretchWidth(false);
+    return space;
 }
 
 Rect GUILayoutUtility::GetLastRect() { return GUILastRect(); }
@@ -780,8 +864,18 @@ Rect GUILayoutUtility::GetRect(const Ref<GUIContent>& content, const Ref<GUIStyl
     const EventType t = GUILayoutEventType();
     if (t == EventType::Layout)
     {
-        if (style->get_isHeightDependantOnWidth())
-            Current().topLevel->Add(std::make_shared<GUIWrappedTextItem>(style, content, options));
+        const GUIStyle::LayoutFacts facts = GUILayoutNeedStyle(style)->GetLayoutFacts();
+        GUILayoutContainer& parent = *Current().topLevel;
+        if (facts.isHeightDependantOnWidth())
+        {
+            if (std::shared_ptr<GUIWrappedTextItem> item = parent.TakeSpare<GUIWrappedTextItem>())
+            {
+                *item = GUIWrappedTextItem(style, content, options);
+                parent.Add(std::move(item));
+            }
+            else
+                parent.Add(std::make_shared<GUIWrappedTextItem>(style, content, options));
+        }
         else
         {
             Vector2 constraints(0, 0);
@@ -794,7 +888,7 @@ Rect GUILayoutUtility::GetRect(const Ref<GUIContent>& content, const Ref<GUIStyl
                         constraints.y = o.value;
                 }
             const Vector2 size = style->CalcSizeWithConstraints(content, constraints);
-            Current().topLevel->Add(std::make_shared<GUILayoutItem>(size.x, size.x, size.y, size.y, style, options));
+            GUILayoutAddLeaf(parent, size.x, size.x, size.y, size.y, style, facts, options);
         }
         return GUILastRect() = kPlaceholder;
     }
@@ -813,7 +907,7 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
     const EventType t = GUILayoutEventType();
     if (t == EventType::Layout)
     {
-        Current().topLevel->Add(std::make_shared<GUILayoutItem>(minWidth, maxWidth, minHeight, maxHeight, style, options));
+        GUILayoutAddLeaf(*Current().topLevel, minWidth, maxWidth, minHeight, maxHeight, style, GUILayoutNeedStyle(style)->GetLayoutFacts(), options);
         return GUILastRect() = kPlaceholder;
     }
     if (t == EventType::Used)
@@ -822,7 +916,7 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
 }
 
 template <class T>
-std::shared_ptr<T> GUILayoutUtility::BeginContainer(const Ref<GUIStyle>& style, const GUILayoutOptions& options, bool area)
+T& GUILayoutUtility::BeginContainer(const Ref<GUIStyle>& style, const GUILayoutOptions& options, bool area)
 {
     GUILayoutCache& cache = Current();
     GUILayoutContainer& parent = area ? *cache.windows : *cache.topLevel;
@@ -830,7 +924,13 @@ std::shared_ptr<T> GUILayoutUtility::BeginContainer(const Ref<GUIStyle>& style, 
     const EventType t = GUILayoutEventType();
     if (t == EventType::Layout || t == EventType::Used)
     {
-        c = std::make_shared<T>();
+        // Only a layout event refills the tree; a used one's containers are extra.
+        if (t == EventType::Layout)
+            c = parent.TakeSpare<T>();
+        if (c)
+            GUILayoutResetContainer(*c);
+        else
+            c = std::make_shared<T>();
         c->set_style(style);
         if (!options.empty())
             c->ApplyOptions(options);
@@ -843,13 +943,14 @@ std::shared_ptr<T> GUILayoutUtility::BeginContainer(const Ref<GUIStyle>& style, 
             RaiseArgumentException("GUILayout: Mismatched LayoutGroup.%s", GUILayoutEventName(t));
         c->ResetCursor();
     }
+    T& container = *c;
     cache.containerStack.push_back(c);
-    cache.topLevel = c;
-    return c;
+    cache.topLevel = std::move(c);
+    return container;
 }
 
-template std::shared_ptr<GUILayoutContainer> GUILayoutUtility::BeginContainer<GUILayoutContainer>(const Ref<GUIStyle>&, const GUILayoutOptions&, bool);
-template std::shared_ptr<GUIScrollContainer> GUILayoutUtility::BeginContainer<GUIScrollContainer>(const Ref<GUIStyle>&, const GUILayoutOptions&, bool);
+template GUILayoutContainer& GUILayoutUtility::BeginContainer<GUILayoutContainer>(const Ref<GUIStyle>&, const GUILayoutOptions&, bool);
+template GUIScrollContainer& GUILayoutUtility::BeginContainer<GUIScrollContainer>(const Ref<GUIStyle>&, const GUILayoutOptions&, bool);
 
 void GUILayoutUtility::EndContainer()
 {
@@ -894,14 +995,14 @@ bool GUIAutoLayout::Button(std::string_view text, const GUILayoutOptions& option
 
 bool GUIAutoLayout::Button(std::string_view text, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
-    const Ref<GUIContent> content = GUI::TempContent(text);
+    const Ref<GUIContent>& content = GUI::TempContent(text);
     return GUI::Button(GUILayoutUtility::GetRect(content, style, options), content, style);
 }
 
 bool GUIAutoLayout::Toggle(bool value, std::string_view text, const GUILayoutOptions& options)
 {
-    const Ref<GUIStyle> style = GUI::get_skin()->get_toggle();
-    const Ref<GUIContent> content = GUI::TempContent(text);
+    const Ref<GUIStyle>& style = GUI::get_skin()->get_toggle();
+    const Ref<GUIContent>& content = GUI::TempContent(text);
     return GUI::Toggle(GUILayoutUtility::GetRect(content, style, options), value, content, style);
 }
 
@@ -980,40 +1081,40 @@ namespace
 {
 void GUILayoutBeginGroup(bool vertical, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
-    std::shared_ptr<GUILayoutContainer> c = GUILayoutUtility::BeginContainer<GUILayoutContainer>(style, options);
-    c->isVertical = vertical;
+    GUILayoutContainer& c = GUILayoutUtility::BeginContainer<GUILayoutContainer>(style, options);
+    c.isVertical = vertical;
     if (!GUILayoutIsNoneStyle(style) || content != GUIContent::none())
-        GUI::Box(c->rect, content, style);
+        GUI::Box(c.rect, content, style);
 }
 } // namespace
 
-void GUIAutoLayout::BeginHorizontal(const GUILayoutOptions& options) { GUILayoutBeginGroup(false, GUIContent::none(), GUIStyle::get_none(), options); }
+void GUIAutoLayout::BeginHorizontal(const GUILayoutOptions& options) { GUILayoutBeginGroup(false, GUIContent::none(), GUIStyle::NoneStyle(), options); }
 void GUIAutoLayout::BeginHorizontal(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
     GUILayoutBeginGroup(false, content, style, options);
 }
 void GUIAutoLayout::EndHorizontal() { GUILayoutUtility::EndContainer(); }
-void GUIAutoLayout::BeginVertical(const GUILayoutOptions& options) { GUILayoutBeginGroup(true, GUIContent::none(), GUIStyle::get_none(), options); }
+void GUIAutoLayout::BeginVertical(const GUILayoutOptions& options) { GUILayoutBeginGroup(true, GUIContent::none(), GUIStyle::NoneStyle(), options); }
 void GUIAutoLayout::BeginVertical(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
     GUILayoutBeginGroup(true, content, style, options);
 }
 void GUIAutoLayout::EndVertical() { GUILayoutUtility::EndContainer(); }
 
-void GUIAutoLayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::get_none()); }
+void GUIAutoLayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::NoneStyle()); }
 
 void GUIAutoLayout::BeginArea(Rect screenRect, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
 {
     GUIUtility::CheckInsideGUI();
-    std::shared_ptr<GUILayoutContainer> c = GUILayoutUtility::BeginContainer<GUILayoutContainer>(style, {}, true);
+    GUILayoutContainer& c = GUILayoutUtility::BeginContainer<GUILayoutContainer>(style, {}, true);
     if (GUILayoutEventType() == EventType::Layout)
     {
-        c->resetCoords = true;
-        c->minWidth = c->maxWidth = screenRect.width;
-        c->minHeight = c->maxHeight = screenRect.height;
-        c->rect = Rect::MinMaxRect(screenRect.x, screenRect.y, c->rect.x + c->rect.width, c->rect.y + c->rect.height);
+        c.resetCoords = true;
+        c.minWidth = c.maxWidth = screenRect.width;
+        c.minHeight = c.maxHeight = screenRect.height;
+        c.rect = Rect::MinMaxRect(screenRect.x, screenRect.y, c.rect.x + c.rect.width, c.rect.y + c.rect.height);
     }
-    GUI::BeginGroup(c->rect, content, style);
+    GUI::BeginGroup(c.rect, content, style);
 }
 
 void GUIAutoLayout::EndArea()
@@ -1035,19 +1136,19 @@ Vector2 GUIAutoLayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHo
                                        const Ref<GUIStyle>& verticalScrollbar, const Ref<GUIStyle>& background, const GUILayoutOptions& options)
 {
     GUIUtility::CheckInsideGUI();
-    std::shared_ptr<GUIScrollContainer> c = GUILayoutUtility::BeginContainer<GUIScrollContainer>(background, {});
+    GUIScrollContainer& c = GUILayoutUtility::BeginContainer<GUIScrollContainer>(background, {});
     if (GUILayoutEventType() == EventType::Layout)
     {
-        c->resetCoords = true;
-        c->isVertical = true;
-        c->stretchWidth = c->stretchHeight = 1;
-        c->horizontalBarStyle = horizontalScrollbar;
-        c->verticalBarStyle = verticalScrollbar;
-        c->showHorizontalBar = alwaysShowHorizontal;
-        c->showVerticalBar = alwaysShowVertical;
-        c->ApplyOptions(options);
+        c.resetCoords = true;
+        c.isVertical = true;
+        c.stretchWidth = c.stretchHeight = 1;
+        c.horizontalBarStyle = horizontalScrollbar;
+        c.verticalBarStyle = verticalScrollbar;
+        c.showHorizontalBar = alwaysShowHorizontal;
+        c.showVerticalBar = alwaysShowVertical;
+        c.ApplyOptions(options);
     }
-    return GUI::BeginScrollView(c->rect, scrollPosition, Rect(0, 0, c->clientWidth, c->clientHeight), alwaysShowHorizontal, alwaysShowVertical,
+    return GUI::BeginScrollView(c.rect, scrollPosition, Rect(0, 0, c.clientWidth, c.clientHeight), alwaysShowHorizontal, alwaysShowVertical,
                                 horizontalScrollbar, verticalScrollbar, background);
 }
 

@@ -19,6 +19,7 @@
 // the argument error, which ends that component's pass only.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +41,22 @@ struct GUILayoutOption
 };
 using GUILayoutOptions = std::vector<GUILayoutOption>;
 
+// An item reads its style's sizes once, when it is recorded (or given a style).
 class GUILayoutItem
 {
 public:
     GUILayoutItem() = default;
     GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style);
     GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUILayoutOptions& options);
+    GUILayoutItem(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts,
+                  const GUILayoutOptions& options);
+    GUILayoutItem(const GUILayoutItem&) = default;
+    GUILayoutItem& operator=(const GUILayoutItem&) = default;
     virtual ~GUILayoutItem() = default;
+
+    // Makes this item what the constructor with the same arguments makes, in place.
+    void Reset(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts,
+               const GUILayoutOptions& options);
 
     float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     Rect rect{0, 0, 0, 0};
@@ -54,18 +64,21 @@ public:
 
     const Ref<GUIStyle>& style() const { return m_Style; }
     void set_style(const Ref<GUIStyle>& style);
-    bool IsSpace() const;
+    bool IsSpace() const { return m_IsSpace; }
     virtual GUIStyle::Offsets margin() const;
     virtual void CalcWidth() {}
     virtual void CalcHeight() {}
     virtual void SetHorizontal(float x, float width);
     virtual void SetVertical(float y, float height);
-    virtual void ApplyStyleSettings(const Ref<GUIStyle>& style);
+    virtual void ApplyStyleSettings();
     virtual void ApplyOptions(const GUILayoutOptions& options);
     virtual bool IsContainer() const { return false; }
 
 protected:
+    void TakeStyle(const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts);
     Ref<GUIStyle> m_Style;
+    GUIStyle::LayoutFacts m_Facts;
+    bool m_IsNone = true, m_IsSpace = false;
 };
 
 class GUILayoutContainer : public GUILayoutItem
@@ -73,6 +86,9 @@ class GUILayoutContainer : public GUILayoutItem
 public:
     GUILayoutContainer();
     std::vector<std::shared_ptr<GUILayoutItem>> entries;
+    // The children of the last layout event, reused in order by the next one's items of the same kind.
+    std::vector<std::shared_ptr<GUILayoutItem>> spare;
+    size_t spareCursor = 0;
     bool isVertical = true;
     bool resetCoords = false;
     float spacing = 0;
@@ -89,14 +105,18 @@ public:
     void CalcHeight() override;
     void SetHorizontal(float x, float width) override;
     void SetVertical(float y, float height) override;
-    void ApplyStyleSettings(const Ref<GUIStyle>& style) override;
+    void ApplyStyleSettings() override;
     void ApplyOptions(const GUILayoutOptions& options) override;
     bool IsContainer() const override { return true; }
 
     void Add(std::shared_ptr<GUILayoutItem> item) { entries.push_back(std::move(item)); }
     // The next child; past the last one the argument error.
-    std::shared_ptr<GUILayoutItem> GetNext();
+    const std::shared_ptr<GUILayoutItem>& GetNext();
     void ResetCursor() { cursor = 0; }
+    // The spare in the next child's place when it is of kind T and held by nothing else; else null.
+    // Either way the place is passed.
+    template <class T>
+    std::shared_ptr<T> TakeSpare();
 };
 
 class GUIScrollContainer : public GUILayoutContainer
@@ -127,6 +147,8 @@ public:
 struct GUILayoutCache
 {
     GUILayoutCache();
+    // The tree's root; topLevel is the container being filled.
+    std::shared_ptr<GUILayoutContainer> root;
     std::shared_ptr<GUILayoutContainer> topLevel;
     std::vector<std::shared_ptr<GUILayoutContainer>> containerStack;
     std::shared_ptr<GUILayoutContainer> windows;
@@ -147,7 +169,7 @@ public:
     static Rect GetRect(float width, float height, const Ref<GUIStyle>& style, const GUILayoutOptions& options = {});
     static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, const Ref<GUIStyle>& style, const GUILayoutOptions& options);
     template <class T>
-    static std::shared_ptr<T> BeginContainer(const Ref<GUIStyle>& style, const GUILayoutOptions& options, bool area = false);
+    static T& BeginContainer(const Ref<GUIStyle>& style, const GUILayoutOptions& options, bool area = false);
     static void EndContainer();
     static GUILayoutCache& Current();
     // The rectangle of the item last handed out (the layout event: the placeholder).
@@ -201,4 +223,15 @@ public:
     static GUILayoutOption ExpandWidth(bool expand) { return {6, expand ? 1.0f : 0.0f}; }
     static GUILayoutOption ExpandHeight(bool expand) { return {7, expand ? 1.0f : 0.0f}; }
 };
+
+template <class T>
+std::shared_ptr<T> GUILayoutContainer::TakeSpare()
+{
+    if (spareCursor >= spare.size())
+        return nullptr;
+    std::shared_ptr<GUILayoutItem>& s = spare[spareCursor++];
+    if (!s || s.use_count() != 1 || typeid(*s) != typeid(T))
+        return nullptr;
+    return std::static_pointer_cast<T>(std::move(s));
+}
 } // namespace OrvanEngine

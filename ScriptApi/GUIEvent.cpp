@@ -182,6 +182,7 @@ Ref<Event>& GUIMasterEvent(int32_t display)
 } // namespace
 
 Ref<Event> Event::get_current() { return GUICurrentEvent(); }
+const Ref<Event>& Event::Current() { return GUICurrentEvent(); }
 void Event::set_current(const Ref<Event>& value) { GUICurrentEvent() = value; }
 
 void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)

@@ -109,6 +109,8 @@ public:
 
     // The event GUI code handles; null before the first GUI pass.
     static Ref<Event> get_current();
+    // The current event without a count taken.
+    static const Ref<Event>& Current();
     static void set_current(const Ref<Event>& value);
     // Called by the engine before every dispatch: the display's master event (made
     // on first use) becomes current, and its record the one the engine's GUI state

@@ -126,6 +126,14 @@ GUIStyle::Offsets GUIStyle::OffsetValues(int32_t index) const
     return Offsets{v[0], v[1], v[2], v[3]};
 }
 
+GUIStyle::LayoutFacts GUIStyle::GetLayoutFacts() const
+{
+    static InternalCall<void(const GUIStyle*, LayoutFacts*)> ic{"OrvanEngine.GUIStyle::INTERNAL_CALL_GetLayoutFacts()"};
+    LayoutFacts f;
+    ic(this, &f);
+    return f;
+}
+
 Ref<RectOffset> GUIStyle::Offset(int32_t index) const
 {
     static InternalCall<void(const GUIStyle*, int32_t, int32_t*)> ic{"OrvanEngine.GUIStyle::INTERNAL_CALL_GetRectOffsetPtr()"};
@@ -288,7 +296,7 @@ Vector2 GUIStyle::CalcScreenSize(Vector2 contentSize) const
                    h != 0.0f ? h : std::ceil(contentSize.y + static_cast<float>(pad.vertical())));
 }
 
-Ref<GUIStyle> GUIStyle::get_none()
+const Ref<GUIStyle>& GUIStyle::NoneStyle()
 {
     static auto* none = new Ref<GUIStyle>();
     if (!*none)

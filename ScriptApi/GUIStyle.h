@@ -76,6 +76,16 @@ public:
         int32_t vertical() const { return static_cast<int32_t>(static_cast<uint32_t>(top) + static_cast<uint32_t>(bottom)); }
     };
     Offsets OffsetValues(int32_t index) const;
+    // What automatic layout reads of a style, in one call.
+    struct LayoutFacts
+    {
+        Offsets margin, padding;
+        float fixedWidth = 0, fixedHeight = 0;
+        bool stretchWidth = false, stretchHeight = false, wordWrap = false;
+        ImagePosition imagePosition = ImagePosition::ImageLeft;
+        bool isHeightDependantOnWidth() const { return fixedHeight == 0.0f && wordWrap && imagePosition != ImagePosition::ImageOnly; }
+    };
+    LayoutFacts GetLayoutFacts() const;
     Offsets marginValues() const { return OffsetValues(1); }
     Offsets paddingValues() const { return OffsetValues(2); }
     // Copies of the offsets as script objects; Set* writes them.
@@ -131,7 +141,9 @@ public:
     Vector2 CalcScreenSize(Vector2 contentSize) const;
     bool get_isHeightDependantOnWidth() const { return get_fixedHeight() == 0.0f && get_wordWrap() && get_imagePosition() != ImagePosition::ImageOnly; }
 
-    static Ref<GUIStyle> get_none();
+    static Ref<GUIStyle> get_none() { return NoneStyle(); }
+    // The shared empty style, without a count taken.
+    static const Ref<GUIStyle>& NoneStyle();
     static void SetDefaultFont(const Ref<Font>& font);
 
     void* m_Ptr = nullptr;
@@ -161,26 +173,26 @@ public:
     Ref<Font> font;
     Ref<GUISettings> settings;
 
-    Ref<GUIStyle> get_box() const { return m_Standard[0]; }
-    Ref<GUIStyle> get_label() const { return m_Standard[1]; }
-    Ref<GUIStyle> get_textField() const { return m_Standard[2]; }
-    Ref<GUIStyle> get_textArea() const { return m_Standard[3]; }
-    Ref<GUIStyle> get_button() const { return m_Standard[4]; }
-    Ref<GUIStyle> get_toggle() const { return m_Standard[5]; }
-    Ref<GUIStyle> get_window() const { return m_Standard[6]; }
-    Ref<GUIStyle> get_horizontalSlider() const { return m_Standard[7]; }
-    Ref<GUIStyle> get_horizontalSliderThumb() const { return m_Standard[8]; }
-    Ref<GUIStyle> get_verticalSlider() const { return m_Standard[9]; }
-    Ref<GUIStyle> get_verticalSliderThumb() const { return m_Standard[10]; }
-    Ref<GUIStyle> get_horizontalScrollbar() const { return m_Standard[11]; }
-    Ref<GUIStyle> get_horizontalScrollbarThumb() const { return m_Standard[12]; }
-    Ref<GUIStyle> get_horizontalScrollbarLeftButton() const { return m_Standard[13]; }
-    Ref<GUIStyle> get_horizontalScrollbarRightButton() const { return m_Standard[14]; }
-    Ref<GUIStyle> get_verticalScrollbar() const { return m_Standard[15]; }
-    Ref<GUIStyle> get_verticalScrollbarThumb() const { return m_Standard[16]; }
-    Ref<GUIStyle> get_verticalScrollbarUpButton() const { return m_Standard[17]; }
-    Ref<GUIStyle> get_verticalScrollbarDownButton() const { return m_Standard[18]; }
-    Ref<GUIStyle> get_scrollView() const { return m_Standard[19]; }
+    const Ref<GUIStyle>& get_box() const { return m_Standard[0]; }
+    const Ref<GUIStyle>& get_label() const { return m_Standard[1]; }
+    const Ref<GUIStyle>& get_textField() const { return m_Standard[2]; }
+    const Ref<GUIStyle>& get_textArea() const { return m_Standard[3]; }
+    const Ref<GUIStyle>& get_button() const { return m_Standard[4]; }
+    const Ref<GUIStyle>& get_toggle() const { return m_Standard[5]; }
+    const Ref<GUIStyle>& get_window() const { return m_Standard[6]; }
+    const Ref<GUIStyle>& get_horizontalSlider() const { return m_Standard[7]; }
+    const Ref<GUIStyle>& get_horizontalSliderThumb() const { return m_Standard[8]; }
+    const Ref<GUIStyle>& get_verticalSlider() const { return m_Standard[9]; }
+    const Ref<GUIStyle>& get_verticalSliderThumb() const { return m_Standard[10]; }
+    const Ref<GUIStyle>& get_horizontalScrollbar() const { return m_Standard[11]; }
+    const Ref<GUIStyle>& get_horizontalScrollbarThumb() const { return m_Standard[12]; }
+    const Ref<GUIStyle>& get_horizontalScrollbarLeftButton() const { return m_Standard[13]; }
+    const Ref<GUIStyle>& get_horizontalScrollbarRightButton() const { return m_Standard[14]; }
+    const Ref<GUIStyle>& get_verticalScrollbar() const { return m_Standard[15]; }
+    const Ref<GUIStyle>& get_verticalScrollbarThumb() const { return m_Standard[16]; }
+    const Ref<GUIStyle>& get_verticalScrollbarUpButton() const { return m_Standard[17]; }
+    const Ref<GUIStyle>& get_verticalScrollbarDownButton() const { return m_Standard[18]; }
+    const Ref<GUIStyle>& get_scrollView() const { return m_Standard[19]; }
 
     // Null when the skin has no style of that name.
     Ref<GUIStyle> FindStyle(std::string_view name);

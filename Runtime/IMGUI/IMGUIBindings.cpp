@@ -53,18 +53,28 @@ InstanceID InstanceIDOf(const ScriptObject* o)
 }
 
 // The shared content records; each call refills one from the script object.
-GUIContentRecord& Content(const OrvanEngine::GUIContent* content, int which = 0)
+const GUIContentRecord& Content(const OrvanEngine::GUIContent* content, int which = 0)
 {
     static GUIContentRecord records[2];
+    // The script strings each record was last filled from, held so that their addresses stay
+    // theirs: strings never change, so the same string needs no copy.
+    static Ref<OrvanEngine::String> texts[2], tooltips[2];
     GUIContentRecord& r = records[which];
     if (!content)
     {
         WarningString("GUIContent is null. Use GUIContent.none.");
         r = GUIContentRecord();
+        texts[which] = tooltips[which] = Ref<OrvanEngine::String>();
         return r;
     }
-    r.text = content->m_Text ? content->m_Text->Units() : std::u16string();
-    r.tooltip = content->m_Tooltip ? content->m_Tooltip->Units() : std::u16string();
+    const auto fill = [](std::u16string& out, Ref<OrvanEngine::String>& last, const Ref<OrvanEngine::String>& from) {
+        if (from.Get() == last.Get() && from)
+            return;
+        out = from ? from->Units() : std::u16string();
+        last = from;
+    };
+    fill(r.text, texts[which], content->m_Text);
+    fill(r.tooltip, tooltips[which], content->m_Tooltip);
     r.image = InstanceIDOf(content->m_Image.Get());
     return r;
 }
@@ -316,6 +326,22 @@ void GUIStyle_GetRectOffset(const OrvanEngine::GUIStyle* self, int32_t index, in
     out[2] = o.top;
     out[3] = o.bottom;
 }
+void GUIStyle_GetLayoutFacts(const OrvanEngine::GUIStyle* self, OrvanEngine::GUIStyle::LayoutFacts* out)
+{
+    const GUIStyleRecord& r = StyleOf(self);
+    const auto offsets = [&](int index) {
+        const NativeRectOffset& o = r.offsets[index];
+        return OrvanEngine::GUIStyle::Offsets{o.left, o.right, o.top, o.bottom};
+    };
+    out->margin = offsets(kStyleMargin);
+    out->padding = offsets(kStylePadding);
+    out->fixedWidth = r.fixedWidth;
+    out->fixedHeight = r.fixedHeight;
+    out->stretchWidth = r.stretchWidth;
+    out->stretchHeight = r.stretchHeight;
+    out->wordWrap = r.wordWrap;
+    out->imagePosition = static_cast<OrvanEngine::ImagePosition>(r.imagePosition);
+}
 void GUIStyle_AssignRectOffset(OrvanEngine::GUIStyle* self, int32_t index, const int32_t* v)
 {
     GUIStyleRecord& r = StyleOf(self);
@@ -521,6 +547,7 @@ void RegisterIMGUIBindings()
     RegisterInternalCall("OrvanEngine.GUIStyle::set_name", &GUIStyle_SetName);
     RegisterInternalCall("OrvanEngine.GUIStyle::INTERNAL_CALL_GetRectOffsetPtr", &GUIStyle_GetRectOffset);
     RegisterInternalCall("OrvanEngine.GUIStyle::AssignRectOffset", &GUIStyle_AssignRectOffset);
+    RegisterInternalCall("OrvanEngine.GUIStyle::INTERNAL_CALL_GetLayoutFacts", &GUIStyle_GetLayoutFacts);
 #define ORVAN_REGISTER_STYLE_FIELD(name)                                                    \
     RegisterInternalCall("OrvanEngine.GUIStyle::get_" #name, &GUIStyle_Get_##name);       \
     RegisterInternalCall("OrvanEngine.GUIStyle::set_" #name, &GUIStyle_Set_##name);
