@@ -18,6 +18,8 @@
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIAutoLayout.h"
 #include "ScriptApi/GUIEvent.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/TypeOf.h"
 #include "ScriptApi/Tests/GUIFacingWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
@@ -206,6 +208,77 @@ TEST_F(GUILayoutWindows, LaidOutButtonsGetTheirPlacesAndOneRequestTooManyEndsTha
         reported = reported || m.find("Getting control 2's position in a group with only 2 controls when doing Repaint") != std::string::npos;
     EXPECT_TRUE(reported);
     EXPECT_EQ(GetIMGUIModule().GetDisplayState(0).clip.Depth(), 0u);
+}
+
+// Each layout event refills the last tree in place; whatever the tree was before, the places
+// must be those a component laying out the same shape for the first time gets.
+TEST_F(GUILayoutWindows, ATreeRefilledAfterItsShapeChangesPlacesItsItemsAsAFreshOneDoes)
+{
+    const Ref<GUIStyle> margined = MarginStyle(4);
+    const auto shape = [margined](int which, std::vector<Rect>& out) {
+        const bool repaint = Event::get_current()->get_rawType() == EventType::Repaint;
+        const auto note = [&] {
+            if (repaint)
+                out.push_back(GUILayoutUtility::GetLastRect());
+        };
+        if (which == 0)
+        {
+            GUIAutoLayout::BeginHorizontal({GUIAutoLayout::Width(300)});
+            GUIAutoLayout::Label("Alpha");
+            note();
+            GUIAutoLayout::Button("Beta", {GUIAutoLayout::Width(200), GUIAutoLayout::Height(40)});
+            note();
+            GUIAutoLayout::EndHorizontal();
+            GUIAutoLayout::BeginVertical();
+            GUIAutoLayout::Toggle(false, "Gamma");
+            note();
+            GUIAutoLayout::EndVertical();
+        }
+        else if (which == 1)
+        {
+            // The row without its width and with other children, a leaf where the column was.
+            GUIAutoLayout::BeginHorizontal();
+            GUIAutoLayout::Label("Alpha");
+            note();
+            GUIAutoLayout::FlexibleSpace();
+            GUIAutoLayout::Label("Delta");
+            note();
+            GUIAutoLayout::EndHorizontal();
+            GUIAutoLayout::Button("Beta");
+            note();
+        }
+        else
+        {
+            // The same style with wider margins than before.
+            GUIAutoLayout::Space(12);
+            GUIAutoLayout::BeginHorizontal();
+            GUIAutoLayout::Label("Alpha", margined);
+            note();
+            GUIAutoLayout::Label("Alpha", margined);
+            note();
+            GUIAutoLayout::EndHorizontal();
+        }
+        GUIAutoLayout::Button("Tail");
+        note();
+    };
+    int current = 0;
+    std::vector<Rect> reused;
+    Add([&](GuiLayoutScript&) { shape(current, reused); });
+    for (int which : {0, 1, 2, 2, 0, 2, 1})
+    {
+        if (which == 2)
+            margined->SetOffset(1, 10 + current, 10, 10, 10);
+        current = which;
+        reused.clear();
+        std::vector<Rect> fresh;
+        Ref<GameObject> other = New<GameObject>("Fresh");
+        GuiLayoutScript::s_Next = [&, which](GuiLayoutScript&) { shape(which, fresh); };
+        other->AddComponent(TypeOf<GuiLayoutScript>());
+        GUIFacingRepaint();
+        Object::DestroyImmediate(other);
+        ASSERT_FALSE(fresh.empty()) << which;
+        EXPECT_EQ(reused, fresh) << "shape " << which;
+    }
 }
 
 TEST_F(GUILayoutWindows, AClickBringsAWindowToTheFrontAndAnUndeclaredOneGoes)
