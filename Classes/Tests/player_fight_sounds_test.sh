@@ -10,19 +10,26 @@
 # centre (the attack's end). An onset with no sound in the block before it must
 # begin exactly at its logged sample. 900 refreshes are 900 x 800 frames.
 # The groups' plays are their shuffle bags' draws, replayed here from the seed.
-#   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# The music is switched off in the placed save (MusicEnabled false), so only the
+# one-shots sound.
+#   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
+need_cipher
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 fresh_home
 build_sample_bundle
+make_save_folder
+"$python" -c "import json, sys; d = json.load(open(sys.argv[1])); d['MusicEnabled'] = False; print(json.dumps(d))" \
+  "$assets/Resources/Config/PlayerTemplate.json" | put_save
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 40 phase Fight" \
   -audio-out "$work/mix.wav" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; exit 1; }
+grep -qF "Player save: the primary save is used" "$work/out" || { echo "the run did not start on the placed save"; exit 1; }
 hits=$(grep -c "^Fight: event 16, " "$work/out")
 deaths=$(grep -c "^Fight: event 13, " "$work/out")
 [ "$hits" -gt 0 ] || { echo "no hit landed"; exit 1; }

@@ -246,6 +246,9 @@ private:
     Vector m_Position3D, m_Velocity3D;
     float m_MinDistance = 1, m_MaxDistance = 10000, m_PanLevel = 1, m_Spread = 0, m_Doppler = 1, m_Reverb = 1;
     float m_Audibility = 0;
+    // The channel's place among the playing ones before the voices are ranked: equal
+    // ranks keep their age without a sort that needs a buffer of its own.
+    size_t m_MixOrder = 0;
     ChannelCallback m_Callback = nullptr;
     void* m_UserData = nullptr;
 };

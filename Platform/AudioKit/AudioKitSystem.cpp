@@ -1214,13 +1214,20 @@ void System::ChooseRealVoices()
         if (c->m_Playing && c->m_Group)
         {
             c->m_Audibility = mixer.Audibility(*c);
+            // The sort below needs a whole order: a level that is no number ranks as silence.
+            if (std::isnan(c->m_Audibility))
+                c->m_Audibility = 0;
+            c->m_MixOrder = playing.size();
             playing.push_back(c.get());
         }
     // Priority first (0 is the most important), then the louder; ties keep their age.
-    std::stable_sort(playing.begin(), playing.end(), [](const Channel* a, const Channel* b) {
+    // A whole order, so the unstable sort (no scratch allocation a block) ranks as a stable one.
+    std::sort(playing.begin(), playing.end(), [](const Channel* a, const Channel* b) {
         if (a->m_Priority != b->m_Priority)
             return a->m_Priority < b->m_Priority;
-        return a->m_Audibility > b->m_Audibility;
+        if (a->m_Audibility != b->m_Audibility)
+            return a->m_Audibility > b->m_Audibility;
+        return a->m_MixOrder < b->m_MixOrder;
     });
     for (size_t i = 0; i < playing.size(); ++i)
     {

@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/AudioAssets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -72,22 +73,78 @@ bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& 
             return false;
         }
     }
-    double frequency, duration, amplitude, channelCount, sampleRate, attack = 0, release = 0;
-    if (!Number(doc, "rate", 48000, 8000, 96000, sampleRate, error) || !Number(doc, "duration", 0, 0, 600, duration, error, true) ||
-        !Number(doc, "amplitude", 1, 0, 1, amplitude, error) || !Number(doc, "channels", 1, 1, 2, channelCount, error))
-        return false;
-    if (!(duration > 0))
-    {
-        error = "field duration: a sound lasts longer than 0 seconds";
-        return false;
-    }
-    if (!Number(doc, "frequency", 440, 1, sampleRate / 2, frequency, error, waveform != "noise"))
+    double amplitude, channelCount, sampleRate, attack = 0, release = 0;
+    if (!Number(doc, "rate", 48000, 8000, 96000, sampleRate, error) || !Number(doc, "amplitude", 1, 0, 1, amplitude, error) ||
+        !Number(doc, "channels", 1, 1, 2, channelCount, error))
         return false;
     if (channelCount != std::floor(channelCount) || sampleRate != std::floor(sampleRate))
     {
         error = "field channels or rate: a whole number";
         return false;
     }
+    // A tune is its notes played in turn, each shaped by the envelope; a plain sound is one note.
+    struct Note
+    {
+        double frequency = 440, duration = 0;
+    };
+    std::vector<Note> notes;
+    const auto readNote = [&](const rapidjson::Value& v, const std::string& prefix, Note& note) {
+        std::string inner;
+        if (!Number(v, "duration", 0, 0, 600, note.duration, inner, true) || !Number(v, "frequency", 440, 1, sampleRate / 2, note.frequency, inner, waveform != "noise"))
+        {
+            error = "field " + prefix + inner.substr(6);
+            return false;
+        }
+        if (!(note.duration > 0))
+        {
+            error = "field " + prefix + "duration: a sound lasts longer than 0 seconds";
+            return false;
+        }
+        return true;
+    };
+    if (auto it = doc.FindMember("notes"); it != doc.MemberEnd())
+    {
+        if (doc.HasMember("frequency") || doc.HasMember("duration"))
+        {
+            error = "field notes: a tune takes its frequencies and length from its notes, not from frequency or duration";
+            return false;
+        }
+        if (!it->value.IsArray() || it->value.Empty())
+        {
+            error = "field notes: an array of notes with frequency and duration, not empty";
+            return false;
+        }
+        double total = 0;
+        for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i)
+        {
+            const std::string prefix = "notes[" + std::to_string(i) + "].";
+            Note note;
+            if (!it->value[i].IsObject())
+            {
+                error = "field " + prefix.substr(0, prefix.size() - 1) + ": an object with frequency and duration";
+                return false;
+            }
+            if (!readNote(it->value[i], prefix, note))
+                return false;
+            total += note.duration;
+            notes.push_back(note);
+        }
+        if (total > 600)
+        {
+            error = "field notes: " + std::to_string(total) + " seconds in all is outside 0 to 600";
+            return false;
+        }
+    }
+    else
+    {
+        Note note;
+        if (!readNote(doc, "", note))
+            return false;
+        notes.push_back(note);
+    }
+    double shortest = notes.front().duration;
+    for (const Note& note : notes)
+        shortest = std::min(shortest, note.duration);
     if (auto it = doc.FindMember("envelope"); it != doc.MemberEnd())
     {
         if (!it->value.IsObject())
@@ -96,7 +153,7 @@ bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& 
             return false;
         }
         std::string inner;
-        if (!Number(it->value, "attack", 0, 0, duration, attack, inner) || !Number(it->value, "release", 0, 0, duration, release, inner))
+        if (!Number(it->value, "attack", 0, 0, shortest, attack, inner) || !Number(it->value, "release", 0, 0, shortest, release, inner))
         {
             error = "field envelope." + inner.substr(6);
             return false;
@@ -104,33 +161,44 @@ bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& 
     }
     rate = int(sampleRate);
     channels = int(channelCount);
-    const size_t frames = size_t(std::llround(duration * rate));
+    size_t frames = 0;
+    std::vector<size_t> noteFrames;
+    for (const Note& note : notes)
+    {
+        noteFrames.push_back(size_t(std::llround(note.duration * rate)));
+        frames += noteFrames.back();
+    }
     samples.assign(frames * size_t(channels), 0.0f);
     uint32_t noise = 0x12345678u;
-    for (size_t i = 0; i < frames; ++i)
+    size_t at = 0;
+    for (size_t n = 0; n < notes.size(); ++n)
     {
-        const double t = double(i) / rate;
-        const double phase = std::fmod(frequency * t, 1.0);
-        double v = 0;
-        if (waveform == "sine")
-            v = std::sin(kTwoPi * frequency * double(i) / rate);
-        else if (waveform == "square")
-            v = phase < 0.5 ? 1.0 : -1.0;
-        else if (waveform == "saw")
-            v = 2.0 * phase - 1.0;
-        else
+        const double frequency = notes[n].frequency, duration = notes[n].duration;
+        for (size_t i = 0; i < noteFrames[n]; ++i, ++at)
         {
-            noise = noise * 1664525u + 1013904223u;
-            v = double(noise >> 8) / double(1u << 23) - 1.0;
+            const double t = double(i) / rate;
+            const double phase = std::fmod(frequency * t, 1.0);
+            double v = 0;
+            if (waveform == "sine")
+                v = std::sin(kTwoPi * frequency * double(i) / rate);
+            else if (waveform == "square")
+                v = phase < 0.5 ? 1.0 : -1.0;
+            else if (waveform == "saw")
+                v = 2.0 * phase - 1.0;
+            else
+            {
+                noise = noise * 1664525u + 1013904223u;
+                v = double(noise >> 8) / double(1u << 23) - 1.0;
+            }
+            double gain = amplitude;
+            if (attack > 0 && t < attack)
+                gain *= t / attack;
+            const double left = duration - t;
+            if (release > 0 && left < release)
+                gain *= left / release;
+            for (int c = 0; c < channels; ++c)
+                samples[at * size_t(channels) + size_t(c)] = float(v * gain);
         }
-        double gain = amplitude;
-        if (attack > 0 && t < attack)
-            gain *= t / attack;
-        const double left = duration - t;
-        if (release > 0 && left < release)
-            gain *= left / release;
-        for (int c = 0; c < channels; ++c)
-            samples[i * size_t(channels) + size_t(c)] = float(v * gain);
     }
     return true;
 }

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::Hud
@@ -318,38 +322,88 @@ int32_t AudioController::CountPlayingInGroup(int32_t group)
 
 void AudioController::SetMusic(int32_t id)
 {
-    if (id == m_Music)
+    if (id == m_MusicFade.get_Requested())
         return;
-    m_Music = id;
+    m_MusicFade.Request(id);
     Log("Sounds: music " + std::to_string(id));
-    if (m_MusicSource)
-        m_MusicSource->Stop();
-    const GameAudioTable::Music* music = m_Table.FindMusic(id);
-    if (!music)
-        return;
-    if (!m_MusicSource)
-    {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadInstance("Prefabs/MusicSource"));
-        if (!go)
-            return;
-        go->set_name("GameMusic");
-        go->get_transform()->SetParent(get_transform(), false);
-        m_MusicSource = go->GetComponent<OrvanEngine::AudioSource>();
-        if (!m_MusicSource)
-            return;
-    }
-    if (const OrvanEngine::Ref<OrvanEngine::AudioClip> clip = Clip(music->clip))
-    {
-        m_MusicSource->set_clip(clip);
-        m_MusicSource->set_loop(true);
-        m_MusicSource->Play();
-    }
 }
 
 int32_t AudioController::GetMusicCategory()
 {
-    const GameAudioTable::Music* music = m_Table.FindMusic(m_Music);
+    const GameAudioTable::Music* music = m_Table.FindMusic(m_MusicFade.get_Requested());
     return music ? music->category : 0;
+}
+
+OrvanEngine::Ref<OrvanEngine::AudioSource> AudioController::MusicSource(int32_t id)
+{
+    for (const auto& [track, source] : m_MusicSources)
+        if (track == id)
+            return source;
+    const GameAudioTable::Music* music = m_Table.FindMusic(id);
+    OrvanEngine::Ref<OrvanEngine::AudioSource> source;
+    const OrvanEngine::Ref<OrvanEngine::AudioClip> clip = music ? Clip(music->clip) : OrvanEngine::Ref<OrvanEngine::AudioClip>();
+    if (clip)
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> go = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadInstance(kMusicPrefab)))
+        {
+            go->set_name("GameMusic" + std::to_string(id));
+            go->get_transform()->SetParent(get_transform(), false);
+            source = go->GetComponent<OrvanEngine::AudioSource>();
+            if (source)
+            {
+                source->set_clip(clip);
+                source->set_loop(true);
+                source->set_volume(0);
+            }
+        }
+    if (!source && id != 0)
+        LogWarning("Sounds: music " + std::to_string(id) + (music ? " has no clip at " + music->clip : std::string(" is not in the audio table")) +
+                   "; it stays silent");
+    // Kept even when missing, so the warning comes once.
+    m_MusicSources.emplace_back(id, source);
+    return source;
+}
+
+void AudioController::Update()
+{
+    // The setting is the player's; before there is a player the music waits.
+    IGameModel* model = ServiceRegistry::get_Game();
+    const Player* player = model ? model->get_Player() : nullptr;
+    if (player)
+        StepMusic(player->MusicEnabled, OrvanEngine::Time::get_unscaledDeltaTime());
+}
+
+void AudioController::StepMusic(bool musicEnabled, float seconds)
+{
+    const int32_t out = m_MusicFade.get_Current();
+    if (m_MusicFade.Step(musicEnabled, seconds))
+    {
+        const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+        const std::string at = " at sample " + std::to_string(static_cast<long long>(sample));
+        if (m_MusicFade.IsFading())
+        {
+            const int32_t in = m_MusicFade.get_Incoming();
+            Log("Sounds: music " + std::to_string(out) + " fades to " + std::to_string(in) + at + (musicEnabled ? "" : " (music off)"));
+            if (in != 0)
+                if (const OrvanEngine::Ref<OrvanEngine::AudioSource> source = MusicSource(in))
+                {
+                    source->set_volume(0);
+                    source->Play();
+                }
+        }
+        else
+        {
+            const int32_t now = m_MusicFade.get_Current();
+            Log(now != 0 ? "Sounds: music " + std::to_string(now) + " alone" + at : "Sounds: no music" + at);
+            if (out != 0 && out != m_MusicFade.get_Current())
+                if (const OrvanEngine::Ref<OrvanEngine::AudioSource> source = MusicSource(out))
+                    source->Stop();
+        }
+    }
+    if (!m_MusicFade.IsFading() && m_MusicFade.get_Current() == 0)
+        return;
+    for (const auto& [track, source] : m_MusicSources)
+        if (source && (track == m_MusicFade.get_Current() || track == m_MusicFade.get_Incoming()))
+            source->set_volume(m_MusicFade.VolumeOf(track));
 }
 
 void AudioController::StartFloorMusic(int32_t floorNumber)
@@ -365,6 +419,8 @@ void AudioController::StopSounds()
     for (Voice& v : m_Voices)
         if (v.source)
             v.source->Stop();
+    // The music is let go too: it fades out rather than cutting off.
+    SetMusic(0);
 }
 
 void AudioController::TransitionToSnapshot(int32_t index, float seconds)

@@ -62,7 +62,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &CombatFeedbackView::OnEnable)
         .Method("OnDisable", &CombatFeedbackView::OnDisable)
         .Method("Update", &CombatFeedbackView::Update);
-    img.Class<AudioController>("Game", "AudioController").Base<MonoBehaviour>().Method("Awake", &AudioController::Awake);
+    img.Class<AudioController>("Game", "AudioController").Base<MonoBehaviour>().Method("Awake", &AudioController::Awake).Method("Update", &AudioController::Update);
     img.Class<CharacterSoundView>("Game", "CharacterSoundView")
         .Base<MonoBehaviour>()
         .Field("voices", &CharacterSoundView::voices)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Hud/CharacterViews/MusicCrossFade.h"
 #include "Game/Presentation/Audio/ShuffleBag.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "ScriptApi/AudioSource.h"
@@ -140,11 +141,14 @@ class AudioController : public OrvanEngine::MonoBehaviour, public IGameAudio, pu
 public:
     static constexpr const char* kTablePath = "Config/GameAudio";
     static constexpr const char* kSourcePrefab = "Prefabs/FightSoundSource";
+    static constexpr const char* kMusicPrefab = "Prefabs/MusicSource";
     static constexpr int kVoices = 16;
 
     // The service object the set-up stores: a persistent child with the table loaded.
     static OrvanEngine::Ref<AudioController> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     void Awake();
+    // Moves the music's cross-fade on by the frame's unscaled time.
+    void Update();
     void LoadTable(GameAudioTable table);
     const GameAudioTable& get_Table() const { return m_Table; }
 
@@ -157,6 +161,8 @@ public:
     int32_t CountPlayingInGroup(int32_t group) override;
     void SetMusic(int32_t id) override;
     int32_t GetMusicCategory() override;
+    int32_t get_RequestedMusic() const { return m_MusicFade.get_Requested(); }
+    int32_t get_CurrentMusic() const { return m_MusicFade.get_Current(); }
     void SetAmbience(int32_t id) override { m_Ambience = id; }
     int32_t get_Ambience() const { return m_Ambience; }
     void StartFloorMusic(int32_t floorNumber) override;
@@ -184,15 +190,18 @@ private:
     void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
     OrvanEngine::Ref<OrvanEngine::AudioClip> Clip(const std::string& path);
     Voice* FreeVoice();
+    OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
+    void StepMusic(bool musicEnabled, float seconds);
 
     GameAudioTable m_Table;
     std::vector<Voice> m_Voices;
     size_t m_NextVoice = 0;
     std::vector<std::pair<std::string, OrvanEngine::Ref<OrvanEngine::AudioClip>>> m_Clips;
-    OrvanEngine::Ref<OrvanEngine::AudioSource> m_MusicSource;
+    // One looping source per music track, made when the track first plays.
+    std::vector<std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::AudioSource>>> m_MusicSources;
+    MusicCrossFade m_MusicFade;
     OrvanEngine::Ref<OrvanEngine::AudioMixer> m_Mixer;
     std::mt19937 m_Random{98u};
-    int32_t m_Music = 0;
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
     std::vector<int32_t> m_Warned;

@@ -260,6 +260,39 @@ TEST(AudioKitVoices, TheQuietestAndLeastImportantGoVirtualAndKeepTheirPositions)
     system->release();
 }
 
+// Equal voices keep their age: the first started stay real, block after block.
+TEST(AudioKitVoices, AmongEqualVoicesTheOldestStayReal)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    system->setSoftwareChannels(2);
+    system->setManualClock(true);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(48000, 0.1f), 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+    std::vector<audiokit::Channel*> channels;
+    for (int i = 0; i < 20; ++i)
+    {
+        audiokit::Channel* c = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &c), audiokit::kOk);
+        channels.push_back(c);
+    }
+    for (int block = 0; block < 3; ++block)
+    {
+        system->mixTo(480u * unsigned(block + 1));
+        for (size_t i = 0; i < channels.size(); ++i)
+        {
+            bool isVirtual = false;
+            channels[i]->isVirtual(&isVirtual);
+            EXPECT_EQ(isVirtual, i >= 2) << "voice " << i << ", block " << block;
+        }
+    }
+    system->release();
+}
+
 TEST(AudioKitErrors, TextsOfTheCodes)
 {
     EXPECT_STREQ(audiokit::ResultString(54), "Operation could not be performed because specified sound/DSP connection is not ready. ");

@@ -2,6 +2,7 @@
 // samples it synthesises, and the clip and bank entry it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ TEST(AudioAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
         {R"({"frequency": 440, "duration": 1, "waveform": "organ"})", "field waveform: one of sine, square, saw, noise"},
         {R"({"frequency": 440, "duration": 1, "envelope": {"attack": 2}})", "field envelope.attack: 2.000000 is outside 0.000000 to 1.000000"},
         {R"({"frequency": 440, "duration": 1, "loadType": 3})", "field loadType: 0 (decompress on load), 1 (compressed in memory) or 2 (streaming)"},
+        // A tune: its notes give the frequencies and the length.
+        {R"({"duration": 1, "notes": [{"frequency": 440, "duration": 1}]})",
+         "field notes: a tune takes its frequencies and length from its notes, not from frequency or duration"},
+        {R"({"notes": []})", "field notes: an array of notes with frequency and duration, not empty"},
+        {R"({"notes": [{"frequency": 440, "duration": 1}, 3]})", "field notes[1]: an object with frequency and duration"},
+        {R"({"notes": [{"frequency": 440, "duration": 1}, {"frequency": 220}]})", "field notes[1].duration: missing"},
+        {R"({"notes": [{"frequency": 440, "duration": 0}]})", "field notes[0].duration: a sound lasts longer than 0 seconds"},
+        {R"({"notes": [{"frequency": 0.5, "duration": 1}]})", "field notes[0].frequency: 0.500000 is outside 1.000000 to 24000.000000"},
+        {R"({"notes": [{"frequency": 440, "duration": 400}, {"frequency": 440, "duration": 400}]})",
+         "field notes: 800.000000 seconds in all is outside 0 to 600"},
+        // The envelope shapes every note, so it fits the shortest.
+        {R"({"notes": [{"frequency": 440, "duration": 1}, {"frequency": 220, "duration": 0.25}], "envelope": {"release": 0.5}})",
+         "field envelope.release: 0.500000 is outside 0.000000 to 0.250000"},
     };
     for (const Case& c : table)
     {
@@ -99,6 +113,32 @@ TEST(AudioAssets, ASineBecomesAClipOfItsBankEntry)
     EXPECT_NEAR(samples[2 * 1002 + 1], full, 1e-6f);
     EXPECT_NEAR(samples[2 * 498], std::round(0.5f * 0.498f * 32767.0f) / 32768.0f, 2e-5f);
     file.DestroyObjects();
+}
+
+// Each note starts its wave afresh and is shaped by the envelope on its own, so a
+// tune is its notes laid end to end (as a sound editor joining single tones makes it).
+TEST(AudioAssets, ATunesNotesFollowEachOtherEachWithItsOwnEnvelope)
+{
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    std::string error;
+    ASSERT_TRUE(SynthesiseSound(R"({"notes": [{"frequency": 1000, "duration": 0.25}, {"frequency": 2000, "duration": 0.5}], "rate": 8000,
+                                   "amplitude": 0.5, "envelope": {"attack": 0.125}})",
+                                samples, channels, rate, error))
+        << error;
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(rate, 8000);
+    ASSERT_EQ(samples.size(), 2000u + 4000u);
+    const auto expected = [](double frequency, size_t i) {
+        const double t = double(i) / 8000.0;
+        return 0.5 * std::min(1.0, t / 0.125) * std::sin(2 * 3.14159265358979323846 * frequency * t);
+    };
+    for (size_t i : {size_t(0), size_t(2), size_t(500), size_t(1002), size_t(1999)})
+        EXPECT_NEAR(samples[i], expected(1000, i), 1e-6) << "first note, frame " << i;
+    // The second note rises from silence again and has its own period (a peak every fourth frame).
+    for (size_t i : {size_t(0), size_t(1), size_t(501), size_t(1001), size_t(3999)})
+        EXPECT_NEAR(samples[2000 + i], expected(2000, i), 1e-6) << "second note, frame " << i;
+    EXPECT_EQ(samples[2000], 0.0f);
 }
 
 TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
