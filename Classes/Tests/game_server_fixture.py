@@ -68,6 +68,44 @@ def promotions_answer(port):
     ]}
 
 
+def competition_records(entries):
+    """Two competitions (a running one and a featured upcoming one that overlaps it) and one the
+    client must drop; the player's uploaded standing joins the list of each competition it sent."""
+    def definition(cid, start, featured):
+        return {"Id": cid, "NameKey": "competition." + cid, "StartTime": start, "DurationMinutes": 1440,
+                "PlayWindowMinutes": 720, "LeadMinutes": 60, "Featured": featured, "TierStep": 100, "RewardFactor": 1.5,
+                "Tiers": [{"Threshold": 100, "Reward": {"Currency": 50}}, {"Threshold": 300, "Reward": {"Gems": 5}}]}
+    spring = {"Definition": definition("cup-spring", SERVER_TIME - 3600, False), "Status": 0, "JoinTime": -1,
+              "ServerNote": "note-1",
+              "Participants": [{"Name": "Rival Ann", "Label": "Ann", "Score": 120, "LastUpdate": SERVER_TIME},
+                               {"Name": "Rival Bo", "Label": "Bo", "Score": 80, "LastUpdate": SERVER_TIME}],
+              "Feed": [{"Author": "Rival Ann", "Id": "feed-ann-1", "Type": 2, "Parameter": "3"}]}
+    summer = {"Definition": definition("cup-summer", SERVER_TIME + 7200, True), "Status": 1, "JoinTime": -1,
+              "Participants": [{"Name": "Rival Cy", "Label": "Cy", "Score": 0}], "Feed": []}
+    bad = {"Definition": dict(definition("cup-bad", 10 ** 30, False)), "Status": 0}
+    records = [spring, summer, bad]
+    for record in records:
+        sent = (entries or {}).get(record["Definition"]["Id"])
+        if sent and isinstance(sent, dict) and isinstance(sent.get("Participant"), dict):
+            record["Participants"] = record.get("Participants", []) + [sent["Participant"]]
+            record["JoinTime"] = SERVER_TIME
+            record["Feed"] = record.get("Feed", []) + [i for i in sent.get("Items", []) if isinstance(i, dict)]
+    return {"Records": records}
+
+
+def competition_route(handler, path, body):
+    """The competition exchange (failing on the --competitions-fail-at numbers); None for other paths."""
+    if path != "competitions/exchange":
+        return None
+    with handler.server.lock:
+        handler.server.exchanges += 1
+        failing = handler.server.exchanges in handler.server.exchange_fail_at
+    if failing:
+        return 500, {"code": 500, "title": "busy", "message": "try later"}
+    entries = body.get("Entries") if isinstance(body, dict) else None
+    return 200, competition_records(entries if isinstance(entries, dict) else None)
+
+
 def online_content_route(handler, path):
     """Promotions, their reports and the banner picture; None for other paths."""
     if path == "promotions":
@@ -149,6 +187,9 @@ class Handler(BaseHTTPRequestHandler):
             return 200, {"token": TOKEN}
         if path in ("logs", "feedback"):
             return 200, {"accepted": True}
+        competitions = competition_route(self, path, body)
+        if competitions is not None:
+            return competitions
         content = online_content_route(self, path)
         if content is not None:
             return content
@@ -180,6 +221,8 @@ def main():
     p.add_argument("--events-delay", type=float, default=0)
     # A JSON list served as the promotions in place of the built-in four; "{port}" becomes the server's port.
     p.add_argument("--promotions", default="")
+    # Exchange numbers (1-based, comma-separated) the competition exchange answers with 500.
+    p.add_argument("--competitions-fail-at", default="")
     a = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
@@ -188,6 +231,8 @@ def main():
     server.events_fail = a.events_fail
     server.events_delay = a.events_delay
     server.promotions = a.promotions
+    server.exchanges = 0
+    server.exchange_fail_at = {int(n) for n in a.competitions_fail_at.split(",") if n.strip()}
     with open(a.config) as f:
         server.config = json.load(f)
     open(a.log, "w").close()

@@ -1,3 +1,4 @@
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/ServicesCommands.h"
 
 #include "Game/AppServices/AccountLogin.h"
@@ -91,5 +92,6 @@ void ServicesCommands::RegisterAll()
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "ServicesStateCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<ServicesStateCommand>(words); });
     OnlineContent::RegisterConsole();
+    CompetitionCatalog::RegisterConsole();
 }
 } // namespace Game::App

@@ -19,6 +19,7 @@
 #include "Game/AppServices/AppServerServices.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
@@ -170,6 +171,7 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
     if (Registry::LateChild() == nullptr)
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
     OnlineContent::Setup();
+    CompetitionCatalog::Setup();
 }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)

@@ -130,7 +130,9 @@ void ChallengeBoardOps::Refresh(Player* player, bool finishedOnly)
         bool metFinished = false;
         for (int32_t n = 1; n <= count; ++n)
         {
-            if (!Deref(board.At(n)).finished)
+            // A board never drawn (a fresh player's) has empty slots: none is finished.
+            const ChallengeEntry* held = board.At(n);
+            if (held == nullptr || !held->finished)
                 continue;
             metFinished = true;
             if (ChallengeEntryRef entry = DrawEntry(player, n, nullptr))

@@ -1,0 +1,120 @@
+#pragma once
+// Every competition the client knows, keyed by id: built from the server's
+// records (cached in an encrypted file so a start without the network has
+// them), kept in step by an exchange at most every 47 s that uploads the
+// player's standing and new feed items of each joined competition and takes
+// the full record list back. The server's status of an entry moves the
+// player's run along; a failed exchange changes nothing, so the same items go
+// again next time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/Content/Competitions.h"
+#include "Game/Base/Delegate.h"
+#include "ScriptApi/Coroutine.h"
+
+namespace Game
+{
+class Player;
+}
+
+namespace Game::App
+{
+struct CompetitionSyncItem
+{
+    CompetitionParticipant Participant;
+    std::vector<CompetitionFeedItem> Items;
+    static void Describe(JsonFields<CompetitionSyncItem>& f);
+};
+struct CompetitionExchangeRequest
+{
+    OrderedDict<std::string, CompetitionSyncItem> Entries;
+    static void Describe(JsonFields<CompetitionExchangeRequest>& f);
+};
+// The player's side of each joined competition the server has not confirmed, stored beside the cache.
+struct CompetitionRunSide
+{
+    std::vector<CompetitionFeedItem> Outbox;
+    int32_t ClaimedScore = 0;
+    static void Describe(JsonFields<CompetitionRunSide>& f);
+};
+
+class CompetitionCatalog : public std::enable_shared_from_this<CompetitionCatalog>
+{
+public:
+    static constexpr const char* kExchangePath = "competitions/exchange";
+    static constexpr const char* kCacheFile = "Competitions/Records.json";
+    static constexpr const char* kRunsFile = "Competitions/Runs.json";
+    static constexpr float kPollSeconds = 0.5f;
+    static constexpr const char* kNotReadyText = "Competitions: the catalog is not ready";
+
+    OrderedDict<std::string, std::shared_ptr<ModeContentEntry>> Entries;
+    // The record store: the server's last full list.
+    OrderedDict<std::string, CompetitionRecord> Records;
+    float NextExchangeTime = 0;
+    bool Synchronised = false;
+    bool Initialised = false;
+    bool ExchangeInFlight = false;
+    int32_t Exchanges = 0;
+    int32_t FailedExchanges = 0;
+    Event<> CatalogChanged;
+
+    // Seams: the real time since start-up, the player, whether the server may be asked now.
+    std::function<float()> Now;
+    std::function<Player*()> CurrentPlayer;
+    std::function<bool()> CanExchange;
+    // How a run starts: the mode operations' by default; false when refused.
+    std::function<bool(Player&, const std::string& id, const std::string& nameKey)> StartRun;
+    // Where an exchange goes: the server's exchange routine on the services' host by default.
+    std::function<void(OrderedDict<std::string, CompetitionSyncItem>)> SendExchange;
+
+    CompetitionCatalog();
+    static std::shared_ptr<CompetitionCatalog>& Current();
+    // Makes the catalog and subscribes it (once).
+    static void Setup();
+    static void ClearAll();
+    void Subscribe();
+    void Unsubscribe();
+
+    // Once: the cache read, the entries built, the poll routine started.
+    void Initialize();
+    void Refresh();
+    ModeContentEntry* Find(const std::string& id);
+    ModeContentEntry* PickOffer();
+    ModeContentEntry& ImportRecord(const CompetitionRecord& record, Player* player);
+    // The player's run started in a competition; the join item posted and an exchange asked for.
+    std::optional<CompetitionFeedItem> Join(const std::string& id);
+    std::optional<CompetitionFeedItem> PostFeedItem(const std::string& id, int32_t type, bool queue, const std::string& parameter);
+    int32_t CountClaimableTiers();
+    void RequestExchange() { NextExchangeTime = 0; }
+
+    // One step of the poll routine; true when it started an exchange.
+    bool PollStep();
+    OrvanEngine::Enumerator PollRoutine();
+    // What the exchange routine does with the server's answer; false (nothing changed) when it is unusable.
+    bool ApplyExchange(const JsonValue& answer, const OrderedDict<std::string, CompetitionSyncItem>& sent);
+    void OnExchangeFailed(const std::string& error);
+
+    // The cache and the run sides: a missing or broken file is one log line and leaves them as they were.
+    void Load();
+    void Save() const;
+    void SaveRuns() const;
+
+    void OnGameReady() { Initialize(); }
+    void OnItemObtained(Player* player, const std::string& key, bool upgraded, int32_t level);
+
+    static constexpr const char* kWord = "competitions";
+    static void RegisterConsole();
+    std::string StateLine();
+
+private:
+    OrvanEngine::Enumerator ExchangeRoutine(OrderedDict<std::string, CompetitionSyncItem> sent);
+    std::string NewItemId();
+    bool m_Subscribed = false;
+    bool m_PollStarted = false;
+    int64_t m_ItemCounter = 0;
+};
+} // namespace Game::App

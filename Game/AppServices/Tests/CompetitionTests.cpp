@@ -1,0 +1,289 @@
+// The competitions: medals, the feed's merges, the server's answer checked
+// where it enters, the catalog's run states, withdrawals, offer and exchange.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Content/Competitions.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/ModeState.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/CoreServices/BuildConfig.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::CompetitionCatalog;
+using App::CompetitionSyncItem;
+
+std::vector<CompetitionParticipant> CompetitionScores(std::initializer_list<int32_t> scores)
+{
+    std::vector<CompetitionParticipant> list;
+    int n = 0;
+    for (int32_t s : scores)
+        list.push_back(CompetitionParticipant{"p" + std::to_string(n++), "", s});
+    return list;
+}
+
+TEST(CompetitionMedals, TiesShareAPlaceAndLeaveTheNextOnesOut)
+{
+    struct Case
+    {
+        std::vector<CompetitionParticipant> list;
+        std::vector<int32_t> medals;
+    };
+    const Case cases[] = {
+        {CompetitionScores({50, 50, 40}), {0, 0, 2}},
+        {CompetitionScores({50, 40, 40, 30}), {0, 1, 1, -1}},
+        {CompetitionScores({50, 50, 50, 40}), {0, 0, 0, -1}},
+        {CompetitionScores({50, 40, 30, 20}), {0, 1, 2, -1}},
+        {CompetitionScores({50, 40}), {0, 1}},
+    };
+    for (const Case& c : cases)
+        for (size_t i = 0; i < c.list.size(); ++i)
+            EXPECT_EQ(CompetitionParticipant::GetMedal(c.list, c.list[i].Score), c.medals[i]) << "place " << i << " of " << c.list.size();
+    EXPECT_EQ(CompetitionParticipant::GetMedal({}, 10), -1);
+}
+
+TEST(CompetitionFeed, TheFirstSynchronisedMergeShowsAndLaterOnesQueueNewIdsOnly)
+{
+    CompetitionFeed feed;
+    feed.AddPlaceholder();
+    feed.Merge({{"a", "1", 2, "3"}}, false);
+    feed.Merge({{"a", "1", 2, "3"}, {"b", "2", 3, ""}}, true);
+    ASSERT_EQ(feed.Items.size(), 3u) << "the first synchronised merge shows";
+    EXPECT_EQ(feed.Items[0].Type, CompetitionFeedItem::kPlaceholder);
+    feed.Merge({{"b", "2", 3, ""}, {"c", "3", 1, ""}, {"d", "4", 6, "sword"}, {"me", "5", 8, ""}}, true);
+    EXPECT_EQ(feed.Items.size(), 3u);
+    ASSERT_EQ(feed.OthersPending.size(), 2u) << "a server join is not queued";
+    // The player's own item the server sent already moves to the own queue.
+    feed.Add({"me", "5", 8, ""});
+    EXPECT_EQ(feed.OthersPending.size(), 1u);
+    EXPECT_EQ(feed.OwnPending.size(), 1u);
+    feed.Add({"a", "1", 2, "3"});
+    EXPECT_EQ(feed.OwnPending.size(), 1u) << "a shown item is not queued again";
+    EXPECT_EQ(feed.TakeOtherPending()->Id, "4");
+    EXPECT_FALSE(feed.TakeOtherPending());
+    for (int i = 0; i < 25; ++i)
+        feed.Items.push_back({"x", "n" + std::to_string(i), 2, ""});
+    const std::vector<CompetitionFeedItem> latest = feed.GetLatest();
+    ASSERT_EQ(latest.size(), 10u);
+    EXPECT_EQ(latest.back().Id, "n24");
+}
+
+std::string CompetitionRecordJson(const std::string& id, int32_t status, const std::string& extra = "")
+{
+    return R"({"Definition":{"Id":")" + id + R"(","StartTime":1800000000,"DurationMinutes":60)" + extra + R"(},"Status":)" + std::to_string(status) +
+           R"(,"Participants":[{"Name":"Rival","Score":5}]})";
+}
+
+struct CompetitionWorld : GameWorld
+{
+    std::shared_ptr<GameSignalHub> hub = std::make_shared<GameSignalHub>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<Player> player = std::make_shared<Player>();
+    std::shared_ptr<CompetitionCatalog> catalog = std::make_shared<CompetitionCatalog>();
+    float now = 100;
+    std::vector<OrderedDict<std::string, CompetitionSyncItem>> sent;
+    std::vector<std::string> updated;
+
+    std::filesystem::path root;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        root = std::filesystem::temp_directory_path() / ("competitions-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(root / "documents");
+        AppFolderStandIns::persistent = (root / "documents").string();
+        BuildConfig::EncryptLocalFiles = true;
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+        hub->add_ModeContentUpdated(GameEvent129Handler::Lambda([this](Player*, ModeContentEntry* e) { updated.push_back(e->get_Id()); }));
+        model->player = player;
+        player->name = std::string("Me");
+        ServiceRegistry::set_Game(model);
+        catalog->Now = [this] { return now; };
+        catalog->CanExchange = [] { return true; };
+        catalog->StartRun = [this](Player&, const std::string& id, const std::string&) {
+            Join(id);
+            return true;
+        };
+        catalog->SendExchange = [this](OrderedDict<std::string, CompetitionSyncItem> s) { sent.push_back(std::move(s)); };
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+    }
+    void Answer(const std::vector<std::string>& records)
+    {
+        std::string text = R"({"Records":[)";
+        for (size_t i = 0; i < records.size(); ++i)
+            text += (i ? "," : "") + records[i];
+        ASSERT_TRUE(catalog->ApplyExchange(JsonRead<JsonValue>(text + "]}"), sent.empty() ? OrderedDict<std::string, CompetitionSyncItem>() : sent.back()));
+    }
+    void Join(const std::string& id)
+    {
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = id;
+        player->modeState.runs.Set(id, run);
+    }
+};
+
+TEST_F(CompetitionWorld, TheServersStatusMovesTheRunAndRunningRaisesItsEventOnce)
+{
+    struct Case
+    {
+        int32_t status, before, after;
+    };
+    const Case cases[] = {{0, 0, 4}, {0, 1, 1}, {1, 0, 1}, {2, 0, 2}, {3, 4, 5}, {3, 0, 2}, {1, 4, 4}, {2, 5, 5}};
+    catalog->Initialize();
+    for (const Case& c : cases)
+    {
+        const std::string id = "s" + std::to_string(c.status) + "-" + std::to_string(c.before);
+        Join(id);
+        player->modeState.runs.Get(id)->state = c.before;
+        CompetitionRecord record = JsonRead<CompetitionRecord>(CompetitionRecordJson(id, c.status));
+        catalog->ImportRecord(record, player.get());
+        EXPECT_EQ(player->modeState.runs.Get(id)->state, c.after) << id;
+        catalog->ImportRecord(record, player.get());
+        EXPECT_EQ(player->modeState.runs.Get(id)->state, c.after) << id << ", imported twice";
+    }
+    EXPECT_EQ(updated, std::vector<std::string>{"s0-0"});
+}
+
+TEST_F(CompetitionWorld, AVanishedEntryIsWithdrawnWithARunRemovedWithoutAndAnAcknowledgedOneLeaves)
+{
+    catalog->Initialize();
+    Answer({CompetitionRecordJson("kept", 0), CompetitionRecordJson("joined", 0), CompetitionRecordJson("plain", 0), CompetitionRecordJson("done", 3)});
+    Join("joined");
+    Join("done");
+    player->modeState.runs.Get("done")->state = ModeContentEntry::kRunAcknowledged;
+    Answer({CompetitionRecordJson("kept", 0), CompetitionRecordJson("done", 3)});
+    ASSERT_NE(catalog->Find("joined"), nullptr);
+    EXPECT_EQ(catalog->Find("joined")->Status, ModeContentEntry::kWithdrawn);
+    EXPECT_EQ(player->modeState.runs.Get("joined")->state, ModeContentEntry::kRunWithdrawn);
+    EXPECT_EQ(catalog->Find("plain"), nullptr);
+    EXPECT_EQ(catalog->Find("done"), nullptr);
+    EXPECT_FALSE(player->modeState.HasEntry("done"));
+    // An empty answer empties the cache: only the joined one stays.
+    Answer({});
+    EXPECT_EQ(catalog->Entries.size(), 1u);
+}
+
+TEST_F(CompetitionWorld, TheCatalogRefusesBeforeItsStartAndOffersTheEarliestOrAnOverlappingFeaturedOne)
+{
+    EXPECT_EQ(catalog->Find("a"), nullptr);
+    EXPECT_FALSE(catalog->Join("a"));
+    catalog->Initialize();
+    EXPECT_EQ(catalog->PickOffer(), nullptr);
+    EXPECT_EQ(catalog->CountClaimableTiers(), 0);
+    const auto def = [](const std::string& id, int64_t start, bool featured) {
+        return R"({"Definition":{"Id":")" + id + R"(","StartTime":)" + std::to_string(start) + R"(,"DurationMinutes":60,"Featured":)" +
+               (featured ? "true" : "false") + R"(},"Status":1})";
+    };
+    Answer({def("b", 2000000000, false), def("a", 2000000000, false)});
+    EXPECT_EQ(catalog->PickOffer()->get_Id(), "a") << "equal starts go by id";
+    Answer({def("b", 2000000000, false), def("a", 2000000000, false), def("far", 2000100000, true)});
+    EXPECT_EQ(catalog->PickOffer()->get_Id(), "a") << "a featured one that does not overlap";
+    Answer({def("b", 2000000000, false), def("a", 2000000000, false), def("near", 2000001000, true)});
+    EXPECT_EQ(catalog->PickOffer()->get_Id(), "near");
+}
+
+TEST_F(CompetitionWorld, ExchangesComeEvery47SecondsAndAFailureKeepsTheOutbox)
+{
+    catalog->Initialize();
+    catalog->NextExchangeTime = now;
+    EXPECT_FALSE(catalog->PollStep()) << "not before its time";
+    now += 0.5f;
+    ASSERT_TRUE(catalog->PollStep());
+    Answer({CompetitionRecordJson("cup", 0)});
+    ASSERT_TRUE(catalog->Synchronised);
+    ASSERT_TRUE(catalog->Join("cup"));
+    // The join asks for an exchange now; it carries the join's item and fails.
+    now += 1;
+    ASSERT_TRUE(catalog->PollStep());
+    ASSERT_EQ(sent.back().Get("cup").Items.size(), 1u);
+    const std::string itemId = sent.back().Get("cup").Items[0].Id;
+    catalog->OnExchangeFailed("500");
+    EXPECT_EQ(catalog->Find("cup")->Outbox.size(), 1u);
+    for (float t = 0.5f; t < 47; t += 0.5f)
+    {
+        now += 0.5f;
+        EXPECT_FALSE(catalog->PollStep()) << "at " << t << " s";
+    }
+    now += 1;
+    ASSERT_TRUE(catalog->PollStep());
+    EXPECT_EQ(sent.back().Get("cup").Items[0].Id, itemId) << "the same item again";
+    EXPECT_EQ(sent.back().Get("cup").Participant.Name, "Me");
+    Answer({CompetitionRecordJson("cup", 0)});
+    EXPECT_TRUE(catalog->Find("cup")->Outbox.empty());
+    EXPECT_EQ(player->modeState.runs.Get("cup")->state, ModeContentEntry::kRunRunning);
+    // An unusable answer changes nothing and counts as a failure.
+    const int32_t failures = catalog->FailedExchanges;
+    EXPECT_FALSE(catalog->ApplyExchange(JsonRead<JsonValue>("[]"), {}));
+    EXPECT_EQ(catalog->FailedExchanges, failures + 1);
+    EXPECT_NE(catalog->Find("cup"), nullptr);
+}
+
+TEST_F(CompetitionWorld, TheEncryptedCacheReadsBackIntoAnIdenticalMapWithTheOutboxes)
+{
+    catalog->Initialize();
+    Answer({CompetitionRecordJson("one", 0, R"(,"RewardFactor":1.5,"Tiers":[{"Threshold":100,"Reward":{"Gems":5,"ItemKey":"sword","ItemCount":2}}])"),
+            CompetitionRecordJson("two", 1)});
+    Join("one");
+    catalog->PostFeedItem("one", 6, true, "sword");
+    catalog->Save();
+    const std::string written = WriteCompetitionCache(catalog->Records);
+
+    auto again = std::make_shared<CompetitionCatalog>();
+    again->CanExchange = [] { return false; };
+    again->Initialize();
+    EXPECT_EQ(WriteCompetitionCache(again->Records), written);
+    ASSERT_NE(again->Find("one"), nullptr);
+    ASSERT_EQ(again->Find("one")->Outbox.size(), 1u);
+    EXPECT_EQ(again->Find("one")->Outbox[0].Parameter, "sword");
+    // A broken cache is one log line and an empty store.
+    FileStore::WriteText("{not json", CompetitionCatalog::kCacheFile, true, true);
+    auto broken = std::make_shared<CompetitionCatalog>();
+    broken->Initialize();
+    EXPECT_TRUE(broken->Records.empty());
+}
+TEST_F(CompetitionWorld, ABadRecordInAnAnswerIsDroppedAloneAndALaterDuplicateWins)
+{
+    const std::string answer = std::string(R"({"Records":[)") + CompetitionRecordJson("a", 0) + "," + CompetitionRecordJson("b", 7) + "," +
+                               CompetitionRecordJson("c", 0, R"(,"StartTime":1e30)") + "," + CompetitionRecordJson("d", 0, R"(,"RewardFactor":1e300)") +
+                               "," + CompetitionRecordJson("e", 0, R"(,"DurationMinutes":-5)") + "," + CompetitionRecordJson("", 0) + "," +
+                               CompetitionRecordJson("a", 1) + "]}";
+    const OrderedDict<std::string, CompetitionRecord> records = ReadCompetitionAnswer(JsonRead<JsonValue>(answer));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.Get("a").Status, 1) << "the later duplicate";
+    EXPECT_ANY_THROW(ReadCompetitionAnswer(JsonRead<JsonValue>("[]")));
+    EXPECT_ANY_THROW(ReadCompetitionAnswer(JsonRead<JsonValue>(R"({"code":500})")));
+
+    // Sizes are bounded: more participants than read are cut.
+    std::string many = R"({"Records":[{"Definition":{"Id":"big"},"Status":0,"Participants":[)";
+    for (size_t i = 0; i < CompetitionLimits::kParticipants + 50; ++i)
+        many += std::string(i ? "," : "") + R"({"Name":"n)" + std::to_string(i) + R"("})";
+    many += "]}]}";
+    EXPECT_EQ(ReadCompetitionAnswer(JsonRead<JsonValue>(many)).Get("big").Participants.size(), CompetitionLimits::kParticipants);
+}
+
+} // namespace
+} // namespace Game::test
