@@ -151,6 +151,15 @@ TEST_F(ChallengeBoardWorld, APlayerWithLevelProgressNeverGetsPlainChallengesInBo
     }
 }
 
+// A run started by a fresh player, whose board was never drawn, refreshes only finished slots: there are none.
+TEST_F(ChallengeBoardWorld, AFinishedOnlyRefreshOfANeverDrawnBoardChangesNothing)
+{
+    player.challengeBoard.slots.clear();
+    EXPECT_NO_THROW(ChallengeBoardOps::Refresh(&player, true));
+    EXPECT_TRUE(player.challengeBoard.slots.empty());
+    EXPECT_EQ(refreshed, 0);
+}
+
 TEST_F(ChallengeBoardWorld, AFinishedOnlyRefreshRedrawsFinishedSlotsAndWithoutOneChangesNothing)
 {
     ChallengeBoardOps::Refresh(&player, false);

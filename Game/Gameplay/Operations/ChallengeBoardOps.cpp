@@ -127,12 +127,13 @@ void ChallengeBoardOps::Refresh(Player* player, bool finishedOnly)
     const int32_t count = balance.ChallengeSlotCount;
     if (finishedOnly)
     {
+        // A board never drawn (a fresh player's, when a run starts first) holds nothing finished.
+        if (board.slots.empty())
+            return;
         bool metFinished = false;
         for (int32_t n = 1; n <= count; ++n)
         {
-            // A board never drawn (a fresh player's) has empty slots: none is finished.
-            const ChallengeEntry* held = board.At(n);
-            if (held == nullptr || !held->finished)
+            if (!Deref(board.At(n)).finished)
                 continue;
             metFinished = true;
             if (ChallengeEntryRef entry = DrawEntry(player, n, nullptr))
