@@ -31,6 +31,7 @@
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
+#include "Tools/orvan-databuild/CheatProfileChecks.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
@@ -1668,6 +1669,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ShopSettings.json")
         return CheckShopSettings(bytes, reason, resourcesRoot);
+    if (relative == "Config/CheatProfiles.json")
+        return CheckCheatProfiles(bytes, resourcesRoot, reason);
     if (relative == "Config/HudAlerts.json")
         return CheckHudAlerts(bytes, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))

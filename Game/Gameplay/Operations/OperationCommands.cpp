@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Presentation/PresentationCommands.h"
+#include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
 #include "Game/Shop/ShopCommands.h"
@@ -64,6 +65,7 @@ void OperationCommands::RegisterAll()
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
     SoundSetting::RegisterConsoleWord();
+    CheatMenuButton::RegisterConsoleWord();
     TutorialAutoPlayer::RegisterConsoleWord();
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();

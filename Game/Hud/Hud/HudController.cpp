@@ -2,6 +2,7 @@
 
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Debug/DebugConsole.h"
 
 #include "Game/Events/UiEvents.h"
@@ -227,6 +228,8 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
     if (AppSettings::DebugConsoleEnabled)
         DebugConsole::Create(get_transform());
+    if (AppSettings::CheatMenuEnabled)
+        CheatMenuButton::Create(get_transform());
 }
 
 void HudController::AnimateSideButtons(bool shown)

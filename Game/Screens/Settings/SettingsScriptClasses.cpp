@@ -1,5 +1,7 @@
 #include "Game/Screens/Settings/SettingsScriptClasses.h"
 
+#include "Game/Screens/Cheats/CheatMenu.h"
+#include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Debug/DebugConsole.h"
 #include "Game/Screens/Settings/MessageDialogContent.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
@@ -40,6 +42,45 @@ void RegisterSettingsScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("IdentifierLabel", &SettingsMenu::IdentifierLabel)
         .Method("OnCommunityClicked", &SettingsMenu::OnCommunityClicked)
         .Method("OnTermsClicked", &SettingsMenu::OnTermsClicked);
+    img.Class<CheatMenu>("Game", "CheatMenu")
+        .Base<MenuBase>()
+        .Field("Page0", &CheatMenu::Page0)
+        .Field("Page1", &CheatMenu::Page1)
+        .Field("Page2", &CheatMenu::Page2)
+        .Field("Page3", &CheatMenu::Page3)
+        .Field("PageButton0", &CheatMenu::PageButton0)
+        .Field("PageButton1", &CheatMenu::PageButton1)
+        .Field("PageButton2", &CheatMenu::PageButton2)
+        .Field("PageButton3", &CheatMenu::PageButton3)
+        .Field("VersionLabel", &CheatMenu::VersionLabel)
+        .Field("AccountLabel", &CheatMenu::AccountLabel)
+        .Field("ProfileButton0", &CheatMenu::ProfileButton0)
+        .Field("ProfileButton1", &CheatMenu::ProfileButton1)
+        .Field("MoreGemsButton", &CheatMenu::MoreGemsButton)
+        .Field("MoreKeysButton", &CheatMenu::MoreKeysButton)
+        .Field("OneTimeButton", &CheatMenu::OneTimeButton)
+        .Field("CycleJumpButton", &CheatMenu::CycleJumpButton)
+        .Field("SkipHourButton", &CheatMenu::SkipHourButton)
+        .Field("SkipDayButton", &CheatMenu::SkipDayButton)
+        .Field("HudSwitchButton", &CheatMenu::HudSwitchButton)
+        .Field("HudSwitchLabel", &CheatMenu::HudSwitchLabel)
+        .Field("TimersSwitchButton", &CheatMenu::TimersSwitchButton)
+        .Field("TimersSwitchLabel", &CheatMenu::TimersSwitchLabel)
+        .Method("OnPage0", &CheatMenu::OnPage0)
+        .Method("OnPage1", &CheatMenu::OnPage1)
+        .Method("OnPage2", &CheatMenu::OnPage2)
+        .Method("OnPage3", &CheatMenu::OnPage3)
+        .Method("OnProfile0", &CheatMenu::OnProfile0)
+        .Method("OnProfile1", &CheatMenu::OnProfile1)
+        .Method("OnMoreGems", &CheatMenu::OnMoreGems)
+        .Method("OnMoreKeys", &CheatMenu::OnMoreKeys)
+        .Method("OnOneTimeGrant", &CheatMenu::OnOneTimeGrant)
+        .Method("OnCycleJump", &CheatMenu::OnCycleJump)
+        .Method("OnSkipHour", &CheatMenu::OnSkipHour)
+        .Method("OnSkipDay", &CheatMenu::OnSkipDay)
+        .Method("OnHudSwitch", &CheatMenu::OnHudSwitch)
+        .Method("OnTimersSwitch", &CheatMenu::OnTimersSwitch);
+    img.Class<CheatMenuButton>("Game", "CheatMenuButton").Base<OrvanEngine::MonoBehaviour>().Method("OnGUI", &CheatMenuButton::OnGUI);
     img.Class<DebugConsole>("Game", "DebugConsole")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Start", &DebugConsole::Start)
