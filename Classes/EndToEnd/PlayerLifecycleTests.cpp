@@ -1,6 +1,8 @@
 // The player started, run, paused and ended as the platform drives it: launch,
 // activation, frames, the device, touches, resigning, quitting, the first scene.
 #include "Classes/EndToEnd/PlayerEndToEnd.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -438,6 +440,8 @@ TEST_F(PlayerEndToEnd, TheAnimationModuleAndItsStateProviderLiveFromStartToClean
     EXPECT_NE(dynamic_cast<RozezazAnimation*>(GetIAnimation()), nullptr);
     EXPECT_EQ(GetAnimatorSkinningJob(), &ComputeSkinMatricesFromPose);
     EXPECT_NE(dynamic_cast<AnimationStateNetworkProvider*>(GetIAnimationStateNetworkProvider()), nullptr);
+    // One registry: the modules' bindings register into the binding cache.
+    EXPECT_EQ(GetAnimationBindingRegistry(), &GetGenericAnimationBindingCache());
     ::testing::internal::CaptureStdout();
     app().Terminate();
     ::testing::internal::GetCapturedStdout();

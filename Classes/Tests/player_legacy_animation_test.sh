@@ -3,7 +3,7 @@
 # (Assets/Scenes/LegacyAnimationSample.scene.json). The cube "Bob" plays
 # Animations/Samples/Bob.anim.json automatically, looping over 2 s: its position, its z angle,
 # the red of its material and its child "Marker" (a green cube half its size in front of it,
-# active until 0.99 s, then off). "CulledBob" plays the same clip far outside the view with
+# active until 0.99 s, then off, its blue rising through its renderer's material binding). "CulledBob" plays the same clip far outside the view with
 # culling by renderer visibility: its renderer is never seen, so its clip never moves it.
 # The orthographic camera at (0, 0, -10), size 5.68, puts world (x, y) on pixel
 # (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136).
@@ -66,6 +66,8 @@ position = lambda t: linear(curve("position"), t)
 angle = lambda t: linear(curve("euler"), t)[2]
 red = lambda t: linear(curve("float", "", "_Color.r"), t)
 marker_on = lambda t: linear(curve("float", "Marker", "m_IsActive"), t) > 0.001
+# The marker's blue goes through the renderer's own binding (registered in the binding cache).
+marker_blue = lambda t: linear(curve("float", "Marker", "material._Color.b"), t)
 step = 1.0 / 30
 
 failures = []
@@ -86,7 +88,6 @@ for frames, beats in ((30, 1), (90, 2)):
         failures.append("out%d: %d beats, expected %d" % (frames, len(got), beats))
 
 clear = (51, 102, 153)
-green = (0, 255, 0)
 for frames in (30, 90, 150):
     t = 0.02 + (frames / 2) / 30
     path = work + "/frame%d.png" % frames
@@ -95,6 +96,7 @@ for frames in (30, 90, 150):
     cx, cy, _ = position(t)
     a = math.radians(angle(t))
     body = (int(round(255 * red(t))), 255, 255)
+    green = (0, 255, int(round(255 * marker_blue(t))))
     def at(x, y):
         row = rows[height - 1 - y]
         return tuple(row[x * bpp:x * bpp + 3])

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace
 {
@@ -444,15 +445,7 @@ void Animation::AddClip(AnimationClip* source, const core::string& name)
     if (name != clip->GetName())
     {
         AnimationClip* copy = CreateObjectFromCode<AnimationClip>();
-        copy->SetLegacy(true);
-        copy->SetSampleRate(clip->GetSampleRate());
-        copy->SetWrapMode(clip->GetWrapMode());
-        copy->GetRotationCurves() = clip->GetRotationCurves();
-        copy->GetEulerCurves() = clip->GetEulerCurves();
-        copy->GetPositionCurves() = clip->GetPositionCurves();
-        copy->GetScaleCurves() = clip->GetScaleCurves();
-        copy->GetFloatCurves() = clip->GetFloatCurves();
-        copy->GetEvents() = clip->GetEvents();
+        CopySerialized(*clip, *copy);
         copy->SetName(name.c_str());
         copy->ClipWasModified();
         clip = copy;
@@ -911,6 +904,8 @@ void Animation::RebindCurves()
             continue;
         if (k.classID == 1 || k.classID == 4 || k.classID == 21)
             BindLegacyCurve(k.classID, *t->GetGameObjectPtr(), k.attribute, m_BoundCurves[i]);
+        else
+            BindGenericLegacyCurve(*t, k.path, k.classID, 0, k.attribute, m_BoundCurves[i]);
     }
     for (AnimationState* s : m_States)
     {

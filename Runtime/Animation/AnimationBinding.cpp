@@ -143,8 +143,29 @@ bool BindLegacyCurve(int32_t classID, GameObject& gameObject, std::string_view a
     return true;
 }
 
+bool BindGenericLegacyCurve(Transform& transform, std::string_view path, int32_t classID, int32_t script, std::string_view attribute, LegacyBoundCurve& out)
+{
+    out = LegacyBoundCurve();
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    GenericBinding binding;
+    cache.CreateGenericBinding(path, classID, script, attribute, false, binding);
+    GenericBoundCurve bound;
+    if (cache.BindGenericCurve(binding, transform, bound) == -1 || !bound.targetObject)
+        return false;
+    out.bindType = kLegacyGeneric;
+    out.generic = bound;
+    out.target = bound.targetObject;
+    out.targetInstanceID = bound.targetObject->GetInstanceID();
+    return true;
+}
+
 bool SetLegacyBoundCurveValue(const LegacyBoundCurve& curve, float value)
 {
+    if (curve.bindType == kLegacyGeneric)
+    {
+        SetBoundCurveFloatValue(curve.generic, value);
+        return true;
+    }
     if (curve.bindType == kLegacyActive)
     {
         GameObject* go = static_cast<GameObject*>(curve.target);

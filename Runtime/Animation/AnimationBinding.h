@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/BaseObject.h"
 
 class GameObject;
+class Transform;
 
 enum LegacyBindType : int32_t
 {
@@ -23,6 +25,8 @@ enum LegacyBindType : int32_t
     kLegacyMaterialFloat = 10,
     kLegacyMaterialVector = 11,
     kLegacyMaterialScaleOffset = 12,
+    // Any other class: bound through the engine's binding cache (a module's handler or a field).
+    kLegacyGeneric = 13,
 };
 
 struct LegacyBoundCurve
@@ -36,6 +40,7 @@ struct LegacyBoundCurve
     int32_t materialIndex = 0;
     int32_t propertyID = -1;
     int32_t component = 0;
+    GenericBoundCurve generic;
 };
 
 // The ELF hash of the path, xor 4, xor that of the attribute; never 0 or 1.
@@ -55,6 +60,8 @@ bool ParseMaterialAttribute(std::string_view attribute, MaterialAttribute& out);
 // Binds a curve of class 1 (game object), 4 (transform) or 21 (a material of the game
 // object's first renderer) on the object at its path; false leaves the record unbound.
 bool BindLegacyCurve(int32_t classID, GameObject& gameObject, std::string_view attribute, LegacyBoundCurve& out);
+// Binds a curve of any other class through the binding cache.
+bool BindGenericLegacyCurve(Transform& transform, std::string_view path, int32_t classID, int32_t script, std::string_view attribute, LegacyBoundCurve& out);
 // Writes one blended float (active state and material properties); false when the material
 // slot is out of range or there is no material.
 bool SetLegacyBoundCurveValue(const LegacyBoundCurve& curve, float value);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -13,8 +14,7 @@ bool RozezazAnimation::GetSkeletonBoneIndices(Orvan::Component&, const uint32_t*
 
 void RozezazAnimation::RegisterAnimationBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding)
 {
-    if (IAnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        registry->RegisterBinding(classID, bindingType, binding);
+    GetGenericAnimationBindingCache().RegisterCustomBinding(classID, bindingType, binding);
 }
 
 JobFence* RozezazAnimation::GetAnimationJobFence(Orvan::Component&) { return nullptr; }

@@ -5,6 +5,8 @@
 // game object's script components by method name.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -143,6 +145,9 @@ void CleanupAnimationModule()
 
 void InstallAnimationEngineServices()
 {
+    // One registry: the renderer, light, sprite and particle bindings register into the cache
+    // when their classes start.
+    SetAnimationBindingRegistry(&GetGenericAnimationBindingCache());
     AddAnimationModuleClasses();
     AddDirectorClasses();
     SetAnimationClassHooks(&CreateAnimationStateNetworkProvider, &DestroyAnimationStateNetworkProvider);
