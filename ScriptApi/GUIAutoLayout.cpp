@@ -16,8 +16,15 @@ namespace
 {
 using GUIOffsets = GUIStyle::Offsets;
 
-// Halves to the even neighbour.
-float GUILayoutRound(float v) { return std::nearbyint(v); }
+// Halves to the even neighbour (the default rounding of a sum at 2^23, where floats are whole),
+// without a library call per coordinate.
+float GUILayoutRound(float v)
+{
+    if (!(std::fabs(v) < 8388608.0f))
+        return v;
+    const float whole = std::copysign(8388608.0f, v);
+    return (v + whole) - whole;
+}
 
 float GUILayoutClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -92,8 +99,10 @@ const GUIStyle* GUILayoutSpaceStylePtr() { return GUILayoutSpaceSlot().Get(); }
 template <class T>
 void GUILayoutResetContainer(T& c)
 {
+    // A blank of the kind, made once: what a new container is before its style is set.
+    static const T* const blank = new T();
     std::vector<std::shared_ptr<GUILayoutItem>> children = std::move(c.entries), leftovers = std::move(c.spare);
-    c = T();
+    c = *blank;
     c.spare = std::move(children);
     c.entries = std::move(leftovers);
     c.entries.clear();
@@ -774,9 +783,11 @@ void GUILayoutUtility::Begin(int32_t instanceID)
         cache.containerStack.clear();
         cache.topLevel.reset();
         GUILayoutRefillRoot<GUILayoutContainer>(cache.root);
+        cache.root->set_style(GUIStyle::NoneStyle());
         cache.topLevel = cache.root;
         cache.containerStack.push_back(cache.topLevel);
         GUILayoutRefillRoot<GUILayoutContainer>(cache.windows);
+        cache.windows->set_style(GUIStyle::NoneStyle());
     }
 }
 

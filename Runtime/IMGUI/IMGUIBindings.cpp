@@ -56,25 +56,22 @@ InstanceID InstanceIDOf(const ScriptObject* o)
 const GUIContentRecord& Content(const OrvanEngine::GUIContent* content, int which = 0)
 {
     static GUIContentRecord records[2];
-    // The script strings each record was last filled from, held so that their addresses stay
-    // theirs: strings never change, so the same string needs no copy.
-    static Ref<OrvanEngine::String> texts[2], tooltips[2];
     GUIContentRecord& r = records[which];
     if (!content)
     {
         WarningString("GUIContent is null. Use GUIContent.none.");
         r = GUIContentRecord();
-        texts[which] = tooltips[which] = Ref<OrvanEngine::String>();
         return r;
     }
-    const auto fill = [](std::u16string& out, Ref<OrvanEngine::String>& last, const Ref<OrvanEngine::String>& from) {
-        if (from.Get() == last.Get() && from)
-            return;
-        out = from ? from->Units() : std::u16string();
-        last = from;
+    // Copied in place (no temporary), and only when the text differs from the record's.
+    const auto fill = [](std::u16string& out, const Ref<OrvanEngine::String>& from) {
+        if (!from)
+            out.clear();
+        else if (out != from->Units())
+            out.assign(from->Units());
     };
-    fill(r.text, texts[which], content->m_Text);
-    fill(r.tooltip, tooltips[which], content->m_Tooltip);
+    fill(r.text, content->m_Text);
+    fill(r.tooltip, content->m_Tooltip);
     r.image = InstanceIDOf(content->m_Image.Get());
     return r;
 }
