@@ -113,10 +113,13 @@ void GUILayoutResetContainer(T& c)
 template <class T>
 void GUILayoutRefillRoot(std::shared_ptr<GUILayoutContainer>& root)
 {
-    if (root && root.use_count() == 1 && typeid(*root) == typeid(T))
-        GUILayoutResetContainer(static_cast<T&>(*root));
-    else
-        root = std::make_shared<T>();
+    if (root && root.use_count() == 1)
+        if (GUILayoutContainer& kept = *root; typeid(kept) == typeid(T))
+        {
+            GUILayoutResetContainer(static_cast<T&>(kept));
+            return;
+        }
+    root = std::make_shared<T>();
 }
 
 // A plain item appended to the container being filled, reusing the spare in its place.
@@ -193,7 +196,6 @@ void GUILayoutItem::TakeStyle(const Ref<GUIStyle>& style, const GUIStyle::Layout
     ApplyStyleSettings();
 }
 
-GUIOffsets GUILayoutItem::margin() const { return m_Facts.margin; }
 
 void GUILayoutItem::SetHorizontal(float x, float width)
 {
@@ -211,6 +213,7 @@ void GUILayoutItem::ApplyStyleSettings()
 {
     stretchWidth = m_Facts.fixedWidth == 0.0f && m_Facts.stretchWidth ? 1 : 0;
     stretchHeight = m_Facts.fixedHeight == 0.0f && m_Facts.stretchHeight ? 1 : 0;
+    ownMargin = m_Facts.margin;
 }
 
 void GUILayoutItem::ApplyOptions(const GUILayoutOptions& options)
@@ -262,12 +265,6 @@ void GUILayoutItem::ApplyOptions(const GUILayoutOptions& options)
 
 GUILayoutContainer::GUILayoutContainer() : GUILayoutItem(0, 0, 0, 0, GUIStyle::NoneStyle()) {}
 
-void GUILayoutContainer::ApplyStyleSettings()
-{
-    GUILayoutItem::ApplyStyleSettings();
-    ownMargin = m_Facts.margin;
-}
-
 void GUILayoutContainer::ApplyOptions(const GUILayoutOptions& options)
 {
     GUILayoutItem::ApplyOptions(options);
@@ -316,7 +313,7 @@ void GUILayoutContainer::CalcWidth()
         {
             if (child->IsSpace())
                 continue;
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             if (first)
             {
                 leftMin = m.left;
@@ -346,7 +343,7 @@ void GUILayoutContainer::CalcWidth()
                 childMaxWidth += child->maxWidth;
                 continue;
             }
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             const float gap = firstNonSpace ? 0.0f : static_cast<float>(std::max(previousRight, m.left));
             childMinWidth += child->minWidth + spacing + gap;
             childMaxWidth += child->maxWidth + spacing + gap;
@@ -411,7 +408,7 @@ void GUILayoutContainer::CalcHeight()
         {
             if (child->IsSpace())
                 continue;
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             if (first)
             {
                 topMin = m.top;
@@ -439,7 +436,7 @@ void GUILayoutContainer::CalcHeight()
                 childMaxHeight += child->maxHeight;
                 continue;
             }
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             const float gap = firstNonSpace ? 0.0f : static_cast<float>(std::max(previousBottom, m.top));
             childMinHeight += child->minHeight + spacing + gap;
             childMaxHeight += child->maxHeight + spacing + gap;
@@ -495,7 +492,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
             const float baseWidth = width + static_cast<float>(ownMargin.horizontal());
             for (const auto& child : entries)
             {
-                const GUIOffsets m = child->margin();
+                const GUIOffsets& m = child->margin();
                 float w = baseWidth - static_cast<float>(m.horizontal());
                 if (child->stretchWidth == 0)
                     w = GUILayoutClamp(w, child->minWidth, child->maxWidth);
@@ -505,7 +502,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
         else
             for (const auto& child : entries)
             {
-                const GUIOffsets m = child->margin();
+                const GUIOffsets& m = child->margin();
                 const float left = static_cast<float>(std::max(m.left, pad.left));
                 float w = width - static_cast<float>(std::max(m.right, pad.right)) - left;
                 if (child->stretchWidth == 0)
@@ -532,7 +529,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
         float w = child->minWidth + (child->maxWidth - child->minWidth) * scale;
         if (!child->IsSpace())
         {
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             x += static_cast<float>(std::max(previousRight, firstNonSpace ? 0 : m.left));
             previousRight = m.right;
             firstNonSpace = false;
@@ -559,7 +556,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
             const float baseHeight = height + static_cast<float>(ownMargin.vertical());
             for (const auto& child : entries)
             {
-                const GUIOffsets m = child->margin();
+                const GUIOffsets& m = child->margin();
                 float h = baseHeight - static_cast<float>(m.vertical());
                 if (child->stretchHeight == 0)
                     h = GUILayoutClamp(h, child->minHeight, child->maxHeight);
@@ -569,7 +566,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
         else
             for (const auto& child : entries)
             {
-                const GUIOffsets m = child->margin();
+                const GUIOffsets& m = child->margin();
                 const float top = static_cast<float>(std::max(m.top, pad.top));
                 float h = height - static_cast<float>(std::max(m.bottom, pad.bottom)) - top;
                 if (child->stretchHeight == 0)
@@ -595,7 +592,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
         float h = child->minHeight + (child->maxHeight - child->minHeight) * scale;
         if (!child->IsSpace())
         {
-            const GUIOffsets m = child->margin();
+            const GUIOffsets& m = child->margin();
             y += static_cast<float>(std::max(previousBottom, firstNonSpace ? 0 : m.top));
             previousBottom = m.bottom;
             firstNonSpace = false;

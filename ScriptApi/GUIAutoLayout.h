@@ -65,7 +65,9 @@ public:
     const Ref<GUIStyle>& style() const { return m_Style; }
     void set_style(const Ref<GUIStyle>& style);
     bool IsSpace() const { return m_IsSpace; }
-    virtual GUIStyle::Offsets margin() const;
+    // The style's margin; a container without a style of its own takes its children's outer ones.
+    const GUIStyle::Offsets& margin() const { return ownMargin; }
+    GUIStyle::Offsets ownMargin;
     virtual void CalcWidth() {}
     virtual void CalcHeight() {}
     virtual void SetHorizontal(float x, float width);
@@ -98,14 +100,11 @@ public:
     int32_t stretchableCountX = 0, stretchableCountY = 0;
     bool heightHinted = false, widthHinted = false;
     float childMinWidth = 0, childMaxWidth = 0, childMinHeight = 0, childMaxHeight = 0;
-    GUIStyle::Offsets ownMargin;
 
-    GUIStyle::Offsets margin() const override { return ownMargin; }
     void CalcWidth() override;
     void CalcHeight() override;
     void SetHorizontal(float x, float width) override;
     void SetVertical(float y, float height) override;
-    void ApplyStyleSettings() override;
     void ApplyOptions(const GUILayoutOptions& options) override;
     bool IsContainer() const override { return true; }
 
@@ -230,7 +229,10 @@ std::shared_ptr<T> GUILayoutContainer::TakeSpare()
     if (spareCursor >= spare.size())
         return nullptr;
     std::shared_ptr<GUILayoutItem>& s = spare[spareCursor++];
-    if (!s || s.use_count() != 1 || typeid(*s) != typeid(T))
+    if (!s || s.use_count() != 1)
+        return nullptr;
+    const GUILayoutItem& item = *s;
+    if (typeid(item) != typeid(T))
         return nullptr;
     return std::static_pointer_cast<T>(std::move(s));
 }
