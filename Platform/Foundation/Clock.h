@@ -12,6 +12,12 @@ namespace pal
     uint64_t AbsoluteTicks();
     double SecondsPerTick();
 
+    // Unix seconds and seconds since boot. On the virtual clock both move with it from
+    // where they stood when it was switched on: a headless run's dates and countdowns
+    // then replay with its frames, however fast the machine runs it.
+    int64_t UnixSeconds();
+    int64_t BootSeconds();
+
     void SetVirtualClock(bool enabled, double start = 0.0);
     bool IsVirtualClock();
     void AdvanceVirtualClock(double seconds);

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/NativeClock/NativeClock.h"
 #include "Platform/Notifications/LocalNotification.h"
 #include "Platform/Notifications/NotificationStore.h"
 #include "Platform/Shell/Backend.h"
@@ -224,6 +225,8 @@ namespace pal
             return false;
         if (options.fixedStep && !m_Backend->IsHeadless())
             SetVirtualClock(true, 0.0);
+        // The game's dates come from the platform clock: virtual in headless and fixed-step runs.
+        nativeclock::NativeClock::Shared().SetSources({&UnixSeconds, &BootSeconds});
 
         auto it = Registry().find(delegateClass);
         if (it == Registry().end())

@@ -201,3 +201,20 @@ TEST(PlatformHelpers, TimeSinceStartupFollowsTheVirtualClockWhenItRuns)
     EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 5.5);
     pal::SetVirtualClock(false);
 }
+
+TEST(PlatformHelpers, UnixAndBootSecondsMoveWithTheVirtualClockFromWhereTheyStood)
+{
+    const int64_t before = pal::UnixSeconds();
+    pal::SetVirtualClock(true, 2.0);
+    const int64_t unix0 = pal::UnixSeconds(), boot0 = pal::BootSeconds();
+    EXPECT_GE(unix0, before);
+    EXPECT_LE(unix0, before + 5);
+    // However long the machine takes, only the virtual seconds count, whole ones.
+    pal::AdvanceVirtualClock(0.99);
+    EXPECT_EQ(pal::UnixSeconds(), unix0);
+    pal::AdvanceVirtualClock(3600.0);
+    EXPECT_EQ(pal::UnixSeconds(), unix0 + 3600);
+    EXPECT_EQ(pal::BootSeconds(), boot0 < 0 ? -1 : boot0 + 3600);
+    pal::SetVirtualClock(false);
+    EXPECT_LT(pal::UnixSeconds(), unix0 + 3600);
+}

@@ -1,7 +1,6 @@
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -10,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/NativeClock.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 
@@ -32,9 +32,7 @@ Player* TimeScalePlayer()
 
 std::function<int64_t()>& TimeScaleController::Clock()
 {
-    static auto* clock = new std::function<int64_t()>([] {
-        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    });
+    static auto* clock = new std::function<int64_t()>([] { return OrvanEngine::NativeClock::Shared().Now(); });
     return *clock;
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/NativeClock.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -37,7 +38,7 @@ public:
     int64_t Now() override
     {
         // The device clock until the server clock is published.
-        return static_cast<int64_t>(std::time(nullptr));
+        return OrvanEngine::NativeClock::Shared().Now();
     }
     int64_t GetLastDailyCheck(Player&) override { return m_LastDaily; }
     void DailyReset(Player&) override { m_LastDaily = Now(); }

@@ -13,6 +13,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Generic/TableCells.h"
 #include "Game/Generic/TextValueParser.h"
+#include "ScriptApi/NativeClock.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Resources.h"
 
@@ -52,7 +53,7 @@ int32_t WeekdayBonus::ApplyC(int32_t n) const { return OrvanEngine::Mathf::Round
 
 int64_t WeekdayBonus::TimeUntilMidnight()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(OrvanEngine::NativeClock::Shared().Now());
     std::tm local{};
     localtime_r(&now, &local);
     local.tm_hour = 0;
