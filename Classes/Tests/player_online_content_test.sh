@@ -64,7 +64,8 @@ assert set(words) == {"promo-gift", "promo-link", "promo-trig"}, words
 link = words["promo-link"]
 assert link & shown and link & seen and not link & closed, hex(link)
 left = (link & ((1 << 56) - 1)) - time.time()
-assert 47 * 3600 < left <= 48 * 3600, ("the link runs 48 hours from its download", left)
+# Dates move with the virtual clock of the run: up to its 3,100 frames (52 s) ahead of the wall.
+assert 47 * 3600 < left <= 48 * 3600 + 52, ("the link runs 48 hours from its download", left)
 assert words["promo-trig"] & shown and words["promo-trig"] & seen, hex(words["promo-trig"])
 assert words["promo-gift"] & closed and words["promo-gift"] & seen, hex(words["promo-gift"])
 assert not any(w & locked for w in words.values())

@@ -3,11 +3,10 @@
 # `./orvan run` starts it (floor 1 entered once the game is ready, its fight 80
 # frames later) for 900 frames with seed 7, once headless and once in a window
 # under Xvfb, prints the same log (the last frame's draw calls, batches and
-# triangles among its lines). The window draws and presents every frame and paces
-# itself on the wall clock; the game's clock moves one refresh a frame in both.
-# The frames themselves are not compared: the HUD's promotion badge counts its time
-# left on the wall clock, and the window's run takes longer in wall time (its label
-# read 6d against the headless run's 7d). Exit 77 without xvfb-run.
+# triangles among its lines) and draws the same last frame, byte for byte. The
+# window draws and presents every frame and paces itself on the wall clock; the
+# game's clock, and with it its Unix time, moves one refresh a frame in both.
+# Exit 77 without xvfb-run.
 #   player_window_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -51,5 +50,6 @@ if ! cmp -s "$work/headless/log" "$work/window/log"; then
   echo "the two logs differ:"; diff "$work/headless/log" "$work/window/log" | head -40; fail=1
 fi
 [ -s "$work/window/last-frame.png" ] || { echo "the window's run wrote no last frame"; fail=1; }
+cmp -s "$work/headless/last-frame.png" "$work/window/last-frame.png" || { echo "the two runs drew different last frames"; fail=1; }
 grep -q "^orvan-player: last frame drew [1-9][0-9]* draw calls" "$work/window/log" || { echo "the window's last frame drew nothing"; fail=1; }
 exit $fail
