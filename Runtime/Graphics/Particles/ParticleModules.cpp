@@ -1268,52 +1268,124 @@ void CollisionModule::PlanesToLocal(const ParticleSystemSettings& settings, cons
     }
 }
 
-void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, const ParticleArrays& ps,
-                                        size_t first, float dt, IRaycast& raycast)
+void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, ParticleSystemRunState& state, const ParticleArrays& ps, size_t first,
+                                        float dt, IRaycast& raycast)
 {
     const size_t count = ps.Count();
     const bool local = settings.moveWithTransform;
+    CollisionPlaneCache* cache = quality != kCollisionQualityHigh ? &m_Cache.GetOrCreate() : nullptr;
+    const int64_t budget = std::max<int64_t>(0, state.collisionBudget);
+    size_t windowStart = first, windowEnd = count;
+    if (cache)
+    {
+        if (state.collisionCursor >= 0 && static_cast<uint64_t>(state.collisionCursor) < count)
+            windowStart = std::max(static_cast<size_t>(state.collisionCursor), first);
+        windowEnd = static_cast<uint64_t>(budget) < count - windowStart ? windowStart + static_cast<size_t>(budget) : count;
+    }
+    // The two keys the cache cannot hold: a particle in such a cell is asked about, never looked up.
+    const uint64_t emptyKey = CollisionPlaneCache::CellKey(2147483647, 2147483647, 2147483647, 0);
+    const uint64_t deletedKey = CollisionPlaneCache::CellKey(0, 0, 0, 0);
+    int64_t queried = 0;
     m_Segments.clear();
+    m_LookUps.clear();
     for (size_t i = first; i < count; ++i)
     {
         CollisionSegment s;
         s.tag = static_cast<uint32_t>(i);
-        s.end = ps.Position(i);
-        s.start = s.end - ps.Velocity(i) * dt;
+        Vector3f end = ps.Position(i);
+        Vector3f start = end - ps.Velocity(i) * dt;
+        if (local)
+        {
+            start = state.localToWorld.MultiplyPoint3(start);
+            end = state.localToWorld.MultiplyPoint3(end);
+        }
+        bool ask = !cache || (i >= windowStart && i < windowEnd);
+        if (cache && !ask)
+        {
+            const uint64_t key = CollisionPlaneCache::ComputeKey(start, end - start, voxelSize);
+            if (key == emptyKey || key == deletedKey)
+                ask = true;
+            else
+                m_LookUps.push_back(static_cast<uint32_t>(i));
+        }
+        if (!ask)
+            continue;
+        // With the cache the segment reaches four cells on, so the plane stays ahead for a while.
+        if (cache)
+        {
+            const Vector3f d = end - start;
+            const float l = Magnitude(d);
+            end = l > 0.0f ? start + d * (4.0f * voxelSize / l) : start;
+            m_Contacts[i].exact = false;
+        }
+        s.start = start;
+        s.end = end;
         float size = ps.size[0][i];
         if (ps.has3DSize)
             size = std::max({size, ps.size[1][i], ps.size[2][i]});
         s.radius = size * 0.5f * radiusScale;
-        if (local)
-        {
-            s.start = state.localToWorld.MultiplyPoint3(s.start);
-            s.end = state.localToWorld.MultiplyPoint3(s.end);
-        }
         m_Segments.push_back(s);
+        ++queried;
+    }
+    if (cache)
+    {
+        state.collisionCursor = budget > INT64_MAX - static_cast<int64_t>(windowStart) ? INT64_MAX : static_cast<int64_t>(windowStart) + budget;
+        state.collisionBudget = std::max<int64_t>(0, budget - queried);
     }
     m_Hits.clear();
     const bool dynamic = collidesWithDynamic && quality != kCollisionQualityLow;
-    const int32_t written = raycast.CollideSegments(m_Segments, m_Hits, collidesWith, dynamic, maxCollisionShapes, 0, interiorCollisions);
+    const int32_t written =
+        m_Segments.empty() ? 0 : raycast.CollideSegments(m_Segments, m_Hits, collidesWith, dynamic, maxCollisionShapes, 0, interiorCollisions);
     for (int32_t h = 0; h < written && static_cast<size_t>(h) < m_Hits.size(); ++h)
     {
         const SegmentCollision& hit = m_Hits[static_cast<size_t>(h)];
         if (hit.segment >= m_Segments.size())
             continue;
+        const CollisionSegment& segment = m_Segments[hit.segment];
+        if (cache)
+        {
+            const Vector4f plane(hit.normal.x, hit.normal.y, hit.normal.z, -Dot(hit.position, hit.normal));
+            cache->Store(segment.start, segment.end - segment.start, plane, hit.colliderID, hit.bodyID, voxelSize);
+        }
         Vector3f point = hit.position, normal = hit.normal;
         if (local)
         {
             point = state.worldToLocal.MultiplyPoint3(point);
             normal = state.worldToLocal.MultiplyVector3(normal);
         }
-        Contact& c = m_Contacts[m_Segments[hit.segment].tag];
+        Contact& c = m_Contacts[segment.tag];
         c.normal = normal;
         c.distance = -Dot(point, normal);
         c.colliderID = hit.colliderID;
         c.otherID = hit.bodyID;
     }
+    // The others read the planes remembered for their cells, this step's answers among them.
+    for (const uint32_t i : m_LookUps)
+    {
+        Vector3f end = ps.Position(i);
+        Vector3f start = end - ps.Velocity(i) * dt;
+        if (local)
+        {
+            start = state.localToWorld.MultiplyPoint3(start);
+            end = state.localToWorld.MultiplyPoint3(end);
+        }
+        Vector4f plane;
+        int32_t colliderID = 0, otherID = 0;
+        if (!cache->Find(start, end - start, plane, colliderID, otherID, voxelSize))
+            continue;
+        // Remembered in world space: carried into a local system as it stands now.
+        Vector3f normal(plane.x, plane.y, plane.z);
+        Vector3f point = normal * -plane.w;
+        if (local)
+        {
+            normal = state.worldToLocal.MultiplyVector3(normal);
+            point = state.worldToLocal.MultiplyPoint3(point);
+        }
+        m_Contacts[i] = Contact{normal, -Dot(point, normal), colliderID, otherID, false};
+    }
 }
 
-void CollisionModule::Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
+void CollisionModule::Process(const ParticleSystemSettings& settings, ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
                               IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink)
 {
     if (!collisionMessages)

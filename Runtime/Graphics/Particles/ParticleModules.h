@@ -4,9 +4,11 @@
 // settings follow. The render-time modules (colour, size, sheet) work on the
 // geometry job's copies; the others on the particles of their system's update.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/CollisionPlaneCache.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -570,9 +572,13 @@ public:
     }
     // One step of dt for the particles first .. count - 1; hits append to events when
     // messages are on. World collisions ask raycast (none: nothing collides).
-    void Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                 IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink = nullptr);
+    // At medium and low quality the run state's query budget and cursor choose which particles
+    // the world is asked about; the others look their planes up in the voxel cache.
+    void Process(const ParticleSystemSettings& settings, ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt, IRaycast* raycast,
+                 std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink = nullptr);
     const std::vector<CollisionPlane>& Planes() const { return m_Planes; }
+    // The cells remembered (none at high quality).
+    size_t CachedCellCount() const { return m_Cache.Get() ? m_Cache.Get()->GetEntryCount() : 0; }
 
     static const char* GetTypeString() { return "CollisionModule"; }
     static constexpr bool kMightContainPPtr = true;
@@ -613,14 +619,39 @@ private:
         bool exact;
     };
     float Unit() { return static_cast<float>(random.Next() & 0x7FFFFFu) / 8388607.0f; }
-    void FindWorldContacts(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, const ParticleArrays& ps, size_t first,
-                           float dt, IRaycast& raycast);
+    void FindWorldContacts(const ParticleSystemSettings& settings, ParticleSystemRunState& state, const ParticleArrays& ps, size_t first, float dt,
+                           IRaycast& raycast);
 
     std::vector<CollisionPlane> m_WorldPlanes;
     std::vector<CollisionPlane> m_Planes;
+    // A module copied or reset starts with an empty cache of its own.
+    class VoxelCache
+    {
+    public:
+        VoxelCache() = default;
+        VoxelCache(const VoxelCache&) {}
+        VoxelCache& operator=(const VoxelCache&)
+        {
+            m_Cache.reset();
+            return *this;
+        }
+        CollisionPlaneCache* Get() const { return m_Cache.get(); }
+        CollisionPlaneCache& GetOrCreate()
+        {
+            if (!m_Cache)
+                m_Cache = std::make_unique<CollisionPlaneCache>();
+            return *m_Cache;
+        }
+
+    private:
+        std::unique_ptr<CollisionPlaneCache> m_Cache;
+    };
+
     std::vector<Contact> m_Contacts;
     std::vector<CollisionSegment> m_Segments;
     std::vector<SegmentCollision> m_Hits;
+    std::vector<uint32_t> m_LookUps;
+    VoxelCache m_Cache;
 };
 
 enum TriggerAction : int32_t

@@ -460,6 +460,8 @@ void ParticleSystem::EnsureAttributeGroups()
 
 void ParticleSystem::PrepareUpdate()
 {
+    // Unlimited unless the frame's share of world-collision queries is handed out after this.
+    m_State.collisionBudget = INT64_MAX;
     m_State.previousEmitterPosition = m_State.localToWorld.GetPosition();
     UpdateEmitterTransform();
     if (m_ExternalForces.enabled)

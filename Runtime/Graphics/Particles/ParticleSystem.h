@@ -64,6 +64,13 @@ struct ParticleSystemRunState
     float maxSetParticleSize = 0.0f;
     float time = 0.0f;
     EmissionState emissionState;
+    // World collisions: the queries this frame may still make, where the next window of
+    // queried particles starts, and the low-quality countdown (due at 0, every fifth frame).
+    int64_t collisionBudget = INT64_MAX;
+    int64_t collisionCursor = 0;
+    int32_t collisionQuality = 0;
+    int32_t collisionInterval = 0;
+    int32_t collisionCountdown = 0;
 };
 
 // The eight modules a geometry job reads, kept alive with the particle arrays.

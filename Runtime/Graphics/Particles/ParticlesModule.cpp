@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Graphics/Particles/ParticleSystemModule.h"
 #include "Runtime/Graphics/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -226,6 +227,51 @@ void SyncParticleJobs()
         list.systems[i]->FinishUpdate();
 }
 
+void DistributeParticleCollisionBudget(ParticleSystem* const* systems, size_t count, int32_t budget)
+{
+    // Kept from frame to frame: steady frames take nothing from the heap.
+    static std::vector<ParticleSystem*> shared;
+    shared.clear();
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystem& s = *systems[i];
+        ParticleSystemRunState& st = s.GetState();
+        const CollisionModule& c = s.Collision();
+        if (c.quality != st.collisionQuality)
+        {
+            st.collisionInterval = c.quality == kCollisionQualityLow ? 4 : 0;
+            st.collisionCountdown = st.collisionInterval;
+            st.collisionQuality = c.quality;
+        }
+        st.collisionBudget = 0;
+        if (c.enabled && c.type == kCollisionWorld && st.collisionCountdown == 0)
+        {
+            if (c.quality == kCollisionQualityHigh)
+                st.collisionBudget = static_cast<int64_t>(s.GetParticleCount());
+            else
+                shared.push_back(&s);
+        }
+        st.collisionCountdown = st.collisionCountdown > 0 ? st.collisionCountdown - 1 : st.collisionInterval;
+    }
+    if (shared.empty())
+        return;
+    int64_t left = std::max(0, budget);
+    const int64_t share = left / static_cast<int64_t>(shared.size());
+    for (ParticleSystem* s : shared)
+    {
+        const int64_t grant = std::min(share, static_cast<int64_t>(s->GetParticleCount()));
+        s->GetState().collisionBudget = grant;
+        left = std::max<int64_t>(0, left - grant);
+    }
+    for (ParticleSystem* s : shared)
+    {
+        int64_t& grant = s->GetState().collisionBudget;
+        const int64_t more = std::min(static_cast<int64_t>(s->GetParticleCount()) - grant, left);
+        grant += more;
+        left -= more;
+    }
+}
+
 void UpdateAllParticleSystems()
 {
     ParticleSystemList& list = GetParticleSystemList();
@@ -248,6 +294,9 @@ void UpdateAllParticleSystems()
     }
     if (list.systems.empty())
         return;
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    DistributeParticleCollisionBudget(list.systems.data(), list.systems.size(),
+                                      quality ? quality->GetCurrent().particleRaycastBudget : QualitySetting().particleRaycastBudget);
     // Largest first, so the longest jobs start first; every system is its own job.
     // Kept from frame to frame: steady frames take nothing from the heap.
     static std::vector<ParticleSystem*> order;

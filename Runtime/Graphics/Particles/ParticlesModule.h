@@ -3,6 +3,7 @@
 // per frame as jobs (systems with collision or trigger modules finished inside the
 // hook, the others synchronised before anything reads particles), the retirement
 // of finished systems, the class registration, and the engine's IParticleSystem.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,9 @@ void RemoveFromActiveList(ParticleSystem& system);
 void SyncParticleJobs();
 // The update hook: prepares every listed system and schedules one job per system.
 void UpdateAllParticleSystems();
+// Shares a frame's world-collision queries: a high-quality system asks about every particle,
+// medium and low ones share budget (low ones every fifth frame).
+void DistributeParticleCollisionBudget(ParticleSystem* const* systems, size_t count, int32_t budget);
 // The late hook: synchronises, then drops systems that stopped and have no particles.
 void RetireFinishedSystems();
 // Frame delta time source (the time manager in the player).

@@ -199,7 +199,7 @@ TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
     m.type = kCollisionWorld;
     m.collidesWith = 1u << 8;
     m.maxCollisionShapes = 12;
-    m.quality = kCollisionQualityLow;
+    m.quality = kCollisionQualityHigh;
     m.collisionMessages = true;
     ParticleArrays ps = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
     m.Process(world, state, ps, 0, 0.1f, &raycast, events);
@@ -208,8 +208,9 @@ TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
     ExpectNear(raycast.asked[0].end, {0.5f, -0.1f, 0}, "and ends at the particle");
     EXPECT_FLOAT_EQ(raycast.asked[0].radius, 0.1f);
     EXPECT_EQ(raycast.mask, 1u << 8);
-    EXPECT_FALSE(raycast.dynamic) << "low quality never asks for dynamic colliders";
+    EXPECT_TRUE(raycast.dynamic);
     EXPECT_EQ(raycast.shapes, 12);
+    EXPECT_EQ(m.CachedCellCount(), 0u) << "high quality remembers nothing";
     // S = (0.5, 0.1, 0), E = -0.2, t = -(0 + 0.1 - 0.1) / E = 0: the contact is S itself.
     ExpectNear(ps.Position(0), {0.5f, 0.3f, 0}, "mirrored from the contact");
     ExpectNear(ps.Velocity(0), {0, 2, 0}, "velocity mirrored");
@@ -222,12 +223,119 @@ TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
     m.Process(world, state, leaving, 0, 0.1f, &raycast, events);
     ExpectNear(leaving.Velocity(0), {0, 2, 0}, "leaving the surface");
     EXPECT_EQ(events.size(), 1u);
+    // Low quality never asks for dynamic colliders.
+    m.quality = kCollisionQualityLow;
+    ParticleArrays low = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    m.Process(world, state, low, 0, 0.1f, &raycast, events);
+    EXPECT_FALSE(raycast.dynamic);
     // No raycast, or messages off: nothing collides, and the events are cleared.
     m.collisionMessages = false;
     ParticleArrays still = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
     m.Process(world, state, still, 0, 0.1f, nullptr, events);
     ExpectNear(still.Position(0), {0.5f, -0.1f, 0}, "without physics nothing collides");
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ParticleCollisionTest, MediumQualityAsksAboutItsBudgetsWindowAndTheOthersUseTheCellsItRemembers)
+{
+    SetUpWorld();
+    GroundRaycast raycast;
+    CollisionModule m;
+    m.enabled = true;
+    m.type = kCollisionWorld;
+    m.quality = kCollisionQualityMedium;
+    m.voxelSize = 0.5f;
+    // Ten particles falling through the ground: the first four in one cell, the rest spread out.
+    ParticleArrays ps;
+    ps.Reserve(64);
+    ps.Resize(10);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const float x = i < 4 ? 0.1f + 0.05f * static_cast<float>(i) : 3.0f * static_cast<float>(i);
+        const float p[3] = {x, -0.1f, 0.2f}, v[3] = {0, -2, 0};
+        for (int k = 0; k < 3; ++k)
+        {
+            ps.position[k][i] = p[k];
+            ps.velocity[k][i] = v[k];
+            ps.animatedVelocity[k][i] = 0.0f;
+        }
+        ps.size[0][i] = 0.0f;
+        ps.agePercent[i] = 0.0f;
+        ps.invStartLifetime[i] = 1.0f;
+        ps.randomSeed[i] = static_cast<uint32_t>(i);
+    }
+    state.collisionBudget = 1;
+    state.collisionCursor = 0;
+    m.Process(world, state, ps, 0, 0.1f, &raycast, events);
+    // One query, reaching four cells (2 units) ahead: the budget is spent and the cursor moved on.
+    ASSERT_EQ(raycast.asked.size(), 1u);
+    ExpectNear(raycast.asked[0].start, {0.1f, 0.1f, 0.2f}, "the window's particle");
+    ExpectNear(raycast.asked[0].end, {0.1f, -1.9f, 0.2f}, "four cells on along its motion");
+    EXPECT_EQ(state.collisionBudget, 0);
+    EXPECT_EQ(state.collisionCursor, 1);
+    EXPECT_EQ(m.CachedCellCount(), 1u);
+    // The queried one and the three sharing its cell bounced; the others found nothing remembered.
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(ps.velocity[1][i] > 0.0f, i < 4) << "particle " << i;
+    // The next frame's window starts at the cursor.
+    state.collisionBudget = 3;
+    m.Process(world, state, ps, 0, 0.1f, &raycast, events);
+    ASSERT_EQ(raycast.asked.size(), 3u);
+    EXPECT_NEAR(raycast.asked[0].start.x, 0.15f, 1e-6f);
+    EXPECT_EQ(state.collisionCursor, 4);
+}
+
+TEST(ParticleCollisionBudget, WorldQueriesAreSharedAsTheQualityLevelsBudgetAllows)
+{
+    struct Case
+    {
+        std::vector<size_t> counts;
+        int32_t quality;
+        int32_t budget;
+        std::vector<int64_t> grants;
+    };
+    const std::vector<Case> cases = {
+        {std::vector<size_t>(200, 100), kCollisionQualityMedium, 10000, std::vector<int64_t>(200, 50)},
+        {{2, 50, 50}, kCollisionQualityMedium, 10, {2, 5, 3}},
+        {{7, 9}, kCollisionQualityHigh, 1, {7, 9}},
+        {{7, 9}, kCollisionQualityMedium, -5, {0, 0}},
+    };
+    std::vector<GameObject*> made;
+    for (const Case& c : cases)
+    {
+        std::vector<ParticleSystem*> systems;
+        for (size_t n : c.counts)
+        {
+            const char* const components[] = {"Transform", "ParticleSystem", nullptr};
+            GameObject* go = CreateGameObjectWithComponents("budget", components);
+            ASSERT_NE(go, nullptr);
+            made.push_back(go);
+            ParticleSystem& s = *go->QueryComponent<ParticleSystem>();
+            s.Stop();
+            s.Clear();
+            s.GetParticles().Resize(n);
+            s.Collision().enabled = true;
+            s.Collision().type = kCollisionWorld;
+            s.Collision().quality = c.quality;
+            systems.push_back(&s);
+        }
+        DistributeParticleCollisionBudget(systems.data(), systems.size(), c.budget);
+        for (size_t i = 0; i < systems.size(); ++i)
+            EXPECT_EQ(systems[i]->GetState().collisionBudget, c.grants[i]) << "budget " << c.budget << ", system " << i;
+    }
+    // A low-quality system takes part every fifth frame.
+    ParticleSystem& low = *made.back()->QueryComponent<ParticleSystem>();
+    low.Collision().quality = kCollisionQualityLow;
+    ParticleSystem* one[1] = {&low};
+    std::vector<int64_t> seen;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        DistributeParticleCollisionBudget(one, 1, 100);
+        seen.push_back(low.GetState().collisionBudget);
+    }
+    EXPECT_EQ(seen, (std::vector<int64_t>{0, 0, 0, 0, 9, 0, 0, 0, 0, 9}));
+    for (GameObject* go : made)
+        DestroyGameObjectHierarchy(*go);
 }
 
 TEST_F(ParticleCollisionTest, LoadedValuesAreRepairedAndTheCellSizeStaysPositive)
