@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Analytics.h"
+#include "ScriptApi/Animation.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
@@ -179,6 +180,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);
     RegisterAnimatorClasses(img);
+    RegisterLegacyAnimationClasses(img);
     RegisterStateMachineBehaviourClasses(img);
     RegisterPhysicsClasses(img);
     RegisterPhysics2DClasses(img);

@@ -16,7 +16,8 @@
 # the curve gives at that time, the marker's green while it is active. The events at 0.5 and
 # 1.5 s call Game.LegacyAnimationSample.OnBeat on the cube: beats at passes 17, 47 and 77
 # (t = 0.52, 1.52, 2.52), each once and in order; an event fires as the time steps, before that
-# pass writes its pose, so the logged position is the clip's at the pass before (t - 1/30).
+# pass writes its pose, so the logged position is the clip's at the pass before (t - 1/30). The
+# handler also reads its state through the script API (name, count, time, length, weight).
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -78,7 +79,9 @@ times = [0.52, 1.52, 2.52]
 want = []
 for n, t in enumerate(times, 1):
     x, y, _ = position(t - step)
-    want.append("LegacyAnimationSample: beat %d at time %.3f, at (%.3f, %.3f)" % (n, t, x, y + -2 + 2))
+    want.append("LegacyAnimationSample: beat %d at time %.3f, at (%.3f, %.3f)" % (n, t, x, y))
+    # The state read through the script API: its play time (unwrapped) and the clip's length.
+    want.append("LegacyAnimationSample: state Bob of 1, time %.3f of %.3f, weight 1.000, playing" % (t, max(k["time"] for c in clip["curves"] for k in c["keys"])))
     want.append("LegacyAnimationSample: the culled copy is at (100.000, -2.000)")
 if lines != want:
     failures.append("out150 logged\n  %s\nexpected\n  %s" % ("\n  ".join(lines), "\n  ".join(want)))

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ScriptApi/Animation.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
@@ -17,6 +18,20 @@ void LegacyAnimationSample::OnBeat()
         return;
     const OrvanEngine::Vector3 p = transform->get_position();
     OrvanEngine::Debug::Log(BeatText(beats, OrvanEngine::Time::get_time(), p.x, p.y));
+    // The playing state as the script API sees it.
+    OrvanEngine::Ref<OrvanEngine::Animation> animation = OrvanEngine::detail::WrapperAs<OrvanEngine::Animation>(GetComponent("Animation"));
+    if (animation)
+    {
+        const OrvanEngine::Ref<OrvanEngine::AnimationState> state = animation->get_Item(OrvanEngine::MakeString("Bob"));
+        if (state != nullptr)
+        {
+            char text[160];
+            std::snprintf(text, sizeof(text), "LegacyAnimationSample: state %s of %d, time %.3f of %.3f, weight %.3f, %s",
+                          OrvanEngine::ToUTF8(state->get_name()).c_str(), static_cast<int>(animation->GetStateCount()), static_cast<double>(state->get_time()),
+                          static_cast<double>(state->get_length()), static_cast<double>(state->get_weight()), state->get_enabled() ? "playing" : "stopped");
+            OrvanEngine::Debug::Log(text);
+        }
+    }
     // The copy outside the view is culled by its renderer: its clip never moves it.
     if (OrvanEngine::Ref<OrvanEngine::GameObject> culled = OrvanEngine::GameObject::Find("CulledBob"))
         if (OrvanEngine::Ref<OrvanEngine::Transform> t = culled->get_transform())

@@ -33,10 +33,20 @@ float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 } // namespace statestep
 } // namespace
 
+namespace
+{
+AnimationState::WrapperReleaser s_StateWrapperReleaser = nullptr;
+} // namespace
+
+void AnimationState::SetWrapperReleaser(WrapperReleaser releaser) { s_StateWrapperReleaser = releaser; }
+
 AnimationState::AnimationState() = default;
 
 AnimationState::~AnimationState()
 {
+    if (m_WrapperHandle && s_StateWrapperReleaser)
+        s_StateWrapperReleaser(m_WrapperHandle);
+    m_WrapperHandle = 0;
     if (m_Clip)
         m_Clip->RemoveState(this);
     m_Clip = nullptr;

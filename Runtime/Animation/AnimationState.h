@@ -118,6 +118,12 @@ public:
     void FreeCurveArray();
     void ShareCurvesOf(const AnimationState& other);
     const LegacyCurveArray* GetCurves() const { return m_Curves.get(); }
+
+    // The strong handle of the state's script object (0 for none); released with the state,
+    // which also clears the script object's pointer to it.
+    uint32_t& WrapperHandle() { return m_WrapperHandle; }
+    using WrapperReleaser = void (*)(uint32_t handle);
+    static void SetWrapperReleaser(WrapperReleaser releaser);
     LegacyCurveArray* GetOwnCurves() { return (m_Flags & kOwnsCurves) ? m_Curves.get() : nullptr; }
 
 private:
@@ -134,6 +140,7 @@ private:
     };
     FireResult FireEvents(bool forward, float target, float origin, double base, bool mirrored, Animation& owner);
 
+    uint32_t m_WrapperHandle = 0;
     std::shared_ptr<LegacyCurveArray> m_Curves;
     float m_Weight = 0;
     float m_WrappedTime = 0;

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
+#include "Runtime/Player/LegacyAnimationBindings.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -120,6 +121,7 @@ void InitializeAnimationModule()
     SetLegacyRendererAccess(&kPlayerLegacyRendererAccess);
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
+    RegisterLegacyAnimationBindings();
     SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
     SetAnimatorEvaluation(&GetAnimatorRuntimeEvaluation());
     CreateDirectorScheduler();

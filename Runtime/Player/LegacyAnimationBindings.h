@@ -1,0 +1,3 @@
+#pragma once
+// The engine side of OrvanEngine.Animation, AnimationState and AnimationClip's calls.
+void RegisterLegacyAnimationBindings();
