@@ -248,6 +248,8 @@ const Ref<GUISkin>& GUI::get_skin()
     return GUISkinSlot();
 }
 
+const Ref<GUISkin>& GUI::SkinInsideGUI() { return GUISkinSlot(); }
+
 void GUI::set_skin(const Ref<GUISkin>& value)
 {
     GUIUtility::CheckInsideGUI();
@@ -421,6 +423,11 @@ void GUI::Label(Rect position, std::string_view text, const Ref<GUIStyle>& style
 void GUI::Label(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
 {
     GUIUtility::CheckInsideGUI();
+    LabelInsideGUI(position, content, style);
+}
+
+void GUI::LabelInsideGUI(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
+{
     static InternalCall<void(const Rect*, const GUIContent*, const GUIStyle*)> ic{"OrvanEngine.GUI::INTERNAL_CALL_DoLabel(OrvanEngine.Rect&,OrvanEngine.GUIContent,System.IntPtr)"};
     ic(&position, content.Get(), GUINeedStyle(style).Get());
 }
@@ -441,6 +448,11 @@ bool GUI::Button(Rect position, std::string_view text, const Ref<GUIStyle>& styl
 bool GUI::Button(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
 {
     GUIUtility::CheckInsideGUI();
+    return ButtonInsideGUI(position, content, style);
+}
+
+bool GUI::ButtonInsideGUI(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
+{
     static InternalCall<bool(const Rect*, const GUIContent*, const GUIStyle*)> ic{"OrvanEngine.GUI::INTERNAL_CALL_DoButton(OrvanEngine.Rect&,OrvanEngine.GUIContent,System.IntPtr)"};
     return ic(&position, content.Get(), GUINeedStyle(style).Get());
 }
@@ -481,14 +493,27 @@ bool GUI::Toggle(Rect position, bool value, std::string_view text) { return Togg
 bool GUI::Toggle(Rect position, bool value, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
 {
     GUIUtility::CheckInsideGUI();
-    return DoToggle(position, GUIUtility::GetControlID(toggleHint, 0, position), value, content, style);
+    return ToggleInsideGUI(position, value, content, style);
+}
+
+namespace
+{
+bool GUIDoToggleInside(Rect position, int32_t id, bool value, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
+{
+    static InternalCall<bool(const Rect*, int32_t, bool, const GUIContent*, const GUIStyle*)> ic{"OrvanEngine.GUI::INTERNAL_CALL_DoToggle(OrvanEngine.Rect&,System.Int32,System.Boolean,OrvanEngine.GUIContent,System.IntPtr)"};
+    return ic(&position, id, value, content.Get(), GUINeedStyle(style).Get());
+}
+} // namespace
+
+bool GUI::ToggleInsideGUI(Rect position, bool value, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
+{
+    return GUIDoToggleInside(position, GUIUtility::GetControlID(toggleHint, 0, position), value, content, style);
 }
 
 bool GUI::DoToggle(Rect position, int32_t id, bool value, const Ref<GUIContent>& content, const Ref<GUIStyle>& style)
 {
     GUIUtility::CheckInsideGUI();
-    static InternalCall<bool(const Rect*, int32_t, bool, const GUIContent*, const GUIStyle*)> ic{"OrvanEngine.GUI::INTERNAL_CALL_DoToggle(OrvanEngine.Rect&,System.Int32,System.Boolean,OrvanEngine.GUIContent,System.IntPtr)"};
-    return ic(&position, id, value, content.Get(), GUINeedStyle(style).Get());
+    return GUIDoToggleInside(position, id, value, content, style);
 }
 
 // ---- button grids

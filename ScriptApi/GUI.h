@@ -165,6 +165,14 @@ public:
     static const Ref<GUIContent>& TempContent(std::string_view text);
     static void ClearTempContents();
     static std::vector<Ref<ScrollViewState>>& ScrollViews();
+
+private:
+    // The layout front end checks once per control that it runs inside OnGUI, then calls these.
+    friend class GUIAutoLayout;
+    static const Ref<GUISkin>& SkinInsideGUI();
+    static void LabelInsideGUI(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style);
+    static bool ButtonInsideGUI(Rect position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style);
+    static bool ToggleInsideGUI(Rect position, bool value, const Ref<GUIContent>& content, const Ref<GUIStyle>& style);
 };
 
 class GUIClip final : public ScriptObject

@@ -869,6 +869,11 @@ Rect GUILayoutUtility::GetLastRect() { return GUILastRect(); }
 Rect GUILayoutUtility::GetRect(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
     GUIUtility::CheckInsideGUI();
+    return GetRectInsideGUI(content, style, options);
+}
+
+Rect GUILayoutUtility::GetRectInsideGUI(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
+{
     const EventType t = GUILayoutEventType();
     if (t == EventType::Layout)
     {
@@ -984,13 +989,21 @@ void GUILayoutUtility::MoveWindow(int32_t windowID, Rect rect)
 
 // ---- the front end
 
-void GUIAutoLayout::Label(std::string_view text, const GUILayoutOptions& options) { Label(GUI::TempContent(text), GUI::get_skin()->get_label(), options); }
+// The front end checks once per control that it runs inside OnGUI (every check is a call into the engine).
+void GUIAutoLayout::Label(std::string_view text, const GUILayoutOptions& options)
+{
+    GUIUtility::CheckInsideGUI();
+    const Ref<GUIContent>& content = GUI::TempContent(text);
+    const Ref<GUIStyle>& style = GUI::SkinInsideGUI()->get_label();
+    GUI::LabelInsideGUI(GUILayoutUtility::GetRectInsideGUI(content, style, options), content, style);
+}
 
 void GUIAutoLayout::Label(std::string_view text, const Ref<GUIStyle>& style, const GUILayoutOptions& options) { Label(GUI::TempContent(text), style, options); }
 
 void GUIAutoLayout::Label(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
-    GUI::Label(GUILayoutUtility::GetRect(content, style, options), content, style);
+    GUIUtility::CheckInsideGUI();
+    GUI::LabelInsideGUI(GUILayoutUtility::GetRectInsideGUI(content, style, options), content, style);
 }
 
 void GUIAutoLayout::Box(std::string_view text, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
@@ -999,19 +1012,27 @@ void GUIAutoLayout::Box(std::string_view text, const Ref<GUIStyle>& style, const
     GUI::Box(GUILayoutUtility::GetRect(content, style, options), content, style);
 }
 
-bool GUIAutoLayout::Button(std::string_view text, const GUILayoutOptions& options) { return Button(text, GUI::get_skin()->get_button(), options); }
+bool GUIAutoLayout::Button(std::string_view text, const GUILayoutOptions& options)
+{
+    GUIUtility::CheckInsideGUI();
+    const Ref<GUIContent>& content = GUI::TempContent(text);
+    const Ref<GUIStyle>& style = GUI::SkinInsideGUI()->get_button();
+    return GUI::ButtonInsideGUI(GUILayoutUtility::GetRectInsideGUI(content, style, options), content, style);
+}
 
 bool GUIAutoLayout::Button(std::string_view text, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
+    GUIUtility::CheckInsideGUI();
     const Ref<GUIContent>& content = GUI::TempContent(text);
-    return GUI::Button(GUILayoutUtility::GetRect(content, style, options), content, style);
+    return GUI::ButtonInsideGUI(GUILayoutUtility::GetRectInsideGUI(content, style, options), content, style);
 }
 
 bool GUIAutoLayout::Toggle(bool value, std::string_view text, const GUILayoutOptions& options)
 {
-    const Ref<GUIStyle>& style = GUI::get_skin()->get_toggle();
+    GUIUtility::CheckInsideGUI();
+    const Ref<GUIStyle>& style = GUI::SkinInsideGUI()->get_toggle();
     const Ref<GUIContent>& content = GUI::TempContent(text);
-    return GUI::Toggle(GUILayoutUtility::GetRect(content, style, options), value, content, style);
+    return GUI::ToggleInsideGUI(GUILayoutUtility::GetRectInsideGUI(content, style, options), value, content, style);
 }
 
 Ref<String> GUIAutoLayout::TextField(const Ref<String>& text, const GUILayoutOptions& options)

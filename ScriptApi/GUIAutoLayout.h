@@ -178,6 +178,11 @@ public:
     static void MoveWindow(int32_t windowID, Rect rect);
     static const Ref<GUIStyle>& SpaceStyle();
     static constexpr Rect kPlaceholder{0, 0, 1, 1};
+
+private:
+    // GetRect once the caller has checked that it runs inside OnGUI.
+    friend class GUIAutoLayout;
+    static Rect GetRectInsideGUI(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options);
 };
 
 class GUIAutoLayout final : public ScriptObject

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -278,6 +280,34 @@ TEST_F(GUILayoutWindows, ATreeRefilledAfterItsShapeChangesPlacesItsItemsAsAFresh
         Object::DestroyImmediate(other);
         ASSERT_FALSE(fresh.empty()) << which;
         EXPECT_EQ(reused, fresh) << "shape " << which;
+    }
+}
+
+// The front end checks once per control that it runs inside OnGUI: outside, each raises the
+// argument error before it reaches the skin or the tree.
+TEST_F(GUILayoutWindows, LayoutControlsOutsideOnGUIRaiseTheArgumentError)
+{
+    const Ref<GUIStyle> style = New<GUIStyle>();
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"Label", [] { GUIAutoLayout::Label("a"); }},
+        {"Label with a style", [&] { GUIAutoLayout::Label("a", style); }},
+        {"Label of a content", [&] { GUIAutoLayout::Label(GUIContent::none(), style); }},
+        {"Button", [] { GUIAutoLayout::Button("a"); }},
+        {"Button with a style", [&] { GUIAutoLayout::Button("a", style); }},
+        {"Toggle", [] { GUIAutoLayout::Toggle(false, "a"); }},
+        {"GetRect", [&] { GUILayoutUtility::GetRect(GUIContent::none(), style); }},
+    };
+    for (const auto& [name, call] : calls)
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << name << " ran outside OnGUI";
+        }
+        catch (const ArgumentException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("You can only call GUI functions from inside OnGUI."), std::string::npos) << name << ": " << e.what();
+        }
     }
 }
 
