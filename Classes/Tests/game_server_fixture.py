@@ -94,8 +94,8 @@ def competition_records(entries):
 
 
 def competition_route(handler, path, body):
-    """The competition exchange (failing on the --competitions-fail-at numbers); None for other paths."""
-    if path != "competitions/exchange":
+    """The competition exchange with --competitions (failing on the --competitions-fail-at numbers); None otherwise."""
+    if path != "competitions/exchange" or not handler.server.competitions:
         return None
     with handler.server.lock:
         handler.server.exchanges += 1
@@ -223,6 +223,8 @@ def main():
     p.add_argument("--promotions", default="")
     # Exchange numbers (1-based, comma-separated) the competition exchange answers with 500.
     p.add_argument("--competitions-fail-at", default="")
+    # Serves the competitions (without it their exchange answers 404, as for cases that do not play them).
+    p.add_argument("--competitions", action="store_true")
     a = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
@@ -231,6 +233,7 @@ def main():
     server.events_fail = a.events_fail
     server.events_delay = a.events_delay
     server.promotions = a.promotions
+    server.competitions = a.competitions
     server.exchanges = 0
     server.exchange_fail_at = {int(n) for n in a.competitions_fail_at.split(",") if n.strip()}
     with open(a.config) as f:

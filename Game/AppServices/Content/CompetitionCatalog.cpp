@@ -214,6 +214,7 @@ void CompetitionCatalog::Refresh()
         if (player)
             player->modeState.runs.Remove(id);
     }
+    ++Version;
     CatalogChanged.Raise();
 }
 

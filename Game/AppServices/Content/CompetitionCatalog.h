@@ -60,6 +60,8 @@ public:
     bool ExchangeInFlight = false;
     int32_t Exchanges = 0;
     int32_t FailedExchanges = 0;
+    // Counts the refreshes, so a reader can tell a changed catalog without walking it.
+    int32_t Version = 0;
     Event<> CatalogChanged;
 
     // Seams: the real time since start-up, the player, whether the server may be asked now.

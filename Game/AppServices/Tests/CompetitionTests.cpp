@@ -15,9 +15,12 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/CoreServices/BuildConfig.h"
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
@@ -285,5 +288,36 @@ TEST_F(CompetitionWorld, ABadRecordInAnAnswerIsDroppedAloneAndALaterDuplicateWin
     EXPECT_EQ(ReadCompetitionAnswer(JsonRead<JsonValue>(many)).Get("big").Participants.size(), CompetitionLimits::kParticipants);
 }
 
+
+TEST_F(CompetitionWorld, ACompetitionsDetailNamesItCountsToItsEndAndSumsItsTiersRewards)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(HeaderMenu::kDetailTitleKey, "Competition");
+    texts->Add(HeaderMenu::kDetailButtonKey, "Close");
+    texts->Add("cup.name", "Summer Cup");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    ModeContentEntry entry;
+    entry.Definition = JsonRead<CompetitionInfo>(R"({"Id":"cup","NameKey":"cup.name","StartTime":1000,"DurationMinutes":60,"Tiers":[
+        {"Threshold":10,"Reward":{"Currency":50,"ItemKey":"sword","ItemCount":2}},{"Threshold":20,"Reward":{"Currency":25,"Gems":5,"ItemCount":9}}]})");
+    const auto detail = HeaderMenu::BuildCompetitionDetail(entry, 1600);
+    EXPECT_EQ(detail->Header->Title, "COMPETITION");
+    EXPECT_EQ(detail->Text->Text, "Summer Cup");
+    EXPECT_EQ(detail->Icon->RemainingSeconds, 3000);
+    ASSERT_EQ(detail->Stats->Rows.size(), 3u);
+    // An item count without an item is no item.
+    EXPECT_EQ(detail->Stats->Rows[0].Value + " " + detail->Stats->Rows[1].Value + " " + detail->Stats->Rows[2].Value, "75 5 2");
+    EXPECT_EQ(detail->Button->Label, "CLOSE");
+    EXPECT_FALSE(detail->Table) << "no rankings in the plain detail";
+
+    // After its end the timer reads 0; without a duration there is none; a name the tables lack is not shown as its key.
+    EXPECT_EQ(HeaderMenu::BuildCompetitionDetail(entry, 99999)->Icon->RemainingSeconds, 0);
+    entry.Definition.DurationMinutes = 0;
+    entry.Definition.NameKey = "server.sent.key";
+    const auto bare = HeaderMenu::BuildCompetitionDetail(entry, 1600);
+    EXPECT_EQ(bare->Icon->RemainingSeconds, -1);
+    EXPECT_EQ(bare->Text->Text, "");
+    saved.Restore();
+}
 } // namespace
 } // namespace Game::test

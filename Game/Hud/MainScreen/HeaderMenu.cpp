@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -390,5 +395,81 @@ void HeaderMenu::OnButtonClicked()
         const std::function<void()> action = m_Parameters->Button->OnClick;
         action();
     }
+}
+
+namespace header_menu_detail
+{
+OrvanEngine::Ref<OrvanEngine::Sprite> DetailSprite(const char* name)
+{
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    if (!cache)
+        return nullptr;
+    if (!cache->IsSheetLoaded(SpriteRef::kMainSheet))
+        cache->LoadSheet(SpriteRef::kMainSheet);
+    return cache->GetLoadedSprite(SpriteRef::kMainSheet, name);
+}
+// The catalog version last looked at for an offer.
+int32_t& CheckedCompetitionVersion()
+{
+    static int32_t version = -1;
+    return version;
+}
+} // namespace header_menu_detail
+
+OrvanEngine::Ref<HeaderMenu::InputParameters> HeaderMenu::BuildCompetitionDetail(const ModeContentEntry& entry, int64_t now)
+{
+    using namespace header_menu_detail;
+    auto parameters = OrvanEngine::New<InputParameters>();
+    const CompetitionInfo& definition = entry.Definition;
+    parameters->Header = HeaderSection{TextUtils::ToUpper(LocalizedText::Get(kDetailTitleKey))};
+    IconSection icon;
+    icon.Icon = DetailSprite(kDetailIconSprite);
+    icon.Title = LocalizedText::Get(kDetailIconTitleKey);
+    icon.Text = LocalizedText::Get(kDetailIconTextKey);
+    icon.RemainingSeconds = definition.DurationMinutes > 0 ? definition.GetSecondsUntilEnd(now) : -1;
+    parameters->Icon = std::move(icon);
+    // The name key comes from the server: shown only when the tables know it.
+    const std::string name = LocalizedText::Get(definition.NameKey);
+    parameters->Text = TextSection{name == definition.NameKey ? std::string() : name};
+    int64_t sums[3] = {0, 0, 0};
+    for (const CompetitionTier& tier : definition.Tiers)
+    {
+        sums[0] += tier.Reward.Currency;
+        sums[1] += tier.Reward.Gems;
+        sums[2] += tier.Reward.ItemKey.empty() ? 0 : tier.Reward.ItemCount;
+    }
+    StatsSection stats;
+    stats.Title = LocalizedText::Get(kDetailStatsKey);
+    for (int i = 0; i < 3; ++i)
+        stats.Rows.push_back(StatRow{DetailSprite(kDetailStatSprites[i]), MenuHelper::FormatNumber(static_cast<double>(sums[i])), nullptr});
+    parameters->Stats = std::move(stats);
+    parameters->Button = ButtonSection{TextUtils::ToUpper(LocalizedText::Get(kDetailButtonKey)), [] {
+                                           if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
+                                               manager->CloseMenu(true);
+                                       }};
+    return parameters;
+}
+
+bool HeaderMenu::ShowOfferedCompetitionIfDue()
+{
+    using namespace header_menu_detail;
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    if (!catalog || !catalog->Initialised || !catalog->Synchronised || catalog->Version == CheckedCompetitionVersion())
+        return false;
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    Player* player = model ? model->player.get() : nullptr;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!player || !manager || manager->get_IsBusy() || manager->GetTopMenuId() != 0)
+        return false;
+    CheckedCompetitionVersion() = catalog->Version;
+    ModeContentEntry* offer = catalog->PickOffer();
+    if (!offer || player->modeState.IsSeen(offer->get_Id()))
+        return false;
+    const std::string id = offer->get_Id();
+    if (!manager->OpenMenu(kWindowId, kMenuId, BuildCompetitionDetail(*offer, App::ServiceRegistry::Clock().GetServerUnixTime())))
+        return false;
+    player->modeState.MarkSeen(id);
+    Log(std::string(kLogPrefix) + "the offered competition " + id + " on first sight");
+    return true;
 }
 } // namespace Game

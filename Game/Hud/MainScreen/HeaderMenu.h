@@ -28,6 +28,8 @@
 
 namespace Game
 {
+class ModeContentEntry;
+
 // One table row of the popup: a shaded background, an icon, a label and a value.
 class HeaderMenuRow : public OrvanEngine::MonoBehaviour
 {
@@ -178,6 +180,19 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> ButtonObject;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ButtonLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ActionButton, CloseButton, BackgroundButton;
+
+    // A competition's plain detail, opened over the idle main screen the first time the catalog offers it.
+    static constexpr const char* kDetailTitleKey = "Competition.Details";
+    static constexpr const char* kDetailIconTitleKey = "Competition.Starts";
+    static constexpr const char* kDetailIconTextKey = "Competition.Join";
+    static constexpr const char* kDetailStatsKey = "Competition.Rewards";
+    static constexpr const char* kDetailButtonKey = "Competition.Close";
+    static constexpr const char* kDetailIconSprite = "medal";
+    static constexpr const char* kDetailStatSprites[3] = {"coin", "gem", "equipment"};
+    // The sections of a competition: its name, the time to its end and its tiers' rewards summed.
+    static OrvanEngine::Ref<InputParameters> BuildCompetitionDetail(const ModeContentEntry& entry, int64_t now);
+    // Once per catalog change: the offer not yet seen opens, and is marked seen once open; true when it opened.
+    static bool ShowOfferedCompetitionIfDue();
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;

@@ -1,5 +1,7 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 
+#include "Game/Hud/MainScreen/HeaderMenu.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -179,6 +181,8 @@ void MainScreenController::Update()
             return;
     }
     if (ShowBannerIfDue())
+        return;
+    if (CanOfferEntry() && HeaderMenu::ShowOfferedCompetitionIfDue())
         return;
     if (!OffersEntry || !CanOfferEntry())
         return;
