@@ -22,8 +22,10 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
@@ -104,6 +106,7 @@ void SceneViewManager::Awake()
     go->get_transform()->SetParent(get_transform(), false);
     go->get_transform()->set_position(OrvanEngine::Vector3(0, 0, CameraConstants::parkedZ));
     m_SceneCamera = go->GetComponent<SceneCamera>();
+    m_HealthBars = FloatingHealthBars::Create(get_transform());
 }
 
 void SceneViewManager::OnEnable()
@@ -283,7 +286,29 @@ void SceneViewManager::PrepareFloor(FloorState* floor)
     m_IsReady = true;
 }
 
-void SceneViewManager::ReleaseFloorPool(FloorState*) {}
+void SceneViewManager::ReleaseFloorPool(FloorState* floor)
+{
+    // A floor kept for a return keeps its views. Otherwise only the party goes on: whoever
+    // else stood on the field leaves with it, some (those still waiting to be taken off)
+    // without their removal event, and their views would stay on the next floor.
+    if (floor && floor->keep != 0)
+        return;
+    std::vector<const Character*> party;
+    if (GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+        for (const CharacterRef& c : model->characters)
+            party.push_back(c.get());
+    std::vector<OrvanEngine::Ref<CharacterView>> gone;
+    for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
+        if (view && std::find(party.begin(), party.end(), view->get_Character()) == party.end())
+            gone.push_back(view);
+    for (const OrvanEngine::Ref<CharacterView>& view : gone)
+    {
+        UnregisterView(view);
+        ReleaseView(view);
+    }
+    if (!gone.empty())
+        Log(std::string(kLogPrefix) + std::to_string(gone.size()) + " views of the floor left given back, " + std::to_string(m_Views.size()) + " kept");
+}
 
 void SceneViewManager::OnCharacterDefeated(Character* character, Character*, bool, SkillKind)
 {
@@ -291,6 +316,22 @@ void SceneViewManager::OnCharacterDefeated(Character* character, Character*, boo
     const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
     if (view && !view->get_gameObject()->GetComponent<CharacterAnimationDriver>())
         view->SetVisible(false);
+}
+
+std::string SceneViewManager::BarText(const Character* character) const
+{
+    const OrvanEngine::Ref<FloatingHealthBar> bar = m_HealthBars ? m_HealthBars->GetBar(character) : OrvanEngine::Ref<FloatingHealthBar>();
+    if (!bar)
+        return std::string();
+    if (!bar->get_IsShown())
+        return ", bar hidden";
+    // The bar's centre in screen pixels (from the lower left) and the fill it shows.
+    const OrvanEngine::Vector3 p = bar->get_transform()->get_position();
+    const OrvanEngine::Ref<AnimatedSlider> slider = bar->get_ActiveSlider();
+    char text[120];
+    std::snprintf(text, sizeof(text), ", bar %d at (%.2f, %.2f) fill %.4f", static_cast<int>(bar->get_Style()), static_cast<double>(p.x), static_cast<double>(p.y),
+                  slider ? static_cast<double>(slider->get_Value()) : -1.0);
+    return text;
 }
 
 void SceneViewManager::LogViews() const
@@ -313,6 +354,8 @@ void SceneViewManager::LogViews() const
                       camera && camera->get_enabled() ? "filming" : "off");
         Log(std::string(kLogPrefix) + text + ", offset " + scene_view_detail::VectorText(m_SceneCamera->get_TargetOffset()));
     }
+    if (m_HealthBars)
+        m_HealthBars->LogBars();
     for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
         if (view)
         {
@@ -321,7 +364,8 @@ void SceneViewManager::LogViews() const
             std::snprintf(turned, sizeof(turned), " turned (%.6f, %.6f, %.6f, %.6f)", static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z),
                           static_cast<double>(r.w));
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
-                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : ""));
+                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
+                BarText(view->get_Character()));
         }
 }
 
@@ -330,6 +374,21 @@ void CameraShake::Update() { Step(OrvanEngine::Time::get_deltaTime()); }
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<CharacterView>("Game", "CharacterView").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<FloatingHealthBar>("Game", "FloatingHealthBar")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("HeroGroup", &FloatingHealthBar::HeroGroup)
+        .Field("OrdinaryGroup", &FloatingHealthBar::OrdinaryGroup)
+        .Field("EliteGroup", &FloatingHealthBar::EliteGroup)
+        .Field("HeroSlider", &FloatingHealthBar::HeroSlider)
+        .Field("OrdinarySlider", &FloatingHealthBar::OrdinarySlider)
+        .Field("EliteSlider", &FloatingHealthBar::EliteSlider)
+        .Method("Awake", &FloatingHealthBar::Awake)
+        .Method("LateUpdate", &FloatingHealthBar::LateUpdate);
+    img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &FloatingHealthBars::Awake)
+        .Method("OnEnable", &FloatingHealthBars::OnEnable)
+        .Method("OnDisable", &FloatingHealthBars::OnDisable);
     img.Class<CameraShake>("Game", "CameraShake").Base<OrvanEngine::MonoBehaviour>().Method("Update", &CameraShake::Update);
     img.Class<BackgroundCamera>("Game", "BackgroundCamera").Base<OrvanEngine::MonoBehaviour>();
     img.Class<SceneShaderGlobals>("Game", "SceneShaderGlobals").Base<OrvanEngine::MonoBehaviour>();

@@ -11,6 +11,7 @@
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
@@ -21,6 +22,7 @@ class Character;
 class CharacterView;
 class FloorState;
 class SceneCamera;
+class FloatingHealthBars;
 
 class SceneViewManager : public OrvanEngine::MonoBehaviour
 {
@@ -48,6 +50,8 @@ public:
 
     OrvanEngine::Ref<CharacterView> GetCharacterView(const Character* character) const;
     OrvanEngine::Ref<SceneCamera> get_SceneCamera() const { return m_SceneCamera; }
+    OrvanEngine::Ref<FloatingHealthBars> get_HealthBars() const { return m_HealthBars; }
+    void set_HealthBars(const OrvanEngine::Ref<FloatingHealthBars>& bars) { m_HealthBars = bars; }
     bool get_IsReady() const { return m_IsReady; }
     OrvanEngine::Ref<CharacterView> get_CurrentCharacterView() const { return m_CurrentCharacterView; }
     int32_t get_ViewCount() const { return static_cast<int32_t>(m_Views.size()); }
@@ -80,7 +84,10 @@ private:
     std::unordered_map<const Character*, OrvanEngine::Ref<CharacterView>> m_ViewsByCharacter;
     // Views given back, by model path.
     std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
+    std::string BarText(const Character* character) const;
+
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;
+    OrvanEngine::Ref<FloatingHealthBars> m_HealthBars;
     OrvanEngine::Ref<CharacterView> m_CurrentCharacterView;
     bool m_IsReady = false;
     int32_t m_Made = 0;
