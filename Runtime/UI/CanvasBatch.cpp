@@ -813,7 +813,10 @@ void ScheduleCanvasBatchJobs(CanvasBatchJobs& jobs, const CanvasEntry* entries, 
         job.materialResolves[size_t(e)] = bits;
     }
 
-    const bool threaded = JobSystemExists();
+    // A small canvas is batched in place: scheduling its four jobs cost more than the work and
+    // allocated on every rebuild (a canvas of bars following moving characters rebuilds each frame).
+    constexpr int kInlineCanvasEntries = 256;
+    const bool threaded = JobSystemExists() && entryCount >= kInlineCanvasEntries;
     const int groups = threaded ? std::max(1, std::min(GetJobQueue().ComputeJobRangeCount(uint32_t(entryCount), 1024), int(kMaxJobRanges))) : 1;
     job.groupCount = unsigned(groups);
     const int per = entryCount / groups;
