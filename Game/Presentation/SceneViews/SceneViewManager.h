@@ -50,6 +50,8 @@ public:
 
     OrvanEngine::Ref<CharacterView> GetCharacterView(const Character* character) const;
     OrvanEngine::Ref<SceneCamera> get_SceneCamera() const { return m_SceneCamera; }
+    // Worlds without the camera's prefab give the manager their own camera.
+    void set_SceneCameraForTest(const OrvanEngine::Ref<SceneCamera>& camera) { m_SceneCamera = camera; }
     OrvanEngine::Ref<FloatingHealthBars> get_HealthBars() const { return m_HealthBars; }
     void set_HealthBars(const OrvanEngine::Ref<FloatingHealthBars>& bars) { m_HealthBars = bars; }
     bool get_IsReady() const { return m_IsReady; }
