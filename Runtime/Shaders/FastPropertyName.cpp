@@ -27,7 +27,10 @@ namespace
 
     struct ByteLess
     {
+        using is_transparent = void;
         bool operator()(const std::string& a, const std::string& b) const { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+        bool operator()(const std::string& a, const char* b) const { return std::strcmp(a.c_str(), b) < 0; }
+        bool operator()(const char* a, const std::string& b) const { return std::strcmp(a, b.c_str()) < 0; }
     };
     // Every name resolved through this module, built-in ones included, for the hash search.
     std::map<std::string, int32_t, ByteLess>* s_Resolved = nullptr;
@@ -37,7 +40,9 @@ namespace
     {
         const int32_t handle = ShaderPropertyName::FromName(name);
         std::lock_guard<std::mutex> lock(s_ResolvedMutex);
-        if (s_Resolved && handle != -1)
+        // Looked up first: an emplace makes its node (and the name's copy) before it finds the
+        // name is there, and names are resolved again every frame.
+        if (s_Resolved && handle != -1 && s_Resolved->find(name) == s_Resolved->end())
             s_Resolved->emplace(name, handle);
         return handle;
     }

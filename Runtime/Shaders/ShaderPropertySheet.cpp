@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -17,6 +19,32 @@ namespace
 {
     const size_t kKindSize[ShaderPropertySheet::kKindCount] = {4, 16, 64, sizeof(SheetTextureValue), 4};
     const char* const kCompanionSuffix[3] = {"_ST", "_TexelSize", "_HDR"};
+
+    // The companions' property handles by texture name: a sheet cleared and filled again every
+    // frame (a canvas's draw calls) asked for "_MainTex_TexelSize" by its text each time, which
+    // built the name on the heap and looked it up by text.
+    std::mutex s_CompanionMutex;
+    std::unordered_map<int64_t, int32_t>* s_CompanionHandles = nullptr;
+    int64_t SheetCompanionKey(int32_t textureName, int companion) { return (static_cast<int64_t>(textureName) << 2) | companion; }
+    int32_t SheetCompanionHandle(int32_t textureName, int companion)
+    {
+        if (textureName == -1)
+            return -1;
+        std::lock_guard<std::mutex> lock(s_CompanionMutex);
+        if (!s_CompanionHandles)
+            return -1;
+        const auto it = s_CompanionHandles->find(SheetCompanionKey(textureName, companion));
+        return it == s_CompanionHandles->end() ? -1 : it->second;
+    }
+    void RememberSheetCompanionHandle(int32_t textureName, int companion, int32_t handle)
+    {
+        if (textureName == -1 || handle == -1)
+            return;
+        std::lock_guard<std::mutex> lock(s_CompanionMutex);
+        if (!s_CompanionHandles)
+            s_CompanionHandles = new std::unordered_map<int64_t, int32_t>();
+        s_CompanionHandles->emplace(SheetCompanionKey(textureName, companion), handle);
+    }
 
     bool LinearSpace() { return GetActiveColorSpace() == kLinearColorSpace; }
 
@@ -284,12 +312,17 @@ int ShaderPropertySheet::CompanionIndex(int textureOffset, int companion)
                 return i;
         return -1;
     }();
-    std::string name = textureIndex >= 0 ? FastPropertyName::GetName(m_Names[textureIndex]) : "";
-    name += kCompanionSuffix[companion];
-    int32_t handle = -1;
-    FastPropertyName::Init(&handle, name.c_str());
+    const int32_t textureName = textureIndex >= 0 ? m_Names[textureIndex] : -1;
+    int32_t handle = SheetCompanionHandle(textureName, companion);
     if (handle == -1)
-        handle = FastPropertyName::GetOrCreate(name.c_str());
+    {
+        std::string name = textureIndex >= 0 ? FastPropertyName::GetName(textureName) : "";
+        name += kCompanionSuffix[companion];
+        FastPropertyName::Init(&handle, name.c_str());
+        if (handle == -1)
+            handle = FastPropertyName::GetOrCreate(name.c_str());
+        RememberSheetCompanionHandle(textureName, companion, handle);
+    }
     int found = FindPropertyIndex(handle, kVector);
     if (found >= 0)
         m_Descriptors[found] |= kCompanionFlag;
