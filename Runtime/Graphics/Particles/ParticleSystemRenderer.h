@@ -2,8 +2,9 @@
 // Draws the particles of the ParticleSystem on the same game object. Before each
 // camera draws, one geometry job per visible renderer writes four vertices per
 // particle (camera-facing, stretched, horizontal or vertical quads) into one shared
-// chunk of the device's dynamic vertex buffer; a second render of the same camera
-// state in the frame draws that geometry again.
+// chunk of the device's dynamic vertex buffer, or, in the mesh mode, a copy of a mesh
+// per particle into a chunk of its own; a second render of the same camera state in
+// the frame draws that geometry again.
 #include <cstdint>
 #include <vector>
 
