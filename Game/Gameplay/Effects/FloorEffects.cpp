@@ -185,12 +185,23 @@ void FloorEffects::LogLiveEffects()
             if (!slot.system || !slot.system->IsAlive())
                 continue;
             ++live;
-            OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::ParticleSystem::Particle>> records;
-            const int32_t count = EffectParticles(slot.system, &records);
-            Log(std::string(kLogPrefix) + slot.name + " at " + EffectVector(slot.system->get_transform()->get_position()) + ", " + std::to_string(count) +
-                " particles");
-            for (int32_t i = 0; i < count; ++i)
-                Log(std::string(kLogPrefix) + "  particle " + std::to_string(i) + " " + EffectVector((*records)[i].m_Position));
+            // The effect, then its sub-emitters below it (the sparks' puffs), each in its own space.
+            const OrvanEngine::Ref<OrvanEngine::Transform> root = slot.system->get_transform();
+            for (int32_t c = -1; c < root->get_childCount(); ++c)
+            {
+                const OrvanEngine::Ref<OrvanEngine::Transform> t = c < 0 ? root : root->GetChild(c);
+                const OrvanEngine::Ref<OrvanEngine::ParticleSystem> system = c < 0 ? slot.system : t->get_gameObject()->GetComponent<OrvanEngine::ParticleSystem>();
+                if (!system)
+                    continue;
+                OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::ParticleSystem::Particle>> records;
+                const int32_t count = EffectParticles(system, &records);
+                if (c >= 0 && count == 0)
+                    continue;
+                Log(std::string(kLogPrefix) + (c < 0 ? slot.name : t->get_gameObject()->get_name()->ToUTF8()) + " at " + EffectVector(t->get_position()) +
+                    ", " + std::to_string(count) + " particles");
+                for (int32_t i = 0; i < count; ++i)
+                    Log(std::string(kLogPrefix) + "  particle " + std::to_string(i) + " " + EffectVector((*records)[i].m_Position));
+            }
         }
     Log(std::string(kLogPrefix) + std::to_string(live) + " live effects");
 }

@@ -992,22 +992,42 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, size_t count)
 
 bool ParticleSystem::InSubEmitterCycle() const
 {
-    // Depth first over the sub-emitters, each system once.
-    std::vector<const ParticleSystem*> stack{this}, seen;
-    while (!stack.empty())
+    // Depth first over the sub-emitters, each system once. Asked before every update: the
+    // usual short chains stay in the arrays here, longer ones spill to the heap.
+    constexpr size_t kInline = 32;
+    const ParticleSystem* stackInline[kInline];
+    const ParticleSystem* seenInline[kInline];
+    std::vector<const ParticleSystem*> stackSpill, seenSpill;
+    size_t stackCount = 0, seenCount = 0;
+    const auto push = [](const ParticleSystem** inl, std::vector<const ParticleSystem*>& spill, size_t& count, const ParticleSystem* s) {
+        if (count < kInline)
+            inl[count] = s;
+        else
+            spill.push_back(s);
+        ++count;
+    };
+    const auto at = [](const ParticleSystem* const* inl, const std::vector<const ParticleSystem*>& spill, size_t i) {
+        return i < kInline ? inl[i] : spill[i - kInline];
+    };
+    push(stackInline, stackSpill, stackCount, this);
+    while (stackCount > 0)
     {
-        const ParticleSystem* s = stack.back();
-        stack.pop_back();
+        const ParticleSystem* s = at(stackInline, stackSpill, stackCount - 1);
+        if (--stackCount >= kInline)
+            stackSpill.pop_back();
         ParticleSystem* next[6];
         const int n = s->m_Sub.enabled ? s->m_Sub.GetAllSubEmitters(next) : 0;
         for (int i = 0; i < n; ++i)
         {
             if (next[i] == this)
                 return true;
-            if (std::find(seen.begin(), seen.end(), next[i]) == seen.end())
+            bool seen = false;
+            for (size_t k = 0; k < seenCount && !seen; ++k)
+                seen = at(seenInline, seenSpill, k) == next[i];
+            if (!seen)
             {
-                seen.push_back(next[i]);
-                stack.push_back(next[i]);
+                push(seenInline, seenSpill, seenCount, next[i]);
+                push(stackInline, stackSpill, stackCount, next[i]);
             }
         }
     }
@@ -1016,12 +1036,14 @@ bool ParticleSystem::InSubEmitterCycle() const
 
 void ParticleSystem::BuildSubEmitterLists()
 {
-    for (std::vector<SubEmitterInfo>& list : m_SubEmitters)
-        list.clear();
     m_PendingSubEmissions.clear();
+    const bool cycle = m_Sub.enabled && InSubEmitterCycle();
+    if (!m_Sub.enabled || cycle)
+        for (std::vector<SubEmitterInfo>& list : m_SubEmitters)
+            list.clear();
     if (!m_Sub.enabled)
         return;
-    if (InSubEmitterCycle())
+    if (cycle)
     {
         // Spawning round a cycle would never end: the whole chain is skipped, reported once.
         if (!m_CycleReported)
@@ -1038,11 +1060,13 @@ void ParticleSystem::BuildSubEmitterLists()
     {
         ParticleSystem* systems[2];
         const int n = m_Sub.GetSubEmitters(kind, systems);
+        // Filled in place: the emission's curves are copied into last frame's, not new ones.
+        m_SubEmitters[kind].resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
         {
             ParticleSystem& s = *systems[i];
             s.EnsureAttributeGroups();
-            SubEmitterInfo info;
+            SubEmitterInfo& info = m_SubEmitters[kind][static_cast<size_t>(i)];
             info.emission = s.m_Emission;
             info.startDelay = s.StartDelayOfRun();
             info.duration = s.m_Settings.looping ? 3.4028235e38f : s.m_Settings.lengthInSec;
@@ -1051,7 +1075,6 @@ void ParticleSystem::BuildSubEmitterLists()
             s.m_State.stopEmitting = true;
             s.m_State.proceduralSuspended = true;
             s.m_State.isSubEmitter = true;
-            m_SubEmitters[kind].push_back(info);
         }
     }
     if (!m_SubEmitters[kSubEmitterBirth].empty())
