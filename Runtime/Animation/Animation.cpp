@@ -24,6 +24,8 @@ namespace legacyanim
 std::vector<Animation*> s_FrameList;
 std::vector<Animation*> s_FixedList;
 AnimationEventSender s_EventSender = nullptr;
+// Counts components leaving a manager list: an update's snapshot trusts its pointers until it moves.
+uint64_t s_ManagerRemovals = 0;
 
 std::vector<Animation*>& ListFor(bool fixedStep) { return fixedStep ? s_FixedList : s_FrameList; }
 
@@ -170,6 +172,14 @@ void WriteBlended(const LegacyBoundCurve& bound, const Contribution* parts, int 
     case kLegacyPosition:
     case kLegacyScale:
     {
+        if (count == 1 && parts[0].weight == 1.0f)
+        {
+            // One state at full weight (the common case): its value as it is.
+            const Vector3f v = SampleVector(*parts[0].state->GetClip(), *parts[0].ref, parts[0].state->GetWrappedTime());
+            Transform* t = static_cast<Transform*>(bound.target);
+            bound.bindType == kLegacyPosition ? t->SetLocalPosition(v) : t->SetLocalScale(v);
+            break;
+        }
         Vector3f v(0, 0, 0);
         for (int i = 0; i < count; ++i)
             v = v + SampleVector(*parts[i].state->GetClip(), *parts[i].ref, parts[i].state->GetWrappedTime()) * parts[i].weight;
@@ -247,6 +257,7 @@ void Animation::CleanupBeforeDestroy()
 {
     RemoveFromManager();
     UnregisterRenderers();
+    UnwatchTargets();
     m_Queue.clear();
     for (AnimationState* s : m_States)
         delete s;
@@ -346,6 +357,7 @@ void Animation::RemoveFromManager()
     std::vector<Animation*>& list = legacyanim::ListFor(m_ManagerList == 1);
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     m_ManagerList = -1;
+    ++legacyanim::s_ManagerRemovals;
 }
 
 void Animation::Deactivate(int deactivateOperation)
@@ -359,13 +371,31 @@ void UpdateLegacyAnimations(bool fixedStep, double time)
 {
     // The ids of the list as it was: a component that leaves during another's update is not updated.
     std::vector<Animation*>& list = legacyanim::ListFor(fixedStep);
-    std::vector<InstanceID> ids;
-    ids.reserve(list.size());
+    // The outermost call keeps its scratch between frames.
+    struct Entry
+    {
+        Animation* component;
+        InstanceID id;
+    };
+    static std::vector<Entry> s_Scratch;
+    static int s_Depth = 0;
+    std::vector<Entry> nested;
+    std::vector<Entry>& entries = s_Depth == 0 ? s_Scratch : nested;
+    entries.clear();
     for (Animation* a : list)
-        ids.push_back(a->GetInstanceID());
-    for (InstanceID id : ids)
-        if (Animation* a = dynamic_cast<Animation*>(FindObjectByInstanceID(id)); a && a->IsInManagerList(fixedStep))
+        entries.push_back(Entry{a, a->GetInstanceID()});
+    ++s_Depth;
+    const uint64_t removals = legacyanim::s_ManagerRemovals;
+    for (const Entry& e : entries)
+    {
+        // While no component left a list the pointers are good; after a removal each is looked up.
+        Animation* a = e.component;
+        if (legacyanim::s_ManagerRemovals != removals)
+            a = dynamic_cast<Animation*>(FindObjectByInstanceID(e.id));
+        if (a && a->IsInManagerList(fixedStep))
             a->UpdateAnimation(time);
+    }
+    --s_Depth;
 }
 
 size_t GetLegacyAnimationCount() { return legacyanim::s_FrameList.size() + legacyanim::s_FixedList.size(); }
@@ -801,11 +831,15 @@ void Animation::UpdateAnimation(double time)
     if (!std::isfinite(time))
         return;
     const InstanceID self = GetInstanceID();
+    const bool outermost = m_UpdateDepth == 0;
     ++m_UpdateDepth;
-    std::vector<AnimationState*> stopped;
+    std::vector<AnimationState*> nestedStates, nestedStopped;
+    std::vector<AnimationState*>& states = outermost ? m_StepStates : nestedStates;
+    std::vector<AnimationState*>& stopped = outermost ? m_StepStopped : nestedStopped;
+    stopped.clear();
     bool sample = false;
     // A snapshot: handlers may add or remove states; removed ones stay allocated until the end.
-    const std::vector<AnimationState*> states = m_States;
+    states.assign(m_States.begin(), m_States.end());
     for (AnimationState* s : states)
     {
         if (std::find(m_Removed.begin(), m_Removed.end(), s) != m_Removed.end())
@@ -862,6 +896,7 @@ void Animation::FireAnimationEvent(const AnimationEvent& event, AnimationState* 
 
 void Animation::FreeBoundCurves()
 {
+    UnwatchTargets();
     if (!m_BoundCurves.empty())
     {
         m_BoundCurves.clear();
@@ -872,13 +907,46 @@ void Animation::FreeBoundCurves()
 
 void Animation::CheckBoundTargets()
 {
+    if (!m_TargetDied)
+        return;
+    m_TargetDied = false;
+    FreeBoundCurves();
+    m_DirtyFlags |= AnimationState::kRebind;
+}
+
+void Animation::WatchTargets()
+{
+    UnwatchTargets();
     for (const LegacyBoundCurve& b : m_BoundCurves)
-        if (b.bindType != kLegacyUnbound && FindObjectByInstanceID(b.targetInstanceID) != b.target)
-        {
-            FreeBoundCurves();
-            m_DirtyFlags |= AnimationState::kRebind;
-            return;
-        }
+        if (b.target && std::find(m_WatchedTargets.begin(), m_WatchedTargets.end(), b.target) == m_WatchedTargets.end())
+            m_WatchedTargets.push_back(b.target);
+    for (Object* t : m_WatchedTargets)
+        t->AddObjectEventCallback(&Animation::TargetEvent, this);
+}
+
+void Animation::UnwatchTargets()
+{
+    for (Object* t : m_WatchedTargets)
+        t->RemoveObjectEventCallback(&Animation::TargetEvent, this);
+    m_WatchedTargets.clear();
+}
+
+void Animation::TargetEvent(void* userData, void* sender, int eventKind)
+{
+    if (eventKind != kObjectEventWillDestroy)
+        return;
+    Animation& self = *static_cast<Animation*>(userData);
+    auto it = std::find(self.m_WatchedTargets.begin(), self.m_WatchedTargets.end(), static_cast<Object*>(sender));
+    if (it != self.m_WatchedTargets.end())
+    {
+        *it = self.m_WatchedTargets.back();
+        self.m_WatchedTargets.pop_back();
+    }
+    // Its records are not written again: the next sample binds anew.
+    for (LegacyBoundCurve& b : self.m_BoundCurves)
+        if (b.target == sender)
+            b = LegacyBoundCurve();
+    self.m_TargetDied = true;
 }
 
 void Animation::RebindCurves()
@@ -923,6 +991,8 @@ void Animation::RebindCurves()
                 curves[it->second] = LegacyCurveRef{group, index};
         });
     }
+    WatchTargets();
+    m_TargetDied = false;
     m_ActiveStateCount = 0;
     m_DirtyFlags &= ~AnimationState::kRebind;
 }
@@ -970,6 +1040,36 @@ bool Animation::BuildActiveStates()
 
 void Animation::BlendActiveStates()
 {
+    if (m_ActiveStateCount == 1)
+    {
+        // One weighted state (the common case): it drives each of its curves in full.
+        const AnimationState* s = m_ActiveStates[0];
+        const LegacyCurveArray* curves = s->GetCurves();
+        AnimationClip* clip = s->GetClip();
+        if (!curves || !clip)
+            return;
+        const float time = s->GetWrappedTime();
+        const std::vector<Vector3Curve>& positions = clip->GetPositionCurves();
+        const std::vector<Vector3Curve>& scales = clip->GetScaleCurves();
+        const size_t n = std::min(m_BoundCurves.size(), curves->size());
+        for (size_t k = 0; k < n; ++k)
+        {
+            const LegacyBoundCurve& b = m_BoundCurves[k];
+            const LegacyCurveRef& ref = (*curves)[k];
+            if (ref.group == 0 || b.bindType == kLegacyUnbound)
+                continue;
+            if (b.bindType == kLegacyPosition && ref.group == 3 && ref.index < positions.size())
+                static_cast<Transform*>(b.target)->SetLocalPosition(positions[ref.index].curve.Evaluate(time));
+            else if (b.bindType == kLegacyScale && ref.group == 4 && ref.index < scales.size())
+                static_cast<Transform*>(b.target)->SetLocalScale(scales[ref.index].curve.Evaluate(time));
+            else
+            {
+                const legacyanim::Contribution part{s, &ref, 1.0f};
+                legacyanim::WriteBlended(b, &part, 1);
+            }
+        }
+        return;
+    }
     float weights[kMaxActiveStates];
     bool contributes[kMaxActiveStates];
     legacyanim::Contribution parts[kMaxActiveStates];

@@ -134,6 +134,10 @@ private:
     void UnregisterRenderers();
     void SetVisible(bool visible);
     static void RendererEvent(void* userData, void* sender, int eventKind);
+    // The bound targets are watched for their destruction instead of being looked up every sample.
+    void WatchTargets();
+    void UnwatchTargets();
+    static void TargetEvent(void* userData, void* sender, int eventKind);
     void ReportNotFound(const core::string& name);
     void ReportNotAttached(const AnimationState* state);
 
@@ -146,6 +150,11 @@ private:
     int32_t m_CullingType = 0;
 
     std::vector<Object*> m_WatchedRenderers;
+    std::vector<Object*> m_WatchedTargets;
+    bool m_TargetDied = false;
+    // Scratch of the outermost update (nested ones use their own).
+    std::vector<AnimationState*> m_StepStates;
+    std::vector<AnimationState*> m_StepStopped;
     std::vector<LegacyBoundCurve> m_BoundCurves;
     std::vector<AnimationState*> m_States;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};

@@ -355,7 +355,8 @@ AnimationState::StepResult AnimationState::UpdateAnimation(double globalTime, An
             t = c;
             break;
         }
-        if (fired == kFireOwnerGone || FindObjectByInstanceID(self) != &owner)
+        // Only a handler can have destroyed the owner.
+        if (fired == kFireOwnerGone || (events && FindObjectByInstanceID(self) != &owner))
             return kStepOwnerGone;
         if (m_WrappedTime == w0)
             m_WrappedTime = t;
