@@ -318,9 +318,9 @@ int ShaderPropertySheet::CompanionIndex(int textureOffset, int companion)
     {
         std::string name = textureIndex >= 0 ? FastPropertyName::GetName(textureName) : "";
         name += kCompanionSuffix[companion];
-        FastPropertyName::Init(&handle, name.c_str());
-        if (handle == -1)
-            handle = FastPropertyName::GetOrCreate(name.c_str());
+        // Not Init: before the name table exists it queues the handle's address for later,
+        // and this one lives on the stack.
+        handle = FastPropertyName::GetOrCreate(name.c_str());
         RememberSheetCompanionHandle(textureName, companion, handle);
     }
     int found = FindPropertyIndex(handle, kVector);

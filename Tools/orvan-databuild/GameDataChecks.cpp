@@ -1130,10 +1130,32 @@ bool PrefabHas(const rapidjson::Value& object, const char* cls, const char* scri
 
 // The scene camera's prefab carries its camera and, below it, its background camera:
 // without them the camera films nothing and is unusable.
+// A health bar shows one of its three styles, each a group with its slider: a style left
+// unset would show nothing for its characters.
+bool CheckHealthBarPrefab(const rapidjson::Value& doc, std::string& reason)
+{
+    if (!doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    for (const rapidjson::Value& c : doc["components"].GetArray())
+    {
+        if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.FloatingHealthBar") != 0)
+            continue;
+        for (const char* field : {"HeroGroup", "OrdinaryGroup", "EliteGroup", "HeroSlider", "OrdinarySlider", "EliteSlider"})
+            if (!c.HasMember(field) || !c[field].IsString() || c[field].GetStringLength() == 0)
+            {
+                reason = std::string("components: the health bar (Game.FloatingHealthBar) needs its ") + field;
+                return false;
+            }
+    }
+    return true;
+}
+
 bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
+    if (!doc.HasParseError() && doc.IsObject() && !CheckHealthBarPrefab(doc, reason))
+        return false;
     if (doc.HasParseError() || !doc.IsObject() || !PrefabHas(doc, nullptr, "Game.SceneCamera", false))
         return true;
     if (!PrefabHas(doc, "Camera", nullptr, false))

@@ -24,6 +24,8 @@
 //   sound components of prefabs
 //   <any>.prefab.json           a scene camera (Game.SceneCamera) has its Camera
 //                               beside it and a Game.BackgroundCamera below it;
+//                               a health bar (Game.FloatingHealthBar) names its
+//                               three groups and three sliders;
 //                               a preview camera's framings have three finite
 //                               offset numbers and no key twice
 #include <string>

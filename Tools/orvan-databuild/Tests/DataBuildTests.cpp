@@ -666,6 +666,37 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
     GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
+// A health bar's prefab is refused without one of its three groups or sliders, naming it.
+TEST(DataBuild, AHealthBarPrefabNamesItsThreeStylesGroupsAndSliders)
+{
+    const auto bar = [](const std::string& dropped) {
+        std::string fields;
+        for (const char* f : {"HeroGroup", "OrdinaryGroup", "EliteGroup", "HeroSlider", "OrdinarySlider", "EliteSlider"})
+            if (dropped != f)
+                fields += std::string(", \"") + f + "\": \"~/X\"";
+        return "{\"components\": [{\"class\": \"MonoBehaviour\", \"script\": \"Game.FloatingHealthBar\"" + fields + "}]}";
+    };
+    struct Case
+    {
+        std::string prefab;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {bar(""), ""},
+        {bar("EliteGroup"), "components: the health bar (Game.FloatingHealthBar) needs its EliteGroup"},
+        {bar("HeroSlider"), "components: the health bar (Game.FloatingHealthBar) needs its HeroSlider"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.FloatingHealthBar", "HeroGroup": "", "OrdinaryGroup": "~/O", "EliteGroup": "~/E",
+             "HeroSlider": "~/H", "OrdinarySlider": "~/O", "EliteSlider": "~/E"}]})",
+         "components: the health bar (Game.FloatingHealthBar) needs its HeroGroup"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Prefabs/FloatingHealthBar.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The scene camera's prefab is refused without the camera beside it or the background
 // camera below it, naming the field; other prefabs pass.
 TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
