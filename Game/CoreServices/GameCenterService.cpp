@@ -153,6 +153,26 @@ void TestGameCenterService::ShowAchievements() { Log("Test game service: achieve
 
 bool TestGameCenterService::ReportAchievementProgress(const std::string& id, double fraction)
 {
+    ReportedIds.push_back(id);
+    if (AchievementRefusals < 0)
+    {
+        m_RefusalsFromPreference = true;
+        const std::string text = TextOf(OrvanEngine::PlayerPrefs::GetString(kRefusalsPreferenceKey, "0"));
+        AchievementRefusals = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) && !text.empty() && text.size() < 6
+                                  ? std::stoi(text)
+                                  : 0;
+    }
+    if (AchievementRefusals > 0)
+    {
+        --AchievementRefusals;
+        if (m_RefusalsFromPreference)
+        {
+            OrvanEngine::PlayerPrefs::SetString(kRefusalsPreferenceKey, std::to_string(AchievementRefusals));
+            OrvanEngine::PlayerPrefs::Save();
+        }
+        Log("Test game service: achievement " + id + " not taken");
+        return false;
+    }
     Log("Test game service: achievement " + id + " at " + ToText(fraction));
     return true;
 }

@@ -100,6 +100,16 @@ public:
     void ShowAchievements() override;
     bool ReportAchievementProgress(const std::string& id, double fraction) override;
     bool ReportScore(int64_t score) override;
+
+    // Scripted outcome: the next this many achievement reports are refused; -1 reads the count
+    // from the preference below at the first report, and each refusal counts the preference down.
+    static constexpr const char* kRefusalsPreferenceKey = "orvan.testAchievementRefusals";
+    int32_t AchievementRefusals = -1;
+    // Every achievement id asked to be reported, refused ones included.
+    std::vector<std::string> ReportedIds;
+
+private:
+    bool m_RefusalsFromPreference = false;
 };
 } // namespace Game::Core
 

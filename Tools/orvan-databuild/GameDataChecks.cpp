@@ -1362,6 +1362,66 @@ bool CheckSideButtons(const rapidjson::Value& object, const std::string& path, s
     return true;
 }
 
+// Config/Achievements: each row a key named once, a platform id (text, may be empty), a measure
+// the reporter knows and a whole target of 1 or more.
+bool CheckAchievementTable(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto list = doc.FindMember("achievements");
+    if (list == doc.MemberEnd() || !list->value.IsArray())
+    {
+        reason = "achievements is missing or not a list";
+        return false;
+    }
+    std::vector<std::string> keys;
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    {
+        const rapidjson::Value& row = list->value[i];
+        const std::string at = "achievements[" + std::to_string(i) + "].";
+        if (!row.IsObject())
+        {
+            reason = "achievements[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        const auto key = row.FindMember("key");
+        if (key == row.MemberEnd() || !key->value.IsString() || key->value.GetStringLength() == 0)
+        {
+            reason = at + "key is missing or empty";
+            return false;
+        }
+        const std::string name = key->value.GetString();
+        if (std::find(keys.begin(), keys.end(), name) != keys.end())
+        {
+            reason = at + "key " + name + " is listed twice";
+            return false;
+        }
+        keys.push_back(name);
+        const auto id = row.FindMember("platformId");
+        if (id != row.MemberEnd() && !id->value.IsString())
+        {
+            reason = at + "platformId is " + ValueText(id->value) + ", not a text";
+            return false;
+        }
+        const auto measure = row.FindMember("measure");
+        const std::string m = measure != row.MemberEnd() && measure->value.IsString() ? measure->value.GetString() : std::string();
+        if (m != "floor" && m != "level" && m != "kills" && m != "defeats")
+        {
+            reason = at + "measure is " + (measure == row.MemberEnd() ? std::string("missing") : ValueText(measure->value)) + ", not floor, level, kills or defeats";
+            return false;
+        }
+        const auto target = row.FindMember("target");
+        if (target == row.MemberEnd() || !target->value.IsInt64() || target->value.GetInt64() < 1)
+        {
+            reason = at + "target is " + (target == row.MemberEnd() ? std::string("missing") : ValueText(target->value)) + ", not a whole number of 1 or more";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Config/HudAlerts: the level that opens the shop, the floors and mode runs that light its alert, two switches.
 bool CheckHudAlerts(const std::string& bytes, std::string& reason)
 {
@@ -1695,6 +1755,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCheatProfiles(bytes, resourcesRoot, reason);
     if (relative == "Config/HudAlerts.json")
         return CheckHudAlerts(bytes, reason);
+    if (relative == "Config/Achievements.json")
+        return CheckAchievementTable(bytes, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

@@ -1,5 +1,7 @@
 #include "Game/Hud/Hud/HudController.h"
 
+#include "Game/AppServices/Achievements/AchievementReporter.h"
+
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Screens/Cheats/CheatMenuButton.h"
@@ -547,6 +549,8 @@ void HudController::ApplySideLook(SideSlot slot, const SideButtonLook& look)
 
 void HudController::RefreshButtons()
 {
+    // The achievements follow what the buttons do: a new floor, a new level, the start.
+    App::AchievementReporter::CheckAll();
     FindSideButtons();
     const SideButtonFacts facts = SideFacts();
     const SideButtonLooks looks = DecideSideButtons(facts);

@@ -883,6 +883,35 @@ TEST(DataBuild, TheHudsShopButtonAndItsAlertSettingsAreRefusedWithoutWhatTheyNee
     }
 }
 
+// The achievement table: every refusal names the row and the field.
+TEST(DataBuild, AchievementRowsNameAKeyOnceAKnownMeasureAndATarget)
+{
+    std::string reason;
+    struct Case
+    {
+        const char* rows;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"key": "a", "platformId": "p.a", "measure": "floor", "target": 5}, {"key": "b", "measure": "kills", "target": 1})", ""},
+        {R"({"key": "", "measure": "floor", "target": 5})", "achievements[0].key is missing or empty"},
+        {R"({"key": "a", "measure": "floor", "target": 5}, {"key": "a", "measure": "level", "target": 2})", "achievements[1].key a is listed twice"},
+        {R"({"key": "a", "platformId": 3, "measure": "floor", "target": 5})", "achievements[0].platformId is 3, not a text"},
+        {R"({"key": "a", "measure": "gold", "target": 5})", "achievements[0].measure is \"gold\", not floor, level, kills or defeats"},
+        {R"({"key": "a", "measure": "floor", "target": 0})", "achievements[0].target is 0, not a whole number of 1 or more"},
+        {R"({"key": "a", "measure": "floor"})", "achievements[0].target is missing, not a whole number of 1 or more"},
+    };
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/Achievements.json", std::string(R"({"achievements": [)") + c.rows + "]}", reason), *c.reason == 0) << c.rows;
+        EXPECT_EQ(reason, c.reason) << c.rows;
+    }
+    reason.clear();
+    EXPECT_FALSE(CheckGameData("Config/Achievements.json", R"({"list": []})", reason));
+    EXPECT_EQ(reason, "achievements is missing or not a list");
+}
+
 // The promotion events' screen fields: text keys of the English table, info row icons of their
 // sheets, a badge kind of 0 or 1, each refusal naming the field.
 TEST(DataBuild, PromotionEventScreensNameKnownTextsAndSprites)

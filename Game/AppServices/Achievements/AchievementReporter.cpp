@@ -1,0 +1,157 @@
+#include "Game/AppServices/Achievements/AchievementReporter.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Json.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game::App
+{
+namespace achievement_detail
+{
+struct AchievementRow
+{
+    std::string key;
+    std::string platformId;
+    std::string measure;
+    int64_t target = 0;
+    static void Describe(JsonFields<AchievementRow>& f)
+    {
+        f("key", &AchievementRow::key)("platformId", &AchievementRow::platformId)("measure", &AchievementRow::measure)("target", &AchievementRow::target);
+    }
+};
+struct AchievementFile
+{
+    std::vector<AchievementRow> achievements;
+    static void Describe(JsonFields<AchievementFile>& f) { f("achievements", &AchievementFile::achievements); }
+};
+std::optional<std::vector<AchievementDefinition>>& Table()
+{
+    static std::optional<std::vector<AchievementDefinition>> table;
+    return table;
+}
+} // namespace achievement_detail
+
+const std::vector<std::string>& AchievementTable::Measures()
+{
+    static const std::vector<std::string> measures = {"floor", "level", "kills", "defeats"};
+    return measures;
+}
+
+std::vector<AchievementDefinition> AchievementTable::Parse(std::string_view text, const std::string& source)
+{
+    using achievement_detail::AchievementFile;
+    AchievementFile file;
+    try
+    {
+        file = JsonRead<AchievementFile>(text, false);
+    }
+    catch (const std::exception& e)
+    {
+        ThrowFormat(source + ": " + e.what());
+    }
+    std::vector<AchievementDefinition> table;
+    std::set<std::string> keys;
+    for (size_t i = 0; i < file.achievements.size(); ++i)
+    {
+        const auto& row = file.achievements[i];
+        const std::string at = source + ": achievement " + std::to_string(i + 1) + ", field ";
+        if (row.key.empty())
+            ThrowFormat(at + "key: empty");
+        if (!keys.insert(row.key).second)
+            ThrowFormat(at + "key: " + row.key + " is listed twice");
+        if (std::find(Measures().begin(), Measures().end(), row.measure) == Measures().end())
+            ThrowFormat(at + "measure: " + row.measure + " is not floor, level, kills or defeats");
+        if (row.target < 1)
+            ThrowFormat(at + "target: " + std::to_string(row.target) + " is below 1");
+        table.push_back(AchievementDefinition{row.key, row.platformId, row.measure, row.target});
+    }
+    return table;
+}
+
+const std::vector<AchievementDefinition>& AchievementTable::Current()
+{
+    std::optional<std::vector<AchievementDefinition>>& table = achievement_detail::Table();
+    if (!table)
+    {
+        table.emplace();
+        const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kResourcePath);
+        if (!asset)
+            LogError(std::string("Achievements: the table is missing: ") + kResourcePath);
+        else
+            try
+            {
+                *table = Parse(ToUTF8(asset->get_text()), kResourcePath);
+            }
+            catch (const std::exception& e)
+            {
+                LogError(std::string("Achievements: ") + e.what());
+            }
+    }
+    return *table;
+}
+
+void AchievementTable::SetForTesting(std::vector<AchievementDefinition> table) { achievement_detail::Table() = std::move(table); }
+void AchievementTable::Clear() { achievement_detail::Table().reset(); }
+
+std::set<std::string>& AchievementReporter::Reported()
+{
+    static std::set<std::string> reported;
+    return reported;
+}
+
+double AchievementReporter::Progress(const Player& player, const AchievementDefinition& definition)
+{
+    int64_t value = 0;
+    if (definition.Measure == "floor")
+        value = player.GetFloorNumber(true);
+    else if (definition.Measure == "level")
+        value = player.level;
+    else if (definition.Measure == "kills")
+        value = player.killCount;
+    else if (definition.Measure == "defeats")
+        value = player.levelRecord.DefeatCount;
+    return definition.Target > 0 ? static_cast<double>(value) / static_cast<double>(definition.Target) : 0.0;
+}
+
+void AchievementReporter::CheckAll()
+{
+    const Core::IAppBootstrap* bootstrap = Core::ServiceRegistry::get_AppBootstrap();
+    if (bootstrap == nullptr || bootstrap->get_SkipServiceCalls())
+        return;
+    auto* model = dynamic_cast<GameModel*>(Game::ServiceRegistry::get_Game());
+    const Player* player = model ? model->player.get() : nullptr;
+    if (player == nullptr)
+        return;
+    for (const AchievementDefinition& definition : AchievementTable::Current())
+        if (!Reported().count(definition.Key) && Progress(*player, definition) >= 1.0)
+            Report(definition);
+}
+
+bool AchievementReporter::Report(const AchievementDefinition& definition)
+{
+    if (Reported().count(definition.Key))
+        return true;
+    Core::IGameCenterService* service = Core::ServiceRegistry::get_GameCenter();
+    if (service == nullptr)
+        return false;
+    const std::string id = definition.PlatformId.empty() ? definition.Key : definition.PlatformId;
+    if (!service->ReportAchievementProgress(id, 1.0))
+    {
+        Log("Achievements: the service did not take " + definition.Key + "; it is tried again at the next check");
+        return false;
+    }
+    Log("Achievements: " + definition.Key + " reported as " + id);
+    return Reported().insert(definition.Key).second;
+}
+} // namespace Game::App

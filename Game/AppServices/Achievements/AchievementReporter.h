@@ -1,0 +1,53 @@
+#pragma once
+// Reports the game's achievements to the platform's game service: every
+// achievement of the table whose progress for the player has reached 1 is
+// reported under its platform id, at most once per run of the app; a report the
+// service refuses is tried again at the next check. The table
+// (Config/Achievements.json) names each achievement's key, platform id (none:
+// the key is reported), the player value it measures and the target.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Game
+{
+class Player;
+}
+
+namespace Game::App
+{
+struct AchievementDefinition
+{
+    std::string Key;
+    std::string PlatformId;
+    std::string Measure;
+    int64_t Target = 1;
+};
+
+struct AchievementTable
+{
+    static constexpr const char* kResourcePath = "Config/Achievements";
+    // The measures a definition may name.
+    static const std::vector<std::string>& Measures();
+    // The rows of the table's text; a bad row raises the format error naming the source, the row and the field.
+    static std::vector<AchievementDefinition> Parse(std::string_view text, const std::string& source);
+    // The resource's table, read once; a missing or bad one is logged and leaves none.
+    static const std::vector<AchievementDefinition>& Current();
+    static void SetForTesting(std::vector<AchievementDefinition> table);
+    static void Clear();
+};
+
+struct AchievementReporter
+{
+    // The player's value of a measure divided by the target; 0 for a measure the table does not know.
+    static double Progress(const Player& player, const AchievementDefinition& definition);
+    // Each achievement not reported yet, whose progress is 1 or more, reported.
+    static void CheckAll();
+    // True when the key is reported (now or before).
+    static bool Report(const AchievementDefinition& definition);
+    static std::set<std::string>& Reported();
+};
+} // namespace Game::App
