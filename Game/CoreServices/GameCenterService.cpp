@@ -1,5 +1,6 @@
 #include "Game/CoreServices/GameCenterService.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "Game/Base/Errors.h"
