@@ -68,6 +68,7 @@ void InitializeParticles()
     SetParticleGameTimeSource(&ParticleTime);
     SetParticleGravitySource(&ParticleGravity);
     SetParticleRaycastSource(&GetIRaycast);
+    SetParticlePhysics2DSource(&GetIPhysics2D);
     InstallParticlesModule();
     SetIParticleSystem(GetParticlesModule());
     GetPlayerLoopHooks().Set(kPlayerLoopParticleUpdate, &UpdateAllParticleSystems);
@@ -95,6 +96,7 @@ void CleanupParticles()
     UninstallParticlesModule();
     SetParticleGravitySource(nullptr);
     SetParticleRaycastSource(nullptr);
+    SetParticlePhysics2DSource(nullptr);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics2D/IPhysics2D.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -1223,6 +1224,7 @@ void CollisionModule::Validate()
     maxCollisionShapes = std::max(maxCollisionShapes, 0);
     type = type == kCollisionWorld ? kCollisionWorld : kCollisionPlanes;
     quality = std::clamp(quality, 0, 2);
+    collisionMode = collisionMode == 1 ? 1 : 0;
     voxelSize = ClampFinite(voxelSize, kMinVoxelSize, 100000.0f);
 }
 
@@ -1269,7 +1271,7 @@ void CollisionModule::PlanesToLocal(const ParticleSystemSettings& settings, cons
 }
 
 void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, ParticleSystemRunState& state, const ParticleArrays& ps, size_t first,
-                                        float dt, IRaycast& raycast)
+                                        float dt, IRaycast* raycast, IPhysics2D* physics2D)
 {
     const size_t count = ps.Count();
     const bool local = settings.moveWithTransform;
@@ -1333,9 +1335,39 @@ void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, 
         state.collisionBudget = std::max<int64_t>(0, budget - queried);
     }
     m_Hits.clear();
-    const bool dynamic = collidesWithDynamic && quality != kCollisionQualityLow;
-    const int32_t written =
-        m_Segments.empty() ? 0 : raycast.CollideSegments(m_Segments, m_Hits, collidesWith, dynamic, maxCollisionShapes, 0, interiorCollisions);
+    int32_t written = 0;
+    if (!m_Segments.empty() && collisionMode == 1 && physics2D)
+    {
+        // Collisions run on the main thread (inside the update hook or a script call): one
+        // pair of buffers serves every system.
+        static std::vector<ParticleSegment2D> segments2D;
+        static std::vector<ParticleHit2D> hits2D;
+        const size_t n = m_Segments.size();
+        segments2D.resize(n);
+        hits2D.resize(n);
+        for (size_t k = 0; k < n; ++k)
+            segments2D[k] = ParticleSegment2D{static_cast<int32_t>(k), m_Segments[k].start, m_Segments[k].end, m_Segments[k].radius};
+        // One hit a query at most, and never more than the buffer holds.
+        const int limit = static_cast<int>(std::min<int64_t>(std::max(maxCollisionShapes, 0), static_cast<int64_t>(n)));
+        const int cast = limit > 0 ? physics2D->CastParticles(segments2D.data(), static_cast<int>(n), hits2D.data(), static_cast<int32_t>(collidesWith), limit) : 0;
+        m_Hits.resize(static_cast<size_t>(std::clamp(cast, 0, limit)));
+        for (size_t h = 0; h < m_Hits.size(); ++h)
+        {
+            const ParticleHit2D& hit = hits2D[h];
+            SegmentCollision& out = m_Hits[h];
+            out.segment = hit.index >= 0 ? static_cast<uint32_t>(hit.index) : static_cast<uint32_t>(n);
+            out.position = hit.point;
+            out.normal = hit.normal;
+            out.colliderID = hit.colliderInstanceID;
+            out.bodyID = hit.bodyInstanceID;
+        }
+        written = static_cast<int32_t>(m_Hits.size());
+    }
+    else if (!m_Segments.empty() && collisionMode != 1 && raycast)
+    {
+        const bool dynamic = collidesWithDynamic && quality != kCollisionQualityLow;
+        written = raycast->CollideSegments(m_Segments, m_Hits, collidesWith, dynamic, maxCollisionShapes, 0, interiorCollisions);
+    }
     for (int32_t h = 0; h < written && static_cast<size_t>(h) < m_Hits.size(); ++h)
     {
         const SegmentCollision& hit = m_Hits[static_cast<size_t>(h)];
@@ -1386,13 +1418,13 @@ void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, 
 }
 
 void CollisionModule::Process(const ParticleSystemSettings& settings, ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                              IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink)
+                              IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink, IPhysics2D* physics2D)
 {
     if (!collisionMessages)
         events.clear();
     if (first >= ps.Count())
         return;
-    if (type == kCollisionWorld && !raycast)
+    if (type == kCollisionWorld && (collisionMode == 1 ? !physics2D : !raycast))
         return;
     if (type == kCollisionPlanes && m_Planes.empty())
         return;
@@ -1405,7 +1437,7 @@ void CollisionModule::Process(const ParticleSystemSettings& settings, ParticleSy
         return size * 0.5f * radiusScale;
     };
     if (type == kCollisionWorld)
-        FindWorldContacts(settings, state, ps, first, dt, *raycast);
+        FindWorldContacts(settings, state, ps, first, dt, raycast, physics2D);
     else
         for (size_t i = first; i < ps.Count(); ++i)
         {

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
+class IPhysics2D;
 class Mesh;
 class MeshRenderer;
 class Renderer;
@@ -574,8 +575,9 @@ public:
     // messages are on. World collisions ask raycast (none: nothing collides).
     // At medium and low quality the run state's query budget and cursor choose which particles
     // the world is asked about; the others look their planes up in the voxel cache.
+    // In 2D mode the world is physics2D's (circle casts in the xy plane), else raycast's.
     void Process(const ParticleSystemSettings& settings, ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt, IRaycast* raycast,
-                 std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink = nullptr);
+                 std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink = nullptr, IPhysics2D* physics2D = nullptr);
     const std::vector<CollisionPlane>& Planes() const { return m_Planes; }
     // The cells remembered (none at high quality).
     size_t CachedCellCount() const { return m_Cache.Get() ? m_Cache.Get()->GetEntryCount() : 0; }
@@ -620,7 +622,7 @@ private:
     };
     float Unit() { return static_cast<float>(random.Next() & 0x7FFFFFu) / 8388607.0f; }
     void FindWorldContacts(const ParticleSystemSettings& settings, ParticleSystemRunState& state, const ParticleArrays& ps, size_t first, float dt,
-                           IRaycast& raycast);
+                           IRaycast* raycast, IPhysics2D* physics2D);
 
     std::vector<CollisionPlane> m_WorldPlanes;
     std::vector<CollisionPlane> m_Planes;

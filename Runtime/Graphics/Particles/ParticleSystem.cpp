@@ -550,7 +550,7 @@ ORVAN_PARTICLE_LOOPS void ParticleSystem::StepParticles(size_t first, float dt)
     if (m_Sub.enabled)
         EmitBirth(first, dt);
     if (m_Collision.enabled)
-        m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents, this);
+        m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents, this, ParticlePhysics2D());
     if (m_Trigger.enabled)
         m_Trigger.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast());
 }

@@ -20,6 +20,7 @@ ParticleDeltaTimeSource s_DeltaTime = nullptr;
 ParticleGameTimeSource s_GameTime = nullptr;
 ParticleFixedDeltaTimeSource s_FixedDeltaTime = nullptr;
 ParticleRaycastSource s_Raycast = nullptr;
+ParticlePhysics2DSource s_Physics2D = nullptr;
 
 void ParticleSystemJob(void* data)
 {
@@ -179,6 +180,10 @@ void SetParticleGameTimeSource(ParticleGameTimeSource source) { particles_module
 void SetParticleFixedDeltaTimeSource(ParticleFixedDeltaTimeSource source) { particles_module_detail::s_FixedDeltaTime = source; }
 void SetParticleRaycastSource(ParticleRaycastSource source) { particles_module_detail::s_Raycast = source; }
 IRaycast* ParticleRaycast() { return particles_module_detail::s_Raycast ? particles_module_detail::s_Raycast() : nullptr; }
+
+void SetParticlePhysics2DSource(ParticlePhysics2DSource source) { particles_module_detail::s_Physics2D = source; }
+
+IPhysics2D* ParticlePhysics2D() { return particles_module_detail::s_Physics2D ? particles_module_detail::s_Physics2D() : nullptr; }
 double ParticleGameTime() { return particles_module_detail::s_GameTime ? particles_module_detail::s_GameTime() : 0.0; }
 float ParticleFixedDeltaTime()
 {

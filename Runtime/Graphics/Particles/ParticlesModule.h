@@ -50,6 +50,11 @@ class IRaycast;
 using ParticleRaycastSource = IRaycast* (*)();
 void SetParticleRaycastSource(ParticleRaycastSource source);
 IRaycast* ParticleRaycast();
+// The 2D physics world's circle casts for world collisions in 2D mode (none: nothing collides).
+class IPhysics2D;
+using ParticlePhysics2DSource = IPhysics2D* (*)();
+void SetParticlePhysics2DSource(ParticlePhysics2DSource source);
+IPhysics2D* ParticlePhysics2D();
 
 // Class registration of ParticleSystem (198) and ParticleSystemRenderer (199).
 void AddParticleModuleClasses();

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/GameObject/SceneMessages.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics2D/IPhysics2D.h"
 
 namespace
 {
@@ -74,6 +75,34 @@ public:
     uint32_t mask = 0;
     bool dynamic = false;
     int32_t shapes = 0;
+};
+
+// A 2D world whose ground is the line y = 0: each cast that ends below it hits it there,
+// at the cast's end z; the casts are recorded.
+class GroundWorld2D final : public IPhysics2D
+{
+public:
+    void Simulate() override {}
+    void Interpolate() override {}
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateCollisionScriptObject(const ContactRecord2D&) override { return {}; }
+    bool GetRayIntersection(const Vector3f&, const Vector3f&, int32_t, RaycastHit2DNative&, float) override { return false; }
+    GameObject* GetHitGameObject(const RaycastHit2DNative&) override { return nullptr; }
+    int CastParticles(const ParticleSegment2D* segments, int count, ParticleHit2D* hits, int32_t layerMask, int limit) override
+    {
+        asked.assign(segments, segments + count);
+        mask = layerMask;
+        lastLimit = limit;
+        int written = 0;
+        for (int i = 0; i < count && written < limit; ++i)
+            if (segments[i].end.y - segments[i].radius <= 0.0f)
+                hits[written++] = ParticleHit2D{segments[i].index, Vector3f(segments[i].end.x, 0.0f, segments[i].end.z), Vector3f(0, 1, 0), 21, 23};
+        return written;
+    }
+    int GetCollidersByInstanceID(const int32_t*, Collider2D**, int) override { return 0; }
+    void OverlapParticles(ParticleOverlap2D*, int, Collider2D* const*, int) override {}
+    std::vector<ParticleSegment2D> asked;
+    int32_t mask = 0;
+    int lastLimit = 0;
 };
 
 class ParticleCollisionTest : public ::testing::Test
@@ -283,6 +312,57 @@ TEST_F(ParticleCollisionTest, MediumQualityAsksAboutItsBudgetsWindowAndTheOthers
     ASSERT_EQ(raycast.asked.size(), 3u);
     EXPECT_NEAR(raycast.asked[0].start.x, 0.15f, 1e-6f);
     EXPECT_EQ(state.collisionCursor, 4);
+}
+
+TEST_F(ParticleCollisionTest, TwoDimensionalModeCastsCirclesInThe2DWorldAndBouncesOffItsHits)
+{
+    SetUpWorld();
+    GroundWorld2D world2D;
+    GroundRaycast raycast;
+    CollisionModule m;
+    m.enabled = true;
+    m.type = kCollisionWorld;
+    m.collisionMode = 1;
+    m.collidesWith = 1u << 3;
+    m.maxCollisionShapes = 1;
+    m.collisionMessages = true;
+    // Two particles through the ground, the hit limit 1: only the first is answered.
+    ParticleArrays ps = CollidingParticle({0.5f, -0.1f, 2.0f}, {0, -2, 0}, 0.2f);
+    ps.Resize(2);
+    for (int k = 0; k < 3; ++k)
+    {
+        ps.position[k][1] = ps.position[k][0] + (k == 0 ? 1.0f : 0.0f);
+        ps.velocity[k][1] = ps.velocity[k][0];
+        ps.animatedVelocity[k][1] = 0.0f;
+    }
+    ps.size[0][1] = 0.2f, ps.agePercent[1] = 10.0f, ps.invStartLifetime[1] = 1.0f, ps.randomSeed[1] = 4;
+    m.Process(world, state, ps, 0, 0.1f, &raycast, events, nullptr, &world2D);
+    EXPECT_TRUE(raycast.asked.empty()) << "the 3D world is not asked in 2D mode";
+    ASSERT_EQ(world2D.asked.size(), 2u);
+    ExpectNear(world2D.asked[0].start, {0.5f, 0.1f, 2.0f}, "the cast starts where the step began");
+    EXPECT_FLOAT_EQ(world2D.asked[0].radius, 0.1f);
+    EXPECT_EQ(world2D.mask, 1 << 3);
+    EXPECT_EQ(world2D.lastLimit, 1);
+    // As in 3D: S = (0.5, 0.1), t = 0, mirrored from the contact.
+    ExpectNear(ps.Position(0), {0.5f, 0.3f, 2.0f}, "the first bounced");
+    ExpectNear(ps.Velocity(0), {0, 2, 0}, "its velocity mirrored");
+    ExpectNear(ps.Position(1), {1.5f, -0.1f, 2.0f}, "the second had no answer under the limit");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].colliderInstanceID, 21);
+    EXPECT_EQ(events[0].otherInstanceID, 23);
+    // Without a 2D world nothing collides; a limit of 0 asks nothing.
+    ParticleArrays still = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    m.Process(world, state, still, 0, 0.1f, &raycast, events, nullptr, nullptr);
+    ExpectNear(still.Position(0), {0.5f, -0.1f, 0}, "without the 2D world nothing collides");
+    m.maxCollisionShapes = 0;
+    world2D.asked.clear();
+    m.Process(world, state, still, 0, 0.1f, &raycast, events, nullptr, &world2D);
+    EXPECT_TRUE(world2D.asked.empty());
+    ExpectNear(still.Position(0), {0.5f, -0.1f, 0}, "a hit limit of 0 answers nothing");
+    // A stored mode other than 0 or 1 reads as 3D.
+    m.collisionMode = 7;
+    m.Validate();
+    EXPECT_EQ(m.collisionMode, 0);
 }
 
 TEST(ParticleCollisionBudget, WorldQueriesAreSharedAsTheQualityLevelsBudgetAllows)
