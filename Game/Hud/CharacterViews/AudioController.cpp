@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Resources.h"
@@ -224,13 +225,8 @@ void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, co
         source.PlayDelayed(delay);
     else
         source.Play();
-    // The sound starts with the next block the output mixes.
-    const double rate = OrvanEngine::AudioSettings::get_outputSampleRate();
-    const double sample = std::floor((OrvanEngine::AudioSettings::get_dspTime() + delay) * rate + 0.5);
-    char pitchText[32];
-    std::snprintf(pitchText, sizeof pitchText, "%.4f", static_cast<double>(pitch));
-    Log("Sounds: sound " + std::to_string(sound.id) + " of group " + std::to_string(group) + " at sample " +
-        std::to_string(static_cast<long long>(sample)) + ", pitch " + pitchText);
+    if (!params.quiet)
+        LogPlay(sound.id, group, delay, pitch);
     if (group != 0)
     {
         auto counted = std::find_if(m_GroupPlays.begin(), m_GroupPlays.end(), [group](const auto& entry) { return entry.first == group; });
@@ -239,6 +235,17 @@ void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, co
         else
             ++counted->second;
     }
+}
+
+void AudioController::LogPlay(int32_t id, int32_t group, float delay, float pitch)
+{
+    // The sound starts with the next block the output mixes.
+    const double rate = OrvanEngine::AudioSettings::get_outputSampleRate();
+    const double sample = std::floor((OrvanEngine::AudioSettings::get_dspTime() + delay) * rate + 0.5);
+    char pitchText[32];
+    std::snprintf(pitchText, sizeof pitchText, "%.4f", static_cast<double>(pitch));
+    Log("Sounds: sound " + std::to_string(id) + " of group " + std::to_string(group) + " at sample " +
+        std::to_string(static_cast<long long>(sample)) + ", pitch " + pitchText);
 }
 
 int32_t AudioController::CountPlayedFromGroup(int32_t group) const
@@ -370,6 +377,18 @@ void AudioController::Update()
     const Player* player = model ? model->get_Player() : nullptr;
     if (player)
         StepMusic(player->MusicEnabled, OrvanEngine::Time::get_unscaledDeltaTime());
+    const FootstepFacts steps = HeroFootstepSound::CurrentFacts();
+    // The steps' hold by a slowed or paused clock is logged as it comes and goes (the steps
+    // themselves are not: too frequent).
+    const bool held = steps.floorInPlay && steps.timeScale != 1.0f;
+    if (held != m_StepsHeld)
+    {
+        m_StepsHeld = held;
+        const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+        Log(std::string("Sounds: the hero's steps ") + (held ? "wait for the time scale" : "may sound again") + " from sample " +
+            std::to_string(static_cast<long long>(sample)));
+    }
+    HeroFootstepSound::Step(*this, steps);
 }
 
 void AudioController::StepMusic(bool musicEnabled, float seconds)

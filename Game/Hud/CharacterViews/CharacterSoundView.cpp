@@ -6,11 +6,15 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Hud
 {
@@ -251,5 +255,39 @@ void HeroAttackSound::OnAttack(Character* attacker, OrvanEngine::Vector3, bool s
     }
     else
         LogWarning("Sounds: " + get_gameObject()->get_name()->ToUTF8() + " has no group for ordinary hits");
+}
+
+bool HeroFootstepSound::StepsDue(const FootstepFacts& f)
+{
+    // Exactly 1: under a slowed, sped or paused clock the steps would drift from the feet.
+    return f.floorInPlay && f.bound && f.activeHero && !f.companion && f.moving && f.timeScale == 1.0f && f.floorPhase == kFightPhase;
+}
+
+bool HeroFootstepSound::Step(IGameAudio& audio, const FootstepFacts& facts)
+{
+    if (!StepsDue(facts) || audio.CountPlayingInGroup(kFirstGroup) > 0 || audio.CountPlayingInGroup(kSecondGroup) > 0)
+        return false;
+    audio.PlayFromGroup(kFirstGroup, PlayParams().Quiet());
+    audio.PlayFromGroup(kSecondGroup, PlayParams().Delay(kSecondDelay, kSecondDelay).Quiet());
+    return true;
+}
+
+FootstepFacts HeroFootstepSound::CurrentFacts()
+{
+    FootstepFacts facts;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    facts.floorInPlay = floor != nullptr;
+    Character* c = floor ? FloorState::GetActiveCharacter() : nullptr;
+    facts.bound = c && c->Mover;
+    if (c)
+    {
+        facts.activeHero = c->IsHero && c->Owner && c->get_IsActiveHero();
+        facts.companion = c->IsCompanion;
+        facts.moving = c->IsMoving;
+    }
+    facts.timeScale = OrvanEngine::Time::get_timeScale();
+    facts.floorPhase = floor ? floor->phase : 0;
+    return facts;
 }
 } // namespace Game::Hud

@@ -102,6 +102,37 @@ private:
     bool m_Subscribed = false;
 };
 
+// What decides whether the hero's steps sound this frame.
+struct FootstepFacts
+{
+    bool floorInPlay = false; // a game model with a current floor
+    bool bound = false;       // the hero has a body on the floor
+    bool activeHero = false;
+    bool companion = false;
+    bool moving = false;
+    float timeScale = 1;
+    int32_t floorPhase = 0;
+};
+
+// The active hero's steps while it walks in the fight: a pair of step sounds (groups 1
+// and 2, the second 0.28 s after the first), a new pair only once neither plays, so
+// the rhythm follows the sounds' lengths. Only at a time scale of exactly 1: a slowed
+// or paused game walks silently. The audio controller steps it each frame.
+class HeroFootstepSound
+{
+public:
+    static constexpr int32_t kFirstGroup = 1;
+    static constexpr int32_t kSecondGroup = 2;
+    static constexpr float kSecondDelay = 0.28f;
+    static constexpr int32_t kFightPhase = 4;
+
+    static bool StepsDue(const FootstepFacts& facts);
+    // Plays the pair when the steps are due and neither group plays; true when it did.
+    static bool Step(IGameAudio& audio, const FootstepFacts& facts);
+    // This frame's facts of the floor in play and its active hero.
+    static FootstepFacts CurrentFacts();
+};
+
 // The sound view of a model root (either kind), or none.
 OrvanEngine::Ref<CharacterSoundView> FindCharacterSoundView(const OrvanEngine::Ref<OrvanEngine::GameObject>& model);
 } // namespace Game::Hud

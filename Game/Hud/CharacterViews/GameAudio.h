@@ -40,6 +40,9 @@ struct PlayParams
     float volumeFactor = 1;
     OrvanEngine::Vector3 position{};
     bool atPosition = false;
+    // A play not logged: a line costs a frame dozens of allocations, too many for
+    // sounds as frequent as the hero's steps.
+    bool quiet = false;
 
     static PlayParams Pitch(float lo, float hi)
     {
@@ -63,6 +66,11 @@ struct PlayParams
     PlayParams& Volume(float factor)
     {
         volumeFactor = factor;
+        return *this;
+    }
+    PlayParams& Quiet()
+    {
+        quiet = true;
         return *this;
     }
 };
@@ -188,6 +196,7 @@ private:
     };
     void FillVoices();
     void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
+    void LogPlay(int32_t id, int32_t group, float delay, float pitch);
     OrvanEngine::Ref<OrvanEngine::AudioClip> Clip(const std::string& path);
     Voice* FreeVoice();
     OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
@@ -204,6 +213,7 @@ private:
     std::mt19937 m_Random{98u};
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
+    bool m_StepsHeld = false;
     std::vector<int32_t> m_Warned;
     // A bag of each group's sound ids, by group, in the table's order; a group's
     // plays cycle through its sounds in shuffled order.

@@ -56,6 +56,8 @@ std::string DescribeParams(const PlayParams& p)
         std::snprintf(text, sizeof text, " volume %g", double(p.volumeFactor));
         s += text;
     }
+    if (p.quiet)
+        s += " quiet";
     if (p.atPosition)
     {
         std::snprintf(text, sizeof text, " at %g,%g,%g", double(p.position.x), double(p.position.y), double(p.position.z));
@@ -463,6 +465,47 @@ TEST_F(SoundWorld, TheHeroAttackSoundPlaysTheSpecialHitOrItsGroupForHeroesOnly)
     }
     sound->OnDisable();
     EXPECT_EQ(hub->Chains().AttackResolved.Count(), 0);
+}
+
+// The hero's steps: only for the bound, active, walking hero of a floor in its fight,
+// at a time scale of exactly 1, and a new pair only once neither step plays.
+TEST(HeroFootsteps, APairSoundsOnlyForTheWalkingActiveHeroInTheFightAtTimeScaleOne)
+{
+    Hud::FootstepFacts walking;
+    walking.floorInPlay = walking.bound = walking.activeHero = walking.moving = true;
+    walking.timeScale = 1;
+    walking.floorPhase = 4;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Hud::FootstepFacts&, RecordingGameAudio&)> change;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"the walking hero", [](Hud::FootstepFacts&, RecordingGameAudio&) {}, true},
+        {"no floor in play", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.floorInPlay = false; }, false},
+        {"a view without a character, or a menu preview", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.bound = false; }, false},
+        {"not the active hero", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.activeHero = false; }, false},
+        {"a companion", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.companion = true; }, false},
+        {"standing", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.moving = false; }, false},
+        {"time scale 0 (paused)", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.timeScale = 0; }, false},
+        {"time scale 0.3 (slowed)", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.timeScale = 0.3f; }, false},
+        {"time scale just under 1", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.timeScale = 0.99999994f; }, false},
+        {"time scale 2", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.timeScale = 2; }, false},
+        {"phase 6 (the boss coming)", [](Hud::FootstepFacts& f, RecordingGameAudio&) { f.floorPhase = 6; }, false},
+        {"the first step still plays", [](Hud::FootstepFacts&, RecordingGameAudio& a) { a.playingGroups[1] = 1; }, false},
+        {"the second step still plays", [](Hud::FootstepFacts&, RecordingGameAudio& a) { a.playingGroups[2] = 1; }, false},
+        {"another group playing stops nothing", [](Hud::FootstepFacts&, RecordingGameAudio& a) { a.playingGroups[7] = 3; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        Hud::FootstepFacts facts = walking;
+        RecordingGameAudio audio;
+        c.change(facts, audio);
+        EXPECT_EQ(Hud::HeroFootstepSound::Step(audio, facts), c.plays) << c.name;
+        const std::vector<std::string> pair{"group 1 quiet", "group 2 delay 0.28..0.28 quiet"};
+        EXPECT_EQ(audio.calls, c.plays ? pair : std::vector<std::string>()) << c.name;
+    }
 }
 
 TEST(GameAudioTable, AGroupNamingAMissingSoundOrABadVolumeIsRefused)
