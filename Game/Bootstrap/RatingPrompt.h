@@ -2,11 +2,16 @@
 // When the player is asked to rate the game in the store. A policy decides and
 // records the answer, a presenter shows the prompt. On a device whose system has
 // its own review request the native pair always agrees and asks the system;
-// the other pair (the game's own rating window and the answer kept in the
-// player record) is not part of this build, so there nothing is shown.
+// elsewhere the fallback pair keeps the answer, a "later" count and the next
+// allowed time in the player record and opens the game's own rating window
+// (window 35, content 57).
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Game::Ui
 {
@@ -43,6 +48,49 @@ public:
     void Show() override;
 };
 
+} // namespace Game::Ui
+
+namespace Game
+{
+class Player;
+}
+
+namespace Game::Ui
+{
+// The player record's answer, by app version: fresh (answer 0, next time minimal) prompts at
+// once for an enabled reason; "later" waits the first delay, then the repeat delay; never and
+// rate stop all prompts until a newer version of the app.
+class RatingPromptFallback final : public IRatingPolicy
+{
+public:
+    static constexpr const char* kLogPrefix = "Rating: ";
+    void Initialize() override;
+    void Shutdown() override;
+    bool ShouldShow(int32_t reason) override;
+    void OnResult(int32_t result) override;
+    // On every game-ready event: the record is taken and, for an app newer than the stored
+    // version (or none stored), its rating state is started again.
+    void CheckAppVersion();
+    // A dotted version of two to four numbers, missing ones 0; none for another text.
+    static std::optional<std::array<int64_t, 4>> ParseVersion(std::string_view text);
+    // The clock (the app services' server-adjusted time) and the app's version; tests replace them.
+    static std::function<int64_t()>& Now();
+    static std::function<std::string()>& AppVersion();
+    Player* get_Player() const { return m_Player; }
+
+private:
+    // None before the first game-ready event: no prompt and no record then.
+    Player* m_Player = nullptr;
+};
+
+// Opens window 35 with content 57 once the menus are free.
+class RatingWindowPresenter final : public IRatingPresenter
+{
+public:
+    static constexpr int32_t kWindow = 35, kContent = 57;
+    void Show() override;
+};
+
 class RatingPrompt
 {
 public:
@@ -61,6 +109,7 @@ public:
 
     int32_t get_Reason() const { return m_Reason; }
     bool IsNative() const { return m_Native; }
+    IRatingPolicy* get_Policy() const { return m_Policy.get(); }
     // "rate REASON" on the console asks as that reason would.
     static void RegisterConsoleWord();
 

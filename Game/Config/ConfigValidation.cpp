@@ -52,6 +52,9 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     for (const auto& [field, address] : links)
         if (!LinkHandler::IsWebAddress(*address))
             problems.push_back(std::string("balance: ") + field + " \"" + *address + "\" is not an absolute http or https address");
+    // A negative wait would put the next rating question before the answer that set it.
+    if (b.RatingFirstDelay < 0 || b.RatingRepeatDelay < 0)
+        problems.push_back("balance: RatingFirstDelay or RatingRepeatDelay is negative");
     if (b.KindAmount2 <= 0)
         problems.push_back("balance: a kill gives no experience (KindAmount2)");
     // A negative clear value would take coins or experience away on every clear.

@@ -148,6 +148,13 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
         reason = "Balance.SyncInterval is " + ValueText(interval->value) + ": the uploads need an interval above 0";
         return false;
     }
+    // The rating question's waits after a "later".
+    for (const char* delay : {"RatingFirstDelay", "RatingRepeatDelay"})
+        if (const auto d = balance->value.FindMember(delay); d != balance->value.MemberEnd() && d->value.GetInt64() < 0)
+        {
+            reason = std::string("Balance.") + delay + " is " + ValueText(d->value) + ": a wait cannot be negative";
+            return false;
+        }
     const auto growth = balance->value.FindMember("ExponentialGrowth");
     if (growth != balance->value.MemberEnd() && !(growth->value.GetDouble() >= 1))
     {

@@ -271,6 +271,13 @@ public:
     // The settings screen's music and sound switches.
     bool MusicEnabled = true;
     bool SoundEnabled = true;
+    // The game's own rating question: the last answer other than "later" (1 never, 2 rate; 0 none),
+    // the earliest time it may ask again (Unix seconds), the "later" answers and the app version
+    // they belong to (a newer version starts them again).
+    int32_t ratingAnswer = 0;
+    int64_t ratingNextTime = 0;
+    int32_t ratingLaterCount = 0;
+    NullableText ratingAppVersion;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

@@ -4,6 +4,7 @@
 #include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Debug/DebugConsole.h"
 #include "Game/Screens/Settings/MessageDialogContent.h"
+#include "Game/Screens/Settings/RatingMenu.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
 #include "Game/Screens/Settings/SideMenuSettingsButton.h"
 #include "ScriptApi/System.h"
@@ -23,6 +24,16 @@ void RegisterSettingsScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SecondButton", &MessageDialogContent::SecondButton)
         .Method("OnFirstButton", &MessageDialogContent::OnFirstButton)
         .Method("OnSecondButton", &MessageDialogContent::OnSecondButton);
+    img.Class<RatingMenu>("Game", "RatingMenu")
+        .Base<MenuBase>()
+        .Field("TitleLabel", &RatingMenu::TitleLabel)
+        .Field("MessageLabel", &RatingMenu::MessageLabel)
+        .Field("RateButton", &RatingMenu::RateButton)
+        .Field("LaterButton", &RatingMenu::LaterButton)
+        .Field("NeverButton", &RatingMenu::NeverButton)
+        .Method("OnRateClicked", &RatingMenu::OnRateClicked)
+        .Method("OnLaterClicked", &RatingMenu::OnLaterClicked)
+        .Method("OnNeverClicked", &RatingMenu::OnNeverClicked);
     img.Class<SettingsMenu>("Game", "SettingsMenu")
         .Base<MenuBase>()
         .Field("MusicLabel", &SettingsMenu::MusicLabel)

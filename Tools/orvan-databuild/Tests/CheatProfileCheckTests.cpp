@@ -88,3 +88,14 @@ TEST(CheatProfileChecks, WithTheResourcesAnUnknownItemOrATitleKeyALanguageLacksI
     ASSERT_FALSE(shipped.empty());
     EXPECT_TRUE(CheckGameData("Config/CheatProfiles.json", shipped, reason, assets)) << reason;
 }
+
+TEST(GameConfigChecks, ANegativeRatingWaitIsRefusedNamingItsMember)
+{
+    const auto config = [](const char* delays) { return std::string(R"({"Balance": {"ExponentialBase": 10, )") + delays + "}}"; };
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/GameConfig9.json", config(R"("RatingFirstDelay": 0, "RatingRepeatDelay": 604800)"), reason)) << reason;
+    EXPECT_FALSE(CheckGameData("Config/GameConfig9.json", config(R"("RatingFirstDelay": 259200, "RatingRepeatDelay": -1)"), reason));
+    EXPECT_EQ(reason, "Balance.RatingRepeatDelay is -1: a wait cannot be negative");
+    EXPECT_FALSE(CheckGameData("Config/GameConfig9.json", config(R"("RatingFirstDelay": 1.5)"), reason));
+    EXPECT_EQ(reason, "Balance.RatingFirstDelay is 1.5, not a whole number of 64 bits");
+}
