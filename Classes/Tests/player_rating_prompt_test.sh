@@ -89,23 +89,24 @@ grep -qiF "ENJOYING THE GAME" "$work/title.txt" || { echo "OCR of the rating win
 read px py < "$work/Later"
 printf '{ "events": [ { "frame": 320, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 322, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$px" "$py" "$px" "$py" > "$work/later.json"
-before=$(date +%s)
 run 2 -batchmode -frames 500 -scenario "$work/later.json" -console "later 150 rate 0" -console "later 400 rate 0" -console "later 450 menu state"
-after=$(date +%s)
 expect 2 "Rating: reason 0 showed the prompt"
-expect 2 "Rating: later 1, next at $(sed -n 's/^Rating: later 1, next at \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)"
+next=$(sed -n 's/^Rating: later 1, next at \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
+[ -n "$next" ] || { grep "Rating:" "$work/out2"; echo "run 2: the later button recorded no later"; fail=1; next=0; }
 expect 2 "Rating: reason 0 showed nothing"
 expect 2 "Menus: top 0 content 0 busy false"
 [ "$(grep -c "^Rating: the rating window is open$" "$work/out2")" -eq 1 ] || { echo "run 2: the window did not open once"; fail=1; }
 find_save_folder
 decrypt > "$work/save2.json" || true
-"$python" - "$work/save2.json" "$before" "$after" "$assets/Resources/Config/GameConfig9.json" <<'PY' || { echo "run 2: the save does not hold the later answer"; fail=1; }
+# The next time is the game's clock at the answer plus the first delay: the one logged, and
+# within an hour of this machine's date plus the delay (the game's clock is its own).
+"$python" - "$work/save2.json" "$next" "$(date +%s)" "$assets/Resources/Config/GameConfig9.json" <<'PY' || { echo "run 2: the save does not hold the later answer"; fail=1; }
 import json, sys
 d = json.load(open(sys.argv[1]))
-before, after = int(sys.argv[2]), int(sys.argv[3])
+logged, today = int(sys.argv[2]), int(sys.argv[3])
 delay = json.load(open(sys.argv[4]))["Balance"]["RatingFirstDelay"]
-print("answer %s, later count %s, next time %s (run %d..%d, first delay %d)" % (d.get("ratingAnswer"), d.get("ratingLaterCount"), d.get("ratingNextTime"), before, after, delay))
-ok = d.get("ratingAnswer") == 0 and d.get("ratingLaterCount") == 1 and before + delay <= d.get("ratingNextTime", 0) <= after + delay
+print("answer %s, later count %s, next time %s (logged %d, first delay %d)" % (d.get("ratingAnswer"), d.get("ratingLaterCount"), d.get("ratingNextTime"), logged, delay))
+ok = d.get("ratingAnswer") == 0 and d.get("ratingLaterCount") == 1 and d.get("ratingNextTime") == logged and abs(logged - delay - today) < 3600
 sys.exit(0 if ok else 1)
 PY
 exit $fail
