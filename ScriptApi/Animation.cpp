@@ -174,14 +174,14 @@ Ref<Animation::Enumerator> Animation::GetEnumerator()
 
 Ref<AnimationState> Animation::Enumerator::get_Current() const
 {
-    if (!m_Outer)
+    if (m_Outer.IsNullReference())
         RaiseNullException("Object reference not set to an instance of an object");
     return m_Outer->GetStateAtIndex(m_CurrentIndex);
 }
 
 bool Animation::Enumerator::MoveNext()
 {
-    if (!m_Outer)
+    if (m_Outer.IsNullReference())
         RaiseNullException("Object reference not set to an instance of an object");
     const int32_t n = m_Outer->GetStateCount();
     ++m_CurrentIndex;
