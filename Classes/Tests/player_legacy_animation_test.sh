@@ -17,7 +17,8 @@
 # 1.5 s call Game.LegacyAnimationSample.OnBeat on the cube: beats at passes 17, 47 and 77
 # (t = 0.52, 1.52, 2.52), each once and in order; an event fires as the time steps, before that
 # pass writes its pose, so the logged position is the clip's at the pass before (t - 1/30). The
-# handler also reads its state through the script API (name, count, time, length, weight).
+# handler also reads its state through the script API (name, count, time, length, weight). The
+# events at 1.0 s (each loop) call OnSwing with the event record (float, int, text, its state).
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -83,6 +84,9 @@ for n, t in enumerate(times, 1):
     # The state read through the script API: its play time (unwrapped) and the clip's length.
     want.append("LegacyAnimationSample: state Bob of 1, time %.3f of %.3f, weight 1.000, playing" % (t, max(k["time"] for c in clip["curves"] for k in c["keys"])))
     want.append("LegacyAnimationSample: the culled copy is at (100.000, -2.000)")
+    if n == 1:
+        # The swing at 1.0 s comes between the beats, handed its whole event record.
+        want.append("LegacyAnimationSample: OnSwing at 1.000 (float 0.250, int 3, text swing, fired by the legacy component, state Bob)")
 if lines != want:
     failures.append("out150 logged\n  %s\nexpected\n  %s" % ("\n  ".join(lines), "\n  ".join(want)))
 for frames, beats in ((30, 1), (90, 2)):

@@ -43,6 +43,20 @@ void LegacyAnimationSample::OnBeat()
         }
 }
 
+void LegacyAnimationSample::OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent> event)
+{
+    if (!event)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::AnimationState> state = event->get_animationState();
+    char text[200];
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: %s at %.3f (float %.3f, int %d, text %s, %s, state %s)",
+                  OrvanEngine::ToUTF8(event->m_FunctionName).c_str(), static_cast<double>(event->m_Time), static_cast<double>(event->m_FloatParameter),
+                  static_cast<int>(event->m_IntParameter), OrvanEngine::ToUTF8(event->m_StringParameter).c_str(),
+                  event->get_isFiredByLegacy() ? "fired by the legacy component" : "not fired by the legacy component",
+                  state != nullptr ? OrvanEngine::ToUTF8(state->get_name()).c_str() : "none");
+    OrvanEngine::Debug::Log(text);
+}
+
 std::string LegacyAnimationSample::BeatText(int32_t beat, float time, float x, float y)
 {
     char text[160];

@@ -4,6 +4,7 @@
 // as the time steps, before that step's pose is written) and where the culled copy is.
 #include <string>
 
+#include "ScriptApi/Animation.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -14,6 +15,8 @@ public:
     int32_t beats = 0;
 
     void OnBeat();
+    // Handed the whole event record: its parameters and the state that fired it.
+    void OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent> event);
 
     // "LegacyAnimationSample: beat <n> at time <t>, at (<x>, <y>)", three decimals.
     static std::string BeatText(int32_t beat, float time, float x, float y);

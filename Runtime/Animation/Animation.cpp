@@ -26,6 +26,7 @@ std::vector<Animation*> s_FixedList;
 AnimationEventSender s_EventSender = nullptr;
 // Counts components leaving a manager list: an update's snapshot trusts its pointers until it moves.
 uint64_t s_ManagerRemovals = 0;
+AnimationState* s_FiringState = nullptr;
 
 std::vector<Animation*>& ListFor(bool fixedStep) { return fixedStep ? s_FixedList : s_FrameList; }
 
@@ -219,6 +220,7 @@ void WriteBlended(const LegacyBoundCurve& bound, const Contribution* parts, int 
 
 
 void SetAnimationEventSender(AnimationEventSender sender) { legacyanim::s_EventSender = sender; }
+AnimationState* GetFiringAnimationState() { return legacyanim::s_FiringState; }
 AnimationEventSender GetAnimationEventSender() { return legacyanim::s_EventSender; }
 
 void ComputeLegacyBlendWeights(const AnimationState* const* states, const bool* contributes, int count, float* weights)
@@ -880,16 +882,18 @@ void Animation::UpdateAnimation(double time)
 
 void Animation::FireAnimationEvent(const AnimationEvent& event, AnimationState* sender)
 {
-    (void)sender;
     GameObject* go = GetGameObjectPtr();
     AnimationEventSender send = legacyanim::s_EventSender;
     if (!go || !go->IsActiveInHierarchy() || !send)
         return;
     // Handlers may not destroy objects at once (a Destroy later is fine); nothing of this is read after.
     const int guard = IsImmediateDestructionDisabled();
+    AnimationState* const previous = legacyanim::s_FiringState;
+    legacyanim::s_FiringState = sender;
     SetImmediateDestructionDisabled(1);
     send(*go, event);
     SetImmediateDestructionDisabled(guard);
+    legacyanim::s_FiringState = previous;
 }
 
 // ---------------------------------------------------------------- binding and blending

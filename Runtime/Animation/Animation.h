@@ -179,6 +179,8 @@ class GameObject;
 using AnimationEventSender = void (*)(GameObject& target, const AnimationEvent& event);
 void SetAnimationEventSender(AnimationEventSender sender);
 AnimationEventSender GetAnimationEventSender();
+// The legacy state whose event is being sent, null outside a legacy dispatch (an animator's).
+AnimationState* GetFiringAnimationState();
 
 // The weight of each of `count` states (in sort order: higher layers first) on one curve:
 // each layer takes what the layers above it left, and the weights are normalised.

@@ -183,6 +183,8 @@ void Clip_SetCurve(ScriptObject* self, const String* path, const ScriptObject* t
 } // namespace legacybindings
 } // namespace
 
+OrvanEngine::Ref<OrvanEngine::ScriptObject> GetLegacyStateScriptObject(AnimationState* state) { return legacybindings::WrapState(state); }
+
 void RegisterLegacyAnimationBindings()
 {
     using namespace legacybindings;

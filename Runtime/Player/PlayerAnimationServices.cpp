@@ -17,6 +17,14 @@
 #include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Player/LegacyAnimationBindings.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Scripting/Bindings/ScriptMessages.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "ScriptApi/Animation.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -87,9 +95,71 @@ void SetDirectorHooks(bool on)
             hooks.Set(kDirectorStageSlots[s], on ? stages[s] : nullptr);
 }
 
+// One event to every script component of the game object that has the method, in
+// component order, with at most one argument taken from the event by the parameter's type.
 void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
 {
-    SendScriptMessage(target, std::string_view(event.functionName.c_str(), event.functionName.size()), nullptr);
+    if (!target.IsActiveInHierarchy())
+        return;
+    using namespace OrvanEngine;
+    const std::string_view name(event.functionName.c_str(), event.functionName.size());
+    const InstanceID goID = target.GetInstanceID();
+    for (int i = 0; i < target.GetComponentCount(); ++i)
+    {
+        if (target.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(target.GetComponentAtIndex(i));
+        ScriptObject* instance = static_cast<ScriptObject*>(behaviour.GetCachedScriptingObject());
+        const ScriptMethod* method = instance ? FindMessageMethod(instance->GetScriptClass(), name) : nullptr;
+        if (!method)
+            continue;
+        Ref<ScriptObject> argument;
+        bool callable = method->params.size() <= 1;
+        if (method->params.size() == 1)
+        {
+            const ScriptTypeInfo* type = method->params[0];
+            const ScriptClass* klass = type ? type->GetClass() : nullptr;
+            if (type && type->code == kScriptTypeR4)
+                argument = BoxValue<float>(event.floatParameter);
+            else if (type && type->code == kScriptTypeI4)
+                argument = BoxValue<int32_t>(event.intParameter);
+            else if (type && type->code == kScriptTypeString)
+                argument = Ref<ScriptObject>(ScriptingStringNewLength(event.data.c_str(), event.data.size()).Get());
+            else if (klass && klass == ScriptClassOf<OrvanEngine::AnimationEvent>())
+            {
+                Ref<OrvanEngine::AnimationEvent> e = New<OrvanEngine::AnimationEvent>();
+                e->m_Time = event.time;
+                e->m_FunctionName = MakeString(name);
+                e->m_StringParameter = MakeString(std::string_view(event.data.c_str(), event.data.size()));
+                e->m_FloatParameter = event.floatParameter;
+                e->m_IntParameter = event.intParameter;
+                e->m_MessageOptions = event.messageOptions;
+                if (::AnimationState* state = GetFiringAnimationState())
+                {
+                    e->m_Source = 1;
+                    e->m_StateSender = detail::WrapperAs<OrvanEngine::AnimationState>(GetLegacyStateScriptObject(state));
+                }
+                argument = Ref<ScriptObject>(e.Get());
+            }
+            else if (klass && klass->Is(kScriptClassEnum))
+                argument = BoxValue<int32_t>(event.intParameter);
+            else
+                callable = false;
+        }
+        if (!callable)
+        {
+            const ScriptClass* owner = instance->GetScriptClass();
+            ErrorStringObject(FormatString("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 parameters and the parameter can "
+                                           "only be: string, float, int, enum, Object and AnimationEvent.",
+                                           event.functionName.c_str(), owner ? owner->name.c_str() : "")
+                                  .c_str(),
+                              behaviour.GetInstanceID());
+            continue;
+        }
+        InvokeMessageMethod(behaviour, *method, argument.Get());
+        if (!FindObjectByInstanceID(goID))
+            return;
+    }
 }
 
 // What legacy clips need of renderers: the first one of a game object, its material
