@@ -27,7 +27,7 @@ struct TransformState
 struct StatePackerData
 {
     std::vector<TransformState> now, unpacked;
-    std::vector<uint8_t> oldSent, newSent, oldReceived, newReceived;
+    StateBytes oldSent, newSent, oldReceived, newReceived;
     std::vector<uint8_t> plain;
     StatePackerData() : now(kStates), unpacked(kStates)
     {
@@ -64,19 +64,11 @@ void PackAndUnpackWithDelta(StatePackerData& d)
     d.newSent.clear();
     StatePacker w(stream, &d.newSent, d.oldSent.data(), d.oldSent.size(), false);
     for (TransformState& t : d.now)
-    {
-        w.SerializeVector3(t.position, 0.00001f);
-        w.SerializeQuaternion(t.rotation, 0.0001f);
-        w.SerializeVector3(t.scale, 0.00001f);
-    }
+        w.SerializeTransformState(t.position, t.rotation, t.scale, 0.00001f, 0.0001f);
     d.newReceived.clear();
     StatePacker r(stream, &d.newReceived, d.oldReceived.data(), d.oldReceived.size(), true);
     for (TransformState& t : d.unpacked)
-    {
-        r.SerializeVector3(t.position, 0.00001f);
-        r.SerializeQuaternion(t.rotation, 0.0001f);
-        r.SerializeVector3(t.scale, 0.00001f);
-    }
+        r.SerializeTransformState(t.position, t.rotation, t.scale, 0.00001f, 0.0001f);
     benchmark::DoNotOptimize(d.unpacked.data());
 }
 

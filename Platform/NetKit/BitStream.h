@@ -46,6 +46,9 @@ public:
         ++m_ReadBit;
         return true;
     }
+    // `count` flags, each followed by a 32-bit word when set (bit i of mask for flag i).
+    // Only while the stream holds count * 33 more bits: otherwise false, nothing read.
+    bool ReadFlaggedWords(uint32_t* words, unsigned& mask, size_t count);
     bool ReadBits(uint8_t* value, size_t bitCount);
     bool ReadBytes(void* data, size_t length);
     bool ReadUInt8(uint8_t& v);
@@ -73,6 +76,8 @@ public:
 
 private:
     static uint64_t LoadBigEndian64(const uint8_t* p);
+    // 64 bits from bit `pos`, the first at the top; at least 57 of them are the stream's.
+    uint64_t WindowAt(size_t pos) const;
     static void StoreBigEndian64(uint8_t* p, uint64_t v);
 
     std::vector<uint8_t> m_Bytes;
@@ -109,6 +114,56 @@ inline void BitStream::WriteBitsMSB(uint64_t value, size_t count)
     word |= (value & ((uint64_t(1) << count) - 1u)) << (64 - used - count);
     StoreBigEndian64(p, word);
     m_BitsWritten += count;
+}
+
+inline uint64_t BitStream::WindowAt(size_t pos) const
+{
+    const size_t at = pos >> 3;
+    uint64_t word = 0;
+    if (at + 8 <= m_Bytes.size()) [[likely]]
+        word = LoadBigEndian64(m_Bytes.data() + at);
+    else
+        for (size_t i = 0; i < 8; ++i)
+            word = (word << 8) | (at + i < m_Bytes.size() ? m_Bytes[at + i] : 0u);
+    return word << (pos & 7);
+}
+
+inline bool BitStream::ReadFlaggedWords(uint32_t* words, unsigned& mask, size_t count)
+{
+    if (GetNumberOfUnreadBits() < count * 33)
+        return false;
+    // The position stays local: stores through the byte pointer would make the
+    // compiler reload the member after each word.
+    size_t pos = m_ReadBit;
+    unsigned set = 0;
+    // One load serves several fields: the window is refilled only when a word may not fit.
+    uint64_t window = WindowAt(pos);
+    size_t left = 57;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (left < 33)
+        {
+            window = WindowAt(pos);
+            left = 57;
+        }
+        if (window >> 63)
+        {
+            words[i] = uint32_t(window >> 31);
+            set |= 1u << i;
+            window <<= 33;
+            left -= 33;
+            pos += 33;
+        }
+        else
+        {
+            window <<= 1;
+            --left;
+            ++pos;
+        }
+    }
+    m_ReadBit = pos;
+    mask = set;
+    return true;
 }
 
 inline bool BitStream::ReadBitsMSB(uint64_t& value, size_t count)

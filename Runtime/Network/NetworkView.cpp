@@ -38,9 +38,7 @@ bool SerializeTransform(Transform& t, StatePacker& packer)
     Vector3f position = t.GetLocalPosition();
     Quaternionf rotation = t.GetLocalRotation();
     Vector3f scale = t.GetLocalScale();
-    packer.SerializeVector3(position, 0.00001f);
-    packer.SerializeQuaternion(rotation, 0.0001f);
-    packer.SerializeVector3(scale, 0.00001f);
+    packer.SerializeTransformState(position, rotation, scale, 0.00001f, 0.0001f);
     if (packer.IsReading() && packer.IsOK())
         t.SetLocalPositionRotationScale(position, rotation, scale);
     return packer.HasChanged();
@@ -218,7 +216,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
     return false;
 }
 
-bool NetworkView::Pack(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* reference, size_t referenceSize, uint8_t message)
+bool NetworkView::Pack(netkit::BitStream& stream, StateBytes* newState, const uint8_t* reference, size_t referenceSize, uint8_t message)
 {
     stream.Reset();
     stream.WriteUInt8(netkit::ID_TIMESTAMP);
@@ -276,7 +274,7 @@ void NetworkView::SendStateUpdate(const netkit::SystemAddress& address, bool bro
     if (!updates.empty())
     {
         netkit::BitStream stream;
-        std::vector<uint8_t> state;
+        StateBytes state;
         state.reserve(m_LastSentState.size());
         if (Pack(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? m_LastSentState.size() : 0, kStateUpdate))
         {
@@ -289,7 +287,7 @@ void NetworkView::SendStateUpdate(const netkit::SystemAddress& address, bool bro
     if (!initials.empty())
     {
         netkit::BitStream stream;
-        std::vector<uint8_t> state;
+        StateBytes state;
         Pack(stream, delta ? &state : nullptr, nullptr, 0, kInitialState);
         SendToPlayers(initials, initialsRelayed, stream, true, netkit::RELIABLE_ORDERED);
         manager.Full(std::string("Sending generic initial state update, broadcast ") + (broadcast ? "on" : "off") + ", view ID '" + m_ViewID.ToString() +
@@ -312,7 +310,7 @@ void NetworkView::Unpack(netkit::BitStream& stream, const NetworkMessageInfo& in
         GetManager().Error("Received state update for view ID " + m_ViewID.ToString() + " but no initial state has ever been sent. Ignoring message.");
         return;
     }
-    std::vector<uint8_t> state;
+    StateBytes state;
     state.reserve(m_LastReceivedState.size());
     {
         StatePacker packer(stream, delta ? &state : nullptr, delta ? m_LastReceivedState.data() : nullptr, delta ? m_LastReceivedState.size() : 0, true);

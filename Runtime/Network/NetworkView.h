@@ -10,11 +10,11 @@
 
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
 class NetworkManager;
-class StatePacker;
 
 // What a receiver learns about one message: sender time in seconds (-1 when
 // unknown), the sender's player index (-1 when not listed) and the view.
@@ -68,7 +68,7 @@ public:
     void SendStateUpdate(const netkit::SystemAddress& address, bool broadcast);
     void SendToAllButOwner() { SendStateUpdate(m_Owner, true); }
     // One state message into the stream; the packer's changed flag.
-    bool Pack(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* reference, size_t referenceSize, uint8_t message);
+    bool Pack(netkit::BitStream& stream, StateBytes* newState, const uint8_t* reference, size_t referenceSize, uint8_t message);
     // Applies a received state message; the stream stands after the view ID.
     void Unpack(netkit::BitStream& stream, const NetworkMessageInfo& info, uint8_t message);
 
@@ -104,8 +104,8 @@ private:
     netkit::SystemAddress m_Owner;
     int32_t m_Group = 0;
     int32_t m_StateSynchronization = kReliableDeltaCompressed;
-    std::vector<uint8_t> m_LastSentState;
-    std::vector<uint8_t> m_LastReceivedState;
+    StateBytes m_LastSentState;
+    StateBytes m_LastReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     bool m_HasReceivedInitialState = false;

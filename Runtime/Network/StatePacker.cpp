@@ -15,7 +15,7 @@ struct StoredViewID
 };
 } // namespace
 
-StatePacker::StatePacker(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* oldState, size_t oldSize, bool reading)
+StatePacker::StatePacker(netkit::BitStream& stream, StateBytes* newState, const uint8_t* oldState, size_t oldSize, bool reading)
     : m_Stream(stream), m_OldState(oldState), m_OldSize(oldState ? oldSize : 0), m_NewState(newState), m_Reading(reading)
 {}
 
@@ -46,6 +46,97 @@ inline __attribute__((always_inline)) void StatePacker::Store(const T& value)
         m_NewState->resize(std::max(m_WritePos + sizeof(T), m_NewState->size() * 2));
     std::memcpy(m_NewState->data() + m_WritePos, &value, sizeof(T));
     m_WritePos += sizeof(T);
+}
+
+inline __attribute__((always_inline)) uint8_t* StatePacker::StoreSpace(size_t bytes)
+{
+    if (m_NewState->size() < m_WritePos + bytes) [[unlikely]]
+        m_NewState->resize(std::max(m_WritePos + bytes, m_NewState->size() * 2));
+    uint8_t* at = m_NewState->data() + m_WritePos;
+    m_WritePos += bytes;
+    return at;
+}
+
+template <size_t count>
+inline __attribute__((always_inline)) void StatePacker::SerializeDeltaFloats(float* const* values, const float* maxDeltas)
+{
+    // Same bits and stored bytes as one SerializeFloat per value.
+    float old[count] = {};
+    const size_t bytes = count * sizeof(float);
+    if (m_ReadPos + bytes <= m_OldSize) [[likely]]
+        std::memcpy(old, m_OldState + m_ReadPos, bytes);
+    else
+        for (size_t i = 0; i < count; ++i)
+            if (m_ReadPos + (i + 1) * sizeof(float) <= m_OldSize)
+                std::memcpy(&old[i], m_OldState + m_ReadPos + i * sizeof(float), sizeof(float));
+    m_ReadPos += bytes;
+    uint8_t* const store = StoreSpace(bytes);
+    if (!m_Reading)
+    {
+        // Flags and changed values gathered most significant first, at most 57 bits a write.
+        uint64_t bits = 0;
+        size_t used = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (std::fabs(*values[i] - old[i]) <= maxDeltas[i])
+            {
+                bits <<= 1;
+                ++used;
+                continue;
+            }
+            if (used + 33 > 57)
+            {
+                m_Stream.WriteBitsMSB(bits, used);
+                bits = 0;
+                used = 0;
+            }
+            uint32_t word;
+            std::memcpy(&word, values[i], sizeof word);
+            bits = (bits << 33) | (uint64_t(1) << 32) | word;
+            used += 33;
+            old[i] = *values[i];
+            m_Changed = true;
+        }
+        m_Stream.WriteBitsMSB(bits, used);
+        // One float at a time: a wide copy of the floats just written stalls on store forwarding.
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(store + i * sizeof(float), &old[i], sizeof(float));
+        return;
+    }
+    uint32_t words[count];
+    unsigned mask = 0;
+    if (m_Stream.ReadFlaggedWords(words, mask, count)) [[likely]]
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            float received;
+            std::memcpy(&received, &words[i], sizeof received);
+            old[i] = (mask & (1u << i)) ? received : old[i];
+            *values[i] = old[i];
+            std::memcpy(store + i * sizeof(float), &old[i], sizeof(float));
+        }
+        return;
+    }
+    // Near the end of the stream: value by value, a short one keeps its old value.
+    for (size_t i = 0; i < count; ++i)
+    {
+        bool bit = false;
+        if (!m_Stream.ReadBit(bit))
+            m_OK = false;
+        else if (bit)
+        {
+            uint64_t word = 0;
+            if (m_Stream.ReadBitsMSB(word, 32))
+            {
+                const uint32_t w = uint32_t(word);
+                std::memcpy(&old[i], &w, sizeof w);
+            }
+            else
+                m_OK = false;
+        }
+        *values[i] = old[i];
+        std::memcpy(store + i * sizeof(float), &old[i], sizeof(float));
+    }
 }
 
 template <class T, class Write, class Read, class Equal>
@@ -138,6 +229,12 @@ void StatePacker::SerializeChar(char& value)
 
 void StatePacker::SerializeFloat(float& value, float maxDelta)
 {
+    if (m_NewState)
+    {
+        float* const v[1] = {&value};
+        SerializeDeltaFloats<1>(v, &maxDelta);
+        return;
+    }
     SerializeValue(
         value, [&](float v) { m_Stream.WriteFloat(v); }, [&](float& v) { return m_Stream.ReadFloat(v); },
         // Within maxDelta the old value stays, so small drifts never add up.
@@ -146,6 +243,14 @@ void StatePacker::SerializeFloat(float& value, float maxDelta)
 
 void StatePacker::SerializeVector3(Vector3f& value, float maxDelta)
 {
+    if (m_NewState)
+    {
+        // Each float in place: a copy through a local array stalls on store forwarding.
+        float* const v[3] = {&value.x, &value.y, &value.z};
+        const float d[3] = {maxDelta, maxDelta, maxDelta};
+        SerializeDeltaFloats<3>(v, d);
+        return;
+    }
     SerializeFloat(value.x, maxDelta);
     SerializeFloat(value.y, maxDelta);
     SerializeFloat(value.z, maxDelta);
@@ -153,10 +258,31 @@ void StatePacker::SerializeVector3(Vector3f& value, float maxDelta)
 
 void StatePacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
 {
+    if (m_NewState)
+    {
+        float* const v[4] = {&value.x, &value.y, &value.z, &value.w};
+        const float d[4] = {maxDelta, maxDelta, maxDelta, maxDelta};
+        SerializeDeltaFloats<4>(v, d);
+        return;
+    }
     SerializeFloat(value.x, maxDelta);
     SerializeFloat(value.y, maxDelta);
     SerializeFloat(value.z, maxDelta);
     SerializeFloat(value.w, maxDelta);
+}
+
+void StatePacker::SerializeTransformState(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float maxMove, float maxTurn)
+{
+    if (!m_NewState)
+    {
+        SerializeVector3(position, maxMove);
+        SerializeQuaternion(rotation, maxTurn);
+        SerializeVector3(scale, maxMove);
+        return;
+    }
+    float* const v[10] = {&position.x, &position.y, &position.z, &rotation.x, &rotation.y, &rotation.z, &rotation.w, &scale.x, &scale.y, &scale.z};
+    const float d[10] = {maxMove, maxMove, maxMove, maxTurn, maxTurn, maxTurn, maxTurn, maxMove, maxMove, maxMove};
+    SerializeDeltaFloats<10>(v, d);
 }
 
 void StatePacker::SerializeViewID(NetworkViewID& value)

@@ -6,7 +6,10 @@
 // Reads never throw: a short stream clears ok, a short old state reads as zeros.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
@@ -18,13 +21,32 @@ namespace netkit
 class BitStream;
 }
 
+// Grows without zero-filling: the packer writes every byte it keeps, and a pass
+// over many views would otherwise clear its whole state before filling it.
+template <class T>
+struct StateBytesAllocator : std::allocator<T>
+{
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using StateBytes = std::vector<uint8_t, StateBytesAllocator<uint8_t>>;
+
 class StatePacker
 {
 public:
     static constexpr size_t kMaxStringLength = 4096;
 
     // Delta when newState is given (oldState may be empty).
-    StatePacker(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* oldState, size_t oldSize, bool reading);
+    StatePacker(netkit::BitStream& stream, StateBytes* newState, const uint8_t* oldState, size_t oldSize, bool reading);
     StatePacker(netkit::BitStream& stream, bool reading);
     // The new state ends at what this pass stored.
     ~StatePacker();
@@ -38,6 +60,9 @@ public:
     void SerializeFloat(float& value, float maxDelta = 0.0f);
     void SerializeVector3(Vector3f& value, float maxDelta = 0.0f);
     void SerializeQuaternion(Quaternionf& value, float maxDelta = 0.0f);
+    // A transform's position, rotation and scale: the same bits as the three calls
+    // above, in one step (an observed transform's whole state).
+    void SerializeTransformState(Vector3f& position, Quaternionf& rotation, Vector3f& scale, float maxMove, float maxTurn);
     void SerializeViewID(NetworkViewID& value);
     void SerializeString(std::string& value);
     // Raw bytes of a length both sides know; never delta-compressed.
@@ -56,6 +81,11 @@ private:
     T ReadOld();
     template <class T>
     void Store(const T& value);
+    // A fixed run of floats under delta (a vector, a quaternion): the old values
+    // in one copy, the stream bits gathered into one word where they fit.
+    template <size_t count>
+    void SerializeDeltaFloats(float* const* values, const float* maxDeltas);
+    uint8_t* StoreSpace(size_t bytes);
     std::string ReadOldString();
     void StoreString(const std::string& value);
 
@@ -63,7 +93,7 @@ private:
     size_t m_ReadPos = 0;
     const uint8_t* m_OldState = nullptr;
     size_t m_OldSize = 0;
-    std::vector<uint8_t>* m_NewState = nullptr;
+    StateBytes* m_NewState = nullptr;
     size_t m_WritePos = 0;
     bool m_Changed = false;
     bool m_Reading;

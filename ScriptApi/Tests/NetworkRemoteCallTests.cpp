@@ -170,7 +170,7 @@ TEST_F(ScriptRemoteCalls, AScriptSerializesItsStateOnlyWhileItsCallRuns)
     to.SetObserved(received[0]);
     fromState->health = 17;
     netkit::BitStream wire;
-    std::vector<uint8_t> state;
+    StateBytes state;
     EXPECT_TRUE(from.Pack(wire, &state, nullptr, 0, ::NetworkView::kInitialState));
     // The header: the time-stamp marker and its time, the message number, the view ID.
     uint8_t marker = 0, message = 0;
@@ -188,7 +188,7 @@ TEST_F(ScriptRemoteCalls, AScriptSerializesItsStateOnlyWhileItsCallRuns)
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { fromState->kept->get_isReading(); }), "CHECK_PTR");
     // An unchanged state is no update.
     netkit::BitStream again;
-    std::vector<uint8_t> next;
+    StateBytes next;
     EXPECT_FALSE(from.Pack(again, &next, state.data(), state.size(), ::NetworkView::kStateUpdate));
     DestroyGameObjectHierarchy(from.GetGameObject());
     DestroyGameObjectHierarchy(to.GetGameObject());
