@@ -1579,20 +1579,33 @@ void TriggerModule::Validate()
 #if defined(__clang__)
 __attribute__((no_sanitize("vptr")))
 #endif
-void TriggerModule::GatherColliders()
+void TriggerModule::GatherColliders(IPhysics2D* physics2D)
 {
     m_Colliders.clear();
+    m_Colliders2D.clear();
+    int32_t ids[6];
+    int n = 0;
     for (const PPtr<Orvan::Component>& shape : collisionShapes)
     {
         const Orvan::Component* c = shape;
         GameObject* go = c ? c->GetGameObjectPtr() : nullptr;
         if (Orvan::Component* collider = go ? go->FindComponentOfClass(ClassID(Collider)) : nullptr)
             m_Colliders.push_back(static_cast<Collider*>(collider));
+        if (c && n < 6)
+            ids[n++] = c->GetInstanceID();
+    }
+    if (physics2D && n > 0)
+    {
+        Collider2D* found[6] = {};
+        const int got = std::clamp(physics2D->GetCollidersByInstanceID(ids, found, n), 0, n);
+        for (int k = 0; k < got; ++k)
+            if (found[k])
+                m_Colliders2D.push_back(found[k]);
     }
 }
 
 void TriggerModule::Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                            IRaycast* raycast)
+                            IRaycast* raycast, IPhysics2D* physics2D)
 {
     lists[0].clear();
     lists[1].clear();
@@ -1607,7 +1620,9 @@ void TriggerModule::Process(const ParticleSystemSettings& settings, const Partic
     }
     else if (!tracks)
         ps.tracksTriggerState = false;
-    if (m_Colliders.empty() || !raycast)
+    const bool test3D = !m_Colliders.empty() && raycast;
+    const bool test2D = !m_Colliders2D.empty() && physics2D;
+    if (!test3D && !test2D)
     {
         // Nothing to be inside: every tracked particle has left.
         if (ps.tracksTriggerState)
@@ -1643,7 +1658,21 @@ void TriggerModule::Process(const ParticleSystemSettings& settings, const Partic
         }
         m_Queries.push_back(q);
     }
-    raycast->TestSegmentsAgainstColliders(m_Queries, m_Colliders.data(), static_cast<int32_t>(m_Colliders.size()));
+    if (test3D)
+        raycast->TestSegmentsAgainstColliders(m_Queries, m_Colliders.data(), static_cast<int32_t>(m_Colliders.size()));
+    if (test2D)
+    {
+        // The previous place inside a shape, or the step's segment crossing one (the radius
+        // plays no part in 2D). Triggers run on the main thread: one buffer serves them all.
+        static std::vector<ParticleOverlap2D> overlaps;
+        overlaps.resize(m_Queries.size());
+        for (size_t k = 0; k < m_Queries.size(); ++k)
+            overlaps[k] = ParticleOverlap2D{Vector2f(m_Queries[k].start.x, m_Queries[k].start.y), Vector2f(m_Queries[k].end.x, m_Queries[k].end.y), false};
+        physics2D->OverlapParticles(overlaps.data(), static_cast<int>(overlaps.size()), m_Colliders2D.data(), static_cast<int>(m_Colliders2D.size()));
+        for (size_t k = 0; k < m_Queries.size(); ++k)
+            if (overlaps[k].inside)
+                m_Queries[k].result = 1;
+    }
     for (const TriggerSegment& q : m_Queries)
     {
         const size_t i = q.tag;

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
+class Collider2D;
 class IPhysics2D;
 class Mesh;
 class MeshRenderer;
@@ -686,11 +687,13 @@ public:
     void Validate();
     bool Tracks() const { return enter == kTriggerCallback || exit == kTriggerKill || exit == kTriggerCallback; }
     // On the main thread before an update: the first collider of each shape's game object.
-    void GatherColliders();
+    // The six shapes' 3D colliders, and their 2D ones when physics2D is given.
+    void GatherColliders(IPhysics2D* physics2D = nullptr);
     void Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                 IRaycast* raycast);
+                 IRaycast* raycast, IPhysics2D* physics2D = nullptr);
     // For tests: the colliders of the last GatherColliders, or ones set by hand.
     std::vector<Collider*>& Colliders() { return m_Colliders; }
+    std::vector<Collider2D*>& Colliders2D() { return m_Colliders2D; }
     void ClearLists()
     {
         for (std::vector<uint32_t>& l : lists)
@@ -716,6 +719,7 @@ public:
 
 private:
     std::vector<Collider*> m_Colliders;
+    std::vector<Collider2D*> m_Colliders2D;
     std::vector<TriggerSegment> m_Queries;
 };
 

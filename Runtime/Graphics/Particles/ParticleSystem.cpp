@@ -472,7 +472,7 @@ void ParticleSystem::PrepareUpdate()
         m_Collision.BuildPlanes();
     BuildSubEmitterLists();
     if (m_Trigger.enabled)
-        m_Trigger.GatherColliders();
+        m_Trigger.GatherColliders(ParticlePhysics2D());
     if (m_Shape.enabled)
         m_Shape.PrepareMeshData();
 }
@@ -552,7 +552,7 @@ ORVAN_PARTICLE_LOOPS void ParticleSystem::StepParticles(size_t first, float dt)
     if (m_Collision.enabled)
         m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents, this, ParticlePhysics2D());
     if (m_Trigger.enabled)
-        m_Trigger.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast());
+        m_Trigger.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), ParticlePhysics2D());
 }
 
 void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset)

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics2D/IPhysics2D.h"
 
 namespace
 {
@@ -149,4 +152,65 @@ TEST(ParticleTrigger, LoadedValuesAreRepaired)
     EXPECT_EQ(m.radiusScale, 0.01f);
     EXPECT_EQ(m.inside, kTriggerCallback);
     EXPECT_EQ(m.exit, kTriggerIgnore);
+}
+
+namespace
+{
+// A 2D world whose one shape is the half plane y > 0: a particle is inside when its previous
+// place lies there or its step crosses into it; the colliders come back for the ids asked.
+class HalfPlaneWorld2D final : public IPhysics2D
+{
+public:
+    void Simulate() override {}
+    void Interpolate() override {}
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> CreateCollisionScriptObject(const ContactRecord2D&) override { return {}; }
+    bool GetRayIntersection(const Vector3f&, const Vector3f&, int32_t, RaycastHit2DNative&, float) override { return false; }
+    GameObject* GetHitGameObject(const RaycastHit2DNative&) override { return nullptr; }
+    int CastParticles(const ParticleSegment2D*, int, ParticleHit2D*, int32_t, int) override { return 0; }
+    int GetCollidersByInstanceID(const int32_t*, Collider2D** out, int count) override
+    {
+        idsAsked = count;
+        out[0] = reinterpret_cast<Collider2D*>(static_cast<uintptr_t>(32));
+        return 1;
+    }
+    void OverlapParticles(ParticleOverlap2D* particles, int particleCount, Collider2D* const*, int colliderCount) override
+    {
+        shapes = colliderCount;
+        for (int i = 0; i < particleCount; ++i)
+            particles[i].inside = particles[i].point.y > 0.0f || particles[i].secondPoint.y > 0.0f;
+    }
+    int idsAsked = 0;
+    int shapes = 0;
+};
+} // namespace
+
+TEST(ParticleTrigger, TwoDimensionalCollidersTestThePreviousPlaceAndTheStepsSegment)
+{
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* holder = CreateGameObjectWithComponents("trigger shape", components);
+    ASSERT_NE(holder, nullptr);
+    TriggerModule m;
+    m.enabled = true;
+    m.inside = kTriggerKill;
+    m.collisionShapes[0] = holder->GetTransform();
+    HalfPlaneWorld2D world2D;
+    m.GatherColliders(&world2D);
+    EXPECT_EQ(world2D.idsAsked, 1);
+    ASSERT_EQ(m.Colliders2D().size(), 1u);
+    EXPECT_TRUE(m.Colliders().empty()) << "no 3D collider on the holder";
+    // Particle 0 stays below; particle 1 ends below but started above (it crossed the shape).
+    ParticleArrays ps = TwoParticles();
+    ps.position[1][0] = -1.0f;
+    ps.position[1][1] = -0.5f;
+    ps.velocity[1][1] = -10.0f;
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, nullptr, &world2D);
+    EXPECT_EQ(world2D.shapes, 1);
+    EXPECT_LT(ps.agePercent[0], 100.0f);
+    EXPECT_GE(ps.agePercent[1], 100.0f) << "its previous place, y = 0.5, lies in the shape";
+    // Without the 2D world the shapes are not there: nothing is inside.
+    ParticleArrays again = TwoParticles();
+    again.position[1][1] = 1.0f;
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), again, 0, 0.1f, nullptr, nullptr);
+    EXPECT_LT(again.agePercent[1], 100.0f);
+    DestroyGameObjectHierarchy(*holder);
 }
