@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/CharacterViews/AnimatorGroupSync.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "ScriptApi/AnimationCurve.h"
@@ -205,6 +206,18 @@ void CombatFeedbackView::BuildAnimators()
     for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : get_gameObject()->GetComponentsInChildren<OrvanEngine::Animator>(false))
         if (animator)
             m_Animators.push_back(animator);
+    // Parts found after the body take its state; a lone body (or none) is left as it is.
+    if (m_Animators.size() < 2)
+        return;
+    std::vector<EngineAnimatorAccess> accesses;
+    accesses.reserve(m_Animators.size());
+    std::vector<IAnimatorAccess*> group;
+    for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
+    {
+        accesses.emplace_back(animator);
+        group.push_back(&accesses.back());
+    }
+    AnimatorGroupSync(std::move(group)).Run();
 }
 
 void CombatFeedbackView::CreateRouter()
