@@ -94,6 +94,8 @@ if(_orvan_ci_build AND ORVAN_SANITIZE MATCHES "address")
   set(_orvan_fast_sanitized ON)
 endif()
 option(ORVAN_OPTIMIZE_FUZZED_ONLY "Sanitized builds: -O0 except in the libraries the fuzzers link" ${_orvan_fast_sanitized})
+set(ORVAN_OPTIMIZED_TOOL_LIBRARIES OrvanDataBuild CACHE STRING
+  "With ORVAN_OPTIMIZE_FUZZED_ONLY: tool libraries that keep -O2 all the same (the tests run them often)")
 if(ORVAN_OPTIMIZE_FUZZED_ONLY)
   add_compile_options(-O0)
 endif()
@@ -388,6 +390,18 @@ endfunction()
 # sanitized build's -O0 (the game's fuzzers made the whole game, the UI library
 # and the script API -O2 with coverage counters, about a third of CI's compile).
 function(orvan_finish_build)
+  # The data builder runs in most player cases, at the whole sample tree each time: at -O0
+  # under the sanitizers a build of it took 6.5 CPU-s. Its own library keeps the optimiser
+  # (no coverage counters: no fuzzer steers by them), without the shared precompiled header,
+  # which was made at -O0.
+  if(ORVAN_OPTIMIZE_FUZZED_ONLY)
+    foreach(_t IN LISTS ORVAN_OPTIMIZED_TOOL_LIBRARIES)
+      if(TARGET ${_t})
+        target_compile_options(${_t} PRIVATE -O2)
+        set_target_properties(${_t} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endif()
   if(NOT ORVAN_FUZZED_OPTIONS)
     return()
   endif()
