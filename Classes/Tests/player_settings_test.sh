@@ -58,11 +58,13 @@ window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
 wpanel = child(window, "Panel")
 root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
 settings = json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))
-for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community"):
+for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community", "Links"):
     lines[name] = point(centre(inside(root, anchors(child(settings, name)))))
 version = inside(root, anchors(child(settings, "Version")))
 (mn, mx) = version
 json.dump([int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)], open(work + "/version-rect.json", "w"))
+links = json.load(open(assets + "/Resources/Menus/Content60.prefab.json"))
+lines["Link1"] = point(centre(inside(root, anchors(child(links, "Link1")))))
 dialog_window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
 dpanel = child(dialog_window, "Panel")
 droot = inside(anchors(dpanel), anchors(child(dpanel, "Content")))
@@ -139,4 +141,16 @@ grep -qF "Quit: asked" "$work/out4" || { echo "run 4: the back key asked nothing
 grep -qF "Menus: top 28 content 58" "$work/out4" || { grep "Menus: top" "$work/out4"; echo "run 4: the dialog is not in front"; fail=1; }
 grep -qF "Quit: the game ends" "$work/out4" || { tail -20 "$work/out4"; echo "run 4: the leave button did not end the game"; fail=1; }
 [ "$(grep -c "Menus: top" "$work/out4")" -eq 1 ] || { echo "run 4: the program ran on to its frame limit"; fail=1; }
+# Run 5, on the device's own tier as run 4: the settings' links button brings the links content over the settings in window 9, and
+# its first button opens the news address.
+s=$((shown + 20))
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 Links)" \
+  "$(tap $((s + 180)) 4 Link1)" > "$work/links.json"
+place
+run 5 -batchmode -frames $((s + 240)) -scenario "$work/links.json" -console "later $(at $((s + 170))) menu state"
+grep -qxF "Settings: links" "$work/out5" || { echo "run 5: the links button was not tapped"; fail=1; }
+grep -qF "Menus: top 9 content 60" "$work/out5" || { grep "Menus: top" "$work/out5"; echo "run 5: the links content is not in front"; fail=1; }
+news=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['Balance']['LinkText2'])" "$assets/Resources/Config/GameConfig9.json")
+grep -qxF "orvan: open URL $news" "$work/out5" || { grep "open URL\|Links:" "$work/out5"; echo "run 5: the news link ($news) was not opened"; fail=1; }
+
 exit $fail

@@ -64,7 +64,17 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Header", &StubWindow::Header)
         .Method("OnClosePressed", &StubWindow::OnClosePressed);
     img.Class<StubContent>("Game", "StubContent").Base<MenuBase>().Field("Id", &StubContent::Id).Field("TitleKey", &StubContent::TitleKey).Field("Title", &StubContent::Title);
-    img.Class<LinksMenu>("Game", "LinksMenu").Base<StubContent>();
+    img.Class<LinksMenu>("Game", "LinksMenu")
+        .Base<StubContent>()
+        .Field("Link1", &LinksMenu::Link1)
+        .Field("Link2", &LinksMenu::Link2)
+        .Field("Link3", &LinksMenu::Link3)
+        .Field("Link4", &LinksMenu::Link4)
+        .Method("OpenLink1", &LinksMenu::OpenLink1)
+        .Method("OpenLink2", &LinksMenu::OpenLink2)
+        .Method("OpenLink3", &LinksMenu::OpenLink3)
+        .Method("OpenLink4", &LinksMenu::OpenLink4)
+        .Method("Close", &LinksMenu::Close);
     img.Class<MenuCheckProbe>("Game", "MenuCheckProbe")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &MenuCheckProbe::OnEnable)

@@ -2,7 +2,10 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Settings/LinkHandler.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Events/ScriptEvent.h"
@@ -55,6 +58,27 @@ OrvanEngine::Enumerator LinksMenu::OnCloseRoutine()
 }
 
 void LinksMenu::OnRefresh() { StubShowKey(Title, TitleKey); }
+
+void LinksMenu::OnAwake()
+{
+    void (LinksMenu::*actions[])() = {&LinksMenu::OpenLink1, &LinksMenu::OpenLink2, &LinksMenu::OpenLink3, &LinksMenu::OpenLink4};
+    const OrvanEngine::Ref<OrvanEngine::UI::Button> buttons[] = {Link1, Link2, Link3, Link4};
+    for (size_t i = 0; i < 4; ++i)
+        if (buttons[i])
+            buttons[i]->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), actions[i]));
+}
+
+void LinksMenu::OpenLink1() { LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText2); }
+void LinksMenu::OpenLink2() { LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText1); }
+void LinksMenu::OpenLink3() { LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText5); }
+void LinksMenu::OpenLink4() { LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText3); }
+
+void LinksMenu::Close()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && !manager->get_IsBusy())
+        manager->CloseMenu(true);
+}
 
 void StubWindow::OnAwake()
 {

@@ -28,12 +28,25 @@ public:
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
 };
 
-// Content 60, the links content: closing it refreshes it, at the close's first step.
+// Content 60, the links content: four buttons opening the balance's outbound addresses
+// (web addresses only, as every link of the game); closing it refreshes it, at the close's first step.
 class LinksMenu : public StubContent
 {
 public:
     static constexpr int32_t kId = 60;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Link1;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Link2;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Link3;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Link4;
     int32_t MenuId() const override { return kId; }
+    void OnAwake() override;
+    // News, community, privacy and video (LinkText2, 1, 5 and 3); the content stays open.
+    void OpenLink1();
+    void OpenLink2();
+    void OpenLink3();
+    void OpenLink4();
+    // Closes the window unless the menus are busy.
+    void Close();
     // Refreshes once and ends there, yielding nothing.
     OrvanEngine::Enumerator OnCloseRoutine() override;
     // Shows its title key's text again.

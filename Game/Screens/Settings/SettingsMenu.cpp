@@ -13,6 +13,8 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Settings/LinkHandler.h"
+#include "Game/Screens/Windows/ContentPanelHost.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/PlayerPrefs.h"
 
@@ -53,6 +55,8 @@ void SettingsMenu::OnAwake()
         CommunityButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnCommunityClicked));
     if (TermsButton)
         TermsButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnTermsClicked));
+    if (LinksButton)
+        LinksButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnLinksClicked));
     SettingsSetText(MusicLabel, ToUpperInvariant(LocalizedText::Get(kMusicKey)));
     SettingsSetText(SoundLabel, ToUpperInvariant(LocalizedText::Get(kSoundKey)));
     SettingsSetText(LowTierLabel, ToUpperInvariant(LocalizedText::Get(kLowTierKey)));
@@ -137,5 +141,18 @@ void SettingsMenu::OnTermsClicked()
     if (manager && manager->get_IsBusy())
         return;
     LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText4);
+}
+} // namespace Game
+
+namespace Game
+{
+void SettingsMenu::OnLinksClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && manager->get_IsBusy())
+        return;
+    Log("Settings: links");
+    if (const OrvanEngine::Ref<StackedContentWindow> window = Opener.As<StackedContentWindow>(); window && window->Host)
+        window->Host->Push(kLinksContent, nullptr, false);
 }
 } // namespace Game

@@ -25,6 +25,7 @@ public:
     static constexpr const char* kCommunityKey = "settings.community";
     static constexpr const char* kTermsKey = "settings.terms";
     static constexpr const char* kIdentifierPlaceholder = "-";
+    static constexpr int32_t kLinksContent = 60;
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> MusicLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> SoundLabel;
@@ -41,6 +42,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> TermsLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> VersionLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> IdentifierLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> LinksButton;
 
     int32_t MenuId() const override { return 47; }
     void OnAwake() override;
@@ -55,6 +57,8 @@ public:
     // The community link always; the terms only while the menu manager is free.
     void OnCommunityClicked();
     void OnTermsClicked();
+    // The links content (60) over the settings in the same window, while the menu manager is free.
+    void OnLinksClicked();
 
     // The version text the label shows.
     static std::string VersionText();

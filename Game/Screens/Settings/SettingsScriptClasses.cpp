@@ -51,6 +51,8 @@ void RegisterSettingsScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TermsLabel", &SettingsMenu::TermsLabel)
         .Field("VersionLabel", &SettingsMenu::VersionLabel)
         .Field("IdentifierLabel", &SettingsMenu::IdentifierLabel)
+        .Field("LinksButton", &SettingsMenu::LinksButton)
+        .Method("OnLinksClicked", &SettingsMenu::OnLinksClicked)
         .Method("OnCommunityClicked", &SettingsMenu::OnCommunityClicked)
         .Method("OnTermsClicked", &SettingsMenu::OnTermsClicked);
     img.Class<CheatMenu>("Game", "CheatMenu")
