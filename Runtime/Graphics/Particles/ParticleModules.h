@@ -610,6 +610,24 @@ public:
         t.Transfer(collidesWithDynamic, "collidesWithDynamic");
         t.Transfer(interiorCollisions, "interiorCollisions");
         t.Align();
+        if constexpr (T::kIsReadingByTypeTree)
+        {
+            // Version 1 kept the three response values as plain floats.
+            if (t.StoredVersionAtMost(1))
+                for (MinMaxCurve* c : {&m_Dampen, &m_Bounce, &m_EnergyLossOnCollision})
+                {
+                    float old = c->scalar;
+                    t.Transfer(old, c == &m_Dampen ? "dampen" : c == &m_Bounce ? "bounce" : "energyLossOnCollision");
+                    if (t.DidReadLastField())
+                    {
+                        c->scalar = old;
+                        c->RebuildCubic();
+                    }
+                }
+            // Up to version 2 a 3D world collision used the particle's size at a hundredth.
+            if (t.StoredVersionAtMost(2) && type == kCollisionWorld && collisionMode == 0)
+                radiusScale = 0.01f;
+        }
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/IPhysics2D.h"
+#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 
 namespace
 {
@@ -576,4 +577,66 @@ TEST_F(ParticleCollisionTest, HitsOnTwoObjectsSendOnePairOfMessagesPerObject)
     EXPECT_EQ(CollisionMessages(), expected);
     RegisterMessageCallback(ClassID(Transform), kMessageOnParticleCollision, nullptr, 0);
     BuildMessageTables();
+}
+
+namespace
+{
+// A collision module as version 1 stored it: the response values as plain floats.
+struct CollisionModuleVersion1
+{
+    bool enabled = true;
+    int32_t type = kCollisionPlanes;
+    int32_t collisionMode = 0;
+    float dampen = 0.3f, bounce = 0.6f, energyLossOnCollision = 0.25f;
+    float radiusScale = 1.0f;
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(version);
+        t.Transfer(enabled, "enabled");
+        t.Align();
+        t.Transfer(type, "type");
+        t.Transfer(collisionMode, "collisionMode");
+        t.Transfer(dampen, "dampen");
+        t.Transfer(bounce, "bounce");
+        t.Transfer(energyLossOnCollision, "energyLossOnCollision");
+        t.Transfer(radiusScale, "radiusScale");
+    }
+    int version = 1;
+};
+} // namespace
+
+TEST(ParticleCollisionStoredVersions, OlderModulesReadTheirResponseFloatsAndTheirWorldRadius)
+{
+    struct Case
+    {
+        int version;
+        int32_t type, mode;
+        float wantDampen, wantBounce, wantEnergy, wantRadius;
+    };
+    const Case cases[] = {
+        {1, kCollisionPlanes, 0, 0.3f, 0.6f, 0.25f, 1.0f},
+        {1, kCollisionWorld, 0, 0.3f, 0.6f, 0.25f, 0.01f},
+        // Version 2 had the curves already: the plain floats are not looked for.
+        {2, kCollisionWorld, 0, 0.0f, 1.0f, 0.0f, 0.01f},
+        {2, kCollisionWorld, 1, 0.0f, 1.0f, 0.0f, 1.0f},
+        {3, kCollisionWorld, 0, 0.0f, 1.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        CollisionModuleVersion1 stored;
+        stored.version = c.version;
+        stored.type = c.type;
+        stored.collisionMode = c.mode;
+        TypeTree tree;
+        BuildTree(stored, "CollisionModule", tree);
+        const dynamic_array<uint8_t> data = WriteBytes(stored);
+        CollisionModule read;
+        ASSERT_TRUE(ReadByTree(read, "CollisionModule", data, tree)) << "version " << c.version;
+        EXPECT_FLOAT_EQ(read.m_Dampen.scalar, c.wantDampen) << "version " << c.version;
+        EXPECT_FLOAT_EQ(read.m_Bounce.scalar, c.wantBounce) << "version " << c.version;
+        EXPECT_FLOAT_EQ(read.m_EnergyLossOnCollision.scalar, c.wantEnergy) << "version " << c.version;
+        EXPECT_FLOAT_EQ(read.radiusScale, c.wantRadius) << "version " << c.version << ", type " << c.type << ", mode " << c.mode;
+    }
 }
