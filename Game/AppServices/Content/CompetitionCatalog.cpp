@@ -1,7 +1,6 @@
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 
 #include <algorithm>
-#include <set>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -181,11 +180,9 @@ void CompetitionCatalog::Refresh()
         {
             LogWarning(std::string("Competitions: the runs were not read: ") + e.what());
         }
-    std::set<std::string> noted;
     for (const auto& [id, record] : Records)
     {
         ModeContentEntry& entry = ImportRecord(record, player);
-        noted.insert(id);
         if (const CompetitionRunSide* side = sides.TryGet(id))
         {
             entry.Outbox = side->Outbox;
@@ -195,7 +192,7 @@ void CompetitionCatalog::Refresh()
     std::vector<std::string> removed;
     for (const auto& [id, entry] : Entries)
     {
-        if (noted.count(id))
+        if (Records.ContainsKey(id))
             continue;
         if (ModeRunRecord* run = entry->GetRun())
         {

@@ -374,7 +374,9 @@ void ModeContentEntry::UpdatePlayerParticipant()
     for (CompetitionParticipant& p : Participants)
         if (p.Name == name || (!oldName.empty() && p.Name == oldName))
             p = me;
-    std::stable_sort(Participants.begin(), Participants.end(), CompetitionParticipant::Before);
+    // Mostly in order already (the list was sorted when it came, and one score moved at most).
+    if (!std::is_sorted(Participants.begin(), Participants.end(), CompetitionParticipant::Before))
+        std::stable_sort(Participants.begin(), Participants.end(), CompetitionParticipant::Before);
     const auto at = std::find_if(Participants.begin(), Participants.end(), [&](const CompetitionParticipant& p) { return p.Name == name; });
     Owner->modeState.rankingPlace = at == Participants.end() ? 0 : static_cast<int32_t>(at - Participants.begin()) + 1;
 }
