@@ -32,6 +32,13 @@ std::string CompetitionTextPrefix(const std::string& text, size_t bytes)
         --end;
     return text.substr(0, end);
 }
+// a - b without overflow (a clock of the device's least value included).
+int64_t SaturatedSub(int64_t a, int64_t b)
+{
+    if (b == std::numeric_limits<int64_t>::min())
+        return a >= 0 ? std::numeric_limits<int64_t>::max() : a - b;
+    return SaturatedAdd(a, -b);
+}
 int64_t Minutes(int32_t minutes) { return static_cast<int64_t>(minutes) * 60; }
 void Cut(std::string& text)
 {
@@ -139,8 +146,8 @@ void CompetitionInfo::FillTierSteps()
 }
 
 int64_t CompetitionInfo::GetEndTime() const { return competition_detail::SaturatedAdd(StartTime, competition_detail::Minutes(DurationMinutes)); }
-int64_t CompetitionInfo::GetSecondsUntilStart(int64_t now) const { return std::max<int64_t>(competition_detail::SaturatedAdd(StartTime, -now), 0); }
-int64_t CompetitionInfo::GetSecondsUntilEnd(int64_t now) const { return std::max<int64_t>(competition_detail::SaturatedAdd(GetEndTime(), -now), 0); }
+int64_t CompetitionInfo::GetSecondsUntilStart(int64_t now) const { return std::max<int64_t>(competition_detail::SaturatedSub(StartTime, now), 0); }
+int64_t CompetitionInfo::GetSecondsUntilEnd(int64_t now) const { return std::max<int64_t>(competition_detail::SaturatedSub(GetEndTime(), now), 0); }
 
 int32_t CompetitionInfo::GetHighestThreshold() const
 {
@@ -400,7 +407,7 @@ int64_t ModeContentEntry::GetSecondsLeft(int64_t now) const
 {
     if (JoinTime == -1)
         return -1;
-    return std::max<int64_t>(competition_detail::SaturatedAdd(competition_detail::SaturatedAdd(JoinTime, competition_detail::Minutes(Definition.PlayWindowMinutes)), -now), 0);
+    return std::max<int64_t>(competition_detail::SaturatedSub(competition_detail::SaturatedAdd(JoinTime, competition_detail::Minutes(Definition.PlayWindowMinutes)), now), 0);
 }
 
 int32_t ModeContentEntry::CountClaimableTiers() { return static_cast<int32_t>(GetClaimableTiers().size()); }
