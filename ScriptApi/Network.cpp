@@ -275,6 +275,12 @@ int32_t Network::get_connections()
     return ic();
 }
 
+bool Network::Destroy(NetworkViewID viewID)
+{
+    static InternalCall<bool(NetworkViewID*)> ic{NETWORK_CALL("INTERNAL_CALL_Destroy(OrvanEngine.NetworkViewID&)")};
+    return ic(&viewID);
+}
+
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);

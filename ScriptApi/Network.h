@@ -106,6 +106,9 @@ public:
     static bool get_isClient();
     // The players this peer is connected to (a client: the server).
     static int32_t get_connections();
+    // Destroys the game object of the view with this ID on every peer; only the
+    // view's owner may (false, with an error, otherwise).
+    static bool Destroy(NetworkViewID viewID);
 };
 
 // The stream of one synchronisation: live only while the engine's

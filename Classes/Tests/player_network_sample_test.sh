@@ -4,14 +4,16 @@
 # Game.NetworkSample moves the white unit cube from (-2, 0, 0) to (1.5, 0.5, 0) over
 # 1.5 s once the client joined; the cube's NetworkView (reliable delta, observing
 # its transform) sends the moves, and at the end the server calls "Arrived" on the
-# other players (buffered). The client logs every position that arrives and the
-# call's arguments, then quits a second later and writes its last frame.
+# other players (buffered), after destroying the scene's second cube "Marker" (at
+# (0, -2, 0), a view of its own) on every peer. The client logs every position that
+# arrives, the marker's coming and going and the call's arguments, then quits a second
+# later and writes its last frame.
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
 # position puts it, projected by hand through the scene's camera (at (0, 0, -10),
-# looking along +z, vertical field of view 60 on the frame's rows), black around it
-# and at its starting place.
+# looking along +z, vertical field of view 60 on the frame's rows), black around it,
+# at its starting place and where the marker stood.
 #   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -41,13 +43,14 @@ echo "--- server"; cat "$work/server.out"
 fail=0
 [ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
 for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connected" "NetworkSample: a player joined; the cube starts moving" \
-  "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "Added RPC 'Arrived' to buffer." "Player 1 disconnected"; do
+  "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "NetworkSample: the marker is destroyed on every peer: yes" \
+  "Added RPC 'Arrived' to buffer." "Player 1 disconnected"; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
 for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting"; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
 done
-for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match"; do
+for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match" "Network.Destroy"; do
   grep -qF -- "$bad" "$work/client.out" "$work/server.out" && { echo "a peer logged: $bad"; fail=1; }
 done
 grep -qF "$(frame_line "$work/client.png")" "$work/client.out" || { echo "no frame written"; fail=1; }
@@ -59,6 +62,9 @@ import pngframe
 server, client = open(sys.argv[2]).read(), open(sys.argv[3]).read()
 frames = re.findall(r"NetworkSample: the cube is at \(1\.5, 0\.5, 0\.0\) and stops after (\d+) frames", server)
 arrived = re.findall(r"NetworkSample: Arrived (\d+) (\S+) (\S+) \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) from player (-?\d+)", client)
+marker = re.findall(r"NetworkSample: the marker is (here|gone)", client)
+if marker != ["here", "gone"]:
+    sys.exit("the client should see the marker, then see it go: %s" % marker)
 if len(frames) != 1 or len(arrived) != 1:
     sys.exit("one stop on the server and one call on the client, got %d and %d" % (len(frames), len(arrived)))
 n, seconds, text, ax, ay, az, sender = arrived[0]
@@ -103,7 +109,8 @@ checks = [("the cube's centre", (cx, cy), WHITE),
           ("inside its nearer face, top", (cx, pixel(final[0], final[1] + 0.4, final[2] - 0.5)[1]), WHITE),
           ("left of the cube", (x0 - 6, cy), BLACK), ("right of the cube", (x1 + 6, cy), BLACK),
           ("below the cube", (cx, y0 - 6), BLACK), ("above the cube", (cx, y1 + 6), BLACK),
-          ("where the cube started", pixel(-2.0, 0.0, -0.5), BLACK)]
+          ("where the cube started", pixel(-2.0, 0.0, -0.5), BLACK),
+          ("where the marker stood", pixel(0.0, -2.0, -0.5), BLACK)]
 bad = []
 for name, (px, py), want in checks:
     got = colour(px, py)

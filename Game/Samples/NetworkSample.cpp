@@ -34,6 +34,10 @@ void NetworkSample::Update()
             return;
         m_Announced = true;
         Debug::Log(PositionText(get_transform()->get_position()) + " and stops after " + std::to_string(m_Steps) + " frames");
+        // The marker goes on every peer with the server's networked destroy.
+        if (Ref<GameObject> marker = GameObject::Find(std::string_view("Marker")))
+            if (auto* markerView = dynamic_cast<NetworkView*>(marker->GetComponent("NetworkView").Get()))
+                Debug::Log(std::string("NetworkSample: the marker is destroyed on every peer: ") + (Network::Destroy(markerView->get_viewID()) ? "yes" : "no"));
         auto* view = dynamic_cast<NetworkView*>(get_gameObject()->GetComponent("NetworkView").Get());
         if (view)
             view->RPC(String::New("Arrived"), RPCMode::OthersBuffered,
@@ -42,6 +46,12 @@ void NetworkSample::Update()
     }
     if (!Network::get_isClient())
         return;
+    const bool marker = GameObject::Find(std::string_view("Marker")).Get() != nullptr;
+    if (marker != m_MarkerSeen)
+    {
+        m_MarkerSeen = marker;
+        Debug::Log(marker ? "NetworkSample: the marker is here" : "NetworkSample: the marker is gone");
+    }
     const Vector3 at = get_transform()->get_position();
     if (!m_Seen || !(at == m_Last))
     {

@@ -1,9 +1,9 @@
 #pragma once
 // The network sample's cube: on the server it moves from `from` to `to` over
 // `seconds` of real time once a player has joined (its network view sends the
-// moves), then tells the other players with the remote call "Arrived" (buffered,
-// so a later player hears it too). On a client it logs each position that
-// arrives, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
+// moves), then destroys the object "Marker" on every peer and tells the other
+// players with the remote call "Arrived" (buffered, so a later player hears it too). On a client it logs each position that
+// arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"
@@ -35,5 +35,6 @@ private:
     float m_ArrivedAt = -1.0f;
     OrvanEngine::Vector3 m_Last{0.0f, 0.0f, 0.0f};
     bool m_Seen = false;
+    bool m_MarkerSeen = false;
 };
 } // namespace Game

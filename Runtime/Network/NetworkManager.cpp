@@ -16,6 +16,7 @@ namespace
 {
 NetworkManager::RPCInvoker s_RPCInvoker = nullptr;
 NetworkManager::RPCNameCheck s_RPCNameCheck = nullptr;
+NetworkManager::ObjectDestroyer s_ObjectDestroyer = nullptr;
 
 uint64_t NewPeerGuid()
 {
@@ -25,6 +26,7 @@ uint64_t NewPeerGuid()
 
 constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+constexpr const char* kNetworkDestroy = "__RPCNetworkDestroy";
 
 // Bits as a stream holds them (each byte from its most significant bit), copied in that order.
 void WriteRawBits(netkit::BitStream& to, const uint8_t* data, size_t bits)
@@ -76,6 +78,7 @@ void EraseView(V& list, NetworkView* view)
 void NetworkManager::SetRPCInvoker(RPCInvoker invoker) { s_RPCInvoker = invoker; }
 NetworkManager::RPCInvoker NetworkManager::GetRPCInvoker() { return s_RPCInvoker; }
 void NetworkManager::SetRPCNameCheck(RPCNameCheck check) { s_RPCNameCheck = check; }
+void NetworkManager::SetObjectDestroyer(ObjectDestroyer destroyer) { s_ObjectDestroyer = destroyer; }
 
 bool NetworkManager::IsRPCRegistered(const std::string& name) const
 {
@@ -88,7 +91,7 @@ NetworkManager::NetworkManager()
     m_RPCNames.insert("__RPCNetworkInstantiate");
     m_RPCNames.insert(kReceiveViewIDBatch);
     m_RPCNames.insert(kRequestViewIDBatch);
-    m_RPCNames.insert("__RPCNetworkDestroy");
+    m_RPCNames.insert(kNetworkDestroy);
 }
 
 NetworkManager::~NetworkManager()
@@ -705,6 +708,8 @@ void NetworkManager::ReceiveRemoteCall(netkit::BitStream& in, const netkit::Syst
         RPCRequestViewIDBatch(from);
     else if (name == kReceiveViewIDBatch)
         RPCReceiveViewIDBatch(call, from);
+    else if (name == kNetworkDestroy)
+        RPCNetworkDestroy(call, from);
     else if (name.rfind("__RPC", 0) == 0)
         Error("Remote call '" + name + "' is not handled by this peer");
     else
@@ -736,6 +741,79 @@ void NetworkManager::RPCReceiveViewIDBatch(netkit::BitStream& payload, const net
     }
     m_ViewIDAllocator.AddBatch(batch);
     m_ViewIDAllocator.AnswerOutstandingRequest();
+}
+
+void NetworkManager::DestroyViewObject(NetworkView& view)
+{
+    // Out of the lists at once: no state goes out for it and no later message finds it.
+    RemoveFromViewLists(view);
+    if (!view.GetGameObjectPtr())
+        return;
+    if (s_ObjectDestroyer)
+        s_ObjectDestroyer(view.GetGameObject());
+    else
+        DestroyObjectChecked(view.GetGameObjectPtr());
+}
+
+bool NetworkManager::DestroyNetworked(const NetworkViewID& id)
+{
+    if (!m_Peer || (m_PeerType != kServer && m_PeerType != kClient))
+    {
+        Error("Couldn't destroy the network view '" + id.ToString() + "' since no connection was started");
+        return false;
+    }
+    NetworkView* view = FindView(id);
+    if (!view)
+    {
+        Error("Couldn't perform Network.Destroy because the network view '" + id.ToString() + "' could not be located.");
+        return false;
+    }
+    if (!WasViewIDAllocatedByMe(id))
+    {
+        Error("Couldn't perform Network.Destroy on the network view '" + id.ToString() + "': it belongs to player " +
+              std::to_string(GetViewIDOwner(id)));
+        return false;
+    }
+    netkit::BitStream s;
+    id.Write(s);
+    if (m_PeerType == kServer)
+        BroadcastRPC(kNetworkDestroy, s.GetData(), s.GetNumberOfBitsUsed(), nullptr, -1.0, uint32_t(view->GetGroup()));
+    else
+        SendRemoteCall(kNetworkDestroy, s.GetData(), s.GetNumberOfBitsUsed(), m_ServerAddress, -1.0);
+    Full("Network destroying view ID '" + id.ToString() + "'");
+    DestroyViewObject(*view);
+    return true;
+}
+
+void NetworkManager::RPCNetworkDestroy(netkit::BitStream& payload, const netkit::SystemAddress& from)
+{
+    NetworkViewID id;
+    if (!id.Read(payload))
+    {
+        Error("A damaged Network.Destroy from " + from.ToString() + " was dropped");
+        return;
+    }
+    Full("Network destroying view ID '" + id.ToString() + "'");
+    // A client takes it only from the server; the server only from the view's owner.
+    const bool allowed = m_PeerType == kClient ? from == m_ServerAddress : m_PeerType == kServer && GetViewIDOwner(id) == GetPlayerIndex(from);
+    if (!allowed)
+    {
+        Error("A Network.Destroy of the network view '" + id.ToString() + "' from " + from.ToString() + ", which does not own it, was refused");
+        return;
+    }
+    NetworkView* view = FindView(id);
+    if (!view)
+    {
+        Error("Couldn't perform remote Network.Destroy because the network view '" + id.ToString() + "' could not be located.");
+        return;
+    }
+    const uint32_t group = uint32_t(view->GetGroup());
+    DestroyViewObject(*view);
+    if (m_PeerType == kServer)
+    {
+        payload.SetReadOffset(0);
+        BroadcastRPC(kNetworkDestroy, payload.GetData(), payload.GetNumberOfBitsUsed(), &from, -1.0, group);
+    }
 }
 
 namespace

@@ -85,6 +85,11 @@ public:
     // RPC attribute). Installed by the scripting layer.
     typedef bool (*RPCNameCheck)(const std::string& name);
     static void SetRPCNameCheck(RPCNameCheck check);
+    // How a networked destroy removes a game object; the player's is the script
+    // Destroy (at the end of the frame, so no caller keeps a dangling view). Unset:
+    // destroyed at once.
+    typedef void (*ObjectDestroyer)(GameObject& gameObject);
+    static void SetObjectDestroyer(ObjectDestroyer destroyer);
 
     NetworkManager();
     ~NetworkManager();
@@ -159,6 +164,10 @@ public:
     bool SendRPC(NetworkView& view, const std::string& name, int32_t mode, int32_t target, const netkit::BitStream& arguments);
     const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
     void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    // Destroys the game object of the view with this ID here and on every peer (a
+    // client asks the server, which passes it on). Only the view's owner may:
+    // false, with an error, for another player's view or an unknown ID.
+    bool DestroyNetworked(const NetworkViewID& id);
 
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
@@ -198,6 +207,8 @@ private:
     void ReceiveRPC(const std::string& name, netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs);
     void RPCRequestViewIDBatch(const netkit::SystemAddress& from);
     void RPCReceiveViewIDBatch(netkit::BitStream& payload, const netkit::SystemAddress& from);
+    void RPCNetworkDestroy(netkit::BitStream& payload, const netkit::SystemAddress& from);
+    void DestroyViewObject(NetworkView& view);
     void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, uint32_t group, double timestampMs,
                   const netkit::SystemAddress& sender, const uint8_t* data, size_t bits);
     void BroadcastRPC(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress* except, double timestampMs,

@@ -37,6 +37,10 @@ bool RecordCall(GameObject&, const std::string& name, netkit::BitStream& argumen
     return true;
 }
 
+// The game objects a networked destroy handed over, in order (none destroyed here).
+std::vector<GameObject*> s_Destroyed;
+void RecordDestroy(GameObject& go) { s_Destroyed.push_back(&go); }
+
 size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -55,7 +59,9 @@ struct LegacyNetwork : ::testing::Test
         AddNetworkModuleClasses();
         InitializeLoadingModuleClasses();
         s_Calls.clear();
+        s_Destroyed.clear();
         NetworkManager::SetRPCInvoker(&RecordCall);
+        NetworkManager::SetObjectDestroyer(&RecordDestroy);
     }
     void TearDown() override
     {
@@ -64,6 +70,7 @@ struct LegacyNetwork : ::testing::Test
         objects.clear();
         managers.clear();
         NetworkManager::SetRPCInvoker(nullptr);
+        NetworkManager::SetObjectDestroyer(nullptr);
     }
     static void Lossy(NetworkManager& m, uint32_t seed)
     {
@@ -475,4 +482,82 @@ TEST_F(LegacyNetwork, ALoadedViewWhoseSceneIDIsTakenGetsTheNextFreeOne)
     second.AwakeAfterLoad(1);
     EXPECT_EQ(second.GetViewID(), NetworkViewID::Scene(5));
     EXPECT_EQ(first.GetViewID(), NetworkViewID::Scene(1));
+}
+
+TEST_F(LegacyNetwork, ANetworkedDestroyReachesEveryPeerOnlyFromTheViewsOwner)
+{
+    NetworkManager& server = Server();
+    NetworkView& serverMarker = Cube(server, NetworkViewID::Scene(2));
+    NetworkView* markers[2] = {};
+    NetworkManager* clients[2] = {};
+    for (int i = 0; i < 2; ++i)
+        clients[i] = &Join(true, [&](NetworkManager& m) { markers[i] = &Cube(m, NetworkViewID::Scene(2)); });
+    NetworkManager& a = *clients[0];
+    NetworkManager& b = *clients[1];
+    Pump([&] { return server.GetPlayers().size() == 2; });
+
+    // A client may not destroy the server's view: refused before anything is sent.
+    log.Clear();
+    EXPECT_FALSE(a.DestroyNetworked(NetworkViewID::Scene(2)));
+    EXPECT_EQ(CountStarting(log.Messages(), "Couldn't perform Network.Destroy on the network view 'SceneID: 2 Level Prefix: 0': it belongs to player 0"), 1u);
+    EXPECT_TRUE(s_Destroyed.empty());
+
+    // Nor by a message of its own making: the server refuses it and keeps the view.
+    netkit::BitStream forged;
+    forged.WriteUInt8(NetworkManager::kRemoteCall);
+    netkit::StringCompressor::EncodeString("__RPCNetworkDestroy", 256, forged);
+    forged.WriteUInt64(5);
+    netkit::BitStream id;
+    NetworkViewID::Scene(2).Write(id);
+    forged.WriteUInt32(uint32_t(id.GetNumberOfBitsUsed()));
+    forged.WriteBitsMSB(id.GetData()[0], 8);
+    forged.WriteBitsMSB(id.GetData()[1], 8);
+    netkit::BitStream empty;
+    empty.WriteUInt8(NetworkManager::kRemoteCall);
+    netkit::StringCompressor::EncodeString("__RPCNetworkDestroy", 256, empty);
+    empty.WriteUInt64(5);
+    empty.WriteUInt32(0);
+    struct Hostile
+    {
+        const netkit::BitStream* packet;
+        const char* logged;
+    } hostile[] = {{&forged, "A Network.Destroy of the network view 'SceneID: 2 Level Prefix: 0' from "}, {&empty, "A damaged Network.Destroy from "}};
+    for (const Hostile& h : hostile)
+    {
+        log.Clear();
+        server.ProcessPacketForTesting(h.packet->GetData(), h.packet->GetNumberOfBytesUsed(), a.GetOwnAddress());
+        EXPECT_EQ(CountStarting(log.Messages(), h.logged), 1u) << h.logged;
+    }
+    EXPECT_TRUE(s_Destroyed.empty());
+    EXPECT_EQ(server.FindView(NetworkViewID::Scene(2)), &serverMarker);
+
+    // The owner's destroy: gone here at once, then on both clients.
+    EXPECT_TRUE(server.DestroyNetworked(NetworkViewID::Scene(2)));
+    ASSERT_EQ(s_Destroyed.size(), 1u);
+    EXPECT_EQ(s_Destroyed[0], serverMarker.GetGameObjectPtr());
+    log.Clear();
+    EXPECT_EQ(server.FindView(NetworkViewID::Scene(2)), nullptr);
+    EXPECT_TRUE(Pump([&] { return s_Destroyed.size() == 3; }));
+    std::vector<GameObject*> want = {serverMarker.GetGameObjectPtr(), markers[0]->GetGameObjectPtr(), markers[1]->GetGameObjectPtr()};
+    std::vector<GameObject*> got = s_Destroyed;
+    std::sort(want.begin() + 1, want.end());
+    std::sort(got.begin() + 1, got.end());
+    EXPECT_EQ(got, want);
+
+    // A client's own view: the server destroys its copy and passes the call to the other client.
+    s_Destroyed.clear();
+    NetworkViewID own;
+    ASSERT_TRUE(a.GetViewIDAllocator().GetFreeCount() > 0);
+    own = a.AllocateViewID();
+    NetworkView& onServer = Cube(server, own);
+    NetworkView& onA = Cube(a, own);
+    NetworkView& onB = Cube(b, own);
+    EXPECT_TRUE(a.DestroyNetworked(own));
+    EXPECT_TRUE(Pump([&] { return s_Destroyed.size() == 3; }));
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_EQ(s_Destroyed.size(), 3u);   // once each: the server did not send it back to its sender
+    EXPECT_EQ(s_Destroyed[0], onA.GetGameObjectPtr());
+    EXPECT_EQ(s_Destroyed[1], onServer.GetGameObjectPtr());
+    EXPECT_EQ(s_Destroyed[2], onB.GetGameObjectPtr());
 }

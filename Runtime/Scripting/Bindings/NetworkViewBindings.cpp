@@ -21,6 +21,7 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptApi/Network.h"
 
@@ -327,6 +328,9 @@ void View_GetViewID(const oe::ScriptObject* self, oe::NetworkViewID* out) { *out
 bool Network_GetIsServer() { return NetworkManager::Get().GetPeerType() == NetworkManager::kServer; }
 bool Network_GetIsClient() { return NetworkManager::Get().GetPeerType() == NetworkManager::kClient; }
 int32_t Network_GetConnectionCount() { return int32_t(NetworkManager::Get().GetPlayers().size()); }
+bool Network_Destroy(oe::NetworkViewID* id) { return id && NetworkManager::Get().DestroyNetworked(NativeID(*id)); }
+// As the script Destroy: behaviours stop now, the object goes at the end of the frame.
+void DestroyLikeScripts(GameObject& go) { DestroyObjectFromScripting(go.GetInstanceID(), 0.0f); }
 } // namespace netviewbinding
 
 void RegisterNetworkViewBindings()
@@ -335,9 +339,11 @@ void RegisterNetworkViewBindings()
     NetworkManager::SetRPCInvoker(&InvokeRPCOnGameObject);
     NetworkManager::SetRPCNameCheck(&IsRPCName);
     NetworkView::SetScriptSerializer(&SerializeScript);
+    NetworkManager::SetObjectDestroyer(&DestroyLikeScripts);
     oe::RegisterInternalCall("OrvanEngine.NetworkView::Internal_RPC", &View_RPC);
     oe::RegisterInternalCall("OrvanEngine.NetworkView::INTERNAL_CALL_Internal_GetViewID", &View_GetViewID);
     oe::RegisterInternalCall("OrvanEngine.Network::get_isServer", &Network_GetIsServer);
     oe::RegisterInternalCall("OrvanEngine.Network::get_isClient", &Network_GetIsClient);
     oe::RegisterInternalCall("OrvanEngine.Network::get_connections", &Network_GetConnectionCount);
+    oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Destroy", &Network_Destroy);
 }
