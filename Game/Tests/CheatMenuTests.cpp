@@ -30,6 +30,8 @@
 #include "Game/Screens/Cheats/CheatMenu.h"
 #include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Cheats/CheatRecipes.h"
+#include "Game/Screens/Windows/ContentPanelHost.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -323,6 +325,23 @@ TEST_F(CheatMenuWorld, WithoutATabbedHostTheMenuShowsPageZeroAndItsButtonsChoose
     EXPECT_EQ(CheatMenu::GetPageTitleKey(4), nullptr);
     EXPECT_EQ(menu->TabTitle(-1), "");
     EXPECT_NE(menu->TabTitle(3), "");
+}
+
+// In window 9 the host's tab is the page; the page buttons select the host's tab.
+TEST_F(CheatMenuWorld, InATabbedHostTheMenuShowsTheHostsTabAndItsButtonsSelectThatTab)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window9");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<StackedContentWindow> window = go->AddComponent<StackedContentWindow>();
+    window->Host = go->AddComponent<ContentPanelHost>();
+    window->Host->SelectTab(3);
+    menu->Open(window, nullptr);
+    EXPECT_EQ(menu->get_ShownPage(), 3);
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false, true}));
+    menu->OnPage1();
+    EXPECT_EQ(window->Host->get_SelectedTab(), 1) << "the host's tab, which tells its top content";
+    menu->OnTabSelected(1);
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, true, false, false}));
 }
 
 TEST_F(CheatMenuWorld, TheDebugButtonOpensOnEverySecondPressOnlyUnderTheCheatSwitch)
