@@ -18,7 +18,9 @@
 # (t = 0.52, 1.52, 2.52), each once and in order; an event fires as the time steps, before that
 # pass writes its pose, so the logged position is the clip's at the pass before (t - 1/30). The
 # handler also reads its state through the script API (name, count, time, length, weight). The
-# events at 1.0 s (each loop) call OnSwing with the event record (float, int, text, its state).
+# events at 1.0 s (each loop) call OnSwing with the event record (float, int, text, its state);
+# of the cube's two other script components, the one whose OnSwing takes two numbers is reported
+# and skipped, the next hears the float.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -36,7 +38,7 @@ for frames in 30 90 150; do
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
   grep -qF "orvan-player: $((2 + frames / 2)) frames run" "$work/out$frames" || { echo "not $((2 + frames / 2)) passes for $frames refreshes"; exit 1; }
   grep -qF "$(frame_line "$work/frame$frames.png")" "$work/out$frames" || { echo "no frame written"; exit 1; }
-  grep -q "Unable to find type\|Failed to call AnimationEvent" "$work/out$frames" && { echo "a script class or an event handler was not found"; exit 1; }
+  grep -q "Unable to find type" "$work/out$frames" && { echo "a script class was not found"; exit 1; }
 done
 "$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" <<'PY' || exit 1
 import json, math, sys
@@ -87,8 +89,14 @@ for n, t in enumerate(times, 1):
     if n == 1:
         # The swing at 1.0 s comes between the beats, handed its whole event record.
         want.append("LegacyAnimationSample: OnSwing at 1.000 (float 0.250, int 3, text swing, fired by the legacy component, state Bob)")
+        # Then the cube's other two script components in their order: the one taking two numbers is
+        # reported (below) and not called, the next still hears it.
+        want.append("LegacyAnimationSample: echo of the swing, float 0.250")
 if lines != want:
     failures.append("out150 logged\n  %s\nexpected\n  %s" % ("\n  ".join(lines), "\n  ".join(want)))
+refused = "Failed to call AnimationEvent OnSwing of class LegacyAnimationSampleTwoNumbers."
+if sum(1 for l in open(work + "/out150") if l.startswith(refused)) != 1:
+    failures.append("out150: the handler of two numbers was not reported exactly once")
 for frames, beats in ((30, 1), (90, 2)):
     got = [l for l in open(work + "/out%d" % frames) if l.startswith("LegacyAnimationSample: beat")]
     if len(got) != beats:

@@ -57,6 +57,18 @@ void LegacyAnimationSample::OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent
     OrvanEngine::Debug::Log(text);
 }
 
+void LegacyAnimationSampleTwoNumbers::OnSwing(int32_t a, int32_t b)
+{
+    OrvanEngine::Debug::Log("LegacyAnimationSample: two numbers " + std::to_string(a) + " " + std::to_string(b));
+}
+
+void LegacyAnimationSampleEcho::OnSwing(float value)
+{
+    char text[80];
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: echo of the swing, float %.3f", static_cast<double>(value));
+    OrvanEngine::Debug::Log(text);
+}
+
 std::string LegacyAnimationSample::BeatText(int32_t beat, float time, float x, float y)
 {
     char text[160];

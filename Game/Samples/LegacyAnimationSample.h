@@ -21,4 +21,17 @@ public:
     // "LegacyAnimationSample: beat <n> at time <t>, at (<x>, <y>)", three decimals.
     static std::string BeatText(int32_t beat, float time, float x, float y);
 };
+
+// Two more script components on the cube: one whose OnSwing takes two numbers (the engine
+// reports it and does not call it), then one that hears the swing by its float.
+class LegacyAnimationSampleTwoNumbers : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnSwing(int32_t a, int32_t b);
+};
+class LegacyAnimationSampleEcho : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnSwing(float value);
+};
 } // namespace Game
