@@ -64,15 +64,15 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
-    // The effect table.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 45);
+    // The effect table; the achievements and the cheat profiles.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 47);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
-    // the effect table; the HUD's alert settings.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 50);
+    // the effect table; the HUD's alert settings; the achievements and the cheat profiles.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 52);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -100,7 +100,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
-    // points draw from, the spot decorations' marker, the floor effects' two effects, the menus' preview camera, the mannequin prefab the resources' load of everything
+    // points draw from, the spot decorations' marker, the floor effects' two effects, the health bars' pool and bar, the menus' preview camera, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
     // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the rankings' row, the tutorial's highlighter, the HUD's seven (its flying icon, buff icon and icon layers too), its item button and upgrade level cell, the reward cells of three kinds and the status
@@ -116,7 +116,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
