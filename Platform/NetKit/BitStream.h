@@ -138,6 +138,13 @@ inline bool BitStream::ReadFlaggedWords(uint32_t* words, unsigned& mask, size_t 
     unsigned set = 0;
     // One load serves several fields: the window is refilled only when a word may not fit.
     uint64_t window = WindowAt(pos);
+    // All flags clear (nothing changed): one test instead of a walk.
+    if (count <= 57 && (window >> (64 - count)) == 0)
+    {
+        m_ReadBit = pos + count;
+        mask = 0;
+        return true;
+    }
     size_t left = 57;
     for (size_t i = 0; i < count; ++i)
     {
