@@ -162,12 +162,14 @@ modegap)
   mark=$(( $(date +%s) - 3600 ))
   place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkB":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},"modeState":{"runs":{"r1":{"id":"r1"}},"activeRunId":"r1"},'"$hero"'}'
   frames=400 run -console "later 5 enter 1" -console "later 120 save"
-  grep -qE "^Away time: 3[67][0-9][0-9] s since the last mode change credited to the main game$" "$work/out$n" \
+  # The game's clock runs on the virtual one from the wall second the player starts in, and
+  # its offset against the time since boot is in whole seconds: the hour can read 3599.
+  grep -qE "^Away time: (3599|3[67][0-9][0-9]) s since the last mode change credited to the main game$" "$work/out$n" \
     || { echo "the hour in the run was not credited to the main game"; fail=1; }
   count=$(grep -c "since the last mode change credited" "$work/out$n")
   [ "$count" -eq 1 ] || { echo "credited $count times"; fail=1; }
   [ "$(field 'r["awayMarkB"] > '"$mark")" = True ] || { echo "the mode change did not move the mark"; fail=1; }
-  [ "$(field '3600 <= r["progressBudget"] < 3800')" = True ] || { echo "the budget does not hold the hour: $(field 'r["progressBudget"]')"; fail=1; }
+  [ "$(field '3599 <= r["progressBudget"] < 3800')" = True ] || { echo "the budget does not hold the hour: $(field 'r["progressBudget"]')"; fail=1; }
   ;;
 quit)
   # A floor in play, as for the save on a pause; no save word.

@@ -147,6 +147,7 @@ void PlanMeshParticleSections(MeshParticlePlan& plan, const ParticleArrays& ps, 
             plan.sectionParticle[k] = static_cast<int32_t>(j);
             plan.sectionVertices[k] = static_cast<int32_t>(V);
             plan.sectionIndices[k] = static_cast<int32_t>(I);
+            I += I & 1;   // the next section starts at an even index
             G = V;
             if (plan.sectionCount == kMaxMeshParticleSections)
             {
@@ -189,6 +190,9 @@ void GenerateMeshParticles(const MeshParticlePlan& plan, const ParticleGeometryP
     for (int section = 0; section < plan.sectionCount; ++section)
     {
         uint32_t inSection = 0;
+        // A section starts at an even index; the slot before it is padding, never drawn.
+        if (((indices - indexOut) & 1) != 0)
+            *indices++ = 0;
         for (; particle < plan.sectionParticle[section]; ++particle)
         {
             const size_t i = static_cast<size_t>(particle);
@@ -263,6 +267,8 @@ void GenerateMeshParticles(const MeshParticlePlan& plan, const ParticleGeometryP
             inSection += e.vertexCount;
         }
     }
+    if (((indices - indexOut) & 1) != 0)
+        *indices = 0;   // the padding to the next system
 }
 
 void ParticleSystemRenderer::PrepareMeshParticles(MeshParticlePlan& plan, const ParticleArrays& ps, size_t count)

@@ -129,7 +129,7 @@ void DrawMeshNode(GfxDevice& device, const ChannelAssignments& channels, const R
     for (int k = 0; k < d->plan.sectionCount; ++k)
     {
         const uint32_t v0 = k ? static_cast<uint32_t>(d->plan.sectionVertices[k - 1]) : 0u;
-        const uint32_t i0 = k ? static_cast<uint32_t>(d->plan.sectionIndices[k - 1]) : 0u;
+        const uint32_t i0 = d->plan.SectionFirstIndex(k);
         DynamicVBODrawParams& p = ranges[n];
         p.stride = d->plan.stride;
         p.firstVertex = d->vertexOffset + v0 * d->plan.stride;

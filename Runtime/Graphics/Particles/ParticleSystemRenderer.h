@@ -123,7 +123,10 @@ struct MeshParticlePlan
     Entry meshes[4];
 
     uint32_t VertexCount() const { return sectionCount ? static_cast<uint32_t>(sectionVertices[sectionCount - 1]) : 0u; }
-    uint32_t IndexCount() const { return sectionCount ? static_cast<uint32_t>(sectionIndices[sectionCount - 1]) : 0u; }
+    // Every section, and the next system sharing the chunk, starts at an even index: an index
+    // buffer offset must be a multiple of 4 bytes on Metal. The count holds the padding.
+    uint32_t IndexCount() const { return sectionCount ? (static_cast<uint32_t>(sectionIndices[sectionCount - 1]) + 1u) & ~1u : 0u; }
+    uint32_t SectionFirstIndex(int k) const { return k ? (static_cast<uint32_t>(sectionIndices[k - 1]) + 1u) & ~1u : 0u; }
 };
 
 // The layout of the plan's meshes (entries filled): stride, offsets, channel mask and the

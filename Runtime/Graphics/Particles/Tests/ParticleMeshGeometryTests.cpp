@@ -162,6 +162,7 @@ TEST_F(MeshParticleTest, SectionsStayBelow65535VerticesAndEightOfThemCutTheRestW
         {1000, 600, 520, 8, "600000"},
         {30000, 20, 16, 8, "600000"},
         {10, 3, 3, 1, nullptr},
+        {20001, 6, 6, 2, nullptr},   // three copies of 60003 indices a section: an odd end
     };
     for (const Case& c : cases)
     {
@@ -180,7 +181,13 @@ TEST_F(MeshParticleTest, SectionsStayBelow65535VerticesAndEightOfThemCutTheRestW
         {
             const int32_t start = k ? plan.sectionVertices[k - 1] : 0;
             EXPECT_LT(plan.sectionVertices[k] - start, 65535) << what << " section " << k;
+            // Index buffer offsets are whole 4 bytes on Metal: each section starts at an even index.
+            const uint32_t first = plan.SectionFirstIndex(k);
+            EXPECT_EQ(first % 2, 0u) << what << " section " << k;
+            EXPECT_EQ(static_cast<int32_t>(plan.sectionIndices[k]) - static_cast<int32_t>(first), (plan.sectionParticle[k] - (k ? plan.sectionParticle[k - 1] : 0)) * 3 * static_cast<int32_t>(c.vertices))
+                << what << " section " << k;
         }
+        EXPECT_EQ(plan.IndexCount() % 2, 0u) << what;
         if (c.warning)
         {
             EXPECT_TRUE(log.ExpectMessages({"Mesh particle system has too many vertices - some particles will be ignored (" + std::string(c.warning) +
@@ -217,7 +224,8 @@ TEST_F(MeshParticleTest, CopiesAreTurnedSizedAndColouredAsWorkedOutByHand)
             EXPECT_NEAR(VertexAt(plan, bytes, v).position[k], want[v][k], 1e-5f) << "vertex " << v << " axis " << k;
     // A white particle on the coloured vertex takes the vertex's colour.
     EXPECT_EQ(VertexAt(plan, bytes, 0).color.GetUInt32(), ColorRGBA32(255, 128, 0, 255).GetUInt32());
-    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2}));
+    // Three indices and one slot of padding: the next system starts at an even index.
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 0}));
     // A grey particle on a white mesh keeps its grey; a pivot of (0, 0, 1) moves it by -(y size)^2 along y.
     Mesh* white = Keep(NewMeshParticleTriangle(false));
     plan = PlanOf({white});
@@ -257,10 +265,11 @@ TEST_F(MeshParticleTest, TwoMeshesAreChosenByEachParticlesRandomValueAndSectionI
     MeshParticlePlan cut = plan;
     cut.sectionCount = 2;
     cut.sectionParticle[0] = 1, cut.sectionVertices[0] = 3, cut.sectionIndices[0] = 3;
-    cut.sectionParticle[1] = 2, cut.sectionVertices[1] = 6, cut.sectionIndices[1] = 6;
+    cut.sectionParticle[1] = 2, cut.sectionVertices[1] = 6, cut.sectionIndices[1] = 7;
     std::vector<uint16_t> indices;
     Generate(cut, ps, ParticleRenderSettings(), &indices);
-    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 0, 1, 2}));
+    // The second section starts at index 4 (a padding slot before it), the total is padded to 8.
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 0, 0, 1, 2, 0}));
 }
 
 TEST_F(MeshParticleTest, MeshRenderersGetAChunkPerStrideAndDrawEachSectionInTheSystemsSpace)
@@ -286,7 +295,8 @@ TEST_F(MeshParticleTest, MeshRenderersGetAChunkPerStrideAndDrawEachSectionInTheS
     const MeshParticlePlan& plan = r[2]->GetMeshPlan();
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(VertexAt(plan, vbo.vertices, 12 + 3 * i + 1).position.x, static_cast<float>(i) + 1.0f, 1e-5f) << "particle " << i;
-    ASSERT_EQ(vbo.indices.size(), 21u);
+    // 12 and 9 indices, the second system's padded to an even count.
+    ASSERT_EQ(vbo.indices.size(), 22u);
     EXPECT_EQ(vbo.indices[12 + 3], 3u);
     // Drawn as one indexed range from the renderer's offsets.
     RenderNodeQueue queue;
