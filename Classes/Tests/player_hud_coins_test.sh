@@ -186,7 +186,7 @@ sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" 
 # coins and lands on the counter's icon, and its counter holds what landed of the run's coins.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   w=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out3")

@@ -121,7 +121,7 @@ grep -q "^Count banner\|^Debug keys" "$work/out3" && { grep "Count banner\|Debug
 # Run 4: the same key in a window under Xvfb shows the same banner.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames 3000 -scenario "$work/held.json" -console "debug 1" -console "fight" -console "enter 1" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 3000 -scenario "$work/held.json" -console "debug 1" -console "fight" -console "enter 1" \
     -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   [ "$(grep "^$banner" "$work/out4" | sed 's/, at frame [0-9]*$//')" = "$(echo "$line" | sed 's/, at frame [0-9]*$//')" ] ||

@@ -143,7 +143,7 @@ tesseract "$work/level.ppm" "$work/level" --psm 7 -c tessedit_char_whitelist=LEV
 # Run 3: the same fight in a window under Xvfb, checked against its own kills.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames $frames -console "fight" -console "enter 1" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $frames -console "fight" -console "enter 1" \
     -console "later 80 phase Fight" -console "later $((frames - 100)) audio state" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3

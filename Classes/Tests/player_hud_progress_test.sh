@@ -192,7 +192,7 @@ got=$(tr -s ' \n' ' ' < "$work/text.txt" 2>/dev/null | sed 's/ *$//')
 # Run 3: the same fight in a window under Xvfb, its lines against its own kills.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   counts3=$(check_lines 3) || { echo "$counts3"; fail=1; }

@@ -176,7 +176,7 @@ PY
 if command -v xvfb-run > /dev/null 2>&1; then
   # The window paces its frames to the game's 60 a second at most: 2k + 5 frames after the show are past the slides.
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames $((shown + 2 * k + 5 - launch)) -screenshot "$work/frame5.png" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((shown + 2 * k + 5 - launch)) -screenshot "$work/frame5.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 || { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }
   check_run_errors 5
   wshown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out5" | head -1)

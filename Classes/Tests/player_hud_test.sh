@@ -160,7 +160,7 @@ grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected
 # HUD, no warning for the refused taps.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
   check_run_errors 6
   [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||

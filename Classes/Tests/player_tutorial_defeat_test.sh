@@ -40,7 +40,7 @@ grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: 
 # The same scenario in a window under Xvfb logs the same.
 if command -v xvfb-run > /dev/null 2>&1; then
   rm -rf "$work/home" && mkdir -p "$work/home"
-  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -window -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
+  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -window -fixed-step -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   check_sequence 3
