@@ -143,10 +143,12 @@ rewards)
 away)
   run
   find_folder
+  # A whole wall second before the player starts; its clock's offset is in whole seconds too:
+  # the hour can read 3599.
   mark=$(( $(date +%s) - 3600 ))
   place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkA":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},'"$hero"'}'
   run -console "later 15 save"
-  grep -qE "^Away time: 3[67][0-9][0-9] s of offline progress collected$" "$work/out$n" || { echo "the away hour was not collected"; fail=1; }
+  grep -qE "^Away time: (3599|3[67][0-9][0-9]) s of offline progress collected$" "$work/out$n" || { echo "the away hour was not collected"; fail=1; }
   [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the budget was not spent: $(field 'r["progressBudget"]')"; fail=1; }
   [ "$(field 'r["lastCollectTime"] > 0')" = True ] || { echo "no collection time in the save"; fail=1; }
   [ "$(field 'r["awayMarkA"] > '"$mark")" = True ] || { echo "the away mark did not move"; fail=1; }

@@ -132,11 +132,13 @@ openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>
 
 # A record of the eligible capped level whose first away mark is an hour old: as
 # the game is ready the hour is credited to the progress budget and collected.
+# A whole wall second before the player starts; its clock's offset is in whole seconds too:
+# the hour can read 3599.
 mark=$(( $(date +%s) - 3600 ))
 place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkA":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},"characters":[{"prototype":"hero_knight"}]}'
 run -console "later 15 save"
 expect "Player save: the primary save is used"
-grep -qE "^Away time: 3[67][0-9][0-9] s of offline progress collected$" "$work/out" || { echo "the away hour was not credited and collected"; fail=1; }
+grep -qE "^Away time: (3599|3[67][0-9][0-9]) s of offline progress collected$" "$work/out" || { echo "the away hour was not credited and collected"; fail=1; }
 budget=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -oE '"progressBudget":[0-9]+' | head -n 1 | cut -d: -f2)
 [ "$budget" = 0 ] || { echo "the collected budget is not spent in the save: ${budget:-none}"; fail=1; }
 
