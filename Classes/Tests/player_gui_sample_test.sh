@@ -53,6 +53,8 @@ status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
+# The skin's faces are the images the data builder made in the built-in resources: none may be missing.
+! grep -F "could not be loaded from the resource file" "$work/out" || { echo "a built-in resource is missing"; exit 1; }
 grep "^GUISample: " "$work/out" > "$work/changes"
 cat > "$work/expected" <<'TXT'
 GUISample: button pressed 1

@@ -10,6 +10,19 @@
 
 const char* const kGUISkinResourceName = "GameSkin/GameSkin.guiskin";
 
+std::string GUISkinImageResourceName(const GUISkinFaceDescription& face) { return "GameSkin/" + face.image; }
+
+void FillGUISkinImage(const GUISkinFaceDescription& face, uint8_t* rgba, size_t rowBytes)
+{
+    const int n = kGUISkinImageSize;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+            std::memcpy(rgba + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 4, edge ? face.border : face.face, 4);
+        }
+}
+
 namespace
 {
 bool GUISkinFail(std::string& error, const std::string& field, const std::string& why)
@@ -64,6 +77,21 @@ bool GUISkinWhole(const rapidjson::Value& v, int low, int high, int32_t& out, co
     if (!v.IsInt() || v.GetInt() < low || v.GetInt() > high)
         return GUISkinFail(error, field, "expected a whole number " + std::to_string(low) + " to " + std::to_string(high));
     out = v.GetInt();
+    return true;
+}
+
+// A resource name below "GameSkin/": no separators, so it names nothing else.
+bool GUISkinImageName(const std::string& name)
+{
+    const std::string png = ".png";
+    if (name.size() <= png.size() || name.size() > 64 || name.compare(name.size() - png.size(), png.size(), png) != 0)
+        return false;
+    for (size_t i = 0; i + png.size() < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '))
+            return false;
+    }
     return true;
 }
 
@@ -192,14 +220,22 @@ bool ParseGUISkinDescription(const std::string& text, GUISkinDescription& out, s
                 if (earlier.name == face.name)
                     return GUISkinFail(error, at, "described twice");
             if (!f.value.IsObject())
-                return GUISkinFail(error, at, "expected {\"face\": [r, g, b], \"border\": [r, g, b]}");
+                return GUISkinFail(error, at, "expected {\"image\": \"name.png\", \"face\": [r, g, b], \"border\": [r, g, b]}");
             for (const auto& p : f.value.GetObject())
-                if (std::strcmp(p.name.GetString(), "face") != 0 && std::strcmp(p.name.GetString(), "border") != 0)
+                if (std::strcmp(p.name.GetString(), "face") != 0 && std::strcmp(p.name.GetString(), "border") != 0 &&
+                    std::strcmp(p.name.GetString(), "image") != 0)
                     return GUISkinFail(error, at + "." + p.name.GetString(), "no such field");
             if (!f.value.HasMember("face") || !f.value.HasMember("border"))
                 return GUISkinFail(error, at, "a face has a face and a border colour");
             if (!GUISkinColour(f.value["face"], face.face, at + ".face", error) || !GUISkinColour(f.value["border"], face.border, at + ".border", error))
                 return false;
+            if (!f.value.HasMember("image") || !f.value["image"].IsString() || !GUISkinImageName(f.value["image"].GetString()))
+                return GUISkinFail(error, at + ".image", "expected an image name such as \"button.png\" (letters, digits, spaces)");
+            face.image = f.value["image"].GetString();
+            // Two faces on one image would leave one of them drawn in the other's colours.
+            for (const GUISkinFaceDescription& earlier : d.faces)
+                if (earlier.image == face.image)
+                    return GUISkinFail(error, at + ".image", "'" + face.image + "' is the image of " + earlier.name + " too");
             d.faces.push_back(face);
         }
     }

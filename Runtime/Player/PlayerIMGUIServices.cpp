@@ -1,10 +1,12 @@
 // The immediate-mode GUI in the player: the module published behind GetIIMGUI,
 // its input hook (slot 19: after the physics interpolation, before the script
 // mouse events) and its repaint (slot 44: after each display's cameras and
-// overlay canvases, sRGB writes off); the default skin from the built-in resources.
+// overlay canvases, sRGB writes off); the default skin and its images from the
+// built-in resources.
 #include "Runtime/IMGUI/GUIDefaultSkin.h"
 #include "Runtime/IMGUI/GUISkinDescription.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -35,6 +37,12 @@ bool IMGUIBuiltinSkinText(std::string& text)
     text = asset->GetScript().c_str();
     return true;
 }
+// A face's image, as the data builder made it from the description's colours.
+int32_t IMGUIBuiltinSkinImage(const GUISkinFaceDescription& face)
+{
+    const Object* texture = GetBuiltinResourceManager().GetResource(ClassID(Texture2D), GUISkinImageResourceName(face).c_str());
+    return texture ? texture->GetInstanceID() : 0;
+}
 } // namespace
 
 void InstallIMGUIEngineServices()
@@ -44,7 +52,7 @@ void InstallIMGUIEngineServices()
     module.services.cursorLocked = &IMGUICursorLocked;
     module.services.realtimeSinceStartup = &IMGUIRealtime;
     SetIIMGUI(&module);
-    SetDefaultGUISkinSource(&IMGUIBuiltinSkinText);
+    SetDefaultGUISkinSource(&IMGUIBuiltinSkinText, &IMGUIBuiltinSkinImage);
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     if (!loop.IsSet(19))
         loop.Set(19, &IMGUIProcessInput);

@@ -12,7 +12,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "Runtime/IMGUI/GUISkinDescription.h"
+#include "Tools/orvan-databuild/GUISkinResources.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Tools/orvan-databuild/FontAssets.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
@@ -55,7 +55,6 @@
 #include "Tools/orvan-databuild/SheetAssets.h"
 
 const char* const kBuiltinResourcesFile = "orvan default resources";
-const char* const kGUISkinDescriptionFile = "GUI/GameSkin.guiskin.json";
 
 namespace
 {
@@ -256,34 +255,6 @@ bool CheckJsonResource(const std::string& relative, const std::string& bytes, st
         return true;
     reason = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
     return false;
-}
-
-// The default GUI skin's description (GUI/GameSkin.guiskin.json), checked and kept as text under the
-// built-in table's name. An assets folder without one leaves the player without a default skin.
-bool AddBuiltinGUISkinToResources(SerializedFileBuilder& b, const std::string& assetsFolder, std::string& error)
-{
-    const std::string file = assetsFolder + "/" + kGUISkinDescriptionFile;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return true;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    GUISkinDescription description;
-    std::string reason;
-    if (!JsonNestingWithin(text) || !ParseGUISkinDescription(text, description, reason))
-    {
-        error = file + ": " + (reason.empty() ? std::string("nested too deeply") : reason);
-        return false;
-    }
-    for (const BuiltinResourceManager::TableEntry& e : BuiltinResourceManager::GetTable())
-        if (e.classID == ClassID(TextAsset) && std::string(e.name) == kGUISkinResourceName)
-            if (auto* asset = static_cast<TextAsset*>(b.Produce(e.classID, e.localIdentifier)))
-            {
-                asset->SetName(e.name);
-                asset->SetScript(core::string(text));
-            }
-    return true;
 }
 
 // The script classes of the built-in table, as script assets of the engine.

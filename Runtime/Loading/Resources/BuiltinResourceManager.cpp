@@ -40,7 +40,9 @@ std::vector<BuiltinResourceManager::TableEntry> MakeTable()
         "GameSkin/toggle hover.png", "GameSkin/toggle on hover.png", "GameSkin/toggle on.png", "GameSkin/toggle on active.png",
         "GameSkin/toggle.png", "GameSkin/vertical scrollbar thumb.png", "GameSkin/vertical scrollbar.png",
         "GameSkin/verticalslider.png", "GameSkin/window on.png", "GameSkin/window.png", "GameSkin/textfield.png",
-        "GameSkin/textfield on.png", "GameSkin/textfield hover.png"};
+        "GameSkin/textfield on.png", "GameSkin/textfield hover.png",
+        // The default skin's focused and pressed-on button faces.
+        "GameSkin/button focused.png", "GameSkin/button on active.png", "GameSkin/button on focused.png"};
     int64_t local = 11001;
     for (const char* image : kSkinImages)
         t.push_back({local++, image, 28});

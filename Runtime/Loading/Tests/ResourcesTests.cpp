@@ -271,7 +271,7 @@ TEST_F(BuiltinResources, RowsAreFoundByNameAndClassAndLoadFromTheResourceFile)
 
     m_Manager.InitializeResources();
     m_Manager.RegisterResource(500, "Notes.txt", ClassID(TextAsset));
-    EXPECT_EQ(m_Manager.GetRows().size(), 55u);
+    EXPECT_EQ(m_Manager.GetRows().size(), 58u);
     EXPECT_NE(m_Manager.GetInstanceID(128, "Arial.ttf"), 0);
     EXPECT_NE(m_Manager.GetInstanceID(21, "Arial.ttf"), 0);
     EXPECT_NE(m_Manager.GetInstanceID(28, "Arial.ttf"), m_Manager.GetInstanceID(128, "Arial.ttf"));

@@ -1359,13 +1359,14 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
 
 // The default GUI skin's description is checked where it enters: a style naming a
 // face the description lacks, a style that is not a standard one, a state outside
-// 0 to 7 and a value out of its range are refused naming the file and the field.
+// 0 to 7, a value out of its range and a face without an image of the built-in
+// table (or on another face's image) are refused naming the file and the field.
 TEST(DataBuild, TheDefaultSkinDescriptionIsRefusedNamingTheFileAndTheField)
 {
     const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
     mkdir((assets + "/GUI").c_str(), 0755);
     const std::string file = assets + "/GUI/GameSkin.guiskin.json";
-    const std::string faces = R"("textures": {"flat": {"face": [64, 64, 64], "border": [24, 24, 24, 255]}})";
+    const std::string faces = R"("textures": {"flat": {"image": "button.png", "face": [64, 64, 64], "border": [24, 24, 24, 255]}})";
     std::string error;
     WriteText(file, "{" + faces + R"(, "styles": {"button": {"states": {"0": "flat", "7": "flat"}, "padding": [6, 6, 3, 3], "alignment": 4}}})");
     EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
@@ -1392,7 +1393,21 @@ TEST(DataBuild, TheDefaultSkinDescriptionIsRefusedNamingTheFileAndTheField)
         EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << body;
         EXPECT_EQ(error, file + ": " + problem);
     }
-    WriteText(file, R"({"textures": {"flat": {"face": [1, 2, 3]}}})");
-    EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
-    EXPECT_EQ(error, file + ": field textures.flat: a face has a face and a border colour");
+    const std::pair<std::string, std::string> faceCases[] = {
+        {R"({"flat": {"face": [1, 2, 3]}})", "field textures.flat: a face has a face and a border colour"},
+        {R"({"flat": {"face": [1, 2, 3], "border": [1, 2, 3]}})",
+         "field textures.flat.image: expected an image name such as \"button.png\" (letters, digits, spaces)"},
+        {R"({"flat": {"image": "../button.png", "face": [1, 2, 3], "border": [1, 2, 3]}})",
+         "field textures.flat.image: expected an image name such as \"button.png\" (letters, digits, spaces)"},
+        {R"({"flat": {"image": "shiny.png", "face": [1, 2, 3], "border": [1, 2, 3]}})",
+         "field textures.flat.image: 'shiny.png' is not a skin image of the built-in resources"},
+        {R"({"flat": {"image": "box.png", "face": [1, 2, 3], "border": [1, 2, 3]}, "dull": {"image": "box.png", "face": [1, 2, 3], "border": [1, 2, 3]}})",
+         "field textures.dull.image: 'box.png' is the image of flat too"},
+    };
+    for (const auto& [textures, problem] : faceCases)
+    {
+        WriteText(file, R"({"textures": )" + textures + "}");
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << textures;
+        EXPECT_EQ(error, file + ": " + problem);
+    }
 }
