@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -91,6 +91,8 @@ effects = {
                    "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "legacy_bloom": [dict(legacy, threshold=0.5, intensity=0.5, spread=1.5, blurIterations=2, flaresEnabled=0)],
     "legacy_bloom_flares": [dict(legacy, flaresEnabled=1, flareStyle=2, flareIntensity=1.0)],
+    "grain": [{"script": "Game.FilmicGrainEffect", "grainGain": 1.0, "noiseTexture": "Assets/Resources/Textures/ImageEffectsGrain.png",
+               "noiseShader": "Hidden/ImageEffects/FilmicGrain", "computeNoiseShader": "Hidden/ImageEffects/FilmicGrainFrame"}],
     "noise_scratches": [{"script": "Game.NoiseAndScratchesEffect", "greyOnly": 1, "colourShader": "Hidden/ImageEffects/NoiseAndGrain",
                          "lumaShader": "Hidden/ImageEffects/NoiseAndGrainColour"}],
     "crease": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 1.0, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
@@ -169,6 +171,16 @@ if run == "obscurance_reduced_depth":
     open(root + "/Resources/Textures/ImageEffectsJitter.png", "wb").write(
         b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
     open(root + "/Resources/Textures/ImageEffectsJitter.png.json", "w").write('{ "filterMode": "nearest", "wrapMode": "repeat" }')
+if run == "grain":
+    # A flat noise texture of 224/255: wherever the grid's cells pick their texel, each pixel's grain is the same formula of its
+    # own colour.
+    import struct, zlib
+    rows = b"".join(b"\0" + bytes([224, 224, 224] * 4) for _ in range(4))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    open(root + "/Resources/Textures/ImageEffectsGrain.png", "wb").write(
+        b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    open(root + "/Resources/Textures/ImageEffectsGrain.png.json", "w").write('{ "wrapMode": "repeat" }')
 if run in ("obscurance_reduced_depth", "motion_tiled_depth"):
     # A post standing on the floor (x 3 to 5, y -4 to -2 at eye depth 25, clear of the quads), its foot and sides sharp changes
     # of depth: in the floor's colour for the obscurance (which darkens a band along its foot that the reduction and the blur
@@ -234,6 +246,12 @@ def photographic(c):
     return 1 - np.exp2(-1.25 * c)
 def identity(c):
     return c
+def grain(c):
+    # The filmic grain over every pixel with the flat noise n = 224/255 - 0.5: weight w from the luminance l against the mid
+    # level 0.2 (the amounts 0.5, 1, 1 times the gain 1), out = c + n w.
+    l = dot(c, (0.22, 0.707, 0.071))
+    w = np.where(l < 0.2, 1.0 + (0.5 - 1.0) * l / 0.2, 0.5 + (1.0 - 0.5) * (l - 0.2) / 0.8)
+    return c + (224 / 255.0 - 0.5) * w[:, :, None]
 def red_halved(c):
     c = np.clip(c, 0, 1).copy()
     c[:, :, 0] *= 0.5
@@ -438,7 +456,7 @@ def dof_legacy(c):
 formulas = {"crease": identity, "legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "motion_camera": bottom_up(lambda c: along(c, 6.0, 3.0)), "motion_tiled": bottom_up(lambda c: along(c, *test_motion(0.5, 0.25, 1.0, 8.0))),
             "motion_single": bottom_up(lambda c: along(c, *test_motion(0.3, -0.6, 0.5, 29.0))), "dof_plain": bottom_up(dof_plain), "dof_legacy": bottom_up(dof_legacy),
-            "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+            "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grain": grain, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
 # The flares, streaks and sun shafts: the pixels round the white quad brighten, a far corner stays as it was.
