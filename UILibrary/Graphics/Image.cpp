@@ -464,11 +464,25 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
     if (tileHeight <= 0.0f)
         tileHeight = yMax - yMin;
     const Vector2 offset(rect.x, rect.y);
+    // A mesh at the vertex limit is refused whole, so tiles stop at the last quad below it
+    // and the image draws what fits rather than nothing.
+    constexpr int32_t kMostDrawn = (VertexHelper::kMaxVertices - 1) / 4 * 4;
+    bool cut = false;
     auto quad = [&](float x1, float y1, float x2, float y2, Vector2 a, Vector2 b) {
+        if (toFill.currentVertCount() + 4 > kMostDrawn)
+        {
+            cut = true;
+            return;
+        }
         AddImageQuad(toFill, Vector2(x1 + offset.x, y1 + offset.y), Vector2(x2 + offset.x, y2 + offset.y), color32, a, b);
     };
-    // A tile too small to move the running coordinate ends the loops, and so does
-    // the vertex limit: a mesh past it is refused whole, so building more is waste.
+    auto reportCut = [&](bool happened) {
+        if (happened && !m_WarnedTileCut)
+            Debug::LogWarning("Tiled image needs more than " + std::to_string(kMostDrawn / 4) + " quads; only those that fit one mesh are drawn.",
+                              RefTo(this));
+        m_WarnedTileCut = happened;
+    };
+    // A tile too small to move the running coordinate ends the loops, and so does the cut.
     auto advances = [](float from, float step) { return from + step > from; };
 
     if (m_FillCenter)
@@ -492,8 +506,8 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
                     x2 = xMax;
                 }
                 quad(x1, y1, x2, y2, uvMin, clipped);
-                if (toFill.currentVertCount() >= VertexHelper::kMaxVertices)
-                    return;
+                if (cut)
+                    return reportCut(true);
             }
         }
     }
@@ -510,8 +524,8 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
             }
             quad(0, y1, xMin, y2, Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
             quad(xMax, y1, rect.width, y2, Vector2(uvMax.x, uvMin.y), Vector2(outer.z, clipped.y));
-            if (toFill.currentVertCount() >= VertexHelper::kMaxVertices)
-                return;
+            if (cut)
+                return reportCut(true);
         }
         clipped = uvMax;
         for (float x1 = xMin; x1 < xMax && advances(x1, tileWidth); x1 += tileWidth)
@@ -524,14 +538,15 @@ void Image::GenerateTiledSprite(VertexHelper& toFill)
             }
             quad(x1, 0, x2, yMin, Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
             quad(x1, yMax, x2, rect.height, Vector2(uvMin.x, uvMax.y), Vector2(clipped.x, outer.w));
-            if (toFill.currentVertCount() >= VertexHelper::kMaxVertices)
-                return;
+            if (cut)
+                return reportCut(true);
         }
         quad(0, 0, xMin, yMin, Vector2(outer.x, outer.y), Vector2(uvMin.x, uvMin.y));
         quad(xMax, 0, rect.width, yMin, Vector2(uvMax.x, outer.y), Vector2(outer.z, uvMin.y));
         quad(0, yMax, xMin, rect.height, Vector2(outer.x, uvMax.y), Vector2(uvMin.x, outer.w));
         quad(xMax, yMax, rect.width, rect.height, Vector2(uvMax.x, uvMax.y), Vector2(outer.z, outer.w));
     }
+    reportCut(cut);
 }
 
 void Image::GenerateFilledSprite(VertexHelper& toFill, bool preserveAspect)

@@ -96,6 +96,7 @@ private:
     void GenerateSimpleSprite(VertexHelper& vh, bool preserveAspect);
     void GenerateSlicedSprite(VertexHelper& toFill);
     void GenerateTiledSprite(VertexHelper& toFill);
+    bool m_WarnedTileCut = false;   // the tiles' cut to one mesh was reported
     void GenerateFilledSprite(VertexHelper& toFill, bool preserveAspect);
     Vector2 MapCoordinate(Vector2 local, Rect rect) const;
 };

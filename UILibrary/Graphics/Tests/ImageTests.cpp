@@ -136,10 +136,11 @@ TEST_F(UIImages, TwoAndAHalfTilesEndInAHalfTileWithHalfItsUVs)
     EXPECT_TRUE(Rebuilt().empty());
 }
 
-TEST_F(UIImages, TinyTilesStopAtTheVertexLimitWithOrWithoutTheCentre)
+TEST_F(UIImages, TinyTilesStopBelowTheVertexLimitAndDrawWhatFitsWithOrWithoutTheCentre)
 {
     // Tiles and borders of 0.02 and 0.04 units (20 and 40 sprite pixels at 1000 pixels
-    // a unit) on a rectangle 2000 wide: 100,000 columns, far past the limit.
+    // a unit) on a rectangle 2000 wide: 100,000 columns, far past the limit. A mesh of
+    // 65,000 vertices or more is refused whole, which drew nothing at all.
     TestSpriteDesc desc;
     desc.rect = Rect(0, 0, 100, 100);
     desc.border = Vector4(40, 40, 40, 40);
@@ -148,12 +149,31 @@ TEST_F(UIImages, TinyTilesStopAtTheVertexLimitWithOrWithoutTheCentre)
     const Ref<Image> image = Add<Image>("Tiled", 2000, 10);
     image->set_sprite(MakeTestSprite(desc));
     image->set_type(ImageType::Tiled);
+    ScriptLogCapture log;
+    constexpr int32_t kMostDrawn = (VertexHelper::kMaxVertices - 1) / 4 * 4;
     for (const bool centre : {true, false})
     {
+        log.Clear();
         image->set_fillCenter(centre);
         const int32_t built = ImageMeshProbe::VerticesBuiltBy(*image);
-        EXPECT_GE(built, VertexHelper::kMaxVertices) << centre;
-        EXPECT_LE(built, VertexHelper::kMaxVertices + 8) << centre;
+        // The border rows add two quads a step: the last step may stop after the first.
+        EXPECT_LE(built, kMostDrawn) << centre;
+        EXPECT_GE(built, kMostDrawn - 4) << centre;
+        EXPECT_EQ(Rebuilt().size(), static_cast<size_t>(built)) << centre;
+        EXPECT_TRUE(MessagesWith(log, "65000").empty()) << centre;
+    }
+    // The cut is reported once while it lasts, and again after the image fitted.
+    struct Case
+    {
+        float width;
+        size_t warnings;
+    };
+    for (const Case& c : {Case{2000, 0}, Case{1, 0}, Case{2000, 1}})
+    {
+        log.Clear();
+        Place(image->get_gameObject(), 0, 0, c.width, 10);
+        EXPECT_FALSE(Rebuilt().empty()) << c.width;
+        EXPECT_EQ(MessagesWith(log, "fit one mesh").size(), c.warnings) << c.width;
     }
 }
 
