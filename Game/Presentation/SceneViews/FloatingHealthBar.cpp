@@ -13,7 +13,9 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
@@ -75,6 +77,7 @@ void FloatingHealthBar::Setup(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCam
         OrdinaryGroup->SetActive(m_Style == Style::Ordinary);
     m_ActiveSlider = m_Style == Style::Hero ? HeroSlider : m_Style == Style::Elite ? EliteSlider : OrdinarySlider;
     m_Placed = OrvanEngine::Vector3(NAN, NAN, NAN);
+    m_Wanted = character != nullptr;
     UpdateHealth(true);
 }
 
@@ -99,6 +102,7 @@ void FloatingHealthBar::Release()
 {
     m_Character = nullptr;
     m_UiCamera = nullptr;
+    m_Wanted = false;
     StopAllCoroutines();
     for (const OrvanEngine::Ref<AnimatedSlider>& slider : {HeroSlider, OrdinarySlider, EliteSlider})
         if (slider)
@@ -121,7 +125,7 @@ void FloatingHealthBar::LateUpdate()
     // The view is asked for every frame: a character whose view went (or never came) is not
     // read at all, so a character released without notice is never touched.
     const OrvanEngine::Ref<CharacterView> view = SceneViewManager::FindView(m_Character);
-    if (!m_Character || !view || !view->get_IsBound() || !view->get_gameObject()->get_activeInHierarchy() || m_Character->IsDead || !(m_Character->Health > 0))
+    if (!m_Wanted || !m_Character || !view || !view->get_IsBound() || !view->get_gameObject()->get_activeInHierarchy() || m_Character->IsDead || !(m_Character->Health > 0))
     {
         SetShown(false);
         return;
@@ -195,6 +199,8 @@ void FloatingHealthBars::OnEnable()
     events->add_CharacterRevived(GameEvent014Handler::Bind<&FloatingHealthBars::OnCharacterRevived>(self));
     events->add_DamageDealt(GameEvent016Handler::Bind<&FloatingHealthBars::OnHit>(self));
     events->add_CharacterHealed(GameEvent023Handler::Bind<&FloatingHealthBars::OnHealed>(self));
+    events->add_FloorPhaseChanging(GameEvent007Handler::Bind<&FloatingHealthBars::OnFloorPhaseChanging>(self));
+    events->add_CharacterTargetChanged(GameEvent024Handler::Bind<&FloatingHealthBars::OnTargetChanged>(self));
 }
 
 void FloatingHealthBars::OnDisable()
@@ -211,6 +217,8 @@ void FloatingHealthBars::OnDisable()
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&FloatingHealthBars::OnCharacterRevived>(self));
     events->remove_DamageDealt(GameEvent016Handler::Bind<&FloatingHealthBars::OnHit>(self));
     events->remove_CharacterHealed(GameEvent023Handler::Bind<&FloatingHealthBars::OnHealed>(self));
+    events->remove_FloorPhaseChanging(GameEvent007Handler::Bind<&FloatingHealthBars::OnFloorPhaseChanging>(self));
+    events->remove_CharacterTargetChanged(GameEvent024Handler::Bind<&FloatingHealthBars::OnTargetChanged>(self));
 }
 
 OrvanEngine::Ref<FloatingHealthBar> FloatingHealthBars::GetBar(const Character* character) const
@@ -261,6 +269,64 @@ void FloatingHealthBars::AddBar(Character* character)
     bar->get_gameObject()->SetActive(true);
     // An overlay canvas maps screen points without a camera.
     bar->Setup(nullptr, character);
+    bar->set_IsWanted(IsWanted(*character));
+}
+
+Character* FloatingHealthBars::ActiveHero()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!player || player->activeCharacterIndex < 0 || static_cast<size_t>(player->activeCharacterIndex) >= player->characters.size())
+        return nullptr;
+    return player->characters[static_cast<size_t>(player->activeCharacterIndex)].get();
+}
+
+const Character* FloatingHealthBars::get_HeroTarget() const
+{
+    const Character* hero = ActiveHero();
+    return hero && hero->Target != hero ? hero->Target : nullptr;
+}
+
+bool FloatingHealthBars::IsWanted(const Character& character) const
+{
+    const Character* hero = ActiveHero();
+    if (&character == hero)
+        return m_HeroShown;
+    return hero && hero->Target == &character;
+}
+
+void FloatingHealthBars::OnFloorPhaseChanging(FloorPhase, FloorPhase next, float)
+{
+    // The hero's own bar comes with the fight and goes when the floor finishes or plays out.
+    if (next == FloorPhase::Fight)
+        m_HeroShown = true;
+    else if (next == FloorPhase::Finish || next == FloorPhase::Outro)
+        m_HeroShown = false;
+    else
+        return;
+    if (const OrvanEngine::Ref<FloatingHealthBar> bar = GetBar(ActiveHero()))
+    {
+        bar->set_IsWanted(m_HeroShown);
+        bar->UpdateHealth(true);
+    }
+}
+
+void FloatingHealthBars::OnTargetChanged(Character* character, Character* previous)
+{
+    Character* hero = ActiveHero();
+    if (!character || character != hero)
+        return;
+    // The target the hero let go of hides unless it is still the target (a new aim point
+    // alone) or the hero itself; the new one shows its health at once.
+    if (previous && previous != hero->Target && previous != hero)
+        if (const OrvanEngine::Ref<FloatingHealthBar> bar = GetBar(previous))
+            bar->set_IsWanted(false);
+    if (hero->Target && hero->Target != hero)
+        if (const OrvanEngine::Ref<FloatingHealthBar> bar = GetBar(hero->Target))
+        {
+            bar->set_IsWanted(true);
+            bar->UpdateHealth(true);
+        }
 }
 
 void FloatingHealthBars::RemoveBar(Character* character)
@@ -340,6 +406,10 @@ void FloatingHealthBars::OnFloorEntered(FloorState* floor)
 
 void FloatingHealthBars::OnFloorExited(FloorState* floor)
 {
+    // The next floor starts without its fight: the hero's bar waits for it.
+    m_HeroShown = false;
+    if (const OrvanEngine::Ref<FloatingHealthBar> bar = GetBar(ActiveHero()))
+        bar->set_IsWanted(false);
     // A floor kept for a return keeps its bars; otherwise everyone but the party leaves with
     // it, some without their removal event (those still waiting to be taken off).
     if (floor && floor->keep != 0)
@@ -352,6 +422,9 @@ void FloatingHealthBars::LogBars() const
     int32_t shown = 0;
     for (const auto& [character, bar] : m_Bars)
         shown += bar && bar->get_IsShown() ? 1 : 0;
-    Log(std::string(kLogPrefix) + std::to_string(m_Bars.size()) + " bars, " + std::to_string(shown) + " shown, " + std::to_string(m_Pool.size()) + " pooled");
+    const Character* target = get_HeroTarget();
+    const OrvanEngine::Ref<CharacterView> targetView = SceneViewManager::FindView(target);
+    Log(std::string(kLogPrefix) + std::to_string(m_Bars.size()) + " bars, " + std::to_string(shown) + " shown, " + std::to_string(m_Pool.size()) +
+        " pooled, hero's target " + (targetView ? targetView->get_CharacterName() : std::string("none")));
 }
 } // namespace Game

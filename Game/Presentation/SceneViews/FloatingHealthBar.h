@@ -5,8 +5,10 @@
 // view is hidden, the character is down or the point is behind the camera. The bars
 // live on their own overlay canvas under the HUD's (FloatingHealthBars, made by the
 // scene view manager), which binds one pooled bar to each character of the floor and
-// refreshes it on the gameplay events that change health. Nothing here allocates on a
-// steady frame: a bar moves its rectangle and, only when health changes, its slider.
+// refreshes it on the gameplay events that change health. Of those bars only the active
+// hero's (while the floor fights) and its current target's are wanted on screen; the
+// rest wait hidden until the hero picks them. Nothing here allocates on a steady frame:
+// a bar moves its rectangle and, only when health changes, its slider.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -58,7 +60,7 @@ public:
     void Awake();
     void LateUpdate();
 
-    // Binds the bar to the character and shows its health at once; uiCamera is the
+    // Binds the bar to the character, wants it shown and shows its health at once; uiCamera is the
     // canvas's camera (none for an overlay canvas).
     void Setup(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera, Character* character);
     // Shows the character's health, at once or eased from the shown value.
@@ -73,6 +75,9 @@ public:
     void set_RectTransform(const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect) { m_Rect = rect; }
     // Whether the last frame placed the bar on screen.
     bool get_IsShown() const { return m_Shown; }
+    // Whether its owner wants it on screen (it still hides without a view, when down or off screen).
+    bool get_IsWanted() const { return m_Wanted; }
+    void set_IsWanted(bool wanted) { m_Wanted = wanted; }
 
     // Health over maximum health, clamped to [0, 1]; 0 for a maximum that is not a
     // positive number or a health that is not a number.
@@ -91,12 +96,15 @@ private:
     Character* m_Character = nullptr;
     Style m_Style = Style::Ordinary;
     bool m_Shown = false;
+    bool m_Wanted = false;
     OrvanEngine::Vector3 m_Placed{};
 };
 
 // The canvas the bars live on and the owner that binds them: one bar per character of
 // the floor, taken from its pool as the character arrives and given back as it goes,
-// when the floor is left, or when it falls.
+// when the floor is left, or when it falls. It wants the active hero's bar shown from
+// the fight phase until the floor finishes or plays its outro, and the bar of whoever
+// the active hero targets; a bar the hero stops targeting hides again.
 class FloatingHealthBars : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -120,6 +128,8 @@ public:
     // The bars and each shown bar's place and fill, for the "views" console word.
     void LogBars() const;
 
+    // The bar every new bar is copied from (the prefab loaded in Awake, or one made in place).
+    void set_Prefab(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) { m_Prefab = prefab; }
     void AddBar(Character* character);
     void RemoveBar(Character* character);
     // Every bar whose character is not in the party goes back to the pool.
@@ -135,14 +145,24 @@ public:
     void OnHealed(Character* character, double amount, bool quiet);
     void OnFloorEntered(FloorState* floor);
     void OnFloorExited(FloorState* floor);
+    void OnFloorPhaseChanging(FloorPhase current, FloorPhase next, float seconds);
+    void OnTargetChanged(Character* character, Character* previous);
+
+    // Whether the character's bar belongs on screen by the rule above.
+    bool IsWanted(const Character& character) const;
+    bool get_HeroShown() const { return m_HeroShown; }
+    // The character the active hero targets whose bar is wanted; none without one.
+    const Character* get_HeroTarget() const;
 
 private:
     OrvanEngine::Ref<FloatingHealthBar> TakeBar();
+    static Character* ActiveHero();
 
     std::unordered_map<const Character*, OrvanEngine::Ref<FloatingHealthBar>> m_Bars;
     std::vector<OrvanEngine::Ref<FloatingHealthBar>> m_Pool;
     OrvanEngine::Ref<OrvanEngine::GameObject> m_Prefab;
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_Root;
     int32_t m_Made = 0;
+    bool m_HeroShown = false;
 };
 } // namespace Game

@@ -329,8 +329,8 @@ std::string SceneViewManager::BarText(const Character* character) const
     const OrvanEngine::Vector3 p = bar->get_transform()->get_position();
     const OrvanEngine::Ref<AnimatedSlider> slider = bar->get_ActiveSlider();
     char text[120];
-    std::snprintf(text, sizeof(text), ", bar %d at (%.2f, %.2f) fill %.4f", static_cast<int>(bar->get_Style()), static_cast<double>(p.x), static_cast<double>(p.y),
-                  slider ? static_cast<double>(slider->get_Value()) : -1.0);
+    std::snprintf(text, sizeof(text), ", bar %d at (%.2f, %.2f) fill %.4f%s", static_cast<int>(bar->get_Style()), static_cast<double>(p.x), static_cast<double>(p.y),
+                  slider ? static_cast<double>(slider->get_Value()) : -1.0, slider && slider->get_IsAnimating() ? " easing" : "");
     return text;
 }
 

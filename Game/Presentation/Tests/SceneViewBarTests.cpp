@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
@@ -18,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
@@ -66,6 +68,7 @@ struct SceneViewBarWorld : GameWorld
     }
     void TearDown() override
     {
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
         Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, nullptr);
         ServiceRegistry::set_Game(nullptr);
         fighters.clear();
@@ -249,6 +252,84 @@ TEST_F(SceneViewBarWorld, LeavingAFloorGivesBackTheViewsOfEveryoneButThePartyUnl
     BarFighter& next = Make("Unit 3", Vector3(1, 0, 1), false, false);
     manager->ShowCharacter(&next);
     EXPECT_EQ(manager->get_ViewCount(), 2);
+}
+TEST_F(SceneViewBarWorld, OnlyTheHerosBarInTheFightAndTheBarOfWhomItTargetsAreShown)
+{
+    const std::shared_ptr<GameSignalHub> hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    manager->set_SceneCameraForTest(MakeCamera());
+    const Ref<GameObject> canvas = OrvanEngine::New<GameObject>("HealthBars");
+    const Ref<OrvanEngine::RectTransform> canvasRect = canvas->AddComponent<OrvanEngine::RectTransform>();
+    Ref<FloatingHealthBars> owner;
+    {
+        OrvanEngine::scripttest::ScriptLogCapture quiet; // no bar prefab among the test's resources
+        owner = canvas->AddComponent<FloatingHealthBars>();
+    }
+    const Ref<FloatingHealthBar> prefab = MakeBar(canvasRect);
+    prefab->get_gameObject()->SetActive(false);
+    owner->set_Prefab(prefab->get_gameObject());
+
+    BarFighter& hero = Make("Hero 0", Vector3(0, 0, 8), true, true);
+    model->player->characters.push_back(model->characters.back());
+    BarFighter& rat = Make("Unit 1", Vector3(1, 0, 10), false, false);
+    BarFighter& bat = Make("Unit 2", Vector3(-1, 0, 10), false, false);
+    for (Character* c : {static_cast<Character*>(&hero), static_cast<Character*>(&rat), static_cast<Character*>(&bat)})
+    {
+        manager->ShowCharacter(c);
+        hub->RaiseCharacterSpawned(c);
+    }
+    manager->LateUpdate();
+    ASSERT_EQ(owner->get_BarCount(), 3);
+    // Which of hero, rat and bat show their bars after a frame.
+    const auto shown = [&] {
+        std::string s;
+        for (Character* c : {static_cast<Character*>(&hero), static_cast<Character*>(&rat), static_cast<Character*>(&bat)})
+        {
+            const Ref<FloatingHealthBar> bar = owner->GetBar(c);
+            if (bar)
+                bar->LateUpdate();
+            s += bar && bar->get_IsShown() ? "1" : "0";
+        }
+        return s;
+    };
+    EXPECT_EQ(shown(), "000") << "before the fight nobody's bar";
+
+    hub->RaiseFloorPhaseChanging(FloorPhase::Intro, FloorPhase::Fight, 0.5f);
+    EXPECT_EQ(shown(), "100");
+
+    // The hero's new target shows its health at once.
+    rat.Health = 30;
+    CharacterOps::SetTarget(&hero, &rat, Vector3(1, 0, 10));
+    EXPECT_EQ(shown(), "110");
+    EXPECT_FLOAT_EQ(owner->GetBar(&rat)->get_ActiveSlider()->get_Value(), 0.3f);
+    EXPECT_EQ(owner->get_HeroTarget(), &rat);
+    // A new aim point at the same target, and someone else's target, leave the bars alone.
+    CharacterOps::SetTarget(&hero, &rat, Vector3(2, 0, 10));
+    CharacterOps::SetTarget(&bat, &hero, Vector3(0, 0, 8));
+    EXPECT_EQ(shown(), "110");
+
+    CharacterOps::SetTarget(&hero, &bat, Vector3(-1, 0, 10));
+    EXPECT_EQ(shown(), "101") << "the target let go of hides";
+    CharacterOps::SetTarget(&hero, nullptr, Vector3(0, 0, 0));
+    EXPECT_EQ(shown(), "100");
+
+    // A fallen character brought back is wanted again only as the hero's target.
+    CharacterOps::SetTarget(&hero, &rat, Vector3(1, 0, 10));
+    hub->RaiseCharacterDied(&rat, &hero, false, SkillKind{});
+    EXPECT_FALSE(owner->GetBar(&rat));
+    hub->RaiseCharacterRevived(&rat);
+    hub->RaiseCharacterRevived(&bat);
+    EXPECT_EQ(shown(), "110");
+
+    // The floor's end takes the hero's bar away; leaving it, the next floor waits for its fight.
+    hub->RaiseFloorPhaseChanging(FloorPhase::Fight, FloorPhase::Finish, 0.5f);
+    EXPECT_EQ(shown(), "010");
+    hub->RaiseFloorPhaseChanging(FloorPhase::Finish, FloorPhase::Fight, 0.5f);
+    EXPECT_EQ(shown(), "110");
+    hub->RaiseFloorExited(model->currentFloor.get());
+    EXPECT_FALSE(owner->GetBar(&rat)) << "the floor's bars went back";
+    EXPECT_EQ(shown(), "000");
+    EXPECT_FALSE(owner->get_HeroShown());
 }
 } // namespace
 } // namespace Game::test
