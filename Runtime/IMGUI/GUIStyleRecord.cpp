@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIStyleRecord.h"
+#include "Runtime/IMGUI/GUIDefaultResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@ namespace
 {
 InstanceID s_GUIStyleDefaultFont = 0;
 GUIDrawObserver s_GUIDrawObserver = nullptr;
-PPtr<Material> s_GUITextMaterial;
 
 // What one repaint draws on: the screen's height (scissor rows count from the bottom).
 struct GUIRepaintTarget
@@ -43,23 +43,8 @@ ColorRGBA32 GUIColorTo32(const GUIColor& c)
     return ColorRGBA32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
-Material* GUITextMaterial()
-{
-    if (Material* m = s_GUITextMaterial)
-        return m;
-    ScriptMapper* mapper = static_cast<ScriptMapper*>(GetManagerIfExists(kScriptMapper));
-    Shader* shader = mapper ? mapper->FindShader("GUI/Text Shader") : nullptr;
-    if (!shader)
-        shader = Shader::FindBuiltinShader("Font.shader");
-    if (!shader)
-        return nullptr;
-    Material* m = Material::CreateMaterial(shader, 61);
-    s_GUITextMaterial = PPtr<Material>(m);
-    return m;
-}
-
-// The draw clip on the screen; false when nothing passes it. Drawing is cut on the
-// geometry itself, so no device scissor state is involved.
+// The draw clip in the vertices' space (the GUI's screen space, before the GUI
+// matrix); false when nothing passes it. The clip materials cut at it per pixel.
 struct GUIScreenClip
 {
     float x0, y0, x1, y1;
@@ -86,53 +71,6 @@ bool GUIClipOnScreen(const GUIDisplayState& s, GUIScreenClip& out)
     return out.x1 > out.x0 && out.y1 > out.y0;
 }
 
-// A texture's coordinate along one axis of a grid of quads: piecewise linear between the grid lines.
-float GUIGridCoordinate(const std::vector<std::pair<float, float>>& lines, float at)
-{
-    if (lines.empty())
-        return 0.0f;
-    if (at <= lines.front().first)
-        return lines.front().second;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (at <= lines[i].first)
-        {
-            const float span = lines[i].first - lines[i - 1].first;
-            const float t = span > 0.0f ? (at - lines[i - 1].first) / span : 0.0f;
-            return lines[i - 1].second + t * (lines[i].second - lines[i - 1].second);
-        }
-    return lines.back().second;
-}
-
-// Moves a grid's vertices into the clip, their texture coordinates with them; cells outside collapse.
-void GUIClipGrid(GUITextureVertex* v, uint32_t count, const GUIScreenClip& clip)
-{
-    std::vector<std::pair<float, float>> columns, rows;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        columns.emplace_back(v[i].x, v[i].u);
-        rows.emplace_back(v[i].y, v[i].v);
-    }
-    auto tidy = [](std::vector<std::pair<float, float>>& lines) {
-        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        lines.erase(std::unique(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), lines.end());
-    };
-    tidy(columns);
-    tidy(rows);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (v[i].x < clip.x0 || v[i].x > clip.x1)
-        {
-            v[i].x = std::clamp(v[i].x, clip.x0, clip.x1);
-            v[i].u = GUIGridCoordinate(columns, v[i].x);
-        }
-        if (v[i].y < clip.y0 || v[i].y > clip.y1)
-        {
-            v[i].y = std::clamp(v[i].y, clip.y0, clip.y1);
-            v[i].v = GUIGridCoordinate(rows, v[i].y);
-        }
-    }
-}
-
 ChannelLayout GUIQuadVertexLayout()
 {
     ChannelLayout l;
@@ -142,8 +80,8 @@ ChannelLayout GUIQuadVertexLayout()
     return l;
 }
 
-void GUISubmitQuads(const GUIDisplayState& s, const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                    Texture* texture, Material* material, bool tint)
+void GUISubmitQuads(const GUIDisplayState& s, const GUIScreenClip& clip, const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                    uint32_t indexCount, Texture* texture, Material* material, bool tint)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     PassRenderContext* context = GetGlobalPassContext();
@@ -164,7 +102,8 @@ void GUISubmitQuads(const GUIDisplayState& s, const GUITextureVertex* vertices, 
     if (tint)
         material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     VertexDeclaration* declaration = device->GetVertexDeclaration(GUIQuadVertexLayout());
-    // The GUI matrix moves what was cut in GUI space onto the screen.
+    // The clip is taken in GUI space; the GUI matrix then moves what passed onto the screen.
+    SetGUIClipTextureMatrix(GUIClipTextureMatrix(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0));
     device->SetWorldMatrix(s.clip.HasGUIMatrix() ? s.clip.GUIMatrix() : Matrix4x4f::identity);
     for (int p = 0; p < material->GetPassCount(); ++p)
         if (const ChannelAssignments* channels = material->SetPass(p, *context))
@@ -190,8 +129,7 @@ void GUIDrawClippedTexture(const GUIDisplayState& s, const Rectf& screen, Textur
     uint32_t vertexCount = 0, indexCount = 0;
     BuildGUITextureGeometry(screen, Rectf(0, 0, 1, 1), b, 1.0f, texture->GetGLWidth(), texture->GetGLHeight(), colour, vertices, indices, vertexCount,
                             indexCount);
-    GUIClipGrid(vertices, vertexCount, clip);
-    GUISubmitQuads(s, vertices, vertexCount, indices, indexCount, texture, GetGUITextureMaterial(), false);
+    GUISubmitQuads(s, clip, vertices, vertexCount, indices, indexCount, texture, GetGUITextureClipMaterial(), false);
 }
 
 Rectf GUIScreenRect(const GUIDisplayState& s, const GUIRect& local)
@@ -228,54 +166,11 @@ void DrawGUIText(const GUIDisplayState& s, const TextRenderingPrivate::CachedTex
                                 static_cast<uint32_t>(c.r) | (static_cast<uint32_t>(c.g) << 8) | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.a) << 24),
                                 record.uvs[i].x, record.uvs[i].y};
     }
-    // Every glyph is a quad of four vertices: its texture coordinates are an affine map of the
-    // position, so a vertex moved into the clip takes the map's value there.
-    for (size_t q = 0; q + 3 < vertexCount; q += 4)
-    {
-        GUITextureVertex* g = &v[q];
-        float minX = g[0].x, maxX = g[0].x, minY = g[0].y, maxY = g[0].y;
-        for (int k = 1; k < 4; ++k)
-        {
-            minX = std::min(minX, g[k].x);
-            maxX = std::max(maxX, g[k].x);
-            minY = std::min(minY, g[k].y);
-            maxY = std::max(maxY, g[k].y);
-        }
-        if (minX >= clip.x0 && maxX <= clip.x1 && minY >= clip.y0 && maxY <= clip.y1)
-            continue;
-        const GUITextureVertex* c00 = nullptr;
-        const GUITextureVertex* c10 = nullptr;
-        const GUITextureVertex* c01 = nullptr;
-        for (int k = 0; k < 4; ++k)
-        {
-            if (g[k].x == minX && g[k].y == minY)
-                c00 = &g[k];
-            if (g[k].x == maxX && g[k].y == minY)
-                c10 = &g[k];
-            if (g[k].x == minX && g[k].y == maxY)
-                c01 = &g[k];
-        }
-        if (!c00 || !c10 || !c01 || maxX <= minX || maxY <= minY)
-        {
-            for (int k = 0; k < 4; ++k)
-                g[k].x = g[k].y = 0.0f;   // not an upright quad: dropped rather than drawn uncut
-            continue;
-        }
-        const float u00 = c00->u, v00 = c00->v, du = c10->u - u00, dv = c10->v - v00, eu = c01->u - u00, ev = c01->v - v00;
-        for (int k = 0; k < 4; ++k)
-        {
-            const float x = std::clamp(g[k].x, clip.x0, clip.x1), y = std::clamp(g[k].y, clip.y0, clip.y1);
-            const float tx = (x - minX) / (maxX - minX), ty = (y - minY) / (maxY - minY);
-            g[k].x = x;
-            g[k].y = y;
-            g[k].u = u00 + tx * du + ty * eu;
-            g[k].v = v00 + tx * dv + ty * ev;
-        }
-    }
     std::vector<uint16_t> indices;
     for (const auto& t : record.triangles)
         indices.insert(indices.end(), t.begin(), t.end());
-    GUISubmitQuads(s, v.data(), static_cast<uint32_t>(vertexCount), indices.data(), static_cast<uint32_t>(indices.size()), texture, GUITextMaterial(), true);
+    GUISubmitQuads(s, clip, v.data(), static_cast<uint32_t>(vertexCount), indices.data(), static_cast<uint32_t>(indices.size()), texture,
+                   GetGUITextClipMaterial(), true);
 }
 } // namespace
 
@@ -302,6 +197,7 @@ void BeginGUIRepaintDrawing()
     s_GUIRepaintTarget.projection = device->GetProjectionMatrix();
     s_GUIRepaintTarget.view = device->GetViewMatrix();
     s_GUIRepaintTarget.world = device->GetWorldMatrix();
+    EnsureGUIClipTexture();
     Matrix4x4f ortho;
     ortho.SetOrtho(0.0f, float(vp.width), float(vp.height), 0.0f, -1.0f, 100.0f);
     device->SetProjectionMatrix(ortho);

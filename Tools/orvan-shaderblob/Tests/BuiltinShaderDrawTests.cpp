@@ -150,7 +150,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
                                                "ImageEffects-Vortex.shader",
                                                "Internal-Clear.shader", "Internal-CombineDepthNormals.shader", "Internal-DeferredReflections.shader",
                                                "Internal-DeferredShading.shader", "Internal-DepthNormalsTexture.shader", "Internal-ErrorShader.shader",
-                                               "Internal-Flare.shader", "Internal-GUITexture.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
+                                               "Internal-Flare.shader", "Internal-GUITexture.shader", "Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
                                                "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "UI-TutorialSpotlight.shader", "Unlit-Color.shader", "Unlit-CrossFadeColor.shader", "Unlit-Texture.shader"}));
@@ -212,6 +212,8 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/orvan default resources";
     static const char* const kResources = "library/orvan default resources";
+    // Past the shaders' identifiers (1 to their count), however many there are.
+    const int64_t kMaterialID = 100000, kTextureID = 100001;
     {
         SerializedFileBuilder builder(kResources);
         const int count = AddBuiltShaders(builder, BuiltShaders(), 1);
@@ -220,11 +222,11 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
         for (int i = 0; i < count; ++i)
             if (BuiltShaders()[i].assetName == "Unlit-Texture.shader")
                 unlitID = i + 1;
-        auto* texture = static_cast<Texture2D*>(builder.Produce(Texture2D::kClassID, 101));
+        auto* texture = static_cast<Texture2D*>(builder.Produce(Texture2D::kClassID, kTextureID));
         ASSERT_NE(texture, nullptr);
         texture->SetName("Checker");
         FillTexture(*texture);
-        auto* material = static_cast<Material*>(builder.Produce(Material::kClassID, 100));
+        auto* material = static_cast<Material*>(builder.Produce(Material::kClassID, kMaterialID));
         ASSERT_NE(material, nullptr);
         material->SetName("Default-Unlit");
         // References by instance ID, as the writer maps them to the file.
@@ -243,7 +245,7 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
                 return s;
         return nullptr;
     });
-    Material* material = PPtr<Material>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, 100));
+    Material* material = PPtr<Material>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, kMaterialID));
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(material->GetName(), "Default-Unlit");
     Shader* shader = material->GetShader();
@@ -261,7 +263,7 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     EXPECT_TRUE(log.ExpectNothing());
 
     // What the test loaded from the file goes with the test's own objects.
-    for (int64_t id : {int64_t(100), int64_t(101)})
+    for (int64_t id : {kMaterialID, kTextureID})
         if (Object* o = FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id)))
             m_Objects.push_back(o);
     for (int64_t id = 1; id <= static_cast<int64_t>(BuiltShaders().size()); ++id)
