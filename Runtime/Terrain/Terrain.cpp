@@ -21,6 +21,7 @@
 #include "Runtime/Terrain/TerrainFields.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -255,6 +256,8 @@ TerrainCameraRecord* Terrain::RenderersForCamera(Camera& camera, bool create)
     record.details->SetLightmapIndices(GetLightmapIndices());
     record.details->SetLightmapST(0, GetLightmapScaleOffset(0));
     record.details->SetLightmapST(1, GetLightmapScaleOffset(1));
+    if (!data->GetTreeDatabase().GetInstances().empty())
+        record.trees = new TreeRenderer(data->GetTreeDatabase(), GetPosition(), data->GetHeightmap().WorldSize());
     record.lastUsedFrame = frame;
     m_CameraRenderers.push_back(record);
     return &m_CameraRenderers.back();
@@ -291,6 +294,8 @@ void Terrain::DestroyRecord(TerrainCameraRecord& record)
     record.renderer = nullptr;
     delete record.details;
     record.details = nullptr;
+    delete record.trees;
+    record.trees = nullptr;
 }
 
 void Terrain::DropCameraRenderers()

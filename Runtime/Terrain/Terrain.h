@@ -17,6 +17,7 @@ class Mesh;
 class TerrainData;
 class TerrainRenderer;
 class DetailRenderer;
+class TreeRenderer;
 class SplatMaterials;
 
 // One camera's drawing state of a terrain; the camera is its key only, never reached through it.
@@ -25,6 +26,7 @@ struct TerrainCameraRecord
     InstanceID camera = 0;
     TerrainRenderer* renderer = nullptr;
     DetailRenderer* details = nullptr;
+    TreeRenderer* trees = nullptr;   // null while the data has no trees
     uint32_t lastUsedFrame = 0;
 }; 
 
@@ -80,6 +82,9 @@ public:
     bool GetCastShadows() const { return m_CastShadows; }
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    float GetTreeDistance() const { return m_TreeDistance; }
+    float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
+    float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
 
     // Script-facing shader names of the material kinds: first pass, add pass, base map.

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
@@ -134,6 +135,8 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         const int layer = static_cast<int>(terrain->GetGameObjectPtr()->GetLayer());
         if (record->details && terrain->GetDrawTreesAndFoliage() && terrain->GetDetailObjectDistance() > 0.001f)
             record->details->Render(camera, layer, terrain->GetDetailObjectDistance(), terrain->GetDetailObjectDensity());
+        if (record->trees && terrain->GetDrawTreesAndFoliage() && terrain->GetTreeDistance() > 0.001f)
+            record->trees->Render(camera, layer, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(), terrain->GetTreeCrossFadeLength());
         if (!terrain->GetDrawHeightmap())
             continue;
         // Near patches draw once per splat material (layers in fours), far ones with the base map.

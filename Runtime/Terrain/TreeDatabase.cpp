@@ -1,6 +1,7 @@
 // The placed trees' check on load: positions kept on the terrain, trees naming no prototype
 // removed with one error per index.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -15,9 +16,12 @@ void TreeDatabase::ValidateTrees()
     kept.reserve(m_Instances.size());
     for (TreeInstance& tree : m_Instances)
     {
-        tree.position.x = std::clamp(tree.position.x, 0.0f, 1.0f);
-        tree.position.y = std::clamp(tree.position.y, 0.0f, 1.0f);
-        tree.position.z = std::clamp(tree.position.z, 0.0f, 1.0f);
+        // A NaN passes a clamp unchanged: it is put at 0, and a scale that is not finite hides the tree.
+        for (float* c : {&tree.position.x, &tree.position.y, &tree.position.z})
+            *c = std::isfinite(*c) ? std::clamp(*c, 0.0f, 1.0f) : 0.0f;
+        for (float* c : {&tree.widthScale, &tree.heightScale, &tree.rotation})
+            if (!std::isfinite(*c))
+                *c = 0.0f;
         if (tree.index < 0 || tree.index >= prototypes)
             invalid.insert(tree.index);
         else
