@@ -30,18 +30,24 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "an error in the log"; exit 1; fi
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
-# The same scene with a detail distance of 0 draws no grass: the terrain's own checks read that
-# frame, and the grass is what differs between the two (checked last).
-mkdir -p "$work/nodetail"
-cp -r "$work/assets" "$work/nodetail/assets"
-"$python" - "$work/nodetail/assets/Scenes/TerrainSample.scene.json" <<'PY' || exit 2
+# The same scene with a tree distance of 0 draws no trees, and with a detail distance of 0 as
+# well no grass: the terrain's own checks read that last frame, the grass is what differs between
+# the two without trees, and the trees what differs between the plain run and the first.
+for run in notrees nodetail; do
+  mkdir -p "$work/$run"
+  cp -r "$work/assets" "$work/$run/assets"
+  "$python" - "$work/$run/assets/Scenes/TerrainSample.scene.json" "$run" <<'PY' || exit 2
 import json, sys
 scene = json.load(open(sys.argv[1]))
 hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
-next(c for c in hills["components"] if c["class"] == "Terrain")["m_DetailObjectDistance"] = 0
+terrain = next(c for c in hills["components"] if c["class"] == "Terrain")
+terrain["m_TreeDistance"] = 0
+if sys.argv[2] == "nodetail":
+    terrain["m_DetailObjectDistance"] = 0
 json.dump(scene, open(sys.argv[1], "w"), indent=1)
 PY
-draw_scene_run nodetail
+  draw_scene_run $run
+done
 "$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
@@ -205,7 +211,7 @@ PY
 # The detail objects: the frames with and without them differ only where the description's
 # grass grows within the detail distance of the camera (each differing pixel near a projected
 # grass cell that close), and there by enough pixels; the grass's material adds one set pass.
-"$python" - "$work/frame.png" "$work/nodetail/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$work/out" "$work/nodetail/out" <<'PY' || exit 1
+"$python" - "$work/notrees/frame.png" "$work/nodetail/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$work/notrees/out" "$work/nodetail/out" <<'PY' || exit 1
 import json, math, sys
 import numpy as np
 sys.path.insert(0, sys.argv[5])
@@ -268,5 +274,103 @@ if stray.any():
     ys, xs = np.nonzero(stray)
     sys.exit("%d changed pixels lie away from every grass cell within %g, e.g. x %d, y %d" % (stray.sum(), distance, xs[0], ys[0]))
 print("terrain details: %d pixels drawn by the grass, all by cells within %g of the camera (%d such cells)" % (changed.sum(), distance, near.sum()))
+PY
+# The trees: the frames with and without them differ only inside the trees' places projected
+# here (a tree's box, or its billboard's quad standing along the camera's up), and the middle of
+# each visible crown shows the crown's colour: lit by the sun through its upward normals on the
+# near trees (meshes, nearer than the billboard distance), as the imposter painted it, unlit, on
+# the far ones (billboards, beyond the billboard distance and the cross-fade).
+"$python" - "$work/frame.png" "$work/notrees/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$assets/Resources/Materials/HillsTreeCrown.material" "$assets/Resources/Meshes/HillsTree.mesh" <<'PY' || exit 1
+import json, math, sys
+import numpy as np
+sys.path.insert(0, sys.argv[5])
+import pngframe
+plain = pngframe.read_array(sys.argv[1], pngframe.screen())[:, :, :3].astype(int)
+bare = pngframe.read_array(sys.argv[2], pngframe.screen())[:, :, :3].astype(int)
+H, W = plain.shape[:2]
+desc = json.load(open(sys.argv[3])); scene = json.load(open(sys.argv[4]))
+crown = np.array(json.load(open(sys.argv[6]))["properties"]["_Color"][:3])
+mesh = json.load(open(sys.argv[7]))
+n = desc["resolution"]; sx, sy, sz = desc["size"]
+x = np.arange(n)[:, None] * sx / (n - 1); z = np.arange(n)[None, :] * sz / (n - 1)
+h = np.full((n, n), desc["heights"].get("base", 0.0))
+for s in desc["heights"]["sines"]:
+    h = h + s["amplitude"] * np.sin(s["frequency"][0] * x + s["frequency"][1] * z + s["phase"])
+h = np.rint(np.clip(h, 0, 1) * 32766) / 32766
+step_x, step_z = sx / (n - 1), sz / (n - 1)
+def surface(xw, zw):
+    gx = np.clip(xw / step_x, 0, n - 1 - 1e-9); gz = np.clip(zw / step_z, 0, n - 1 - 1e-9)
+    a = np.floor(gx).astype(int); b = np.floor(gz).astype(int); fa = gx - a; fb = gz - b
+    return ((h[a, b] * (1 - fa) + h[a + 1, b] * fa) * (1 - fb) + (h[a, b + 1] * (1 - fa) + h[a + 1, b + 1] * fa) * fb) * sy
+def rotation(q):
+    qx, qy, qz, qw = q
+    return np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
+                     [2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw)],
+                     [2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy)]])
+objects = {g["m_Name"]: g for g in scene["gameObjects"]}
+cam_t = next(c for c in objects["Camera"]["components"] if c["class"] == "Transform")
+camera = next(c for c in objects["Camera"]["components"] if c["class"] == "Camera")
+terrain = next(c for c in objects["Hills"]["components"] if c["class"] == "Terrain")
+sun = rotation(next(c for c in objects["Sun"]["components"] if c["class"] == "Transform")["m_LocalRotation"])
+R = rotation(cam_t["m_LocalRotation"]); eye = np.array(cam_t["m_LocalPosition"], dtype=float)
+focal = (H / 2) / math.tan(math.radians(camera["field of view"]) / 2)
+def project(p):
+    local = (np.atleast_2d(p) - eye) @ R
+    return np.stack([W / 2 + local[:, 0] / local[:, 2] * focal, H / 2 - local[:, 1] / local[:, 2] * focal], axis=1)
+def hidden(p):
+    s = np.linspace(0.02, 0.98, 200)[:, None]
+    ray = eye + s * (p - eye)
+    ok = (ray[:, 0] >= 0) & (ray[:, 0] <= sx) & (ray[:, 2] >= 0) & (ray[:, 2] <= sz)
+    return bool((ray[ok, 1] < surface(ray[ok, 0], ray[ok, 2]) + 0.05).any())
+v = np.array(mesh["vertices"]); lo, hi = v.min(axis=0), v.max(axis=0)
+top, height = hi[1], hi[1] - lo[1]
+width = 1.9 * max(abs(lo[0]), abs(hi[0]), abs(lo[2]), abs(hi[2]))
+crown_v = v[sorted(set(mesh["submeshes"][1]))]; crown_centre = (crown_v.min(axis=0) + crown_v.max(axis=0)) / 2
+right, up = R[:, 0], R[:, 1]
+light = -(sun @ np.array([0, 0, 1.0]))
+lit_crown = crown * (0.5 + 0.5 * max(0.0, light[1]))
+mesh_distance = terrain["m_TreeBillboardDistance"]
+billboard_distance = terrain["m_TreeBillboardDistance"] + terrain["m_TreeCrossFadeLength"]
+allowed = np.zeros((H, W), dtype=bool)
+checked = {"mesh": 0, "billboard": 0}; wrong = []
+for tree in desc["trees"]["instances"]:
+    px, pz = tree["position"]
+    w = np.array([px * sx, 0.0, pz * sz]); w[1] = surface(np.array([w[0]]), np.array([w[2]]))[0]
+    d = math.hypot(w[0] - eye[0], w[2] - eye[2])
+    # Its box as a mesh and its quad as a billboard: the pixels it may change.
+    corners = [w + np.array([a, b, c]) for a in (lo[0], hi[0]) for b in (lo[1], hi[1]) for c in (lo[2], hi[2])]
+    corners += [w + a * width / 2 * right + b * up for a in (-1, 1) for b in (0, height)]
+    pts = project(np.array(corners))
+    xa, ya = np.floor(pts.min(axis=0)).astype(int) - 3; xb, yb = np.ceil(pts.max(axis=0)).astype(int) + 3
+    allowed[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)] = True
+    if d < mesh_distance:
+        kind, point, want = "mesh", w + crown_centre, lit_crown
+    elif d >= billboard_distance:
+        # The quad's middle shows the tile's middle, (0, top - height / 2, 0) seen along the camera.
+        kind, point, want = "billboard", w + (top - height / 2 + (crown_centre[1] - (top - height / 2)) * up[1]) * up, crown
+    else:
+        continue
+    if hidden(point):
+        continue
+    cx, cy = project(point)[0].astype(int)
+    if not (2 <= cx < W - 2 and 2 <= cy < H - 2):
+        continue
+    got = np.median(plain[cy - 2:cy + 3, cx - 2:cx + 3].reshape(-1, 3), axis=0)
+    checked[kind] += 1
+    if np.abs(got - want * 255).max() > 12:
+        wrong.append((kind, round(d, 1), (cx, cy), tuple(got), tuple(np.round(want * 255))))
+if checked["mesh"] < 2 or checked["billboard"] < 3:
+    sys.exit("too few visible trees to judge: %s" % checked)
+if wrong:
+    sys.exit("%d crowns show another colour: %s" % (len(wrong), wrong))
+changed = np.abs(plain - bare).sum(axis=2) > 0
+if changed.sum() < 200:
+    sys.exit("the trees change only %d pixels" % changed.sum())
+stray = changed & ~allowed
+if stray.any():
+    ys, xs = np.nonzero(stray)
+    sys.exit("%d changed pixels lie away from every tree, e.g. x %d, y %d" % (stray.sum(), xs[0], ys[0]))
+print("terrain trees: %d pixels drawn by the trees, all in their places; crowns as meshes %d, as billboards %d" % (
+    changed.sum(), checked["mesh"], checked["billboard"]))
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"

@@ -16,6 +16,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLabRuntime.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -76,6 +78,10 @@ bool TreePrototypeRecord::SetMaterial(int i, Material& material)
     Material* billboard = billboardMaterials[k];
     Shader* shader = billboard->GetShader();
     Shader* billboardShader = shader ? shader->GetDependency("BillboardShader") : nullptr;
+    // A built-in dependency not listed with the shader: found by its name as the terrain's shaders are.
+    const std::string* dependency = shader && shader->GetRuntimeShader() ? shader->GetRuntimeShader()->FindDependency("BillboardShader") : nullptr;
+    if (!billboardShader && dependency)
+        billboardShader = SplatMaterials::FindTerrainShader(*dependency);
     if (!billboardShader)
         return false;
     billboard->SetShader(billboardShader);

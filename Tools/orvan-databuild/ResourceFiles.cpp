@@ -25,6 +25,7 @@
 #include "Tools/orvan-databuild/AnimationClipAssets.h"
 #include "Tools/orvan-databuild/AvatarAssets.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Tools/orvan-databuild/TerrainAssets.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Tools/orvan-databuild/ControllerAssets.h"
@@ -330,11 +331,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         for (const std::string& rel : resources)
         {
             // Controllers after the clips and script classes they name, before the prefabs whose animators name them.
-            const int order = IsAvatarDescription(rel) ? 4
+            // Terrains after the prefabs their trees name.
+            const int order = IsAvatarDescription(rel) || IsTerrainDescription(rel) ? 4
                               : IsPrefabDescription(rel) ? 3
                               : IsControllerDescription(rel) ? 2
-                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ||
-                                        IsTerrainDescription(rel)
+                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel)
                                   ? 1
                                                                                                                                 : 0;
             if (order != round || IsTextureSettingsFile(rel))
@@ -366,7 +367,10 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 const AssetLookup findLayerTexture = [this](const std::string& path, InstanceID& id) {
                     return FindAsset(path, id) && dynamic_cast<Texture2D*>(FindObjectByInstanceID(id)) != nullptr;
                 };
-                asset = read ? BuildTerrainDataFromDescription(*m_Resources, local, base, bytes, findLayerTexture, reason) : nullptr;
+                const AssetLookup findTreePrefab = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<GameObject*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                asset = read ? BuildTerrainDataFromDescription(*m_Resources, local, base, bytes, findLayerTexture, reason, findTreePrefab) : nullptr;
             }
             else if (IsControllerDescription(rel))
             {

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -478,6 +479,150 @@ bool BuildTerrainDetails(SerializedFileBuilder& file, int64_t& local, const std:
         }
     return true;
 }
+
+// The trees: prototypes naming prefabs of the resources, and the planted trees, each at a
+// place (0 to 1 of the width and length) standing on the ground.
+bool BuildTerrainTrees(TerrainData& data, const rapidjson::Value& t, const AssetLookup& findPrefab, std::string& error)
+{
+    if (!t.IsObject() || !t.HasMember("prototypes") || !t.HasMember("instances"))
+    {
+        error = "field trees: an object with \"prototypes\" and \"instances\"";
+        return false;
+    }
+    for (auto m = t.MemberBegin(); m != t.MemberEnd(); ++m)
+    {
+        const std::string key = m->name.GetString();
+        if (key != "prototypes" && key != "instances")
+        {
+            error = "field trees." + key + ": not a field of the trees";
+            return false;
+        }
+    }
+    const rapidjson::Value& protos = t["prototypes"];
+    if (!protos.IsArray() || protos.Size() < 1 || protos.Size() > 64)
+    {
+        error = "field trees.prototypes: a list of 1 to 64 prototypes";
+        return false;
+    }
+    TreeDatabase& db = data.GetTreeDatabase();
+    for (rapidjson::SizeType i = 0; i < protos.Size(); ++i)
+    {
+        const std::string where = "field trees.prototypes[" + std::to_string(i) + "]";
+        const rapidjson::Value& p = protos[i];
+        if (!p.IsObject() || !p.HasMember("prefab"))
+        {
+            error = where + ": an object with \"prefab\" (and \"bendFactor\")";
+            return false;
+        }
+        TreePrototype proto;
+        for (auto m = p.MemberBegin(); m != p.MemberEnd(); ++m)
+        {
+            const std::string key = m->name.GetString();
+            if (key == "prefab")
+            {
+                InstanceID id = 0;
+                if (!m->value.IsString() || !findPrefab || !findPrefab(m->value.GetString(), id))
+                {
+                    error = where + ".prefab: " + (m->value.IsString() ? std::string(m->value.GetString()) : std::string("(not a path)")) +
+                            " is not a prefab of the resources";
+                    return false;
+                }
+                proto.prefab = PPtr<GameObject>::FromInstanceID(id);
+            }
+            else if (key == "bendFactor")
+            {
+                double v = 0;
+                if (!TerrainNumber(m->value, v) || v < 0.0 || v > 100.0)
+                {
+                    error = where + ".bendFactor: a number from 0 to 100";
+                    return false;
+                }
+                proto.bendFactor = static_cast<float>(v);
+            }
+            else
+            {
+                error = where + "." + key + ": not a field of a tree prototype";
+                return false;
+            }
+        }
+        db.GetPrototypes().push_back(proto);
+    }
+    const rapidjson::Value& list = t["instances"];
+    if (!list.IsArray() || list.Size() > 1000000)
+    {
+        error = "field trees.instances: a list of at most 1000000 trees";
+        return false;
+    }
+    const Heightmap& map = data.GetHeightmap();
+    const float fullHeight = map.WorldSize().y;
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string where = "field trees.instances[" + std::to_string(i) + "]";
+        const rapidjson::Value& v = list[i];
+        if (!v.IsObject() || !v.HasMember("prototype") || !v.HasMember("position"))
+        {
+            error = where + ": an object with \"prototype\" and \"position\"";
+            return false;
+        }
+        TreeInstance tree;
+        tree.widthScale = tree.heightScale = 1.0f;
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
+        {
+            const std::string key = m->name.GetString();
+            double a = 0, b = 0;
+            if (key == "prototype")
+            {
+                if (!m->value.IsInt() || m->value.GetInt() < 0 || m->value.GetInt() >= static_cast<int>(protos.Size()))
+                {
+                    error = where + ".prototype: an index of trees.prototypes, 0 to " + std::to_string(protos.Size() - 1);
+                    return false;
+                }
+                tree.index = m->value.GetInt();
+            }
+            else if (key == "position")
+            {
+                if (!m->value.IsArray() || m->value.Size() != 2 || !TerrainNumber(m->value[0], a) || !TerrainNumber(m->value[1], b) || a < 0 ||
+                    a > 1 || b < 0 || b > 1)
+                {
+                    error = where + ".position: two numbers from 0 to 1 (of the width and the length)";
+                    return false;
+                }
+                tree.position.x = static_cast<float>(a);
+                tree.position.z = static_cast<float>(b);
+            }
+            else if (key == "widthScale" || key == "heightScale")
+            {
+                if (!TerrainNumber(m->value, a) || a < 0.01 || a > 100.0)
+                {
+                    error = where + "." + key + ": a scale from 0.01 to 100";
+                    return false;
+                }
+                (key == "widthScale" ? tree.widthScale : tree.heightScale) = static_cast<float>(a);
+            }
+            else if (key == "color")
+            {
+                float c[4];
+                if (!ReadTerrainColor(m->value, c))
+                {
+                    error = where + ".color: three or four numbers from 0 to 1";
+                    return false;
+                }
+                tree.color = ColorRGBA32(static_cast<uint8_t>(std::lround(c[0] * 255)), static_cast<uint8_t>(std::lround(c[1] * 255)),
+                                         static_cast<uint8_t>(std::lround(c[2] * 255)), static_cast<uint8_t>(std::lround(c[3] * 255)));
+            }
+            else
+            {
+                error = where + "." + key + ": not a field of a tree";
+                return false;
+            }
+        }
+        // Standing on the ground where it is planted.
+        tree.position.y = fullHeight > 0.0f ? map.InterpolateHeight(tree.position.x, tree.position.z) / fullHeight : 0.0f;
+        db.GetInstances().push_back(tree);
+    }
+    return true;
+}
 } // namespace
 
 bool IsTerrainDescription(const std::string& relative)
@@ -487,7 +632,7 @@ bool IsTerrainDescription(const std::string& relative)
 }
 
 TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
-                                             const AssetLookup& findTexture, std::string& error)
+                                             const AssetLookup& findTexture, std::string& error, const AssetLookup& findPrefab)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -499,7 +644,8 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "resolution" && key != "size" && key != "heights" && key != "layers" && key != "alphamap" && key != "details")
+        if (key != "resolution" && key != "size" && key != "heights" && key != "layers" && key != "alphamap" && key != "details" &&
+            key != "trees")
         {
             error = "field " + key + ": not a field of a terrain";
             return nullptr;
@@ -629,6 +775,8 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     if (!layers.empty() && !BuildTerrainSplats(file, local, name, *data, layers, alphaResolution, bands, heights, side, error))
         return nullptr;
     if (doc.HasMember("details") && !BuildTerrainDetails(file, local, name, *data, doc["details"], heights, side, error))
+        return nullptr;
+    if (doc.HasMember("trees") && !BuildTerrainTrees(*data, doc["trees"], findPrefab, error))
         return nullptr;
     return data;
 }

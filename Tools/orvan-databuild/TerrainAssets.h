@@ -14,6 +14,10 @@
 // and their weights by height bands: layer k covers the heights (0..1) from bands[k] up to
 // bands[k + 1] (the last one up to 1) with full weight, bands[0] being 0:
 //    "alphamap": {"resolution": 64, "bands": [0, 0.45]}
+// Optional trees: prototypes naming prefabs of the resources and the trees planted, each at a
+// place (0..1 of the width and length) on the ground:
+//    "trees": {"prototypes": [{"prefab": "Assets/Resources/Prefabs/Tree.prefab.json", "bendFactor": 0}],
+//              "instances": [{"prototype": 0, "position": [0.5, 0.3], "widthScale": 1, "heightScale": 1, "color": [1, 1, 1]}]}
 // Alpha texel (x, y) weighs the point at (x / resolution, y / resolution) of the width and
 // length, its height interpolated bilinearly between the four grid points around it.
 #include <cstdint>
@@ -30,7 +34,7 @@ bool IsTerrainDescription(const std::string& relativePath);
 // Null with the reason ("field heights.sines[1].amplitude: ...") in `error`.
 // The asset takes `local`, the generated textures the identifiers after it.
 TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
-                                             const AssetLookup& findTexture, std::string& error);
+                                             const AssetLookup& findTexture, std::string& error, const AssetLookup& findPrefab = {});
 
 // A scene's Terrain component: its draw settings (distances, pixel error, material kind) are
 // refused outside what drawing makes sense of. False with the field and the problem.

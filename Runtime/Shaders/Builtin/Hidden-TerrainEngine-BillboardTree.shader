@@ -13,11 +13,11 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:TerrainEngine-Trees.gles3.glsl?TREE_BILLBOARD" }
-            SubProgram "metal " { "file:TerrainEngine-Trees.metal?TREE_BILLBOARD" }
+            SubProgram "metal " { "file:TerrainEngine-Trees-Billboard.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
-            SubProgram "metal " { "file:TerrainEngine-Trees.metal?TREE_BILLBOARD" }
+            SubProgram "metal " { "file:TerrainEngine-Trees-Billboard.metal" }
         }
     }
 }

@@ -42,8 +42,8 @@ void main()
     pos = _TerrainEngineBendTree * pos;
     // Flattened onto the plane through the tree facing the camera as the fade goes.
     float d = dot(_SquashPlaneNormal.xyz, pos.xyz) + _SquashPlaneNormal.w;
-    vec3 flat = pos.xyz - d * _SquashPlaneNormal.xyz;
-    pos.xyz = mix(flat, pos.xyz, _SquashAmount);
+    vec3 flattened = pos.xyz - d * _SquashPlaneNormal.xyz;
+    pos.xyz = mix(flattened, pos.xyz, _SquashAmount);
     xlv_NORMAL = (_TerrainEngineBendTree * vec4(_glesNormal, 0.0)).xyz;
 #endif
 #ifdef TREE_BILLBOARD

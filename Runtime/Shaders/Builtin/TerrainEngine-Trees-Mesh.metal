@@ -1,30 +1,17 @@
 #version 300 es
 precision highp float;
-// The terrain's trees in the Metal stand-in's dialect (the same variants as the GLES program).
+// The terrain's trees in the Metal stand-in's dialect: the TREE_MESH variant of TerrainEngine-Trees.gles3.glsl.
 #pragma entry vertex xlatMtlMain
 layout(std140) uniform vbuffer_0 {
     mat4 glstate_matrix_mvp;
     mat4 glstate_matrix_modelview0;
-#ifdef TREE_MESH
     mat4 _TerrainEngineBendTree;
     vec4 _TreeInstanceScale;
     vec4 _SquashPlaneNormal;
     float _SquashAmount;
-#endif
-#ifdef TREE_BILLBOARD
-    vec4 _TreeBillboardCameraRight;
-    vec4 _TreeBillboardCameraUp;
-#endif
 };
 layout(location = 0) in vec4 in_POSITION;
-#ifdef TREE_MESH
 layout(location = 1) in vec3 in_NORMAL;
-#endif
-#ifdef TREE_BILLBOARD
-layout(location = 1) in vec4 in_COLOR;
-layout(location = 2) in vec4 in_TEXCOORD0;
-layout(location = 3) in vec4 in_TEXCOORD1;
-#endif
 out vec2 xlv_TEXCOORD0;
 out vec4 xlv_COLOR;
 out vec3 xlv_NORMAL;
@@ -36,20 +23,13 @@ void main()
     xlv_TEXCOORD0 = vec2(0.0);
     xlv_COLOR = vec4(1.0);
     xlv_NORMAL = vec3(0.0, 1.0, 0.0);
-#ifdef TREE_MESH
     pos.xyz *= _TreeInstanceScale.xyz;
     pos = _TerrainEngineBendTree * pos;
     // Flattened onto the plane through the tree facing the camera as the fade goes.
     float d = dot(_SquashPlaneNormal.xyz, pos.xyz) + _SquashPlaneNormal.w;
-    vec3 flat = pos.xyz - d * _SquashPlaneNormal.xyz;
-    pos.xyz = mix(flat, pos.xyz, _SquashAmount);
+    vec3 flattened = pos.xyz - d * _SquashPlaneNormal.xyz;
+    pos.xyz = mix(flattened, pos.xyz, _SquashAmount);
     xlv_NORMAL = (_TerrainEngineBendTree * vec4(in_NORMAL, 0.0)).xyz;
-#endif
-#ifdef TREE_BILLBOARD
-    pos.xyz += in_TEXCOORD1.x * _TreeBillboardCameraRight.xyz + in_TEXCOORD1.y * _TreeBillboardCameraUp.xyz;
-    xlv_TEXCOORD0 = vec2(in_TEXCOORD0.x, in_TEXCOORD0.y > 0.0 ? 1.0 : 0.0);
-    xlv_COLOR = in_COLOR;
-#endif
     gl_Position = glstate_matrix_mvp * pos;
     xlv_FOGDEPTH = -(glstate_matrix_modelview0 * pos).z;
 }
@@ -72,21 +52,10 @@ in float xlv_FOGDEPTH;
 out vec4 frag_data;
 void main()
 {
-#ifdef TREE_IMPOSTER
-    frag_data = vec4(_Color.rgb, 1.0);
-#else
-#ifdef TREE_MESH
     vec3 n = normalize(xlv_NORMAL);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     vec3 lit = _Color.rgb * _TreeInstanceColor.rgb * (0.5 + 0.5 * ndotl * _LightColor0.rgb);
-#else
-    vec4 tex = texture(_MainTex, xlv_TEXCOORD0);
-    if (tex.a < 0.5)
-        discard;
-    vec3 lit = tex.rgb * xlv_COLOR.rgb;
-#endif
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     float fog = range > 0.0 ? clamp((orvan_FogEnd.x - xlv_FOGDEPTH) / range, 0.0, 1.0) : 1.0;
     frag_data = vec4(mix(orvan_FogColor.rgb, lit, fog), 1.0);
-#endif
 }

@@ -1,6 +1,6 @@
 // A mesh tree drawn into its tile of the imposter atlas: its colour, opaque, unlit (the
 // billboards that show it are lit by their vertex colours).
-Shader "Hidden/TerrainEngine/Tree Imposter" {
+Shader "Hidden/TerrainEngine/TreeImposter" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
     _HalfOverCutoff ("0.5 / Alpha cutoff", Range(0,1)) = 1.0
@@ -14,11 +14,11 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:TerrainEngine-Trees.gles3.glsl?TREE_IMPOSTER" }
-            SubProgram "metal " { "file:TerrainEngine-Trees.metal?TREE_IMPOSTER" }
+            SubProgram "metal " { "file:TerrainEngine-Trees-Imposter.metal" }
         }
         Program "fp" {
             SubProgram "gles3 " { }
-            SubProgram "metal " { "file:TerrainEngine-Trees.metal?TREE_IMPOSTER" }
+            SubProgram "metal " { "file:TerrainEngine-Trees-Imposter.metal" }
         }
     }
 }
