@@ -27,7 +27,7 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
     const std::string flat = R"("size": [10, 5, 10], "heights": {"base": 0.5})";
     const Case table[] = {
         {"[1]", "not a JSON object"},
-        {R"({"resolution": 17, "size": [10, 5, 10], "heights": {}, "trees": []})", "field trees: not a field of a terrain"},
+        {R"({"resolution": 17, "size": [10, 5, 10], "heights": {}, "rocks": []})", "field rocks: not a field of a terrain"},
         {"{\"resolution\": 16, " + flat + "}", "field resolution: 16 is not 16 x 2^n + 1 between 17 and 4097"},
         {"{\"resolution\": 8193, " + flat + "}", "field resolution: 8193 is not 16 x 2^n + 1 between 17 and 4097"},
         {R"({"resolution": 17, "size": [10, 0, 10], "heights": {}})", "field size: three finite positive numbers up to 1000000 (width, full height, length)"},
@@ -158,4 +158,72 @@ TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
             ASSERT_EQ(c.b + c.a, 0);
         }
     file.DestroyObjects();
+}
+
+TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    const AssetLookup findPrefab = [](const std::string& path, InstanceID& id) {
+        id = 4242;
+        return path == "Assets/Resources/Prefabs/Tree.prefab.json";
+    };
+    const std::string head = R"({"resolution": 17, "size": [16, 4, 16], "heights": {"base": 0.5}, "trees": )";
+    const std::string proto = R"("prototypes": [{"prefab": "Assets/Resources/Prefabs/Tree.prefab.json"}])";
+    struct Case
+    {
+        std::string trees;
+        const char* error;   // null: accepted
+    };
+    const Case table[] = {
+        {"[]", "field trees: an object with \"prototypes\" and \"instances\""},
+        {R"({"prototypes": [], "instances": []})", "field trees.prototypes: a list of 1 to 64 prototypes"},
+        {R"({"prototypes": [{"prefab": "Assets/Resources/Prefabs/Bush.prefab.json"}], "instances": []})",
+         "field trees.prototypes[0].prefab: Assets/Resources/Prefabs/Bush.prefab.json is not a prefab of the resources"},
+        {R"({"prototypes": [{"prefab": "Assets/Resources/Prefabs/Tree.prefab.json", "bendFactor": -1}], "instances": []})",
+         "field trees.prototypes[0].bendFactor: a number from 0 to 100"},
+        {"{" + proto + R"(, "instances": [{"prototype": 1, "position": [0.5, 0.5]}]})",
+         "field trees.instances[0].prototype: an index of trees.prototypes, 0 to 0"},
+        {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.5, 1.5]}]})",
+         "field trees.instances[0].position: two numbers from 0 to 1 (of the width and the length)"},
+        {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.5]}]})",
+         "field trees.instances[0].position: two numbers from 0 to 1 (of the width and the length)"},
+        {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.5, 0.5], "widthScale": 0}]})",
+         "field trees.instances[0].widthScale: a scale from 0.01 to 100"},
+        {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.5, 0.5], "rotation": 1}]})",
+         "field trees.instances[0].rotation: not a field of a tree"},
+        {"{" + proto + R"(, "instances": [{"position": [0.5, 0.5]}]})", "field trees.instances[0]: an object with \"prototype\" and \"position\""},
+        {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.25, 0.75], "heightScale": 2, "color": [1, 0.5, 0]}]})", nullptr},
+    };
+    for (const Case& c : table)
+    {
+        SerializedFileBuilder file("terraintrees.assets");
+        std::string error;
+        LogCapture quiet;
+        int64_t local = 1;
+        TerrainData* data = BuildTerrainDataFromDescription(file, local, "Trees", head + c.trees + "}", nullptr, error, findPrefab);
+        if (c.error)
+        {
+            EXPECT_EQ(data, nullptr) << c.trees;
+            EXPECT_EQ(error, c.error) << c.trees;
+        }
+        else
+        {
+            ASSERT_NE(data, nullptr) << c.trees << ": " << error;
+            const TreeDatabase& trees = data->GetTreeDatabase();
+            ASSERT_EQ(trees.GetPrototypes().size(), 1u);
+            EXPECT_EQ(trees.GetPrototypes()[0].prefab.GetInstanceID(), 4242);
+            ASSERT_EQ(trees.GetInstances().size(), 1u);
+            const TreeInstance& t = trees.GetInstances()[0];
+            EXPECT_FLOAT_EQ(t.position.x, 0.25f);
+            EXPECT_FLOAT_EQ(t.position.z, 0.75f);
+            // On the flat ground at half the full height.
+            EXPECT_NEAR(t.position.y, 0.5f, 1e-4f);
+            EXPECT_EQ(t.widthScale, 1.0f);
+            EXPECT_EQ(t.heightScale, 2.0f);
+            EXPECT_TRUE(t.color == ColorRGBA32(255, 128, 0, 255));
+        }
+        file.DestroyObjects();
+    }
 }
