@@ -168,6 +168,20 @@ int32_t ParticleSystem::GetParticles(const Ref<Array<Particle>>& particles) cons
     return ic(this, particles.Get());
 }
 
+int32_t ParticleSystem::GetTriggerParticles(ParticleSystemTriggerEventType type, const Ref<Array<Particle>>& particles) const
+{
+    static InternalCall<int32_t(const ScriptObject*, int32_t, Array<Particle>*)> ic{
+        "OrvanEngine.ParticleSystem::GetTriggerParticles(OrvanEngine.ParticleSystemTriggerEventType,OrvanEngine.ParticleSystem/Particle[])"};
+    return ic(this, static_cast<int32_t>(type), particles.Get());
+}
+
+void ParticleSystem::SetTriggerParticles(ParticleSystemTriggerEventType type, const Ref<Array<Particle>>& particles, int32_t offset, int32_t count)
+{
+    static InternalCall<void(const ScriptObject*, int32_t, const Array<Particle>*, int32_t, int32_t)> ic{
+        "OrvanEngine.ParticleSystem::SetTriggerParticles(OrvanEngine.ParticleSystemTriggerEventType,OrvanEngine.ParticleSystem/Particle[],System.Int32,System.Int32)"};
+    ic(this, static_cast<int32_t>(type), particles.Get(), offset, count);
+}
+
 bool ParticleSystem::EmissionModule::get_enabled() const
 {
     static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.ParticleSystem/EmissionModule::GetEnabled(OrvanEngine.ParticleSystem)"};

@@ -18,6 +18,8 @@ namespace OrvanEngine
 class Transform;
 
 enum class ParticleSystemCurveMode : int32_t { Constant = 0, Curve = 1, TwoCurves = 2, TwoConstants = 3 };
+// The trigger module's lists, in its order.
+enum class ParticleSystemTriggerEventType : int32_t { Inside = 0, Outside = 1, Enter = 2, Exit = 3 };
 
 class ParticleSystem : public Component
 {
@@ -96,6 +98,13 @@ public:
     void SetParticles(const Ref<Array<Particle>>& particles, int32_t size);
     // Fills as many records as fit and answers how many.
     int32_t GetParticles(const Ref<Array<Particle>>& particles) const;
+    // In an "OnParticleTrigger" handler: the particles found in one trigger state this
+    // update, as many as fit (answers how many); the set writes records back onto the same
+    // particles, array entry i onto the list's particle i (a count below 0: to the array's
+    // end). A particle given no life left dies after the handler.
+    int32_t GetTriggerParticles(ParticleSystemTriggerEventType type, const Ref<Array<Particle>>& particles) const;
+    void SetTriggerParticles(ParticleSystemTriggerEventType type, const Ref<Array<Particle>>& particles) { SetTriggerParticles(type, particles, 0, -1); }
+    void SetTriggerParticles(ParticleSystemTriggerEventType type, const Ref<Array<Particle>>& particles, int32_t offset, int32_t count);
 
     // Without an argument each acts on the children too. Children are reached only
     // through children that have a particle system themselves.

@@ -109,6 +109,7 @@ void RegisterGameScriptClasses()
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);
     img.Class<TerrainSample>("Game", "TerrainSample").Base<MonoBehaviour>().Method("Update", &TerrainSample::Update);
     img.Class<ParticleWalkSample>("Game", "ParticleWalkSample").Base<MonoBehaviour>().Method("Update", &ParticleWalkSample::Update);
+    img.Class<ParticleTriggerSample>("Game", "ParticleTriggerSample").Base<MonoBehaviour>().Method("OnParticleTrigger", &ParticleTriggerSample::OnParticleTrigger);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()
         .Field("area", &SmallPartsSample::area)

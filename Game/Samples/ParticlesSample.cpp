@@ -75,4 +75,45 @@ void ParticleWalkSample::Update()
     system->Clear();
     LogStates("Stop and Clear");
 }
+
+void ParticleTriggerSample::OnParticleTrigger()
+{
+    using OrvanEngine::ParticleSystem;
+    const OrvanEngine::Ref<ParticleSystem> system = get_gameObject()->GetComponent<ParticleSystem>();
+    if (!system)
+        return;
+    // One array for the system's whole capacity, made once: the callback runs every frame.
+    if (!m_Inside)
+        m_Inside = OrvanEngine::New<OrvanEngine::Array<ParticleSystem::Particle>>(system->get_maxParticles());
+    const int32_t count = system->GetTriggerParticles(OrvanEngine::ParticleSystemTriggerEventType::Inside, m_Inside);
+    for (int32_t i = 0; i < count; ++i)
+        (*m_Inside)[i].m_StartColor = OrvanEngine::Color32(255, 0, 255, 255);
+    system->SetTriggerParticles(OrvanEngine::ParticleSystemTriggerEventType::Inside, m_Inside, 0, count);
+    if (m_Logged || OrvanEngine::Time::get_frameCount() < kLogFrame)
+        return;
+    m_Logged = true;
+    // The inside list and, at the same moment, every particle of the system.
+    const std::string name = get_gameObject()->get_name()->ToUTF8();
+    OrvanEngine::Debug::Log("ParticleTriggerSample: " + name + " recoloured " + std::to_string(count) + " particles inside at frame " +
+                            std::to_string(OrvanEngine::Time::get_frameCount()));
+    char text[160];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ParticleSystem::Particle& p = (*m_Inside)[i];
+        std::snprintf(text, sizeof(text), "ParticleTriggerSample: %s inside %d at (%.6f, %.6f, %.6f)", name.c_str(), static_cast<int>(i),
+                      static_cast<double>(p.m_Position.x), static_cast<double>(p.m_Position.y), static_cast<double>(p.m_Position.z));
+        OrvanEngine::Debug::Log(text);
+    }
+    const OrvanEngine::Ref<OrvanEngine::Array<ParticleSystem::Particle>> all =
+        OrvanEngine::New<OrvanEngine::Array<ParticleSystem::Particle>>(system->get_maxParticles());
+    const int32_t live = system->GetParticles(all);
+    for (int32_t i = 0; i < live; ++i)
+    {
+        const ParticleSystem::Particle& p = (*all)[i];
+        std::snprintf(text, sizeof(text), "ParticleTriggerSample: %s particle %d at (%.6f, %.6f, %.6f) life %.6f of %.6f", name.c_str(), static_cast<int>(i),
+                      static_cast<double>(p.m_Position.x), static_cast<double>(p.m_Position.y), static_cast<double>(p.m_Position.z),
+                      static_cast<double>(p.m_Lifetime), static_cast<double>(p.m_StartLifetime));
+        OrvanEngine::Debug::Log(text);
+    }
+}
 } // namespace Game

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/ParticleSystem.h"
 
 namespace Game
 {
@@ -32,5 +33,19 @@ public:
 private:
     void LogStates(const char* after);
     bool m_Walked = false;
+};
+// On a system whose trigger module calls back for particles inside: each callback
+// recolours the particles inside (magenta) through the script's trigger lists, so the
+// frame shows where the trigger box holds them; at frame 60 it logs the inside list and,
+// taken at the same moment, every particle of the system.
+class ParticleTriggerSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kLogFrame = 60;
+    void OnParticleTrigger();
+
+private:
+    OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::ParticleSystem::Particle>> m_Inside;
+    bool m_Logged = false;
 };
 } // namespace Game

@@ -1,7 +1,7 @@
 // Particle systems from script code, over a particle module that keeps its systems
 // in a table: the walk over children that have systems, the alive answer that every
 // system it reaches adds to, the particle records both ways, the emission module's
-// rate curves and its errors, and the start colour's byte conversion.
+// rate curves and its errors, the start colour's byte conversion and the trigger lists.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -45,6 +45,8 @@ public:
     {
         bool playing = false, stopped = false, emission = true;
         std::vector<ParticleRecord> particles;
+        std::vector<ParticleRecord> triggered[4];   // each trigger list's particles
+        std::vector<std::pair<int32_t, int32_t>> triggerWrites;   // (count, offset) of each write
         ColorRGBA32 startColor{0, 0, 0, 0};
         ParticleRateCurve rate;
     };
@@ -75,6 +77,20 @@ public:
     int32_t GetParticleCount(Object& o) override { return static_cast<int32_t>(Of(o).particles.size()); }
     void SetParticles(Object& o, const ParticleRecord* r, int32_t n) override { Of(o).particles.assign(r, r + n); }
     void GetParticles(Object& o, ParticleRecord* r, int32_t n) override { std::copy_n(Of(o).particles.begin(), n, r); }
+    int32_t GetTriggerParticles(Object& o, int32_t type, ParticleRecord* r, int32_t n) override
+    {
+        const std::vector<ParticleRecord>& list = Of(o).triggered[type];
+        const int32_t count = std::min(n, static_cast<int32_t>(list.size()));
+        std::copy_n(list.begin(), count, r);
+        return count;
+    }
+    void SetTriggerParticles(Object& o, int32_t type, const ParticleRecord* r, int32_t n, int32_t offset) override
+    {
+        State& s = Of(o);
+        s.triggerWrites.emplace_back(n, offset);
+        for (int32_t i = 0; i < n && offset + i < static_cast<int32_t>(s.triggered[type].size()); ++i)
+            s.triggered[type][static_cast<size_t>(offset + i)] = r[i];
+    }
     void Simulate(Object& o, float t, bool restart, bool fixed) override
     {
         log.push_back("Simulate " + NameOf(o) + " " + std::to_string(static_cast<int>(t * 10)) + (restart ? " restart" : "") + (fixed ? " fixed" : ""));
@@ -233,6 +249,49 @@ TEST_F(ScriptParticles, ParticlesTravelAsRecordsWithTheirCountsAndLifetimes)
     EXPECT_EQ(system->GetParticles(ten), 2);
     EXPECT_EQ((*ten)[5].m_Position.x, 9.0f) << "records past the live count stay untouched";
     EXPECT_EQ(system->GetParticles(nullptr), 0);
+}
+
+// The trigger lists: read as many as fit, written back from an offset with the life capped;
+// a bad type, a missing array or a range outside the array raise before the module is asked.
+TEST_F(ScriptParticles, TriggerListsAreReadAndWrittenByTypeWithTheirRangesChecked)
+{
+    Ref<ParticleSystem> system = SystemOf(Make("Gate", nullptr));
+    Ref<Array<ParticleSystem::Particle>> three = Array<ParticleSystem::Particle>::From({Particle(1, 5, 2), Particle(2, 1, 3), Particle(3, 1, 1)});
+    auto& state = module.systems["Gate"];
+    state.triggered[2].resize(3);
+    for (int i = 0; i < 3; ++i)
+        state.triggered[2][static_cast<size_t>(i)].position[0] = 10.0f + static_cast<float>(i);
+    Ref<Array<ParticleSystem::Particle>> two = New<Array<ParticleSystem::Particle>>(2);
+    EXPECT_EQ(system->GetTriggerParticles(ParticleSystemTriggerEventType::Enter, two), 2);
+    EXPECT_EQ((*two)[1].m_Position.x, 11.0f);
+    EXPECT_EQ(system->GetTriggerParticles(ParticleSystemTriggerEventType::Inside, two), 0);
+
+    // Array entry i goes onto list entry i.
+    system->SetTriggerParticles(ParticleSystemTriggerEventType::Enter, three, 0, 2);
+    EXPECT_EQ(state.triggered[2][0].position[0], 1.0f);
+    EXPECT_EQ(state.triggered[2][0].lifetime, 2.0f) << "no more life left than it started with";
+    EXPECT_EQ(state.triggered[2][1].position[0], 2.0f);
+    EXPECT_EQ(state.triggered[2][2].position[0], 12.0f);
+    system->SetTriggerParticles(ParticleSystemTriggerEventType::Enter, three, 2, 1);
+    EXPECT_EQ(state.triggered[2][2].position[0], 3.0f);
+    EXPECT_EQ(state.triggered[2][1].position[0], 2.0f) << "entries before the offset are left alone";
+    system->SetTriggerParticles(ParticleSystemTriggerEventType::Exit, three);
+    EXPECT_EQ(state.triggerWrites, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}, {1, 2}, {3, 0}})) << "the whole array by default";
+
+    const auto type = [](int32_t t) { return static_cast<ParticleSystemTriggerEventType>(t); };
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { system->GetTriggerParticles(type(4), two); }),
+              "4 is not a trigger event type (0 inside, 1 outside, 2 enter, 3 exit).");
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { system->SetTriggerParticles(type(-1), three); }),
+              "-1 is not a trigger event type (0 inside, 1 outside, 2 enter, 3 exit).");
+    struct Range
+    {
+        int32_t offset, count;
+    };
+    for (const Range r : {Range{-1, 1}, Range{2, 2}, Range{4, 0}, Range{0, 4}, Range{1, 2147483647}})
+        EXPECT_EQ(RaisedMessage<ArgumentException>([&] { system->SetTriggerParticles(ParticleSystemTriggerEventType::Enter, three, r.offset, r.count); }),
+                  "offset " + std::to_string(r.offset) + " and count " + std::to_string(r.count) + " do not lie within the 3 particles given.");
+    EXPECT_EQ(state.triggerWrites.size(), 3u) << "a refused write reaches no module";
+    EXPECT_NE(RaisedMessage<ArgumentNullException>([&] { system->GetTriggerParticles(ParticleSystemTriggerEventType::Enter, nullptr); }), "");
 }
 
 TEST_F(ScriptParticles, TheEmissionRateCurveIsConvertedByItsMode)

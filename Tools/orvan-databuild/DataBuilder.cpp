@@ -23,6 +23,7 @@
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/UI/UIClasses.h"
@@ -291,6 +292,8 @@ void InitializeDataBuildClasses()
     AddCameraModuleClasses();
     // Scenes describe colliders, bodies and controllers.
     AddPhysicsModuleClasses();
+    // And 2D colliders (particle collisions and triggers in the plane).
+    AddPhysics2DModuleClasses();
     AddAudioModuleClasses();
     // The built-in font.
     AddTextModuleClasses();

@@ -985,7 +985,67 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, size_t count)
     KillDead(0);
     UpdateBounds();
     UpdateEmitterTransform();
-    FinishUpdate();
+    // Not FinishUpdate: its trigger and collision messages would reach a handler that sets
+    // particles again, without end. The renderer's bounds and the death spawns are all it needs.
+    GameObject* go = GetGameObjectPtr();
+    if (ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr)
+        r->SetParticleBounds(GetParticleWorldBounds());
+    EmitPendingSubEmissions();
+}
+
+size_t ParticleSystem::GetTriggerParticleCount(int type)
+{
+    if (type < 0 || type > 3)
+        return 0;
+    // Entries left behind by a particle that died later in the update would read
+    // past the arrays: they are dropped before anything is handed out.
+    std::vector<uint32_t>& list = m_Trigger.lists[type];
+    const size_t count = GetParticles().Count();
+    list.erase(std::remove_if(list.begin(), list.end(), [count](uint32_t i) { return i >= count; }), list.end());
+    return list.size();
+}
+
+size_t ParticleSystem::GetTriggerParticles(int type, ParticleRecord* records, size_t count)
+{
+    const size_t n = std::min(count, GetTriggerParticleCount(type));
+    if (n == 0)
+        return 0;
+    ParticleArrays& ps = GetParticles();
+    if (!ps.hasRotationAxis)
+        ps.AddRotationAxis();
+    ps.SetSubEmitterCarryCount(2);
+    const std::vector<uint32_t>& list = m_Trigger.lists[type];
+    for (size_t i = 0; i < n; ++i)
+        ps.CopyToScript(&records[i], 1, list[i]);
+    return n;
+}
+
+void ParticleSystem::SetTriggerParticles(int type, const ParticleRecord* records, size_t count, size_t offset)
+{
+    const size_t listed = GetTriggerParticleCount(type);
+    if (offset >= listed || count == 0)
+        return;
+    const size_t n = std::min(count, listed - offset);
+    ParticleArrays& ps = GetParticles();
+    m_State.proceduralSuspended = true;
+    if (!ps.hasRotationAxis)
+        ps.AddRotationAxis();
+    ps.SetSubEmitterCarryCount(2);
+    const std::vector<uint32_t>& list = m_Trigger.lists[type];
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* size = records[i].startSize;
+        for (int k = 0; k < 3; ++k)
+            if (std::isfinite(size[k]))
+                m_State.maxSetParticleSize = std::max(m_State.maxSetParticleSize, size[k]);
+        // The particle keeps its place; one whose life is used up dies after the handler.
+        const uint32_t p = list[offset + i];
+        ps.CopyFromScript(&records[i], 1, p);
+        // A life that reads as no number would never end: such a particle dies with the used-up ones.
+        if (!std::isfinite(ps.agePercent[p]))
+            ps.agePercent[p] = 100.0f;
+    }
+    UpdateBounds();
 }
 
 // ---------------------------------------------------------------- sub-emitters

@@ -172,6 +172,13 @@ public:
 
     void GetParticles(ParticleRecord* records, size_t count);
     void SetParticles(const ParticleRecord* records, size_t count);
+    // The particles of trigger list `type` (0 inside, 1 outside, 2 entered, 3 left), as the
+    // "OnParticleTrigger" handler sees them: the list's length, then up to count records in
+    // list order; the set writes records back onto the listed particles from list entry
+    // `offset` on. Outside the handler the lists are empty.
+    size_t GetTriggerParticleCount(int type);
+    size_t GetTriggerParticles(int type, ParticleRecord* records, size_t count);
+    void SetTriggerParticles(int type, const ParticleRecord* records, size_t count, size_t offset);
 
     size_t GetParticleCount() const { return m_Shared->arrays.Count(); }
     ParticleArrays& GetParticles() { return m_Shared->arrays; }

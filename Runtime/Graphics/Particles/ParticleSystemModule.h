@@ -70,6 +70,11 @@ public:
     virtual void SetParticles(Object& system, const ParticleRecord* records, int32_t count) = 0;
     // Fills count records, count no larger than the particle count.
     virtual void GetParticles(Object& system, ParticleRecord* records, int32_t count) = 0;
+    // Trigger list type (0 inside, 1 outside, 2 entered, 3 left; checked by the bindings):
+    // fills up to count records of its particles in list order and answers how many.
+    virtual int32_t GetTriggerParticles(Object& /*system*/, int32_t /*type*/, ParticleRecord* /*records*/, int32_t /*count*/) { return 0; }
+    // Writes count records onto the list's particles from entry offset on (entries past the list are ignored).
+    virtual void SetTriggerParticles(Object& /*system*/, int32_t /*type*/, const ParticleRecord* /*records*/, int32_t /*count*/, int32_t /*offset*/) {}
 
     virtual void Simulate(Object& system, float t, bool restart, bool fixedTimeStep) = 0;
     // Starts the system unless its game object is inactive or it already plays (prewarming allowed).

@@ -102,6 +102,16 @@ public:
         if (ParticleSystem* s = AsSystem(o))
             s->GetParticles(records, static_cast<size_t>(std::max(count, 0)));
     }
+    int32_t GetTriggerParticles(Object& o, int32_t type, ParticleRecord* records, int32_t count) override
+    {
+        ParticleSystem* s = AsSystem(o);
+        return s ? static_cast<int32_t>(s->GetTriggerParticles(type, records, static_cast<size_t>(std::max(count, 0)))) : 0;
+    }
+    void SetTriggerParticles(Object& o, int32_t type, const ParticleRecord* records, int32_t count, int32_t offset) override
+    {
+        if (ParticleSystem* s = AsSystem(o))
+            s->SetTriggerParticles(type, records, static_cast<size_t>(std::max(count, 0)), static_cast<size_t>(std::max(offset, 0)));
+    }
     void Simulate(Object& o, float t, bool restart, bool fixedTimeStep) override
     {
         if (ParticleSystem* s = AsSystem(o))

@@ -38,6 +38,7 @@ TEST_F(ClassRegistry, EveryListedClassIsRegisteredWithItsNameBaseAndAbstractFlag
         {130, "NamedObject", 18, true}, {185, "ProceduralMaterial", 21, false}, {186, "ProceduralTexture", 27, false},
         {224, "RectTransform", 4, false}, {310, "OrvanConnectSettings", 6, false},
         {320, "DirectorPlayer", 8, true},
+        {321, "BoxCollider2D", 53, false},
     };
     for (const Row& r : rows)
     {
@@ -50,7 +51,7 @@ TEST_F(ClassRegistry, EveryListedClassIsRegisteredWithItsNameBaseAndAbstractFlag
     }
     dynamic_array<int32_t> all;
     GetAllRegisteredClassIDs(all);
-    EXPECT_EQ(all.size(), 101u);
+    EXPECT_EQ(all.size(), 102u);
 }
 
 TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
@@ -88,7 +89,7 @@ TEST_F(ClassRegistry, DerivesFromFollowsTheClassTree)
     EXPECT_FALSE(IsDerivedFrom(327, 0));
     EXPECT_EQ(g_ClassHierarchyRanges[7].first, INT32_MIN);
     EXPECT_EQ(g_ClassHierarchyRanges[7].count, 0);
-    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 101);
+    EXPECT_EQ(g_ClassHierarchyRanges[0].count, 102);
 }
 
 TEST_F(ClassRegistry, FindAllDerivedClassesListsAscendingAndCanSkipAbstract)

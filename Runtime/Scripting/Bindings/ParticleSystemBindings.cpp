@@ -161,6 +161,45 @@ int32_t GetParticles(const ScriptObject* self, ScriptParticleArray* particles)
     return count;
 }
 
+// The trigger event types the lists are kept for: inside, outside, enter, exit.
+void CheckTriggerEventType(int32_t type)
+{
+    if (type < 0 || type > 3)
+        OrvanEngine::RaiseArgumentException("%d is not a trigger event type (0 inside, 1 outside, 2 enter, 3 exit).", static_cast<int>(type));
+}
+
+int32_t GetTriggerParticles(const ScriptObject* self, int32_t type, ScriptParticleArray* particles)
+{
+    ::Object& s = System(self);
+    if (!particles)
+        OrvanEngine::RaiseArgumentNullException("particles");
+    CheckTriggerEventType(type);
+    if (!Module() || particles->Length() == 0)
+        return 0;
+    return Module()->GetTriggerParticles(s, type, reinterpret_cast<ParticleRecord*>(particles->begin()), particles->Length());
+}
+
+void SetTriggerParticles(const ScriptObject* self, int32_t type, const ScriptParticleArray* particles, int32_t offset, int32_t count)
+{
+    ::Object& s = System(self);
+    if (!particles)
+        OrvanEngine::RaiseArgumentNullException("particles");
+    CheckTriggerEventType(type);
+    const int32_t length = particles->Length();
+    if (count < 0)
+        count = length - std::max(offset, 0);
+    if (offset < 0 || count < 0 || offset > length || count > length - offset)
+        OrvanEngine::RaiseArgumentException("offset %d and count %d do not lie within the %d particles given.", static_cast<int>(offset),
+                                            static_cast<int>(count), static_cast<int>(length));
+    if (!Module() || count == 0)
+        return;
+    std::vector<ParticleRecord> records(static_cast<size_t>(count));
+    std::memcpy(records.data(), particles->begin() + offset, sizeof(ParticleRecord) * static_cast<size_t>(count));
+    for (ParticleRecord& r : records)
+        r.lifetime = std::min(r.lifetime, r.startLifetime);
+    Module()->SetTriggerParticles(s, type, records.data(), count, offset);
+}
+
 void Internal_Simulate(const ScriptObject* system, float t, bool restart, bool fixedTimeStep)
 {
     ::Object& s = System(system);
@@ -304,6 +343,8 @@ void RegisterParticleSystemBindings()
     RegisterInternalCall("OrvanEngine.ParticleSystem::get_maxParticles", &get_maxParticles);
     RegisterInternalCall("OrvanEngine.ParticleSystem::SetParticles", &SetParticles);
     RegisterInternalCall("OrvanEngine.ParticleSystem::GetParticles", &GetParticles);
+    RegisterInternalCall("OrvanEngine.ParticleSystem::GetTriggerParticles", &GetTriggerParticles);
+    RegisterInternalCall("OrvanEngine.ParticleSystem::SetTriggerParticles", &SetTriggerParticles);
     RegisterInternalCall("OrvanEngine.ParticleSystem::Internal_Simulate", &Internal_Simulate);
     RegisterInternalCall("OrvanEngine.ParticleSystem::Internal_Play", &Internal_Play);
     RegisterInternalCall("OrvanEngine.ParticleSystem::Internal_Stop", &Internal_Stop);

@@ -1226,6 +1226,43 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
     }
 }
 
+// 2D box colliders as described: a box the engine could not build is refused by field;
+// a particle trigger may name one.
+TEST(DataBuild, BoxCollider2DSizesAndOffsetsOutsideABuildableBoxAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* expected;   // after the file's path and ": "; null when the build succeeds
+    };
+    const Case cases[] = {
+        {R"(, "m_IsTrigger": true, "m_Size": [2, 0.5], "m_Offset": {"x": 1, "y": -1})", nullptr},
+        {R"(, "m_Size": [0, 1])", "field gameObjects[0].components[1].m_Size.x: 0 is outside the range a box can be built in: above 0 up to 100000"},
+        {R"(, "m_Size": {"x": 1, "y": -2})", "field gameObjects[0].components[1].m_Size.y: -2 is outside the range a box can be built in: above 0 up to 100000"},
+        {R"(, "m_Size": [1, 1e300])", "field gameObjects[0].components[1].m_Size.y: 1e+300 is outside the range a box can be built in: above 0 up to 100000"},
+        {R"(, "m_Offset": [-2e5, 0])",
+         "field gameObjects[0].components[1].m_Offset.x: -200000 is outside the range a box can be built in: from -100000 to 100000"},
+        {R"(, "m_Size": [1])", "field gameObjects[0].components[1].m_Size: too few values"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fields);
+        const std::string scene = std::string(R"({"gameObjects": [{"m_Name": "Box", "components": [{"class": "Transform"}, {"class": "BoxCollider2D")") +
+                                  c.fields + R"(}]}, {"m_Name": "Fx", "components": [{"class": "ParticleSystem", "TriggerModule": {"enabled": true, )" +
+                                  R"("collisionShape0": "Box:BoxCollider2D", "inside": 2}}]}]})";
+        const std::string assets = MakeAssets(kMinimalManagers, scene);
+        std::string error;
+        const bool built = BuildPlayerData({assets, TempFolder(), false}, error);
+        if (!c.expected)
+        {
+            EXPECT_TRUE(built) << error;
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(error, assets + "/Scenes/One.scene.json: " + c.expected);
+    }
+}
+
 // A scene's terrain: draw settings outside what drawing makes sense of are refused, naming the field.
 TEST(DataBuild, ATerrainsDrawSettingsOutsideTheirRangesAreRefusedNamingTheField)
 {

@@ -1,11 +1,16 @@
 // The trigger module against colliders answered by a scripted raycast (a particle is inside
 // where its segment ends at x > 0): the four actions and states as a table, the enter and exit
-// lists across steps, the forgetting when every shape is gone, and the repairs of loaded values.
+// lists across steps, the forgetting when every shape is gone, the repairs of loaded values, 2D
+// colliders, and the lists a trigger handler reads and writes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
+#include "Runtime/Graphics/Particles/ParticlesModule.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/IPhysics2D.h"
@@ -212,5 +217,120 @@ TEST(ParticleTrigger, TwoDimensionalCollidersTestThePreviousPlaceAndTheStepsSegm
     again.position[1][1] = 1.0f;
     m.Process(ParticleSystemSettings(), ParticleSystemRunState(), again, 0, 0.1f, nullptr, nullptr);
     EXPECT_LT(again.agePercent[1], 100.0f);
+    DestroyGameObjectHierarchy(*holder);
+}
+
+namespace
+{
+HalfPlaneWorld2D* s_TriggerListWorld = nullptr;
+IPhysics2D* TriggerListWorld() { return s_TriggerListWorld; }
+
+// What the "OnParticleTrigger" handler saw of the system's lists, and what it changed.
+struct TriggerListHandler
+{
+    ParticleSystem* system = nullptr;
+    int calls = 0;
+    size_t inside = 0, outside = 0, badType = 0;
+    std::vector<ParticleRecord> records;
+};
+TriggerListHandler s_TriggerListHandler;
+
+void TriggerListMessage(Object*, int, MessageData&)
+{
+    TriggerListHandler& h = s_TriggerListHandler;
+    ++h.calls;
+    h.records.assign(8, ParticleRecord{});
+    h.inside = h.system->GetTriggerParticles(0, h.records.data(), h.records.size());
+    h.outside = h.system->GetTriggerParticleCount(1);
+    h.badType = h.system->GetTriggerParticleCount(7) + h.system->GetTriggerParticles(-1, h.records.data(), h.records.size());
+    if (h.inside < 2)
+        return;
+    // The first inside is recoloured, the second has its life used up; the rest are left.
+    h.records[0].startColor = ColorRGBA32(255, 0, 255, 255);
+    h.records[1].lifetime = 0.0f;
+    h.system->SetTriggerParticles(0, h.records.data(), 2, 0);
+    // Writing past the list changes nothing.
+    h.system->SetTriggerParticles(0, h.records.data(), 2, h.inside);
+}
+} // namespace
+
+// The script's trigger lists: inside the handler the inside particles are handed out in
+// list order and written back onto the same particles (one killed by its used-up life);
+// entries left by a particle that died earlier are dropped; after the handler the lists are empty;
+// setting particles sends no trigger message of its own.
+TEST(ParticleTrigger, TheHandlerReadsAndWritesTheListedParticles)
+{
+    const char* const holderComponents[] = {"Transform", nullptr};
+    GameObject* holder = CreateGameObjectWithComponents("trigger shape", holderComponents);
+    const char* const components[] = {"Transform", "ParticleSystem", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("system", components);
+    ASSERT_TRUE(holder && go);
+    HalfPlaneWorld2D world2D;
+    s_TriggerListWorld = &world2D;
+    SetParticlePhysics2DSource(&TriggerListWorld);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleTrigger, &TriggerListMessage, kMessageOnParticleTrigger.parameterClassId);
+    BuildMessageTables();
+    ParticleSystem& s = *go->QueryComponent<ParticleSystem>();
+    s_TriggerListHandler = TriggerListHandler();
+    s_TriggerListHandler.system = &s;
+    s.Stop();
+    s.Clear();
+    s.GetSettings().moveWithTransform = false;
+    s.Emission().enabled = false;
+    s.Initial().gravityModifier = 0.0f;
+    s.Trigger().enabled = true;
+    s.Trigger().inside = kTriggerCallback;
+    s.Trigger().outside = kTriggerIgnore;
+    s.Trigger().collisionShapes[0] = holder->GetTransform();
+    // Particles 1, 2 and 4 lie in the half plane y > 0; 0 and 3 below it.
+    const float heights[5] = {-1, 1, 2, -2, 3};
+    std::vector<ParticleRecord> records(5);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ParticleRecord& r = records[i];
+        std::memset(&r, 0, sizeof(r));
+        r.position[0] = static_cast<float>(i);
+        r.position[1] = heights[i];
+        r.startSize[0] = 0.1f;
+        r.startColor = ColorRGBA32(255, 255, 255, 255);
+        r.startLifetime = r.lifetime = 10.0f;
+    }
+    s.SetParticles(records.data(), records.size());
+    s.UpdateImmediate(false, 0.01f);
+    const TriggerListHandler& h = s_TriggerListHandler;
+    EXPECT_EQ(h.calls, 1) << "setting particles sends no trigger message (a handler that sets them would never end)";
+    ASSERT_EQ(h.inside, 3u);
+    EXPECT_FLOAT_EQ(h.records[0].position[0], 1.0f);
+    EXPECT_FLOAT_EQ(h.records[1].position[0], 2.0f);
+    EXPECT_FLOAT_EQ(h.records[2].position[0], 4.0f);
+    EXPECT_EQ(h.outside, 0u) << "outside particles are listed only for a callback";
+    EXPECT_EQ(h.badType, 0u);
+    // The particle at x = 2 died after the handler; the one at x = 1 keeps its new colour.
+    ParticleArrays& ps = s.GetParticles();
+    ASSERT_EQ(ps.Count(), 4u);
+    int magenta = 0;
+    for (size_t i = 0; i < ps.Count(); ++i)
+    {
+        EXPECT_NE(ps.position[0][i], 2.0f);
+        const bool recoloured = ps.color[i].r == 255 && ps.color[i].g == 0 && ps.color[i].b == 255;
+        magenta += recoloured;
+        EXPECT_EQ(recoloured, ps.position[0][i] == 1.0f) << "particle at x = " << ps.position[0][i];
+    }
+    EXPECT_EQ(magenta, 1);
+    EXPECT_EQ(s.GetTriggerParticleCount(0), 0u) << "the lists are emptied after the handler";
+    // A list entry past the live particles (one that died later in the update) is never handed out.
+    s.Trigger().lists[0] = {0, 9, 2};
+    std::vector<ParticleRecord> out(4);
+    EXPECT_EQ(s.GetTriggerParticles(0, out.data(), out.size()), 2u);
+    EXPECT_FLOAT_EQ(out[1].position[0], ps.position[0][2]);
+    // A life that reads as no number ends with the handler.
+    out[0].lifetime = std::numeric_limits<float>::quiet_NaN();
+    s.SetTriggerParticles(0, out.data(), 1, 0);
+    EXPECT_EQ(ps.agePercent[0], 100.0f);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleTrigger, nullptr, 0);
+    BuildMessageTables();
+    SetParticlePhysics2DSource(nullptr);
+    s_TriggerListWorld = nullptr;
+    DestroyGameObjectHierarchy(*go);
     DestroyGameObjectHierarchy(*holder);
 }
