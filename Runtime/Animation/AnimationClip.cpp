@@ -1,6 +1,10 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/AnimationClipCompression.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Rozezaz/ClipSampling.h"
+#include "Runtime/Animation/Rozezaz/MuscleClip.h"
+#include "Runtime/Animation/Rozezaz/ValueNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +145,35 @@ Quaternionf NormalizedRotation(const Quaternionf& q)
 }
 
 Transform* FindBelow(Transform& root, const core::string& path) { return path.empty() ? &root : root.Find(path.c_str()); }
+
+struct ClipBindingConstantField
+{
+    std::vector<GenericBinding>& bindings;
+    std::vector<PPtr<Object>>& mapping;
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(bindings, "genericBindings");
+        transfer.Transfer(mapping, "pptrCurveMapping");
+    }
+};
+
+struct BoundsField
+{
+    AABB& bounds;
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Vector3fField center{bounds.m_Center};
+        Vector3fField extent{bounds.m_Extent};
+        transfer.Transfer(center, "m_Center");
+        transfer.Transfer(extent, "m_Extent");
+    }
+};
 } // namespace clipfields
 } // namespace
 
@@ -172,6 +205,26 @@ void FloatCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(attribute, "attribute");
     transfer.Transfer(path, "path");
     transfer.Transfer(classID, "classID");
+    PPtr<Object> reference = PPtr<Object>::FromInstanceID(script);
+    transfer.Transfer(reference, "script");
+    script = reference.GetInstanceID();
+}
+
+template <class TransferFunction>
+void PPtrKeyframe::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+}
+
+template <class TransferFunction>
+void PPtrCurve::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(curve, "curve", kHiddenFieldFlag);
+    transfer.Transfer(attribute, "attribute");
+    transfer.Transfer(path, "path");
+    transfer.Transfer(classID, "classID");
+    transfer.Transfer(script, "script");
 }
 
 template <class TransferFunction>
@@ -187,7 +240,11 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
 
 AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Motion(label, mode) {}
 
-AnimationClip::~AnimationClip() { CleanupBeforeDestroy(); }
+AnimationClip::~AnimationClip()
+{
+    CleanupBeforeDestroy();
+    CleanupRozezazData();
+}
 
 void AnimationClip::CleanupBeforeDestroy()
 {
@@ -244,6 +301,10 @@ void AnimationClip::GetRange(float& first, float& last) const
             c.curve.GetRange(a, b), take(a, b);
     for (const FloatCurve& c : m_FloatCurves)
         c.curve.GetRange(a, b), take(a, b);
+    // An object curve holds its last key for one frame.
+    for (const PPtrCurve& c : m_PPtrCurves)
+        if (!c.curve.empty())
+            take(c.curve.front().time, c.curve.back().time + 1.0f / m_SampleRate);
     if (!m_Events.empty())
     {
         if (std::isfinite(m_Events.front().time))
@@ -261,6 +322,8 @@ void AnimationClip::GetRange(float& first, float& last) const
 
 void AnimationClip::ClearCurves()
 {
+    m_PPtrCurves.clear();
+    CleanupRozezazData();
     m_RotationCurves.clear();
     m_EulerCurves.clear();
     m_PositionCurves.clear();
@@ -275,20 +338,79 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(6);
     if constexpr (TransferFunction::kIsRemapping)
-        return;
+    {
+        transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHiddenFieldFlag);
+        transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHiddenFieldFlag);
+        clipfields::ClipBindingConstantField bindings{m_GenericBindings, m_PPtrCurveMapping};
+        transfer.Transfer(bindings, "m_ClipBindingConstant");
+    }
     else
     {
+        const bool packedLeftOut = (transfer.GetFlags() & kDontTransferCompressedRotations) != 0;
+        if constexpr (TransferFunction::kIsReading)
+            CleanupRozezazData();
         transfer.Transfer(m_Legacy, "m_Legacy");
         transfer.Transfer(m_Compressed, "m_Compressed", kNotEditableFlag);
         transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kNotEditableFlag);
         transfer.Align();
-        transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHiddenFieldFlag);
+        std::vector<QuaternionCurve> noRotations;
+        std::vector<CompressedAnimationCurve> packed;
+        if constexpr (TransferFunction::kIsTypeTreeBuilding)
+        {
+            transfer.Transfer(noRotations, "m_RotationCurves", kHiddenFieldFlag);
+            if (!(m_Compressed && packedLeftOut))
+                transfer.Transfer(packed, "m_CompressedRotationCurves", kHiddenFieldFlag);
+        }
+        else if constexpr (TransferFunction::kIsReading)
+        {
+            if (m_Compressed)
+            {
+                transfer.Transfer(noRotations, "m_RotationCurves", kHiddenFieldFlag);
+                if (!packedLeftOut)
+                {
+                    transfer.Transfer(packed, "m_CompressedRotationCurves", kHiddenFieldFlag);
+                    bool present = true;
+                    if constexpr (TransferFunction::kIsReadingByTypeTree)
+                        present = transfer.DidReadLastField();
+                    if (present)
+                        DecompressRotationCurves(packed);
+                }
+            }
+            else
+            {
+                transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHiddenFieldFlag);
+                transfer.Transfer(packed, "m_CompressedRotationCurves", kHiddenFieldFlag);
+            }
+        }
+        else
+        {
+            if (m_Compressed)
+            {
+                transfer.Transfer(noRotations, "m_RotationCurves", kHiddenFieldFlag);
+                if (!packedLeftOut)
+                {
+                    CompressRotationCurves(packed);
+                    transfer.Transfer(packed, "m_CompressedRotationCurves", kHiddenFieldFlag);
+                }
+            }
+            else
+            {
+                transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHiddenFieldFlag);
+                transfer.Transfer(packed, "m_CompressedRotationCurves", kHiddenFieldFlag);
+            }
+        }
         transfer.Transfer(m_EulerCurves, "m_EulerCurves", kHiddenFieldFlag);
         transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHiddenFieldFlag);
         transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHiddenFieldFlag);
         transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHiddenFieldFlag);
+        transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHiddenFieldFlag);
         transfer.Transfer(m_SampleRate, "m_SampleRate");
         transfer.Transfer(m_WrapMode, "m_WrapMode");
+        clipfields::BoundsField bounds{m_Bounds};
+        transfer.Transfer(bounds, "m_Bounds");
+        rozezaz::animation::TransferMuscleClip(transfer, m_MuscleClipSize, m_MuscleClip, m_Allocator);
+        clipfields::ClipBindingConstantField bindings{m_GenericBindings, m_PPtrCurveMapping};
+        transfer.Transfer(bindings, "m_ClipBindingConstant");
         transfer.Transfer(m_Events, "m_Events", kHiddenFieldFlag);
         if constexpr (TransferFunction::kIsReading)
         {
@@ -318,10 +440,129 @@ void AnimationClip::CheckConsistency()
         else
             ++i;
     std::stable_sort(m_Events.begin(), m_Events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    // The muscle clip's offsets and counts drive every later read of it.
+    if (m_MuscleClip && m_MuscleClipSize != 0)
+        if (const char* problem = rozezaz::animation::ValidateMuscleClip(*m_MuscleClip))
+        {
+            ErrorStringObject(FormatString("Animation clip '%s': the muscle clip is not used: %s.", GetName(), problem).c_str(), GetInstanceID());
+            CleanupRozezazData();
+        }
+    for (size_t i = 0; i < m_PPtrCurves.size();)
+    {
+        const std::vector<PPtrKeyframe>& keys = m_PPtrCurves[i].curve;
+        bool sorted = true;
+        for (size_t k = 0; k < keys.size(); ++k)
+            sorted = sorted && std::isfinite(keys[k].time) && (k == 0 || keys[k].time > keys[k - 1].time);
+        if (!sorted)
+        {
+            ErrorStringObject(FormatString("Animation clip '%s': the curve on '%s' is not used: key times are not increasing.", GetName(),
+                                           m_PPtrCurves[i].path.c_str())
+                                  .c_str(),
+                              GetInstanceID());
+            m_PPtrCurves.erase(m_PPtrCurves.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+}
+
+void AnimationClip::CleanupRozezazData()
+{
+    m_MuscleClip = nullptr;
+    m_MuscleClipSize = 0;
+    m_Allocator.Release();
+    std::vector<GenericBinding>().swap(m_GenericBindings);
+    std::vector<PPtr<Object>>().swap(m_PPtrCurveMapping);
+}
+
+void AnimationClip::SetMuscleClip(rozezaz::animation::ClipMuscleConstant* constant, uint32_t size)
+{
+    m_MuscleClip = constant;
+    m_MuscleClipSize = constant ? size : 0;
+}
+
+const rozezaz::animation::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
+{
+    return m_MuscleClip && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+}
+
+float AnimationClip::GetDuration() const
+{
+    const rozezaz::animation::ClipMuscleConstant* c = GetRuntimeMuscleClip();
+    return c ? c->m_StopTime - c->m_StartTime : 0.0f;
+}
+
+bool AnimationClip::IsLooping() const
+{
+    const rozezaz::animation::ClipMuscleConstant* c = GetRuntimeMuscleClip();
+    return c && c->m_LoopTime;
+}
+
+float AnimationClip::GetAverageAngularSpeed() const
+{
+    const rozezaz::animation::ClipMuscleConstant* c = GetRuntimeMuscleClip();
+    return c ? c->m_AverageAngularSpeed : 0.0f;
+}
+
+bool AnimationClip::IsHumanMotion() const
+{
+    // Channels 0-13 are the motion and root channels; the muscles come after.
+    constexpr int32_t kFirstMuscleChannel = 14;
+    constexpr int32_t kAnimatorClassID = 95;
+    for (const FloatCurve& c : m_FloatCurves)
+        if (c.classID == kAnimatorClassID &&
+            rozezaz::FindMuscleClipChannel(AnimationNameHash(std::string_view(c.attribute.c_str(), c.attribute.size()))) >= kFirstMuscleChannel)
+            return true;
+    if (GetRuntimeMuscleClip())
+        for (const GenericBinding& b : m_GenericBindings)
+            if (b.classID == kAnimatorClassID && b.attribute >= static_cast<uint32_t>(kFirstMuscleChannel))
+                return true;
+    return false;
+}
+
+void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>& out) const
+{
+    out.clear();
+    out.resize(m_RotationCurves.size());
+    for (const QuaternionCurve& c : m_RotationCurves)
+        if (!c.curve.m_Curve.empty() && c.curve.m_Curve.front().time < -1e-5f)
+        {
+            LogMessage(FormatString("Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as negative time keys "
+                                    "are not supported in compressed animation clips!",
+                                    GetName())
+                           .c_str(),
+                       0, "", 0, kLogModeLog, GetInstanceID(), 0, 0);
+            break;
+        }
+    for (size_t i = 0; i < m_RotationCurves.size(); ++i)
+        CompressRotationCurve(m_RotationCurves[i].path, m_RotationCurves[i].curve, out[i]);
+}
+
+void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& in)
+{
+    m_RotationCurves.resize(in.size());
+    for (size_t i = 0; i < in.size();)
+    {
+        QuaternionCurve& c = m_RotationCurves[i];
+        if (const char* problem = DecompressRotationCurve(in[i], c.path, c.curve))
+        {
+            ErrorStringObject(FormatString("Animation clip '%s': the packed curve on '%s' is not used: %s.", GetName(), in[i].m_Path.c_str(), problem).c_str(),
+                              GetInstanceID());
+            c.curve.m_Curve.clear();
+            c.path = in[i].m_Path;
+        }
+        ++i;
+    }
+    // Curves that failed keep no keys; drop them so nothing binds an empty curve.
+    m_RotationCurves.erase(std::remove_if(m_RotationCurves.begin(), m_RotationCurves.end(), [](const QuaternionCurve& c) { return c.curve.m_Curve.empty(); }),
+                           m_RotationCurves.end());
 }
 
 float AnimationClip::GetLength() const
 {
+    if (!m_Legacy)
+        if (GetRuntimeMuscleClip())
+            return GetDuration();
     float length = 0;
     for (const QuaternionCurve& c : m_RotationCurves)
         length = std::max(length, clipfields::LastKeyTime(c.curve));

@@ -7,9 +7,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Rozezaz/Memory.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Serialize/PPtr.h"
+
+namespace rozezaz
+{
+namespace animation
+{
+struct ClipMuscleConstant;
+}
+} // namespace rozezaz
+struct CompressedAnimationCurve;
 
 class Transform;
 class AnimationState;
@@ -56,6 +69,29 @@ struct FloatCurve
     int32_t script = 0;
 };
 
+// Object-reference keys: the value switches at each key's time (no interpolation).
+struct PPtrKeyframe
+{
+    static const char* GetTypeString() { return "PPtrKeyframe"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    float time = 0;
+    PPtr<Object> value;
+};
+struct PPtrCurve
+{
+    static const char* GetTypeString() { return "PPtrCurve"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    std::vector<PPtrKeyframe> curve;
+    core::string attribute;
+    core::string path;
+    int32_t classID = 0;
+    PPtr<Object> script;
+};
+
 struct AnimationEvent
 {
     static const char* GetTypeString() { return "AnimationEvent"; }
@@ -90,10 +126,36 @@ public:
     std::vector<Vector3Curve>& GetPositionCurves() { return m_PositionCurves; }
     std::vector<Vector3Curve>& GetScaleCurves() { return m_ScaleCurves; }
     std::vector<FloatCurve>& GetFloatCurves() { return m_FloatCurves; }
+    std::vector<PPtrCurve>& GetPPtrCurves() { return m_PPtrCurves; }
+    // Rotation curves are stored packed (and read back quantised) when set.
+    bool IsCompressed() const { return m_Compressed; }
+    void SetCompressed(bool compressed) { m_Compressed = compressed; }
+    const AABB& GetBounds() const { return m_Bounds; }
+    void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
     std::vector<AnimationEvent>& GetEvents() { return m_Events; }
 
-    // The last key time of any curve (0 without keys).
+    // The muscle clip's duration for a non-legacy clip that has one, else the last key
+    // time of any curve (0 without keys).
     float GetLength() const;
+
+    // The prebuilt muscle clip, or null (none, or the stored one failed its check).
+    const rozezaz::animation::ClipMuscleConstant* GetRuntimeMuscleClip() const;
+    uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
+    // Takes a constant laid out in this clip's allocator (the builder's way in).
+    void SetMuscleClip(rozezaz::animation::ClipMuscleConstant* constant, uint32_t size);
+    rozezaz::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
+    std::vector<GenericBinding>& GetGenericBindings() { return m_GenericBindings; }
+    std::vector<PPtr<Object>>& GetPPtrCurveMapping() { return m_PPtrCurveMapping; }
+    // Drops the muscle clip and its bindings (the allocator starts over).
+    void CleanupRozezazData();
+    float GetDuration() const;
+    bool IsLooping() const;
+    float GetAverageAngularSpeed() const;
+    // A curve on the animator's muscle channels, or a muscle clip binding one.
+    bool IsHumanMotion() const;
+    // One packed curve a rotation curve (a message once when a key is before 0).
+    void CompressRotationCurves(std::vector<CompressedAnimationCurve>& out) const;
+    void DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& in);
     // First and last time of the curves and events (cached); (0, 1) for an empty clip.
     void GetRange(float& first, float& last) const;
     bool HasEvents() const { return !m_Events.empty(); }
@@ -136,6 +198,13 @@ private:
     std::vector<Vector3Curve> m_PositionCurves;
     std::vector<Vector3Curve> m_ScaleCurves;
     std::vector<FloatCurve> m_FloatCurves;
+    std::vector<PPtrCurve> m_PPtrCurves;
+    AABB m_Bounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    rozezaz::memory::ChainedAllocator m_Allocator{4096};
+    rozezaz::animation::ClipMuscleConstant* m_MuscleClip = nullptr;
+    uint32_t m_MuscleClipSize = 0;
+    std::vector<GenericBinding> m_GenericBindings;
+    std::vector<PPtr<Object>> m_PPtrCurveMapping;
     float m_SampleRate = 60.0f;
     int32_t m_WrapMode = 0;
     std::vector<AnimationEvent> m_Events;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Serialize/PPtr.h"
 
 class Object;
 class Transform;
@@ -22,6 +23,22 @@ struct GenericBinding
     uint16_t classID = 0;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+
+    // Stored in a clip: the script as an object reference, no padding after the small fields.
+    static const char* GetTypeString() { return "GenericBinding"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        PPtr<Object> reference = PPtr<Object>::FromInstanceID(script);
+        transfer.Transfer(reference, "script");
+        script = reference.GetInstanceID();
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
 
 struct GenericBoundCurve

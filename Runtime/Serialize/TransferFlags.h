@@ -19,6 +19,8 @@ enum TransferInstructionFlags : uint32_t
     kIgnoreOwnerReference = 0x4000,
     // References read for the persistent manager resolve through the loading-thread path.
     kLoadReferencesOnLoadingThread = 0x800000,
+    // Compressed clips leave their packed rotation curves out of the stream.
+    kDontTransferCompressedRotations = 0x2000000,
     // The read side of an in-memory copy; no back end tests it.
     kIsCloningObject = 0x10000000,
 };
