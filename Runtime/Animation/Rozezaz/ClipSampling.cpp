@@ -209,6 +209,13 @@ const char* ValidateClip(const Clip& clip, float stopTime)
 {
     const uint32_t* words = clip.m_StreamedClip.data.Get();
     const uint32_t total = words ? clip.m_StreamedClip.m_DataCount : 0;
+    // Counts size the sampling cache and output: each must be backed by stored data
+    // (a streamed curve's first key, a dense sample, a constant), and their sum fit.
+    const uint32_t constants = clip.m_ConstantClip.data.Get() ? clip.m_ConstantClip.m_DataCount : 0;
+    const uint32_t samples = clip.m_DenseClip.m_SampleArray.Get() ? clip.m_DenseClip.m_SampleArraySize : 0;
+    if (clip.m_StreamedClip.curveCount > total || clip.m_DenseClip.m_CurveCount > samples || clip.m_ConstantClip.m_DataCount != constants ||
+        static_cast<uint64_t>(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount + constants > 0xffffffffu)
+        return "a curve count is larger than its data";
     if (clip.m_StreamedClip.curveCount > 0 || total > 0)
     {
         uint32_t at = 0;

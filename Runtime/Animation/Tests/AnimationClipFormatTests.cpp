@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipCompression.h"
+#include "Runtime/Animation/AnimationClipFuzzTarget.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -300,8 +301,65 @@ TEST(AnimationClipFormat, AMuscleClipIsStoredCheckedAndDroppedWhenItsTablesLie)
     EXPECT_FALSE(bad->IsLooping());
     EXPECT_TRUE(log.ExpectMessages({"Animation clip 'Stride': the muscle clip is not used: a channel names a curve beyond the curve count."}));
 
+    // Counts size the sampling cache: one no stored data backs would allocate gigabytes.
+    cmc->m_IndexArray[20] = -1;
+    cmc->m_Clip->m_DenseClip.m_CurveCount = 0x40000000u;
+    log.Clear();
+    ClipFormatPtr huge = RoundTrip(*a);
+    EXPECT_EQ(huge->GetRuntimeMuscleClip(), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"Animation clip 'Stride': the muscle clip is not used: a curve count is larger than its data."}));
+
     // A clip without one stores a default constant but reports none.
     ClipFormatPtr plain = RoundTrip(*NewFormatClip("Plain"));
     EXPECT_EQ(plain->GetRuntimeMuscleClip(), nullptr);
+}
+// The fuzz target's seeds: a full clip (packed rotations, an object curve, a muscle
+// clip, events) cut at every length and with every word made huge, through each reader.
+TEST(AnimationClipFormat, TheLoadFuzzTargetEndsCleanlyOnCutAndDamagedClips)
+{
+    ClipFormatPtr a = NewFormatClip("Seed");
+    a->SetCompressed(true);
+    a->GetRotationCurves().push_back(RotationCurve("Arm", {0, 0.5f, 1}));
+    FloatCurve f;
+    f.attribute = "_Color.r";
+    f.classID = 23;
+    f.curve.m_Curve.push_back(KeyframeTpl<float>(0, 1));
+    f.curve.m_Curve.push_back(KeyframeTpl<float>(1, 0));
+    a->GetFloatCurves().push_back(f);
+    PPtrCurve p;
+    p.path = "Body";
+    p.curve.push_back(PPtrKeyframe{0.5f, PPtr<Object>()});
+    a->GetPPtrCurves().push_back(p);
+    a->SetMuscleClip(BuildMuscleClip(*a, 0, 2), 4096);
+    AnimationEvent e;
+    e.time = 0.5f;
+    e.functionName = "OnBeat";
+    a->GetEvents().push_back(e);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*a, bytes);
+    ASSERT_GT(bytes.size(), 100u);
+
+    LogCapture quiet;
+    std::vector<uint8_t> input;
+    for (uint8_t mode = 0; mode < 3; ++mode)
+    {
+        for (size_t cut = 0; cut <= bytes.size(); ++cut)
+        {
+            input.assign(1, mode);
+            input.insert(input.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            RunClipLoadFuzzInput(input.data(), input.size());
+        }
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        {
+            input.assign(1, mode);
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            std::memset(&input[1 + at], 0xff, 4);
+            RunClipLoadFuzzInput(input.data(), input.size());
+        }
+    }
+    // The undamaged plain stream still plays: its muscle clip passed the check.
+    ClipFormatPtr back = RoundTrip(*a);
+    EXPECT_NE(back->GetRuntimeMuscleClip(), nullptr);
+    EXPECT_EQ(back->GetRotationCurves().size(), 1u);
 }
 } // namespace
