@@ -164,7 +164,6 @@ struct BoundsField
 {
     AABB& bounds;
     static const char* GetTypeString() { return "AABB"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
