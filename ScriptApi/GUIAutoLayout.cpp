@@ -752,9 +752,9 @@ void GUIWrappedTextItem::CalcHeight()
 
 // ---- caches and the pass
 
-GUILayoutCache::GUILayoutCache() : root(std::make_shared<GUILayoutContainer>()), topLevel(root), windows(std::make_shared<GUILayoutContainer>())
+GUILayoutCache::GUILayoutCache() : root(std::make_shared<GUILayoutContainer>()), topLevel(root.get()), windows(std::make_shared<GUILayoutContainer>())
 {
-    containerStack.push_back(topLevel);
+    containerStack.push_back(root);
 }
 
 GUILayoutCache& GUILayoutUtility::Current()
@@ -778,11 +778,11 @@ void GUILayoutUtility::Begin(int32_t instanceID)
     {
         // The last pass's tree is refilled in place: its items are reused, not made again.
         cache.containerStack.clear();
-        cache.topLevel.reset();
+        cache.topLevel = nullptr;
         GUILayoutRefillRoot<GUILayoutContainer>(cache.root);
         cache.root->set_style(GUIStyle::NoneStyle());
-        cache.topLevel = cache.root;
-        cache.containerStack.push_back(cache.topLevel);
+        cache.topLevel = cache.root.get();
+        cache.containerStack.push_back(cache.root);
         GUILayoutRefillRoot<GUILayoutContainer>(cache.windows);
         cache.windows->set_style(GUIStyle::NoneStyle());
     }
@@ -794,14 +794,14 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, const Ref<GUIStyle>& style,
     if (GUILayoutEventType() == EventType::Layout)
     {
         cache.containerStack.clear();
-        cache.topLevel.reset();
+        cache.topLevel = nullptr;
         GUILayoutRefillRoot<GUILayoutContainer>(cache.root);
-        cache.topLevel = cache.root;
+        cache.topLevel = cache.root.get();
         cache.topLevel->set_style(style);
         cache.topLevel->windowID = windowID;
         if (forceRect)
             cache.topLevel->ApplyOptions({GUIAutoLayout::Width(width), GUIAutoLayout::Height(height)});
-        cache.containerStack.push_back(cache.topLevel);
+        cache.containerStack.push_back(cache.root);
         GUILayoutRefillRoot<GUILayoutContainer>(cache.windows);
     }
 }
@@ -933,32 +933,35 @@ T& GUILayoutUtility::BeginContainer(const Ref<GUIStyle>& style, const GUILayoutO
 {
     GUILayoutCache& cache = Current();
     GUILayoutContainer& parent = area ? *cache.windows : *cache.topLevel;
-    std::shared_ptr<T> c;
     const EventType t = GUILayoutEventType();
-    if (t == EventType::Layout || t == EventType::Used)
+    if (t != EventType::Layout && t != EventType::Used)
     {
-        // Only a layout event refills the tree; a used one's containers are extra.
-        if (t == EventType::Layout)
-            c = parent.TakeSpare<T>();
-        if (c)
-            GUILayoutResetContainer(*c);
-        else
-            c = std::make_shared<T>();
-        c->set_style(style);
-        if (!options.empty())
-            c->ApplyOptions(options);
-        parent.Add(c);
-    }
-    else
-    {
-        c = std::dynamic_pointer_cast<T>(parent.GetNext());
-        if (!c)
+        // Found again in the tree the layout event made; the stack shares the tree's hold on it.
+        const std::shared_ptr<GUILayoutItem>& next = parent.GetNext();
+        GUILayoutItem* item = next.get();
+        T* found = item && typeid(*item) == typeid(T) ? static_cast<T*>(item) : dynamic_cast<T*>(item);
+        if (!found)
             RaiseArgumentException("GUILayout: Mismatched LayoutGroup.%s", GUILayoutEventName(t));
-        c->ResetCursor();
+        found->ResetCursor();
+        cache.containerStack.push_back(std::shared_ptr<GUILayoutContainer>(next, found));
+        cache.topLevel = found;
+        return *found;
     }
+    // Only a layout event refills the tree; a used one's containers are extra.
+    std::shared_ptr<T> c;
+    if (t == EventType::Layout)
+        c = parent.TakeSpare<T>();
+    if (c)
+        GUILayoutResetContainer(*c);
+    else
+        c = std::make_shared<T>();
+    c->set_style(style);
+    if (!options.empty())
+        c->ApplyOptions(options);
+    parent.Add(c);
     T& container = *c;
-    cache.containerStack.push_back(c);
-    cache.topLevel = std::move(c);
+    cache.topLevel = &container;
+    cache.containerStack.push_back(std::move(c));
     return container;
 }
 
@@ -970,7 +973,7 @@ void GUILayoutUtility::EndContainer()
     GUILayoutCache& cache = Current();
     if (cache.containerStack.size() > 1)
         cache.containerStack.pop_back();
-    cache.topLevel = cache.containerStack.back();
+    cache.topLevel = cache.containerStack.back().get();
 }
 
 Rect GUILayoutUtility::GetWindowRect(int32_t windowID)

@@ -146,9 +146,9 @@ public:
 struct GUILayoutCache
 {
     GUILayoutCache();
-    // The tree's root; topLevel is the container being filled.
+    // The tree's root; topLevel is the container being filled (the stack's last, which holds it).
     std::shared_ptr<GUILayoutContainer> root;
-    std::shared_ptr<GUILayoutContainer> topLevel;
+    GUILayoutContainer* topLevel = nullptr;
     std::vector<std::shared_ptr<GUILayoutContainer>> containerStack;
     std::shared_ptr<GUILayoutContainer> windows;
 };

@@ -1,5 +1,7 @@
 #include "Runtime/IMGUI/GUIClipStack.h"
 
+#include "Runtime/IMGUI/GUIDefaultResources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -185,20 +187,6 @@ void GUIClipStack::Apply(InputEvent& event)
     SetDrawClipRect(m_Visible);
 }
 
-void GUIClipStack::SetDrawClipRect(const GUIRect& r)
-{
-    m_DrawClip = r;
-    const float inf = std::numeric_limits<float>::infinity();
-    const float m00 = r.width > 0.0f ? 0.875f / r.width : inf;
-    const float m11 = r.height > 0.0f ? 0.875f / r.height : inf;
-    float* m = m_ClipMatrix;
-    std::fill(m, m + 16, 0.0f);
-    m[0] = m00;
-    m[5] = m11;
-    // An infinite scale keeps an infinite translation, never inf * 0.
-    m[3] = r.width > 0.0f ? 0.0625f - r.x * m00 : -inf;
-    m[7] = r.height > 0.0f ? 0.0625f - r.y * m11 : -inf;
-    m[10] = 0.0f;
-    m[11] = 1.0f;
-    m[15] = 1.0f;
-}
+void GUIClipStack::SetDrawClipRect(const GUIRect& r) { m_DrawClip = r; }
+
+Matrix4x4f GUIClipStack::ClipTextureMatrix() const { return GUIClipTextureMatrix(m_DrawClip.x, m_DrawClip.y, m_DrawClip.width, m_DrawClip.height); }

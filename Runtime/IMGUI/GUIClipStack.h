@@ -66,12 +66,12 @@ public:
     Vector2f AbsoluteMousePosition() const { return m_AbsoluteMouse; }
 
     // The rectangle (local coordinates) that cuts drawing, and the clip-texture
-    // matrix it stands for (row-major 4 x 4): texels 1 to 14 of the 16 x 16 clip
-    // texture cover the rectangle; a width or height not above 0 gives an
-    // infinite scale, so nothing passes.
+    // matrix it stands for (GUIClipTextureMatrix): texels 1 to 14 of the 16 x 16
+    // clip texture cover the rectangle; a width or height not above 0 gives an
+    // infinite scale, so nothing passes. Made on demand: drawing sets many.
     void SetDrawClipRect(const GUIRect& rect);
     const GUIRect& DrawClipRect() const { return m_DrawClip; }
-    const float* ClipTextureMatrix() const { return m_ClipMatrix; }
+    Matrix4x4f ClipTextureMatrix() const;
 
 private:
     void Apply(InputEvent& event);
@@ -85,5 +85,4 @@ private:
     GUIRect m_Visible;
     bool m_PointerInside = false;
     GUIRect m_DrawClip;
-    float m_ClipMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

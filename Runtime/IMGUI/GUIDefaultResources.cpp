@@ -1,6 +1,5 @@
 #include "Runtime/IMGUI/GUIDefaultResources.h"
 
-#include <cstring>
 #include <limits>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -95,8 +94,9 @@ Matrix4x4f GUIClipTextureMatrix(float x, float y, float width, float height)
     const float inf = std::numeric_limits<float>::infinity();
     m.Get(0, 0) = width > 0.0f ? 0.875f / width : inf;
     m.Get(1, 1) = height > 0.0f ? 0.875f / height : inf;
-    m.Get(0, 3) = 0.0625f - x * m.Get(0, 0);
-    m.Get(1, 3) = 0.0625f - y * m.Get(1, 1);
+    // An infinite scale keeps an infinite translation, never inf * 0.
+    m.Get(0, 3) = width > 0.0f ? 0.0625f - x * m.Get(0, 0) : -inf;
+    m.Get(1, 3) = height > 0.0f ? 0.0625f - y * m.Get(1, 1) : -inf;
     m.Get(2, 2) = 0.0f;
     m.Get(2, 3) = 1.0f;
     return m;

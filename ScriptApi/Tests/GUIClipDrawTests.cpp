@@ -5,6 +5,8 @@
 #include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Camera/CameraClasses.h"
@@ -102,8 +104,12 @@ TEST(GUIClipTextureMatrix, PutsTheRectangleOnTheOpaqueTexelsAndAnEmptyOneNowhere
     EXPECT_FLOAT_EQ(far.x, 0.9375f);
     EXPECT_FLOAT_EQ(far.y, 0.9375f);
     EXPECT_FLOAT_EQ(corner.z, 1.0f) << "z is dropped";
-    EXPECT_TRUE(std::isinf(GUIClipTextureMatrix(10, 20, 0, 50).Get(0, 0)));
-    EXPECT_TRUE(std::isinf(GUIClipTextureMatrix(10, 20, 100, -1).Get(1, 1)));
+    // At x = 0 too the translation stays infinite: inf * 0 would be NaN.
+    const Matrix4x4f narrow = GUIClipTextureMatrix(0, 0, 0, 50), flat = GUIClipTextureMatrix(0, 0, 100, -1);
+    EXPECT_TRUE(std::isinf(narrow.Get(0, 0)));
+    EXPECT_FALSE(std::isnan(narrow.Get(0, 3)));
+    EXPECT_TRUE(std::isinf(flat.Get(1, 1)));
+    EXPECT_FALSE(std::isnan(flat.Get(1, 3)));
 }
 
 // A flat rectangle far larger than the clip fills exactly the clip's pixels.

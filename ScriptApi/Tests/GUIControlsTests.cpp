@@ -171,11 +171,11 @@ TEST(GUIClipStackRecords, TheWheelKeepsItsDeltaAZeroWidthClipPassesNothingAndImb
     clip.Pop(wheel);
     EXPECT_EQ(wheel.delta.y, 3.0f);
     clip.SetDrawClipRect(GUIRect{5, 5, 0, 10});
-    EXPECT_TRUE(std::isinf(clip.ClipTextureMatrix()[0]));
-    EXPECT_FALSE(std::isnan(clip.ClipTextureMatrix()[3]));
+    EXPECT_TRUE(std::isinf(clip.ClipTextureMatrix().Get(0, 0)));
+    EXPECT_FALSE(std::isnan(clip.ClipTextureMatrix().Get(0, 3)));
     clip.SetDrawClipRect(GUIRect{0, 0, 14, 28});
-    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix()[0], 0.0625f);
-    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix()[5], 0.03125f);
+    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix().Get(0, 0), 0.0625f);
+    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix().Get(1, 1), 0.03125f);
 
     ScriptLogCapture log;
     InputEvent e = GuiControlsEvent(InputEvent::kRepaint);
