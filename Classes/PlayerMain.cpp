@@ -75,9 +75,10 @@ namespace
 
     const char kUsage[] =
         "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
-        "                    [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
+        "                    [-first-scene PATH] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
+        "  -first-scene PATH  start at this scene of the bundle's list (its path as built, Assets/Scenes/NAME.scene)\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
         "  -fixed-step        with -window: the game's clock moves 1/60 s a refresh, as headless (the window still paces\n"
@@ -104,7 +105,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
+    const char* const kValueOptions[] = {"bundle", "first-scene", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -258,7 +259,7 @@ namespace
         if (!scene.empty())
             summary = "\"" + scene + "\" loaded" + (PlayerFirstScenePath().empty() ? "" : " (" + PlayerFirstScenePath() + ")");
         else if (!sceneError.empty())
-            summary = "\"" + std::string(kFirstLevelFile) + "\" not loaded: " + sceneError;
+            summary = "\"" + (HasCommandLineOption("first-scene") ? PlayerFirstScenePath() : std::string(kFirstLevelFile)) + "\" not loaded: " + sceneError;
         else
             summary = "not loaded (this build has no scene loader yet)";
         std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());

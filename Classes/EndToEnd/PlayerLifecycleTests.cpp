@@ -997,6 +997,39 @@ TEST_F(FirstScene, LoadsLevel0UnderTheFirstPathOfTheBuildSettings)
     EXPECT_EQ(PlayerFirstSceneError(), "");
 }
 
+namespace
+{
+    struct ChosenFirstSceneCase
+    {
+        const char* scene;
+        const char* loaded;
+        const char* error;
+    };
+
+    // Tower (level0) and Boot (level1, not written) in the build list.
+    class ChosenFirstScene : public FirstScene, public ::testing::WithParamInterface<ChosenFirstSceneCase>
+    {
+    protected:
+        std::vector<std::string> ExtraArguments() override { return {"-first-scene", GetParam().scene}; }
+    };
+}
+
+TEST_P(ChosenFirstScene, LoadsTheLevelFileOfItsPlaceInTheBuildList)
+{
+    Start();
+    EXPECT_EQ(PlayerFirstScenePath(), GetParam().scene);
+    EXPECT_EQ(PlayerFirstSceneLoaded(), GetParam().loaded);
+    EXPECT_EQ(PlayerFirstSceneError(), GetParam().error);
+}
+INSTANTIATE_TEST_SUITE_P(CommandLine, ChosenFirstScene,
+                         ::testing::Values(ChosenFirstSceneCase{"Assets/Scenes/Tower.scene", "level0", ""},
+                                           ChosenFirstSceneCase{"Assets/Scenes/Boot.scene", "", "the level file 'level1' does not exist"},
+                                           ChosenFirstSceneCase{"Assets/Scenes/Nowhere.scene", "",
+                                                                "the build settings list no scene Assets/Scenes/Nowhere.scene"}),
+                         [](const ::testing::TestParamInfo<ChosenFirstSceneCase>& info) {
+                             return std::string(info.index == 0 ? "First" : info.index == 1 ? "SecondUnwritten" : "Unlisted");
+                         });
+
 TEST_F(MissingFirstScene, IsReportedNotLoaded)
 {
     Start();

@@ -20,6 +20,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
         {},
         {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-fixed-step", "-screenshot", "f.png"},
         {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
+        {"-first-scene", "Assets/Scenes/Boot.scene", "-bundle", "b"},
         {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
         // Engine switches ignore case and take the values up to the next option.
@@ -41,6 +42,8 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         {{"--frames", "3"}, "unknown option \"--frames\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-bundle"}, "-bundle needs a value"},
+        {{"-first-scene"}, "-first-scene needs a value"},
+        {{"-first-scene", ""}, "-first-scene needs a value"},
         {{"-console", ""}, "-console needs a value"},
         {{"-frames", "abc"}, "-frames takes a whole number from 0 to 1000000000, not \"abc\""},
         {{"-frames", "-1"}, "-frames takes a whole number from 0 to 1000000000, not \"-1\""},

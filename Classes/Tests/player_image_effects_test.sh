@@ -19,20 +19,28 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
-for run in $runs; do
-  mkdir -p "$work/$run/home" || exit 2
-  cp -r "$assets" "$work/$run/assets" || exit 2
-  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
+# Every run is a scene of its own (ImageEffects_RUN) in one of two bundles: a forward camera renders in HDR only without
+# multisampling, the lowest quality level; the "_default" runs keep the default level (multisampled, low range,
+# anisotropic filtering forced onto authored textures). Each run starts at its scene (-first-scene).
+for tree in low default; do
+  cp -r "$assets" "$work/$tree" || exit 2
+  "$python" - "$work/$tree" "$tree" $runs <<'PY' || exit 2
 import json, sys
-root, run = sys.argv[1], sys.argv[2]
+root, tree, runs = sys.argv[1], sys.argv[2], sys.argv[3:]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ImageEffectsSample.scene"]
-# A forward camera renders in HDR only without multisampling: the lowest quality level. The "_default" runs keep the
-# default level (multisampled, low range, anisotropic filtering forced onto authored textures).
-if not run.endswith("_default"):
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ImageEffects_%s.scene" % r for r in runs if r.endswith("_default") == (tree == "default")]
+if tree != "default":
     managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
 json.dump(managers, open(path, "w"), indent=1)
+PY
+done
+for run in $runs; do
+  mkdir -p "$work/$run/home" || exit 2
+  case $run in *_default) tree=default ;; *) tree=low ;; esac
+  "$python" - "$work/$tree" "$run" <<'PY' || exit 2
+import json, sys
+root, run = sys.argv[1], sys.argv[2]
 bloom = {"script": "Game.BloomEffect", "blendShader": "Hidden/ImageEffects/BloomBlend", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
          "blurFlareShader": "Hidden/ImageEffects/BloomBlurAndFlares", "brightShader": "Hidden/ImageEffects/BloomBright"}
 legacy = {"script": "Game.LegacyBloomEffect", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
@@ -141,8 +149,7 @@ effects = {
                    "sampleLevel": 2, "focusShader": "Hidden/ImageEffects/DepthOfFieldScatter"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
-path = root + "/Scenes/ImageEffectsSample.scene.json"
-scene = json.load(open(path))
+scene = json.load(open(root + "/Scenes/ImageEffectsSample.scene.json"))
 if run.startswith("fog"):
     # Linear scene fog from 0 to 200 of a blue-grey; the unlit quads write no depth, so every pixel lies on the far plane.
     scene["RenderSettings"] = dict(scene.get("RenderSettings", {}), m_Fog=True, m_FogMode=1, m_LinearFogStart=0.0, m_LinearFogEnd=200.0,
@@ -194,9 +201,17 @@ if run in ("obscurance_reduced_depth", "motion_tiled_depth"):
         {"class": "Transform", "m_LocalPosition": [4, -3, 15], "m_LocalScale": [2, 2, 1]},
         {"class": "MeshFilter", "m_Mesh": "Assets/Resources/Meshes/Quad.mesh"},
         {"class": "MeshRenderer", "m_Materials": [material]}]})
-json.dump(scene, open(path, "w"), indent=1)
+json.dump(scene, open(root + "/Scenes/ImageEffects_%s.scene.json" % run, "w"), indent=1)
 PY
-  draw_scene_run "$run"
+done
+for tree in low default; do
+  "$databuild" --assets "$work/$tree" --out "$work/bundle-$tree" > "$work/build-$tree.log" 2>&1 ||
+    { cat "$work/build-$tree.log"; echo "the data builder failed ($tree)"; exit 1; }
+done
+low=0 default=0
+for run in $runs; do
+  case $run in *_default) tree=default index=$default default=$((default + 1)) ;; *) tree=low index=$low low=$((low + 1)) ;; esac
+  draw_bundle_scene_run "$run" "$work/bundle-$tree" "Assets/Scenes/ImageEffects_$run.scene" "level$index"
   if grep -q "has been disabled\|Missing shader\|is not supported" "$work/$run/out"; then echo "the effect did not run ($run)"; exit 1; fi
 done
 "$python" - "$(dirname "$0")" "$work" $runs <<'PY' || exit 1
@@ -815,6 +830,6 @@ if "grayscale_default" in runs:
         failed = True
 sys.exit(1 if failed else 0)
 PY
-# Each run's copy of the data and its bundle go (the frames and logs stay): disk is short on the builders.
-for run in $runs; do rm -rf "$work/$run/assets" "$work/$run/bundle"; done
+# The two copies of the data and their bundles go (the frames and logs stay): disk is short on the builders.
+rm -rf "$work/low" "$work/default" "$work/bundle-low" "$work/bundle-default"
 echo "image effects: each frame matches its shader's formula on the plain frame at every pixel"

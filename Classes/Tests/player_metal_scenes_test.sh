@@ -18,22 +18,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
 count=0
+names=""
 for file in "$assets"/Scenes/*.scene.json; do
   name=$(basename "$file" .scene.json)
   case " $skip " in *" $name "*) echo "$name: skipped"; continue ;; esac
+  names="$names $name"
+done
+# One bundle lists every scene; each run starts at its own (-first-scene) and must say so.
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" $names <<'PY' || exit 2
+import json, sys
+path, names = sys.argv[1], sys.argv[2:]
+managers = json.load(open(path))
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/%s.scene" % n for n in names]
+json.dump(managers, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+for name in $names; do
+  scene="Assets/Scenes/$name.scene" level="level$count"
   count=$((count + 1))
   dir="$work/$name"
   mkdir -p "$dir"
-  cp -r "$assets" "$dir/assets" || exit 2
-  "$python" - "$dir/assets/ProjectSettings/GlobalGameManagers.json" "Assets/Scenes/$name.scene" <<'PY' || exit 2
-import json, sys
-path, scene = sys.argv[1], sys.argv[2]
-managers = json.load(open(path))
-managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
-managers["BuildSettings"]["scenes"] = [scene]
-json.dump(managers, open(path, "w"), indent=1)
-PY
-  "$databuild" --assets "$dir/assets" --out "$dir/bundle" > "$dir/build.log" 2>&1 || { cat "$dir/build.log"; echo "$name: the data builder failed"; fail=1; continue; }
   # A scene whose frame hangs on a worker (the GI solve lands its output a frame or two
   # after it is asked for) can differ on a loaded machine: the pair is tried twice.
   for try in 1 2; do
@@ -42,14 +48,17 @@ PY
       out="$dir/$how.out" png="$dir/$how.png"
       rm -rf "$dir/home-$how" && mkdir -p "$dir/home-$how"
       if [ "$how" = metal ]; then
-        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
+        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/bundle" -first-scene "$scene" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
       else
-        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
+        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$work/bundle" -first-scene "$scene" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
       fi
       status=$?
       [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; ok=0; }
+      grep -qF "first scene \"$level\" loaded ($scene)" "$out" || { echo "$name/$how: $scene was not the scene loaded"; fail=1; ok=0; }
       grep -qF "$(frame_line "$png")" "$out" || { echo "$name/$how: no frame written"; fail=1; ok=0; }
       grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; ok=0; }
+      # A scene found by another build index than its own would miss its lighting data.
+      grep -F "Failed opening GI file" "$out" && { echo "$name/$how: the scene's GI data was not found"; fail=1; ok=0; }
     done
     [ "$ok" -eq 1 ] || break
     grep -qF 'Initializing Metal device caps' "$dir/metal.out" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }

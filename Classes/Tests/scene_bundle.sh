@@ -30,3 +30,15 @@ draw_scene_run() {
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($1)"; exit 1; }
   grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$1/frame.png" "$work/$1/out" || { echo "no frame written ($1)"; exit 1; }
 }
+
+# The same for a run of one scene of a bundle that lists several: the player starts at SCENE
+# (-first-scene), whose level file must be LEVEL, and draws into "$work/RUN/frame.png".
+#   draw_bundle_scene_run RUN BUNDLE SCENE LEVEL
+draw_bundle_scene_run() {
+  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$2" -first-scene "$3" ${screen_args:-} -frames 4 -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
+  status=$?
+  cat "$work/$1/out"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($1)"; exit 1; }
+  grep -qF "first scene \"$4\" loaded ($3)" "$work/$1/out" || { echo "$3 was not the scene loaded ($1)"; exit 1; }
+  grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$1/frame.png" "$work/$1/out" || { echo "no frame written ($1)"; exit 1; }
+}

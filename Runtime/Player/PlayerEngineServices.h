@@ -36,12 +36,15 @@ struct PlayerEngineServices
     void (*prepareFirstSceneLoad)() = nullptr;
     void (*clearLoadedScenes)() = nullptr;
     // Loads the scene of the build settings' path from its level file with its
-    // shared assets (file names in the data folder), in load mode 2; async: an
+    // shared assets (file names in the data folder), in load mode 2, as the scene
+    // of that build index (what its lighting data is found by); async: an
     // operation handle comes back instead of finishing now. False, with the
     // reason, when the level file could not be loaded.
-    bool (*loadScene)(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, bool async, void** operation,
+    bool (*loadScene)(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, bool async, void** operation,
                       std::string* error) = nullptr;
     const char* (*firstScenePath)() = nullptr;                            // absent: none
+    // The build settings' index of a scene path, -1 when the list has no such scene (absent: none listed).
+    int (*buildSceneIndex)(const char* scenePath) = nullptr;
     void (*createBatchDeleteWorker)() = nullptr;
     void (*stopBatchDeleteWorker)() = nullptr;
     void (*stopPreloadThread)() = nullptr;

@@ -127,6 +127,16 @@ namespace
         s_First = b && !b->scenes.empty() ? b->scenes[0] : core::string();
         return s_First.c_str();
     }
+    int BuildSceneIndex(const char* scenePath)
+    {
+        const BuildSettings* b = GetBuildSettingsIfExists();
+        if (!b || !scenePath)
+            return -1;
+        for (size_t i = 0; i < b->scenes.size(); ++i)
+            if (b->scenes[i] == scenePath)
+                return static_cast<int>(i);
+        return -1;
+    }
     int GraphicsAPIs(int capacity, int* out)
     {
         const BuildSettings* b = GetBuildSettingsIfExists();
@@ -167,6 +177,8 @@ void InstallLoadingEngineServices()
         e.runInBackground = &RunInBackground;
     if (!e.firstScenePath)
         e.firstScenePath = &FirstScenePath;
+    if (!e.buildSceneIndex)
+        e.buildSceneIndex = &BuildSceneIndex;
     if (!e.graphicsAPIs)
         e.graphicsAPIs = &GraphicsAPIs;
     if (!e.stopPreloadThread)

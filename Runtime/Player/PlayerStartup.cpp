@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 const char* const kGlobalGameManagersFile = "globalgamemanagers";
@@ -442,12 +443,30 @@ void* LoadFirstLevel(bool async)
     s_FirstScenePath = scene ? scene : "";
     s_FirstSceneLoaded.clear();
     s_FirstSceneError.clear();
+    // -first-scene PATH starts at another scene of the build list (levelN with sharedassetsN):
+    // one bundle then serves runs of each of its scenes.
+    std::string levelFile = kFirstLevelFile, sharedAssetsFile = kFirstSharedAssetsFile;
+    int buildIndex = 0;
+    const core::string chosen = GetFirstCommandLineValue("first-scene");
+    if (!chosen.empty())
+    {
+        s_FirstScenePath = chosen.c_str();
+        const int index = s_StartupServices.buildSceneIndex ? s_StartupServices.buildSceneIndex(chosen.c_str()) : -1;
+        if (index < 0)
+        {
+            s_FirstSceneError = "the build settings list no scene " + s_FirstScenePath;
+            return nullptr;
+        }
+        buildIndex = index;
+        levelFile = "level" + std::to_string(index);
+        sharedAssetsFile = "sharedassets" + std::to_string(index) + ".assets";
+    }
     if (!s_StartupServices.loadScene)
         return nullptr;
     void* operation = nullptr;
     std::string error;
-    if (s_StartupServices.loadScene(s_FirstScenePath.c_str(), kFirstLevelFile, kFirstSharedAssetsFile, async, &operation, &error))
-        s_FirstSceneLoaded = kFirstLevelFile;
+    if (s_StartupServices.loadScene(s_FirstScenePath.c_str(), levelFile.c_str(), sharedAssetsFile.c_str(), buildIndex, async, &operation, &error))
+        s_FirstSceneLoaded = levelFile;
     else
         s_FirstSceneError = error.empty() ? std::string("the level file could not be loaded") : error;
     return operation;

@@ -38,7 +38,7 @@ bool PlayerGlobalManagersLoaded();
 void SetPlayerGlobalManagersLoaded(bool loaded);   // tests
 const std::string& GetPlayerDataFolder();
 const std::string& GetPlayerApplicationFolder();
-// The first scene's level file ("level0") once the scene loader has loaded it;
+// The first scene's level file ("level0", or the one -first-scene chose) once the scene loader has loaded it;
 // empty before, without a loader, or when the load failed.
 const std::string& PlayerFirstSceneLoaded();
 // The first scene's path in the build settings, as handed to the scene loader.

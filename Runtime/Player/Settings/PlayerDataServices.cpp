@@ -19,7 +19,7 @@ namespace
 // The first scene goes through the scene manager and the loading thread like
 // every later one; the data folder is the current folder, so a reference from
 // the level file to "sharedassets0.assets" finds the copy loaded here.
-bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, bool async, void** operation, std::string* error)
+bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, bool async, void** operation, std::string* error)
 {
     *operation = nullptr;
     if (!GetPersistentManagerPtr())
@@ -61,10 +61,10 @@ bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedA
     if (async)
     {
         RuntimeScene* scene = nullptr;
-        *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst, false, &scene);
+        *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneFirst, false, &scene);
         return loaded;
     }
-    scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, 0, kLoadSceneFirst);
+    scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneFirst);
     // Objects read from damaged data were repaired or left out: the scene ran, but not as it was built.
     const uint32_t damaged = GetPersistentManager().GetReadErrorCount(levelPath) - damagedBefore;
     if (loaded && damaged != 0)
