@@ -132,7 +132,7 @@ TEST_F(GUIClipDraw, AFlatRectangleOverAGroupFillsExactlyTheGroupsPixels)
     for (const Case& c : cases)
     {
         BeginFrame(ColorRGBAf(0, 0, 0, 1));
-        device->SetViewport(RectInt(0, 0, kWidth, kHeight));
+        device->SetViewport(RectInt{0, 0, kWidth, kHeight});
         BeginGUIRepaintDrawing();
         GUIDisplayState s;
         InputEvent e;
