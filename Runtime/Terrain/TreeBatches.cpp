@@ -191,7 +191,11 @@ void TreeRenderer::FillBillboardMesh(Mesh& mesh, const std::vector<uint64_t>& li
         bounds.Encapsulate(centre - extent);
         bounds.Encapsulate(centre + extent);
     }
-    mesh.Clear(false);
+    // The four channels laid out once, so each setter below only copies its values.
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    mesh.Clear(true);
+    if (mesh.GetVertexCount() != 4 * n || mesh.GetChannelMask() != channels)
+        mesh.ResizeVertices(static_cast<uint32_t>(4 * n), channels);
     mesh.SetVertices(positions.data(), positions.size());
     mesh.SetColors32(colors.data(), colors.size());
     mesh.SetUVs(0, &uv0[0].x, 2, uv0.size());

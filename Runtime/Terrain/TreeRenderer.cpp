@@ -200,25 +200,32 @@ void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const 
                 if (MeshIntermediateRenderer* r =
                         CreateMeshIntermediateRenderer(Matrix4x4f::identity, mesh, m_BillboardMaterial, layer, 1, true, 0, camera))
                     r->SetPropertySheet(sheet);
-        if (!m_NearBillboards.empty())
-        {
-            Mesh* mesh = m_NearBillboardMesh;
-            if (!mesh)
-            {
-                mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
-                mesh->Reset();
-                mesh->AwakeAfterLoad(4);
-                mesh->SetHideFlags(61);
-                mesh->MarkDynamic();
-                m_NearBillboardMesh = PPtr<Mesh>(mesh);
-            }
-            FillBillboardMesh(*mesh, m_NearBillboards, true);
+        if (Mesh* mesh = FillNearBillboards())
             if (MeshIntermediateRenderer* r = CreateMeshIntermediateRenderer(Matrix4x4f::identity, mesh, m_BillboardMaterial, layer, 1, true, 0, camera))
                 r->SetPropertySheet(sheet);
-        }
         sheet->Release(kMemShader);
     }
+    else if (imposter)
+        FillNearBillboards();
     DrawMeshTrees(camera, layer, cameraForward, imposter ? s2 : 1.0f);
+}
+
+Mesh* TreeRenderer::FillNearBillboards()
+{
+    if (m_NearBillboards.empty())
+        return nullptr;
+    Mesh* mesh = m_NearBillboardMesh;
+    if (!mesh)
+    {
+        mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
+        mesh->Reset();
+        mesh->AwakeAfterLoad(4);
+        mesh->SetHideFlags(61);
+        mesh->MarkDynamic();
+        m_NearBillboardMesh = PPtr<Mesh>(mesh);
+    }
+    FillBillboardMesh(*mesh, m_NearBillboards, true);
+    return mesh;
 }
 
 void TreeRenderer::DrawMeshTrees(Camera* camera, int layer, const Vector3f& forward, float squash)

@@ -125,8 +125,8 @@ public:
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
     void Render(Camera& camera, int layer, float treeDistance, float billboardDistance, float crossFadeLength);
-    // The pass with the camera's place, frustum and rotation given (null camera: no draws are
-    // made, only the choices, for tests and measures).
+    // The pass with the camera's place, frustum and rotation given (null camera: the choices and
+    // the meshes are made, no draws, for tests and measures).
     void Render(Camera* camera, const Vector3f& cameraPosition, const Vector3f& cameraForward, const Matrix4x4f& cameraRotation,
                 const Matrix4x4f& worldToClip, int layer, float treeDistance, float billboardDistance, float crossFadeLength);
     void ReleaseBatchMeshes();
@@ -151,6 +151,7 @@ private:
     void CullBatchNode(TreeBatchNode& node, const Plane* planes, const Vector3f& camera, float meshDistance2, float treeDistance2);
     void EnsureBatchMesh(TreeBatchNode& leaf);
     void WriteIndices(Mesh& mesh, const std::vector<uint64_t>& order) const;
+    Mesh* FillNearBillboards();
     void DrawMeshTrees(Camera* camera, int layer, const Vector3f& cameraForward, float squash);
 
     const TreeDatabase* m_Database = nullptr;
