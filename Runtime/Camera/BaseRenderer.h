@@ -94,6 +94,12 @@ public:
     uint16_t GetRealtimeLightmapIndex() const { return m_LightmapIndexDynamic; }
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     const Vector4f& GetRealtimeLightmapST() const { return m_LightmapSTDynamic; }
+    // Slot 0 the baked lightmap, 1 the realtime one.
+    void SetLightmapData(int which, uint16_t index, const Vector4f& st)
+    {
+        (which ? m_LightmapIndexDynamic : m_LightmapIndex) = index;
+        (which ? m_LightmapSTDynamic : m_LightmapST) = st;
+    }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     int32_t GetTransformType() const { return m_TransformType; }
     ShaderPropertySheet* GetPropertySheet() const { return m_PropertySheet; }

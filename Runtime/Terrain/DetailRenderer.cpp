@@ -223,8 +223,11 @@ void DetailRenderer::Render(Camera* camera, const Vector3f& cameraPosition, cons
                 continue;
             MeshIntermediateRenderer* renderer =
                 CreateMeshIntermediateRenderer(world, mesh, m_Materials[mode], layer, 0, true, 0, camera);
-            if (renderer)
-                renderer->SetPropertySheet(sheet);
+            if (!renderer)
+                continue;
+            renderer->SetPropertySheet(sheet);
+            for (int which = 0; which < 2; ++which)
+                renderer->SetLightmapData(which, static_cast<uint16_t>(m_LightmapIndex[which]), m_LightmapST[which]);
         }
         sheet->Release(kMemShader);
     }

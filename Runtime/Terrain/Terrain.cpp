@@ -166,6 +166,10 @@ void Terrain::SetLightmapIndices(uint32_t pair)
         return;
     m_LightmapIndex = static_cast<uint16_t>(pair & 0xFFFFu);
     m_LightmapIndexDynamic = static_cast<uint16_t>(pair >> 16);
+    // Lightmaps are often placed after the cameras first drew the terrain: the records follow.
+    for (TerrainCameraRecord& r : m_CameraRenderers)
+        if (r.details)
+            r.details->SetLightmapIndices(pair);
 }
 
 Vector4f Terrain::GetLightmapScaleOffset(int which) const
@@ -183,6 +187,9 @@ void Terrain::SetLightmapTilingOffset(const Vector4f& value, int which)
     if (TerrainSameVector(stored, value))
         return;
     stored = value;
+    for (TerrainCameraRecord& r : m_CameraRenderers)
+        if (r.details)
+            r.details->SetLightmapST(which == 0 ? 0 : 1, GetLightmapScaleOffset(which == 0 ? 0 : 1));
 }
 
 Vector3f Terrain::GetPosition() const

@@ -273,6 +273,32 @@ TEST(DetailRendererTest, ThePatchWindowFollowsTheCameraAndLeftPatchesAreRebuiltT
     EXPECT_FLOAT_EQ(r.GetMaterial(0)->GetFloat(FastPropertyName::GetOrCreate("_Cutoff")), 0.375f);
 }
 
+TEST(DetailRendererTest, EachDrawCarriesTheTerrainsTwoLightmapsAndTheirScaleAndOffset)
+{
+    DetailWorld w;
+    w.MakeDetailShaders();
+    const int layer = w.AddTexturePrototype(2);
+    w.Fill(0, 0, layer, 1);
+    Matrix4x4f everything;
+    everything.SetScale(Vector3f(1e-6f, 1e-6f, 1e-6f));
+    DetailRenderer r(PPtr<TerrainData>(w.data), Vector3f(0, 0, 0));
+    r.SetLightmapIndices(0xFFFFu << 16 | 3u);   // static 3, no realtime lightmap
+    r.SetLightmapST(0, Vector4f(0.5f, 0.25f, 0.1f, 0.2f));
+    IntermediateRenderers& list = GetGlobalIntermediateRenderers();
+    list.Clear(0);
+    r.Render(nullptr, Vector3f(0, 5, 0), everything, Vector3f(0, 1, 0), Vector3f(1, 0, 0), 0, 16.0f, 1.0f);
+    ASSERT_GT(list.Size(), 0u);
+    for (size_t i = 0; i < list.Size(); ++i)
+    {
+        const BaseRenderer& drawn = *list.GetNodes()[i].renderer;
+        EXPECT_EQ(drawn.GetLightmapIndex(), 3);
+        EXPECT_EQ(drawn.GetRealtimeLightmapIndex(), 0xFFFF);
+        EXPECT_EQ(drawn.GetLightmapST(), Vector4f(0.5f, 0.25f, 0.1f, 0.2f));
+        EXPECT_EQ(drawn.GetRealtimeLightmapST(), Vector4f(1, 1, 0, 0));
+    }
+    list.Clear(0);
+}
+
 TEST(DetailRendererTest, WithoutPatchesARenderOnlyAdvancesItsCountersAndMissingShadersFallBackWithOneError)
 {
     DetailWorld w(8, 0);
