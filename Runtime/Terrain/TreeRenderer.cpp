@@ -125,6 +125,13 @@ void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const 
     if (!m_Database)
         return;
     m_Layer = layer;
+    // Trees added or removed behind this renderer's back: its batch tree would name trees that are gone.
+    if (m_Database->GetInstances().size() != m_SquaredDistances.size())
+    {
+        ReleaseBatchMeshes();
+        m_SquaredDistances.assign(m_Database->GetInstances().size(), 0.0f);
+        m_BatchRoot = TreeBatchNode::BuildTree(*m_Database, m_TerrainPosition, m_TerrainSize, 500);
+    }
     Plane planes[6];
     ExtractProjectionPlanes(worldToClip, planes);
     if (!m_BatchRoot)

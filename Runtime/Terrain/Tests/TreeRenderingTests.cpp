@@ -267,6 +267,23 @@ TEST(TreeRendererTest, AFarLeafIsOneBatchReSortedOnlyWhenTheCameraChangesSectorA
     EXPECT_FALSE(static_cast<Mesh*>(leaf->mesh));
 }
 
+TEST(TreeRendererTest, TreesRemovedAfterTheRendererWasMadeAreNeverReached)
+{
+    TreeDrawWorld w;
+    std::vector<std::pair<float, float>> places;
+    for (int i = 0; i < 600; ++i)
+        places.emplace_back(100.0f + static_cast<float>(i), 500.0f);
+    w.Plant(places);
+    TreeRenderer renderer(w.data->GetTreeDatabase(), Vector3f(0, 0, 0), w.size);
+    renderer.GetImposter()->SetTexturesAlwaysCreated(true);
+    renderer.Render(nullptr, Vector3f(400, 10, 500), Vector3f(1, 0, 0), TreeTestPitch(0), TreeTestSeeAll(), 0, 1000, 50, 5);
+    EXPECT_FALSE(renderer.GetMeshTrees().empty());
+    w.Plant({{420, 500}});
+    renderer.Render(nullptr, Vector3f(400, 10, 500), Vector3f(1, 0, 0), TreeTestPitch(0), TreeTestSeeAll(), 0, 1000, 50, 5);
+    ASSERT_EQ(renderer.GetMeshTrees().size(), 1u);
+    EXPECT_EQ(renderer.GetMeshTrees()[0].tree, 0u);
+}
+
 TEST(TreeRendererTest, ABillboardQuadCarriesItsTileItsCornerOffsetsAndTheTreesColour)
 {
     TreeDrawWorld w;
