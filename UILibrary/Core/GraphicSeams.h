@@ -60,6 +60,7 @@ enum class CanvasUpdate : int32_t
 // Everything the per-frame rebuild visits. An element is a script object (a
 // component, or a pooled record of the layout rebuilder): ElementObject gives it, so
 // a registry can hold it by a Ref while it is queued.
+class ICanvasElementIdentity;
 class ICanvasElement
 {
 public:
@@ -70,6 +71,9 @@ public:
     virtual void GraphicUpdateComplete() = 0;
     virtual bool IsDestroyed() const = 0;
     virtual ScriptObject* ElementObject() = 0;
+    // The element's own sameness in the rebuild queues, where it has one: asked on every
+    // queueing, where a cross-cast compared type names.
+    virtual const ICanvasElementIdentity* ElementIdentity() const { return nullptr; }
 };
 
 // The canvas update registry as the controls use it.

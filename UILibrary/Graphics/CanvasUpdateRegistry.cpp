@@ -14,7 +14,7 @@ CanvasElementRef::CanvasElementRef(ICanvasElement* e) : element(e)
     if (!e)
         return;
     owner = Ref<ScriptObject>(e->ElementObject());
-    identity = dynamic_cast<const ICanvasElementIdentity*>(e);
+    identity = e->ElementIdentity();
     hash = identity ? identity->ElementHash() : std::hash<const void*>()(e);
 }
 

@@ -27,6 +27,7 @@ public:
     bool IsDestroyed() const override { return !m_ToRebuild; }
     ScriptObject* ElementObject() override { return this; }
     // Rebuilders of one root are one element.
+    const ICanvasElementIdentity* ElementIdentity() const override { return this; }
     size_t ElementHash() const override { return static_cast<size_t>(static_cast<uint32_t>(m_CachedHashCode)); }
     bool ElementEquals(const ICanvasElement& other) const override;
 

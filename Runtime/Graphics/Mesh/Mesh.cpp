@@ -852,18 +852,15 @@ bool Mesh::SetTriangleStreams(uint32_t n, const Vector3f* positions, const Color
     std::vector<uint8_t>& ib = m_SharedData->m_IndexBuffer;
     ib.resize(size_t(indexCount) * 2);
     uint16_t* out = reinterpret_cast<uint16_t*>(ib.data());
-    // The sub-mesh bounds hold the vertices the triangles use, each taken once.
-    static thread_local std::vector<uint8_t> s_Used;
-    s_Used.assign(n, 0);
+    // The sub-mesh bounds hold the vertices the triangles use: a vertex met again changes
+    // no minimum or maximum, so the indices are followed as they come.
+    MinMaxAABB used;
     for (uint32_t i = 0; i < indexCount; ++i)
     {
-        out[i] = uint16_t(indices[i]);
-        s_Used[size_t(indices[i])] = 1;
+        const int32_t k = indices[i];
+        out[i] = uint16_t(k);
+        used.Encapsulate(positions[k]);
     }
-    MinMaxAABB used;
-    for (uint32_t i = 0; i < n; ++i)
-        if (s_Used[i])
-            used.Encapsulate(positions[i]);
     m_LocalAABB = ToAABB(all);
     SubMesh& sm = m_SharedData->m_SubMeshes[0];
     sm.firstByte = 0;
