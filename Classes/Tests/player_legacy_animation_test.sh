@@ -20,7 +20,10 @@
 # handler also reads its state through the script API (name, count, time, length, weight). The
 # events at 1.0 s (each loop) call OnSwing with the event record (float, int, text, its state);
 # of the cube's two other script components, the one whose OnSwing takes two numbers is reported
-# and skipped, the next hears the float.
+# and skipped, the next hears the float. "Spinner" (green, at (0, 3.5)) plays Spin.anim.json, a
+# compressed clip: its rotation keys are stored packed and read back quantised; its turn is worked
+# out from the keys through clip_compression.py (a transcription of the packed layout) and the
+# flat tangents' Hermite blend, then checked at the square's pixels.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -40,10 +43,12 @@ for frames in 30 90 150; do
   grep -qF "$(frame_line "$work/frame$frames.png")" "$work/out$frames" || { echo "no frame written"; exit 1; }
   grep -q "Unable to find type" "$work/out$frames" && { echo "a script class was not found"; exit 1; }
 done
-"$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" "$assets/Resources/Animations/Samples/Spin.anim.json" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
+sys.path.insert(0, sys.argv[1] + "/../../Runtime/Animation/Tests")
 import pngframe
+import clip_compression
 clip = json.load(open(sys.argv[2]))
 work = sys.argv[3]
 length = 2.0
@@ -73,6 +78,25 @@ marker_on = lambda t: linear(curve("float", "Marker", "m_IsActive"), t) > 0.001
 # The marker's blue goes through the renderer's own binding (registered in the binding cache).
 marker_blue = lambda t: linear(curve("float", "Marker", "material._Color.b"), t)
 step = 1.0 / 30
+
+# The spinner's keys as the packed clip gives them back: whole hundredths of a second (unchanged
+# here) and each quaternion through its 32-bit form; flat tangents pack as all-zero slopes, so
+# between keys each component follows the Hermite blend 3s^2 - 2s^3, then the result is normalised.
+spin = json.load(open(sys.argv[4]))
+assert spin.get("compressed") is True
+spin_keys = [(k["time"], clip_compression.unpack_quat(clip_compression.pack_quat(k["value"])[0]))
+             for k in spin["curves"][0]["keys"]]
+spin_length = spin_keys[-1][0]
+def spin_angle(t):
+    t = t % spin_length
+    for (ta, qa), (tb, qb) in zip(spin_keys, spin_keys[1:]):
+        if ta <= t <= tb:
+            s = (t - ta) / (tb - ta)
+            h = 3 * s * s - 2 * s * s * s
+            q = [a + h * (b - a) for a, b in zip(qa, qb)]
+            n = math.sqrt(sum(c * c for c in q))
+            return 2 * math.atan2(q[2] / n, q[3] / n)
+    raise SystemExit("no spinner key span at %.3f" % t)
 
 failures = []
 # The beats of the longest run: once each, in order, at the pass's time, with the pose of the
@@ -141,8 +165,25 @@ for frames in (30, 90, 150):
                 got = at(x, y)
                 if any(abs(g - w) > 3 for g, w in zip(got, expected)):
                     failures.append("frame %d (t %.3f): %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" % (frames, t, what, pu, pv, x, y, got, expected))
+    # The spinner: the whole square is its material's green, the ring around it the clear colour.
+    sa = spin_angle(t)
+    if frames == 30 and not 0.2 < sa < 0.4:
+        failures.append("the spinner's angle at %.3f is %.3f rad, expected between the first keys' turn" % (t, sa))
+    for u in steps:
+        for v in steps:
+            for k, expected, what in ((0.9, (0, 255, 0), "inside"), (1.12, clear, "outside")):
+                pu, pv = u * k, v * k
+                if what == "outside" and max(abs(pu), abs(pv)) < 0.55:
+                    continue
+                x = 0 + pu * math.cos(sa) - pv * math.sin(sa)
+                y = 3.5 + pu * math.sin(sa) + pv * math.cos(sa)
+                px, py = int(math.floor(width / 2 + scale * x)), int(math.floor(height / 2 + scale * y))
+                got = at(px, py)
+                if any(abs(g - w) > 3 for g, w in zip(got, expected)):
+                    failures.append("frame %d (t %.3f): spinner %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s (angle %.2f deg)" %
+                                    (frames, t, what, pu, pv, px, py, got, expected, math.degrees(sa)))
 for f in failures[:20]:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the beats came once each; the culled copy stayed"
+echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the packed clip turned the spinner as its decoded keys say; the beats came once each; the culled copy stayed"

@@ -10,6 +10,7 @@
 #include <rapidjson/error/en.h>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipCompression.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
@@ -250,7 +251,8 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i)
     {
         const std::string key = (doc.MemberBegin() + static_cast<std::ptrdiff_t>(i))->name.GetString();
-        if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events" && key != "target")
+        if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events" && key != "target" &&
+            key != "compressed")
         {
             error = "field " + key + ": not a field of a clip";
             return nullptr;
@@ -273,6 +275,16 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
         // The muscle clip of a non-legacy clip is not built here yet.
         error = "field legacy: only legacy clips can be built";
         return nullptr;
+    }
+    bool compressed = false;
+    if (doc.HasMember("compressed"))
+    {
+        if (!doc["compressed"].IsBool())
+        {
+            error = "field compressed: true or false expected";
+            return nullptr;
+        }
+        compressed = doc["compressed"].GetBool();
     }
     if (doc.HasMember("sampleRate") && (!ReadKeyNumbers(doc["sampleRate"], &rate, 1) || !(rate > 0)))
     {
@@ -302,6 +314,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     clip->SetLegacy(legacy);
     clip->SetSampleRate(rate);
     clip->SetWrapMode(wrap);
+    clip->SetCompressed(compressed);
 
     const rapidjson::Value* curves = doc.HasMember("curves") ? &doc["curves"] : nullptr;
     if (curves && !curves->IsArray())
@@ -344,6 +357,21 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 QuaternionCurve curve;
                 curve.path = path.c_str();
                 FillCurve(curve.curve, keys);
+                // Packed times are whole hundredths from 0: keys that would shift or merge are refused here.
+                if (compressed)
+                {
+                    CompressedAnimationCurve packed;
+                    CompressRotationCurve(curve.path, curve.curve, packed);
+                    core::string unpackedPath;
+                    AnimationCurveQuat unpacked;
+                    const bool merged = DecompressRotationCurve(packed, unpackedPath, unpacked) != nullptr || CheckCurveKeys(unpacked) != nullptr;
+                    if (curve.curve.m_Curve.front().time < 0 || merged)
+                    {
+                        error = "field " + Field(at, "keys") +
+                                (merged ? ": keys of a compressed clip must lie in different hundredths of a second" : ": a compressed clip's keys start at 0 or later");
+                        return nullptr;
+                    }
+                }
                 clip->GetRotationCurves().push_back(curve);
             }
             else if (kind == "float")

@@ -61,6 +61,12 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         {R"({"wrapMode": "forever"})", "field wrapMode: \"default\", \"once\", \"loop\", \"pingpong\" or \"clampforever\" expected"},
         {R"({"sampleRate": 0})", "field sampleRate: a positive number expected"},
         {R"({"legacy": false})", "field legacy: only legacy clips can be built"},
+        {R"({"compressed": 1})", "field compressed: true or false expected"},
+        // Packed rotation times are hundredths of a second from 0.
+        {R"({"compressed": true, "curves": [{"kind": "rotation", "keys": [{"time": -0.5, "value": [0, 0, 0, 1]}]}]})",
+         "field curves[0].keys: a compressed clip's keys start at 0 or later"},
+        {R"({"compressed": true, "curves": [{"kind": "rotation", "keys": [{"time": 0.281, "value": [0, 0, 0, 1]}, {"time": 0.285, "value": [0, 0, 0, 1]}]}]})",
+         "field curves[0].keys: keys of a compressed clip must lie in different hundredths of a second"},
         {R"({"loops": 1})", "field loops: not a field of a clip"},
         // With a target, every path must name one of its transforms.
         {R"({"target": "Assets/Resources/Samples/Stick.prefab.json", "curves": [{"kind": "position", "path": "A/C", "keys": [)" + key0 + "]}]}",
