@@ -16,6 +16,7 @@
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
+#include "Runtime/Player/AnimationScriptingClasses.h"
 #include "Runtime/Player/LegacyAnimationBindings.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
@@ -125,7 +126,7 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
                 argument = BoxValue<int32_t>(event.intParameter);
             else if (type && type->code == kScriptTypeString)
                 argument = Ref<ScriptObject>(ScriptingStringNewLength(event.data.c_str(), event.data.size()).Get());
-            else if (klass && klass == ScriptClassOf<OrvanEngine::AnimationEvent>())
+            else if (klass && klass == GetAnimationScriptingClasses().animationEvent)
             {
                 Ref<OrvanEngine::AnimationEvent> e = New<OrvanEngine::AnimationEvent>();
                 e->m_Time = event.time;
