@@ -112,6 +112,43 @@ TEST(GUIClipTextureMatrix, PutsTheRectangleOnTheOpaqueTexelsAndAnEmptyOneNowhere
     EXPECT_FALSE(std::isnan(flat.Get(1, 3)));
 }
 
+// An image left of (no) text shrinks by min(free width / its width, height / its height),
+// here 40 / 100 = 0.4, and sits at the content's top left.
+TEST_F(GUIClipDraw, AnImageLeftOfItsTextScalesToTheContentHeight)
+{
+    Texture2D* image = CreateObjectFromCode<Texture2D>();
+    m_Objects.push_back(image);
+    ASSERT_TRUE(image->InitTexture(100, 100, kTexFormatRGBA32, 0));
+    image->GetSettings().m_FilterMode = kTexFilterNearest;
+    ImageView level;
+    ASSERT_TRUE(image->GetImageReference(&level, 0, 0));
+    for (int i = 0; i < 100 * 100; ++i)
+    {
+        uint8_t* p = static_cast<uint8_t*>(level.GetPixels()) + i * 4;
+        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+    }
+    image->Apply(false, false);
+    GUIStyleRecord style;
+    style.imagePosition = kImageLeft;
+    GUIContentRecord content;
+    content.image = image->GetInstanceID();
+    BeginFrame(ColorRGBAf(0, 0, 0, 1));
+    device->SetViewport(RectInt(0, 0, kWidth, kHeight));
+    BeginGUIRepaintDrawing();
+    GUIDisplayState s;
+    InputEvent e;
+    e.type = InputEvent::kRepaint;
+    s.clip.Begin(e);
+    style.Draw(s, GUIRect{4, 4, 200, 40}, content, false, false, false, false);
+    s.clip.Clear();
+    EndGUIRepaintDrawing();
+    EndFrame();
+    const GUIClipRGBA clear = {0, 0, 0, 255}, red = {255, 0, 0, 255};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(GUIPixel(x, y), x >= 4 && x < 44 && y >= 4 && y < 44 ? red : clear) << x << ", " << y;
+}
+
 // A flat rectangle far larger than the clip fills exactly the clip's pixels.
 TEST_F(GUIClipDraw, AFlatRectangleOverAGroupFillsExactlyTheGroupsPixels)
 {

@@ -19,6 +19,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Text/Font.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIEvent.h"
@@ -593,6 +594,28 @@ TEST_F(GUIControls, StylesChooseTheirStateByBackgroundAndMeasureWithPadding)
     EXPECT_EQ(padded->get_fixedHeight(), 0.0f);
     Ref<RectOffset> o = New<RectOffset>(1, 2, 3, 4);
     EXPECT_EQ(o->Add(Rect(10, 10, 100, 50)), Rect(9, 7, 103, 57));
+}
+
+// A font size above 500 counts as 500; the script side's line height rounds halves to the even neighbour.
+TEST_F(GUIControls, AFontSizeAbove500CountsAs500AndLineHeightsRoundHalvesToEven)
+{
+    auto* font = CreateObjectFromCode<TextRenderingPrivate::Font>();
+    ASSERT_NE(font, nullptr);
+    font->m_FontSize = 10;
+    font->m_LineSpacing = 12.5f;
+    Ref<GUIStyle> style = New<GUIStyle>();
+    GUIStyleRecord& r = *static_cast<GUIStyleRecord*>(style->m_Ptr);
+    r.font = font->GetInstanceID();
+    EXPECT_EQ(style->get_lineHeight(), 12.0f) << "the font's own 12.5";
+    font->m_LineSpacing = 13.5f;
+    EXPECT_EQ(style->get_lineHeight(), 14.0f);
+    const std::pair<int32_t, float> sizes[] = {{250, 337.5f}, {500, 675.0f}, {800, 675.0f}, {100000, 675.0f}};
+    for (const auto& [size, height] : sizes)
+    {
+        r.fontSize = size;
+        EXPECT_EQ(r.GetLineHeight(), height) << size;
+    }
+    DestroyObject(font);
 }
 
 TEST_F(GUIControls, ASkinFindsStylesWithoutCaseAndACustomOneReplacesAStandardOne)
