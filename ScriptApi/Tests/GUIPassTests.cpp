@@ -246,6 +246,30 @@ TEST_F(GUIPass, AnExceptionInOnGUIIsLoggedAgainstItsComponentAndTheExitException
     EXPECT_EQ(GUIUtility::Internal_GetGUIDepth(), 0);
 }
 
+// A component without a display attribute draws on display 0 only: another display's events and
+// repaints pass it by. With the cursor locked the pointer is far off screen.
+TEST_F(GUIPass, AnotherDisplaysEventsPassAComponentByAndALockedCursorIsFarOffScreen)
+{
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<GuiFixedRecorder> fixed = Add<GuiFixedRecorder>(go, "fixed");
+    fixed->set_useGUILayout(false);
+    InputEvent elsewhere = GuiPassMouse(InputEvent::kMouseDown, 5, 5);
+    elsewhere.displayIndex = 1;
+    EXPECT_EQ(Input({elsewhere}), Lines{});
+    g_GuiCalls.clear();
+    GetIMGUIModule().RepaintGUIForDisplay(1);
+    EXPECT_EQ(Take(), Lines{});
+    // Nothing ran, not even Start; an unused event stays queued, so each step starts from an empty queue.
+    GetGUIEventManager().ClearEvents();
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseDown, 5, 5)}), (Lines{"fixed.Start", "fixed:down (5,5) b0"}));
+    GetGUIEventManager().ClearEvents();
+    bool (*const unlocked)() = GetIMGUIModule().services.cursorLocked;
+    GetIMGUIModule().services.cursorLocked = [] { return true; };
+    const Lines locked = Input({GuiPassMouse(InputEvent::kMouseDown, 5, 5)});
+    GetIMGUIModule().services.cursorLocked = unlocked;
+    EXPECT_EQ(locked, (Lines{"fixed:down (-10000,-10000) b0"}));
+}
+
 TEST_F(GUIPass, WithNoGUIComponentNothingIsCalledAndNoEventIsTaken)
 {
     Ref<GameObject> go = New<GameObject>("Go");
