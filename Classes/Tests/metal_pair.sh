@@ -5,21 +5,25 @@
 # exit 0 or write its frame, where the stand-in's run did not draw through Metal behind the
 # recording device's worker, broke a Metal rule or built a pipeline that OpenGL ES refused, and
 # where the other run selected Metal. The label in the messages is DIR's last part. The frames are
-# of the screen screen_size.sh names where the case sourced it.
+# of the screen screen_size.sh names where the case sourced it. With BUNDLE and SCENE the runs play
+# that scene of BUNDLE (-first-scene) and must say they loaded it.
+#   draw_on_gles_and_metal DIR FRAMES [BUNDLE SCENE]
 draw_on_gles_and_metal() {
   pair_dir=$1 pair_frames=$2 pair_name=$(basename "$1")
+  pair_bundle=${3:-$1/bundle} pair_scene=${4:-}
   for how in gles metal; do
     out="$pair_dir/$how.out" png="$pair_dir/$how.png"
     mkdir -p "$pair_dir/home-$how"
     if [ "$how" = metal ]; then
-      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_dir/bundle" ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
     else
-      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_dir/bundle" ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_bundle" ${pair_scene:+-first-scene "$pair_scene"} ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
     fi
     status=$?
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$pair_name/$how: exit status $status, expected 0"; fail=1; }
     grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
+    [ -z "$pair_scene" ] || grep -qE "first scene \"level[0-9]+\" loaded \($pair_scene\)" "$out" || { echo "$pair_name/$how: $pair_scene was not the scene loaded"; fail=1; }
   done
   m="$pair_dir/metal.out" g="$pair_dir/gles.out"
   grep -qF 'Initializing Metal device caps' "$m" || { echo "$pair_name: the stand-in's run did not select Metal"; fail=1; }

@@ -29,21 +29,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the frame checks"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
+# Every run is a scene of its own (Shadows_RUN) in one bundle; each pair of runs starts at its scene.
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" $runs <<'PY' || exit 2
+import json, sys
+path, runs = sys.argv[1], sys.argv[2:]
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows_%s.scene" % r for r in runs]
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+json.dump(managers, open(path, "w"), indent=1)
+PY
 for run in $runs; do
-  mkdir -p "$work/$run"
-  cp -r "$assets" "$work/$run/assets" || exit 2
-  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$here" "$work/assets" "$run" <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import localshadowscene
 root, run = sys.argv[2], sys.argv[3]
-path = root + "/ProjectSettings/GlobalGameManagers.json"
-managers = json.load(open(path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
-managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
-json.dump(managers, open(path, "w"), indent=1)
-path = root + "/Scenes/Shadows.scene.json"
-scene = json.load(open(path))
+scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
 light = run.split("-")[0]
 if light in ("spot", "point"):
     # The local-shadow test's lights (its hand-derived checks are on the OpenGL ES frames).
@@ -54,11 +56,14 @@ elif run.startswith("deferred"):
             if c["class"] == "Camera":
                 c["m_RenderingPath"] = 2
                 c["m_HDR"] = run == "deferred-hdr"
-json.dump(scene, open(path, "w"), indent=1)
+json.dump(scene, open(root + "/Scenes/Shadows_%s.scene.json" % run, "w"), indent=1)
 PY
-  "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
-    { cat "$work/$run/build.log"; echo "$run: the data builder failed"; exit 1; }
-  draw_on_gles_and_metal "$work/$run" 4
+done
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+for run in $runs; do
+  mkdir -p "$work/$run"
+  draw_on_gles_and_metal "$work/$run" 4 "$work/bundle" "Assets/Scenes/Shadows_$run.scene"
   grep -E "Shader Unsupported: '(Orvan/Lit|Hidden/Internal-ScreenSpaceShadows|Hidden/Internal-PrePassLighting|Hidden/Internal-DeferredShading)'" "$m" &&
     { echo "$run: a program the frame needs has no Metal variant"; fail=1; }
   # The same passes: the OpenGL ES run's draw count, plus at most one drawn clear (a camera's
