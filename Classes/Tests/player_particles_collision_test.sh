@@ -54,6 +54,9 @@ scale = height / (2 * 5.68)
 clear, cyan = (51, 102, 153), (0, 255, 255)
 def check(wx, wy, want, what):
     px, py = int(round(width / 2 + scale * wx)), int(round(height / 2 + scale * wy))
+    if not (0 <= px < width and 0 <= py < height):
+        fail("%s at world (%.2f, %.2f) lies off the %d x %d frame" % (what, wx, wy, width, height))
+        return
     have = tuple(rows[height - 1 - py][px * bpp:px * bpp + 3])
     if any(abs(a - b) > 3 for a, b in zip(have, want)):
         fail("%s at world (%.2f, %.2f), pixel (%d, %d): %s, expected %s" % (what, wx, wy, px, py, have, want))

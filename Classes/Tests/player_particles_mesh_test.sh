@@ -10,6 +10,9 @@
 # unit square), TurnedWedge the same turned a quarter about z (the lower right half), Cube a
 # cube of Cube.mesh turned 45 degrees about x (as tall as the square's diagonal): each shape's
 # inside and the background just outside it, where a billboard of the same size would differ.
+# TintedWedge draws a white particle as ParticleTintedWedge.mesh, whose vertex colours are all
+# (0.5, 1, 1, 1): its inside is the particle's white times the mesh's colour, 255 x 129 >> 8 = 128
+# in red.
 #   player_particles_mesh_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -24,7 +27,7 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for line in "MeshShape has 40" "Wedge has 1" "TurnedWedge has 1" "Cube has 1"; do
+for line in "MeshShape has 40" "Wedge has 1" "TurnedWedge has 1" "Cube has 1" "TintedWedge has 1"; do
   grep -qx "ParticlesSample: $line particles at frame 60" "$work/out" || { cat "$work/out"; echo "missing: $line particles at frame 60"; exit 1; }
 done
 if grep -q "Mesh particle system has too many vertices\|Invalid normalTangentMask" "$work/out"; then cat "$work/out"; echo "a mesh particle warning"; exit 1; fi
@@ -67,6 +70,9 @@ scale = height / (2 * 5.68)
 clear = (51, 102, 153)
 def check(wx, wy, want, what):
     px, py = int(round(width / 2 + scale * wx)), int(round(height / 2 + scale * wy))
+    if not (0 <= px < width and 0 <= py < height):
+        fail("%s at world (%.2f, %.2f) lies off the %d x %d frame" % (what, wx, wy, width, height))
+        return
     row = rows[height - 1 - py]
     have = tuple(row[px * bpp:px * bpp + 3])
     if any(abs(a - b) > 3 for a, b in zip(have, want)):
@@ -80,6 +86,8 @@ check(1.5 - 0.3, 2 - 0.3, orange, "the wedge's inside")
 check(1.5 + 0.3, 2 + 0.3, clear, "the background beyond the wedge's long side")
 check(1.5 + 0.3, -1.5 - 0.3, yellow, "the turned wedge's inside")
 check(1.5 - 0.3, -1.5 + 0.3, clear, "the background beyond the turned wedge's long side")
+check(1.5 - 0.3, 4.2 - 0.3, (128, 255, 255), "the tinted wedge's inside (white times its vertex colours)")
+check(1.5 + 0.3, 4.2 + 0.3, clear, "the background beyond the tinted wedge's long side")
 # The cube at (-1.5, -1.5) turned 45 degrees about x: 1 wide, 2 x 0.5 x cos 45 = 1.414 tall.
 check(-1.5, -1.5 + 0.65, magenta, "the turned cube above a square's edge")
 check(-1.5, -1.5 + 0.78, clear, "the background above the turned cube")

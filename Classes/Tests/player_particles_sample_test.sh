@@ -134,6 +134,9 @@ for i, (got, want) in enumerate(zip(burst, expected)):
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
 scale = height / (2 * 5.68)
 def at(x, y):
+    # A place off the frame reads as no colour, which no check accepts.
+    if not (0 <= x < width and 0 <= y < height):
+        return (-1000, -1000, -1000)
     row = rows[height - 1 - y]
     return tuple(row[x * bpp:x * bpp + 3])
 clear = (51, 102, 153)

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
@@ -182,6 +183,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
     }
     std::vector<Vector3f> vertices, normals;
     std::vector<Vector2f> uv, uv2;
+    std::vector<ColorRGBAf> colors;
     std::vector<Matrix4x4f> bindposes;
     std::vector<std::vector<uint32_t>> submeshes;
     if (doc.HasMember("generate"))
@@ -201,15 +203,25 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         return nullptr;
     }
     else if (!Tuples(doc, "vertices", 3, vertices, error) || !Tuples(doc, "normals", 3, normals, error) || !Tuples(doc, "uv", 2, uv, error) ||
-             !Tuples(doc, "uv2", 2, uv2, error) || !Tuples(doc, "bindposes", 16, bindposes, error))
+             !Tuples(doc, "uv2", 2, uv2, error) || !Tuples(doc, "bindposes", 16, bindposes, error) || !Tuples(doc, "colors", 4, colors, error))
         return nullptr;
+    for (size_t i = 0; i < colors.size(); ++i)
+    {
+        const ColorRGBAf& c = colors[i];
+        if (!(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1))
+        {
+            error = "\"colors\" entry " + std::to_string(i) + " has a channel outside 0 to 1";
+            return nullptr;
+        }
+    }
     if (vertices.size() >= 65536)
     {
         error = "more than 65535 vertices";
         return nullptr;
     }
     const uint32_t n = uint32_t(vertices.size());
-    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n) || (!uv2.empty() && uv2.size() != n))
+    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n) || (!uv2.empty() && uv2.size() != n) ||
+        (!colors.empty() && colors.size() != n))
     {
         error = "a per-vertex list does not hold one entry per vertex";
         return nullptr;
@@ -276,6 +288,8 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         mesh->SetNormals(normals.data(), n);
     if (!uv.empty())
         mesh->SetUVs(0, &uv[0].x, 2, n);
+    if (!colors.empty())
+        mesh->SetColors(colors.data(), n);
     // The second set lays the mesh out in its real-time lightmap.
     if (!uv2.empty())
         mesh->SetUVs(1, &uv2[0].x, 2, n);

@@ -3,6 +3,7 @@
 // OpenGL ES device through the built-in unlit colour shader.
 #include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
 
+#include <cstring>
 #include <set>
 #include <unistd.h>
 
@@ -48,6 +49,9 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
          "a bone index names no bind pose"},
         {"{" + t + R"(, "boneWeights": [{"bones": [0,0,0,0], "weights": [1,0,0,0]}]})", "\"boneWeights\" does not hold one entry per vertex"},
         {"{" + t + R"(, "submeshes": [[0, 1, 2], [2, 1, 0]]})", nullptr},
+        {"{" + t + R"(, "colors": [[1, 0, 0, 1], [0, 1, 0, 1]]})", "a per-vertex list does not hold one entry per vertex"},
+        {"{" + t + R"(, "colors": [[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1.5, 1]]})", "\"colors\" entry 2 has a channel outside 0 to 1"},
+        {"{" + t + R"(, "colors": [[1, 0, 0, 1], [0, 1, 0], [0, 0, 1, 1]]})", "\"colors\" entry 1 is not 4 numbers"},
         {R"({"generate": "sphere", "segments": 2})", "\"segments\" is not a whole number from 3 to 255"},
         {R"({"generate": "sphere", "rings": 256})", "\"rings\" is not a whole number from 3 to 255"},
         {R"({"generate": "sphere", "radius": -1})", "\"radius\" is not a size above 0"},
@@ -163,6 +167,16 @@ TEST_F(SampleMeshes, ReadBackWithTheirChannelsIndicesAndSkin)
     EXPECT_EQ(strip->GetBindposes().size(), 2u);
     EXPECT_TRUE(strip->ValidateBoneIndices(2));
     ASSERT_NE(Loaded("Quad"), nullptr);
+    // Vertex colours, as floats.
+    Mesh* tinted = Loaded("ParticleTintedWedge");
+    ASSERT_NE(tinted, nullptr);
+    const uint8_t* colors = tinted->GetVertexData().GetChannelPointer(kShaderChannelColor, kChannelFormatFloat, 4);
+    ASSERT_NE(colors, nullptr);
+    float c[4];
+    std::memcpy(c, colors + 2 * tinted->GetVertexData().GetChannelStride(kShaderChannelColor), sizeof(c));
+    EXPECT_EQ(c[0], 0.5f);
+    EXPECT_EQ(c[1], 1.0f);
+    EXPECT_EQ(c[3], 1.0f);
 }
 
 TEST_F(SampleMeshes, TheQuadDrawsThroughTheDeviceWithTheUnlitColourShader)
