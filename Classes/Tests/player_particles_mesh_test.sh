@@ -10,6 +10,10 @@
 # unit square), TurnedWedge the same turned a quarter about z (the lower right half), Cube a
 # cube of Cube.mesh turned 45 degrees about x (as tall as the square's diagonal): each shape's
 # inside and the background just outside it, where a billboard of the same size would differ.
+# SkinShape bursts 20 still particles from the vertices of SkinStrip's skinned mesh (SkinnedStrip.mesh
+# on bones SkinBone0 and SkinBone1, the second turned a quarter about z): each place is the vertex
+# posed by its weighted bones, worked out below from the mesh file and the scene, and is drawn
+# green; the bind pose's top corner, where nothing posed lies, stays the background.
 # TintedWedge draws a white particle as ParticleTintedWedge.mesh, whose vertex colours are all
 # (0.5, 1, 1, 1): its inside is the particle's white times the mesh's colour, 255 x 129 >> 8 = 128
 # in red.
@@ -27,11 +31,11 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for line in "MeshShape has 40" "Wedge has 1" "TurnedWedge has 1" "Cube has 1" "TintedWedge has 1"; do
+for line in "MeshShape has 40" "Wedge has 1" "TurnedWedge has 1" "Cube has 1" "TintedWedge has 1" "SkinShape has 20"; do
   grep -qx "ParticlesSample: $line particles at frame 60" "$work/out" || { cat "$work/out"; echo "missing: $line particles at frame 60"; exit 1; }
 done
 if grep -q "Mesh particle system has too many vertices\|Invalid normalTangentMask" "$work/out"; then cat "$work/out"; echo "a mesh particle warning"; exit 1; fi
-"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets/Resources/Meshes/Cube.mesh" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets/Resources/Meshes/Cube.mesh" "$assets/Resources/Meshes/SkinnedStrip.mesh" "$assets/Scenes/ParticleMeshSample.scene.json" <<'PY' || exit 1
 import json, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -65,6 +69,39 @@ if len(got) != 40:
 for i, (g, w) in enumerate(zip(got, expected)):
     if any(abs(a - b) > 1e-4 for a, b in zip(g, w)):
         fail("mesh shape particle %d at %s, expected the cube's vertex %s" % (i, g, w))
+# The skinned shape: bone world matrix x bind pose, summed by the vertex's weights, on each vertex
+# chosen as above (four triangles of equal area keep the file's order).
+strip = json.load(open(sys.argv[5]))
+scene = {g["m_Name"]: g for g in json.load(open(sys.argv[6]))["gameObjects"]}
+def mat_mul(a, b):
+    return [[sum(a[r][k] * b[k][c] for k in range(4)) for c in range(4)] for r in range(4)]
+def bone_matrix(name):
+    t = scene[name]["components"][0]
+    px, py, pz = t.get("m_LocalPosition", [0, 0, 0])
+    x, y, z, w = t.get("m_LocalRotation", [0, 0, 0, 1])
+    return [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w), px],
+            [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w), py],
+            [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y), pz], [0, 0, 0, 1]]
+binds = [[[b[c * 4 + r] for c in range(4)] for r in range(4)] for b in strip["bindposes"]]
+skinning = [mat_mul(bone_matrix(n), binds[i]) for i, n in enumerate(("SkinBone0", "SkinBone1"))]
+def posed(v):
+    x, y, z = strip["vertices"][v]
+    bw = strip["boneWeights"][v]
+    out = [0.0, 0.0, 0.0]
+    for b, wt in zip(bw["bones"][:2], bw["weights"][:2]):
+        m = skinning[b]
+        for r in range(3):
+            out[r] += wt * (m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3])
+    return out
+system = scene["SkinShape"]["components"][0]["m_LocalPosition"]
+skin_rng = seeded(12)
+skin_expected = [[a - b for a, b in zip(posed(strip["triangles"][step(skin_rng) % len(strip["triangles"])]), system)] for _ in range(20)]
+skin_got = logged.get("SkinShape", [])
+if len(skin_got) != 20:
+    fail("%d skinned shape particles, expected 20" % len(skin_got))
+for i, (g, w) in enumerate(zip(skin_got, skin_expected)):
+    if any(abs(a - b) > 1e-4 for a, b in zip(g, w)):
+        fail("skinned shape particle %d at %s, expected the posed vertex %s" % (i, g, w))
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
 scale = height / (2 * 5.68)
 clear = (51, 102, 153)
@@ -80,6 +117,9 @@ def check(wx, wy, want, what):
 for cx, cy in ((-2, 1.5), (-1, 1.5), (-2, 2.5), (-1, 2.5)):
     check(cx, cy, (0, 255, 0), "a mesh shape particle on the cube's corner")
 check(-1.5, 2, clear, "the background at the cube's centre")
+for x, y, _ in skin_got:
+    check(x + system[0], y + system[1], (0, 255, 0), "a skinned shape particle on its posed vertex")
+check(-2.4, -3.0, clear, "the background at the skinned strip's bind-pose top corner")
 # The wedge at (1.5, 2): its lower left half; the turned wedge at (1.5, -1.5): its lower right half.
 orange, yellow, magenta = (255, 128, 0), (255, 255, 0), (255, 0, 255)
 check(1.5 - 0.3, 2 - 0.3, orange, "the wedge's inside")

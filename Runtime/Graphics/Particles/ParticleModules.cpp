@@ -9,7 +9,9 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/TreeWind.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/VertexKernels.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Physics/Collider.h"
@@ -257,11 +259,61 @@ Vector3f ReadVector(const uint8_t* base, uint32_t stride, uint32_t index)
     std::memcpy(v, base + static_cast<size_t>(index) * stride, sizeof(v));
     return Vector3f(v[0], v[1], v[2]);
 }
+
+// Vertex v posed by the record's bones: the bone matrices summed with their weights (one bone:
+// its matrix), the point and the normal carried by the sum. A bone index past the record's
+// bones leaves the vertex in its bind pose.
+void SkinVertex(const SkinMeshInfo& skin, uint32_t v, Vector3f& p, Vector3f& n)
+{
+    if (!skin.influences || !skin.boneMatrices || v >= skin.vertexCount)
+        return;
+    int32_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {1, 0, 0, 0};
+    int count = 1;
+    if (skin.bonesPerVertex == 4)
+    {
+        const BoneInfluence4& b = static_cast<const BoneInfluence4*>(skin.influences)[v];
+        count = 4;
+        for (int k = 0; k < 4; ++k)
+            bones[k] = b.boneIndex[k], weights[k] = b.weight[k];
+    }
+    else if (skin.bonesPerVertex == 2)
+    {
+        const BoneInfluence2& b = static_cast<const BoneInfluence2*>(skin.influences)[v];
+        count = 2;
+        for (int k = 0; k < 2; ++k)
+            bones[k] = b.boneIndex[k], weights[k] = b.weight[k];
+    }
+    else
+        bones[0] = static_cast<const BoneInfluence1*>(skin.influences)[v].boneIndex;
+    float m[16] = {};
+    for (int k = 0; k < count; ++k)
+    {
+        if (bones[k] < 0 || bones[k] >= skin.boneCount)
+            return;
+        const Matrix4x4f& bone = skin.boneMatrices[bones[k]];
+        for (int e = 0; e < 16; ++e)
+            m[e] += bone[e] * weights[k];
+    }
+    Matrix4x4f sum;
+    for (int e = 0; e < 16; ++e)
+        sum[e] = m[e];
+    p = sum.MultiplyPoint3(p);
+    n = sum.MultiplyVector3(n);
+}
 } // namespace particle_shape_mesh_detail
+
+void SkinSnapshot::Reset(SkinMeshInfo* record)
+{
+    if (m_Record)
+        FreeSkinningJob(m_Record);
+    m_Record = record;
+}
 
 void ShapeModule::ReleaseMeshData()
 {
     m_Snapshot.Reset();
+    m_Skin.Reset();
     m_Triangles.clear();
     m_TotalArea = 0.0f;
     m_TableMesh = m_TableRenderer = 0;
@@ -269,7 +321,7 @@ void ShapeModule::ReleaseMeshData()
     m_MeshBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 
-void ShapeModule::PrepareMeshData()
+void ShapeModule::PrepareMeshData(const Matrix4x4f& worldToLocal)
 {
     if (!IsMeshShape())
     {
@@ -279,6 +331,7 @@ void ShapeModule::PrepareMeshData()
     }
     Mesh* mesh = nullptr;
     const Renderer* renderer = nullptr;
+    SkinnedMeshRenderer* skinned = nullptr;
     AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (type == kShapeMeshRenderer)
     {
@@ -294,7 +347,7 @@ void ShapeModule::PrepareMeshData()
     {
         if (SkinnedMeshRenderer* r = m_SkinnedMeshRenderer)
         {
-            renderer = r;
+            renderer = skinned = r;
             mesh = r->GetMesh();
             if (mesh)
                 bounds = mesh->GetLocalAABB();
@@ -314,6 +367,8 @@ void ShapeModule::PrepareMeshData()
     m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, std::max(0, mesh->GetSubMeshCount() - 1));
     const int32_t subMesh = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : -1;
     const bool colors = m_UseMeshColors && renderer;
+    // This update's pose: the last one's record goes first (it holds the mesh's data too).
+    m_Skin.Reset(skinned ? skinned->PrepareSkinForSampling(worldToLocal) : nullptr);
     if (m_Snapshot.Get() == mesh->GetSharedMeshData() && m_TableMesh == mesh->GetInstanceID() && m_TableType == type && m_TableSubMesh == subMesh &&
         m_TableColors == colors && m_TableRenderer == (renderer ? renderer->GetInstanceID() : 0))
         return;
@@ -409,14 +464,23 @@ bool ShapeModule::SampleMesh(Vector3f& p, Vector3f& n, ColorRGBA32& c)
         std::memcpy(&out, colors + static_cast<size_t>(v) * cs, 4);
         return out;
     };
+    // Posed by the renderer's bones when its record is of these vertices.
+    const SkinMeshInfo* skin = m_Skin.Get();
+    if (skin && skin->vertexCount != vd.GetVertexCount())
+        skin = nullptr;
+    const auto vertexAt = [&](uint32_t v, Vector3f& position, Vector3f& normal) {
+        position = ReadVector(positions, ps, v);
+        normal = ReadVector(normals, ns, v);
+        if (skin)
+            particle_shape_mesh_detail::SkinVertex(*skin, v, position, normal);
+    };
     const size_t T = m_Triangles.size();
     if (placementMode == kPlaceOnVertex)
     {
         const uint64_t k = random.Next() % (3 * static_cast<uint64_t>(T));
         const MeshTriangleRecord& t = m_Triangles[static_cast<size_t>(k / 3)];
         const uint32_t v = t.index[k % 3];
-        p = ReadVector(positions, ps, v);
-        n = ReadVector(normals, ns, v);
+        vertexAt(v, p, n);
         c = colors ? colorAt(v) : t.color;
         return true;
     }
@@ -453,8 +517,10 @@ bool ShapeModule::SampleMesh(Vector3f& p, Vector3f& n, ColorRGBA32& c)
     float rgba[4] = {0, 0, 0, 0};
     for (int k = 0; k < 3; ++k)
     {
-        p += ReadVector(positions, ps, t.index[k]) * w[k];
-        n += ReadVector(normals, ns, t.index[k]) * w[k];
+        Vector3f pk, nk;
+        vertexAt(t.index[k], pk, nk);
+        p += pk * w[k];
+        n += nk * w[k];
         if (colors)
         {
             const ColorRGBA32 ck = colorAt(t.index[k]);

@@ -25,6 +25,7 @@ class MeshRenderer;
 class Renderer;
 class SharedMeshData;
 class SkinnedMeshRenderer;
+struct SkinMeshInfo;
 
 // Module keys of the per-particle random numbers.
 enum : uint32_t
@@ -166,6 +167,27 @@ private:
     SharedMeshData* m_Data = nullptr;
 };
 
+// An owned skinning record of a skinned renderer, for sampling its posed surface. A copy
+// of the module starts without one (the record belongs to one module's update).
+class SkinSnapshot
+{
+public:
+    SkinSnapshot() = default;
+    SkinSnapshot(const SkinSnapshot&) {}
+    SkinSnapshot& operator=(const SkinSnapshot& o)
+    {
+        if (this != &o)
+            Reset();
+        return *this;
+    }
+    ~SkinSnapshot() { Reset(); }
+    void Reset(SkinMeshInfo* record = nullptr);
+    const SkinMeshInfo* Get() const { return m_Record; }
+
+private:
+    SkinMeshInfo* m_Record = nullptr;
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
@@ -191,8 +213,10 @@ public:
     void Validate();
     bool IsMeshShape() const { return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer; }
     // Main thread, before an update that may emit: resolves the mesh of a mesh shape, takes
-    // its data and rebuilds the triangle table when the mesh or its data changed.
-    void PrepareMeshData();
+    // its data and rebuilds the triangle table when the mesh or its data changed. A skinned
+    // renderer's shape also takes the renderer's pose, its bones carried by worldToLocal into
+    // the system's space (none when the renderer cannot skin by bones: the bind pose is used).
+    void PrepareMeshData(const Matrix4x4f& worldToLocal);
     // Drops the mesh and its table.
     void ReleaseMeshData();
     const std::vector<MeshTriangleRecord>& Triangles() const { return m_Triangles; }
@@ -213,6 +237,7 @@ private:
     bool SampleMesh(Vector3f& p, Vector3f& n, ColorRGBA32& c);
 
     MeshDataSnapshot m_Snapshot;
+    SkinSnapshot m_Skin;
     InstanceID m_TableMesh = 0;
     InstanceID m_TableRenderer = 0;
     int32_t m_TableType = -1;

@@ -474,7 +474,7 @@ void ParticleSystem::PrepareUpdate()
     if (m_Trigger.enabled)
         m_Trigger.GatherColliders(ParticlePhysics2D());
     if (m_Shape.enabled)
-        m_Shape.PrepareMeshData();
+        m_Shape.PrepareMeshData(m_State.worldToLocal);
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -1262,7 +1262,7 @@ void ParticleSystem::EmitSubEmission(const PendingSubEmission& r)
     const float t = m_Settings.looping ? std::fmod(r.time, m_Settings.lengthInSec) : std::min(r.time, m_Settings.lengthInSec);
     EnsureAttributeGroups();
     if (m_Shape.enabled)
-        m_Shape.PrepareMeshData();
+        m_Shape.PrepareMeshData(m_State.worldToLocal);
     const size_t first = GetParticleCount();
     EmitWith(r.rateCount, r.count, t, r.dt, 0.0f, m, velocity, r.emissionState);
     if (first == 0)

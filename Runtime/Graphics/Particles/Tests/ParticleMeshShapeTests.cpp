@@ -1,5 +1,6 @@
 // Mesh shapes: particles start on a mesh's vertices, edges or triangles, leave along its
-// normals and take its vertex colours; a mesh that changes or goes away is followed.
+// normals and take its vertex colours; a mesh that changes or goes away is followed; a skinned
+// renderer's shape samples its pose.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +8,14 @@
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Graphics/Particles/ParticlesModule.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace
 {
@@ -237,4 +241,92 @@ TEST_F(ParticleMeshShapeTest, AMeshRendererShapeSamplesTheRenderersMesh)
         const Vector3f p = s.GetParticles().Position(i);
         EXPECT_TRUE(std::fabs(p.z) < 1e-5f || std::fabs(p.x - 5.0f) < 1e-5f) << "particle " << i << " not on the renderer's mesh";
     }
+}
+
+namespace
+{
+// The skinned strip: six vertices in three rows, row 0 on bone 0, row 2 on bone 1 (bind pose
+// one unit up), the middle row half on each.
+Mesh* NewSkinnedStrip()
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f v[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}};
+    mesh->SetVertices(v, 6);
+    const uint32_t tris[12] = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5};
+    mesh->SetTriangles(tris, 12, 0, kPrimitiveTriangles, true);
+    Matrix4x4f bind[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    bind[1].SetTranslate(Vector3f(0, -1, 0));
+    mesh->SetBindposes(bind, 2);
+    std::vector<BoneInfluence> w(6);
+    for (int i = 0; i < 6; ++i)
+    {
+        w[i] = BoneInfluence{{1, 0, 0, 0}, {i >= 4 ? 1 : 0, 0, 0, 0}};
+        if (i == 2 || i == 3)
+            w[i] = BoneInfluence{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}};
+    }
+    EXPECT_TRUE(mesh->SetBoneWeights(w.data(), w.size()));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+} // namespace
+
+// A skinned renderer's shape samples the posed surface in the system's space: with bone 1 turned
+// a quarter about z at (0, 1), every vertex particle lies on a bent vertex (none on the bind pose's
+// upper rows), all six are reached, and when the bone turns back the next burst follows it.
+TEST_F(ParticleMeshShapeTest, ASkinnedRenderersShapeSamplesItsPoseInTheSystemsSpace)
+{
+    Mesh* strip = NewSkinnedStrip();
+    const char* const boneComponents[] = {"Transform", nullptr};
+    const char* const rendererComponents[] = {"Transform", "SkinnedMeshRenderer", nullptr};
+    GameObject* bone0 = CreateGameObjectWithComponents("bone0", boneComponents);
+    GameObject* bone1 = CreateGameObjectWithComponents("bone1", boneComponents);
+    GameObject* skin = CreateGameObjectWithComponents("strip", rendererComponents);
+    ASSERT_TRUE(bone0 && bone1 && skin);
+    objects.insert(objects.end(), {bone0, bone1, skin});
+    bone1->GetComponentTransform().SetPosition(Vector3f(0, 1, 0));
+    bone1->GetComponentTransform().SetRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    SkinnedMeshRenderer& renderer = *skin->QueryComponent<SkinnedMeshRenderer>();
+    renderer.SetMesh(strip);
+    renderer.SetQuality(2);
+    renderer.SetBones({bone0->GetComponentTransform().GetInstanceID(), bone1->GetComponentTransform().GetInstanceID()});
+
+    ParticleSystem& s = NewMeshSystem(kPlaceOnVertex, 200);
+    s.Shape().type = kShapeSkinnedMeshRenderer;
+    s.Shape().m_SkinnedMeshRenderer = &renderer;
+    // The system stands at (10, 0, 0) and simulates in its own space.
+    s.GetComponentTransform().SetPosition(Vector3f(10, 0, 0));
+    Emit(s);
+    // Bone 1 maps (x, y) to (0, 1) + rot90(x, y - 1) = (1 - y, 1 + x); the middle row blends.
+    const Vector3f bent[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5f, 1.5f, 0}, {-1, 1, 0}, {-1, 2, 0}};
+    const auto nearest = [&](const Vector3f& p) {
+        for (int v = 0; v < 6; ++v)
+            if (Magnitude(p - (bent[v] - Vector3f(10, 0, 0))) < 1e-4f)
+                return v;
+        return -1;
+    };
+    ASSERT_EQ(s.GetParticleCount(), 200u);
+    std::set<int> reached;
+    for (size_t i = 0; i < s.GetParticleCount(); ++i)
+    {
+        const int v = nearest(s.GetParticles().Position(i));
+        ASSERT_GE(v, 0) << "particle " << i << " off the posed strip";
+        reached.insert(v);
+    }
+    EXPECT_EQ(reached.size(), 6u);
+    // Bone 1 straight again: a new burst lies on the bind pose's rows.
+    bone1->GetComponentTransform().SetRotation(Quaternionf(0, 0, 0, 1));
+    s.Stop();
+    s.Clear();
+    Emit(s);
+    ASSERT_EQ(s.GetParticleCount(), 200u);
+    bool upper = false;
+    for (size_t i = 0; i < s.GetParticleCount(); ++i)
+    {
+        const Vector3f p = s.GetParticles().Position(i) + Vector3f(10, 0, 0);
+        EXPECT_LT(std::fabs(p.x - std::round(p.x)) + std::fabs(p.y - std::round(p.y)) + std::fabs(p.z), 1e-4f) << "particle " << i;
+        EXPECT_GE(p.x, -1e-4f) << "particle " << i << " still on the bent pose";
+        upper = upper || p.y > 1.5f;
+    }
+    EXPECT_TRUE(upper);
+    DestroyObject(strip);
 }
