@@ -118,7 +118,7 @@ namespace
 bool TerrainShaderOutsideTheDrawList(const std::string& asset)
 {
     return asset == "Diffuse.shader" || asset.rfind("Hidden-TerrainEngine-", 0) == 0 || asset == "Nature-Terrain-Specular.shader" ||
-           asset == "Nature-Terrain-Standard.shader";
+           asset == "Nature-Terrain-Standard.shader" || asset == "Nature-TreeLit.shader";
 }
 } // namespace
 
@@ -154,12 +154,12 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
                                                "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "UI-TutorialSpotlight.shader", "Unlit-Color.shader", "Unlit-CrossFadeColor.shader", "Unlit-Texture.shader"}));
-    EXPECT_EQ(terrain, (std::vector<std::string>{"Diffuse.shader", "Hidden-TerrainEngine-Details-BillboardWavingDoublePass.shader",
+    EXPECT_EQ(terrain, (std::vector<std::string>{"Diffuse.shader", "Hidden-TerrainEngine-BillboardTree.shader", "Hidden-TerrainEngine-Details-BillboardWavingDoublePass.shader",
                                                  "Hidden-TerrainEngine-Details-Vertexlit.shader", "Hidden-TerrainEngine-Details-WavingDoublePass.shader",
                                                  "Hidden-TerrainEngine-Splatmap-Diffuse-AddPass.shader",
                                                  "Hidden-TerrainEngine-Splatmap-Specular-AddPass.shader", "Hidden-TerrainEngine-Splatmap-Specular-Base.shader",
-                                                 "Hidden-TerrainEngine-Splatmap-Standard-AddPass.shader", "Nature-Terrain-Specular.shader",
-                                                 "Nature-Terrain-Standard.shader"}));
+                                                 "Hidden-TerrainEngine-Splatmap-Standard-AddPass.shader", "Hidden-TerrainEngine-TreeImposter.shader",
+                                                 "Nature-Terrain-Specular.shader", "Nature-Terrain-Standard.shader", "Nature-TreeLit.shader"}));
 }
 
 TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)

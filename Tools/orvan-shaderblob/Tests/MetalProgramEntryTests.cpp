@@ -87,7 +87,7 @@ namespace
 bool TerrainShaderOutsideTheMetalCount(const std::string& asset)
 {
     return asset == "Diffuse.shader" || asset.rfind("Hidden-TerrainEngine-", 0) == 0 || asset == "Nature-Terrain-Specular.shader" ||
-           asset == "Nature-Terrain-Standard.shader";
+           asset == "Nature-Terrain-Standard.shader" || asset == "Nature-TreeLit.shader";
 }
 } // namespace
 
@@ -240,8 +240,8 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 ++(TerrainShaderOutsideTheMetalCount(s.assetName) ? terrainChecked : checked);
             }
     // The terrain's beside its first pass: the standard and specular first passes, the three add passes,
-    // the specular base map, the plain diffuse and the three detail shaders; two stages each.
-    EXPECT_EQ(terrainChecked, 2 * (7 + 3));
+    // the specular base map, the plain diffuse, the three detail shaders and the three tree shaders; two stages each.
+    EXPECT_EQ(terrainChecked, 2 * (7 + 3 + 3));
     // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
