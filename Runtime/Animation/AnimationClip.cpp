@@ -232,6 +232,7 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
     transfer.Transfer(time, "time");
     transfer.Transfer(functionName, "functionName");
     transfer.Transfer(data, "data");
+    transfer.Transfer(objectReferenceParameter, "objectReferenceParameter");
     transfer.Transfer(floatParameter, "floatParameter");
     transfer.Transfer(intParameter, "intParameter");
     transfer.Transfer(messageOptions, "messageOptions");
@@ -342,6 +343,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kHiddenFieldFlag);
         clipfields::ClipBindingConstantField bindings{m_GenericBindings, m_PPtrCurveMapping};
         transfer.Transfer(bindings, "m_ClipBindingConstant");
+        transfer.Transfer(m_Events, "m_Events", kHiddenFieldFlag);
     }
     else
     {

@@ -95,12 +95,13 @@ struct PPtrCurve
 struct AnimationEvent
 {
     static const char* GetTypeString() { return "AnimationEvent"; }
-    static constexpr bool kMightContainPPtr = false;
+    static constexpr bool kMightContainPPtr = true;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
     float time = 0;
     core::string functionName;
     core::string data;
+    PPtr<Object> objectReferenceParameter;
     float floatParameter = 0;
     int32_t intParameter = 0;
     int32_t messageOptions = 0;

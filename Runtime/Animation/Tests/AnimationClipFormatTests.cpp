@@ -231,6 +231,33 @@ TEST(AnimationClipFormat, ObjectCurvesHoldTheirLastKeyOneFrameAndKeepTheirRefere
     EXPECT_TRUE(log.ExpectMessages({"Animation clip 'Flip': the curve on 'Body' is not used: key times are not increasing."}));
 }
 
+TEST(AnimationClipFormat, AnEventKeepsItsObjectArgumentInTheStoredOrder)
+{
+    ClipFormatPtr a = NewFormatClip("Cue");
+    AnimationEvent e;
+    e.time = 0.25f;
+    e.functionName = "OnCue";
+    e.objectReferenceParameter = PPtr<Object>::FromInstanceID(a->GetInstanceID());
+    e.floatParameter = 1.5f;
+    a->GetEvents().push_back(e);
+    ClipFormatPtr b = RoundTrip(*a);
+    ASSERT_EQ(b->GetEvents().size(), 1u);
+    EXPECT_EQ(b->GetEvents()[0].objectReferenceParameter.GetInstanceID(), a->GetInstanceID());
+    EXPECT_EQ(b->GetEvents()[0].floatParameter, 1.5f);
+
+    TypeTree tree;
+    GenerateTypeTree(*a, tree);
+    const TypeTreeIterator events = tree.Root().FindChild("m_Events");
+    ASSERT_FALSE(events.IsNull());
+    // vector > Array > (size, data): the record's fields in their stored order.
+    TypeTreeIterator record = events.FirstChild().FirstChild().Next();
+    ASSERT_FALSE(record.IsNull());
+    std::vector<std::string> names;
+    for (TypeTreeIterator f = record.FirstChild(); !f.IsNull(); f = f.Next())
+        names.push_back(f.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"time", "functionName", "data", "objectReferenceParameter", "floatParameter", "intParameter", "messageOptions"}));
+}
+
 // A muscle clip with a streamed part of one curve: keys at 0 and a closing frame at 3 s.
 rozezaz::animation::ClipMuscleConstant* BuildMuscleClip(AnimationClip& clip, float start, float stop)
 {
