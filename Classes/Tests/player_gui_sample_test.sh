@@ -15,7 +15,8 @@
 #     the toggle's on face (40, 160, 90), the focused window's face (56, 56, 64) and
 #     border (200, 160, 40) at the dragged place, the clear colour where the window was;
 #     the long label in the group (60 pixels wide) has light glyph pixels inside the group
-#     and none right of it;
+#     and none right of it; the rows' scroll view (window y 188 to 318) cuts the face of the row
+#     crossing its bottom edge there, and no face shows below it;
 #   - tesseract reads "ORVAN GUI 42" from the large label.
 #   player_gui_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -92,6 +93,13 @@ inside = sum(1 for y in range(wy + 92, wy + 122) for x in range(wx + 270, wx + 3
 beyond = sum(1 for y in range(wy + 92, wy + 122) for x in range(wx + 330, wx + 400) if light(at(x, y)))
 if inside < 20 or beyond != 0:
     sys.exit("the group's label: %d light pixels inside, %d beyond its edge (expected some, none)" % (inside, beyond))
+# The rows' scroll view ends at window y 188 + 130 = 318 (the row area): the Go button of the row crossing that edge
+# (window x 139 to 196, rows 24 pixels apart from 193) keeps its face to row 317, and no face is drawn below it.
+expect(wx + 170, wy + 317, (64, 64, 64), "the face of the row crossing the scroll view's edge")
+expect(wx + 170, wy + 318, (56, 56, 64), "the window's face under the scroll view")
+below = sum(1 for y in range(wy + 318, H) for x in range(wx + 10, wx + 410) if at(x, y) == (64, 64, 64))
+if below != 0:
+    sys.exit("%d button-face pixels below the scroll view's edge (expected none)" % below)
 # The large label (window (10, 30, 400, 56)) cut out as a grey PNG for the reader.
 x0, y0, x1, y1 = wx + 4, wy + 28, wx + 414, wy + 88
 raw = b"".join(b"\0" + bytes(255 - at(x, y)[0] for x in range(x0, x1)) for y in range(y0, y1))
