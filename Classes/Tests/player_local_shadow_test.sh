@@ -25,35 +25,43 @@ here=$(dirname "$0")
 . "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
+# Every run is a scene of its own (Shadows_RUN) in one bundle; each run starts at its scene.
+runs=""
 for light in spot point; do
   for path in $paths; do
     for shadows in on off; do
-      run=$light-$path-$shadows
-      mkdir -p "$work/$run/home"
-      cp -r "$assets" "$work/$run/assets" || exit 2
-      "$python" - "$here" "$work/$run/assets" "$light" "$path" "$shadows" <<'PY' || exit 2
+      runs="$runs $light-$path-$shadows"
+    done
+  done
+done
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$here" "$work/assets" $runs <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import localshadowscene
-root, light, path, shadows = sys.argv[2:6]
+root, runs = sys.argv[2], sys.argv[3:]
 managers_path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(managers_path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows_%s.scene" % r for r in runs]
 json.dump(managers, open(managers_path, "w"), indent=1)
-scene_path = root + "/Scenes/Shadows.scene.json"
-scene = json.load(open(scene_path))
-localshadowscene.apply(scene, light, path == "deferred", shadows == "on")
-json.dump(scene, open(scene_path, "w"), indent=1)
+for run in runs:
+    light, path, shadows = run.split("-")
+    scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+    localshadowscene.apply(scene, light, path == "deferred", shadows == "on")
+    json.dump(scene, open(root + "/Scenes/Shadows_%s.scene.json" % run, "w"), indent=1)
 PY
-      draw_scene_run "$run"
-    done
-  done
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+index=0
+for run in $runs; do
+  mkdir -p "$work/$run/home"
+  draw_bundle_scene_run "$run" "$work/bundle" "Assets/Scenes/Shadows_$run.scene" "level$index"
+  index=$((index + 1))
 done
 
 for light in spot point; do
   for path in $paths; do
     echo "checking the $light light on the $path path"
-    "$python" - "$here" "$work/$light-$path-on/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
+    "$python" - "$here" "$work/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
       "$work/$light-forward-on/frame.png" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
@@ -63,7 +71,7 @@ W, H = pngframe.screen()
 shadowed = pngframe.read_rows(sys.argv[5], (W, H))
 plain = pngframe.read_rows(sys.argv[6], (W, H))
 forward = pngframe.read_rows(sys.argv[7], (W, H))
-scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+scene = json.load(open(root + "/Scenes/Shadows_%s-%s-on.scene.json" % (light_kind, path)))
 floor_colour = json.load(open(root + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"]
 import shadowscene
 dot, linear = shadowscene.dot, shadowscene.linear
