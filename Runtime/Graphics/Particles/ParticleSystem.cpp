@@ -737,8 +737,17 @@ void ParticleSystem::FinishUpdate()
         r->SetParticleBounds(GetParticleWorldBounds());
     m_Collision.ReleasePlanes();
     EmitPendingSubEmissions();
+    // An update from one of this system's own handlers (a Simulate, say) steps the particles
+    // but sends nothing: its messages would run the handler again, without end.
+    if (m_InMessageHandlers)
+    {
+        if (m_Trigger.enabled)
+            KillTriggerMarked();
+        return;
+    }
     // Last: script handlers may destroy this system.
     const InstanceID self = GetInstanceID();
+    m_InMessageHandlers = true;
     if (m_Trigger.enabled)
     {
         SendTriggerMessageAndKill();
@@ -746,7 +755,12 @@ void ParticleSystem::FinishUpdate()
             return;
     }
     if (m_Collision.enabled && m_Collision.collisionMessages && !m_CollisionEvents.empty())
+    {
         SendCollisionMessages();
+        if (!PPtr<ParticleSystem>::FromInstanceID(self))
+            return;
+    }
+    m_InMessageHandlers = false;
 }
 
 void ParticleSystem::SendTriggerMessageAndKill()
@@ -760,6 +774,11 @@ void ParticleSystem::SendTriggerMessageAndKill()
     // The handler may have destroyed this system; the particles it marked die now.
     if (!PPtr<ParticleSystem>::FromInstanceID(self))
         return;
+    KillTriggerMarked();
+}
+
+void ParticleSystem::KillTriggerMarked()
+{
     ParticleArrays& ps = GetParticles();
     for (size_t i = 0; i < ps.Count();)
         if (ps.agePercent[i] >= 100.0f)

@@ -253,6 +253,8 @@ private:
     int RenderMode() const;
     void SendCollisionMessages();
     void SendTriggerMessageAndKill();
+    // The particles a trigger marked (a used-up life) die; the trigger lists are emptied.
+    void KillTriggerMarked();
 
     SharedParticles* m_Shared;
     ParticleSystemSettings m_Settings;
@@ -271,6 +273,8 @@ private:
     std::vector<SubEmitterInfo> m_SubEmitters[3];
     std::vector<PendingSubEmission> m_PendingSubEmissions;
     bool m_CycleReported = false;
+    // While its trigger and collision handlers run: an update they cause sends no messages.
+    bool m_InMessageHandlers = false;
     bool m_DeferEmission = false;
     std::vector<PendingEmission> m_PendingEmissions;
 };

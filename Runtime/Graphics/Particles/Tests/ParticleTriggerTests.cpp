@@ -334,3 +334,44 @@ TEST(ParticleTrigger, TheHandlerReadsAndWritesTheListedParticles)
     DestroyGameObjectHierarchy(*go);
     DestroyGameObjectHierarchy(*holder);
 }
+
+namespace
+{
+int s_ResimulatingCalls = 0;
+ParticleSystem* s_ResimulatingSystem = nullptr;
+void ResimulatingTriggerMessage(Object*, int, MessageData&)
+{
+    ++s_ResimulatingCalls;
+    // A handler that steps its own system on: that update must not call it again (without
+    // the guard this would recurse; the cap keeps a failing run finite).
+    if (s_ResimulatingCalls < 50)
+        s_ResimulatingSystem->Simulate(0.01f, false, true);
+}
+} // namespace
+
+TEST(ParticleTrigger, AnUpdateFromItsOwnHandlerSendsNoSecondMessage)
+{
+    const char* const components[] = {"Transform", "ParticleSystem", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("system", components);
+    ASSERT_NE(go, nullptr);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleTrigger, &ResimulatingTriggerMessage, kMessageOnParticleTrigger.parameterClassId);
+    BuildMessageTables();
+    ParticleSystem& s = *go->QueryComponent<ParticleSystem>();
+    s_ResimulatingSystem = &s;
+    s_ResimulatingCalls = 0;
+    s.Stop();
+    s.Clear();
+    s.Emission().enabled = false;
+    s.Trigger().enabled = true;
+    s.Trigger().inside = kTriggerCallback;
+    s.Play();
+    s.UpdateImmediate(false, 0.01f);
+    EXPECT_EQ(s_ResimulatingCalls, 1) << "the handler's Simulate sent it no message of its own";
+    // The next update sends its message again.
+    s.UpdateImmediate(false, 0.01f);
+    EXPECT_EQ(s_ResimulatingCalls, 2);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleTrigger, nullptr, 0);
+    BuildMessageTables();
+    s_ResimulatingSystem = nullptr;
+    DestroyGameObjectHierarchy(*go);
+}
