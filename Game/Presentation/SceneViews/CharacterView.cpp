@@ -8,6 +8,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/GameObject.h"
@@ -28,6 +29,9 @@ OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey,
         go->get_transform()->SetParent(parent, false);
     const OrvanEngine::Ref<CharacterView> view = GameObjectUtil::GetOrAddComponent<CharacterView>(go);
     view->set_ModelKey(modelKey);
+    // A model that brings no shadow of its own gets the shared one.
+    if (!go->GetComponentInChildren<BlobShadow>(true))
+        BlobShadow::Attach(go->get_transform());
     return view;
 }
 
@@ -45,6 +49,11 @@ void CharacterView::Setup(Character* character, bool preview)
         BuildFlashRecords();
     m_Preview = preview;
     m_Visible = true;
+    // On the ground in the fight, never under a model shown in a menu.
+    if (!m_BlobShadow)
+        m_BlobShadow = get_gameObject()->GetComponentInChildren<BlobShadow>(true);
+    if (m_BlobShadow)
+        m_BlobShadow->SetShown(character && !preview);
     m_ScaleFrom = m_ScaleTo = 1;
     m_ScaleDuration = m_ScaleElapsed = 0;
     // The model's animators follow the fight from its first binding on; a view shown in
@@ -137,7 +146,8 @@ void CharacterView::BuildFlashRecords()
     m_FlashBuilt = true;
     for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
     {
-        if (!renderer)
+        // The shadow under the model keeps its own colour through a hit.
+        if (!renderer || renderer->get_gameObject()->GetComponent<BlobShadow>())
             continue;
         FlashRecord record;
         record.renderer = renderer;

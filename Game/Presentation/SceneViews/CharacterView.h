@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Shader.h"
@@ -39,6 +40,8 @@ public:
     int32_t get_FramingKey() const { return m_Kind; }
     void set_Kind(int32_t kind) { m_Kind = kind; }
     OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() { return get_transform(); }
+    // The flat shadow under the model (from its prefab); none without the prefab.
+    OrvanEngine::Ref<BlobShadow> get_BlobShadow() const { return m_BlobShadow; }
 
     void SetVisible(bool visible);
     bool get_IsVisible() const { return m_Visible; }
@@ -76,6 +79,7 @@ private:
     void StepFlash(float delta, float timeScale);
 
     std::vector<FlashRecord> m_FlashRecords;
+    OrvanEngine::Ref<BlobShadow> m_BlobShadow;
     bool m_FlashBuilt = false;
     bool m_FlashApplied = false;
     float m_FlashTime = -1;

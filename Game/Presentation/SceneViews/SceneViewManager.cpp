@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
+#include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
@@ -334,6 +335,23 @@ std::string SceneViewManager::BarText(const Character* character) const
     return text;
 }
 
+std::string SceneViewManager::ShadowText(const CharacterView& view)
+{
+    const OrvanEngine::Ref<BlobShadow> shadow = view.get_BlobShadow();
+    if (!shadow)
+        return std::string();
+    if (!shadow->get_IsShown())
+        return ", shadow hidden";
+    // Where the disc lies and the colour it is drawn in.
+    const OrvanEngine::Vector3 p = shadow->get_transform()->get_position();
+    const OrvanEngine::Vector3 s = shadow->get_transform()->get_lossyScale();
+    const OrvanEngine::Color c = shadow->get_Colour();
+    char text[160];
+    std::snprintf(text, sizeof(text), ", shadow at (%.4f, %.4f, %.4f) size %.4f colour (%.4f, %.4f, %.4f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z), static_cast<double>(s.x), static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b));
+    return text;
+}
+
 void SceneViewManager::LogViews() const
 {
     const OrvanEngine::Ref<OrvanEngine::Transform> rig = m_SceneCamera ? m_SceneCamera->get_Rig() : OrvanEngine::Ref<OrvanEngine::Transform>();
@@ -365,7 +383,7 @@ void SceneViewManager::LogViews() const
                           static_cast<double>(r.w));
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
                 " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
-                BarText(view->get_Character()));
+                BarText(view->get_Character()) + ShadowText(*view));
         }
 }
 
@@ -384,6 +402,16 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("EliteSlider", &FloatingHealthBar::EliteSlider)
         .Method("Awake", &FloatingHealthBar::Awake)
         .Method("LateUpdate", &FloatingHealthBar::LateUpdate);
+    img.Class<BlobShadow>("Game", "BlobShadow")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("Tint", &BlobShadow::Tint)
+        .Field("KeepTint", &BlobShadow::KeepTint)
+        .Field("Intensity", &BlobShadow::Intensity)
+        .Field("KeepIntensity", &BlobShadow::KeepIntensity)
+        .Field("FixedHeight", &BlobShadow::FixedHeight)
+        .Field("AlwaysShown", &BlobShadow::AlwaysShown)
+        .Method("Awake", &BlobShadow::Awake)
+        .Method("LateUpdate", &BlobShadow::LateUpdate);
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)

@@ -87,6 +87,7 @@ private:
     // Views given back, by model path.
     std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
     std::string BarText(const Character* character) const;
+    static std::string ShadowText(const CharacterView& view);
 
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;
     OrvanEngine::Ref<FloatingHealthBars> m_HealthBars;
