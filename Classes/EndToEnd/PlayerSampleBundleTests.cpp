@@ -100,7 +100,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
-    // points draw from, the spot decorations' marker, the floor effects' two effects, the health bars' pool and bar, the menus' preview camera, the mannequin prefab the resources' load of everything
+    // points draw from, the spot decorations' marker, the floor effects' two effects, the health bars' pool and bar, the fighters' shadow, the menus' preview camera, the mannequin prefab the resources' load of everything
     // brought (and the terrain sample's tree prefab) and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
     // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the rankings' row, the tutorial's highlighter, the HUD's seven (its flying icon, buff icon and icon layers too), its item button and upgrade level cell, the reward cells of three kinds and the status
@@ -116,7 +116,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
