@@ -1157,11 +1157,57 @@ bool CheckHealthBarPrefab(const rapidjson::Value& doc, std::string& reason)
     return true;
 }
 
+// A fighter's flat shadow draws through a renderer beside it, in a colour of channels 0 to 1
+// and an intensity of at least 0, at a height that is a number: anything else would draw
+// nothing or a colour no screen shows.
+bool CheckBlobShadows(const rapidjson::Value& object, std::string& reason)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.BlobShadow") != 0)
+                continue;
+            const char* what = "components: the blob shadow (Game.BlobShadow) ";
+            if (!PrefabHas(object, "MeshRenderer", nullptr, false) && !PrefabHas(object, "SpriteRenderer", nullptr, false))
+            {
+                reason = std::string(what) + "needs a MeshRenderer or SpriteRenderer beside it";
+                return false;
+            }
+            if (c.HasMember("Tint"))
+            {
+                const rapidjson::Value& tint = c["Tint"];
+                for (const char* k : {"r", "g", "b", "a"})
+                    if (!tint.IsObject() || !tint.HasMember(k) || !tint[k].IsNumber() || !(tint[k].GetDouble() >= 0 && tint[k].GetDouble() <= 1))
+                    {
+                        reason = std::string(what) + "Tint." + k + " must be a number from 0 to 1";
+                        return false;
+                    }
+            }
+            if (c.HasMember("Intensity") && (!c["Intensity"].IsNumber() || !(c["Intensity"].GetDouble() >= 0) || !std::isfinite(static_cast<float>(c["Intensity"].GetDouble()))))
+            {
+                reason = std::string(what) + "Intensity must be a number of at least 0";
+                return false;
+            }
+            if (c.HasMember("FixedHeight") && (!c["FixedHeight"].IsNumber() || !std::isfinite(static_cast<float>(c["FixedHeight"].GetDouble()))))
+            {
+                reason = std::string(what) + "FixedHeight must be a number a float holds";
+                return false;
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckBlobShadows(child, reason))
+                return false;
+    return true;
+}
+
 bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
     if (!doc.HasParseError() && doc.IsObject() && !CheckHealthBarPrefab(doc, reason))
+        return false;
+    if (!doc.HasParseError() && doc.IsObject() && !CheckBlobShadows(doc, reason))
         return false;
     if (doc.HasParseError() || !doc.IsObject() || !PrefabHas(doc, nullptr, "Game.SceneCamera", false))
         return true;

@@ -697,6 +697,40 @@ TEST(DataBuild, AHealthBarPrefabNamesItsThreeStylesGroupsAndSliders)
     }
 }
 
+// A blob shadow needs its renderer beside it, a tint of channels 0 to 1, an intensity of at
+// least 0 and a finite height, also on a child; the refusal names the field.
+TEST(DataBuild, ABlobShadowPrefabNeedsItsRendererAndAColourAndHeightThatDraw)
+{
+    const auto shadow = [](const std::string& fields, bool renderer) {
+        return std::string("{\"components\": [") + (renderer ? "{\"class\": \"MeshRenderer\"}, " : "") +
+               "{\"class\": \"MonoBehaviour\", \"script\": \"Game.BlobShadow\"" + fields + "}]}";
+    };
+    const std::string tint = R"(, "Tint": {"r": 0.2, "g": 0.1, "b": 0, "a": 1})";
+    struct Case
+    {
+        std::string prefab;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {shadow(tint + R"(, "Intensity": 0.8, "FixedHeight": 0.02)", true), ""},
+        {shadow("", true), ""},
+        {"{\"children\": [" + shadow(tint, true) + "]}", ""},
+        {shadow(tint, false), "components: the blob shadow (Game.BlobShadow) needs a MeshRenderer or SpriteRenderer beside it"},
+        {"{\"children\": [" + shadow("", false) + "]}", "components: the blob shadow (Game.BlobShadow) needs a MeshRenderer or SpriteRenderer beside it"},
+        {shadow(R"(, "Tint": {"r": 1.5, "g": 0, "b": 0, "a": 1})", true), "components: the blob shadow (Game.BlobShadow) Tint.r must be a number from 0 to 1"},
+        {shadow(R"(, "Tint": {"r": 0, "g": 0, "b": 0})", true), "components: the blob shadow (Game.BlobShadow) Tint.a must be a number from 0 to 1"},
+        {shadow(R"(, "Intensity": -1)", true), "components: the blob shadow (Game.BlobShadow) Intensity must be a number of at least 0"},
+        {shadow(R"(, "Intensity": 1e300)", true), "components: the blob shadow (Game.BlobShadow) Intensity must be a number of at least 0"},
+        {shadow(R"(, "FixedHeight": "low")", true), "components: the blob shadow (Game.BlobShadow) FixedHeight must be a number a float holds"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Prefabs/BlobShadow.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The scene camera's prefab is refused without the camera beside it or the background
 // camera below it, naming the field; other prefabs pass.
 TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
