@@ -133,7 +133,7 @@ TEST_F(GUIClipDraw, AnImageLeftOfItsTextScalesToTheContentHeight)
     GUIContentRecord content;
     content.image = image->GetInstanceID();
     BeginFrame(ColorRGBAf(0, 0, 0, 1));
-    device->SetViewport(RectInt(0, 0, kWidth, kHeight));
+    device->SetViewport(RectInt{0, 0, kWidth, kHeight});
     BeginGUIRepaintDrawing();
     GUIDisplayState s;
     InputEvent e;
