@@ -13,7 +13,10 @@
 # that layer's colour's hue, the fifth layer's through the add pass; and the frame sets the two
 # splat materials' passes and the base map's, the samples in view lying both sides of the
 # scene's splat-map distance. A second run with a detail distance of 0 draws no grass: the
-# frames differ only around the grass cells within the detail distance.
+# frames differ only around the grass cells within the detail distance. The planted trees: the
+# frame differs from one without trees only inside their projected places, near crowns show the
+# lit mesh's colour, far ones the imposter billboard's, and a tree distance of 80 leaves out
+# exactly the trees beyond it.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -32,8 +35,9 @@ if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "a
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 # The same scene with a tree distance of 0 draws no trees, and with a detail distance of 0 as
 # well no grass: the terrain's own checks read that last frame, the grass is what differs between
-# the two without trees, and the trees what differs between the plain run and the first.
-for run in notrees nodetail; do
+# the two without trees, and the trees what differs between the plain run and the first. A third
+# at a tree distance of 80 differs from the plain run only where the trees beyond 80 stand.
+for run in notrees nodetail neartrees; do
   mkdir -p "$work/$run"
   cp -r "$work/assets" "$work/$run/assets"
   "$python" - "$work/$run/assets/Scenes/TerrainSample.scene.json" "$run" <<'PY' || exit 2
@@ -41,7 +45,8 @@ import json, sys
 scene = json.load(open(sys.argv[1]))
 hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
 terrain = next(c for c in hills["components"] if c["class"] == "Terrain")
-terrain["m_TreeDistance"] = 0
+# neartrees: a tree distance of 80 leaves out the trees farther than that.
+terrain["m_TreeDistance"] = 80 if sys.argv[2] == "neartrees" else 0
 if sys.argv[2] == "nodetail":
     terrain["m_DetailObjectDistance"] = 0
 json.dump(scene, open(sys.argv[1], "w"), indent=1)
@@ -280,7 +285,7 @@ PY
 # each visible crown shows the crown's colour: lit by the sun through its upward normals on the
 # near trees (meshes, nearer than the billboard distance), as the imposter painted it, unlit, on
 # the far ones (billboards, beyond the billboard distance and the cross-fade).
-"$python" - "$work/frame.png" "$work/notrees/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$assets/Resources/Materials/HillsTreeCrown.material" "$assets/Resources/Meshes/HillsTree.mesh" <<'PY' || exit 1
+"$python" - "$work/frame.png" "$work/notrees/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$assets/Resources/Materials/HillsTreeCrown.material" "$assets/Resources/Meshes/HillsTree.mesh" "$work/neartrees/frame.png" "$work/out" "$work/notrees/out" <<'PY' || exit 1
 import json, math, sys
 import numpy as np
 sys.path.insert(0, sys.argv[5])
@@ -332,6 +337,8 @@ lit_crown = crown * (0.5 + 0.5 * max(0.0, light[1]))
 mesh_distance = terrain["m_TreeBillboardDistance"]
 billboard_distance = terrain["m_TreeBillboardDistance"] + terrain["m_TreeCrossFadeLength"]
 allowed = np.zeros((H, W), dtype=bool)
+beyond = np.zeros((H, W), dtype=bool)   # the places of the trees farther than 80
+far_count = 0
 checked = {"mesh": 0, "billboard": 0}; wrong = []
 for tree in desc["trees"]["instances"]:
     px, pz = tree["position"]
@@ -343,6 +350,9 @@ for tree in desc["trees"]["instances"]:
     pts = project(np.array(corners))
     xa, ya = np.floor(pts.min(axis=0)).astype(int) - 3; xb, yb = np.ceil(pts.max(axis=0)).astype(int) + 3
     allowed[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)] = True
+    if d >= 80:
+        beyond[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)] = True
+        far_count += 1
     if d < mesh_distance:
         kind, point, want = "mesh", w + crown_centre, lit_crown
     elif d >= billboard_distance:
@@ -370,7 +380,20 @@ stray = changed & ~allowed
 if stray.any():
     ys, xs = np.nonzero(stray)
     sys.exit("%d changed pixels lie away from every tree, e.g. x %d, y %d" % (stray.sum(), xs[0], ys[0]))
-print("terrain trees: %d pixels drawn by the trees, all in their places; crowns as meshes %d, as billboards %d" % (
-    changed.sum(), checked["mesh"], checked["billboard"]))
+# At a tree distance of 80 the trees beyond it go, and nothing else changes.
+near_only = pngframe.read_array(sys.argv[8], pngframe.screen())[:, :, :3].astype(int)
+gone = np.abs(plain - near_only).sum(axis=2) > 0
+if far_count < 2 or gone.sum() < 100:
+    sys.exit("a tree distance of 80 leaves out %d trees, %d pixels" % (far_count, gone.sum()))
+if (gone & ~beyond).any():
+    ys, xs = np.nonzero(gone & ~beyond)
+    sys.exit("%d pixels changed by a tree distance of 80 lie away from the trees beyond it, e.g. x %d, y %d" % ((gone & ~beyond).sum(), xs[0], ys[0]))
+# The trees' three materials (trunk, crown, billboards) each set their pass once.
+import re
+passes = [int(re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", open(f).read()).group(1)) for f in sys.argv[9:11]]
+if passes[0] != passes[1] + 3:
+    sys.exit("the frame with trees set %d passes, without %d: expected three more" % tuple(passes))
+print("terrain trees: %d pixels drawn by the trees, all in their places; crowns as meshes %d, as billboards %d; %d trees beyond 80 left out" % (
+    changed.sum(), checked["mesh"], checked["billboard"], far_count))
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"
