@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain crease motion_camera motion_tiled motion_single motion_accumulation motion_accumulation_soft dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 # Every run is a scene of its own (ImageEffects_RUN) in one of two bundles: a forward camera renders in HDR only without
 # multisampling, the lowest quality level; the "_default" runs keep the default level (multisampled, low range,
 # anisotropic filtering forced onto authored textures). Each run starts at its scene (-first-scene).
@@ -99,6 +99,9 @@ effects = {
                    "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "legacy_bloom": [dict(legacy, threshold=0.5, intensity=0.5, spread=1.5, blurIterations=2, flaresEnabled=0)],
     "legacy_bloom_flares": [dict(legacy, flaresEnabled=1, flareStyle=2, flareIntensity=1.0)],
+    "motion_accumulation": [{"script": "Game.AccumulationMotionBlurEffect", "persistence": 0.8, "shader": "Hidden/ImageEffects/AccumulationMotionBlur"}],
+    "motion_accumulation_soft": [{"script": "Game.AccumulationMotionBlurEffect", "persistence": 1.5, "softenHistory": 1,
+                                  "shader": "Hidden/ImageEffects/AccumulationMotionBlur"}],
     "grain": [{"script": "Game.FilmicGrainEffect", "grainGain": 1.0, "noiseTexture": "Assets/Resources/Textures/ImageEffectsGrain.png",
                "noiseShader": "Hidden/ImageEffects/FilmicGrain", "computeNoiseShader": "Hidden/ImageEffects/FilmicGrainFrame"}],
     "noise_scratches": [{"script": "Game.NoiseAndScratchesEffect", "greyOnly": 1, "colourShader": "Hidden/ImageEffects/NoiseAndGrain",
@@ -471,7 +474,7 @@ def dof_legacy(c):
 formulas = {"crease": identity, "legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "motion_camera": bottom_up(lambda c: along(c, 6.0, 3.0)), "motion_tiled": bottom_up(lambda c: along(c, *test_motion(0.5, 0.25, 1.0, 8.0))),
             "motion_single": bottom_up(lambda c: along(c, *test_motion(0.3, -0.6, 0.5, 29.0))), "dof_plain": bottom_up(dof_plain), "dof_legacy": bottom_up(dof_legacy),
-            "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grain": grain, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+            "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "motion_accumulation": identity, "grain": grain, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
 # The flares, streaks and sun shafts: the pixels round the white quad brighten, a far corner stays as it was.
@@ -495,6 +498,23 @@ for run in runs[1:]:
         got = frame(run)
         if np.abs(got - plain).max() > 2.0 / 255:
             print("noise_scratches: off the plain frame by %.1f/255" % (np.abs(got - plain).max() * 255))
+            failed = True
+        continue
+    if run == "motion_accumulation_soft":
+        # The persistence 1.5 acts as 0.92. The history starts as the frame; each of the run's four frames (one image
+        # callback each) softens it through an 8-bit quarter-size copy and back, then blends the frame over it by 1 - 0.92.
+        # Four rounds of 8-bit filtering and blending may each round a level the other way: within 4/255 (three or five
+        # rounds are 9/255 and more off).
+        def accumulated(rounds):
+            h = levels(plain)
+            for _ in range(rounds):
+                small = levels(sample8(h, *grid(W // 4, H // 4)) / 255)
+                h = levels(plain * 0.08 + levels(sample8(small, *grid(W, H)) / 255) / 255 * 0.92)
+            return h / 255.0
+        got = frame(run)
+        off = {n: np.abs(got - accumulated(n)).max() * 255 for n in (3, 4, 5)}
+        if off[4] > 4 + 1e-9 or min(off[3], off[5]) < 6:
+            print("motion_accumulation_soft: off the four-frame history by %.1f/255 (three frames %.1f, five %.1f)" % (off[4], off[3], off[5]))
             failed = True
         continue
     if run == "twirl":

@@ -1,5 +1,6 @@
 // The camera image effects' script classes: their fields as the scenes set them,
 // their engine messages, and where the add-component menu offers them.
+#include "Game/Visuals/ImageEffects/AccumulationMotionBlurEffect.h"
 #include "Game/Visuals/ImageEffects/AntialiasingEffect.h"
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
@@ -82,6 +83,17 @@ void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("pivot", &VortexEffect::pivot)
         .Method("Awake", &VortexEffect::Awake)
         .Method("OnRenderImage", &VortexEffect::OnRenderImage);
+    img.Class<AccumulationMotionBlurEffect>("Game", "AccumulationMotionBlurEffect")
+        .Base<ShaderImageEffect>()
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(ComponentMenu("Image Effects/Blur/Motion Blur (Color Accumulation)"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("persistence", &AccumulationMotionBlurEffect::persistence)
+        .Field("softenHistory", &AccumulationMotionBlurEffect::softenHistory)
+        .Method("Awake", &AccumulationMotionBlurEffect::Awake)
+        .Method("Start", &AccumulationMotionBlurEffect::Start)
+        .Method("OnDisable", &AccumulationMotionBlurEffect::OnDisable)
+        .Method("OnRenderImage", &AccumulationMotionBlurEffect::OnRenderImage);
     img.Class<TonemappingEffect>("Game", "TonemappingEffect")
         .Base<CameraImageEffect>()
         .Attribute(ComponentMenu("Image Effects/Color Adjustments/Tonemapping"))

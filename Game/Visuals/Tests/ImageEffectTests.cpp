@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/ImageEffects/AccumulationMotionBlurEffect.h"
 #include "Game/Visuals/ImageEffects/AntialiasingEffect.h"
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
@@ -293,6 +294,74 @@ TEST_F(ImageEffectWorld, OneShaderEffectsDrawTheirMaterialAndRemakeItAfterDisabl
     sepia->Start();
     EXPECT_FALSE(sepia->get_enabled()) << "no shader: off at start";
     EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target", "copy -> target"}));
+}
+
+TEST_F(ImageEffectWorld, AccumulationBlurKeepsItsHistoryUntilTheSizeChangesAndClampsItsPersistence)
+{
+    const Ref<fx::AccumulationMotionBlurEffect> e = go->AddComponent<fx::AccumulationMotionBlurEffect>();
+    e->shader = shader;
+    e->Start();
+    ASSERT_TRUE(e->get_enabled());
+    struct Case
+    {
+        const char* name;
+        float persistence;
+        int32_t width;
+        bool soften;
+        float kept;
+        EffectDraws draws;
+    };
+    // Frames in order on one effect: the first and a resized one start the history from the frame.
+    const Case cases[] = {
+        {"first frame", 1.5f, 64, false, 0.92f, {"copy -> 64x32", "pass -1 -> 64x32", "copy -> target"}},
+        {"next frame", -1.0f, 64, false, 0.0f, {"pass -1 -> 64x32", "copy -> target"}},
+        {"softened", 0.5f, 64, true, 0.5f, {"copy -> 16x8", "copy -> 64x32", "pass -1 -> 64x32", "copy -> target"}},
+        {"not a number", NAN, 64, false, 0.0f, {"pass -1 -> 64x32", "copy -> target"}},
+        {"resized", 0.8f, 32, false, 0.8f, {"copy -> 32x32", "pass -1 -> 32x32", "copy -> target"}},
+    };
+    Ref<RenderTexture> history;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        device.destinations.clear();
+        e->persistence = c.persistence;
+        e->softenHistory = c.soften;
+        const Ref<RenderTexture> frame = c.width == 64 ? source
+                                                        : OrvanEngine::New<RenderTexture>(32, 32, 0, OrvanEngine::RenderTextureFormat::ARGB32,
+                                                                                          OrvanEngine::RenderTextureReadWrite::Linear);
+        e->OnRenderImage(frame, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_FLOAT_EQ(e->persistence, c.kept);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        ASSERT_FALSE(fx::Missing(e->History()));
+        EXPECT_EQ(e->History()->get_hideFlags(), OrvanEngine::HideFlags::HideAndDontSave);
+        // The new frame is drawn into the history, which is what is shown.
+        EXPECT_EQ(device.destinations.at(device.destinations.size() - 2), e->History().Get());
+        if (c.width != 64)
+        {
+            EXPECT_TRUE(fx::Missing(history)) << "the old size's history is gone";
+            OrvanEngine::Object::DestroyImmediate(frame);
+        }
+        history = e->History();
+    }
+    e->OnDisable();
+    EXPECT_TRUE(fx::Missing(history));
+
+    // Without render textures it switches itself off at start; without a shader the base does.
+    device.renderTextures = false;
+    const Ref<fx::AccumulationMotionBlurEffect> bare = go->AddComponent<fx::AccumulationMotionBlurEffect>();
+    bare->shader = shader;
+    bare->Start();
+    EXPECT_FALSE(bare->get_enabled());
+    device.renderTextures = true;
+    const Ref<fx::AccumulationMotionBlurEffect> unshaded = go->AddComponent<fx::AccumulationMotionBlurEffect>();
+    unshaded->Start();
+    EXPECT_FALSE(unshaded->get_enabled());
+    device.draws.clear();
+    unshaded->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_TRUE(fx::Missing(unshaded->History()));
 }
 
 TEST_F(ImageEffectWorld, TwirlAndVortexDistortThroughEveryPassOrCopyWithoutAShader)

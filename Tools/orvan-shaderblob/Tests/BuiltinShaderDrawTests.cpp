@@ -137,7 +137,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     for (const BuiltShaderSource& s : BuiltShaders())
         (TerrainShaderOutsideTheDrawList(s.assetName) ? terrain : names).push_back(s.assetName);
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
-                                               "ImageEffects-AmbientObscurance.shader", "ImageEffects-AmbientOcclusion.shader", "ImageEffects-AntialiasCross.shader", "ImageEffects-AntialiasDirectional.shader", "ImageEffects-AntialiasGated.shader",
+                                               "ImageEffects-AccumulationMotionBlur.shader", "ImageEffects-AmbientObscurance.shader", "ImageEffects-AmbientOcclusion.shader", "ImageEffects-AntialiasCross.shader", "ImageEffects-AntialiasDirectional.shader", "ImageEffects-AntialiasGated.shader",
                                                "ImageEffects-AntialiasGatedPair.shader", "ImageEffects-AntialiasLumaPair.shader", "ImageEffects-AntialiasNormal.shader",
                                                "ImageEffects-AntialiasPreset.shader", "ImageEffects-BlendModesOverlay.shader", "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",
                                                "ImageEffects-BloomBright.shader", "ImageEffects-BloomLensFlares.shader", "ImageEffects-BlurCone.shader", "ImageEffects-CameraMotionBlur.shader", "ImageEffects-CameraMotionBlurTiled.shader", "ImageEffects-ChromaticAberration.shader", "ImageEffects-ColorLookup.shader", "ImageEffects-ContrastAdaptation.shader", "ImageEffects-ContrastApply.shader",
