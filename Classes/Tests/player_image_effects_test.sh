@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain crease motion_camera motion_tiled motion_single motion_accumulation motion_accumulation_soft dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain screen_triangles crease motion_camera motion_tiled motion_single motion_accumulation motion_accumulation_soft dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 # Every run is a scene of its own (ImageEffects_RUN) in one of two bundles: a forward camera renders in HDR only without
 # multisampling, the lowest quality level; the "_default" runs keep the default level (multisampled, low range,
 # anisotropic filtering forced onto authored textures). Each run starts at its scene (-first-scene).
@@ -102,6 +102,7 @@ effects = {
     "motion_accumulation": [{"script": "Game.AccumulationMotionBlurEffect", "persistence": 0.8, "shader": "Hidden/ImageEffects/AccumulationMotionBlur"}],
     "motion_accumulation_soft": [{"script": "Game.AccumulationMotionBlurEffect", "persistence": 1.5, "softenHistory": 1,
                                   "shader": "Hidden/ImageEffects/AccumulationMotionBlur"}],
+    "screen_triangles": [{"script": "Game.ScreenTriangleSample", "shader": "Hidden/ImageEffects/ScreenTriangleSprites"}],
     "grain": [{"script": "Game.FilmicGrainEffect", "grainGain": 1.0, "noiseTexture": "Assets/Resources/Textures/ImageEffectsGrain.png",
                "noiseShader": "Hidden/ImageEffects/FilmicGrain", "computeNoiseShader": "Hidden/ImageEffects/FilmicGrainFrame"}],
     "noise_scratches": [{"script": "Game.NoiseAndScratchesEffect", "greyOnly": 1, "colourShader": "Hidden/ImageEffects/NoiseAndGrain",
@@ -515,6 +516,18 @@ for run in runs[1:]:
         off = {n: np.abs(got - accumulated(n)).max() * 255 for n in (3, 4, 5)}
         if off[4] > 4 + 1e-9 or min(off[3], off[5]) < 6:
             print("motion_accumulation_soft: off the four-frame history by %.1f/255 (three frames %.1f, five %.1f)" % (off[4], off[3], off[5]))
+            failed = True
+        continue
+    if run == "screen_triangles":
+        # 160 x 142 cells, one every 4 x 8 pixels from the bottom-left corner: 22,720 triangles in two meshes (21,666 and
+        # 1,054). Each grows into the triangle of legs 3 and 6 pixels from its cell's corner, white over the frame: the pixels
+        # (0, 0), (1, 1) and (0, 4) past each corner lie inside it, (2, 2), (3, 0), (0, 6) and (3, 7) outside.
+        got, base = frame(run)[::-1], plain[::-1]
+        cx, cy = np.meshgrid(np.arange(160) * 4, np.arange(142) * 8)
+        white = min(got[cy + dy, cx + dx].min() for dx, dy in ((0, 0), (1, 1), (0, 4)))
+        kept = max(np.abs(got[cy + dy, cx + dx] - base[cy + dy, cx + dx]).max() for dx, dy in ((2, 2), (3, 0), (0, 6), (3, 7)))
+        if white < 253 / 255.0 or kept > 2 / 255.0:
+            print("screen_triangles: the darkest sprite pixel %.1f/255, the frame beside them off by %.1f/255" % (white * 255, kept * 255))
             failed = True
         continue
     if run == "twirl":

@@ -15,6 +15,7 @@
 #include "Game/Visuals/ImageEffects/LegacyDepthOfFieldEffect.h"
 #include "Game/Visuals/ImageEffects/OcclusionEffects.h"
 #include "Game/Visuals/ImageEffects/OverlayEffects.h"
+#include "Game/Visuals/ImageEffects/ScreenTriangleSample.h"
 #include "Game/Visuals/ImageEffects/SunShaftsEffect.h"
 #include "Game/Visuals/ImageEffects/TiltShiftEffect.h"
 
@@ -94,6 +95,16 @@ void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &AccumulationMotionBlurEffect::Start)
         .Method("OnDisable", &AccumulationMotionBlurEffect::OnDisable)
         .Method("OnRenderImage", &AccumulationMotionBlurEffect::OnRenderImage);
+    img.Class<ScreenTriangleSample>("Game", "ScreenTriangleSample")
+        .Base<ShaderImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Other/Screen Triangle Sprites"))
+        .Field("cellsX", &ScreenTriangleSample::cellsX)
+        .Field("cellsY", &ScreenTriangleSample::cellsY)
+        .Field("spriteWidth", &ScreenTriangleSample::spriteWidth)
+        .Field("spriteHeight", &ScreenTriangleSample::spriteHeight)
+        .Field("spriteColour", &ScreenTriangleSample::spriteColour)
+        .Method("Awake", &ScreenTriangleSample::Awake)
+        .Method("OnRenderImage", &ScreenTriangleSample::OnRenderImage);
     img.Class<TonemappingEffect>("Game", "TonemappingEffect")
         .Base<CameraImageEffect>()
         .Attribute(ComponentMenu("Image Effects/Color Adjustments/Tonemapping"))

@@ -28,6 +28,7 @@
 #include "Game/Visuals/ImageEffects/SunShaftsEffect.h"
 #include "Game/Visuals/ImageEffects/TiltShiftEffect.h"
 #include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
+#include "Game/Visuals/ImageEffects/ScreenTriangleSample.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/GameObject.h"
@@ -243,6 +244,20 @@ TEST_F(ImageEffectWorld, UnsupportedPlatformsSwitchTheEffectOffAndCopyTheFrame)
         e->OnRenderImage(source, Ref<RenderTexture>());
         EXPECT_EQ(device.draws, (EffectDraws{"pass 6 -> target"}));
         OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, ReportingAShaderLogsItAndAnswersFalseLeavingASupportedEffectOn)
+{
+    const Ref<fx::FastBloomEffect> e = go->AddComponent<fx::FastBloomEffect>();
+    for (const Ref<OrvanEngine::Shader>& s : {shader, Ref<OrvanEngine::Shader>()})
+    {
+        SCOPED_TRACE(fx::Missing(s) ? "no shader" : "a supported shader");
+        ScriptLogCapture log;
+        EXPECT_FALSE(e->ReportShader(s));
+        EXPECT_EQ(MessagesWith(log, "is checked for support").size(), 1u);
+        EXPECT_TRUE(e->get_enabled());
+        EXPECT_TRUE(e->supported);
     }
 }
 
@@ -579,6 +594,38 @@ TEST_F(ImageEffectWorld, ScreenTrianglesSplitTheGridAndAreCachedUntilAMeshGoes)
     Grid::ReleaseMeshes();
     EXPECT_FALSE(Grid::IsBuilt());
 }
+TEST_F(ImageEffectWorld, ScreenTriangleSampleDrawsTheGridsMeshesOverTheFrame)
+{
+    fx::ScreenTriangleMeshes::ReleaseMeshes();
+    const Ref<fx::ScreenTriangleSample> e = go->AddComponent<fx::ScreenTriangleSample>();
+    e->shader = shader;
+    struct Case
+    {
+        int32_t cellsX, cellsY;
+        EffectDraws draws;
+    };
+    // 160 x 142 cells pass one mesh's 21,666; a grid of no cells still draws one.
+    for (const Case& c : {Case{160, 142, {"copy -> target", "2 meshes pass 0 -> target"}}, Case{10, 10, {"copy -> target", "1 meshes pass 0 -> target"}},
+                          Case{0, -3, {"copy -> target", "1 meshes pass 0 -> target"}}})
+    {
+        SCOPED_TRACE(c.cellsX);
+        device.draws.clear();
+        e->cellsX = c.cellsX;
+        e->cellsY = c.cellsY;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+    }
+    // The legs of 3 and 6 pixels on the 64 x 32 source, in clip space.
+    const OrvanEngine::Color size = e->GetMaterial()->GetColor(fx::ScreenTriangleSample::kSpriteSizeProperty);
+    EXPECT_FLOAT_EQ(size.r, 6.0f / 64.0f);
+    EXPECT_FLOAT_EQ(size.g, 12.0f / 32.0f);
+    const Ref<fx::ScreenTriangleSample> bare = go->AddComponent<fx::ScreenTriangleSample>();
+    device.draws.clear();
+    bare->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"})) << "without its shader the frame is only copied";
+    fx::ScreenTriangleMeshes::ReleaseMeshes();
+}
+
 TEST_F(ImageEffectWorld, FastBloomBlursAtAQuarterOrHalfSizeAndAddsTheGlowBack)
 {
     struct Case
