@@ -1372,7 +1372,7 @@ TEST_F(ImageEffectWorld, CreaseShadingComparesTheDepthWithItsBlurredHalf)
     }
 }
 
-TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
+TEST_F(ImageEffectWorld, EveryEffectGivesBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
     using Sh = Ref<OrvanEngine::Shader>;
@@ -1380,20 +1380,25 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
     {
         const char* name;
         // Adds the effect with its shader and draws one frame.
-        Ref<fx::CameraImageEffect> (*run)(const Go&, const Sh&, const Ref<RenderTexture>&);
+        Ref<OrvanEngine::MonoBehaviour> (*run)(const Go&, const Sh&, const Ref<RenderTexture>&);
         // The antialiasing warns only for its filter 5's shader, never for the platform.
         bool warnsOnThePlatform = true;
+        // Tested at Start, which switches it off on a platform without image effects: the engine then calls no
+        // image callback (the case's run skips it too).
+        bool testedAtStart = false;
     };
+    using Mb = Ref<OrvanEngine::MonoBehaviour>;
+
     const Case cases[] = {
         {"fast bloom",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::FastBloomEffect> e = g->AddComponent<fx::FastBloomEffect>();
              e->glowShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
         {"bloom",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::BloomEffect> e = g->AddComponent<fx::BloomEffect>();
              e->blendShader = e->flareShader = e->blurFlareShader = e->brightShader = s;
              e->flareIntensity = 1.0f;
@@ -1401,14 +1406,14 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"unsharp contrast",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::UnsharpContrastEffect> e = g->AddComponent<fx::UnsharpContrastEffect>();
              e->maskBlurShader = e->compositeShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
         {"tilt shift, reduced",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::TiltShiftEffect> e = g->AddComponent<fx::TiltShiftEffect>();
              e->tiltShiftShader = s;
              e->reduceSteps = 1;
@@ -1416,14 +1421,14 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"screen overlay",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::ScreenOverlayEffect> e = g->AddComponent<fx::ScreenOverlayEffect>();
              e->overlayShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
         {"sun shafts",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::SunShaftsEffect> e = g->AddComponent<fx::SunShaftsEffect>();
              e->shaftShader = e->clearShader = s;
              e->depthMasked = false;
@@ -1431,7 +1436,7 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"antialiasing, two passes",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::AntialiasingEffect> e = g->AddComponent<fx::AntialiasingEffect>();
              e->filter0Shader = e->filter1Shader = e->filter2Shader = e->filter3Shader = e->filter4Shader = e->filter5Shader = e->filter6Shader = s;
              e->filterIndex = 6;
@@ -1440,7 +1445,7 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
          },
          false},
         {"obscurance, reduced",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::AmbientObscuranceEffect> e = g->AddComponent<fx::AmbientObscuranceEffect>();
              e->occlusionShader = s;
              e->reduceSteps = 1;
@@ -1448,7 +1453,7 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"legacy bloom with streaks",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::LegacyBloomEffect> e = g->AddComponent<fx::LegacyBloomEffect>();
              e->flareShader = e->vignetteShader = e->separableBlurShader = e->addShader = e->blendShader = e->streakShader = e->brightShader = s;
              e->flaresEnabled = true;
@@ -1457,14 +1462,14 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"camera motion blur, tiled",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::ViewMotionBlurEffect> e = g->AddComponent<fx::ViewMotionBlurEffect>();
              e->motionShader = e->motionComputeShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
         {"depth of field, foreground dilated",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::ScatterDepthOfFieldEffect> e = g->AddComponent<fx::ScatterDepthOfFieldEffect>();
              e->focusShader = e->spriteShader = s;
              e->blurForegroundToo = true;
@@ -1472,12 +1477,123 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              return e;
          }},
         {"fast blur",
-         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<OrvanEngine::MonoBehaviour> {
              const Ref<fx::FastBlurEffect> e = g->AddComponent<fx::FastBlurEffect>();
              e->separableShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
+        {"adaptive tonemapping",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::TonemappingEffect> e = g->AddComponent<fx::TonemappingEffect>();
+             e->tonemapShader = s;
+             e->operatorKind = 6;
+             e->adaptTargetSize = 8;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"vignette with a blurred border",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::VignetteEffect> e = g->AddComponent<fx::VignetteEffect>();
+             e->vignetteShader = e->edgeBlurShader = e->fringeShader = s;
+             e->softenAmount = 0.5f;
+             e->strength = 0.5f;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"curves",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::CurvesColorEffect> e = g->AddComponent<fx::CurvesColorEffect>();
+             e->simpleShader = e->advancedShader = e->selectiveShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"global fog",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::GlobalFogEffect> e = g->AddComponent<fx::GlobalFogEffect>();
+             e->fogShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"legacy depth of field",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::LegacyDepthOfFieldEffect> e = g->AddComponent<fx::LegacyDepthOfFieldEffect>();
+             e->focusShader = e->focusBlurShader = e->spriteShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"edge detection",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::EdgeDetectEffect> e = g->AddComponent<fx::EdgeDetectEffect>();
+             e->edgeShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"crease shading",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::CreaseShadeEffect> e = g->AddComponent<fx::CreaseShadeEffect>();
+             e->blurShader = e->depthFetchShader = e->creaseApplyShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"fisheye",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::FisheyeEffect> e = g->AddComponent<fx::FisheyeEffect>();
+             e->lensShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"softened filmic grain",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::FilmicGrainEffect> e = g->AddComponent<fx::FilmicGrainEffect>();
+             e->noiseShader = e->computeNoiseShader = s;
+             e->noiseTexture = OrvanEngine::New<OrvanEngine::Texture2D>(16, 16);
+             e->grainSoftness = 0.5f;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             OrvanEngine::Object::DestroyImmediate(e->noiseTexture);
+             return e;
+         }},
+        {"adaptive contrast",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::AdaptiveContrastEffect> e = g->AddComponent<fx::AdaptiveContrastEffect>();
+             e->luminanceShader = e->halvingShader = e->adaptationShader = e->outputShader = s;
+             e->Start();
+             if (e->get_enabled())
+                 e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         },
+         true, true},
+        {"noise and scratches",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::NoiseAndScratchesEffect> e = g->AddComponent<fx::NoiseAndScratchesEffect>();
+             e->colourShader = e->lumaShader = s;
+             e->Start();
+             if (e->get_enabled())
+                 e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         },
+         true, true},
+        {"cone blur",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::BlurEffect> e = g->AddComponent<fx::BlurEffect>();
+             e->coneShader = s;
+             e->Start();
+             if (e->get_enabled())
+                 e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         },
+         true, true},
+        {"softened accumulation blur",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Mb {
+             const Ref<fx::AccumulationMotionBlurEffect> e = g->AddComponent<fx::AccumulationMotionBlurEffect>();
+             e->shader = s;
+             e->softenHistory = true;
+             e->Start();
+             if (e->get_enabled())
+                 e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         },
+         true, true},
     };
     for (const Case& c : cases)
         for (const bool whole : {true, false})
@@ -1486,11 +1602,16 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
             device.draws.clear();
             device.imageEffects = whole;
             ScriptLogCapture log;
-            const Ref<fx::CameraImageEffect> e = c.run(go, shader, source);
+            const Ref<OrvanEngine::MonoBehaviour> e = c.run(go, shader, source);
             EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
             EXPECT_EQ(e->get_enabled(), whole);
-            EXPECT_EQ(device.draws.size() == 1 && device.draws[0] == "copy -> target", !whole);
-            EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole || !c.warnsOnThePlatform ? 0u : 1u);
+            if (c.testedAtStart)
+                EXPECT_EQ(device.draws.empty(), !whole) << "switched off at start, it is not called";
+            else
+            {
+                EXPECT_EQ(device.draws.size() == 1 && device.draws[0] == "copy -> target", !whole);
+                EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole || !c.warnsOnThePlatform ? 0u : 1u);
+            }
             OrvanEngine::Object::DestroyImmediate(e);
         }
 }
