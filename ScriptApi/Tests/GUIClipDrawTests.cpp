@@ -21,13 +21,11 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 
-using namespace glestest;
-
 namespace
 {
 typedef std::array<int, 4> GUIClipRGBA;
 
-class GUIClipDraw : public ShaderDrawTest
+class GUIClipDraw : public glestest::ShaderDrawTest
 {
 protected:
     void SetUp() override
@@ -40,7 +38,7 @@ protected:
             InitializeShadersModuleClasses();
             InitializeCameraModuleClasses();
         }
-        ShaderDrawTest::SetUp();
+        glestest::ShaderDrawTest::SetUp();
         if (IsSkipped())
             return;
         ReleaseGUIClipResources();
@@ -55,7 +53,7 @@ protected:
             ReleaseGUIClipResources();
             ResetBuiltinTextures();
         }
-        ShaderDrawTest::TearDown();
+        glestest::ShaderDrawTest::TearDown();
     }
     // The pixel at GUI (x, y); the read-back rows count from the bottom.
     GUIClipRGBA GUIPixel(int x, int y) { return Pixel(x, kHeight - 1 - y); }
