@@ -15,26 +15,31 @@ here=$(dirname "$0")
 . "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
-for run in level0 level1 fade near far; do
-  mkdir -p "$work/$run/home"
-  cp -r "$assets" "$work/$run/assets" || exit 2
-  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+# Every run is a scene of its own (Shadows_RUN) in one bundle; each run starts at its scene.
+runs="level0 level1 fade near far"
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$here" "$work/assets" $runs <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import lodscene
-root, run = sys.argv[2:4]
+root, runs = sys.argv[2], sys.argv[3:]
 managers_path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(managers_path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows_%s.scene" % r for r in runs]
 json.dump(managers, open(managers_path, "w"), indent=1)
 json.dump({"shader": "Unlit/CrossFadeColor", "properties": {"_Color": [1, 1, 1, 1]}},
           open(root + "/" + lodscene.CROSS_FADE_MATERIAL[len("Assets/"):], "w"), indent=1)
-scene_path = root + "/Scenes/Shadows.scene.json"
-scene = json.load(open(scene_path))
-lodscene.apply(scene, run, run if run in ("near", "far") else "group")
-json.dump(scene, open(scene_path, "w"), indent=1)
+for run in runs:
+    scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+    lodscene.apply(scene, run, run if run in ("near", "far") else "group")
+    json.dump(scene, open(root + "/Scenes/Shadows_%s.scene.json" % run, "w"), indent=1)
 PY
-  draw_scene_run "$run"
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+index=0
+for run in $runs; do
+  mkdir -p "$work/$run/home"
+  draw_bundle_scene_run "$run" "$work/bundle" "Assets/Scenes/Shadows_$run.scene" "level$index"
+  index=$((index + 1))
 done
 
 "$python" - "$here" "$work" "$assets" <<'PY' || exit 1
