@@ -598,6 +598,10 @@ public:
     UpdateManagerWorker& GetWorker() { return m_Worker; }
     IThreadGroup* GetThreadGroup() const { return m_Properties.threadGroup; }
 
+    // Lockstep: Update waits for the step it queued before committing, so what a frame
+    // shows does not hang on how far the worker got (runs on a virtual clock replay).
+    void SetLockstep(bool lockstep) { m_Lockstep = lockstep; }
+    bool IsLockstep() const { return m_Lockstep; }
     // Stand-in only: a held worker takes no commands until let go (tests make it busy so).
     void HoldWorker(bool hold);
     // Counts for tests.
@@ -618,6 +622,7 @@ protected:
     UpdateManagerWorker m_Worker;
     std::atomic<uint64_t> m_Solves{0};
     std::atomic<int32_t> m_AllowedInFlight{1};
+    bool m_Lockstep = false;
 };
 
 // ---- the solver (GIKitSolver.cpp), shared with the tests' hand derivations ----

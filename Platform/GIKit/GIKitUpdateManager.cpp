@@ -717,6 +717,9 @@ void MultithreadCpuUpdateManager::Update()
         c.manager = this;
         m_Worker.Enqueue(c);
     }
+    // A held worker would never answer the flush.
+    if (m_Lockstep && !m_Worker.m_Held)
+        FlushCommands();
     std::lock_guard<std::mutex> lock(m_Worker.m_TableLock);
     for (auto& s : m_Worker.m_Systems)
         s.second->CommitOutput();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Renderer.h"
@@ -167,6 +168,8 @@ void EnlightenRuntimeManager::RebuildUpdateManager()
     m_UpdateManager = HLRTManager::Create(properties, this);
     if (!m_UpdateManager)
         return;
+    // On the virtual clock (headless, fixed-step) each frame commits the step it asked for.
+    m_UpdateManager->SetLockstep(pal::IsVirtualClock());
     PushWorkerProperties(true);
     LightProbes* probes = SceneLightProbes();
     const std::vector<SortedProbeSetEntry> table = probes ? probes->sortedProbeSets : std::vector<SortedProbeSetEntry>();

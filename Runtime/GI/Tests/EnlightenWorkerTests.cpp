@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GI/Tests/GITestScene.h"
@@ -165,5 +166,30 @@ TEST_F(EnlightenWorker, ABusyWorkerHoldsBackTheFrameWithoutChangingAnything)
     Frames(1);
     EXPECT_EQ(manager->GetUpdateCount(), 3u);
     EXPECT_EQ(manager->GetAlbedoVersion(), albedo + 1);
+}
+
+// On the virtual clock the frame that queues a step commits that step: the worker's pace,
+// which a loaded machine changes, never moves the output to a later frame.
+TEST_F(EnlightenWorker, OnTheVirtualClockEachFrameCommitsTheStepItQueued)
+{
+    LogCapture log;
+    struct ClockBack
+    {
+        bool was = pal::IsVirtualClock();
+        ~ClockBack() { pal::SetVirtualClock(was); }
+    } clockBack;
+    pal::SetVirtualClock(true);
+    LitSystem(true, 4);
+    Enlighten::MultithreadCpuUpdateManager& kit = *manager->GetUpdateManager();
+    ASSERT_TRUE(kit.IsLockstep());
+    const float linear[3] = {GIGammaToLinear(0.8f), GIGammaToLinear(0.4f), GIGammaToLinear(0.2f)};
+    const std::vector<uint32_t> lit(144, Enlighten::EncodeRGBM(linear));
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        Frames(1);
+        EXPECT_EQ(kit.GetSolveCount(), manager->GetUpdateCount()) << "frame " << frame;
+        EXPECT_FALSE(kit.IsBusy()) << "frame " << frame;
+    }
+    EXPECT_EQ(Output(), lit);
 }
 } // namespace
