@@ -284,6 +284,33 @@ TEST(TreeRendererTest, TreesRemovedAfterTheRendererWasMadeAreNeverReached)
     EXPECT_EQ(renderer.GetMeshTrees()[0].tree, 0u);
 }
 
+TEST(TreeRendererTest, WithoutAUsablePrototypeOrAnyBillboardShaderNothingIsMadeToDrawWith)
+{
+    TreeDrawWorld w;
+    w.Plant({{545, 500}, {700, 500}});
+    {
+        // Neither the billboard shader nor "Diffuse" is loaded here: one error, no billboard material.
+        LogCapture log;
+        TreeRenderer renderer(w.data->GetTreeDatabase(), Vector3f(0, 0, 0), w.size);
+        EXPECT_TRUE(log.ExpectMessages({"Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings."}));
+        EXPECT_FALSE(renderer.IsInert());
+        EXPECT_EQ(renderer.GetBillboardMaterial(), nullptr);
+    }
+    TreePrototype missing;
+    w.data->GetTreeDatabase().GetPrototypes().assign(1, missing);
+    {
+        LogCapture quiet;
+        w.data->GetTreeDatabase().RefreshPrototypes();
+    }
+    TreeRenderer inert(w.data->GetTreeDatabase(), Vector3f(0, 0, 0), w.size);
+    EXPECT_TRUE(inert.IsInert());
+    EXPECT_EQ(inert.GetImposter(), nullptr);
+    EXPECT_EQ(inert.GetBatchRoot(), nullptr);
+    inert.Render(nullptr, Vector3f(500, 10, 500), Vector3f(1, 0, 0), TreeTestPitch(0), TreeTestSeeAll(), 0, 100, 50, 10);
+    EXPECT_TRUE(inert.GetMeshTrees().empty());
+    EXPECT_TRUE(inert.GetNearBillboards().empty());
+}
+
 TEST(TreeRendererTest, ABillboardQuadCarriesItsTileItsCornerOffsetsAndTheTreesColour)
 {
     TreeDrawWorld w;
