@@ -192,6 +192,40 @@ id=$(awk -F '\t' -v b="$bonus" 'NR > 1 && $1 == b { print NR - 1 }' "$assets/Res
 name=$(grep -o "\"bonus\.$id\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
 [ -n "$name" ] || { echo "no name for the second product's bonus $bonus ($id)"; fail=1; }
 grep -q "$name" "$work/price1.txt" || { echo "OCR of the second product's cell (expected $name):"; cat "$work/price1.txt"; fail=1; }
+# Each sub tab's caption and the locked header button's whole line stay on their buttons: a
+# caption too wide for its button broke mid-word, a third line fell off the button.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+p0 = child(child(window, "Panel"), "Page0")
+page0 = inside(anchors(child(window, "Panel")), anchors(p0))
+subtabs = inside(page0, anchors(child(p0, "SubTabs")))
+buttons = {"sub%d" % i: inside(subtabs, anchors(child(child(p0, "SubTabs"), "Sub%d" % i))) for i in range(3)}
+buttons["header"] = inside(page0, anchors(child(p0, "HeaderAction")))
+for name, (mn, mx) in buttons.items():
+    x0, x1 = int(mn[0] * W), int(mx[0] * W)
+    y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    # Three times the size: tesseract misreads small captions.
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+        for y in range(y0, y1):
+            line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3)
+            out.write(line * 3)
+PY
+for i in 0 1 2; do
+  tab=$(echo "milestones augments shop" | cut -d' ' -f$((i + 1)))
+  want=$(grep -o "\"shop\.tab\.$tab\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+  tesseract "$work/sub$i.ppm" "$work/sub$i" --psm 7 > /dev/null 2>&1
+  [ -n "$want" ] && grep -qF "$want" "$work/sub$i.txt" || { echo "OCR of sub tab $i (expected $want):"; cat "$work/sub$i.txt"; fail=1; }
+done
+tesseract "$work/header.ppm" "$work/header" --psm 6 > /dev/null 2>&1
+tr '\n' ' ' < "$work/header.txt" | grep -qE "OPENS AT FLOOR [0-9]+" || { echo "OCR of the locked header button (expected OPENS AT FLOOR n):"; cat "$work/header.txt"; fail=1; }
 
 # The purchase: the second product tapped, the dialog's button, the augments sub tab, then a tap outside the screen's elements.
 read bx by < "$work/buy"
