@@ -19,27 +19,32 @@ here=$(dirname "$0")
 . "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
-for run in forward $deferred_runs; do
-  mkdir -p "$work/$run/home"
-  cp -r "$assets" "$work/$run/assets" || exit 2
-  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
+# Every run is a scene of its own (Shadows_RUN) in one bundle; each run starts at its scene.
+runs="forward $deferred_runs"
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets" $runs <<'PY' || exit 2
 import json, sys
-root, run = sys.argv[1], sys.argv[2]
+root, runs = sys.argv[1], sys.argv[2:]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows_%s.scene" % r for r in runs]
 json.dump(managers, open(path, "w"), indent=1)
-if run.startswith("deferred"):
-    path = root + "/Scenes/Shadows.scene.json"
-    scene = json.load(open(path))
-    for o in scene["gameObjects"]:
-        for c in o["components"]:
-            if c["class"] == "Camera":
-                c["m_RenderingPath"] = 2
-                c["m_HDR"] = run == "deferred-hdr"
-    json.dump(scene, open(path, "w"), indent=1)
+for run in runs:
+    scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+    if run.startswith("deferred"):
+        for o in scene["gameObjects"]:
+            for c in o["components"]:
+                if c["class"] == "Camera":
+                    c["m_RenderingPath"] = 2
+                    c["m_HDR"] = run == "deferred-hdr"
+    json.dump(scene, open(root + "/Scenes/Shadows_%s.scene.json" % run, "w"), indent=1)
 PY
-  draw_scene_run "$run"
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+index=0
+for run in $runs; do
+  mkdir -p "$work/$run/home"
+  draw_bundle_scene_run "$run" "$work/bundle" "Assets/Scenes/Shadows_$run.scene" "level$index"
+  index=$((index + 1))
 done
 # Forward: two casters, two objects into the depth texture, the mask, two base passes.
 # Deferred: two casters and the mask, two objects into the normals texture, one light
