@@ -40,9 +40,9 @@ for name in $names; do
   count=$((count + 1))
   dir="$work/$name"
   mkdir -p "$dir"
-  # A scene whose frame hangs on a worker (the GI solve lands its output a frame or two
-  # after it is asked for) can differ on a loaded machine: the pair is tried twice.
-  for try in 1 2; do
+  # One pair a scene: on the virtual clock a frame commits the GI step it queued, so a
+  # loaded machine draws the same frames. (A one-pass loop: a failed run leaves it early.)
+  for pair in once; do
     ok=1
     for how in gles metal; do
       out="$dir/$how.out" png="$dir/$how.png"
@@ -89,8 +89,7 @@ flat = int(((d > 3) & ~edge).sum())
 print("%s: %d of them off the frame's edges" % (sys.argv[4], flat))
 sys.exit(0 if flat <= 0.005 * w * h and beyond <= 0.02 * w * h else 1)
 PY
-    then break; fi
-    [ "$try" -eq 2 ] && { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+    then :; else echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; fi
   done
 done
 [ "$count" -ge 10 ] || { echo "only $count scenes were compared"; fail=1; }
