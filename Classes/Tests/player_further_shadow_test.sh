@@ -20,27 +20,32 @@ here=$(dirname "$0")
 . "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
-for run in forward-on forward-off deferred-on; do
-  mkdir -p "$work/$run/home"
-  cp -r "$assets" "$work/$run/assets" || exit 2
-  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+# Every run is a scene of its own (Shadows_RUN) in one bundle; each run starts at its scene.
+runs="forward-on forward-off deferred-on"
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$here" "$work/assets" $runs <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import furthershadowscene
-root, run = sys.argv[2:4]
+root, runs = sys.argv[2], sys.argv[3:]
 managers_path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(managers_path))
-managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows_%s.scene" % r for r in runs]
 json.dump(managers, open(managers_path, "w"), indent=1)
-scene_path = root + "/Scenes/Shadows.scene.json"
-scene = json.load(open(scene_path))
-furthershadowscene.apply(scene, run.startswith("deferred"), run.endswith("-on"))
-json.dump(scene, open(scene_path, "w"), indent=1)
+for run in runs:
+    scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+    furthershadowscene.apply(scene, run.startswith("deferred"), run.endswith("-on"))
+    json.dump(scene, open(root + "/Scenes/Shadows_%s.scene.json" % run, "w"), indent=1)
 PY
-  draw_scene_run "$run"
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+index=0
+for run in $runs; do
+  mkdir -p "$work/$run/home"
+  draw_bundle_scene_run "$run" "$work/bundle" "Assets/Scenes/Shadows_$run.scene" "level$index"
+  index=$((index + 1))
 done
 
-"$python" - "$here" "$work/forward-on/assets" "$work/forward-on/frame.png" "$work/forward-off/frame.png" "$work/deferred-on/frame.png" <<'PY' || exit 1
+"$python" - "$here" "$work/assets" "$work/forward-on/frame.png" "$work/forward-off/frame.png" "$work/deferred-on/frame.png" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import furthershadowscene, pngframe, shadowscene
@@ -49,7 +54,7 @@ W, H = pngframe.screen()
 shadowed = pngframe.read_rows(sys.argv[3], (W, H))
 plain = pngframe.read_rows(sys.argv[4], (W, H))
 deferred = pngframe.read_rows(sys.argv[5], (W, H))
-scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
+scene = json.load(open(root + "/Scenes/Shadows_forward-on.scene.json"))
 albedo = json.load(open(root + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"][0]
 dot, linear, rotate = shadowscene.dot, shadowscene.linear, shadowscene.rotate
 find = lambda name, cls: shadowscene.find(scene, name, cls)
