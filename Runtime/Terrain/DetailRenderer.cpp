@@ -170,10 +170,15 @@ void DetailRenderer::Render(Camera* camera, const Vector3f& cameraPosition, cons
                 material->SetTexture(names.mainTex, details.GetAtlasTexture());
 
     const Vector3f rel = cameraPosition - m_Position;
-    const int cx = static_cast<int>(std::floor(P * rel.x / m_TerrainSize.x + 0.5f));
-    const int cz = static_cast<int>(std::floor(P * rel.z / m_TerrainSize.z + 0.5f));
-    const int rx = static_cast<int>(std::ceil(P * distance / m_TerrainSize.x)) + 1;
-    const int rz = static_cast<int>(std::ceil(P * distance / m_TerrainSize.z)) + 1;
+    // A camera far from a small terrain gives cell numbers no int holds; past a patch
+    // count's reach either way they all clamp to the same edge.
+    const auto cell = [P](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2.0f * P, 2.0f * P)) : 0; };
+    if (!std::isfinite(rel.x) || !std::isfinite(rel.z) || !std::isfinite(distance))
+        return;
+    const int cx = cell(std::floor(P * rel.x / m_TerrainSize.x + 0.5f));
+    const int cz = cell(std::floor(P * rel.z / m_TerrainSize.z + 0.5f));
+    const int rx = cell(std::ceil(P * distance / m_TerrainSize.x)) + 1;
+    const int rz = cell(std::ceil(P * distance / m_TerrainSize.z)) + 1;
     const int x0 = std::clamp(cx - rx, 0, P - 1), x1 = std::clamp(cx + rx, 0, P - 1);
     const int z0 = std::clamp(cz - rz, 0, P - 1), z1 = std::clamp(cz + rz, 0, P - 1);
     Plane planes[6];

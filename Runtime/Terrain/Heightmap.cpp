@@ -199,23 +199,34 @@ void Heightmap::CopyNormalizedHeights(int x0, int y0, int w, int h, float* out) 
         }
 }
 
-void Heightmap::CheckConsistency()
+bool Heightmap::CheckConsistency()
 {
+    bool repaired = false;
     // A stored level count beyond what a 16-bit grid of sane size holds is taken as the largest.
     m_Levels = std::clamp(m_Levels, 0, 8);
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     const size_t samples = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height);
     if (m_Heights.size() != samples)
     {
+        repaired = !m_Heights.empty();
         m_Heights.clear();
         m_Heights.resize(samples, 0);
     }
+    // Sizes, cells and normals divide by the scale and cast the results to cells: a
+    // non-finite or non-positive width or length, or a non-finite height, is taken as 1.
+    for (int axis = 0; axis < 3; ++axis)
+        if (!std::isfinite(m_Scale[axis]) || (axis != 1 && m_Scale[axis] <= 0.0f))
+        {
+            m_Scale[axis] = 1.0f;
+            repaired = true;
+        }
     const size_t patches = static_cast<size_t>(TotalPatchCount(m_Levels));
-    if (m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches)
-        return;
+    if (m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches && !repaired)
+        return false;
     m_PrecomputedError.resize(patches, 0.0f);
     m_MinMaxPatchHeights.resize(2 * patches, 0.0f);
     RecomputePatches(0, 0, m_Width, m_Height);
+    return repaired;
 }
 
 void Heightmap::RecomputePatches(int x0, int y0, int w, int h)

@@ -57,7 +57,9 @@ public:
     void WritePatchPositions(Vector3f* positions, size_t stride, int px, int py, int level) const;
     void CopyNormalizedHeights(int x0, int y0, int w, int h, float* out) const;
 
-    void CheckConsistency();
+    // Repairs what a stored map cannot be drawn or sampled with; true when stored heights
+    // or the scale had to be replaced (the caller names the asset in its error).
+    bool CheckConsistency();
     void RecomputePatches(int x0, int y0, int w, int h);
     void AfterLoad();
     void* GetPhysicsHeightField();

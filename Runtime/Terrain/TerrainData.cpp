@@ -1,7 +1,9 @@
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <algorithm>
+#include <string>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -59,13 +61,19 @@ void TerrainData::NotifyUsers(int32_t flags)
     }
 }
 
+void TerrainData::ReportRepairedHeightmap(bool repaired) const
+{
+    if (repaired)
+        ErrorString((std::string("Terrain data '") + GetName() + "': its height map's samples or scale do not fit its size; they were reset").c_str());
+}
+
 void TerrainData::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     NotifyUsers(kTerrainFlushNow);
     // A stored level count or grid size that does not fit its samples is repaired before
     // anything sizes a buffer from it (the physics samples, the renderers' node arrays).
-    m_Heightmap.CheckConsistency();
+    ReportRepairedHeightmap(m_Heightmap.CheckConsistency());
     m_Heightmap.AfterLoad();
     m_SplatDatabase.AwakeFromLoad();
     m_DetailDatabase.AwakeFromLoad();
@@ -75,7 +83,7 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Heightmap.CheckConsistency();
+    ReportRepairedHeightmap(m_Heightmap.CheckConsistency());
     m_TreeDatabase.ValidateTrees();
     m_DetailDatabase.RemoveInvalidLayers();
 }

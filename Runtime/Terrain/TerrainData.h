@@ -39,6 +39,7 @@ public:
 
     void AwakeAfterLoad(int awakeMode) override;
     void CheckConsistency() override;
+    void ReportRepairedHeightmap(bool repaired) const;
     void CleanupBeforeDestroy() override;
 
 protected:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,34 @@ TEST(Heightmap, ConsistencyCheckKeepsPatchDataThatFitsAndRepairsWhatDoesNot)
     EXPECT_EQ(std::vector<float>(map.GetPrecomputedErrors().begin(), map.GetPrecomputedErrors().end()), errors);
     EXPECT_GT(errors.back(), 0.0f);
     EXPECT_EQ(errors.front(), 0.0f);
+}
+
+TEST(Heightmap, AScaleThatCannotSizeTheMapIsRepaired)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        Vector3f scale;
+        Vector3f expected;
+    } rows[] = {
+        {Vector3f(2, 50, 3), Vector3f(2, 50, 3)},
+        {Vector3f(2, 0, 3), Vector3f(2, 0, 3)},
+        {Vector3f(nan, 50, 3), Vector3f(1, 50, 3)},
+        {Vector3f(2, inf, 3), Vector3f(2, 1, 3)},
+        {Vector3f(2, 50, 0), Vector3f(2, 50, 1)},
+        {Vector3f(-4, 50, -inf), Vector3f(1, 50, 1)},
+    };
+    for (const auto& row : rows)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(1, row.scale);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(map.GetScale()[axis], row.expected[axis]) << axis;
+        const Vector3f size = map.WorldSize();
+        EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z));
+        // Once repaired, a later check finds nothing to replace.
+        EXPECT_FALSE(map.CheckConsistency());
+    }
 }
 
 TEST(Heightmap, NormalizedCopiesCapTheirIndexAtTheLastSample)
