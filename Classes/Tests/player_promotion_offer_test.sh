@@ -103,14 +103,21 @@ ocr() { # frame rect name want
   grep -qF "$4" "$work/$3.txt" || { echo "OCR of $3 (expected '$4'):"; cat "$work/$3.txt"; fail=1; }
 }
 
-# The console's "later" counts from its own start and skips a floor's loading: a first run finds
-# the frame the promotion shows at, which every headless run here replays (taps 40 frames later,
-# screenshots 100 frames later). The tapping runs stand on floor 1: an offer is bought on a floor.
+# The console's "later" counts from its own start and skips a floor's loading, whose length in
+# frames depends on the machine's load: the taps (40 frames on) and the floor runs' ends wait for
+# the game's own line of the offer shown (a scenario "after" mark), not for a frame of run 0. Run 0
+# finds the frame the promotion shows at on floor 1; the screenshots of the runs on no floor come
+# 100 frames after it. The tapping runs stand on floor 1: an offer is bought on a floor.
 home 0
 run_checked 0 -batchmode -bundle "$work/bundle" $screen_args -frames $((t + 400)) -console "enter 1" -console "later $t promotions show promo-none"
 shown=$(sed -n 's/^Promotion offer: promo-none names no shop entry .*, shown at frame \([0-9]*\)$/\1/p' "$work/out0" | head -n 1)
 [ -n "$shown" ] || { grep "Promotion" "$work/out0"; echo "run 0: the promotion was not shown"; exit 1; }
-tap=$((shown + 40)) end=$((shown + 100))
+end=$((shown + 100))
+# A tap at $1 (x y) 40 frames after the first line holding $2, and the run's end $3 frames after it.
+tap_after() {
+  printf '{ "events": [ { "after": "%s", "frame": 40, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 42, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' \
+    "$2" $1 "$2" $1 "$2" "$3"
+}
 
 # The banner's offer.
 home 1
@@ -156,10 +163,9 @@ ocr plain.png row0 row0 "40 Gems"
 
 # The offer naming nothing, then a tap on its button: nothing is bought.
 read bx by < "$work/buy_plain"
-printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  $tap "$bx" "$by" $((tap + 2)) "$bx" "$by" > "$work/tap_none.json"
+tap_after "$bx $by" "Promotion offer: promo-none names no shop entry" 150 > "$work/tap_none.json"
 home 3
-run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 50)) -scenario "$work/tap_none.json" -console "enter 1" \
+run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 50 + 3000)) -scenario "$work/tap_none.json" -console "enter 1" \
   -console "later $((t - 5)) gain Gems 100" -console "later $t promotions show promo-none" -console "later $((t + 80)) menu state"
 expect 3 "Promotion offer: promo-none names no shop entry (\"floor.reached\"); nothing is sold"
 expect 3 "Menus: top 27 content 63 busy false"
@@ -167,10 +173,9 @@ expect 3 "Menus: top 27 content 63 busy false"
 
 # The banner's offer bought by a tap on its button.
 read bx by < "$work/buy_pictured"
-printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  $tap "$bx" "$by" $((tap + 2)) "$bx" "$by" > "$work/tap_buy.json"
+tap_after "$bx $by" "Promotion offer: promo-offer sells tier.1" 360 > "$work/tap_buy.json"
 home 4
-run_checked 4 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 260)) -scenario "$work/tap_buy.json" -console "enter 1" \
+run_checked 4 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 260 + 3000)) -scenario "$work/tap_buy.json" -console "enter 1" \
   -console "later $((t - 5)) gain Gems 300" -console "later $t promotions show promo-offer" -console "later $((t + 250)) menu state"
 expect 4 "Promotion offer: tier.1 ended with 1"
 expect 4 "Promotions: promo-offer used (bought)"
