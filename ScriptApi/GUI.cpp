@@ -984,6 +984,8 @@ struct GUISliderHandler
             GUI::scrollTroughSide = TroughSide();
             return PageStep();
         }
+        if (const float v = ValuePerPixel(); v == 0.0f || !std::isfinite(v))
+            return value;
         const float w = ValueAtPointer();
         BeginDrag(w);
         return Clamp(w);
@@ -995,9 +997,13 @@ struct GUISliderHandler
         Ref<SliderState> s = State();
         if (!s->isDragging)
             return value;
-        GUI::set_changed(true);
         e()->Use();
-        return Clamp(s->dragStartValue + (PointerOffset() - s->dragStartPos) / ValuePerPixel());
+        // A trough with no free length has no value per pixel: the value stays.
+        const float v = ValuePerPixel();
+        if (v == 0.0f || !std::isfinite(v))
+            return value;
+        GUI::set_changed(true);
+        return Clamp(s->dragStartValue + (PointerOffset() - s->dragStartPos) / v);
     }
     float OnRepaint() const
     {

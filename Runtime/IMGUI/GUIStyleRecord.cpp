@@ -218,8 +218,17 @@ void EndGUIRepaintDrawing()
     device->SetWorldMatrix(s_GUIRepaintTarget.world);
 }
 
+namespace
+{
+GUIFlatRectObserver s_GUIFlatRectObserver = nullptr;
+}
+
+void SetGUIFlatRectObserver(GUIFlatRectObserver observer) { s_GUIFlatRectObserver = observer; }
+
 void DrawGUIFlatRect(const GUIDisplayState& s, const GUIRect& local, GUIColor colour)
 {
+    if (s_GUIFlatRectObserver)
+        s_GUIFlatRectObserver(local, colour);
     if (Texture2D* white = GetBuiltinWhiteTexture())
         GUIDrawClippedTexture(s, GUIScreenRect(s, local), white, nullptr, GUIColorTo32(colour));
 }
@@ -637,10 +646,18 @@ void GUIStyleRecord::DrawWithTextSelection(GUIDisplayState& s, const GUIRect& po
             const Vector2f a = GetCursorPixelPosition(s, r, content, first), b = GetCursorPixelPosition(s, r, content, last);
             const float t = std::max(L * 0.03f, 1.0f);
             const GUIColor c = state.textColor * s.color * s.contentColor;
-            if (a.y == b.y)
-                DrawGUIFlatRect(s, GUIRect{a.x - clipOffset.x, a.y + L * 0.95f - t - clipOffset.y, b.x - a.x + 1, t}, c);
+            const float under = L * 0.95f - t - clipOffset.y;
+            if (a.y == b.y || L <= 0.0f)
+                DrawGUIFlatRect(s, GUIRect{a.x - clipOffset.x, a.y + under, b.x - a.x + 1, t}, c);
             else
-                DrawGUIFlatRect(s, GUIRect{a.x - clipOffset.x, a.y + L * 0.95f - t - clipOffset.y, cr.XMax() - a.x + 1, t}, c);
+            {
+                // One underline per line the composition crosses; the count is bounded by the text's own lines.
+                const int32_t lines = std::max(static_cast<int32_t>(std::ceil((b.y - a.y) / L)), 1);
+                DrawGUIFlatRect(s, GUIRect{a.x - clipOffset.x, a.y + under, cr.XMax() - a.x + 1, t}, c);
+                for (int32_t i = 1; i < lines; ++i)
+                    DrawGUIFlatRect(s, GUIRect{cr.x - clipOffset.x, a.y + L * static_cast<float>(i) + under, cr.XMax() - cr.x + 1, t}, c);
+                DrawGUIFlatRect(s, GUIRect{cr.x - clipOffset.x, a.y + L * static_cast<float>(lines) + under, b.x - cr.x + 1, t}, c);
+            }
             first = last;
         }
         if (first == last)

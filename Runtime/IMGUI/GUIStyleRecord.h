@@ -103,3 +103,6 @@ void BeginGUIRepaintDrawing();
 void EndGUIRepaintDrawing();
 // A coloured white-texture rectangle in local coordinates, clipped to the draw clip.
 void DrawGUIFlatRect(const GUIDisplayState& s, const GUIRect& local, GUIColor colour);
+// Sees every flat rectangle (cursor, selection, underline) in local coordinates.
+using GUIFlatRectObserver = void (*)(const GUIRect& local, GUIColor colour);
+void SetGUIFlatRectObserver(GUIFlatRectObserver observer);

@@ -3,6 +3,8 @@
 // filtered per control, the state a style draws, buttons, toggles, grids,
 // sliders and scrollbars driven by queued pointer and key events.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,11 +21,13 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Text/Font.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/GUIStyle.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -55,6 +59,61 @@ void RegisterGuiControlsTestClasses()
     done = true;
     ScriptImageBuilder img = RegisterScriptImage("GuiControlsTest.dll");
     img.Class<GuiControlsScript>("Test", "GuiControlsScript").Base<MonoBehaviour>().Method("OnGUI", &GuiControlsScript::OnGUI);
+}
+
+// The input method as the field reads it: one stand-in for the whole test
+// program (a call resolved once stays resolved), its text set per test.
+struct GuiControlsComposition
+{
+    static inline std::string text;
+    static inline Vector2 cursor{0, 0};
+    static Ref<String> Get() { return String::New(text); }
+    static void SetCursor(const Vector2* p) { cursor = *p; }
+    static void Install(const char* now)
+    {
+        text = now;
+        StandInForInternalCall("OrvanEngine.Input::get_compositionString", &Get);
+        StandInForInternalCall("OrvanEngine.Input::INTERNAL_set_compositionCursorPos", &SetCursor);
+    }
+};
+
+// The flat rectangles (cursor, selection, underline) a draw made, in local coordinates.
+struct GuiControlsFlatRects
+{
+    static inline std::vector<std::pair<GUIRect, GUIColor>> seen;
+    static void Observe(const GUIRect& r, GUIColor c) { seen.emplace_back(r, c); }
+};
+
+// Liberation Sans (Debian's fonts-liberation) as a dynamic font, for text geometry; null when missing.
+TextRenderingPrivate::Font* GuiControlsTextFont()
+{
+    std::vector<char> bytes;
+    for (const char* path : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"})
+        if (std::ifstream in(path, std::ios::binary); in)
+        {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            break;
+        }
+    if (bytes.empty())
+        return nullptr;
+    auto* texture = static_cast<::Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
+    texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
+    auto* font = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
+    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
+    font->m_FontSize = 16;
+    font->m_FontNames.push_back(core::string("Liberation Sans"));
+    font->m_FontData.assign(bytes.begin(), bytes.end());
+    font->m_Texture = texture;
+    font->AwakeAfterLoad(4);
+    return font;
+}
+
+// A copy of a skin style drawn with that font.
+Ref<GUIStyle> GuiControlsStyleWithFont(const Ref<GUIStyle>& from, TextRenderingPrivate::Font* font)
+{
+    Ref<GUIStyle> style = New<GUIStyle>(*from);
+    static_cast<GUIStyleRecord*>(style->m_Ptr)->font = font->GetInstanceID();
+    return style;
 }
 
 InputEvent GuiControlsEvent(int32_t type, float x = 0, float y = 0)
@@ -97,6 +156,8 @@ struct GUIControls : ScriptWorld
     {
         GUI::clock = nullptr;
         GuiControlsScript::s_Next = nullptr;
+        SetGUIFlatRectObserver(nullptr);
+        GuiControlsFlatRects::seen.clear();
         GetGUIEventManager().ClearEvents();
         ScriptWorld::TearDown();
     }
@@ -776,8 +837,7 @@ TEST_F(GUIControls, AFieldsBoundKeysReportAChangeAndItsLengthLimitCutsBeforeAndA
 {
     // A desktop platform: the field takes keys, not the on-screen keyboard.
     StandInForInternalCall("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
-    StandInForInternalCall("OrvanEngine.Input::get_compositionString", +[]() -> Ref<String> { return String::New(""); });
-    StandInForInternalCall("OrvanEngine.Input::INTERNAL_set_compositionCursorPos", +[](const Vector2*) {});
+    GuiControlsComposition::Install("");
     Ref<String> text = String::New("abcdefgh");
     bool changed = false;
     int32_t id = 0;
@@ -807,6 +867,175 @@ TEST_F(GUIControls, AFieldsBoundKeysReportAChangeAndItsLengthLimitCutsBeforeAndA
     EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1);
     GetGUIEventManager().ClearEvents();
     EXPECT_EQ(text->Length(), 5);
+}
+// A slider as wide as its thumb has no free trough: a drag keeps the value.
+TEST_F(GUIControls, ASliderWithNoFreeTroughKeepsItsValueOnADrag)
+{
+    float value = 30.0f;
+    Add([&](GuiControlsScript&) { value = GUI::HorizontalSlider(Rect(0, 0, 12, 12), value, 0.0f, 100.0f); });
+    Repaint();
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 6, 6), GuiControlsEvent(InputEvent::kMouseDrag, 6, 6)});
+    EXPECT_FLOAT_EQ(value, 30.0f) << "0 / 0 would be NaN";
+    Send({GuiControlsEvent(InputEvent::kMouseDrag, 11, 6), GuiControlsEvent(InputEvent::kMouseUp, 11, 6)});
+    EXPECT_FLOAT_EQ(value, 30.0f);
+}
+
+// A composition spanning lines is underlined on each: the first from its start to the
+// content's right edge, the middle ones edge to edge, the last up to the end.
+TEST_F(GUIControls, ACompositionAcrossLinesIsUnderlinedOnEveryLine)
+{
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    const Ref<GUIStyle> style = GuiControlsStyleWithFont(skin->get_textArea(), font);
+    const GUIStyleRecord& area = *static_cast<GUIStyleRecord*>(style->m_Ptr);
+    GUIDisplayState s;
+    InputEvent e;
+    e.type = InputEvent::kRepaint;
+    s.clip.Begin(e);
+    GUIContentRecord content;
+    content.text = u"ab\ncd\nef";
+    const GUIRect r{10, 20, 200, 100};
+    const GUIRect cr = area.ContentRect(r);
+    const float L = area.GetLineHeight(), t = std::max(L * 0.03f, 1.0f);
+    ASSERT_GT(L, 0.0f);
+    const Vector2f a = area.GetCursorPixelPosition(s, r, content, 1), b = area.GetCursorPixelPosition(s, r, content, 7);
+    ASSERT_GT(b.y - a.y, L) << "two lines down";
+    SetGUIFlatRectObserver(&GuiControlsFlatRects::Observe);
+    const GUIColor cursor{0, 1, 0, 1}, selection{0, 0, 1, 1};
+    area.DrawWithTextSelection(s, r, content, false, false, false, true, true, 1, 7, cursor, selection);
+    s.clip.Clear();
+    const GUIColor ink = area.states[kStyleFocused].textColor;
+    const GUIRect want[] = {
+        {a.x, a.y + L * 0.95f - t, cr.XMax() - a.x + 1, t},
+        {cr.x, a.y + L + L * 0.95f - t, cr.width + 1, t},
+        {cr.x, a.y + 2 * L + L * 0.95f - t, b.x - cr.x + 1, t},
+        {b.x, b.y, 1, L},  // then the cursor at the composition's end
+    };
+    ASSERT_EQ(GuiControlsFlatRects::seen.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i)
+    {
+        const GUIRect& got = GuiControlsFlatRects::seen[i].first;
+        EXPECT_FLOAT_EQ(got.x, want[i].x) << i;
+        EXPECT_FLOAT_EQ(got.y, want[i].y) << i;
+        EXPECT_FLOAT_EQ(got.width, want[i].width) << i;
+        EXPECT_FLOAT_EQ(got.height, want[i].height) << i;
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(GuiControlsFlatRects::seen[i].second.r, ink.r) << "underline " << i << " in the state's text colour";
+    EXPECT_EQ(GuiControlsFlatRects::seen[3].second.g, 1.0f);
+    DestroyObject(font);
+}
+
+// The input method's composition is drawn in place of the selection with the cursor
+// after it, and the editor's text stays what it was.
+TEST_F(GUIControls, ACompositionIsDrawnInPlaceAndTheTextStaysUnchanged)
+{
+    GuiControlsComposition::Install("XY");
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    Ref<TextEditor> ed = New<TextEditor>();
+    ed->style = GuiControlsStyleWithFont(skin->get_textField(), font);
+    ed->set_text("abcd");
+    ed->m_Position = Rect(10, 10, 200, 24);
+    ed->set_cursorIndex(2);
+    ed->set_selectIndex(3);
+    Vector2 atCursor{0, 0}, composed[5], plain[5];
+    float L = 0;
+    Add([&](GuiControlsScript&) {
+        if (Event::get_current()->get_type() != EventType::Repaint)
+            return;
+        ed->controlID = GUIUtility::GetControlID(0, 1);
+        GUIUtility::set_keyboardControl(ed->controlID);
+        SetGUIFlatRectObserver(&GuiControlsFlatRects::Observe);
+        ed->DrawWithCursor(ed->get_text());
+        SetGUIFlatRectObserver(nullptr);
+        const Ref<GUIContent> shown = New<GUIContent>("abXYd"), stored = New<GUIContent>("abcd");
+        for (int32_t i : {2, 4})
+        {
+            composed[i] = ed->style->GetCursorPixelPosition(ed->m_Position, shown, i);
+            plain[i] = ed->style->GetCursorPixelPosition(ed->m_Position, stored, i);
+        }
+        atCursor = ed->style->GetCursorPixelPosition(Rect(0, 0, 200, 24), shown, 4);
+        L = ed->style->get_lineHeight();
+    });
+    Repaint();
+    GuiControlsComposition::text.clear();
+    EXPECT_EQ(ed->get_text()->ToUTF8(), "abcd");
+    EXPECT_EQ(ed->get_cursorIndex(), 2);
+    EXPECT_EQ(ed->get_selectIndex(), 3);
+    // The underline runs under "XY" where "c" stood ("XY" is wider than "cd"), then the cursor after it.
+    ASSERT_NE(composed[4].x, plain[4].x);
+    ASSERT_EQ(GuiControlsFlatRects::seen.size(), 2u);
+    const GUIRect under = GuiControlsFlatRects::seen[0].first, cursor = GuiControlsFlatRects::seen[1].first;
+    EXPECT_FLOAT_EQ(under.x, composed[2].x);
+    EXPECT_FLOAT_EQ(under.width, composed[4].x - composed[2].x + 1);
+    EXPECT_LT(under.height, cursor.height);
+    EXPECT_FLOAT_EQ(cursor.x, composed[4].x);
+    EXPECT_FLOAT_EQ(ed->cursorPixelPos.x, atCursor.x);
+    EXPECT_FLOAT_EQ(GuiControlsComposition::cursor.x, atCursor.x + 10);
+    EXPECT_FLOAT_EQ(GuiControlsComposition::cursor.y, atCursor.y + 10 + L);
+    DestroyObject(font);
+}
+
+// Down probes one line height plus 5 below the cursor; the scroll offset follows
+// the cursor so that it stays inside the field.
+TEST_F(GUIControls, MoveDownProbesALineAndFiveAndTheScrollOffsetKeepsTheCursorInView)
+{
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    const Ref<GUIStyle> area = GuiControlsStyleWithFont(skin->get_textArea(), font), line = GuiControlsStyleWithFont(skin->get_textField(), font);
+    Ref<TextEditor> ed = New<TextEditor>();
+    ed->style = area;
+    ed->multiline = true;
+    ed->set_text("ab\ncd\nef");
+    ed->m_Position = Rect(0, 0, 200, 100);
+    ed->set_cursorIndex(1);
+    ed->set_selectIndex(1);
+    const float L = ed->style->get_lineHeight();
+    const Vector2 start = ed->style->GetCursorPixelPosition(ed->m_Position, ed->content, 1);
+    ed->Perform(TextEditOperation::MoveDown);
+    EXPECT_FLOAT_EQ(ed->cursorPixelPos.y, start.y + L + 5.0f);
+    EXPECT_EQ(ed->get_cursorIndex(), 4) << "same column, next line";
+    EXPECT_EQ(ed->get_selectIndex(), 4);
+
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool multiline;
+        Rect field;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {"the end of a long line", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", false, Rect(0, 0, 60, 24), 42},
+        {"back to its start", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", false, Rect(0, 0, 60, 24), 0},
+        {"the last of many lines", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj", true, Rect(0, 0, 100, 40), 19},
+    };
+    Ref<TextEditor> field = New<TextEditor>();
+    for (const Case& k : cases)
+    {
+        field->style = k.multiline ? area : line;
+        field->multiline = k.multiline;
+        field->set_text(k.text);
+        field->m_Position = k.field;
+        field->set_cursorIndex(k.cursor);
+        field->set_selectIndex(k.cursor);
+        field->m_RevealCursor = true;
+        field->RecomputeScrollOffset();
+        const GUIStyle::Offsets pad = field->style->paddingValues();
+        const Vector2 c = field->style->GetCursorPixelPosition(Rect(0, 0, k.field.width, k.field.height), field->content, k.cursor);
+        const float h = field->style->get_lineHeight();
+        const Vector2 seen(c.x - field->scrollOffset.x, c.y - field->scrollOffset.y);
+        EXPECT_GE(seen.x, static_cast<float>(pad.left)) << k.what;
+        EXPECT_LE(seen.x + 1, k.field.width - static_cast<float>(pad.right)) << k.what;
+        EXPECT_GE(seen.y, static_cast<float>(pad.top) - 0.001f) << k.what;
+        EXPECT_LE(seen.y + h, k.field.height - static_cast<float>(pad.bottom) + 0.001f) << k.what;
+        EXPECT_GE(field->scrollOffset.x, 0.0f) << k.what;
+    }
+    DestroyObject(font);
 }
 } // namespace
 } // namespace OrvanEngine::scripttest
