@@ -211,7 +211,8 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
 
     s.keyboardControl = m_KeyboardControl[d];
     s.pixelsPerPoint = 1.0f;
-    if (m_Behaviours.empty())
+    const InstanceID dialog = services.authorizationDialog ? services.authorizationDialog() : 0;
+    if (dialog == 0 && m_Behaviours.empty())
     {
         m_LastMouseUsed = false;
         return;
@@ -226,9 +227,14 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
 
     // Components without automatic layout take the event at once; the others are
     // collected for the layout pass. The list may change while components run.
-    m_Walk = m_Behaviours;
+    m_Walk.clear();
+    if (dialog == 0)
+        m_Walk = m_Behaviours;
     m_LayoutList.clear();
-    m_LayoutList.reserve(m_Walk.size());
+    m_LayoutList.reserve(m_Walk.size() + 1);
+    // A pending authorization dialog is the one component of the pass, laid out like any other.
+    if (dialog != 0)
+        m_LayoutList.push_back(dialog);
     bool usedEarly = false;
     for (const Registered& r : m_Walk)
     {
@@ -380,7 +386,7 @@ void IMGUIModule::RepaintGUIForDisplay(int displayIndex)
     InputEvent event = m_LastEvent[Clamp(displayIndex)];
     event.type = InputEvent::kRepaint;
     event.displayIndex = Clamp(displayIndex);
-    if (m_Behaviours.empty())
+    if (m_Behaviours.empty() && !(services.authorizationDialog && services.authorizationDialog() != 0))
     {
         m_LastMouseUsed = false;
         return;

@@ -47,6 +47,9 @@ struct IMGUIServices
 {
     bool (*cursorLocked)() = nullptr;
     double (*realtimeSinceStartup)() = nullptr;
+    // While a user-authorization request is pending: the dialog's script component,
+    // which alone takes every event; 0 otherwise.
+    InstanceID (*authorizationDialog)() = nullptr;
 };
 
 class IMGUIModule final : public IIMGUI

@@ -97,6 +97,8 @@ InputEvent GuiPassMouse(int32_t type, float x, float y, int32_t button = 0)
 
 struct GUIPass : ScriptWorld
 {
+    static inline InstanceID s_Dialog = 0;
+    static InstanceID PendingDialog() { return s_Dialog; }
     void SetUp() override
     {
         ScriptWorld::SetUp();
@@ -105,9 +107,12 @@ struct GUIPass : ScriptWorld
         UseSourceGUISkin();
         GetGUIEventManager().ClearEvents();
         g_GuiCalls.clear();
+        GetIMGUIModule().services.authorizationDialog = nullptr;
     }
     void TearDown() override
     {
+        GetIMGUIModule().services.authorizationDialog = nullptr;
+        s_Dialog = 0;
         ScriptWorld::TearDown();
         GetGUIEventManager().ClearEvents();
     }
@@ -278,5 +283,25 @@ TEST_F(GUIPass, WithNoGUIComponentNothingIsCalledAndNoEventIsTaken)
     EXPECT_EQ(QueuedTypes().size(), 2u);
     EXPECT_FALSE(GetIMGUIModule().GetLastMouseUsed());
 }
+// While an authorization request is pending its dialog alone sees the events, even with
+// no other GUI component; once it is answered the others are back.
+TEST_F(GUIPass, APendingAuthorizationDialogAloneTakesTheEvents)
+{
+    GetIMGUIModule().services.authorizationDialog = &GUIPass::PendingDialog;
+    Ref<GameObject> host = New<GameObject>("UserAuthorizationDialog");
+    Ref<GuiFixedRecorder> dialog = Add<GuiFixedRecorder>(host, "dialog");
+    dialog->set_useGUILayout(false);   // laid out all the same while it is the dialog
+    s_Dialog = dialog->GetInstanceID();
+    dialog->uses = EventType::MouseDown;
+    EXPECT_EQ(Repaint(), (Lines{"dialog.Start", "dialog:layout", "dialog:repaint"}));
+    Ref<GameObject> go = New<GameObject>("Go");
+    Ref<GuiRecorder> a = Add(go, "a");
+    EXPECT_EQ(Repaint(), (Lines{"dialog:layout", "dialog:repaint"})) << "a is not called";
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseDown, 2, 3)}), (Lines{"dialog:layout", "dialog:down (2,3) b0"}));
+    EXPECT_TRUE(QueuedTypes().empty());
+    s_Dialog = 0;
+    EXPECT_EQ(Repaint(), (Lines{"dialog:repaint", "a.Start", "a:layout", "a:repaint"}));
+}
+
 } // namespace
 } // namespace OrvanEngine::scripttest
