@@ -105,11 +105,13 @@ ocr() { # frame rect name want
 
 # The console's "later" counts from its own start and skips a floor's loading, whose length in
 # frames depends on the machine's load: the taps (40 frames on) and the floor runs' ends wait for
-# the game's own line of the offer shown (a scenario "after" mark), not for a frame of run 0. Run 0
+# the game's own line of the offer shown (a scenario "after" mark), not for a fixed frame. Run 0
 # finds the frame the promotion shows at on floor 1; the screenshots of the runs on no floor come
 # 100 frames after it. The tapping runs stand on floor 1: an offer is bought on a floor.
+printf '{ "events": [ { "after": "Promotion offer: promo-none names no shop entry", "frame": 100, "do": "terminate" } ] }\n' > "$work/end_none.json"
 home 0
-run_checked 0 -batchmode -bundle "$work/bundle" $screen_args -frames $((t + 400)) -console "enter 1" -console "later $t promotions show promo-none"
+run_checked 0 -batchmode -bundle "$work/bundle" $screen_args -frames $((t + 400 + 3000)) -scenario "$work/end_none.json" -console "enter 1" \
+  -console "later $t promotions show promo-none"
 shown=$(sed -n 's/^Promotion offer: promo-none names no shop entry .*, shown at frame \([0-9]*\)$/\1/p' "$work/out0" | head -n 1)
 [ -n "$shown" ] || { grep "Promotion" "$work/out0"; echo "run 0: the promotion was not shown"; exit 1; }
 end=$((shown + 100))
