@@ -22,7 +22,9 @@
 #include "Runtime/Scripting/Bindings/DebugBindings.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshCache.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIEvent.h"
@@ -84,6 +86,9 @@ struct GuiControlsFlatRects
     static void Observe(const GUIRect& r, GUIColor c) { seen.emplace_back(r, c); }
 };
 
+// The font textures GuiControlsTextFont made (each case destroys its font), destroyed at the tear-down.
+std::vector<::Object*> s_GuiControlsMadeObjects;
+
 // Liberation Sans (Debian's fonts-liberation) as a dynamic font, for text geometry; null when missing.
 TextRenderingPrivate::Font* GuiControlsTextFont()
 {
@@ -105,6 +110,7 @@ TextRenderingPrivate::Font* GuiControlsTextFont()
     font->m_FontData.assign(bytes.begin(), bytes.end());
     font->m_Texture = texture;
     font->AwakeAfterLoad(4);
+    s_GuiControlsMadeObjects.push_back(texture);
     return font;
 }
 
@@ -159,6 +165,11 @@ struct GUIControls : ScriptWorld
         SetGUIFlatRectObserver(nullptr);
         GuiControlsFlatRects::seen.clear();
         GetGUIEventManager().ClearEvents();
+        // The text meshes made with a test font go with it.
+        TextRenderingPrivate::ClearTextMeshCache();
+        for (::Object* made : s_GuiControlsMadeObjects)
+            ::DestroyObject(made);
+        s_GuiControlsMadeObjects.clear();
         ScriptWorld::TearDown();
     }
     Ref<GuiControlsScript> Add(std::function<void(GuiControlsScript&)> f)
