@@ -23,7 +23,12 @@
 # and skipped, the next hears the float. "Spinner" (green, at (0, 3.5)) plays Spin.anim.json, a
 # compressed clip: its rotation keys are stored packed and read back quantised; its turn is worked
 # out from the keys through clip_compression.py (a transcription of the packed layout) and the
-# flat tangents' Hermite blend, then checked at the square's pixels.
+# flat tangents' Hermite blend, then checked at the square's pixels. The event at 0.25 s hands
+# OnMark its object, a texture: the cube's handler taking a texture hears it, the one taking a
+# script component is reported and not called. "Stepper" (white, near (0, -3)) adds the middle
+# second of its clip Step (frames 30 to 90 at 60 a second) as "StepMiddle" when it starts and
+# plays it: its square is where Step's keys put it at 0.5 s plus the cut's looped time. A curve
+# on the cube's script component drives its field "swing", which each beat logs.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -43,7 +48,8 @@ for frames in 30 90 150; do
   grep -qF "$(frame_line "$work/frame$frames.png")" "$work/out$frames" || { echo "no frame written"; exit 1; }
   grep -q "Unable to find type" "$work/out$frames" && { echo "a script class was not found"; exit 1; }
 done
-"$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" "$assets/Resources/Animations/Samples/Spin.anim.json" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" "$assets/Resources/Animations/Samples/Spin.anim.json" \
+    "$assets/Resources/Animations/Samples/Step.anim.json" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../../Runtime/Animation/Tests")
@@ -59,7 +65,7 @@ def curve(kind, path="", attribute=None):
             return c["keys"]
     raise SystemExit("no %s curve on '%s' %s" % (kind, path, attribute))
 
-def linear(keys, t):
+def linear(keys, t, length=length):
     # The keys' tangents are "linear" (or a flat hold): straight lines between the keys.
     t = t % length
     for a, b in zip(keys, keys[1:]):
@@ -98,15 +104,22 @@ def spin_angle(t):
             return 2 * math.atan2(q[2] / n, q[3] / n)
     raise SystemExit("no spinner key span at %.3f" % t)
 
+# The stepper's clip cut to [0.5, 1.5] s and moved to start at 0: one second, looping.
+step_keys = json.load(open(sys.argv[5]))["curves"][0]["keys"]
+step_position = lambda t: linear(step_keys, 0.5 + (t % 1.0), 2.0)
+
 failures = []
 # The beats of the longest run: once each, in order, at the pass's time, with the pose of the
 # pass before; the culled copy where the scene put it after each.
 lines = [l.rstrip("\n") for l in open(work + "/out150") if l.startswith("LegacyAnimationSample:")]
 times = [0.52, 1.52, 2.52]
-want = []
+mark = "LegacyAnimationSample: mark with the texture Checker"
+want = ["LegacyAnimationSample: StepMiddle cut from Step (2.000 s) lasts 1.000 s, 2 states", mark]
 for n, t in enumerate(times, 1):
     x, y, _ = position(t - step)
     want.append("LegacyAnimationSample: beat %d at time %.3f, at (%.3f, %.3f)" % (n, t, x, y))
+    # The clip's curve on the handler's own script field, as the pass before wrote it.
+    want.append("LegacyAnimationSample: the swing field reads %.3f" % linear(curve("float", "", "swing"), t - step))
     # The state read through the script API: its play time (unwrapped) and the clip's length.
     want.append("LegacyAnimationSample: state Bob of 1, time %.3f of %.3f, weight 1.000, playing" % (t, max(k["time"] for c in clip["curves"] for k in c["keys"])))
     want.append("LegacyAnimationSample: the culled copy is at (100.000, -2.000)")
@@ -116,11 +129,17 @@ for n, t in enumerate(times, 1):
         # Then the cube's other two script components in their order: the one taking two numbers is
         # reported (below) and not called, the next still hears it.
         want.append("LegacyAnimationSample: echo of the swing, float 0.250")
+    if n == 2:
+        want.append(mark)   # 2.25 s: the loop's second pass over the mark
 if lines != want:
     failures.append("out150 logged\n  %s\nexpected\n  %s" % ("\n  ".join(lines), "\n  ".join(want)))
 refused = "Failed to call AnimationEvent OnSwing of class LegacyAnimationSampleTwoNumbers."
 if sum(1 for l in open(work + "/out150") if l.startswith(refused)) != 1:
     failures.append("out150: the handler of two numbers was not reported exactly once")
+# The texture is no script component: reported at each of the two marks, never called.
+refused = "Failed to call AnimationEvent OnMark of class LegacyAnimationSampleEcho."
+if sum(1 for l in open(work + "/out150") if l.startswith(refused)) != 2:
+    failures.append("out150: the handler wanting a script component was not reported once a mark")
 for frames, beats in ((30, 1), (90, 2)):
     got = [l for l in open(work + "/out%d" % frames) if l.startswith("LegacyAnimationSample: beat")]
     if len(got) != beats:
@@ -165,6 +184,19 @@ for frames in (30, 90, 150):
                 got = at(x, y)
                 if any(abs(g - w) > 3 for g, w in zip(got, expected)):
                     failures.append("frame %d (t %.3f): %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" % (frames, t, what, pu, pv, x, y, got, expected))
+    # The stepper: white inside, the clear colour around it.
+    sx, sy, _ = step_position(t)
+    for u in steps:
+        for v in steps:
+            for k, expected, what in ((0.9, (255, 255, 255), "inside"), (1.12, clear, "outside")):
+                pu, pv = u * k, v * k
+                if what == "outside" and max(abs(pu), abs(pv)) < 0.55:
+                    continue
+                px, py = int(math.floor(width / 2 + scale * (sx + pu))), int(math.floor(height / 2 + scale * (sy + pv)))
+                got = at(px, py)
+                if any(abs(g - w) > 3 for g, w in zip(got, expected)):
+                    failures.append("frame %d (t %.3f): stepper %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" %
+                                    (frames, t, what, pu, pv, px, py, got, expected))
     # The spinner: the whole square is its material's green, the ring around it the clear colour.
     sa = spin_angle(t)
     if frames == 30 and not 0.2 < sa < 0.4:
@@ -186,4 +218,4 @@ for f in failures[:20]:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the packed clip turned the spinner as its decoded keys say; the beats came once each; the culled copy stayed"
+echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the packed clip turned the spinner as its decoded keys say; the cut clip moved the stepper; the beats and marks came once each; the culled copy stayed"

@@ -101,9 +101,10 @@ void RegisterGameScriptClasses()
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);
-    img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat).Method("OnSwing", &LegacyAnimationSample::OnSwing);
+    img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Field("swing", &LegacyAnimationSample::swing).Method("OnBeat", &LegacyAnimationSample::OnBeat).Method("OnSwing", &LegacyAnimationSample::OnSwing).Method("OnMark", &LegacyAnimationSample::OnMark);
     img.Class<LegacyAnimationSampleTwoNumbers>("Game", "LegacyAnimationSampleTwoNumbers").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleTwoNumbers::OnSwing);
-    img.Class<LegacyAnimationSampleEcho>("Game", "LegacyAnimationSampleEcho").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleEcho::OnSwing);
+    img.Class<LegacyAnimationSampleEcho>("Game", "LegacyAnimationSampleEcho").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleEcho::OnSwing).Method("OnMark", &LegacyAnimationSampleEcho::OnMark);
+    img.Class<LegacyAnimationSampleCutter>("Game", "LegacyAnimationSampleCutter").Base<MonoBehaviour>().Method("Start", &LegacyAnimationSampleCutter::Start);
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);

@@ -18,6 +18,9 @@ void LegacyAnimationSample::OnBeat()
         return;
     const OrvanEngine::Vector3 p = transform->get_position();
     OrvanEngine::Debug::Log(BeatText(beats, OrvanEngine::Time::get_time(), p.x, p.y));
+    char field[80];
+    std::snprintf(field, sizeof(field), "LegacyAnimationSample: the swing field reads %.3f", static_cast<double>(swing));
+    OrvanEngine::Debug::Log(field);
     // The playing state as the script API sees it.
     OrvanEngine::Ref<OrvanEngine::Animation> animation = OrvanEngine::detail::WrapperAs<OrvanEngine::Animation>(GetComponent("Animation"));
     if (animation)
@@ -54,6 +57,33 @@ void LegacyAnimationSample::OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent
                   static_cast<int>(event->m_IntParameter), OrvanEngine::ToUTF8(event->m_StringParameter).c_str(),
                   event->get_isFiredByLegacy() ? "fired by the legacy component" : "not fired by the legacy component",
                   state != nullptr ? OrvanEngine::ToUTF8(state->get_name()).c_str() : "none");
+    OrvanEngine::Debug::Log(text);
+}
+
+void LegacyAnimationSample::OnMark(OrvanEngine::Ref<OrvanEngine::Texture2D> texture)
+{
+    OrvanEngine::Debug::Log("LegacyAnimationSample: mark with the texture " + (texture ? OrvanEngine::ToUTF8(texture->get_name()) : std::string("none")));
+}
+
+void LegacyAnimationSampleEcho::OnMark(OrvanEngine::Ref<LegacyAnimationSample>)
+{
+    OrvanEngine::Debug::Log("LegacyAnimationSample: a texture reached a handler of a script component");
+}
+
+void LegacyAnimationSampleCutter::Start()
+{
+    OrvanEngine::Ref<OrvanEngine::Animation> animation = OrvanEngine::detail::WrapperAs<OrvanEngine::Animation>(GetComponent("Animation"));
+    if (!animation)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::AnimationClip> step = animation->GetClip(OrvanEngine::MakeString("Step"));
+    if (!step)
+        return;
+    animation->AddClip(step, OrvanEngine::MakeString("StepMiddle"), 30, 90);
+    animation->Play(OrvanEngine::MakeString("StepMiddle"));
+    const OrvanEngine::Ref<OrvanEngine::AnimationState> state = animation->get_Item(OrvanEngine::MakeString("StepMiddle"));
+    char text[160];
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: StepMiddle cut from Step (%.3f s) lasts %.3f s, %d states", static_cast<double>(step->get_length()),
+                  state != nullptr ? static_cast<double>(state->get_length()) : -1.0, static_cast<int>(animation->GetStateCount()));
     OrvanEngine::Debug::Log(text);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ScriptApi/Animation.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Texture.h"
 
 namespace Game
 {
@@ -13,10 +14,14 @@ class LegacyAnimationSample : public OrvanEngine::MonoBehaviour
 {
 public:
     int32_t beats = 0;
+    // Driven by the clip's curve on this component's field.
+    float swing = 0;
 
     void OnBeat();
     // Handed the whole event record: its parameters and the state that fired it.
     void OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent> event);
+    // Handed the event's object: a texture.
+    void OnMark(OrvanEngine::Ref<OrvanEngine::Texture2D> texture);
 
     // "LegacyAnimationSample: beat <n> at time <t>, at (<x>, <y>)", three decimals.
     static std::string BeatText(int32_t beat, float time, float x, float y);
@@ -33,5 +38,15 @@ class LegacyAnimationSampleEcho : public OrvanEngine::MonoBehaviour
 {
 public:
     void OnSwing(float value);
+    // Wants a script component where the event holds a texture: reported, not called.
+    void OnMark(OrvanEngine::Ref<LegacyAnimationSample> sample);
+};
+
+// On the stepper: plays the middle second of its clip (frames 30 to 90 at 60 a second), added
+// as a clip of its own when it starts.
+class LegacyAnimationSampleCutter : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start();
 };
 } // namespace Game

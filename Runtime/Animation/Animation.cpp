@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "Runtime/Core/Log/Log.h"
@@ -46,7 +47,12 @@ struct CurveKey
     int32_t classID;
     std::string_view path;
     std::string_view attribute;
-    bool operator==(const CurveKey& o) const { return hash == o.hash && classID == o.classID && path == o.path && attribute == o.attribute; }
+    // A script component's curve: the script asset's instance ID, else 0.
+    int32_t script = 0;
+    bool operator==(const CurveKey& o) const
+    {
+        return hash == o.hash && classID == o.classID && path == o.path && attribute == o.attribute && script == o.script;
+    }
 };
 struct CurveKeyHash
 {
@@ -77,7 +83,7 @@ void ForEachClipCurve(AnimationClip& clip, F&& f)
     }
     i = 0;
     for (const FloatCurve& c : clip.GetFloatCurves())
-        f(CurveKey{ComputeLegacyCurveHash(view(c.path), view(c.attribute)), c.classID, view(c.path), view(c.attribute)}, uint8_t(5), i++,
+        f(CurveKey{ComputeLegacyCurveHash(view(c.path), view(c.attribute)), c.classID, view(c.path), view(c.attribute), c.script}, uint8_t(5), i++,
           valid(c.curve));
 }
 
@@ -469,16 +475,71 @@ bool Animation::HasState(const AnimationState* state) const { return std::find(m
 
 int Animation::GetClipCount() const { return static_cast<int>(m_Animations.size()); }
 
-void Animation::AddClip(AnimationClip* source, const core::string& name)
+namespace
+{
+// One curve's keys within [start, end], moved to begin at 0, held at both ends; with the loop
+// frame a copy of the first key one frame after the end. False when too little is left.
+template <class T>
+bool CutCurve(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>& out, float start, float end, bool loopFrame, float rate)
+{
+    if (!CropCurve(source, out, start, end))
+        return false;
+    out.SetPreInfinity(1);
+    out.SetPostInfinity(1);
+    if (loopFrame)
+    {
+        KeyframeTpl<T> first = out.m_Curve.front();
+        first.time = (end - start) + 1.0f / rate;
+        if constexpr (std::is_same_v<T, Quaternionf>)
+            if (Dot(first.value, out.m_Curve.back().value) < 0.0f)
+            {
+                first.value = -first.value;
+                first.inSlope = -first.inSlope;
+                first.outSlope = -first.outSlope;
+            }
+        out.m_Curve.push_back(first);
+    }
+    out.InvalidateCache();
+    return true;
+}
+
+template <class Curve>
+void CutCurves(const std::vector<Curve>& source, std::vector<Curve>& out, float start, float end, bool loopFrame, float rate)
+{
+    for (const Curve& c : source)
+    {
+        Curve cut = c;
+        cut.curve = decltype(c.curve)();
+        if (CutCurve(c.curve, cut.curve, start, end, loopFrame, rate))
+            out.push_back(std::move(cut));
+    }
+}
+} // namespace
+
+void Animation::AddClip(AnimationClip* source, const core::string& name, int32_t firstFrame, int32_t lastFrame, bool addLoopFrame)
 {
     AnimationClip* clip = CheckClipIsLegacy(source);
     if (!clip)
         return;
-    if (name != clip->GetName())
+    const bool ranged = firstFrame != kAddClipWholeFirst || lastFrame != kAddClipWholeLast;
+    if (ranged || addLoopFrame || name != clip->GetName())
     {
         AnimationClip* copy = CreateObjectFromCode<AnimationClip>();
         CopySerialized(*clip, *copy);
         copy->SetName(name.c_str());
+        if (ranged || addLoopFrame)
+        {
+            // Frames count at the source's rate; the ends may come in either order.
+            const float rate = clip->GetSampleRate();
+            const double a = firstFrame, b = lastFrame;
+            const float start = static_cast<float>(std::min(a, b) / rate), end = static_cast<float>(std::max(a, b) / rate);
+            copy->ClearCurves();
+            CutCurves(clip->GetRotationCurves(), copy->GetRotationCurves(), start, end, addLoopFrame, rate);
+            CutCurves(clip->GetEulerCurves(), copy->GetEulerCurves(), start, end, addLoopFrame, rate);
+            CutCurves(clip->GetPositionCurves(), copy->GetPositionCurves(), start, end, addLoopFrame, rate);
+            CutCurves(clip->GetScaleCurves(), copy->GetScaleCurves(), start, end, addLoopFrame, rate);
+            CutCurves(clip->GetFloatCurves(), copy->GetFloatCurves(), start, end, addLoopFrame, rate);
+        }
         copy->ClipWasModified();
         clip = copy;
     }
@@ -977,7 +1038,7 @@ void Animation::RebindCurves()
         if (k.classID == 1 || k.classID == 4 || k.classID == 21)
             BindLegacyCurve(k.classID, *t->GetGameObjectPtr(), k.attribute, m_BoundCurves[i]);
         else
-            BindGenericLegacyCurve(*t, k.path, k.classID, 0, k.attribute, m_BoundCurves[i]);
+            BindGenericLegacyCurve(*t, k.path, k.classID, k.script, k.attribute, m_BoundCurves[i]);
     }
     for (AnimationState* s : m_States)
     {

@@ -55,8 +55,13 @@ public:
     int GetStateCount();
     AnimationState* FindStateByClip(const AnimationClip* clip);
     bool HasState(const AnimationState* state) const;
-    // Adds `clip` under `name` (a copy when the name is not the clip's); a range or a loop frame is not cut.
-    void AddClip(AnimationClip* clip, const core::string& name);
+    // Adds `clip` under `name`: a copy when the name is not the clip's, cut to the frames
+    // [first, last] of its rate (moved to begin at 0) when they are given, with a copy of each
+    // curve's first key one frame after the end for the loop frame.
+    static constexpr int32_t kAddClipWholeFirst = -2147483647 - 1;
+    static constexpr int32_t kAddClipWholeLast = 2147483647;
+    void AddClip(AnimationClip* clip, const core::string& name, int32_t firstFrame = kAddClipWholeFirst, int32_t lastFrame = kAddClipWholeLast,
+                 bool addLoopFrame = false);
     void RemoveClip(AnimationClip* clip);
     int GetClipCount() const;
     AnimationClip* CheckClipIsLegacy(AnimationClip* clip);

@@ -99,9 +99,7 @@ void Animation_AddClip(ScriptObject* self, const ScriptObject* clip, const Strin
     ::AnimationClip* c = ClipOf(clip);
     if (!c)
         OrvanEngine::RaiseNullExceptionForDeadObject(clip);
-    // A frame range or a loop frame is not cut: the whole clip is added.
-    (void)first, (void)last, (void)loopFrame;
-    AnimationOf(self).AddClip(c, NativeText(name));
+    AnimationOf(self).AddClip(c, NativeText(name), first, last, loopFrame);
 }
 void Animation_RemoveClip(ScriptObject* self, const ScriptObject* clip) { AnimationOf(self).RemoveClip(ClipOf(clip)); }
 

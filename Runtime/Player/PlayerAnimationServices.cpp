@@ -23,6 +23,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Scripting/Bindings/ScriptMessages.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "ScriptApi/Animation.h"
@@ -96,6 +97,18 @@ void SetDirectorHooks(bool on)
             hooks.Set(kDirectorStageSlots[s], on ? stages[s] : nullptr);
 }
 
+// The script class of an engine object as a handler's parameter must accept it: a script
+// component's own class (null without its instance), else the class wrapping its native class.
+const OrvanEngine::ScriptClass* ScriptClassOfReferenced(Object& referenced)
+{
+    if (referenced.GetClassID() == ClassID(MonoBehaviour))
+    {
+        const auto* instance = static_cast<OrvanEngine::ScriptObject*>(static_cast<MonoBehaviour&>(referenced).GetCachedScriptingObject());
+        return instance ? instance->GetScriptClass() : nullptr;
+    }
+    return ScriptingClassForClassID(referenced.GetClassID());
+}
+
 // One event to every script component of the game object that has the method, in
 // component order, with at most one argument taken from the event by the parameter's type.
 void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
@@ -135,12 +148,27 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
                 e->m_FloatParameter = event.floatParameter;
                 e->m_IntParameter = event.intParameter;
                 e->m_MessageOptions = event.messageOptions;
+                if (::Object* referenced = event.objectReferenceParameter)
+                    e->m_ObjectReferenceParameter = detail::WrapperAs<OrvanEngine::Object>(GetScriptingObjectFor(referenced));
                 if (::AnimationState* state = GetFiringAnimationState())
                 {
                     e->m_Source = 1;
                     e->m_StateSender = detail::WrapperAs<OrvanEngine::AnimationState>(GetLegacyStateScriptObject(state));
                 }
                 argument = Ref<ScriptObject>(e.Get());
+            }
+            else if (klass && ScriptingClassToClassID(klass) != -1)
+            {
+                // An engine object: the referenced one when the parameter's class accepts it, null
+                // when the reference resolves to nothing.
+                if (::Object* referenced = event.objectReferenceParameter)
+                {
+                    const ScriptClass* actual = ScriptClassOfReferenced(*referenced);
+                    if (actual && ScriptClassIsSubclassOf(actual, klass))
+                        argument = GetScriptingObjectFor(referenced);
+                    else
+                        callable = false;
+                }
             }
             else if (klass && klass->Is(kScriptClassEnum))
                 argument = BoxValue<int32_t>(event.intParameter);
@@ -183,6 +211,59 @@ bool SetLegacyMaterialValue(Object& renderer, int32_t index, int32_t kind, int32
         return false;
     return true;
 }
+// What curves on script components need: the component playing a script asset's class, its
+// instance, its class's fields that hold engine objects, and those fields read and written.
+Object* FindScriptComponentOfScript(GameObject& go, int32_t scriptInstanceID)
+{
+    const auto* script = dynamic_cast<MonoScript*>(FindObjectByInstanceID(scriptInstanceID));
+    const OrvanEngine::ScriptClass* klass = script ? script->GetScriptClass() : nullptr;
+    if (!klass)
+        return nullptr;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i));
+        const auto* instance = static_cast<OrvanEngine::ScriptObject*>(behaviour.GetCachedScriptingObject());
+        if (instance && OrvanEngine::ScriptClassIsSubclassOf(instance->GetScriptClass(), klass))
+            return &behaviour;
+    }
+    return nullptr;
+}
+void* ScriptComponentInstance(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetCachedScriptingObject(); }
+const void* ScriptComponentClass(Object& behaviour)
+{
+    const auto* instance = static_cast<OrvanEngine::ScriptObject*>(static_cast<MonoBehaviour&>(behaviour).GetCachedScriptingObject());
+    return instance ? instance->GetScriptClass() : nullptr;
+}
+bool ScriptReferenceField(Object& behaviour, const char* name, uint32_t& offset, int32_t& classID)
+{
+    const auto* klass = static_cast<const OrvanEngine::ScriptClass*>(ScriptComponentClass(behaviour));
+    for (const OrvanEngine::ScriptClass* k = klass; k; k = k->parent)
+        for (const OrvanEngine::ScriptField& field : k->fields)
+            if (field.name == name && !(field.flags & OrvanEngine::kScriptFieldStatic))
+            {
+                const OrvanEngine::ScriptClass* type = field.type && !field.type->IsValueType() ? field.type->GetClass() : nullptr;
+                if (!type || type->IsValueType())
+                    return false;
+                offset = static_cast<uint32_t>(field.offset);
+                classID = ScriptingClassToClassID(type);
+                return true;
+            }
+    return false;
+}
+InstanceID ScriptReferenceValue(void* field) { return ScriptingObjectGetInstanceID(static_cast<OrvanEngine::Ref<OrvanEngine::ScriptObject>*>(field)->Get()); }
+bool SetScriptReferenceValue(void* field, InstanceID id)
+{
+    auto& slot = *static_cast<OrvanEngine::Ref<OrvanEngine::ScriptObject>*>(field);
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> value = id != 0 ? ScriptingObjectForInstanceID(id) : OrvanEngine::Ref<OrvanEngine::ScriptObject>();
+    const bool changed = slot.Get() != value.Get();
+    slot = value;
+    return changed;
+}
+const ScriptBindingAccess kPlayerScriptBindingAccess = {&FindScriptComponentOfScript, &ScriptComponentInstance, &ScriptComponentClass,
+                                                        &ScriptReferenceField, &ScriptReferenceValue, &SetScriptReferenceValue};
+
 bool IsLegacyRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
 const LegacyRendererAccess kPlayerLegacyRendererAccess = {&FindLegacyAnimatedRenderer, &LegacyRendererMaterialCount, &LegacyMaterialPropertyID,
                                                           &SetLegacyMaterialValue, &IsLegacyRendererVisible};
@@ -190,6 +271,7 @@ const LegacyRendererAccess kPlayerLegacyRendererAccess = {&FindLegacyAnimatedRen
 void InitializeAnimationModule()
 {
     SetLegacyRendererAccess(&kPlayerLegacyRendererAccess);
+    SetScriptBindingAccess(&kPlayerScriptBindingAccess);
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
     RegisterLegacyAnimationBindings();
@@ -205,6 +287,8 @@ void InitializeAnimationModule()
 void CleanupAnimationModule()
 {
     SetLegacyRendererAccess(nullptr);
+    SetScriptBindingAccess(nullptr);
+    GetGenericAnimationBindingCache().DropScriptTables();
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationUpdate, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationFixedUpdate, nullptr);
     SetAnimationEventSender(nullptr);

@@ -239,7 +239,8 @@ bool IsAnimationClipDescription(const std::string& relative)
 }
 
 AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
-                                                 const std::string& json, const std::string& assetsFolder, std::string& error)
+                                                 const std::string& json, const std::string& assetsFolder, std::string& error,
+                                                 const ClipAssetLookup& findAsset, const ClipScriptLookup& findScript)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -392,6 +393,19 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 }
                 curve.attribute = c["attribute"].GetString();
                 curve.classID = classID;
+                // A script component's field: the curve names the script class it belongs to.
+                if (classID == ClassID(MonoBehaviour) || c.HasMember("script"))
+                {
+                    const std::string script = c.HasMember("script") && c["script"].IsString() ? c["script"].GetString() : "";
+                    InstanceID scriptID = 0;
+                    if (classID != ClassID(MonoBehaviour) || !findScript || !findScript(script, scriptID))
+                    {
+                        error = "field " + Field(at, "script") + ": '" + script + "' is not a script component class of this build" +
+                                (classID != ClassID(MonoBehaviour) ? " (the class must be MonoBehaviour)" : "");
+                        return nullptr;
+                    }
+                    curve.script = scriptID;
+                }
                 FillCurve(curve.curve, keys);
                 clip->GetFloatCurves().push_back(curve);
             }
@@ -449,6 +463,17 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                     return nullptr;
                 }
                 event.intParameter = e["int"].GetInt();
+            }
+            if (e.HasMember("object"))
+            {
+                const std::string object = e["object"].IsString() ? e["object"].GetString() : "";
+                InstanceID id = 0;
+                if (!findAsset || !findAsset(object, id))
+                {
+                    error = "field " + Field(at, "object") + ": '" + object + "' is not an asset built before the clips";
+                    return nullptr;
+                }
+                event.objectReferenceParameter = PPtr<Object>::FromInstanceID(id);
             }
             clip->GetEvents().push_back(event);
         }

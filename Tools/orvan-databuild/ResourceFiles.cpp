@@ -325,7 +325,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         bytes = text.str();
         return bool(in);
     };
-    // Materials and sprites after the textures they name, prefabs after them: they name meshes and
+    // Materials, sprites and clips after the textures they name, prefabs after them: they name meshes and
     // materials; avatars last, after the prefabs they describe.
     for (int round = 0; round < 5; ++round)
         for (const std::string& rel : resources)
@@ -335,7 +335,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const int order = IsAvatarDescription(rel) || IsTerrainDescription(rel) ? 4
                               : IsPrefabDescription(rel) ? 3
                               : IsControllerDescription(rel) ? 2
-                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel)
+                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ||
+                                      IsAnimationClipDescription(rel)
                                   ? 1
                                                                                                                                 : 0;
             if (order != round || IsTextureSettingsFile(rel))
@@ -386,7 +387,28 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsAnimationClipDescription(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".anim.json").size() - start);
-                asset = read ? BuildAnimationClipFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
+                const ClipAssetLookup findAsset = [this](const std::string& path, InstanceID& id) { return FindAsset(path, id); };
+                const ClipScriptLookup findScript = [&globals](const std::string& className, InstanceID& id) {
+                    auto* mono = dynamic_cast<MonoManager*>(FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(globals.GetPath(), kMonoManager + 1)));
+                    const OrvanEngine::ScriptClass* behaviour = GetEngineScriptingClasses().monoBehaviour;
+                    if (!mono || !behaviour)
+                        return false;
+                    const OrvanEngine::ScriptClass* klass = nullptr;
+                    for (const OrvanEngine::ScriptImage& image : OrvanEngine::GetScriptImages())
+                        for (const OrvanEngine::ScriptClass& k : image.classes)
+                            if ((k.nameSpace.empty() ? k.name : k.nameSpace + "." + k.name) == className && OrvanEngine::ScriptClassHasParent(&k, behaviour))
+                                klass = &k;
+                    if (klass)
+                        for (InstanceID scriptID : mono->m_Scripts)
+                            if (auto* script = dynamic_cast<MonoScript*>(FindObjectByInstanceID(scriptID)))
+                                if (script->GetScriptClassName() == klass->name.c_str() && script->GetNamespace() == klass->nameSpace.c_str())
+                                {
+                                    id = scriptID;
+                                    return true;
+                                }
+                    return false;
+                };
+                asset = read ? BuildAnimationClipFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason, findAsset, findScript) : nullptr;
             }
             else if (IsMeshDescription(rel))
                 asset = read ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes, reason) : nullptr;

@@ -146,6 +146,86 @@ TEST_F(GenericBindingCacheFixture, ActiveStateFieldsAndOutOfRangeClassesBindByTh
     EXPECT_EQ(muscle.attribute, 0u);
 }
 
+// Script component curves through a stand-in of the script layer: the "component" is the
+// Animation, its "instance" a record of one reference field (kept as an instance ID) that the
+// script class declares as m_Animation, holding clips.
+struct StandInScriptInstance
+{
+    InstanceID reference = 0;
+};
+StandInScriptInstance s_StandInInstance;
+Object* s_StandInComponent = nullptr;
+constexpr int32_t kStandInScript = 4242;
+const ScriptBindingAccess kStandInScriptAccess = {
+    [](GameObject&, int32_t script) { return script == kStandInScript ? s_StandInComponent : nullptr; },
+    [](Object&) -> void* { return &s_StandInInstance; },
+    [](Object&) -> const void* { return &s_StandInInstance; },
+    [](Object&, const char* name, uint32_t& offset, int32_t& classID) {
+        offset = 0;
+        classID = ClassID(AnimationClip);
+        return std::string(name) == "m_Animation";
+    },
+    [](void* field) { return static_cast<StandInScriptInstance*>(field)->reference; },
+    [](void* field, InstanceID id) {
+        InstanceID& r = static_cast<StandInScriptInstance*>(field)->reference;
+        const bool changed = r != id;
+        r = id;
+        return changed;
+    },
+};
+
+TEST_F(GenericBindingCacheFixture, ScriptFieldsBindAsReferencesOnlyForObjectCurvesOfTheirClass)
+{
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    s_StandInComponent = m_Animation;
+    s_StandInInstance = StandInScriptInstance();
+    SetScriptBindingAccess(&kStandInScriptAccess);
+    const size_t tables = cache.GetScriptTableCount();
+    struct Case
+    {
+        int32_t classID, script;
+        const char* attribute;
+        bool objectCurve;
+        int32_t valueType;
+    };
+    const Case cases[] = {
+        {114, kStandInScript, "m_Animation", true, ClassID(AnimationClip)},   // the script's reference field
+        {114, kStandInScript, "m_Animation", false, -1},                     // as a number: unbound
+        {114, kStandInScript, "m_Enabled", false, -1},                       // the component's own field, not the script's
+        {114, 1, "m_Animation", true, -1},                                   // no component plays that script
+        {4, 0, "m_LocalPosition", true, -1},                                 // a native class: never for object curves
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding b;
+        cache.CreateGenericBinding("Child", c.classID, c.script, c.attribute, c.objectCurve, b);
+        GenericBoundCurve bound;
+        bound.bindType = 99;
+        const int32_t type = c.objectCurve ? cache.BindObjectReferenceCurve(b, *m_Child->GetTransform(), bound)
+                                           : cache.BindGenericCurve(b, *m_Child->GetTransform(), bound);
+        EXPECT_EQ(type, c.valueType) << c.classID << " " << c.attribute << " " << c.objectCurve;
+        if (c.classID == 4)
+            EXPECT_EQ(bound.bindType, 99) << "left untouched";
+        if (type == -1)
+            continue;
+        EXPECT_EQ(bound.bindType, kGenericBindScriptReference);
+        EXPECT_EQ(bound.targetObject, m_Animation);
+        // A clip is stored and read back; the same again is no change; an object of another
+        // class clears the field.
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        EXPECT_TRUE(SetBoundCurveObjectValue(bound, clip->GetInstanceID()));
+        EXPECT_EQ(GetBoundCurveObjectValue(bound), clip->GetInstanceID());
+        EXPECT_FALSE(SetBoundCurveObjectValue(bound, clip->GetInstanceID()));
+        EXPECT_TRUE(SetBoundCurveObjectValue(bound, m_Root->GetInstanceID()));
+        EXPECT_EQ(GetBoundCurveObjectValue(bound), 0);
+        DestroyObject(clip);
+    }
+    EXPECT_EQ(cache.GetScriptTableCount(), tables + 1) << "one table for the script class, built once";
+    SetScriptBindingAccess(nullptr);
+    cache.DropScriptTables();
+    s_StandInComponent = nullptr;
+}
+
 // A legacy clip's float curve on a class with a registered handler is written through it.
 TEST_F(GenericBindingCacheFixture, ALegacyCurveOnAModulesClassIsWrittenThroughItsHandler)
 {

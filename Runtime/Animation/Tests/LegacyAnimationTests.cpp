@@ -532,6 +532,65 @@ TEST_F(LegacyAnimation, AChildsActiveStateFollowsItsCurve)
     EXPECT_TRUE(m_Child->IsSelfActive());
 }
 
+// AddClip with frames: a copy cut to [first, last] / rate (either order), moved to start at 0
+// and held at its ends; a curve left too short goes; the loop frame repeats the first key a
+// frame after the end, a rotation on the hemisphere of the key before.
+TEST_F(LegacyAnimation, AddClipWithFramesPlaysTheCutPartOfTheClip)
+{
+    AnimationClip* clip = Add(MakeClip("Walk", 2));
+    clip->SetSampleRate(10);
+    clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 2, Vector3f(2, 0, 0)));
+    clip->GetPositionCurves().push_back(LinearPosition("", 0, Vector3f(0, 0, 0), 0.2f, Vector3f(1, 0, 0)));
+    QuaternionCurve turn;
+    turn.path = "Child";
+    turn.curve.m_Curve.push_back(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1), Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0)));
+    turn.curve.m_Curve.push_back(KeyframeTpl<Quaternionf>(2, Quaternionf(0, 0, 0.6f, -0.8f), Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0)));
+    turn.curve.InvalidateCache();
+    clip->GetRotationCurves().push_back(turn);
+    clip->GetEvents().push_back(MakeEvent(0.5f, "Step"));
+    clip->ClipWasModified();
+
+    // The clip's own name and no range: the clip itself.
+    m_Animation->AddClip(clip, "Walk");
+    EXPECT_EQ(m_Animation->GetState("Walk")->GetClip(), clip);
+
+    for (const auto& [first, last] : {std::pair{5, 15}, std::pair{15, 5}})
+    {
+        m_Animation->AddClip(clip, "Cut", first, last);
+        AnimationClip* cut = m_Animation->GetState("Cut")->GetClip();
+        ASSERT_NE(cut, clip);
+        m_Clips.push_back(cut);
+        ASSERT_EQ(cut->GetPositionCurves().size(), 1u) << "the root's curve ends before the cut";
+        const AnimationCurveVec3& x = cut->GetPositionCurves()[0].curve;
+        ASSERT_EQ(x.GetKeyCount(), 2);
+        EXPECT_NEAR(x.GetKey(0).time, 0.0f, 1e-6f);
+        EXPECT_NEAR(x.GetKey(0).value.x, 0.5f, 1e-6f);
+        EXPECT_NEAR(x.GetKey(1).time, 1.0f, 1e-6f);
+        EXPECT_NEAR(x.GetKey(1).value.x, 1.5f, 1e-6f);
+        EXPECT_EQ(cut->GetPositionCurves()[0].path, "Child");
+        EXPECT_EQ(x.m_PreInfinity, WrapModeFromScript(1));
+        EXPECT_EQ(x.m_PostInfinity, WrapModeFromScript(1));
+        EXPECT_EQ(cut->GetEvents().size(), 1u);
+        EXPECT_FLOAT_EQ(cut->GetLength(), 1.0f);
+    }
+    EXPECT_EQ(m_Animation->GetClipCount(), 2) << "the second cut replaced the first";
+    m_Animation->Play("Cut", Animation::kPlayReplaceAll);
+    Update(0);
+    Update(0.5);
+    EXPECT_NEAR(ChildX(), 1.0f, 1e-5f);
+
+    m_Animation->AddClip(clip, "Loop", 0, 20, true);
+    AnimationClip* loop = m_Animation->GetState("Loop")->GetClip();
+    m_Clips.push_back(loop);
+    const AnimationCurveVec3& x = loop->GetPositionCurves()[0].curve;
+    ASSERT_EQ(x.GetKeyCount(), 3);
+    EXPECT_NEAR(x.GetKey(2).time, 2.1f, 1e-5f);
+    EXPECT_EQ(x.GetKey(2).value.x, 0.0f);
+    const AnimationCurveQuat& q = loop->GetRotationCurves()[0].curve;
+    ASSERT_EQ(q.GetKeyCount(), 3);
+    EXPECT_EQ(q.GetKey(2).value.w, -1.0f) << "the repeated first key turned to the last key's side";
+}
+
 TEST(LegacyCurveBinding, MaterialAttributesParseByTheBracketAndSuffixGrammar)
 {
     struct Case
