@@ -173,6 +173,55 @@ struct BoundsField
         transfer.Transfer(extent, "m_Extent");
     }
 };
+// A generic clip's root curves were once named after the motion.
+void RenameMotionCurvesToRoot(std::vector<FloatCurve>& curves)
+{
+    static const char* const kRenames[][2] = {{"MotionT.x", "RootT.x"}, {"MotionT.y", "RootT.y"}, {"MotionT.z", "RootT.z"}, {"MotionQ.x", "RootQ.x"},
+                                              {"MotionQ.y", "RootQ.y"}, {"MotionQ.z", "RootQ.z"}, {"MotionQ.w", "RootQ.w"}};
+    constexpr int32_t kAnimatorClassID = 95;
+    for (FloatCurve& c : curves)
+        if (c.classID == kAnimatorClassID)
+            for (const auto& rename : kRenames)
+                if (c.attribute == rename[0])
+                {
+                    c.attribute = rename[1];
+                    break;
+                }
+}
+
+// One binding a transform channel (position, rotation, scale: several values each) or a float.
+void AppendBindingsOfValueList(const rozezaz::animation::ClipMuscleConstant* muscle, std::vector<GenericBinding>& bindings)
+{
+    if (!muscle || muscle->m_Clip.IsNull() || muscle->m_Clip->m_Binding.IsNull())
+        return;
+    const rozezaz::animation::ValueArrayConstant& values = *muscle->m_Clip->m_Binding;
+    if (values.m_Count == 0 || values.m_ValueArray.IsNull())
+        return;
+    const uint32_t position = rozezaz::ValueNameID(rozezaz::kPositionXName);
+    const uint32_t rotation = rozezaz::ValueNameID(rozezaz::kQuaternionXName);
+    const uint32_t scale = rozezaz::ValueNameID(rozezaz::kScaleXName);
+    constexpr uint16_t kTransformClassID = 4, kAnimatorClassID = 95;
+    for (uint32_t i = 0; i < values.m_Count;)
+    {
+        const rozezaz::animation::ValueConstant& v = values.m_ValueArray[i];
+        GenericBinding b;
+        uint32_t skip = 1;
+        if (v.m_TypeID == position || v.m_TypeID == rotation || v.m_TypeID == scale)
+        {
+            b.path = v.m_ID;
+            b.attribute = v.m_TypeID == position ? 1u : v.m_TypeID == rotation ? 2u : 3u;
+            b.classID = kTransformClassID;
+            skip = v.m_TypeID == rotation ? 4 : 3;
+        }
+        else
+        {
+            b.attribute = v.m_ID;
+            b.classID = kAnimatorClassID;
+        }
+        bindings.push_back(b);
+        i += skip;
+    }
+}
 } // namespace clipfields
 } // namespace
 
@@ -351,6 +400,19 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         if constexpr (TransferFunction::kIsReading)
             CleanupRozezazData();
         transfer.Transfer(m_Legacy, "m_Legacy");
+        bool olderThanLegacyFlag = false, olderThanRootNames = false;
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+        {
+            olderThanLegacyFlag = transfer.StoredVersionAtMost(5);
+            olderThanRootNames = transfer.StoredVersionAtMost(4);
+            if (olderThanLegacyFlag)
+            {
+                // Older data kept a kind of clip instead of the flag: 1 was legacy.
+                int32_t animationType = 1;
+                transfer.Transfer(animationType, "m_AnimationType");
+                m_Legacy = animationType == 1;
+            }
+        }
         transfer.Transfer(m_Compressed, "m_Compressed", kNotEditableFlag);
         transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kNotEditableFlag);
         transfer.Align();
@@ -412,6 +474,14 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         rozezaz::animation::TransferMuscleClip(transfer, m_MuscleClipSize, m_MuscleClip, m_Allocator);
         clipfields::ClipBindingConstantField bindings{m_GenericBindings, m_PPtrCurveMapping};
         transfer.Transfer(bindings, "m_ClipBindingConstant");
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+        {
+            // Data from before the binding constant: its bindings come from the muscle clip's value list.
+            if (!transfer.DidReadLastField())
+                clipfields::AppendBindingsOfValueList(m_MuscleClip, m_GenericBindings);
+            if (olderThanRootNames && !IsHumanMotion())
+                clipfields::RenameMotionCurvesToRoot(m_FloatCurves);
+        }
         transfer.Transfer(m_Events, "m_Events", kHiddenFieldFlag);
         if constexpr (TransferFunction::kIsReading)
         {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Animation/AnimationClipCompression.h"
 #include "Runtime/Animation/AnimationClipFuzzTarget.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
+#include "Runtime/Animation/Tests/RozezazTestSupport.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -388,5 +390,97 @@ TEST(AnimationClipFormat, TheLoadFuzzTargetEndsCleanlyOnCutAndDamagedClips)
     ClipFormatPtr back = RoundTrip(*a);
     EXPECT_NE(back->GetRuntimeMuscleClip(), nullptr);
     EXPECT_EQ(back->GetRotationCurves().size(), 1u);
+}
+
+// An older stored layout: the current fields under another version, with the kind of clip
+// that came before the legacy flag.
+struct OlderClipLayout
+{
+    AnimationClip* clip;
+    int version;
+    bool withType;
+    int32_t animationType;
+    static const char* GetTypeString() { return "AnimationClip"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        clip->Transfer(transfer);
+        transfer.SetVersion(version);
+        if (withType)
+            transfer.Transfer(animationType, "m_AnimationType");
+    }
+};
+
+ClipFormatPtr ReadOlder(AnimationClip& source, int version, bool withType, int32_t animationType, bool withBindingConstant = true)
+{
+    OlderClipLayout older{&source, version, withType, animationType};
+    TypeTree tree;
+    rozezaz_test::Tree(older, "AnimationClip", tree);
+    if (!withBindingConstant)
+        tree.SetFieldName(static_cast<size_t>(rozezaz_test::FindNode(tree, "m_ClipBindingConstant")), "m_Retired");
+    const dynamic_array<uint8_t> bytes = rozezaz_test::Write(older, nullptr);
+    ClipFormatPtr back = NewFormatClip("");
+    EXPECT_TRUE(ReadObjectFromVectorByTypeTree(*back, bytes, tree));
+    return back;
+}
+
+TEST(AnimationClipFormat, OlderClipsTakeTheLegacyKindTheRootNamesAndTheBindingsOfTheirValueList)
+{
+    using namespace rozezaz;
+    // Before version 6 the kind decides (1 legacy, absent counts as 1), whatever the flag says.
+    ClipFormatPtr a = NewFormatClip("Old");
+    a->SetLegacy(false);
+    struct Kind
+    {
+        int version;
+        bool withType;
+        int32_t type;
+        bool legacy;
+    };
+    for (const Kind& k : {Kind{5, false, 0, true}, Kind{5, true, 2, false}, Kind{5, true, 1, true}, Kind{6, true, 1, false}})
+        EXPECT_EQ(ReadOlder(*a, k.version, k.withType, k.type)->IsLegacy(), k.legacy) << k.version << " " << k.withType << " " << k.type;
+
+    // Version 4: a generic clip's motion curves on the animator read as root curves; a humanoid
+    // clip (a muscle curve) keeps them, and so does version 5.
+    FloatCurve motion;
+    motion.classID = 95;
+    motion.attribute = "MotionQ.w";
+    motion.curve.m_Curve.push_back(KeyframeTpl<float>(0, 1));
+    FloatCurve other = motion;
+    other.classID = 4;
+    a->GetFloatCurves() = {motion, other};
+    ClipFormatPtr generic = ReadOlder(*a, 4, false, 1);
+    ASSERT_EQ(generic->GetFloatCurves().size(), 2u);
+    EXPECT_EQ(generic->GetFloatCurves()[0].attribute, "RootQ.w");
+    EXPECT_EQ(generic->GetFloatCurves()[1].attribute, "MotionQ.w") << "only the animator's curves";
+    EXPECT_EQ(ReadOlder(*a, 5, false, 1)->GetFloatCurves()[0].attribute, "MotionQ.w");
+    FloatCurve muscle = motion;
+    muscle.attribute = GetMuscleClipChannelName(20);
+    a->GetFloatCurves().push_back(muscle);
+    EXPECT_EQ(ReadOlder(*a, 4, false, 1)->GetFloatCurves()[0].attribute, "MotionQ.w");
+    a->GetFloatCurves().clear();
+
+    // Data without a binding constant: a binding a transform channel of the muscle clip's value
+    // list (position: 3 values) and one a float.
+    animation::ClipMuscleConstant* cmc = BuildMuscleClip(*a, 0, 2);
+    animation::ValueArrayConstant* values = a->GetAllocator().Construct<animation::ValueArrayConstant>(8);
+    animation::ValueConstant* list = a->GetAllocator().ConstructArray<animation::ValueConstant>(4, 4);
+    const uint32_t types[] = {ValueNameID(kPositionXName), ValueNameID(kPositionXName + 1), ValueNameID(kPositionXName + 2), 12345u};
+    const uint32_t ids[] = {7, 7, 7, 9};
+    for (int i = 0; i < 4; ++i)
+        list[i].m_ID = ids[i], list[i].m_TypeID = types[i];
+    values->m_Count = 4;
+    values->m_ValueArray = list;
+    cmc->m_Clip->m_Binding = values;
+    a->SetMuscleClip(cmc, 4096);
+    ClipFormatPtr bound = ReadOlder(*a, 6, false, 1, false);
+    ASSERT_NE(bound->GetRuntimeMuscleClip(), nullptr);
+    ASSERT_EQ(bound->GetGenericBindings().size(), 2u);
+    const GenericBinding& position = bound->GetGenericBindings()[0];
+    EXPECT_EQ(std::tuple(position.path, position.attribute, position.classID), std::tuple(7u, 1u, uint16_t(4)));
+    const GenericBinding& value = bound->GetGenericBindings()[1];
+    EXPECT_EQ(std::tuple(value.path, value.attribute, value.classID), std::tuple(0u, 9u, uint16_t(95)));
+    // With the constant stored its own bindings are read, nothing added.
+    EXPECT_TRUE(ReadOlder(*a, 6, false, 1)->GetGenericBindings().empty());
 }
 } // namespace
