@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationClipCompression.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Tools/orvan-databuild/MuscleClipBuild.h"
 
 namespace
 {
@@ -253,7 +254,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     {
         const std::string key = (doc.MemberBegin() + static_cast<std::ptrdiff_t>(i))->name.GetString();
         if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events" && key != "target" &&
-            key != "compressed")
+            key != "compressed" && key != "loopTime")
         {
             error = "field " + key + ": not a field of a clip";
             return nullptr;
@@ -270,12 +271,6 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             return nullptr;
         }
         legacy = doc["legacy"].GetBool();
-    }
-    if (!legacy)
-    {
-        // The muscle clip of a non-legacy clip is not built here yet.
-        error = "field legacy: only legacy clips can be built";
-        return nullptr;
     }
     bool compressed = false;
     if (doc.HasMember("compressed"))
@@ -301,6 +296,19 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             return nullptr;
         }
     }
+    // An animator clip's muscle clip loops by this flag (by default when the clip loops).
+    bool loopTime = wrap == 2;
+    if (doc.HasMember("loopTime"))
+    {
+        if (!doc["loopTime"].IsBool() || legacy)
+        {
+            error = legacy ? "field loopTime: only an animator clip (\"legacy\": false) has a loop flag" : "field loopTime: true or false expected";
+            return nullptr;
+        }
+        loopTime = doc["loopTime"].GetBool();
+    }
+    MuscleClipOptions muscle;
+    muscle.loopTime = loopTime;
     std::set<std::string> targetPaths;
     const bool hasTarget = doc.HasMember("target");
     if (hasTarget && !ReadTargetPaths(doc["target"], assetsFolder, targetPaths, error))
@@ -349,6 +357,21 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             {
                 error = "field " + Field(at, "path") + ": the target has no transform '" + path + "'";
                 return nullptr;
+            }
+            if (!legacy && kind == "euler")
+            {
+                error = "field " + Field(at, "kind") + ": an animator clip (\"legacy\": false) keeps rotations as \"rotation\", not \"euler\"";
+                return nullptr;
+            }
+            bool dense = false;
+            if (c.HasMember("dense"))
+            {
+                if (!c["dense"].IsBool() || kind != "float" || legacy)
+                {
+                    error = "field " + Field(at, "dense") + ": true or false, on a float curve of an animator clip (\"legacy\": false)";
+                    return nullptr;
+                }
+                dense = c["dense"].GetBool();
             }
             std::vector<RawKey> keys;
             if (!ReadKeys(c, at, n, keys, error))
@@ -408,6 +431,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 }
                 FillCurve(curve.curve, keys);
                 clip->GetFloatCurves().push_back(curve);
+                muscle.denseFloatCurves.push_back(dense);
             }
             else
             {
@@ -477,5 +501,11 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             }
             clip->GetEvents().push_back(event);
         }
+    // Nothing at run time builds the muscle clip an animator clip plays.
+    if (!legacy && !BuildGenericMuscleClip(*clip, muscle, error))
+    {
+        error = "field legacy: " + error;
+        return nullptr;
+    }
     return clip;
 }

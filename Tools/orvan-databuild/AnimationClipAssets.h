@@ -10,6 +10,9 @@
 //    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0,
 //                "object": "Assets/Resources/Textures/Checker.png"}],   (optional: an asset built before clips)
 //    "target": "Assets/Resources/Samples/Mannequin.prefab.json"}   (optional: every curve path names one of its transforms)
+// "legacy": false makes a clip for the animator: it also gets its muscle clip (MuscleClipBuild.h),
+// looping by "loopTime" (by default when the wrap mode loops); its float curves may be
+// "dense": true; its rotations are "rotation" curves (no "euler").
 // A key's value is a number for float curves, 3 numbers (euler degrees, position,
 // scale) or 4 (a rotation quaternion, x y z w). Keys must be in increasing time.
 #include <cstdint>

@@ -1,8 +1,18 @@
-// Clips described in the assets: the builder's refusals name the file and the field.
+// Clips described in the assets: the builder's refusals name the file and the field; an
+// animator clip's muscle clip samples as its curves evaluate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
+
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Rozezaz/ClipSampling.h"
+#include "Runtime/Animation/Rozezaz/ValueNames.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Tools/orvan-databuild/MuscleClipBuild.h"
 
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
@@ -69,7 +79,15 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
          "field curves[0].script: 'Game.Nothing' is not a script component class of this build (the class must be MonoBehaviour)"},
         {R"({"wrapMode": "forever"})", "field wrapMode: \"default\", \"once\", \"loop\", \"pingpong\" or \"clampforever\" expected"},
         {R"({"sampleRate": 0})", "field sampleRate: a positive number expected"},
-        {R"({"legacy": false})", "field legacy: only legacy clips can be built"},
+        // An animator clip's rotations are quaternions; its extra fields belong to it alone.
+        {R"({"legacy": false, "curves": [{"kind": "euler", "keys": [)" + key0 + "]}]}",
+         "field curves[0].kind: an animator clip (\"legacy\": false) keeps rotations as \"rotation\", not \"euler\""},
+        {R"({"curves": [{"kind": "float", "class": "Animator", "attribute": "a", "dense": true, "keys": [{"time": 0, "value": 1}]}]})",
+         "field curves[0].dense: true or false, on a float curve of an animator clip (\"legacy\": false)"},
+        {R"({"legacy": false, "curves": [{"kind": "position", "dense": true, "keys": [)" + key0 + "]}]}",
+         "field curves[0].dense: true or false, on a float curve of an animator clip (\"legacy\": false)"},
+        {R"({"loopTime": true})", "field loopTime: only an animator clip (\"legacy\": false) has a loop flag"},
+        {R"({"legacy": false, "loopTime": 1})", "field loopTime: true or false expected"},
         {R"({"compressed": 1})", "field compressed: true or false expected"},
         // Packed rotation times are hundredths of a second from 0.
         {R"({"compressed": true, "curves": [{"kind": "rotation", "keys": [{"time": -0.5, "value": [0, 0, 0, 1]}]}]})",
@@ -90,5 +108,100 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("clips"), false}, error)) << text;
         EXPECT_EQ(error, file + ": " + problem) << text;
     }
+}
+
+struct ClipDeleter
+{
+    void operator()(Object* o) const { DestroyObject(o); }
+};
+
+// Each part of the built muscle clip against the curves it came from: the streamed segments
+// and dense frames sampled at many times as the keyed curves evaluate (the streamed one is the
+// same cubic, so within rounding; the dense one within its linear interpolation), constants
+// copied, the binding in the sampled order, a muscle channel's index, the stored size a block.
+TEST(AnimationClipAssets, AnAnimatorClipsMuscleClipSamplesAsItsCurves)
+{
+    InitializeAnimationModuleClasses();
+    std::unique_ptr<AnimationClip, ClipDeleter> clip(CreateObjectFromCode<AnimationClip>());
+    clip->SetName("Stride");
+    clip->SetSampleRate(30);
+    Vector3Curve position;
+    position.path = "Hips";
+    position.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(0.25f, Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(2, 0, -1)));
+    position.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(1, Vector3f(1, 1.5f, 2), Vector3f(1, 1, 1), Vector3f(1, 1, 1)));
+    position.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(2, Vector3f(3, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 0)));
+    position.curve.InvalidateCache();
+    clip->GetPositionCurves().push_back(position);
+    const auto floatCurve = [](const char* attribute, std::initializer_list<Keyframe> keys) {
+        FloatCurve f;
+        f.attribute = attribute;
+        f.classID = 95;
+        f.curve.m_Curve.assign(keys.begin(), keys.end());
+        f.curve.InvalidateCache();
+        return f;
+    };
+    clip->GetFloatCurves().push_back(floatCurve("Held", {Keyframe(0, 0.5f), Keyframe(2, 0.5f)}));
+    clip->GetFloatCurves().push_back(floatCurve("Sampled", {Keyframe(0, 0, 1, 1), Keyframe(2, 2, 1, 1)}));
+    clip->GetFloatCurves().push_back(floatCurve(rozezaz::GetMuscleClipChannelName(0), {Keyframe(0, 0, 0, 3), Keyframe(1, 3, 3, INFINITY), Keyframe(2, 0)}));
+    MuscleClipOptions options;
+    options.denseFloatCurves = {false, true, false};
+    options.loopTime = true;
+    std::string error;
+    ASSERT_TRUE(BuildGenericMuscleClip(*clip, options, error)) << error;
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*clip, bytes);
+    std::unique_ptr<AnimationClip, ClipDeleter> back(CreateObjectFromCode<AnimationClip>());
+    ASSERT_TRUE(ReadObjectFromVector(*back, bytes));
+    const rozezaz::animation::ClipMuscleConstant* cmc = back->GetRuntimeMuscleClip();
+    ASSERT_NE(cmc, nullptr) << "the stored muscle clip passes the load's check";
+    EXPECT_EQ(back->GetAllocator().GetBlockCount(), 1u) << "the stored size holds it in one block";
+    EXPECT_FLOAT_EQ(cmc->m_StartTime, 0.0f);
+    EXPECT_FLOAT_EQ(cmc->m_StopTime, 2.0f);
+    EXPECT_TRUE(back->IsLooping());
+    EXPECT_FLOAT_EQ(back->GetLength(), 2.0f);
+    const rozezaz::animation::Clip& data = *cmc->m_Clip;
+    // Streamed: the position (3) and the muscle channel; dense: "Sampled"; constant: "Held".
+    ASSERT_EQ(data.m_StreamedClip.curveCount, 4u);
+    ASSERT_EQ(data.m_DenseClip.m_CurveCount, 1u);
+    EXPECT_EQ(data.m_DenseClip.m_FrameCount, 61);
+    ASSERT_EQ(data.m_ConstantClip.m_DataCount, 1u);
+    EXPECT_EQ(data.m_ConstantClip.data[0], 0.5f);
+    EXPECT_EQ(cmc->m_IndexArray[0], 3) << "the muscle channel's curve index";
+    ASSERT_EQ(back->GetGenericBindings().size(), 4u);
+    EXPECT_EQ(back->GetGenericBindings()[0].classID, 4);
+    EXPECT_EQ(back->GetGenericBindings()[0].attribute, 1u);
+    EXPECT_EQ(back->GetGenericBindings()[0].path, AnimationNameHash("Hips"));
+    EXPECT_EQ(back->GetGenericBindings()[1].customType, kGenericBindMuscleChannel);
+    EXPECT_EQ(back->GetGenericBindings()[2].attribute, AnimationNameHash("Sampled"));
+    EXPECT_EQ(back->GetGenericBindings()[3].attribute, AnimationNameHash("Held"));
+    ASSERT_EQ(cmc->m_ValueArrayDeltaCount, 6u);
+    EXPECT_FLOAT_EQ(cmc->m_ValueArrayDelta[0].m_Start, 0.0f);   // held before its first key
+    EXPECT_FLOAT_EQ(cmc->m_ValueArrayDelta[0].m_Stop, 3.0f);
+
+    rozezaz::memory::ChainedAllocator scratch;
+    rozezaz::animation::ClipSamplingCache* cache = rozezaz::animation::CreateClipSamplingCache(data, 6, scratch);
+    rozezaz::animation::ClipSampleOutput* out = rozezaz::animation::CreateClipSampleOutput(data, scratch);
+    const AnimationCurve& sampled = clip->GetFloatCurves()[1].curve;
+    const AnimationCurve& muscle = clip->GetFloatCurves()[2].curve;
+    for (int i = 0; i <= 200; ++i)
+    {
+        const float t = 2.0f * static_cast<float>(i) / 200.0f;
+        rozezaz::animation::SampleClipCurves(data, t, *cache, *out);
+        const Vector3f p = position.curve.EvaluateClamp(t);
+        EXPECT_NEAR(out->m_Values[0], p.x, 1e-5f) << t;
+        EXPECT_NEAR(out->m_Values[1], p.y, 1e-5f) << t;
+        EXPECT_NEAR(out->m_Values[2], p.z, 1e-5f) << t;
+        EXPECT_NEAR(out->m_Values[3], muscle.EvaluateClamp(t), 1e-5f) << t << " (a step at 1 s holds 3)";
+        EXPECT_NEAR(out->m_Values[4], sampled.EvaluateClamp(t), 1e-5f) << t;
+        EXPECT_EQ(out->m_Values[5], 0.5f);
+    }
+    rozezaz::animation::DestroyClipSampleOutput(out, scratch);
+    rozezaz::animation::DestroyClipSamplingCache(cache, scratch);
+
+    // Euler curves have no channels of their own.
+    clip->GetEulerCurves().push_back(Vector3Curve());
+    EXPECT_FALSE(BuildGenericMuscleClip(*clip, options, error));
+    EXPECT_EQ(error, "an animator clip keeps its rotations as quaternions (\"rotation\"), not \"euler\"");
 }
 } // namespace

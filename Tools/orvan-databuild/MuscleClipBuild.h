@@ -1,0 +1,22 @@
+#pragma once
+// The muscle clip of a clip made for the animator, built from its keyed curves: each
+// transform curve (position 3 values, rotation 4, scale 3) and float curve becomes
+// channels of the clip's value binding, in the order streamed, dense, constant. A curve
+// that holds one value is a constant; a curve asked to be dense is sampled at the clip's
+// rate; the others are streamed as their Hermite segments, a frame per key time, with a
+// closing frame beyond the stop time. Generic clips only: no humanoid pose is derived.
+#include <string>
+#include <vector>
+
+class AnimationClip;
+
+struct MuscleClipOptions
+{
+    // One flag a float curve: sample it densely.
+    std::vector<bool> denseFloatCurves;
+    bool loopTime = false;
+};
+
+// Builds into the clip's allocator and sets the clip's muscle clip, its size and its generic
+// bindings; false with the reason when the clip cannot have one (Euler curves).
+bool BuildGenericMuscleClip(AnimationClip& clip, const MuscleClipOptions& options, std::string& error);
