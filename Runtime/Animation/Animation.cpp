@@ -291,7 +291,18 @@ void Animation::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically", kDebugOnlyFieldFlag);
         transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
         transfer.Align();
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            if (transfer.StoredVersionIs(2))
+            {
+                // Version 2 kept culling as a flag (a stored culling type still wins).
+                bool onlyIfVisible = false;
+                transfer.Transfer(onlyIfVisible, "m_AnimateOnlyIfVisible");
+                m_CullingType = onlyIfVisible ? kCullingByRendererVisibility : kCullingNone;
+            }
         transfer.Transfer(m_CullingType, "m_CullingType");
+        if constexpr (TransferFunction::kIsReading)
+            if (m_CullingType == 2 || m_CullingType == 3)
+                m_CullingType = kCullingByRendererVisibility;
     }
 }
 

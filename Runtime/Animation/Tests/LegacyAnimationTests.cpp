@@ -16,6 +16,8 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Animation/Tests/RozezazTestSupport.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -589,6 +591,56 @@ TEST_F(LegacyAnimation, AddClipWithFramesPlaysTheCutPartOfTheClip)
     const AnimationCurveQuat& q = loop->GetRotationCurves()[0].curve;
     ASSERT_EQ(q.GetKeyCount(), 3);
     EXPECT_EQ(q.GetKey(2).value.w, -1.0f) << "the repeated first key turned to the last key's side";
+}
+
+// Version 2 stored culling as a flag, once named m_AnimateIfVisible: it gives the culling type
+// unless a stored m_CullingType says otherwise; a stored 2 or 3 reads as 1.
+struct OlderAnimationLayout
+{
+    Animation* animation;
+    int version;
+    bool animateIfVisible;
+    int32_t culling;
+    static const char* GetTypeString() { return "Animation"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        animation->Behaviour::Transfer(transfer);
+        transfer.SetVersion(version);
+        transfer.Transfer(animateIfVisible, "m_AnimateIfVisible");
+        transfer.Align();
+        transfer.Transfer(culling, "m_CullingType");
+    }
+};
+
+TEST_F(LegacyAnimation, OlderComponentsReadTheirCullingFromTheVisibilityFlag)
+{
+    struct Case
+    {
+        int version;
+        bool flag;
+        bool storedCulling;
+        int32_t culling;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2, true, false, 0, 1}, {2, false, false, 0, 0}, {2, true, true, 0, 0},   // the stored type wins
+        {3, true, false, 0, 0},                                                  // the flag is version 2's
+        {3, false, true, 3, 1}, {2, false, true, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        OlderAnimationLayout older{m_Animation, c.version, c.flag, c.culling};
+        TypeTree tree;
+        rozezaz_test::Tree(older, "Animation", tree);
+        if (!c.storedCulling)
+            tree.SetFieldName(static_cast<size_t>(rozezaz_test::FindNode(tree, "m_CullingType")), "m_Retired");
+        const dynamic_array<uint8_t> bytes = rozezaz_test::Write(older, nullptr);
+        Animation* read = CreateObjectFromCode<Animation>();
+        EXPECT_TRUE(ReadObjectFromVectorByTypeTree(*read, bytes, tree));
+        EXPECT_EQ(read->GetCullingType(), c.expected) << "version " << c.version << " flag " << c.flag << " culling " << c.culling;
+        DestroyObject(read);
+    }
 }
 
 TEST(LegacyCurveBinding, MaterialAttributesParseByTheBracketAndSuffixGrammar)
