@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/StateMachineBehaviour.h"
 
 namespace OrvanEngine
 {
@@ -141,6 +142,36 @@ void Animator::set_applyRootMotion(bool value)
     ic(this, value);
 }
 
+AnimatorUpdateMode Animator::get_updateMode() const
+{
+    static InternalCall<AnimatorUpdateMode(const ScriptObject*)> ic{"OrvanEngine.Animator::get_updateMode()"};
+    return ic(this);
+}
+
+void Animator::set_updateMode(AnimatorUpdateMode value)
+{
+    static InternalCall<void(ScriptObject*, AnimatorUpdateMode)> ic{"OrvanEngine.Animator::set_updateMode(OrvanEngine.AnimatorUpdateMode)"};
+    ic(this, value);
+}
+
+void Animator::set_cullingMode(AnimatorCullingMode value)
+{
+    static InternalCall<void(ScriptObject*, AnimatorCullingMode)> ic{"OrvanEngine.Animator::set_cullingMode(OrvanEngine.AnimatorCullingMode)"};
+    ic(this, value);
+}
+
+Ref<StateMachineBehaviour> Animator::GetBehaviour(const Ref<Type>& type) const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.Animator::GetBehaviour(System.Type)"};
+    return detail::WrapperAs<StateMachineBehaviour>(ic(this, type.Get()));
+}
+
+ObjectArray<StateMachineBehaviour> Animator::GetBehaviours(const Ref<Type>& type) const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.Animator::GetBehaviours(System.Type)"};
+    return ObjectArray<StateMachineBehaviour>(detail::WrapperAs<ArrayBase>(ic(this, type.Get())));
+}
+
 int32_t Animator::get_layerCount() const
 {
     static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Animator::get_layerCount()"};
@@ -175,6 +206,15 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex) cons
     return info;
 }
 
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int32_t layerIndex) const
+{
+    static InternalCall<void(const ScriptObject*, int32_t, AnimatorStateInfo*)> ic{
+        "OrvanEngine.Animator::GetNextAnimatorStateInfo(System.Int32,OrvanEngine.AnimatorStateInfo&)"};
+    AnimatorStateInfo info{};
+    ic(this, layerIndex, &info);
+    return info;
+}
+
 bool Animator::IsInTransition(int32_t layerIndex) const
 {
     static InternalCall<bool(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::IsInTransition(System.Int32)"};
@@ -200,6 +240,8 @@ void RegisterAnimatorClasses(ScriptImageBuilder& img)
     img.ValueType<AnimatorStateInfo>("OrvanEngine", "AnimatorStateInfo");
     img.ValueType<AnimatorTransitionInfo>("OrvanEngine", "AnimatorTransitionInfo");
     img.ValueType<AnimatorClipInfo>("OrvanEngine", "AnimatorClipInfo");
+    img.ValueType<AnimatorUpdateMode>("OrvanEngine", "AnimatorUpdateMode");
+    img.ValueType<AnimatorCullingMode>("OrvanEngine", "AnimatorCullingMode");
     img.Class<AnimatorControllerParameter>("OrvanEngine", "AnimatorControllerParameter")
         .Field("m_Name", &AnimatorControllerParameter::m_Name)
         .Field("m_Type", &AnimatorControllerParameter::m_Type)

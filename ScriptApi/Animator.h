@@ -10,9 +10,26 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/ObjectArray.h"
+#include "ScriptApi/TypeOf.h"
 
 namespace OrvanEngine
 {
+class StateMachineBehaviour;
+
+enum class AnimatorUpdateMode : int32_t
+{
+    Normal = 0,
+    AnimatePhysics = 1,
+    UnscaledTime = 2,
+};
+enum class AnimatorCullingMode : int32_t
+{
+    AlwaysAnimate = 0,
+    CullUpdateTransforms = 1,
+    CullCompletely = 2,
+};
+
 // The controller asset an animator runs.
 class RuntimeAnimatorController : public Object
 {
@@ -117,14 +134,35 @@ public:
     float get_speed() const;
     void set_speed(float value);
     void set_applyRootMotion(bool value);
+    AnimatorUpdateMode get_updateMode() const;
+    // Another mode restarts the animator's graph in that mode's stages.
+    void set_updateMode(AnimatorUpdateMode value);
+    void set_cullingMode(AnimatorCullingMode value);
     int32_t get_layerCount() const;
     Ref<Array<Ref<AnimatorControllerParameter>>> get_parameters() const;
     Ref<RuntimeAnimatorController> get_runtimeAnimatorController() const;
     void set_runtimeAnimatorController(const Ref<RuntimeAnimatorController>& value);
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex) const;
+    // The state a running transition goes to; zeroed outside a transition.
+    AnimatorStateInfo GetNextAnimatorStateInfo(int32_t layerIndex) const;
     bool IsInTransition(int32_t layerIndex) const;
     bool HasState(int32_t layerIndex, int32_t stateID) const;
+
+    // The first of this animator's state machine behaviours of the type (or derived), or null;
+    // every one of them, in the controller's order.
+    Ref<StateMachineBehaviour> GetBehaviour(const Ref<Type>& type) const;
+    ObjectArray<StateMachineBehaviour> GetBehaviours(const Ref<Type>& type) const;
+    template <class T>
+    Ref<T> GetBehaviour() const
+    {
+        return Ref<T>(static_cast<T*>(GetBehaviour(TypeOf<T>()).Get()));
+    }
+    template <class T>
+    ObjectArray<T> GetBehaviours() const
+    {
+        return ObjectArray<T>(GetBehaviours(TypeOf<T>()).GetArray());
+    }
 
     static int32_t StringToHash(const Ref<String>& name);
 };

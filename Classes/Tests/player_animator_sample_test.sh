@@ -14,6 +14,13 @@
 #     once with Lift at time 0 (a transition taken adds no time to its destination);
 #   pass 40: Lift after passes 31..39, 0.3 s of its 2 s clip: t 0.150, y 0.300, and z 0 (the
 #     swing's rotation channel goes back to the arm's own pose).
+# Both states and the nested machine "Raised" holding Lift carry a Game.ArmStateLog behaviour (a
+# copy for this animator each): the default state is entered in the first pass (time 0); in pass
+# 30 the transition to "Raised" passes its entry (the machine's behaviour hears it entered), leaves
+# Swing after its updates of passes 2..29 (28) and enters Lift, all at that pass's time
+# 0.02 + 28/30, the exit handed the controller playable (the long form of the message). At pass 40
+# AnimatorSample finds the three copies by their class, the first (Swing's) entered once, one
+# layer with a state "Lift" and one parameter.
 # -frames 90 runs 47 passes: in the last frame Lift has played 17/30 s, so the unit cube "Arm"
 # is centred at (0, 0.5667); the orthographic camera (size 3.2 at (0, 0, -10)) puts world (x, y)
 # on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 6.4 (177.5 on the portrait
@@ -35,16 +42,27 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
 if grep -qF "is not valid. Animations will not play" "$work/out"; then echo "the controller was refused"; exit 1; fi
+if grep -qE "MissingMethodException|Unable to find|Exception:" "$work/out"; then echo "a script call failed"; exit 1; fi
 "$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" <<'PY' || exit 1
 import re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-lines = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorSample: ")]
+everything = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorSample: ")]
+lines = [l for l in everything if l.startswith("AnimatorSample: frame ")]
+behaviour_lines = [l for l in everything if not l.startswith("AnimatorSample: frame ")]
+switch = "%.3f" % (0.02 + 28 / 30.0)
+expected_behaviour = ["AnimatorSample: enter Swing layer 0 time 0.000",
+                      "AnimatorSample: machine enter Base.Raised time %s" % switch,
+                      "AnimatorSample: exit Swing layer 0 time %s after 28 updates playable valid" % switch,
+                      "AnimatorSample: enter Lift layer 0 time %s" % switch,
+                      "AnimatorSample: behaviours 3 entries 1 layers 1 has Lift 1 parameters 1"]
 pattern = re.compile(r"AnimatorSample: frame (\d+) time ([-\d.]+) state (\w+) t ([-\d.]+) arm z ([-\d.]+) y ([-\d.]+)$")
 # frame: (time, state, normalised time, z degrees, y)
 swing = 0.04 + 17 / 30.0
 expected = {20: (0.02 + 18 / 30.0, "Swing", swing, 90 * swing, 0.0), 40: (0.02 + 38 / 30.0, "Lift", 0.3 / 2, 0.0, 0.3)}
 failures = []
+if behaviour_lines != expected_behaviour:
+    failures.append("behaviour lines %s, expected %s" % (behaviour_lines, expected_behaviour))
 seen = {}
 for line in lines:
     m = pattern.match(line)

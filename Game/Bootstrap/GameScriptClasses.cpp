@@ -101,6 +101,12 @@ void RegisterGameScriptClasses()
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);
+    img.Class<ArmStateLog>("Game", "ArmStateLog")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Method("OnStateEnter", &ArmStateLog::OnStateEnter)
+        .Method("OnStateUpdate", &ArmStateLog::OnStateUpdate)
+        .Method("OnStateExit", &ArmStateLog::OnStateExit)
+        .Method("OnStateMachineEnter", &ArmStateLog::OnStateMachineEnter);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Field("swing", &LegacyAnimationSample::swing).Method("OnBeat", &LegacyAnimationSample::OnBeat).Method("OnSwing", &LegacyAnimationSample::OnSwing).Method("OnMark", &LegacyAnimationSample::OnMark);
     img.Class<LegacyAnimationSampleTwoNumbers>("Game", "LegacyAnimationSampleTwoNumbers").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleTwoNumbers::OnSwing);
     img.Class<LegacyAnimationSampleEcho>("Game", "LegacyAnimationSampleEcho").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleEcho::OnSwing).Method("OnMark", &LegacyAnimationSampleEcho::OnMark);

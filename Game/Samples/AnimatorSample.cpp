@@ -25,9 +25,63 @@ void AnimatorSample::Update()
     if (!arm)
         return;
     const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    if (m_Updates == 40)
+    {
+        // The animator's own copy of the states' behaviour, found by its class.
+        OrvanEngine::Ref<ArmStateLog> log = animator->GetBehaviour<ArmStateLog>();
+        const int32_t copies = animator->GetBehaviours<ArmStateLog>().Length();
+        char text[200];
+        std::snprintf(text, sizeof(text), "AnimatorSample: behaviours %d entries %d layers %d has Lift %d parameters %d", static_cast<int>(copies),
+                      log ? static_cast<int>(log->Entries()) : -1, static_cast<int>(animator->get_layerCount()),
+                      animator->HasState(0, OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Lift"))) ? 1 : 0,
+                      static_cast<int>(animator->get_parameters()->Length()));
+        OrvanEngine::Debug::Log(std::string(text));
+    }
     const char* state = info.IsName(OrvanEngine::String::New("Swing")) ? "Swing" : info.IsName(OrvanEngine::String::New("Lift")) ? "Lift" : "?";
     const OrvanEngine::Vector3 angles = arm->get_localEulerAngles();
     OrvanEngine::Debug::Log(PoseText(m_Updates, OrvanEngine::Time::get_time(), state, info.m_NormalizedTime, angles.z, arm->get_localPosition().y));
+}
+
+namespace
+{
+const char* ArmStateName(const OrvanEngine::AnimatorStateInfo& state)
+{
+    return state.IsName(OrvanEngine::String::New("Swing")) ? "Swing" : state.IsName(OrvanEngine::String::New("Lift")) ? "Lift" : "?";
+}
+
+void LogArmState(const char* what, const OrvanEngine::AnimatorStateInfo& state, int32_t layer, const char* tail)
+{
+    char text[200];
+    std::snprintf(text, sizeof(text), "AnimatorSample: %s %s layer %d time %.3f%s", what, ArmStateName(state), static_cast<int>(layer),
+                  static_cast<double>(OrvanEngine::Time::get_time()), tail);
+    OrvanEngine::Debug::Log(std::string(text));
+}
+} // namespace
+
+void ArmStateLog::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t layer)
+{
+    ++m_Entries;
+    m_Updates = 0;
+    LogArmState("enter", state, layer, "");
+}
+
+void ArmStateLog::OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t) { ++m_Updates; }
+
+void ArmStateLog::OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t layer,
+                              OrvanEngine::Experimental::Director::AnimatorControllerPlayable controller)
+{
+    char tail[80];
+    std::snprintf(tail, sizeof(tail), " after %d updates playable %s", static_cast<int>(m_Updates), controller.handle.IsValid() ? "valid" : "invalid");
+    LogArmState("exit", state, layer, tail);
+}
+
+void ArmStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t stateMachinePathHash)
+{
+    const bool raised = stateMachinePathHash == OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Base.Raised"));
+    char text[120];
+    std::snprintf(text, sizeof(text), "AnimatorSample: machine enter %s time %.3f", raised ? "Base.Raised" : "?",
+                  static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(std::string(text));
 }
 
 std::string AnimatorSample::PoseText(int32_t frame, float time, const char* state, float normalizedTime, float angle, float y)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/StateMachineBehaviour.h"
 
 namespace Game
 {
@@ -17,6 +18,25 @@ public:
     static std::string PoseText(int32_t frame, float time, const char* state, float normalizedTime, float angle, float y);
 
 private:
+    int32_t m_Updates = 0;
+};
+
+// On the states of the arm sample's controller and its nested machine: logs each entry and exit with the
+// game time ("AnimatorSample: enter Swing layer 0 time 0.020"), and on exit how many
+// updates the state had and whether the controller playable came along.
+class ArmStateLog : public OrvanEngine::StateMachineBehaviour
+{
+public:
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    void OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    void OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer,
+                     OrvanEngine::Experimental::Director::AnimatorControllerPlayable controller);
+    // The nested machine the lift lives in: "AnimatorSample: machine enter Base.Raised time 0.953".
+    void OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, int32_t stateMachinePathHash);
+    int32_t Entries() const { return m_Entries; }
+
+private:
+    int32_t m_Entries = 0;
     int32_t m_Updates = 0;
 };
 } // namespace Game

@@ -41,6 +41,7 @@ bool AnimatorSend(Animator& animator, const char* message, int32_t argument)
 struct AnimatorPassLists
 {
     std::vector<Animator*> bound, writes, humans, rest, solved;
+    std::vector<InstanceID> boundIDs;
     std::vector<uint8_t> written;
 };
 class AnimatorPassListsLease
@@ -52,6 +53,7 @@ public:
             s_Sets.push_back(std::make_unique<AnimatorPassLists>());
         m_Lists = s_Sets[s_Depth++].get();
         m_Lists->bound.clear();
+        m_Lists->boundIDs.clear();
         m_Lists->writes.clear();
         m_Lists->humans.clear();
         m_Lists->rest.clear();
@@ -382,18 +384,30 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             animator->m_DeltaTime = static_cast<float>(animator->GetPlayback() ? animator->GetPlayback()->frame.time - animator->GetPlayback()->frame.previousTime
                                                                                : passDelta);
         AnimatorRunBatch(bound, e ? e->evaluateStateAndMotion : nullptr);
+        // Events and behaviours run script code, which may destroy any of these animators:
+        // each is found again by its id from here on.
+        std::vector<InstanceID>& boundIDs = lists.boundIDs;
         for (Animator* animator : bound)
+            boundIDs.push_back(animator->GetInstanceID());
+        for (InstanceID id : boundIDs)
         {
+            auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id));
+            if (!animator)
+                continue;
             if (!(animator->m_CallbackFlags & kAnimatorFiringEvents) && e && e->firePendingEvents)
             {
                 AnimatorCallbackScope scope(animator->m_CallbackFlags, kAnimatorFiringEvents);
                 e->firePendingEvents(*animator);
             }
-            if (animator->Prepare() && e && e->dispatchStateMachineMessages)
-                e->dispatchStateMachineMessages(*animator, 7);
+            // Enter, exit and update, with the state machines' enter and exit.
+            constexpr int32_t kStatePassMessages = 1 | 2 | 4 | 32 | 64;
+            animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id));
+            if (animator && animator->Prepare() && e && e->dispatchStateMachineMessages)
+                e->dispatchStateMachineMessages(*animator, kStatePassMessages);
         }
-        for (Animator* animator : bound)
-            animator->DoRootMotion();
+        for (InstanceID id : boundIDs)
+            if (auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id)))
+                animator->DoRootMotion();
     }
     if (posePass)
     {

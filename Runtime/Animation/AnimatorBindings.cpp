@@ -66,24 +66,29 @@ void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).S
 void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
 void Animator_GetCurrentAnimatorStateInfo(const ScriptObject* self, int32_t layer, OrvanEngine::AnimatorStateInfo* info)
 {
-    AnimatorStateQuery q;
-    if (!info || !GetAnimatorStateQuery(AnimatorOfWrapper(self), layer, q))
-        return;
-    info->m_Name = static_cast<int32_t>(q.nameHash);
-    info->m_Path = static_cast<int32_t>(q.nameHash);
-    info->m_FullPath = static_cast<int32_t>(q.fullPathHash);
-    info->m_NormalizedTime = q.normalizedTime;
-    info->m_Length = std::isfinite(q.length) ? q.length : 0.0f;
-    info->m_Speed = 1.0f;
-    info->m_SpeedMultiplier = 1.0f;
-    info->m_Tag = static_cast<int32_t>(q.tagHash);
-    info->m_Loop = q.loop ? 1 : 0;
+    ::Animator& animator = AnimatorOfWrapper(self);
+    if (info)
+        GetAnimatorStateInfo(animator, layer, 0, *info);
+}
+void Animator_GetNextAnimatorStateInfo(const ScriptObject* self, int32_t layer, OrvanEngine::AnimatorStateInfo* info)
+{
+    ::Animator& animator = AnimatorOfWrapper(self);
+    if (info)
+        GetAnimatorStateInfo(animator, layer, 1, *info);
 }
 bool Animator_IsInTransition(const ScriptObject* self, int32_t layer)
 {
     AnimatorStateQuery q;
     return GetAnimatorStateQuery(AnimatorOfWrapper(self), layer, q) && q.inTransition;
 }
+int32_t Animator_get_layerCount(const ScriptObject* self) { return GetAnimatorLayerCount(AnimatorOfWrapper(self)); }
+bool Animator_HasState(const ScriptObject* self, int32_t layer, int32_t state) { return AnimatorHasState(AnimatorOfWrapper(self), layer, state); }
+OrvanEngine::AnimatorUpdateMode Animator_get_updateMode(const ScriptObject* self)
+{
+    return static_cast<OrvanEngine::AnimatorUpdateMode>(AnimatorOfWrapper(self).GetUpdateMode());
+}
+void Animator_set_updateMode(ScriptObject* self, OrvanEngine::AnimatorUpdateMode mode) { AnimatorOfWrapper(self).SetUpdateMode(static_cast<int32_t>(mode)); }
+void Animator_set_cullingMode(ScriptObject* self, OrvanEngine::AnimatorCullingMode mode) { AnimatorOfWrapper(self).SetCullingMode(static_cast<int32_t>(mode)); }
 } // namespace
 
 void RegisterAnimatorBindings()
@@ -107,4 +112,10 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("OrvanEngine.Animator::set_applyRootMotion", &Animator_set_applyRootMotion);
     RegisterInternalCall("OrvanEngine.Animator::GetCurrentAnimatorStateInfo", &Animator_GetCurrentAnimatorStateInfo);
     RegisterInternalCall("OrvanEngine.Animator::IsInTransition", &Animator_IsInTransition);
+    RegisterInternalCall("OrvanEngine.Animator::GetNextAnimatorStateInfo", &Animator_GetNextAnimatorStateInfo);
+    RegisterInternalCall("OrvanEngine.Animator::get_layerCount", &Animator_get_layerCount);
+    RegisterInternalCall("OrvanEngine.Animator::HasState", &Animator_HasState);
+    RegisterInternalCall("OrvanEngine.Animator::get_updateMode", &Animator_get_updateMode);
+    RegisterInternalCall("OrvanEngine.Animator::set_updateMode", &Animator_set_updateMode);
+    RegisterInternalCall("OrvanEngine.Animator::set_cullingMode", &Animator_set_cullingMode);
 }

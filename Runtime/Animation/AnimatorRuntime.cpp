@@ -13,21 +13,43 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarRoot.h"
+#include "Runtime/Animation/StateMachineBehaviours.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformTree.h"
 #include "Runtime/Serialize/BlobWriteTransfer.h"
+#include "ScriptApi/Animator.h"
+#include "ScriptApi/StateMachineBehaviour.h"
 
 namespace animruntime
 {
 namespace sm = rozezaz::statemachine;
 namespace ra = rozezaz::animation;
 
+// Behaviour copies released while behaviours are being called wait for the
+// outermost dispatch to end: one of them may be the one running.
+int s_DispatchDepth = 0;
+std::vector<InstanceID> s_ReleasedBehaviourCopies;
+
+void DestroyBehaviourCopies(const std::vector<InstanceID>& copies)
+{
+    for (InstanceID id : copies)
+        if (Object* o = FindObjectByInstanceID(id))
+            DestroyObjectChecked(o);
+}
+
+uint64_t s_ControllerStateSerial = 0;
+
 struct ControllerState
 {
+    // Tells this record from a later one at the same address.
+    uint64_t serial = ++s_ControllerStateSerial;
     InstanceID controllerID = 0;
     const ra::ControllerConstant* constant = nullptr;
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
@@ -44,9 +66,21 @@ struct ControllerState
     std::vector<const AnimationClip*> clips;
     bool valid = false;
     int32_t firstEval = 1;
+    // The behaviours this playable's messages reach, in the controller's order: a copy
+    // of each (for this animator alone), or the listed one for a shared class.
+    std::vector<InstanceID> behaviours;
+    std::vector<InstanceID> behaviourCopies;
+    bool behavioursMade = false;
+    // State machine updates run; the message groups already sent for one.
+    uint32_t updates = 0;
+    uint32_t stateMessagesSent = 0, moveMessagesSent = 0, ikMessagesSent = 0;
 
     ~ControllerState()
     {
+        if (s_DispatchDepth > 0)
+            s_ReleasedBehaviourCopies.insert(s_ReleasedBehaviourCopies.end(), behaviourCopies.begin(), behaviourCopies.end());
+        else
+            DestroyBehaviourCopies(behaviourCopies);
         ra::DestroyControllerWorkspace(workspace, allocator);
         ra::DestroyControllerBindings(bindings, allocator);
         ReleaseMemory();
@@ -320,12 +354,70 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     return b;
 }
 
+const OrvanEngine::ScriptClass* BehaviourScriptClass(const Object* o)
+{
+    if (!o || !o->IsDerivedFrom(ClassID(MonoBehaviour)))
+        return nullptr;
+    const auto* instance = static_cast<const OrvanEngine::ScriptObject*>(o->GetCachedScriptingObject());
+    return instance ? instance->GetScriptClass() : nullptr;
+}
+
+bool SharedBetweenAnimators(const OrvanEngine::ScriptClass* klass)
+{
+    const OrvanEngine::ScriptClass* shared = OrvanEngine::ScriptClassOf<OrvanEngine::SharedBetweenAnimatorsAttribute>();
+    for (const OrvanEngine::ScriptClass* k = klass; k && shared; k = k->parent)
+        for (const OrvanEngine::ScriptAttribute& a : k->attributes)
+            if (a.klass && a.klass() == shared)
+                return true;
+    return false;
+}
+
+// Each animator gets its own copy of a behaviour, unless its class is shared between animators.
+void MakeBehaviourInstances(ControllerState& state, RuntimeAnimatorController& controller)
+{
+    state.behavioursMade = true;
+    auto* asset = dynamic_cast<AnimatorController*>(&controller);
+    if (!asset)
+        return;
+    const InstanceID controllerID = controller.GetInstanceID();
+    const std::vector<PPtr<MonoBehaviour>> listed = asset->GetStateMachineBehaviours();
+    state.behaviours.reserve(listed.size());
+    for (const PPtr<MonoBehaviour>& p : listed)
+    {
+        Object* source = FindObjectOrLoad(p.GetInstanceID());
+        const OrvanEngine::ScriptClass* klass = BehaviourScriptClass(source);
+        if (!klass || SharedBetweenAnimators(klass))
+        {
+            state.behaviours.push_back(p.GetInstanceID());
+            continue;
+        }
+        // The copy's Awake is script code: the records are looked at again afterwards.
+        Object* copy = CloneObject(*source);
+        const InstanceID copyID = copy && BehaviourScriptClass(copy) ? copy->GetInstanceID() : 0;
+        if (copy)
+            copy->SetHideFlags(61);
+        state.behaviours.push_back(copyID);
+        if (copyID)
+            state.behaviourCopies.push_back(copyID);
+        if (!FindObjectByInstanceID(controllerID))
+            return;
+    }
+}
+
 bool Prepare(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
     ControllerState* state = playable ? EnsureControllerState(*playable) : nullptr;
     if (!state)
         return false;
+    if (!state->behavioursMade)
+    {
+        const uint64_t serial = state->serial;
+        MakeBehaviourInstances(*state, *playable->GetController());
+        // A copy's Awake may have taken the animator or its controller away.
+        if (ControllerPlayableOf(animator) != playable || StateOf(*playable) != state || state->serial != serial)
+            return false;
+    }
     ResolveClips(*state);
     return EnsureBinding(animator, *state) != nullptr;
 }
@@ -414,6 +506,7 @@ void EvaluateStateAndMotion(Animator& animator)
             if (consumed[i])
                 values->m_BoolValues[static_cast<uint32_t>(i)] = false;
     state->firstEval = 0;
+    ++state->updates;
     for (uint32_t m = 0; m < c.m_StateMachineCount; ++m)
     {
         const sm::StateMachineWorkspace& w = state->Machine(m);
@@ -633,6 +726,178 @@ void FirePendingEvents(Animator& animator)
     }
 }
 
+// The sender a dispatch hands out: it keeps ids, never pointers, and finds the
+// animator, its playable and the records again at every question.
+class ControllerBehaviourSender final : public IStateMachineBehaviourSender
+{
+public:
+    ControllerBehaviourSender(Animator& animator, const ControllerState& state)
+        : m_AnimatorID(animator.GetInstanceID()), m_ControllerID(state.controllerID), m_Serial(state.serial)
+    {
+    }
+    bool IsValid() const override { return Find() != nullptr; }
+    bool HasBehaviourInstances() const override
+    {
+        const ControllerState* s = Find();
+        return s && !s->behaviours.empty();
+    }
+    const std::vector<InstanceID>& GetBehaviourInstances() const override
+    {
+        static const std::vector<InstanceID> none;
+        const ControllerState* s = Find();
+        return s ? s->behaviours : none;
+    }
+    const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const override
+    {
+        static const StateMachineBehaviourVectorDescription none;
+        auto* controller = Find() ? dynamic_cast<AnimatorController*>(FindObjectByInstanceID(m_ControllerID)) : nullptr;
+        return controller ? controller->GetStateMachineBehaviourVectorDescription() : none;
+    }
+    Animator* GetAnimator() const override { return Find() ? dynamic_cast<Animator*>(FindObjectByInstanceID(m_AnimatorID)) : nullptr; }
+    AnimatorControllerPlayable* GetPlayable() const override { return Find() ? m_Playable : nullptr; }
+
+private:
+    ControllerState* Find() const
+    {
+        auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(m_AnimatorID));
+        if (!animator || !FindObjectByInstanceID(m_ControllerID))
+            return nullptr;
+        const auto matches = [&](AnimatorControllerPlayable* p) {
+            ControllerState* s = p ? StateOf(*p) : nullptr;
+            if (!s || s->serial != m_Serial || !s->valid)
+                return static_cast<ControllerState*>(nullptr);
+            m_Playable = p;
+            return s;
+        };
+        for (AnimatorControllerPlayable* p : animator->GetControllerPlayables())
+            if (ControllerState* s = matches(p))
+                return s;
+        return matches(dynamic_cast<AnimatorControllerPlayable*>(animator->GetControllerPlayable()));
+    }
+
+    InstanceID m_AnimatorID;
+    InstanceID m_ControllerID;
+    uint64_t m_Serial;
+    mutable AnimatorControllerPlayable* m_Playable = nullptr;
+};
+
+struct PendingBehaviourMessage
+{
+    uint32_t fullPathID;
+    int32_t layer;
+    uint32_t message;
+    bool stateMessage;
+    OrvanEngine::AnimatorStateInfo info;
+};
+
+OrvanEngine::AnimatorStateInfo BehaviourStateInfo(const sm::StateConstant& s, const sm::StateSlot& slot)
+{
+    OrvanEngine::AnimatorStateInfo info;
+    info.m_Name = static_cast<int32_t>(s.m_NameID);
+    info.m_Path = static_cast<int32_t>(s.m_PathID);
+    info.m_FullPath = static_cast<int32_t>(s.m_FullPathID);
+    info.m_NormalizedTime = slot.time;
+    info.m_Length = slot.duration;
+    info.m_Speed = s.m_Speed;
+    info.m_SpeedMultiplier = slot.speedModifier;
+    info.m_Tag = static_cast<int32_t>(s.m_TagID);
+    info.m_Loop = s.m_Loop ? 1 : 0;
+    return info;
+}
+
+// What the last update leaves for the behaviours of one controller, in order: per
+// layer the state machines passed, then the state that was current when the update
+// began, then the one it goes to. Bits of `mask` only.
+size_t GatherBehaviourMessages(const ControllerState& state, uint32_t mask, PendingBehaviourMessage* out, size_t capacity)
+{
+    size_t n = 0;
+    const auto push = [&](const PendingBehaviourMessage& m) {
+        if (n < capacity)
+            out[n++] = m;
+    };
+    const ra::ControllerConstant& c = *state.constant;
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        // A synchronised layer's machine is updated (and tells its behaviours) by its own layer.
+        if (layer.m_StateMachineMotionSetIndex != 0)
+            continue;
+        const uint32_t m = layer.m_StateMachineIndex;
+        const sm::StateMachineConstant& machine = *c.m_StateMachineArray[m];
+        const sm::StateMachineWorkspace& w = *state.workspace->m_StateMachineWorkspace[m];
+        for (uint32_t k = 0; k < w.machineMessageCount; ++k)
+            if (mask & w.machineMessages[k].message)
+                push({w.machineMessages[k].fullPathID, static_cast<int32_t>(l), w.machineMessages[k].message, false, {}});
+        // A finished transition swapped the slots: the state left is in slot 0 then.
+        const int source = w.exitedState >= 0 ? 0 : 1;
+        for (int slot : {source, 1 - source})
+        {
+            const sm::StateSlot& s = w.slots[slot];
+            if (s.messageMask & sm::kStateMessageUnset || s.stateIndex >= machine.m_StateConstantCount)
+                continue;
+            const sm::StateConstant& constant = *machine.m_StateConstantArray[s.stateIndex];
+            for (uint32_t bit = sm::kStateEnter; bit <= sm::kStateIK; bit <<= 1)
+                if (mask & s.messageMask & bit)
+                    push({constant.m_FullPathID, static_cast<int32_t>(l), bit, true, BehaviourStateInfo(constant, s)});
+        }
+    }
+    return n;
+}
+
+bool DispatchOneController(Animator& animator, ControllerState& state, uint32_t mask)
+{
+    // Once per update for each group: a pass that did not update the machines sends nothing.
+    uint32_t& sent = mask & sm::kStateMove ? state.moveMessagesSent : mask & sm::kStateIK ? state.ikMessagesSent : state.stateMessagesSent;
+    if (sent == state.updates || state.behaviours.empty())
+        return false;
+    sent = state.updates;
+    constexpr size_t kCapacity = 48;
+    PendingBehaviourMessage pending[kCapacity];
+    const size_t n = GatherBehaviourMessages(state, mask, pending, kCapacity);
+    const ControllerBehaviourSender sender(animator, state);
+    bool any = false;
+    for (size_t i = 0; i < n && sender.IsValid(); ++i)
+    {
+        const PendingBehaviourMessage& m = pending[i];
+        if (DispatchBehaviourMessage(sender, m.fullPathID, m.layer, m.message, m.stateMessage, m.stateMessage ? &m.info : nullptr,
+                                     static_cast<int32_t>(m.fullPathID)))
+            any = true;
+    }
+    return any;
+}
+
+// Main thread, after a state pass (enter, exit, update and the state machines'
+// messages), the root-motion step (move) and the IK step (IK).
+bool DispatchStateMachineMessages(Animator& animator, int32_t mask)
+{
+    const InstanceID self = animator.GetInstanceID();
+    ++s_DispatchDepth;
+    bool any = false;
+    for (size_t k = 0;; ++k)
+    {
+        auto* me = dynamic_cast<Animator*>(FindObjectByInstanceID(self));
+        if (!me)
+            break;
+        AnimatorControllerPlayable* playable = nullptr;
+        if (k < me->GetControllerPlayables().size())
+            playable = me->GetControllerPlayables()[k];
+        else if (k == 0 && me->GetControllerPlayables().empty())
+            playable = ControllerPlayableOf(*me);
+        if (!playable)
+            break;
+        ControllerState* state = StateOf(*playable);
+        if (state && state->valid && DispatchOneController(*me, *state, static_cast<uint32_t>(mask)))
+            any = true;
+    }
+    if (--s_DispatchDepth == 0 && !s_ReleasedBehaviourCopies.empty())
+    {
+        std::vector<InstanceID> released;
+        released.swap(s_ReleasedBehaviourCopies);
+        DestroyBehaviourCopies(released);
+    }
+    return any;
+}
+
 bool HasHumanAvatar(const Animator&) { return false; }
 uint32_t IKLayers(const Animator&) { return 0; }
 
@@ -707,6 +972,7 @@ AnimatorEvaluation MakeTable()
     e.evaluatePose = &EvaluatePose;
     e.writePose = &WritePose;
     e.firePendingEvents = &FirePendingEvents;
+    e.dispatchStateMachineMessages = &DispatchStateMachineMessages;
     e.hasHumanAvatar = &HasHumanAvatar;
     e.ikLayers = &IKLayers;
     e.setParameter = &SetParameter;
@@ -784,5 +1050,153 @@ bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float
     r.m_TimeRemainder = 0;
     r.m_FixedDuration = fixedDuration;
     state->memory->m_StateMachineMemory[m]->m_ActiveGotoState = true;
+    return true;
+}
+
+int32_t GetAnimatorLayerCount(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    return state ? static_cast<int32_t>(state->constant->m_LayerCount) : 0;
+}
+
+bool AnimatorHasState(Animator& animator, int32_t layer, int32_t stateID)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state || layer < 0 || static_cast<uint32_t>(layer) >= state->constant->m_LayerCount)
+        return false;
+    const uint32_t m = state->constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
+    return rozezaz::statemachine::FindStateIndex(*state->constant->m_StateMachineArray[m], static_cast<uint32_t>(stateID)) >= 0;
+}
+
+void GetAnimatorParameters(Animator& animator, std::vector<AnimatorParameterRecord>& out)
+{
+    out.clear();
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    const rozezaz::animation::ValueArrayConstant* values = state ? state->constant->m_Values.Get() : nullptr;
+    const rozezaz::animation::ValueArray* defaults = state ? state->constant->m_DefaultValues.Get() : nullptr;
+    if (!values || !defaults)
+        return;
+    RuntimeAnimatorController* controller = playable->GetController();
+    for (uint32_t i = 0; i < values->m_Count; ++i)
+    {
+        const rozezaz::animation::ValueConstant& v = values->m_ValueArray[i];
+        AnimatorParameterRecord r;
+        const core::string name = controller->GetStringFromHash(v.m_ID);
+        r.name.assign(name.c_str(), name.size());
+        r.type = static_cast<int32_t>(v.m_Type);
+        namespace ra = rozezaz::animation;
+        // Indices were checked when the playable's records were made.
+        if (v.m_Type == ra::kFloatType && v.m_Index < defaults->m_FloatCount)
+            r.defaultFloat = defaults->m_FloatValues[v.m_Index];
+        else if (v.m_Type == ra::kInt32Type && v.m_Index < defaults->m_IntCount)
+            r.defaultInt = defaults->m_IntValues[v.m_Index];
+        else if ((v.m_Type == ra::kBoolType || v.m_Type == ra::kTriggerType) && v.m_Index < defaults->m_BoolCount)
+            r.defaultBool = defaults->m_BoolValues[v.m_Index];
+        out.push_back(std::move(r));
+    }
+}
+
+void GetAnimatorBehaviours(Animator& animator, const OrvanEngine::ScriptClass* klass, bool firstOnly, std::vector<MonoBehaviour*>& out)
+{
+    out.clear();
+    if (!klass)
+        return;
+    // A fresh walk below the evaluated playable, not the animator's kept list.
+    std::vector<AnimatorControllerPlayable*> playables;
+    std::vector<Playable*> stack;
+    if (animator.GetControllerPlayable())
+        stack.push_back(animator.GetControllerPlayable());
+    for (size_t steps = 0; !stack.empty() && steps < 4096; ++steps)
+    {
+        Playable* p = stack.back();
+        stack.pop_back();
+        if (auto* c = dynamic_cast<AnimatorControllerPlayable*>(p))
+            playables.push_back(c);
+        for (int32_t k = p->GetInputCount() - 1; k >= 0; --k)
+            if (Playable* in = p->GetInput(k))
+                stack.push_back(in);
+    }
+    const InstanceID self = animator.GetInstanceID();
+    std::vector<InstanceID> found;
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        animruntime::ControllerState* state = animruntime::EnsureControllerState(*playable);
+        if (!state)
+            continue;
+        if (!state->behavioursMade)
+        {
+            animruntime::MakeBehaviourInstances(*state, *playable->GetController());
+            // Script code ran (the copies' Awake): only what is still there is answered.
+            if (!FindObjectByInstanceID(self))
+                return;
+        }
+        for (InstanceID id : state->behaviours)
+        {
+            const OrvanEngine::ScriptClass* k = animruntime::BehaviourScriptClass(FindObjectByInstanceID(id));
+            if (k && OrvanEngine::ScriptClassHasParent(k, klass))
+            {
+                found.push_back(id);
+                if (firstOnly)
+                    break;
+            }
+        }
+        if (firstOnly && !found.empty())
+            break;
+    }
+    for (InstanceID id : found)
+        if (Object* o = FindObjectByInstanceID(id))
+            out.push_back(static_cast<MonoBehaviour*>(o));
+}
+
+bool GetAnimatorStateInfo(Animator& animator, int32_t layer, int32_t which, OrvanEngine::AnimatorStateInfo& out)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state)
+        return false;
+    const rozezaz::animation::ControllerConstant& c = *state->constant;
+    if (layer < 0 || static_cast<uint32_t>(layer) >= c.m_LayerCount)
+    {
+        WarningStringObject(FormatString("Invalid Layer Index '%d'", static_cast<int>(layer)).c_str(), state->controllerID);
+        return false;
+    }
+    const uint32_t m = c.m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
+    const rozezaz::statemachine::StateMachineConstant& machine = *c.m_StateMachineArray[m];
+    const rozezaz::statemachine::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
+    uint32_t index = 0;
+    float time = 0, length = 0, multiplier = 1;
+    switch (which)
+    {
+    case 0:
+        index = memory.m_CurrentStateIndex, time = memory.m_CurrentStatePreviousTime, length = memory.m_CurrentStateDuration,
+        multiplier = memory.m_CurrentStateSpeedModifier;
+        break;
+    case 1:
+        if (!memory.m_InTransition)
+            return false;
+        index = memory.m_NextStateIndex, time = memory.m_NextStatePreviousTime, length = memory.m_NextStateDuration,
+        multiplier = memory.m_NextStateSpeedModifier;
+        break;
+    case 2:
+        index = memory.m_ExitStateIndex, time = 1.0f, length = memory.m_ExitStateDuration, multiplier = memory.m_ExitStateSpeedModifier;
+        break;
+    default:
+        return false;
+    }
+    if (index >= machine.m_StateConstantCount)
+        return false;
+    const rozezaz::statemachine::StateConstant& s = *machine.m_StateConstantArray[index];
+    out.m_Name = static_cast<int32_t>(s.m_NameID);
+    out.m_Path = static_cast<int32_t>(s.m_PathID);
+    out.m_FullPath = static_cast<int32_t>(s.m_FullPathID);
+    out.m_NormalizedTime = time;
+    out.m_Length = length;
+    out.m_Speed = s.m_Speed;
+    out.m_SpeedMultiplier = multiplier;
+    out.m_Tag = static_cast<int32_t>(s.m_TagID);
+    out.m_Loop = s.m_Loop ? 1 : 0;
     return true;
 }

@@ -7,11 +7,19 @@
 // the clip events run on the main thread.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Runtime/Animation/AnimatorEvaluation.h"
 
 class Animator;
 class AnimatorControllerPlayable;
+class MonoBehaviour;
+namespace OrvanEngine
+{
+struct ScriptClass;
+struct AnimatorStateInfo;
+} // namespace OrvanEngine
 namespace rozezaz { namespace animation { struct ControllerMemory; } }
 
 const AnimatorEvaluation& GetAnimatorRuntimeEvaluation();
@@ -29,6 +37,32 @@ struct AnimatorStateQuery
     uint32_t nextFullPathHash = 0;
 };
 bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery& out);
+// A layer's current (0), next (1, only in a transition) or last left (2) state, as
+// scripts read it. False for none; a layer outside the controller's is warned
+// ("Invalid Layer Index '5'").
+bool GetAnimatorStateInfo(Animator& animator, int32_t layer, int32_t which, OrvanEngine::AnimatorStateInfo& out);
+
+// The first controller playable's layers (0 without one) and whether a layer has a
+// state of this full path, path or name id.
+int32_t GetAnimatorLayerCount(Animator& animator);
+bool AnimatorHasState(Animator& animator, int32_t layer, int32_t stateID);
+
+// One parameter of the first controller playable, with its default.
+struct AnimatorParameterRecord
+{
+    std::string name;
+    int32_t type = 1;
+    float defaultFloat = 0;
+    int32_t defaultInt = 0;
+    bool defaultBool = false;
+};
+void GetAnimatorParameters(Animator& animator, std::vector<AnimatorParameterRecord>& out);
+
+// The behaviours of the controller playables below the evaluated playable whose
+// script class is the class or derives from it, in order (the first alone when
+// asked). Their instances are made when they are not yet.
+void GetAnimatorBehaviours(Animator& animator, const OrvanEngine::ScriptClass* klass, bool firstOnly, std::vector<MonoBehaviour*>& out);
+
 // A cross-fade (duration 0: a play) to the state with this id on the layer (-1: the first layer).
 bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float normalizedTime, float duration, bool fixedDuration);
 

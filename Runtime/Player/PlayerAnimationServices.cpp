@@ -14,6 +14,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachineBehaviours.h"
+#include "Runtime/Player/AnimatorScriptBindings.h"
 #include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Player/AnimationScriptingClasses.h"
@@ -274,6 +276,8 @@ void InitializeAnimationModule()
     SetScriptBindingAccess(&kPlayerScriptBindingAccess);
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
+    RegisterAnimatorScriptBindings();
+    SetStateMachineBehaviourInvoker(&InvokeStateMachineBehaviour);
     RegisterLegacyAnimationBindings();
     SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
     SetAnimatorEvaluation(&GetAnimatorRuntimeEvaluation());
@@ -295,6 +299,7 @@ void CleanupAnimationModule()
     SetDirectorHooks(false);
     SetFindAnimatorForGameObject(nullptr);
     SetAnimatorEvaluation(nullptr);
+    SetStateMachineBehaviourInvoker(nullptr);
     SetPlayableGraphServices(nullptr);
     DestroyDirectorScheduler();
 }

@@ -43,9 +43,23 @@ struct CtlState
     std::string where;
 };
 
+// A state machine of a layer (the layer's own first, then the nested ones): its
+// entry selector has the same index.
+// Destinations from here on name a selector (the evaluation's convention).
+constexpr uint32_t kCtlSelectorBase = 30000;
+
+struct CtlSubMachine
+{
+    std::string name;
+    std::string path;
+    const rapidjson::Value* json = nullptr;
+    std::string where;
+};
+
 struct CtlMachine
 {
     std::vector<CtlState> states;
+    std::vector<CtlSubMachine> machines;
     std::vector<std::pair<const rapidjson::Value*, std::string>> anyTransitions;
     std::string defaultPath;
 };
@@ -102,6 +116,8 @@ private:
     TransitionConstant* BuildTransition(const CtlMachine& machine, const rapidjson::Value& t, const std::string& where, bool anyState,
                                         const std::string& sourcePath, std::string& error);
     int32_t FindState(const CtlMachine& machine, const std::string& name) const;
+    int32_t FindMachine(const CtlMachine& machine, const std::string& name) const;
+    bool ReadBehaviours(const rapidjson::Value& owner, const std::string& where, uint32_t fullPathID, size_t layerIndex, std::string& error);
     const CtlParameter* FindParameter(const std::string& name) const;
     uint32_t ClipIndex(InstanceID id);
     bool ReadFloat(const rapidjson::Value& v, const char* key, float& out, const std::string& where, std::string& error);
@@ -206,6 +222,12 @@ bool ControllerCompiler::Flatten(const rapidjson::Value& machine, const std::str
 {
     if (!machine.IsObject())
         return Fail(error, where, "a state machine object expected");
+    const size_t dot = prefix.rfind('.');
+    const std::string machineName = dot == std::string::npos ? prefix : prefix.substr(dot + 1);
+    for (const CtlSubMachine& other : out.machines)
+        if (other.name == machineName)
+            return Fail(error, CtlField(where, "name"), "the state machine '" + machineName + "' is declared twice");
+    out.machines.push_back({machineName, prefix, &machine, where});
     if (machine.HasMember("states"))
     {
         const rapidjson::Value& states = machine["states"];
@@ -250,6 +272,14 @@ bool ControllerCompiler::Flatten(const rapidjson::Value& machine, const std::str
         }
     }
     return true;
+}
+
+int32_t ControllerCompiler::FindMachine(const CtlMachine& machine, const std::string& name) const
+{
+    for (size_t i = 0; i < machine.machines.size(); ++i)
+        if (machine.machines[i].name == name || machine.machines[i].path == name)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
 int32_t ControllerCompiler::FindState(const CtlMachine& machine, const std::string& name) const
@@ -447,15 +477,23 @@ TransitionConstant* ControllerCompiler::BuildTransition(const CtlMachine& machin
     }
     const std::string to = t["to"].GetString();
     const int32_t destination = FindState(machine, to);
-    if (destination < 0)
+    // A state machine as destination: its entry selector, which leads to its default state.
+    const int32_t subMachine = destination < 0 ? FindMachine(machine, to) : -1;
+    if (destination < 0 && subMachine < 0)
     {
         Fail(error, CtlField(where, "to"), "unknown destination state '" + to + "'");
         return nullptr;
     }
+    if (subMachine >= 0 && !machine.machines[size_t(subMachine)].json->HasMember("defaultState"))
+    {
+        Fail(error, CtlField(where, "to"), "the state machine '" + to + "' has no default state");
+        return nullptr;
+    }
     TransitionConstant* out = New<TransitionConstant>();
-    out->m_DestinationState = static_cast<uint32_t>(destination);
+    out->m_DestinationState = destination >= 0 ? static_cast<uint32_t>(destination) : kCtlSelectorBase + static_cast<uint32_t>(subMachine);
     out->m_FullPathID = anyState ? 0 : CtlHash(sourcePath);
-    out->m_ID = CtlHash((anyState ? std::string("AnyState") : sourcePath) + " -> " + machine.states[size_t(destination)].path);
+    const std::string& toPath = destination >= 0 ? machine.states[size_t(destination)].path : machine.machines[size_t(subMachine)].path;
+    out->m_ID = CtlHash((anyState ? std::string("AnyState") : sourcePath) + " -> " + toPath);
     out->m_UserID = t.HasMember("name") && t["name"].IsString() ? Name(t["name"].GetString()) : 0;
     if (!ReadFloat(t, "duration", out->m_TransitionDuration, where, error) || !ReadFloat(t, "offset", out->m_TransitionOffset, where, error) ||
         !ReadFloat(t, "exitTime", out->m_ExitTime, where, error) || !ReadBool(t, "hasExitTime", out->m_HasExitTime, where, error) ||
@@ -574,15 +612,21 @@ bool ControllerCompiler::BuildState(const CtlMachine& machine, const CtlState& s
             return false;
         list[i] = t;
     }
-    if (s.HasMember("behaviours"))
+    return ReadBehaviours(s, state.where, out.m_FullPathID, layerIndex, error);
+}
+
+// The behaviours of a state or a state machine, keyed by its full path id and layer.
+bool ControllerCompiler::ReadBehaviours(const rapidjson::Value& owner, const std::string& where, uint32_t fullPathID, size_t layerIndex, std::string& error)
+{
+    if (owner.HasMember("behaviours"))
     {
-        const rapidjson::Value& b = s["behaviours"];
+        const rapidjson::Value& b = owner["behaviours"];
         if (!b.IsArray())
-            return Fail(error, CtlField(state.where, "behaviours"), "a list of class names expected");
+            return Fail(error, CtlField(where, "behaviours"), "a list of class names expected");
         std::vector<uint32_t> indices;
         for (rapidjson::SizeType i = 0; i < b.Size(); ++i)
         {
-            const std::string at = CtlIndex(CtlField(state.where, "behaviours"), i);
+            const std::string at = CtlIndex(CtlField(where, "behaviours"), i);
             if (!b[i].IsString())
                 return Fail(error, at, "a class name expected");
             InstanceID id = 0;
@@ -597,7 +641,7 @@ bool ControllerCompiler::BuildState(const CtlMachine& machine, const CtlState& s
         if (!indices.empty())
         {
             StateKey key;
-            key.m_StateID = out.m_FullPathID;
+            key.m_StateID = fullPathID;
             key.m_LayerIndex = static_cast<int32_t>(layerIndex);
             m_StateBehaviours.push_back({key, indices});
         }
@@ -729,14 +773,31 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
             return false;
         any[i] = t;
     }
-    // The entry of the layer's machine leads to its default state.
-    SelectorStateConstant* entry = New<SelectorStateConstant>();
-    entry->m_FullPathID = CtlHash(name);
-    entry->m_IsEntry = true;
-    SelectorTransitionConstant* toDefault = New<SelectorTransitionConstant>();
-    toDefault->m_Destination = static_cast<uint32_t>(defaultState);
-    NewArray(entry->m_TransitionConstantCount, entry->m_TransitionConstantArray, 1)[0] = toDefault;
-    NewArray(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, 1)[0] = entry;
+    // Each machine's entry (the layer's own first) leads to its default state; its
+    // behaviours hear it entered.
+    rozezaz::OffsetPtr<SelectorStateConstant>* entries =
+        NewArray(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, flat.machines.size());
+    for (size_t m = 0; m < flat.machines.size(); ++m)
+    {
+        const CtlSubMachine& sub = flat.machines[m];
+        int32_t target = defaultState;
+        if (m > 0 && sub.json->HasMember("defaultState"))
+        {
+            const rapidjson::Value& d = (*sub.json)["defaultState"];
+            target = d.IsString() ? FindState(flat, d.GetString()) : -1;
+            if (target < 0)
+                return Fail(error, CtlField(sub.where, "defaultState"), "unknown state '" + std::string(d.IsString() ? d.GetString() : "") + "'");
+        }
+        SelectorStateConstant* entry = New<SelectorStateConstant>();
+        entry->m_FullPathID = CtlHash(sub.path);
+        entry->m_IsEntry = true;
+        SelectorTransitionConstant* toDefault = New<SelectorTransitionConstant>();
+        toDefault->m_Destination = static_cast<uint32_t>(target);
+        NewArray(entry->m_TransitionConstantCount, entry->m_TransitionConstantArray, 1)[0] = toDefault;
+        entries[m] = entry;
+        if (!ReadBehaviours(*sub.json, sub.where, entry->m_FullPathID, layerIndex, error))
+            return false;
+    }
     m_Flat.push_back(std::move(flat));
     return true;
 }
@@ -790,9 +851,9 @@ bool ControllerCompiler::Compile(const rapidjson::Document& doc, std::string& er
     constant->m_Values = values;
     constant->m_DefaultValues = defaults;
 
-    // Behaviour ranges sorted by layer, then state.
+    // Behaviour ranges sorted as the messages search them: by full path id, then layer.
     std::sort(m_StateBehaviours.begin(), m_StateBehaviours.end(), [](const auto& a, const auto& b) {
-        return a.first.m_LayerIndex != b.first.m_LayerIndex ? a.first.m_LayerIndex < b.first.m_LayerIndex : a.first.m_StateID < b.first.m_StateID;
+        return a.first.m_StateID != b.first.m_StateID ? a.first.m_StateID < b.first.m_StateID : a.first.m_LayerIndex < b.first.m_LayerIndex;
     });
     for (const auto& [key, indices] : m_StateBehaviours)
     {

@@ -9,7 +9,9 @@
 //                "motions": {"Idle": <motion>},                               (a synced layer's own motions)
 //                "stateMachine": <machine>}]}
 //   <machine>: {"defaultState": "Idle", "states": [<state>], "anyStateTransitions": [<transition>],
-//               "stateMachines": [{"name": "Sub", <machine>}]}               nested machines, flattened
+//               "stateMachines": [{"name": "Sub", <machine>}],               nested machines, flattened
+//               "behaviours": ["Game.X"]}                                    told the machine was entered or left
+//   A transition "to" a nested machine goes through that machine's entry to its "defaultState".
 //   <state>: {"name": "Idle", "motion": <motion>, "speed": 1, "speedParameter": "Speed", "tag": "",
 //             "writeDefaults": true, "loop": false, "footIK": true, "behaviours": ["Game.X"],
 //             "transitions": [<transition>]}

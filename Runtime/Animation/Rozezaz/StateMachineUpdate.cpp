@@ -417,7 +417,8 @@ bool AllConditionsPass(const SelectorTransitionConstant& t, const ValueArrayCons
     return true;
 }
 
-uint32_t ResolveDestination(const StateMachineConstant& c, const StateMachineInput& input, uint32_t d, StateMachineMemory& memory)
+uint32_t ResolveDestination(const StateMachineConstant& c, const StateMachineInput& input, uint32_t d, StateMachineMemory& memory,
+                            StateMachineWorkspace& workspace)
 {
     // Selector chains are bounded by the selector count: a loop among them ends at state 0.
     for (uint32_t step = 0; step <= c.m_SelectorStateConstantCount; ++step)
@@ -431,6 +432,8 @@ uint32_t ResolveDestination(const StateMachineConstant& c, const StateMachineInp
             return 0;
         const SelectorStateConstant& s = *c.m_SelectorStateConstantArray[k];
         memory.m_TransitionType |= s.m_IsEntry ? 2 : 4;
+        if (workspace.machineMessageCount < StateMachineWorkspace::kMachineMessageCapacity)
+            workspace.machineMessages[workspace.machineMessageCount++] = {s.m_FullPathID, s.m_IsEntry ? kStateMachineEnter : kStateMachineExit};
         const SelectorTransitionConstant* taken = nullptr;
         for (uint32_t t = 0; t < s.m_TransitionConstantCount && !taken; ++t)
             if (AllConditionsPass(*s.m_TransitionConstantArray[t], input.valueConstant, *input.values))
@@ -461,7 +464,7 @@ bool SearchTransitions(const OffsetPtr<TransitionConstant>* list, uint32_t count
         ConsumeTriggers(tr.m_ConditionConstantArray.Get(), tr.m_ConditionConstantCount, input.valueConstant, input.consumedTriggers);
         memory.m_InTransition = true;
         memory.m_TransitionType = 1;
-        memory.m_NextStateIndex = ResolveDestination(c, input, tr.m_DestinationState, memory);
+        memory.m_NextStateIndex = ResolveDestination(c, input, tr.m_DestinationState, memory, workspace);
         memory.m_TransitionIndex = static_cast<int32_t>(i);
         memory.m_TransitionSourceStateIndex = sourceIndex;
         memory.m_TransitionDuration = tr.m_TransitionDuration;
@@ -527,6 +530,8 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
     }
     else
         now = previous + dn;
+    s.duration = duration;
+    s.speedModifier = modifier;
     if (slot == 1)
         memory.m_CurrentStateSpeedModifier = modifier, memory.m_CurrentStateDuration = duration;
     else
@@ -688,6 +693,7 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     W.captureInterruption = false;
     W.exitedState = -1;
     W.enteredState = -1;
+    W.machineMessageCount = 0;
     if (!C.m_StateConstantCount || !I.values)
     {
         for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)

@@ -113,6 +113,9 @@ struct StateSlot
     // Normalised times before and after the last advance.
     float previousTime = 0;
     float time = 0;
+    // Seconds at the effective speed (+infinity at speed 0) and the speed parameter's value.
+    float duration = 0;
+    float speedModifier = 1;
     bool loop = false;
     bool HasWeight() const;
 };
@@ -132,6 +135,16 @@ struct StateMachineWorkspace
     int32_t enteredState = -1;
     // The leaves each slot holds: the node count of the machine's largest blend tree.
     uint32_t leafCapacity = 0;
+    // State machine enter and exit messages the selectors passed in the last update, in order
+    // (the behaviours get them on the main thread; more than the capacity are dropped).
+    static constexpr uint32_t kMachineMessageCapacity = 8;
+    struct MachineMessage
+    {
+        uint32_t fullPathID;
+        uint32_t message;
+    };
+    MachineMessage machineMessages[kMachineMessageCapacity] = {};
+    uint32_t machineMessageCount = 0;
 };
 
 // What one state machine's update leaves for the controller playable and the

@@ -1,5 +1,9 @@
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,9 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
+#include "Runtime/Animation/StateMachineBehaviours.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "ScriptApi/Animator.h"
 #include "Runtime/Director/DirectorScheduler.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -58,6 +65,7 @@ ra::ControllerConstant* BuildTwoStates(AnimatorController& controller, uint32_t 
     {
         auto* s = Blob<sm::StateConstant>(a);
         s->m_NameID = 100 + i;
+        s->m_FullPathID = 200 + i;
         s->m_Loop = true;
         auto* tree = Blob<ra::BlendTreeConstant>(a);
         auto* leaf = Blob<ra::BlendTreeNodeConstant>(a);
@@ -260,5 +268,219 @@ TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlays
     EXPECT_FALSE(LoadControllerMemory(playable, *foreign));
     EXPECT_EQ(GetControllerMemory(playable)->m_StateMachineCount, 1u);
     ra::DestroyControllerMemory(foreign, heap);
+}
+
+// Behaviour messages through an animator: behaviours stand in as script components
+// whose instance has no script class (used as listed, not copied); the invoker records.
+struct BehaviourCallRecord
+{
+    std::vector<std::string> calls;
+    std::function<void(const StateMachineBehaviourCall&)> onCall;
+    BehaviourInvokeResult answer = kBehaviourInvoked;
+};
+BehaviourCallRecord* g_BehaviourCalls = nullptr;
+
+BehaviourInvokeResult RecordBehaviourCall(const StateMachineBehaviourCall& call)
+{
+    BehaviourCallRecord& r = *g_BehaviourCalls;
+    const std::string line = std::string(call.method) + (call.stateMessage ? " state " + std::to_string(call.state->m_Name) : " machine " + std::to_string(call.stateMachinePathHash)) +
+           " layer " + std::to_string(call.layer);
+    r.calls.push_back(line);
+    if (r.onCall)
+        r.onCall(call);
+    return r.answer;
+}
+
+StateKey BehaviourKey(uint32_t id, int32_t layer)
+{
+    StateKey k;
+    k.m_StateID = id;
+    k.m_LayerIndex = layer;
+    return k;
+}
+
+struct AnimatorBehaviourFixture : AnimatorRuntimeFixture
+{
+    void SetUp() override
+    {
+        AnimatorRuntimeFixture::SetUp();
+        g_BehaviourCalls = &record;
+        SetStateMachineBehaviourInvoker(&RecordBehaviourCall);
+    }
+    void TearDown() override
+    {
+        SetStateMachineBehaviourInvoker(nullptr);
+        g_BehaviourCalls = nullptr;
+        for (MonoBehaviour* b : behaviours)
+            if (FindObjectByInstanceID(ids[b]))
+                DestroyObject(b);
+        behaviours.clear();
+        AnimatorRuntimeFixture::TearDown();
+    }
+    MonoBehaviour* MakeBehaviour()
+    {
+        MonoBehaviour* b = CreateObjectFromCode<MonoBehaviour>();
+        b->SetEnabled(true);
+        b->SetCachedScriptingObject(instance.Get());
+        behaviours.push_back(b);
+        ids[b] = b->GetInstanceID();
+        return b;
+    }
+    // Ranges as the builder writes them: by full path id, then layer.
+    void Describe(std::vector<std::pair<StateKey, std::vector<uint32_t>>> ranges)
+    {
+        std::vector<PPtr<MonoBehaviour>> list;
+        for (MonoBehaviour* b : behaviours)
+            list.push_back(PPtr<MonoBehaviour>(b));
+        StateMachineBehaviourVectorDescription d;
+        for (const auto& [key, indices] : ranges)
+        {
+            StateRange r;
+            r.m_StartIndex = static_cast<uint32_t>(d.m_StateMachineBehaviourIndices.size());
+            r.m_Count = static_cast<uint32_t>(indices.size());
+            d.m_StateMachineBehaviourRanges.pairs.push_back({key, r});
+            d.m_StateMachineBehaviourIndices.insert(d.m_StateMachineBehaviourIndices.end(), indices.begin(), indices.end());
+        }
+        controller->SetStateMachineBehaviours(list, d);
+    }
+    BehaviourCallRecord record;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> instance{new OrvanEngine::ScriptObject()};
+    std::vector<MonoBehaviour*> behaviours;
+    std::map<MonoBehaviour*, InstanceID> ids;
+};
+
+TEST(StateMachineBehaviourRanges, AKeyFindsItsOwnRangeByPathThenLayer)
+{
+    StateMachineBehaviourVectorDescription d;
+    const std::pair<StateKey, StateRange> ranges[] = {
+        {BehaviourKey(5, 0), StateRange{0, 1}}, {BehaviourKey(5, 1), StateRange{1, 2}}, {BehaviourKey(9, -1), StateRange{3, 1}}, {BehaviourKey(0xF0000000u, 0), StateRange{4, 3}}};
+    d.m_StateMachineBehaviourRanges.pairs.assign(std::begin(ranges), std::end(ranges));
+    struct Case
+    {
+        uint32_t id;
+        int32_t layer;
+        uint32_t first, count;
+    };
+    // Two layers of one path reach two ranges; ids compare unsigned, layers signed; a key between ranges finds none.
+    const Case cases[] = {{5, 0, 0, 1}, {5, 1, 1, 2}, {5, 2, 0, 0}, {9, -1, 3, 1}, {9, 0, 0, 0}, {0xF0000000u, 0, 4, 3}, {7, 0, 0, 0}, {0, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        const BehaviourRange r = FindBehaviourRange(d, c.id, c.layer);
+        EXPECT_EQ(r.first, c.first) << c.id << " " << c.layer;
+        EXPECT_EQ(r.count, c.count) << c.id << " " << c.layer;
+    }
+}
+
+TEST(StateMachineBehaviourRanges, EveryMessageBitNamesItsMethodAndNoOtherValueDoes)
+{
+    const std::pair<uint32_t, const char*> names[] = {{1, "OnStateEnter"}, {2, "OnStateExit"}, {4, "OnStateUpdate"}, {8, "OnStateMove"},
+                                                      {16, "OnStateIK"}, {32, "OnStateMachineEnter"}, {64, "OnStateMachineExit"}};
+    for (const auto& [bit, name] : names)
+        EXPECT_STREQ(StateMachineMessageMethod(bit), name);
+    for (uint32_t other : {0u, 3u, 128u, 255u})
+        EXPECT_EQ(StateMachineMessageMethod(other), nullptr);
+}
+
+TEST_F(AnimatorBehaviourFixture, StatesTellTheirBehavioursEnteringUpdatesMovesAndLeavingInOrder)
+{
+    BuildTwoStates(*controller, 1);
+    MakeBehaviour();
+    MakeBehaviour();
+    MonoBehaviour* off = MakeBehaviour();
+    off->SetEnabled(false);
+    // Index 7 is past the behaviour list: skipped.
+    Describe({{BehaviourKey(200, 0), {0, 2, 7}}, {BehaviourKey(201, 0), {1}}, {BehaviourKey(201, 1), {0}}});
+    Animator& a = MakeAnimator();
+    Frame(0.25);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"OnStateEnter state 100 layer 0", "OnStateMove state 100 layer 0"}));
+    record.calls.clear();
+    Frame(0.25);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"OnStateUpdate state 100 layer 0", "OnStateMove state 100 layer 0"}));
+    record.calls.clear();
+    // The transition of duration 0 leaves the first state and enters the second in one update;
+    // the second state's range on layer 1 is never reached from layer 0.
+    bool on = true;
+    a.SetParameter(kAnimatorParameterTrigger, 7, &on);
+    Frame(0.25);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"OnStateExit state 100 layer 0", "OnStateEnter state 101 layer 0", "OnStateMove state 100 layer 0",
+                                                      "OnStateMove state 101 layer 0"}));
+}
+
+TEST_F(AnimatorBehaviourFixture, TheStateAStateMessageCarriesIsTheOneBeingPlayed)
+{
+    BuildTwoStates(*controller, 1);
+    MakeBehaviour();
+    Describe({{BehaviourKey(200, 0), {0}}});
+    std::vector<OrvanEngine::AnimatorStateInfo> seen;
+    record.onCall = [&](const StateMachineBehaviourCall& call) {
+        if (call.message == 4)
+            seen.push_back(*call.state);
+    };
+    MakeAnimator();
+    Frame(0.25);
+    Frame(0.5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].m_Name, 100);
+    EXPECT_EQ(seen[0].m_FullPath, 200);
+    EXPECT_NEAR(seen[0].m_NormalizedTime, 0.75f, 1e-5f);
+    EXPECT_NEAR(seen[0].m_Length, 1.0f, 1e-6f);
+    EXPECT_EQ(seen[0].m_Loop, 1);
+}
+
+TEST_F(AnimatorBehaviourFixture, ABehaviourDestroyingItsAnimatorStopsTheMessagesAfterIt)
+{
+    BuildTwoStates(*controller, 1);
+    MakeBehaviour();
+    MakeBehaviour();
+    Describe({{BehaviourKey(200, 0), {0, 1}}});
+    record.onCall = [&](const StateMachineBehaviourCall& call) {
+        if (call.message == 1)
+            DestroyObjectChecked(call.animator);
+    };
+    MakeAnimator();
+    Frame(0.25);
+    animator = nullptr;
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"OnStateEnter state 100 layer 0"})) << "neither the second behaviour nor the move message";
+}
+
+// The dispatch alone, over a sender of fixed answers.
+struct FixedBehaviourSender final : IStateMachineBehaviourSender
+{
+    bool IsValid() const override { return valid; }
+    bool HasBehaviourInstances() const override { return !instances.empty(); }
+    const std::vector<InstanceID>& GetBehaviourInstances() const override { return instances; }
+    const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const override { return description; }
+    Animator* GetAnimator() const override { return nullptr; }
+    AnimatorControllerPlayable* GetPlayable() const override { return nullptr; }
+    bool valid = true;
+    std::vector<InstanceID> instances;
+    StateMachineBehaviourVectorDescription description;
+};
+
+TEST_F(AnimatorBehaviourFixture, AnUnknownMessageIsWarnedForEachBehaviourAndCallsNothing)
+{
+    FixedBehaviourSender sender;
+    sender.instances = {MakeBehaviour()->GetInstanceID(), MakeBehaviour()->GetInstanceID()};
+    sender.description.m_StateMachineBehaviourRanges.pairs.push_back({BehaviourKey(42, 0), StateRange{0, 2}});
+    sender.description.m_StateMachineBehaviourIndices = {0, 1};
+    OrvanEngine::AnimatorStateInfo info;
+    {
+        LogCapture log;
+        EXPECT_FALSE(DispatchBehaviourMessage(sender, 42, 0, 3, true, &info, 0));
+        EXPECT_FALSE(DispatchBehaviourMessage(sender, 42, 0, 255, true, &info, 0));
+        EXPECT_TRUE(log.ExpectMessages({"Unknow Message ID: 3", "Unknow Message ID: 3", "Unknow Message ID: ff", "Unknow Message ID: ff"}));
+    }
+    EXPECT_TRUE(record.calls.empty());
+    // True when one call ended without an exception; false when every one threw.
+    EXPECT_TRUE(DispatchBehaviourMessage(sender, 42, 0, 32, false, nullptr, 42));
+    record.answer = kBehaviourThrew;
+    EXPECT_FALSE(DispatchBehaviourMessage(sender, 42, 0, 32, false, nullptr, 42));
+    EXPECT_EQ(record.calls.size(), 4u);
+    EXPECT_EQ(record.calls[0], "OnStateMachineEnter machine 42 layer 0");
+    // A sender gone before the first call calls nothing.
+    sender.valid = false;
+    record.calls.clear();
+    EXPECT_FALSE(DispatchBehaviourMessage(sender, 42, 0, 1, true, &info, 0));
+    EXPECT_TRUE(record.calls.empty());
 }
 } // namespace animruntimetest

@@ -244,13 +244,13 @@ TEST_F(AnimatorFixture, ThePassesCallTheEvaluationAsCullingAndCallbacksSay)
     PlayOwn();
     Frame();
     // A generic animator's pose is evaluated before it is written.
-    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8", "pose", "write"}));
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 103", "OnAnimatorMove", "behaviours 8", "pose", "write"}));
 
     // Culling the pose write while invisible: events fire, no transform is written.
     A().SetCullingMode(kAnimatorCullPoseWrite);
     g_AnimatorRecord.calls.clear();
     Frame();
-    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8"}));
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 103", "OnAnimatorMove", "behaviours 8"}));
     // Culling everything: nothing at all.
     A().SetCullingMode(kAnimatorCullAll);
     g_AnimatorRecord.calls.clear();

@@ -228,3 +228,5 @@ void RegisterPlayableBindings()
 #undef PLAYABLE_CALL
 #undef PLAYABLES_CALL
 }
+
+ScriptPlayable ScriptPlayableHandleOf(Playable* playable) { return Playable_HandleOf(playable); }

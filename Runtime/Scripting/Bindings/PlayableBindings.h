@@ -60,3 +60,10 @@ struct PlayableGraphServices
 void SetPlayableGraphServices(const PlayableGraphServices* services);
 
 void RegisterPlayableBindings();
+
+namespace OrvanEngine::Experimental::Director
+{
+struct Playable;
+}
+// The script handle of a native playable (the default handle without a graph).
+OrvanEngine::Experimental::Director::Playable ScriptPlayableHandleOf(Playable* playable);

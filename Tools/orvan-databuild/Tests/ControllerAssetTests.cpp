@@ -3,7 +3,9 @@
 // trees, behaviour ranges, its size), and the refusals naming the file and field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <sys/stat.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Tools/orvan-databuild/ControllerAssets.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
@@ -141,6 +144,63 @@ TEST(ControllerAssets, ADescriptionCompilesIntoTheConstantItNames)
     EXPECT_EQ(c->GetStateMachineBehaviours().size(), 2u);
     EXPECT_EQ(c->GetStateMachineBehaviours()[0].GetInstanceID(), 900);
     file.DestroyObjects();
+}
+
+TEST(ControllerAssets, ANestedMachineIsEnteredThroughItsEntryAndItsBehavioursAreKeyedByItsPath)
+{
+    ControllerAssetClasses();
+    const std::string text = R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "behaviours": ["Game.Log"],
+        "states": [{"name": "A", "transitions": [{"to": "Sub"}]}],
+        "stateMachines": [{"name": "Sub", "defaultState": "C", "behaviours": ["Game.Log"],
+                           "states": [{"name": "B"}, {"name": "C", "behaviours": ["Game.Log"]}]}]}}]})";
+    SerializedFileBuilder file("controllernested.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Nested", text, kControllerTestClips, kControllerTestBehaviours, error);
+    ASSERT_NE(c, nullptr) << error;
+    const StateMachineConstant& sm = *c->GetControllerConstant()->m_StateMachineArray[0];
+    ASSERT_EQ(sm.m_StateConstantCount, 3u);
+    ASSERT_EQ(sm.m_SelectorStateConstantCount, 2u);
+    // Selector k is destination 30000 + k: the layer's machine, then "Sub", whose entry leads to C.
+    EXPECT_EQ(sm.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState, 30001u);
+    const SelectorStateConstant& sub = *sm.m_SelectorStateConstantArray[1];
+    EXPECT_TRUE(sub.m_IsEntry);
+    EXPECT_EQ(sub.m_FullPathID, ComputeCRC32("Base.Sub", 8));
+    ASSERT_EQ(sub.m_TransitionConstantCount, 1u);
+    EXPECT_EQ(sub.m_TransitionConstantArray[0]->m_Destination, 2u);
+    EXPECT_EQ(sm.m_SelectorStateConstantArray[0]->m_FullPathID, ComputeCRC32("Base", 4));
+    // Ranges of the layer's machine, the nested one and the state, sorted by id.
+    const auto& ranges = c->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges.pairs;
+    ASSERT_EQ(ranges.size(), 3u);
+    std::vector<uint32_t> ids;
+    for (const auto& r : ranges)
+    {
+        EXPECT_EQ(r.first.m_LayerIndex, 0);
+        ids.push_back(r.first.m_StateID);
+    }
+    std::vector<uint32_t> want = {ComputeCRC32("Base", 4), ComputeCRC32("Base.Sub", 8), ComputeCRC32("Base.Sub.C", 10)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ids, want);
+    file.DestroyObjects();
+
+    const std::pair<std::string, const char*> bad[] = {
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A", "transitions": [{"to": "Sub"}]}],
+             "stateMachines": [{"name": "Sub", "states": [{"name": "B"}]}]}}]})",
+         "field layers[0].stateMachine.states[0].transitions[0].to: the state machine 'Sub' has no default state"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}],
+             "stateMachines": [{"name": "Sub", "defaultState": "Q", "states": [{"name": "B"}]}]}}]})",
+         "field layers[0].stateMachine.stateMachines[0].defaultState: unknown state 'Q'"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}],
+             "stateMachines": [{"name": "Sub", "states": [{"name": "B"}]}, {"name": "Sub", "states": [{"name": "C"}]}]}}]})",
+         "field layers[0].stateMachine.stateMachines[1].name: the state machine 'Sub' is declared twice"},
+    };
+    for (const auto& [broken, problem] : bad)
+    {
+        SerializedFileBuilder again("controllernestedbad.assets");
+        LogCapture quiet;
+        EXPECT_EQ(BuildAnimatorControllerFromDescription(again, 1, "Case", broken, kControllerTestClips, kControllerTestBehaviours, error), nullptr);
+        EXPECT_EQ(error, problem);
+        again.DestroyObjects();
+    }
 }
 
 TEST(ControllerAssets, BrokenDescriptionsNameTheField)
