@@ -58,6 +58,19 @@ enum class NetworkReachability : int32_t
     ReachableViaLocalAreaNetwork = 2,
 };
 
+// What RequestUserAuthorization asks for (flags: both at once is WebCam | Microphone).
+enum class UserAuthorization : int32_t
+{
+    WebCam = 1,
+    Microphone = 2,
+};
+constexpr UserAuthorization operator|(UserAuthorization a, UserAuthorization b)
+{
+    return static_cast<UserAuthorization>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+
+class AsyncOperation;
+
 // A static class; its script class is what the engine calls back by name.
 class Application : public ScriptObject
 {
@@ -112,6 +125,12 @@ public:
     static void ExternalEval(const Ref<String>& script);
     // The text ExternalCall sends (null args raise the null-reference error).
     static std::string ExternalCallText(std::string_view functionName, const Ref<Array<Ref<ScriptObject>>>& args);
+
+    // Asks the user for the webcam or the microphone: done at once when granted before,
+    // else when the user answers the engine's dialog (drawn by the GUI, which meanwhile
+    // gives every event to it). HasUserAuthorization tells the answer.
+    static Ref<AsyncOperation> RequestUserAuthorization(UserAuthorization mode);
+    static bool HasUserAuthorization(UserAuthorization mode);
 
     static AdvertisingIdentifierCallback& advertisingIdentifierCallback();
     static void InvokeOnAdvertisingIdentifierCallback(Ref<String> advertisingId, bool trackingEnabled);

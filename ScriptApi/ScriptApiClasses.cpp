@@ -24,6 +24,7 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/GUILayer.h"
+#include "ScriptApi/UserAuthorizationDialog.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/GL.h"
 #include "ScriptApi/Mesh.h"
@@ -156,6 +157,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterGUIEventClasses(img);
     RegisterGUIStyleClasses(img);
     RegisterGUIClasses(img);
+    RegisterUserAuthorizationDialogClasses(img);
     RegisterTextureClasses(img);
     RegisterComputeBufferClass(img);
     iOS::RegisterNotificationClasses(img);

@@ -686,7 +686,7 @@ TEST_F(ScriptingStartup, EveryInternalCallOfTheGUIScriptClassesIsRegistered)
 {
     using namespace OrvanEngine;
     const char* sources[] = {"ScriptApi/GUI.cpp", "ScriptApi/GUIStyle.cpp", "ScriptApi/GUIEvent.cpp", "ScriptApi/GUIAutoLayout.cpp",
-                             "ScriptApi/TextEditor.cpp", "ScriptApi/TextEditorField.cpp"};
+                             "ScriptApi/TextEditor.cpp", "ScriptApi/TextEditorField.cpp", "ScriptApi/UserAuthorizationDialog.cpp"};
     const std::regex call("\"(OrvanEngine\\.[A-Za-z0-9_]+::[A-Za-z0-9_]+)\\(");
     std::vector<std::string> named, unresolved;
     for (const char* file : sources)

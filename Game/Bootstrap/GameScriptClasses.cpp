@@ -29,6 +29,7 @@
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/GUISample.h"
+#include "Game/Samples/AuthorizationSample.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/AnimatorSample.h"
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
@@ -98,6 +99,7 @@ void RegisterGameScriptClasses()
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
+    img.Class<AuthorizationSample>("Game", "AuthorizationSample").Base<MonoBehaviour>().Method("Start", &AuthorizationSample::Start).Field("modes", &AuthorizationSample::modes);
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);

@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIStyleRecord.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIBindings.h"
+#include "Runtime/IMGUI/UserAuthorization.h"
 
 #include <algorithm>
 
@@ -206,8 +207,15 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     struct PopDisplay
     {
         std::vector<int>& stack;
-        ~PopDisplay() { stack.pop_back(); }
-    } pop{m_DisplayStack};
+        int& inputs;
+        bool input;
+        ~PopDisplay()
+        {
+            stack.pop_back();
+            inputs -= input ? 1 : 0;
+        }
+    } pop{m_DisplayStack, m_InputDispatches, dispatch};
+    m_InputDispatches += dispatch ? 1 : 0;
 
     s.keyboardControl = m_KeyboardControl[d];
     s.pixelsPerPoint = 1.0f;
@@ -425,4 +433,5 @@ void InstallIMGUIModule()
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUI::set_depth", &GUI_SetDepth);
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_GetGUIDepth);
     RegisterIMGUIBindings();
+    RegisterUserAuthorizationBindings();
 }

@@ -74,6 +74,8 @@ public:
     bool IsGUIBehaviour(InstanceID behaviour) const;
     size_t GetGUIBehaviourCount() const { return m_Behaviours.size(); }
     bool GetLastMouseUsed() const { return m_LastMouseUsed; }
+    // Whether an input event (not a repaint) is being handed out now.
+    bool IsDispatchingInput() const { return m_InputDispatches > 0; }
     float GetLastInputTime(int displayIndex) const { return m_LastInputTime[Clamp(displayIndex)]; }
     // The master event of the display adopts this record (the script side's call).
     void SetNativeEvent(OrvanEngine::Event* event);
@@ -112,6 +114,7 @@ private:
     InputEvent m_LastEvent[kGUIDisplayCount];
     float m_LastInputTime[kGUIDisplayCount] = {};
     bool m_LastMouseUsed = false;
+    int m_InputDispatches = 0;
     std::vector<int> m_DisplayStack;
     std::unordered_map<InstanceID, ControlIDList> m_IDLists;
 

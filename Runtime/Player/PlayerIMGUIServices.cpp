@@ -2,10 +2,11 @@
 // its input hook (slot 19: after the physics interpolation, before the script
 // mouse events) and its repaint (slot 44: after each display's cameras and
 // overlay canvases, sRGB writes off); the default skin and its images from the
-// built-in resources.
+// built-in resources; the user-authorization dialog.
 #include "Runtime/IMGUI/GUIDefaultSkin.h"
 #include "Runtime/IMGUI/GUISkinDescription.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/UserAuthorization.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
@@ -51,6 +52,8 @@ void InstallIMGUIEngineServices()
     IMGUIModule& module = GetIMGUIModule();
     module.services.cursorLocked = &IMGUICursorLocked;
     module.services.realtimeSinceStartup = &IMGUIRealtime;
+    // A waiting webcam or microphone request: its dialog takes the GUI's events.
+    module.services.authorizationDialog = &GetUserAuthorizationDialog;
     SetIIMGUI(&module);
     SetDefaultGUISkinSource(&IMGUIBuiltinSkinText, &IMGUIBuiltinSkinImage);
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
