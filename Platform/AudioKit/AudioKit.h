@@ -163,7 +163,8 @@ public:
     int getLength(unsigned* frames) const;
     int getFormat(int* channels, int* frequency) const;
     int getNumSubSounds(int* count) const;
-    int getOpenState() const { return m_OpenState; }   // 0 ready, 2 error
+    // 0 ready, 1 opening in the background (kNonBlocking: finished by the next update), 2 error.
+    int getOpenState() const { return m_OpenState; }
     int setLoopPoints(unsigned start, unsigned end);
     int setMode(uint32_t mode);
     uint32_t getMode() const { return m_Mode; }
@@ -186,6 +187,9 @@ private:
     uint32_t m_Mode = 0;
     int m_OpenState = 0;
     int m_SubSounds = 0;
+    // A background opening: the bytes read and how they are to be decoded.
+    std::vector<uint8_t> m_PendingBytes;
+    CreateSoundInfo m_PendingInfo;
     void* m_UserData = nullptr;
 };
 
@@ -347,6 +351,11 @@ public:
     void setRecording(bool record) { m_Recording = record; }
     const std::vector<float>& recorded() const { return m_Recorded; }
     const SystemCounters& counters() const { return m_Counters; }
+    // Test face: the next playSound calls answer these results in turn (0 plays);
+    // while stalled, background openings never finish.
+    void scriptPlaySoundResults(std::vector<int> results) { m_ScriptedPlays = std::deque<int>(results.begin(), results.end()); }
+    void setOpeningStalled(bool stalled) { m_OpeningStalled = stalled; }
+    uint64_t playSoundCalls() const { return m_PlaySoundCalls; }
     int getChannelsPlaying(int* channels, int* real) const;
 
     ~System();
@@ -362,6 +371,9 @@ private:
     void Mix(unsigned frames);
     void DetachChannel(Channel* channel);
     void DestroyChannel(Channel* channel);
+    // Detaches a playing channel and tells its owner through the end callback.
+    void EndChannel(Channel* channel);
+    void FinishOpenings();
     void ChooseRealVoices();
     int ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes);
     void FinishOutput();
@@ -394,6 +406,9 @@ private:
     std::vector<Channel*> m_MixEnded, m_MixPlaying;
     SystemCounters m_Counters;
     std::unique_ptr<OutputState> m_OutputState;
+    std::deque<int> m_ScriptedPlays;
+    bool m_OpeningStalled = false;
+    uint64_t m_PlaySoundCalls = 0;
 };
 
 // Decoders, exposed for the tests and the fuzz targets: bytes → interleaved floats.

@@ -527,6 +527,16 @@ int System::createSound(const char* nameOrData, uint32_t mode, const CreateSound
     std::unique_ptr<Sound> made(new Sound());
     made->m_System = this;
     made->m_Mode = mode;
+    if ((mode & kNonBlocking) && !(mode & kOpenRaw))
+    {
+        // Opened in the background: decoded by the next update, playable from then on.
+        made->m_OpenState = 1;
+        made->m_PendingBytes.assign(data, data + size);
+        made->m_PendingInfo = ci;
+        *sound = made.get();
+        m_SoundStore.push_back(std::move(made));
+        return kOk;
+    }
     int result;
     if (mode & kOpenRaw)
     {
@@ -548,5 +558,28 @@ int System::createSound(const char* nameOrData, uint32_t mode, const CreateSound
     *sound = made.get();
     m_SoundStore.push_back(std::move(made));
     return kOk;
+}
+
+void System::FinishOpenings()
+{
+    if (m_OpeningStalled)
+        return;
+    for (auto& sound : m_SoundStore)
+    {
+        Sound& s = *sound;
+        if (s.m_OpenState != 1)
+            continue;
+        const int result = DecodeAny(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
+                                     s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
+        std::vector<uint8_t>().swap(s.m_PendingBytes);
+        if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
+        {
+            s.m_Samples.clear();
+            s.m_OpenState = 2;
+            continue;
+        }
+        s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
+        s.m_OpenState = 0;
+    }
 }
 } // namespace audiokit

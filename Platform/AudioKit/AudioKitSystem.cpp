@@ -126,7 +126,7 @@ int DSP::release()
         if (channel->m_SourceDSP == this)
         {
             channel->m_SourceDSP = nullptr;
-            system->DetachChannel(channel.get());
+            system->EndChannel(channel.get());
         }
     }
     if (m_Release)
@@ -190,8 +190,8 @@ int Sound::release()
     for (auto& channel : system->m_ChannelStore)
         if (channel->m_Sound == this)
         {
+            system->EndChannel(channel.get());
             channel->m_Sound = nullptr;
-            system->DetachChannel(channel.get());
         }
     auto& store = system->m_SoundStore;
     store.erase(std::remove_if(store.begin(), store.end(), [this](const std::unique_ptr<Sound>& s) { return s.get() == this; }), store.end());
@@ -392,7 +392,7 @@ int Channel::isVirtual(bool* isVirtual) const
 }
 int Channel::stop()
 {
-    m_System->DetachChannel(this);
+    m_System->EndChannel(this);
     return kOk;
 }
 
@@ -798,6 +798,14 @@ int System::playSound(Sound* sound, ChannelGroup* group, bool paused, Channel** 
         return kErrNotReady;
     if (sound->m_OpenState != 0)
         return kErrNotReady;
+    ++m_PlaySoundCalls;
+    if (!m_ScriptedPlays.empty())
+    {
+        const int scripted = m_ScriptedPlays.front();
+        m_ScriptedPlays.pop_front();
+        if (scripted != kOk)
+            return scripted;
+    }
     if (m_ChannelStore.size() >= size_t(m_VirtualVoices))
     {
         // Every voice in use: the stopped ones are given back first.
@@ -864,6 +872,15 @@ int System::getChannelsPlaying(int* channels, int* real) const
     return kOk;
 }
 
+void System::EndChannel(Channel* channel)
+{
+    if (!channel->m_Playing)
+        return;
+    DetachChannel(channel);
+    if (channel->m_Callback)
+        channel->m_Callback(channel, kChannelCallbackEnd, 0);
+}
+
 void System::DetachChannel(Channel* channel)
 {
     if (!channel->m_Playing)
@@ -881,6 +898,7 @@ int System::update()
     m_ChannelStore.erase(std::remove_if(m_ChannelStore.begin(), m_ChannelStore.end(),
                                         [](const std::unique_ptr<Channel>& c) { return !c->m_Playing && !c->m_UserData; }),
                          m_ChannelStore.end());
+    FinishOpenings();
     if (m_Manual)
         return kOk;
     const double now = WallSeconds();
@@ -1260,11 +1278,7 @@ void System::Mix(unsigned frames)
     if (m_OutputState)
         WriteOutput(*m_OutputState, out.data(), frames);
     for (Channel* c : ended)
-    {
-        DetachChannel(c);
-        if (c->m_Callback)
-            c->m_Callback(c, kChannelCallbackEnd, 0);
-    }
+        EndChannel(c);
     m_MixOut = std::move(out);
     m_MixEnded = std::move(ended);
 }

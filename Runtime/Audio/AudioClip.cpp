@@ -17,14 +17,24 @@ SampleClip::~SampleClip()
 
 void SampleClip::ReleaseSound()
 {
-    if (!m_Sound)
-        return;
-    // A sound of a kit that has since closed is gone with it.
+    const bool hadSound = m_SoundHandle.IsValid();
+    m_SoundHandle.Release();
     AudioManager* manager = GetAudioManagerOrNull();
-    if (manager && manager->GetAudioSystem() == m_SoundSystem && manager->GetSoundManager())
-        manager->GetSoundManager()->Release(m_Sound);
-    m_Sound = nullptr;
-    m_SoundSystem = nullptr;
+    if (hadSound && manager && !m_Resource.m_Source.empty())
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->UnloadClip(*this);
+}
+
+void SampleClip::ReleaseSoundIfSame(const SoundHandle& handle)
+{
+    if (m_SoundHandle.IsValid() && m_SoundHandle == handle)
+        m_SoundHandle.Release();
+}
+
+uint32_t SampleClip::GetChannelFlags() const
+{
+    const bool streams = (CalculateMode() & audiokit::kCreateStream) != 0;
+    return streams || (m_IsTrackerFormat && m_LoadType == 1) ? uint32_t(SoundHandle::kInstancePerChannel) : 0u;
 }
 
 int SampleClip::GetEffectiveLoadType() const
@@ -65,54 +75,60 @@ uint32_t SampleClip::CalculateMode() const
     return mode;
 }
 
-SampleClip::LoadState SampleClip::GetLoadState() const
+SoundHandle::LoadState SampleClip::GetLoadState() const
 {
     AudioManager* manager = GetAudioManagerOrNull();
     if (!manager || manager->IsAudioDisabled())
-        return kUnloaded;
-    if (m_Sound && m_SoundSystem == manager->GetAudioSystem())
-        return kLoaded;
-    return m_Failed ? kFailed : kUnloaded;
+        return SoundHandle::kUnloaded;
+    return m_SoundHandle.GetLoadState();
 }
 
-audiokit::Sound* SampleClip::GetSound()
+void SampleClip::CreateSoundHandle()
 {
     AudioManager* manager = GetAudioManagerOrNull();
-    audiokit::System* system = manager ? manager->GetAudioSystem() : nullptr;
-    if (!system || !manager->GetSoundManager())
-        return nullptr;
-    if (m_Sound && m_SoundSystem == system)
-        return m_Sound;
-    m_Sound = nullptr;
-    if (m_Resource.m_Source.empty() || m_Failed)
-        return nullptr;
-    int result = 0;
-    m_Sound = manager->GetSoundManager()->GetSound(m_Resource.m_Source.c_str(), m_Resource.m_Offset, m_Resource.m_Size, m_SubsoundIndex,
-                                                   CalculateMode(), &result);
-    if (!m_Sound)
-    {
-        // Reported once; the clip stays silent.
-        m_Failed = true;
-        ErrorStringObject(FormatString("Error: Cannot create audio sound of '%s' (%s): %s", GetName(), m_Resource.m_Source.c_str(),
-                                       audiokit::ResultString(result))
-                              .c_str(),
-                          GetInstanceID());
-        return nullptr;
-    }
-    m_SoundSystem = system;
-    return m_Sound;
+    SoundManager* sounds = manager && manager->GetAudioSystem() ? manager->GetSoundManager() : nullptr;
+    if (!sounds || m_Resource.m_Source.empty() || m_SoundHandle.IsValid())
+        return;
+    m_SoundHandle = sounds->GetHandle(m_Resource, m_SubsoundIndex, CalculateMode(), GetChannelFlags(), this, false);
+}
+
+SoundChannel SampleClip::CreateChannel(bool paused)
+{
+    AudioManager* manager = GetAudioManagerOrNull();
+    if (!manager || !manager->GetAudioSystem())
+        return SoundChannel();
+    if (!m_SoundHandle.IsValid())
+        CreateSoundHandle();
+    return m_SoundHandle.CreateChannel(paused);
 }
 
 bool SampleClip::LoadAudioData()
 {
-    GetSound();
+    AudioManager* manager = GetAudioManagerOrNull();
+    if (!manager || !manager->GetAudioSystem())
+        return true;
+    CreateSoundHandle();
+    if (!m_PreloadAudioData)
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->RegisterModifiedClip(*this);
     return true;
 }
 
 bool SampleClip::UnloadAudioData()
 {
-    ReleaseSound();
-    m_Failed = false;
+    AudioManager* manager = GetAudioManagerOrNull();
+    if (!manager || !manager->GetAudioSystem())
+        return true;
+    const SoundHandle::LoadState state = m_SoundHandle.GetLoadState();
+    if (state == SoundHandle::kLoadingBase || state == SoundHandle::kLoadingSubSound)
+        WarningStringObject(FormatString("Unloading the audio data of '%s' while it is still loading", GetName()).c_str(), GetInstanceID());
+    m_SoundHandle.Release();
+    if (SoundManager* sounds = manager->GetSoundManager())
+    {
+        sounds->UnloadClip(*this);
+        if (m_PreloadAudioData)
+            sounds->RegisterModifiedClip(*this);
+    }
     return true;
 }
 
@@ -127,7 +143,7 @@ void AudioClip::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     if (m_PreloadAudioData && GetEffectiveLoadType() != 2)
-        GetSound();
+        CreateSoundHandle();
 }
 
 void AudioClip::CleanupBeforeDestroy()

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Objects/NamedObject.h"
 
@@ -15,22 +17,25 @@ class SampleClip : public NamedObject
 public:
     SampleClip(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    enum LoadState
-    {
-        kUnloaded = 0,
-        kLoading = 1,
-        kLoaded = 2,
-        kFailed = 3,
-    };
-    LoadState GetLoadState() const;
+    // The load state of the clip's sound; unloaded while audio is off.
+    SoundHandle::LoadState GetLoadState() const;
     // The kit mode of the clip: loop, 3D, software, the load type's creation bit
     // with its corrections (short streams kept compressed, wide compressed clips streamed).
     uint32_t CalculateMode() const;
+    // kInstancePerChannel for a streamed clip: every playing channel reads a stream of its own.
+    uint32_t GetChannelFlags() const;
     int GetEffectiveLoadType() const;
     bool LoadAudioData();
     bool UnloadAudioData();
-    // The sound, opened on first use; null when audio is off or it failed.
-    audiokit::Sound* GetSound();
+    // Opens the clip's sound through the sound manager when it has none.
+    void CreateSoundHandle();
+    // A paused channel of the clip's sound (opened first when needed); empty when audio is off.
+    SoundChannel CreateChannel(bool paused);
+    const SoundHandle& GetSoundHandle() const { return m_SoundHandle; }
+    // Lets go of the clip's sound when it is the given one (a stream that ended reopens on the next play).
+    void ReleaseSoundIfSame(const SoundHandle& handle);
+    void SetLoadInBackground(bool background) { m_LoadInBackground = background; }
+    bool GetLoadInBackground() const { return m_LoadInBackground; }
     const StreamedResource& GetResource() const { return m_Resource; }
     float GetLength() const { return m_Length; }
     int GetFrequency() const { return m_Frequency; }
@@ -71,9 +76,7 @@ protected:
     bool m_Legacy3D = false;
     StreamedResource m_Resource;
     int32_t m_CompressionFormat = 0;
-    audiokit::Sound* m_Sound = nullptr;
-    audiokit::System* m_SoundSystem = nullptr;   // the kit the sound belongs to
-    bool m_Failed = false;
+    SoundHandle m_SoundHandle;
 };
 
 class AudioClip : public SampleClip

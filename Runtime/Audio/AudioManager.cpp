@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -56,7 +57,7 @@ float RolloffCallback(audiokit::Channel* channel, float)
     if (!channel || channel->getUserData(&data) != audiokit::kOk)
         return 1.0f;
     const SoundChannelInstance* instance = SoundChannelInstance::FromUserData(data);
-    return instance && instance->source ? instance->source->GetDistanceAttenuation() : 1.0f;
+    return instance && instance->m_AudioSource ? instance->m_AudioSource->GetDistanceAttenuation() : 1.0f;
 }
 
 // A frame's walk over a copy of a list (a step may add or remove members); the

@@ -239,40 +239,65 @@ void AudioSource::UpdateRouting()
         AUDIO_CHECK(target->addGroup(m_WetGroup), kSourcePath);
 }
 
-SoundChannelInstance* AudioSource::NewInstance(audiokit::Channel* channel)
+AudioSourceVoice* AudioSource::NewVoice(const SoundChannel& channel)
 {
-    m_Instances.emplace_back(new SoundChannelInstance());
-    SoundChannelInstance* instance = m_Instances.back().get();
-    instance->source = this;
-    instance->channel = channel;
-    channel->setUserData(instance);
-    return instance;
+    m_Voices.emplace_back(new AudioSourceVoice());
+    AudioSourceVoice* voice = m_Voices.back().get();
+    voice->channel = channel;
+    if (SoundChannelInstance* instance = channel.Get())
+        instance->m_AudioSource = this;
+    return voice;
 }
 
-void AudioSource::ReleaseInstance(SoundChannelInstance* instance)
+void AudioSource::OnChannelEnded(SoundChannelInstance* channel)
 {
-    if (!instance)
+    for (size_t i = 0; i < m_Voices.size(); ++i)
+        if (m_Voices[i]->channel.Get() == channel)
+        {
+            if (m_Voices[i].get() == m_Main)
+                m_Main = nullptr;
+            m_Voices.erase(m_Voices.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+
+void AudioSource::ReleaseVoice(AudioSourceVoice* voice)
+{
+    if (!voice)
         return;
-    if (instance->channel && GetAudioKitSystem() == m_GroupSystem)
-    {
-        instance->channel->stop();
-        // Without user data the kit gives the voice back at its next update.
-        instance->channel->setUserData(nullptr);
-    }
-    if (instance == m_Main)
+    if (voice == m_Main)
         m_Main = nullptr;
-    m_Instances.erase(std::remove_if(m_Instances.begin(), m_Instances.end(),
-                                     [instance](const std::unique_ptr<SoundChannelInstance>& i) { return i.get() == instance; }),
-                      m_Instances.end());
+    // Taken out of the list first: the channel's end calls back into OnChannelEnded.
+    std::unique_ptr<AudioSourceVoice> owned;
+    for (size_t i = 0; i < m_Voices.size(); ++i)
+        if (m_Voices[i].get() == voice)
+        {
+            owned = std::move(m_Voices[i]);
+            m_Voices.erase(m_Voices.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    if (!owned)
+        return;
+    if (SoundChannelInstance* instance = owned->channel.Get())
+    {
+        instance->m_AudioSource = nullptr;
+        if (GetAudioKitSystem() == m_GroupSystem)
+            instance->Stop();
+    }
+}
+
+void AudioSource::StopVoices()
+{
+    while (!m_Voices.empty())
+        ReleaseVoice(m_Voices.back().get());
+    m_Main = nullptr;
 }
 
 void AudioSource::ReleaseChannels()
 {
     ForgetPlayingFilter();
     DetachAudioSourceFilters(*this, m_GroupSystem && GetAudioKitSystem() == m_GroupSystem ? m_DryGroup : nullptr);
-    while (!m_Instances.empty())
-        ReleaseInstance(m_Instances.back().get());
-    m_Main = nullptr;
+    StopVoices();
     if (m_GroupSystem && GetAudioKitSystem() == m_GroupSystem)
     {
         if (m_DryGroup)
@@ -284,33 +309,30 @@ void AudioSource::ReleaseChannels()
     m_GroupSystem = nullptr;
 }
 
-void AudioSource::ApplyAllSettings(SoundChannelInstance& instance)
+void AudioSource::ApplyAllSettings(AudioSourceVoice& voice)
 {
-    audiokit::Channel* c = instance.channel;
+    SoundChannelInstance* c = voice.channel.Get();
     if (!c)
         return;
     UpdateRouting();
+    c->setChannelGroup(m_DryGroup);
     c->set3DDopplerLevel(m_DopplerLevel);
-    if (audiokit::Sound* sound = c->getSound())
-    {
-        int frequency = 0;
-        sound->getFormat(nullptr, &frequency);
-        c->setFrequency(float(frequency));
-    }
-    c->setPitch(std::fabs(m_Pitch));
+    c->m_Pitch = std::fabs(m_Pitch);
+    c->UpdatePitch();
     c->setPriority(m_Priority);
     c->set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
     c->setPan(m_Pan2D);
-    UpdateChannel3D(instance);
-    c->setVolume(m_Volume * instance.volumeScale);
-    if (&instance == m_Main)
-        c->setLoop(m_Loop);
+    UpdateChannel3D(voice);
+    c->m_SourceVolume = m_Volume * voice.volumeScale;
+    c->UpdateVolume();
+    if (&voice == m_Main)
+        c->SetLoop(m_Loop);
     c->setMute(m_Mute);
 }
 
-void AudioSource::UpdateChannel3D(SoundChannelInstance& instance)
+void AudioSource::UpdateChannel3D(AudioSourceVoice& voice)
 {
-    audiokit::Channel* c = instance.channel;
+    SoundChannelInstance* c = voice.channel.Get();
     if (!c)
         return;
     const Vector3f position = GetWorldPosition();
@@ -318,7 +340,8 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& instance)
     const TimeManager* time = GetTimeManagerIfExists();
     if (m_HasLastPosition && time && time->GetDeltaTime() > 0)
         velocity = (position - m_LastPosition) * (1.0f / time->GetDeltaTime());
-    c->set3DAttributes(KitVector(position), KitVector(velocity));
+    const audiokit::Vector kitPosition = KitVector(position), kitVelocity = KitVector(velocity);
+    c->set3DAttributes(&kitPosition, &kitVelocity);
     float distance = 0;
     const AudioManager* manager = GetAudioManagerOrNull();
     if (const AudioListener* listener = manager ? manager->GetActiveAudioListener() : nullptr)
@@ -329,7 +352,27 @@ void AudioSource::UpdateChannel3D(SoundChannelInstance& instance)
     const float t = m_MaxDistance > 0 ? distance / m_MaxDistance : 0.0f;
     c->set3DPanLevel(Clamp01(m_PanLevelCurve.Evaluate(t)));
     c->set3DSpread(Clamp01(m_SpreadCurve.Evaluate(t)) * 360.0f);
-    c->setReverbLevel(m_ReverbZoneMixCurve.Evaluate(t));
+    SoundReverbProperties reverb;
+    reverb.roomLevel = m_ReverbZoneMixCurve.Evaluate(t);
+    c->setReverbProperties(&reverb);
+}
+
+bool AudioSource::MainPlaying() const
+{
+    const SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;
+    if (!c)
+        return false;
+    if (c->IsPending())
+        return true;
+    bool playing = false;
+    c->isPlaying(&playing);
+    return playing;
+}
+
+bool AudioSource::IsMainChannelPending() const
+{
+    const SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;
+    return c && c->IsPending();
 }
 
 void AudioSource::Play(double time)
@@ -348,18 +391,13 @@ void AudioSource::Play(double time)
     if (AudioMixer* mixer = GetOutputMixer())
         mixer->WakeFromSuspend();
     AudioClip* clip = m_AudioClip;
-    if (m_Main && m_Main->channel)
+    if (m_Main && m_Main->paused && MainPlaying())
     {
-        bool playing = false;
-        m_Main->channel->isPlaying(&playing);
-        if (playing && m_Main->paused)
-        {
-            ApplyAllSettings(*m_Main);
-            m_Main->paused = false;
-            m_Paused = false;
-            UpdatePauseState();
-            return;
-        }
+        ApplyAllSettings(*m_Main);
+        m_Main->paused = false;
+        m_Paused = false;
+        UpdatePauseState();
+        return;
     }
     Stop();
     if (!clip && PlayCustomFilter())
@@ -376,31 +414,29 @@ void AudioSource::Play(double time)
                             GetInstanceID());
         return;
     }
-    audiokit::Sound* sound = clip->GetSound();
-    if (!sound)
-        return;
+    if (clip->GetLoadState() == SoundHandle::kUnloaded)
+        clip->LoadAudioData();
     AttachCustomFilters();
-    audiokit::Channel* channel = nullptr;
-    AUDIO_CHECK(manager->GetAudioSystem()->playSound(sound, m_DryGroup, true, &channel), kSourcePath);
-    if (!channel)
+    SoundChannel channel = clip->CreateChannel(true);
+    if (!channel.IsValid())
         return;
-    m_Main = NewInstance(channel);
+    m_Main = NewVoice(channel);
     ApplyAllSettings(*m_Main);
     m_Paused = false;
     m_HasScheduledStart = false;
-    channel->setPosition(0);
+    channel.Get()->SetPositionPCM(0);
     manager->ScheduleSource(*this, time);
 }
 
 void AudioSource::StartScheduled(uint64_t startTick)
 {
-    if (!m_Main || !m_Main->channel)
+    SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;
+    if (!c)
         return;
     if (startTick)
-        m_Main->channel->setDelay(startTick, 0);
+        c->setDelay(kDelayDSPClockStart, uint32_t(startTick >> 32), uint32_t(startTick));
     m_HasScheduledStart = true;
     UpdateChannel3D(*m_Main);
-    m_Main->channel->setPaused(false);
     UpdatePauseState();
 }
 
@@ -418,19 +454,16 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     if (AudioMixer* mixer = GetOutputMixer())
         mixer->WakeFromSuspend();
-    audiokit::Sound* sound = clip.GetSound();
-    if (!sound)
+    if (clip.GetLoadState() == SoundHandle::kUnloaded)
+        clip.LoadAudioData();
+    SoundChannel channel = clip.CreateChannel(true);
+    if (!channel.IsValid())
         return;
-    audiokit::Channel* channel = nullptr;
-    AUDIO_CHECK(manager->GetAudioSystem()->playSound(sound, m_DryGroup, true, &channel), kSourcePath);
-    if (!channel)
-        return;
-    SoundChannelInstance* instance = NewInstance(channel);
-    instance->volumeScale = volumeScale != volumeScale ? 1.0f : volumeScale;
-    ApplyAllSettings(*instance);
-    channel->setLoop(false);
+    AudioSourceVoice* voice = NewVoice(channel);
+    voice->volumeScale = volumeScale != volumeScale ? 1.0f : volumeScale;
+    ApplyAllSettings(*voice);
+    channel.Get()->SetLoop(false);
     manager->AddAudioSource(*this);
-    channel->setPaused(false);
     UpdatePauseState();
 }
 
@@ -463,13 +496,21 @@ bool AudioSource::PlayCustomFilter()
             filter->SetSource(nullptr);
             AUDIO_CHECK(m_DryGroup->removeDSP(dsp), kSourcePath);
         }
-        audiokit::Channel* channel = nullptr;
-        AUDIO_CHECK(manager->GetAudioSystem()->playDSP(dsp, m_DryGroup, true, &channel), kSourcePath);
-        if (!channel)
+        audiokit::Channel* kitChannel = nullptr;
+        AUDIO_CHECK(manager->GetAudioSystem()->playDSP(dsp, m_DryGroup, true, &kitChannel), kSourcePath);
+        if (!kitChannel)
             return false;
+        // A channel of no sound: the unit is the voice.
+        SoundChannel channel = SoundChannel::Create(SoundHandle(), true);
+        if (!channel.IsValid())
+        {
+            kitChannel->stop();
+            return false;
+        }
+        channel.Get()->SetFMODChannel(kitChannel);
         filter->SetPlayingSource(this);
         m_PlayingFilter = filter;
-        m_Main = NewInstance(channel);
+        m_Main = NewVoice(channel);
         ApplyAllSettings(*m_Main);
         m_Paused = false;
         m_HasScheduledStart = false;
@@ -515,9 +556,7 @@ void AudioSource::ForgetPlayingFilter()
 void AudioSource::Stop()
 {
     ForgetPlayingFilter();
-    while (!m_Instances.empty())
-        ReleaseInstance(m_Instances.back().get());
-    m_Main = nullptr;
+    StopVoices();
     m_HasScheduledStart = false;
     if (AudioManager* manager = GetAudioManagerOrNull())
         manager->RemoveAudioSource(*this);
@@ -534,19 +573,21 @@ void AudioSource::Pause()
 
 bool AudioSource::IsPlaying() const
 {
-    if (!m_Main || !m_Main->channel || m_Main->paused)
+    if (!m_Main || m_Main->paused)
         return false;
+    const SoundChannelInstance* c = m_Main->channel.Get();
     bool playing = false;
-    m_Main->channel->isPlaying(&playing);
+    if (c)
+        c->isPlaying(&playing);
     return playing;
 }
 
 bool AudioSource::IsVirtual() const
 {
-    if (!m_Main || !m_Main->channel)
-        return true;
+    const SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;
     bool isVirtual = true;
-    m_Main->channel->isVirtual(&isVirtual);
+    if (c)
+        c->isVirtual(&isVirtual);
     return isVirtual;
 }
 
@@ -554,28 +595,34 @@ void AudioSource::UpdatePauseState()
 {
     const AudioManager* manager = GetAudioManagerOrNull();
     const bool managerPaused = manager && manager->GetPaused(false);
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setPaused(managerPaused || instance->paused);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+        {
+            c->m_Paused = managerPaused || voice->paused;
+            c->UpdatePauseState();
+        }
 }
 
 void AudioSource::UpdateChannels()
 {
-    // Voices the kit ended are given back; a source with none left leaves the list.
-    for (size_t i = m_Instances.size(); i-- > 0;)
+    // Voices the kit ended are gone; one still waiting for its sound stays. A source with none left leaves the list.
+    for (size_t i = m_Voices.size(); i-- > 0;)
     {
-        SoundChannelInstance* instance = m_Instances[i].get();
-        bool playing = false;
-        if (instance->channel)
-            instance->channel->isPlaying(&playing);
-        if (!playing)
-            ReleaseInstance(instance);
+        if (i >= m_Voices.size())
+            continue;
+        AudioSourceVoice* voice = m_Voices[i].get();
+        SoundChannelInstance* c = voice->channel.Get();
+        bool alive = c && c->IsPending();
+        if (c && !alive)
+            c->isPlaying(&alive);
+        if (!alive)
+            ReleaseVoice(voice);
         else
-            UpdateChannel3D(*instance);
+            UpdateChannel3D(*voice);
     }
     m_LastPosition = GetWorldPosition();
     m_HasLastPosition = true;
-    if (m_Instances.empty())
+    if (m_Voices.empty())
         if (AudioManager* manager = GetAudioManagerOrNull())
             manager->RemoveAudioSource(*this);
 }
@@ -585,9 +632,12 @@ void AudioSource::FixedUpdateChannels() {}
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = Clamp01(volume);
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setVolume(m_Volume * instance->volumeScale);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+        {
+            c->m_SourceVolume = m_Volume * voice->volumeScale;
+            c->UpdateVolume();
+        }
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -611,17 +661,20 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     m_Pitch = pitch;
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setPitch(std::fabs(pitch));
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+        {
+            c->m_Pitch = std::fabs(pitch);
+            c->UpdatePitch();
+        }
 }
 
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = std::min(256, std::max(0, priority));
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setPriority(m_Priority);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+            c->setPriority(m_Priority);
 }
 
 void AudioSource::SetMinDistance(float distance)
@@ -629,40 +682,40 @@ void AudioSource::SetMinDistance(float distance)
     m_MinDistance = distance >= 0 ? distance : 0.0f;
     if (m_MaxDistance < m_MinDistance)
         m_MaxDistance = m_MinDistance;
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+            c->set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance >= m_MinDistance ? distance : m_MinDistance;
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+            c->set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
 }
 
 void AudioSource::SetStereoPan(float pan)
 {
     m_Pan2D = pan != pan ? 0.0f : std::min(1.0f, std::max(-1.0f, pan));
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setPan(m_Pan2D);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+            c->setPan(m_Pan2D);
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
-    if (m_Main && m_Main->channel)
-        m_Main->channel->setLoop(loop);
+    if (SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr)
+        c->SetLoop(loop);
 }
 
 void AudioSource::SetMute(bool mute)
 {
     m_Mute = mute;
-    for (const auto& instance : m_Instances)
-        if (instance->channel)
-            instance->channel->setMute(mute);
+    for (const auto& voice : m_Voices)
+        if (SoundChannelInstance* c = voice->channel.Get())
+            c->setMute(mute);
 }
 
 void AudioSource::SetSpatialBlend(float blend)

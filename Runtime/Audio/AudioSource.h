@@ -11,27 +11,19 @@
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 
 class AudioCustomFilter;
 class AudioSource;
 
-// A playing channel and its owner; the kit channel's user data. A voice ended in the
-// kit is released by its owner's next update.
-struct SoundChannelInstance
+// A voice of the source: the channel (empty once the kit ended it) and what the source asked of it.
+struct AudioSourceVoice
 {
-    static constexpr uint32_t kTag = 0x41534349;   // checked before the kit's user data is trusted
-    uint32_t tag = kTag;
-    AudioSource* source = nullptr;
-    audiokit::Channel* channel = nullptr;
+    SoundChannel channel;
     float volumeScale = 1.0f;
     bool paused = false;
-    static SoundChannelInstance* FromUserData(void* data)
-    {
-        auto* instance = static_cast<SoundChannelInstance*>(data);
-        return instance && instance->tag == kTag ? instance : nullptr;
-    }
 };
 
 struct AudioCurveKey
@@ -135,16 +127,24 @@ public:
     void FixedUpdateChannels();
     void UpdatePauseState();
     void ReleaseChannels();
+    // A channel of this source ended or was stopped while it waited for its sound.
+    void OnChannelEnded(SoundChannelInstance* channel);
+    // Effects follow whether the voice is real or virtual; the kit runs a virtual voice's units anyway.
+    void UpdateEffectActivation() {}
+    bool IsMainChannelPending() const;
 
 protected:
     ~AudioSource() override;
 
 private:
     bool InitializeGroups();
-    void ApplyAllSettings(SoundChannelInstance& instance);
-    void UpdateChannel3D(SoundChannelInstance& instance);
-    void ReleaseInstance(SoundChannelInstance* instance);
-    SoundChannelInstance* NewInstance(audiokit::Channel* channel);
+    void ApplyAllSettings(AudioSourceVoice& voice);
+    void UpdateChannel3D(AudioSourceVoice& voice);
+    void ReleaseVoice(AudioSourceVoice* voice);
+    AudioSourceVoice* NewVoice(const SoundChannel& channel);
+    // Stops every voice (each channel ends through the kit).
+    void StopVoices();
+    bool MainPlaying() const;
     bool PlayCustomFilter();
     // The game object's audio filters run on the source's own group, over its sound.
     void AttachCustomFilters();
@@ -173,9 +173,9 @@ private:
     PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
     bool m_PlayOnAwake = true;
 
-    SoundChannelInstance* m_Main = nullptr;
+    AudioSourceVoice* m_Main = nullptr;
     AudioCustomFilter* m_PlayingFilter = nullptr;   // without a clip, the filter that plays
-    std::vector<std::unique_ptr<SoundChannelInstance>> m_Instances;
+    std::vector<std::unique_ptr<AudioSourceVoice>> m_Voices;
     audiokit::ChannelGroup* m_DryGroup = nullptr;
     audiokit::ChannelGroup* m_WetGroup = nullptr;
     audiokit::System* m_GroupSystem = nullptr;

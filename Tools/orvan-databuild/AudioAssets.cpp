@@ -222,6 +222,16 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
         }
         loadType = it->value.GetInt();
     }
+    bool loadInBackground = false;
+    if (auto it = doc.FindMember("loadInBackground"); it != doc.MemberEnd())
+    {
+        if (!it->value.IsBool())
+        {
+            error = "field loadInBackground: true or false";
+            return nullptr;
+        }
+        loadInBackground = it->value.GetBool();
+    }
     auto* clip = static_cast<AudioClip*>(file.Produce(ClassID(AudioClip), localIdentifier));
     if (!clip)
     {
@@ -231,6 +241,7 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
     clip->SetName(name.c_str());
     const size_t frames = samples.size() / size_t(channels);
     clip->SetDescription(rate, channels, 16, float(double(frames) / rate), loadType, 0);
+    clip->SetLoadInBackground(loadInBackground);
     StreamedResource resource;
     resource.m_Source = kSoundBankFile;
     clip->SetResource(resource, int(bank.sounds.size()));

@@ -171,6 +171,61 @@ TEST_F(KitFixture, AVoiceEndsOnceWithItsCallbackAndALoopRunsOn)
     EXPECT_NEAR(Left(999), 0.25f * std::sqrt(0.5f), 1e-6f);
 }
 
+TEST_F(KitFixture, StoppingAVoiceOrReleasingItsSoundEndsItThroughItsCallbackOnce)
+{
+    ChannelEndCount = 0;
+    audiokit::Sound* sound = MonoSound(std::vector<float>(4800, 0.5f));
+    audiokit::Channel* stopped = Play(sound);
+    stopped->setCallback(&CountEnds);
+    stopped->stop();
+    stopped->stop();
+    EXPECT_EQ(ChannelEndCount, 1);
+    audiokit::Channel* orphan = Play(sound);
+    orphan->setCallback(&CountEnds);
+    sound->release();
+    EXPECT_EQ(ChannelEndCount, 2);
+    bool playing = true;
+    orphan->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+}
+
+TEST_F(KitFixture, ABackgroundOpeningIsPlayableAfterTheNextUpdateAndABrokenOneFails)
+{
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(480, 0.5f), 1, 48000);
+    std::vector<uint8_t> broken = wav;
+    broken.resize(20);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::CreateSoundInfo brokenInfo;
+    brokenInfo.length = broken.size();
+    const uint32_t mode = audiokit::kOpenMemory | audiokit::kNonBlocking;
+    audiokit::Sound* good = nullptr;
+    audiokit::Sound* bad = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), mode, &info, &good), audiokit::kOk);
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(broken.data()), mode, &brokenInfo, &bad), audiokit::kOk);
+    EXPECT_EQ(good->getOpenState(), 1);
+    audiokit::Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(good, nullptr, true, &channel), audiokit::kErrNotReady);
+    // A stalled opening stays open; the update after it is released finishes both.
+    system->setOpeningStalled(true);
+    system->update();
+    EXPECT_EQ(good->getOpenState(), 1);
+    system->setOpeningStalled(false);
+    system->update();
+    EXPECT_EQ(good->getOpenState(), 0);
+    EXPECT_EQ(bad->getOpenState(), 2);
+    unsigned frames = 0;
+    good->getLength(&frames);
+    EXPECT_EQ(frames, 480u);
+    EXPECT_EQ(system->playSound(bad, nullptr, true, &channel), audiokit::kErrNotReady);
+    // Scripted answers come first, then plays go through again.
+    system->scriptPlaySoundResults({audiokit::kErrNotReady, audiokit::kErrChannelAlloc});
+    EXPECT_EQ(system->playSound(good, nullptr, true, &channel), audiokit::kErrNotReady);
+    EXPECT_EQ(system->playSound(good, nullptr, true, &channel), audiokit::kErrChannelAlloc);
+    EXPECT_EQ(system->playSound(good, nullptr, true, &channel), audiokit::kOk);
+    EXPECT_EQ(system->playSoundCalls(), 3u);
+}
+
 TEST_F(KitFixture, GroupVolumesMultiplyMuteSilencesAndAUnitFiltersTheGroup)
 {
     audiokit::ChannelGroup* group = nullptr;

@@ -51,6 +51,7 @@ TEST(AudioAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
         {R"({"frequency": 440, "duration": 1, "waveform": "organ"})", "field waveform: one of sine, square, saw, noise"},
         {R"({"frequency": 440, "duration": 1, "envelope": {"attack": 2}})", "field envelope.attack: 2.000000 is outside 0.000000 to 1.000000"},
         {R"({"frequency": 440, "duration": 1, "loadType": 3})", "field loadType: 0 (decompress on load), 1 (compressed in memory) or 2 (streaming)"},
+        {R"({"frequency": 440, "duration": 1, "loadInBackground": "yes"})", "field loadInBackground: true or false"},
         // A tune: its notes give the frequencies and the length.
         {R"({"duration": 1, "notes": [{"frequency": 440, "duration": 1}]})",
          "field notes: a tune takes its frequencies and length from its notes, not from frequency or duration"},
@@ -85,7 +86,8 @@ TEST(AudioAssets, ASineBecomesAClipOfItsBankEntry)
     SoundBankBuilder bank;
     std::string error;
     AudioClip* first =
-        BuildAudioClipFromDescription(file, 1, "Low", R"({"frequency": 100, "duration": 0.5, "rate": 8000, "amplitude": 0.5})", bank, error);
+        BuildAudioClipFromDescription(file, 1, "Low", R"({"frequency": 100, "duration": 0.5, "rate": 8000, "amplitude": 0.5, "loadInBackground": true})",
+                                      bank, error);
     AudioClip* second = BuildAudioClipFromDescription(file, 2, "Tone",
                                                       R"({"frequency": 1000, "duration": 0.25, "rate": 8000, "channels": 2, "amplitude": 0.5,
                                                           "envelope": {"attack": 0.125}})",
@@ -93,6 +95,8 @@ TEST(AudioAssets, ASineBecomesAClipOfItsBankEntry)
     ASSERT_NE(first, nullptr) << error;
     ASSERT_NE(second, nullptr) << error;
     EXPECT_EQ(second->GetSubsoundIndex(), 1);
+    EXPECT_TRUE(first->GetLoadInBackground());
+    EXPECT_FALSE(second->GetLoadInBackground());
     EXPECT_EQ(second->GetChannels(), 2);
     EXPECT_EQ(second->GetFrequency(), 8000);
     EXPECT_FLOAT_EQ(second->GetLength(), 0.25f);
