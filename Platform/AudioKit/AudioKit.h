@@ -425,6 +425,8 @@ int ReadBankTable(const uint8_t* data, size_t size, std::vector<BankEntry>& entr
 std::vector<uint8_t> WriteBank(const std::vector<std::pair<std::string, std::pair<int, std::vector<uint8_t>>>>& sounds);
 std::vector<uint8_t> EncodeWavFloat(const std::vector<float>& samples, int channels, int frequency);
 std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int frequency);
+// An Ogg Vorbis stream of interleaved samples (1 or 2 channels) at a VBR quality of -0.1 to 1.
+int EncodeVorbis(const std::vector<float>& samples, int channels, int frequency, float quality, std::vector<uint8_t>& out);
 // The constant-power pan law: gains of the left and right side for pan -1..1.
 void PanGains(float pan, float& left, float& right);
 } // namespace audiokit

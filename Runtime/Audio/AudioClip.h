@@ -10,6 +10,13 @@
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Objects/NamedObject.h"
 
+// How a clip's data is stored (m_CompressionFormat).
+enum AudioCompressionFormat
+{
+    kAudioCompressionPCM = 0,
+    kAudioCompressionVorbis = 1,
+};
+
 class SampleClip : public NamedObject
 {
     ORVAN_DECLARE_OBJECT(SampleClip, NamedObject)

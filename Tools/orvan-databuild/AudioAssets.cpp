@@ -232,6 +232,38 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
         }
         loadInBackground = it->value.GetBool();
     }
+    // Stored as 16-bit PCM, or compressed to Ogg Vorbis at a quality (-0.1 to 1).
+    bool vorbis = false;
+    if (auto it = doc.FindMember("codec"); it != doc.MemberEnd())
+    {
+        const std::string codec = it->value.IsString() ? it->value.GetString() : "";
+        if (codec != "pcm" && codec != "vorbis")
+        {
+            error = "field codec: pcm or vorbis";
+            return nullptr;
+        }
+        vorbis = codec == "vorbis";
+    }
+    double quality = 0.6;
+    if (!Number(doc, "quality", 0.6, -0.1, 1.0, quality, error))
+        return nullptr;
+    if (doc.HasMember("quality") && !vorbis)
+    {
+        error = "field quality: only a vorbis sound has a quality";
+        return nullptr;
+    }
+    std::vector<uint8_t> encoded;
+    if (vorbis)
+    {
+        const int result = audiokit::EncodeVorbis(samples, channels, rate, float(quality), encoded);
+        if (result != audiokit::kOk)
+        {
+            error = std::string("field codec: the sound cannot be encoded as vorbis (") + audiokit::ResultString(result) + ")";
+            return nullptr;
+        }
+    }
+    else
+        encoded = audiokit::EncodeWav16(samples, channels, rate);
     auto* clip = static_cast<AudioClip*>(file.Produce(ClassID(AudioClip), localIdentifier));
     if (!clip)
     {
@@ -240,12 +272,12 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
     }
     clip->SetName(name.c_str());
     const size_t frames = samples.size() / size_t(channels);
-    clip->SetDescription(rate, channels, 16, float(double(frames) / rate), loadType, 0);
+    clip->SetDescription(rate, channels, 16, float(double(frames) / rate), loadType, vorbis ? kAudioCompressionVorbis : kAudioCompressionPCM);
     clip->SetLoadInBackground(loadInBackground);
     StreamedResource resource;
     resource.m_Source = kSoundBankFile;
     clip->SetResource(resource, int(bank.sounds.size()));
-    bank.sounds.push_back({name, {audiokit::kSoundTypeWav, audiokit::EncodeWav16(samples, channels, rate)}});
+    bank.sounds.push_back({name, {vorbis ? audiokit::kSoundTypeOggVorbis : audiokit::kSoundTypeWav, std::move(encoded)}});
     bank.clips.push_back(clip);
     return clip;
 }

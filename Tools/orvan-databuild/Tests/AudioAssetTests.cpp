@@ -52,6 +52,9 @@ TEST(AudioAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
         {R"({"frequency": 440, "duration": 1, "envelope": {"attack": 2}})", "field envelope.attack: 2.000000 is outside 0.000000 to 1.000000"},
         {R"({"frequency": 440, "duration": 1, "loadType": 3})", "field loadType: 0 (decompress on load), 1 (compressed in memory) or 2 (streaming)"},
         {R"({"frequency": 440, "duration": 1, "loadInBackground": "yes"})", "field loadInBackground: true or false"},
+        {R"({"frequency": 440, "duration": 1, "codec": "mp3"})", "field codec: pcm or vorbis"},
+        {R"({"frequency": 440, "duration": 1, "codec": "vorbis", "quality": 2})", "field quality: 2.000000 is outside -0.100000 to 1.000000"},
+        {R"({"frequency": 440, "duration": 1, "quality": 0.5})", "field quality: only a vorbis sound has a quality"},
         // A tune: its notes give the frequencies and the length.
         {R"({"duration": 1, "notes": [{"frequency": 440, "duration": 1}]})",
          "field notes: a tune takes its frequencies and length from its notes, not from frequency or duration"},
@@ -219,4 +222,46 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
         EXPECT_EQ(error, c.error) << c.json;
         file.DestroyObjects();
     }
+}
+
+TEST(AudioAssets, AVorbisSoundIsACompressedClipWhoseBankEntryDecodesToTheSynthesisedWave)
+{
+    AudioAssetClasses();
+    SerializedFileBuilder file("soundvorbis.assets");
+    SoundBankBuilder bank;
+    std::string error;
+    const char* description = R"({"frequency": 440, "duration": 0.5, "rate": 48000, "channels": 2, "amplitude": 0.5, "codec": "vorbis"})";
+    AudioClip* clip = BuildAudioClipFromDescription(file, 1, "Tone", description, bank, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->GetCompressionFormat(), int(kAudioCompressionVorbis));
+    ASSERT_EQ(bank.sounds.size(), 1u);
+    EXPECT_EQ(bank.sounds[0].second.first, int(audiokit::kSoundTypeOggVorbis));
+    const std::vector<uint8_t>& ogg = bank.sounds[0].second.second;
+    ASSERT_GE(ogg.size(), 4u);
+    EXPECT_EQ(std::string(ogg.begin(), ogg.begin() + 4), "OggS");
+    std::vector<float> wave, decoded;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(SynthesiseSound(description, wave, channels, rate, error)) << error;
+    EXPECT_LT(ogg.size(), wave.size() * 2 / 4) << "well under the 16-bit PCM size";
+    int decodedChannels = 0, decodedRate = 0;
+    ASSERT_EQ(audiokit::DecodeVorbis(ogg.data(), ogg.size(), decoded, decodedChannels, decodedRate), audiokit::kOk);
+    EXPECT_EQ(decodedChannels, 2);
+    EXPECT_EQ(decodedRate, 48000);
+    ASSERT_EQ(decoded.size(), wave.size()) << "every frame, no more";
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < wave.size(); ++i)
+    {
+        signal += double(wave[i]) * wave[i];
+        noise += double(decoded[i] - wave[i]) * (decoded[i] - wave[i]);
+    }
+    EXPECT_GT(10 * std::log10(signal / noise), 30.0) << "signal to noise in dB";
+    // The same sound encodes to the same bytes (builds are reproducible).
+    SoundBankBuilder again;
+    ASSERT_NE(BuildAudioClipFromDescription(file, 2, "Tone", description, again, error), nullptr) << error;
+    EXPECT_EQ(again.sounds[0].second.second, ogg);
+    std::vector<uint8_t> refused;
+    EXPECT_EQ(audiokit::EncodeVorbis(wave, 3, 48000, 0.5f, refused), audiokit::kErrInvalidParam);
+    EXPECT_EQ(audiokit::EncodeVorbis(wave, 2, 48000, std::nanf(""), refused), audiokit::kErrInvalidParam);
+    EXPECT_TRUE(refused.empty());
+    file.DestroyObjects();
 }
