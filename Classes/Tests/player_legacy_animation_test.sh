@@ -28,7 +28,8 @@
 # script component is reported and not called. "Stepper" (white, near (0, -3)) adds the middle
 # second of its clip Step (frames 30 to 90 at 60 a second) as "StepMiddle" when it starts and
 # plays it: its square is where Step's keys put it at 0.5 s plus the cut's looped time. A curve
-# on the cube's script component drives its field "swing", which each beat logs.
+# on the cube's script component drives its field "swing", which each beat logs. The event at
+# 1.25 s calls OnRest, a coroutine: it logs once in that pass and once in the next.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -129,6 +130,9 @@ for n, t in enumerate(times, 1):
         # Then the cube's other two script components in their order: the one taking two numbers is
         # reported (below) and not called, the next still hears it.
         want.append("LegacyAnimationSample: echo of the swing, float 0.250")
+        # 1.25 s: OnRest is a coroutine, its first step in that pass, its second in the next.
+        want.append("LegacyAnimationSample: rest begins at %.3f" % (0.02 + 37 * step))
+        want.append("LegacyAnimationSample: rest ends at %.3f" % (0.02 + 38 * step))
     if n == 2:
         want.append(mark)   # 2.25 s: the loop's second pass over the mark
 if lines != want:

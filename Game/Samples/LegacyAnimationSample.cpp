@@ -65,6 +65,16 @@ void LegacyAnimationSample::OnMark(OrvanEngine::Ref<OrvanEngine::Texture2D> text
     OrvanEngine::Debug::Log("LegacyAnimationSample: mark with the texture " + (texture ? OrvanEngine::ToUTF8(texture->get_name()) : std::string("none")));
 }
 
+OrvanEngine::Enumerator LegacyAnimationSample::OnRest()
+{
+    char text[80];
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: rest begins at %.3f", static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(text);
+    co_yield nullptr;
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: rest ends at %.3f", static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(text);
+}
+
 void LegacyAnimationSampleEcho::OnMark(OrvanEngine::Ref<LegacyAnimationSample>)
 {
     OrvanEngine::Debug::Log("LegacyAnimationSample: a texture reached a handler of a script component");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScriptApi/Animation.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Texture.h"
 
@@ -22,6 +23,8 @@ public:
     void OnSwing(OrvanEngine::Ref<OrvanEngine::AnimationEvent> event);
     // Handed the event's object: a texture.
     void OnMark(OrvanEngine::Ref<OrvanEngine::Texture2D> texture);
+    // A coroutine: its first step at the event, its second a frame later.
+    OrvanEngine::Enumerator OnRest();
 
     // "LegacyAnimationSample: beat <n> at time <t>, at (<x>, <y>)", three decimals.
     static std::string BeatText(int32_t beat, float time, float x, float y);

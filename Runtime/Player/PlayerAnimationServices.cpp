@@ -24,6 +24,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptMessages.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -187,7 +188,13 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
                               behaviour.GetInstanceID());
             continue;
         }
-        InvokeMessageMethod(behaviour, *method, argument.Get());
+        // A handler written as a coroutine runs as one of its behaviour (its first step at once).
+        const ScriptClass* returns = method->returnType ? method->returnType->GetClass() : nullptr;
+        if (returns && ScriptClassIsSubclassOf(returns, FindClassInImage(&GetCoreLibraryImage(), "System.Collections", "IEnumerator")) &&
+            (method->params.empty() || argument))
+            CallMethodOrStartCoroutine(behaviour, *method, argument.Get());
+        else
+            InvokeMessageMethod(behaviour, *method, argument.Get());
         if (!FindObjectByInstanceID(goID))
             return;
     }
