@@ -24,11 +24,16 @@ build_game_server_bundle
 fail=0
 expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }; }
 
-run_checked 1 -batchmode -bundle "$work/bundle" -frames 3100 \
-  -console "later 2400 promotions state" \
-  -console "later 2500 promotions show promo-link" -console "later 2530 menu state" -console "later 2560 menu close" \
-  -console "later 2600 promotions show promo-trig" -console "later 2630 menu state" -console "later 2660 menu close" \
-  -console "later 2700 promotions claim promo-gift" -console "later 2750 promotions state" -console "later 2750 save"
+# The lines count their frames from the download's arrival (its time on the wall clock, so its
+# frame, depends on the machine's load), and the run ends 350 frames after the save.
+arrived="when Promotions: 3 running then"
+printf '{ "events": [ { "after": "Console: save", "frame": 350, "do": "terminate" } ] }\n' > "$work/end.json"
+run_checked 1 -batchmode -bundle "$work/bundle" -frames 3100 -scenario "$work/end.json" \
+  -console "$arrived promotions state" \
+  -console "$arrived later 100 promotions show promo-link" -console "$arrived later 130 menu state" -console "$arrived later 160 menu close" \
+  -console "$arrived later 200 promotions show promo-trig" -console "$arrived later 230 menu state" -console "$arrived later 260 menu close" \
+  -console "$arrived later 300 promotions claim promo-gift" -console "$arrived later 350 promotions state" -console "$arrived later 350 save"
+expect "Console: save"
 expect "Commands: a currency reward of 50 queued"
 expect "Commands: the player is renamed"
 expect "Promotions: promotion promo-bad dropped, key priority: the value is not a whole number"

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/OperationCommands.h"
@@ -19,6 +21,8 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Time.h"
@@ -158,6 +162,54 @@ TEST_F(OperationPatternTest, StartupLinesRunInOrderAsTypedAndARefusedLineLeavesT
     EXPECT_EQ(MessagesWith(log, "Console: tally was refused").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Console: no command is named fly").size(), 1u);
     EXPECT_TRUE(StartupConsole::NativeLines().empty()) << "the test world has no lines";
+}
+
+// "when TEXT... then LINE..." runs its line on the step after a line holding the text is logged, once:
+// not for a line logged before it ran, nor for the console's echo of another word naming the same text.
+TEST_F(OperationPatternTest, AWhenWordRunsItsLineOnceAfterItsTextIsLogged)
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("tally"), "TallyCommand", [](const std::vector<std::string>& w) { return std::make_shared<TallyCommand>(w); });
+    OperationCommands::RegisterAll();
+    ServiceRegistry::set_Coroutines(service);
+    TallyCommand::Shared().total = 0;
+    // As the engine hands a logged line to the script callbacks.
+    const auto logged = [](const std::string& text) {
+        OrvanEngine::Application::CallLogCallback(OrvanEngine::String::New(text), OrvanEngine::String::New(""), OrvanEngine::LogType::Log, true);
+    };
+    logged("Feed: 3 running");
+    ScriptLogCapture log;
+    std::vector<OrvanEngine::Enumerator> routines;
+    // As the console runs a line: its echo, then the word's first step.
+    for (const char* line : {"when Feed: 3 running then tally 4", "when Feed: 3 running then tally 5"})
+    {
+        logged(std::string("Console: ") + line);
+        std::optional<ConsoleCommands::Selection> selected = ConsoleCommands::Select(line);
+        ASSERT_TRUE(selected);
+        routines.push_back(selected->Command->Create(selected->Words)->Run());
+        routines.back()->MoveNext();
+    }
+    const auto stepAll = [&] {
+        for (OrvanEngine::Enumerator& r : routines)
+            r->MoveNext();
+    };
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 0) << "the earlier line and the console's echo do not count";
+    logged("Feed: 2 running");
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 0);
+    logged("Feed: 3 running (a, b, c)");
+    EXPECT_EQ(TallyCommand::Shared().total, 0) << "the line waits for the routine's next step";
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 45) << "both, in order";
+    EXPECT_EQ(MessagesWith(log, "Console: tally 4").size(), 1u);
+    logged("Feed: 3 running");
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 45) << "once only";
+    routines.clear();
+    ConsoleCommands::Unregister("tally");
+    ServiceRegistry::ClearServices();
+    for (const auto& words : std::initializer_list<std::vector<std::string>>{{}, {"then", "tally", "1"}, {"Feed:", "then"}, {"Feed:", "tally", "1"}})
+        EXPECT_THROW(WhenLoggedCommand{words}, OrvanEngine::ScriptException) << words.size() << " words";
 }
 
 // "debug N" (or a switch's name) flips the build's switch N as the cheat screen's toggle does; a line

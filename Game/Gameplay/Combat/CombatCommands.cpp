@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "ScriptApi/Application.h"
 
 namespace Game
 {
@@ -138,11 +139,55 @@ OrvanEngine::Enumerator LaterCommand::Run()
     }(m_Frames, m_Line);
 }
 
+WhenLoggedCommand::WhenLoggedCommand(const std::vector<std::string>& words)
+{
+    size_t then = 0;
+    while (then < words.size() && words[then] != kThen)
+        ++then;
+    if (then == 0 || then + 1 >= words.size())
+        ThrowArgument("when TEXT... then LINE...: a text to wait for and a line to run");
+    for (size_t i = 0; i < words.size(); ++i)
+        if (i < then)
+            m_Text += (i > 0 ? " " : "") + words[i];
+        else if (i > then)
+            m_Line += (i > then + 1 ? " " : "") + words[i];
+}
+
+OrvanEngine::Enumerator WhenLoggedCommand::Run()
+{
+    return [](std::string text, std::string line) -> OrvanEngine::Enumerator {
+        // The listener only notes the line: the console line runs from this routine, not
+        // from inside whatever was logging.
+        const auto seen = std::make_shared<bool>(false);
+        const OrvanEngine::Application::LogCallback listener(
+            [seen, text](OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String>, OrvanEngine::LogType) {
+                if (*seen || message.IsNullReference())
+                    return;
+                const std::string logged = OrvanEngine::ToUTF8(message);
+                if (logged.rfind("Console: ", 0) != 0 && logged.find(text) != std::string::npos)
+                    *seen = true;
+            });
+        // Removed however the routine ends, stopped with its host included.
+        struct Unlisten
+        {
+            OrvanEngine::Application::LogCallback callback;
+            ~Unlisten() { OrvanEngine::Application::remove_logMessageReceived(callback); }
+        };
+        OrvanEngine::Application::add_logMessageReceived(listener);
+        const Unlisten unlisten{listener};
+        while (!*seen)
+            co_yield nullptr;
+        StartupConsole::RunLines({line}, Deref(ServiceRegistry::get_Coroutines()));
+    }(m_Text, m_Line);
+}
+
 void CombatCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("buff"), "TimedBuffCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<TimedBuffCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("later"), "LaterCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<LaterCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("when"), "WhenLoggedCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<WhenLoggedCommand>(words); });
 }
 } // namespace Game

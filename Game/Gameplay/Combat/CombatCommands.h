@@ -2,7 +2,8 @@
 // Debug console words of the buffs: "buff SECONDS" (above 0) puts a timed buff on the
 // active hero once one stands on a floor and logs its life (its end, and how
 // much was left whenever the floor's phase changed); "later FRAMES LINE..."
-// runs a console line that many frames later.
+// runs a console line that many frames later; "when TEXT... then LINE..." runs it
+// once a line holding TEXT is logged.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,22 @@ public:
 
 private:
     int32_t m_Frames;
+    std::string m_Line;
+};
+
+// Waits for what a run is after (a download's arrival) instead of a guessed number of
+// frames: LINE runs on the frame after the first line holding TEXT is logged. Only lines
+// logged after the word ran count, and not the console's own echo of a typed line
+// ("Console: ..."), which holds the TEXT of every such word.
+class WhenLoggedCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kThen = "then";
+    explicit WhenLoggedCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::string m_Text;
     std::string m_Line;
 };
 
