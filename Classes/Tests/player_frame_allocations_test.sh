@@ -4,7 +4,7 @@
 # the memory manager's own count of the main thread's heap allocations per frame
 # ("-logframeallocations"). The engine's update, culling and drawing make none on a
 # steady frame; what is left is the game's own (target searches, paths, coroutines),
-# a few dozen at most.
+# a few dozen at most. Seeded: the same fight, so the same count, on every run.
 #   player_frame_allocations_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -13,7 +13,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-timeout 250 "$player" -bundle "$work/bundle" -frames 700 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
+ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/bundle" -frames 700 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
     -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { tail -40 "$work/out"; echo "exit status $status"; fail=1; }
