@@ -175,7 +175,8 @@ void PerformFrame()
     if (!PlayerIsPaused())
         PlayerUpdateInputBeforeFrame();
     pal::Application& shared = pal::Application::Shared();
-    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), static_cast<unsigned long long>(shared.Options().frames), shared.IsHeadless()));
+    // The run's end as known now: a scenario's terminate once its frame is known ends it before -frames.
+    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.IsHeadless()));
     PlayerRunLoop();
     if (!s_HaveDrainDate)
         s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait

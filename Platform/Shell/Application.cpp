@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -139,10 +140,21 @@ namespace pal
         size_t next = 0;
         // Steps counted from the refresh that logged a line holding their "after" text:
         // what a run takes to get there (a scene load) then moves them along.
-        struct Waiting { std::string after; uint64_t frames; PropertyValue action; bool done = false; };
+        struct Waiting { std::string after; uint64_t frames; PropertyValue action; bool done = false; bool terminates = false; };
         std::vector<Waiting> waiting;
         std::map<std::string, uint64_t> marks;
+        // The earliest frame a terminate step is known to run at (none: the largest value).
+        uint64_t terminateAt = std::numeric_limits<uint64_t>::max();
     };
+
+    namespace
+    {
+        bool IsTerminateStep(const PropertyValue& step)
+        {
+            const PropertyValue* d = step.Find("do");
+            return d && d->GetKind() == PropertyValue::kString && d->AsString() == "terminate";
+        }
+    }
 
     // The delegate, destroyed with the application at exit, still drops its display
     // links and observers: the main run loop and notification centre must outlive it.
@@ -202,12 +214,14 @@ namespace pal
                     if (const PropertyValue* after = e.Find("after"))
                     {
                         if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
-                            m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e});
+                            m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e, false, IsTerminateStep(e)});
                         else
                             std::fprintf(stderr, "orvan: a scenario step's \"after\" must be a text; the step is left out\n");
                         continue;
                     }
                     m_Scenario->steps.push_back({static_cast<uint64_t>(f->AsInteger()), e});
+                    if (IsTerminateStep(e))
+                        m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, static_cast<uint64_t>(f->AsInteger()));
                 }
             std::stable_sort(m_Scenario->steps.begin(), m_Scenario->steps.end(),
                              [](const Scenario::Step& a, const Scenario::Step& b) { return a.frame < b.frame; });
@@ -608,8 +622,26 @@ namespace pal
         if (!m_Scenario)
             return;
         for (const Scenario::Waiting& w : m_Scenario->waiting)
-            if (!m_Scenario->marks.count(w.after) && line.find(w.after) != std::string::npos)
-                m_Scenario->marks.emplace(w.after, m_RefreshesRun);
+        {
+            auto mark = m_Scenario->marks.find(w.after);
+            if (mark == m_Scenario->marks.end())
+            {
+                if (line.find(w.after) == std::string::npos)
+                    continue;
+                mark = m_Scenario->marks.emplace(w.after, m_RefreshesRun).first;
+            }
+            // A step whose frames would overflow never comes.
+            if (w.terminates && !w.done && w.frames <= std::numeric_limits<uint64_t>::max() - mark->second)
+                m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, mark->second + w.frames);
+        }
+    }
+
+    uint64_t Application::KnownRunEnd() const
+    {
+        uint64_t end = m_Options.frames > 0 ? static_cast<uint64_t>(m_Options.frames) : 0;
+        if (m_Scenario && m_Scenario->terminateAt != std::numeric_limits<uint64_t>::max() && (end == 0 || m_Scenario->terminateAt < end))
+            end = m_Scenario->terminateAt;
+        return end;
     }
 
     void Application::RunScenarioFrame(uint64_t frame)

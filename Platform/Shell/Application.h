@@ -115,6 +115,10 @@ namespace pal
         int ExitStatus() const { return m_ExitStatus; }
         // The display refreshes the last Run fired.
         uint64_t RefreshesRun() const { return m_RefreshesRun; }
+        // The refreshes Run will have fired when it stops, as far as is known now: the frame
+        // limit, or sooner a scenario's terminate step whose frame is known (a fixed frame, or
+        // one counted from a line already logged). 0 while neither is known.
+        uint64_t KnownRunEnd() const;
         // A line the program logged on the main thread: the scenario's steps that wait
         // for a line holding their "after" text count their frames from this refresh.
         void NoteLogLine(const std::string& line);

@@ -309,6 +309,44 @@ TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
                                                 "began 3,4 all=1 phase=0", "tick 8", "ended 3,4 all=1 phase=3", "tick 9", "tick 10", "terminate"}));
 }
 
+// What a run draws with -draw-last counts back from this end: the frame limit, or sooner a
+// terminate step once its frame is known; a waiting one's from the refresh of its line.
+TEST_F(ApplicationTest, TheKnownRunEndIsTheFrameLimitOrAnEarlierTerminateOnceItsFrameIsKnown)
+{
+    Application& app = Application::Shared();
+    const char* waits = R"({"after": "HUD: shown", "frame": 500, "do": "terminate"}, {"after": "HUD: shown", "frame": 1, "do": "resignActive"},
+        {"after": "window on top", "frame": 3, "do": "terminate"})";
+    struct Case { int frames; std::string steps; uint64_t before; };
+    for (const Case& c : {Case{100, R"({"frame": 40, "do": "terminate"}, {"frame": 20, "do": "resignActive"})", 40},
+                          Case{30, R"({"frame": 40, "do": "terminate"})", 30}, Case{0, R"({"frame": 40, "do": "terminate"})", 40},
+                          Case{0, R"({"frame": 20, "do": "resignActive"})", 0}, Case{100, waits, 100}})
+    {
+        app.Reset();
+        WriteText(home / "s.json", "{\"events\": [" + c.steps + "]}");
+        ShellOptions o;
+        o.bundle = home.Path();
+        o.scenario = home / "s.json";
+        o.frames = c.frames;
+        ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+        EXPECT_EQ(app.KnownRunEnd(), c.before) << c.frames << " " << c.steps;
+    }
+    // The last case run: each refresh's view of the end.
+    std::vector<uint64_t> ends;
+    DisplayLink link([&] {
+        const uint64_t tick = app.RefreshesRun() + 1;
+        if (tick == 6)
+            app.NoteLogLine("HUD: shown");
+        if (tick == 10)
+            app.NoteLogLine("Menus: window on top");
+        ends.push_back(app.KnownRunEnd());
+    });
+    link.AddToRunLoop(RunLoop::Main());
+    EXPECT_EQ(app.Run(), 0);
+    // Refresh 5's line puts the first terminate at 505, past the limit; refresh 9's the second at 12.
+    EXPECT_EQ(ends, (std::vector<uint64_t>{100, 100, 100, 100, 100, 100, 100, 100, 100, 12, 12, 12}));
+    EXPECT_EQ(app.RefreshesRun(), 12u);
+}
+
 TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
 {
     struct Rotating : ViewController
