@@ -46,8 +46,10 @@ JSON
 start_game_server "$work/fixture.log" --seconds 900 --promotions "$work/promotions.json"
 build_game_server_bundle
 fail=0
-# The promotions are downloaded after the log-in and the upload; shown from this frame on.
-t=2500
+# The promotions are downloaded after the log-in and the upload, at a frame the machine's load decides
+# (the download takes wall-clock time): the console's lines count their frames from its arrival.
+arrived="when Promotions: 4 running then"
+t=100
 # Each run starts on a fresh record in a home of its own.
 home() { export ORVAN_HOME="$work/home$1"; mkdir -p "$ORVAN_HOME" || exit 2; }
 
@@ -103,18 +105,14 @@ ocr() { # frame rect name want
   grep -qF "$4" "$work/$3.txt" || { echo "OCR of $3 (expected '$4'):"; cat "$work/$3.txt"; fail=1; }
 }
 
-# The console's "later" counts from its own start and skips a floor's loading, whose length in
-# frames depends on the machine's load: the taps (40 frames on) and the floor runs' ends wait for
-# the game's own line of the offer shown (a scenario "after" mark), not for a fixed frame. Run 0
-# finds the frame the promotion shows at on floor 1; the screenshots of the runs on no floor come
-# 100 frames after it. The tapping runs stand on floor 1: an offer is bought on a floor.
-printf '{ "events": [ { "after": "Promotion offer: promo-none names no shop entry", "frame": 100, "do": "terminate" } ] }\n' > "$work/end_none.json"
-home 0
-run_checked 0 -batchmode -bundle "$work/bundle" $screen_args -frames $((t + 400 + 3000)) -scenario "$work/end_none.json" -console "enter 1" \
-  -console "later $t promotions show promo-none"
-shown=$(sed -n 's/^Promotion offer: promo-none names no shop entry .*, shown at frame \([0-9]*\)$/\1/p' "$work/out0" | head -n 1)
-[ -n "$shown" ] || { grep "Promotion" "$work/out0"; echo "run 0: the promotion was not shown"; exit 1; }
-end=$((shown + 100))
+# The console's "later" skips a floor's loading, whose length in frames depends on the machine's load
+# too: the taps (40 frames on) and every run's end wait for the game's own line of the offer shown
+# (a scenario "after" mark), not for a fixed frame. A run's frame limit only bounds a run whose
+# download or offer never comes. The screenshots come 100 frames after the offer showed, and only
+# the last refreshes draw. The tapping runs stand on floor 1: an offer is bought on a floor.
+limit=4000
+# The end, $2 frames after the first line holding $1.
+end_after() { printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "$1" "$2"; }
 # A tap at $1 (x y) 40 frames after the first line holding $2, and the run's end $3 frames after it.
 tap_after() {
   printf '{ "events": [ { "after": "%s", "frame": 40, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 42, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' \
@@ -122,9 +120,11 @@ tap_after() {
 }
 
 # The banner's offer.
+end_after "Promotion offer: promo-offer sells tier.1" 100 > "$work/end_offer.json"
 home 1
-run_checked 1 -bundle "$work/bundle" $screen_args -frames $end -screenshot "$work/pictured.png" \
-  -console "later $t promotions show promo-offer" -console "later $((t + 30)) menu state"
+run_checked 1 -bundle "$work/bundle" $screen_args -frames $limit -draw-last 10 -scenario "$work/end_offer.json" -screenshot "$work/pictured.png" \
+  -console "$arrived later $t promotions show promo-offer" -console "$arrived later $((t + 30)) menu state"
+expect 1 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 1 "Menus: top 27 content 63 busy false"
 expect 1 "Promotion offer: promo-offer sells tier.1 for 200, with its picture"
 expect 1 "Promotions: a picture of 40 x 20, the content $(cat "$work/height") high"
@@ -156,9 +156,11 @@ sys.exit(bad)
 PY
 
 # The plain offer: no picture, the entry's reward in the first row.
+end_after "Promotion offer: promo-plain sells gems.offer1" 100 > "$work/end_plain.json"
 home 2
-run_checked 2 -bundle "$work/bundle" $screen_args -frames $end -screenshot "$work/plain.png" \
-  -console "later $t promotions show promo-plain" -console "later $((t + 30)) menu state"
+run_checked 2 -bundle "$work/bundle" $screen_args -frames $limit -draw-last 10 -scenario "$work/end_plain.json" -screenshot "$work/plain.png" \
+  -console "$arrived later $t promotions show promo-plain" -console "$arrived later $((t + 30)) menu state"
+expect 2 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 2 "Menus: top 27 content 63 busy false"
 expect 2 "Promotion offer: promo-plain sells gems.offer1 for 80, 1 reward rows"
 ocr plain.png row0 row0 "40 Gems"
@@ -167,8 +169,8 @@ ocr plain.png row0 row0 "40 Gems"
 read bx by < "$work/buy_plain"
 tap_after "$bx $by" "Promotion offer: promo-none names no shop entry" 150 > "$work/tap_none.json"
 home 3
-run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 50 + 3000)) -scenario "$work/tap_none.json" -console "enter 1" \
-  -console "later $((t - 5)) gain Gems 100" -console "later $t promotions show promo-none" -console "later $((t + 80)) menu state"
+run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames $limit -scenario "$work/tap_none.json" -console "enter 1" \
+  -console "$arrived later $((t - 5)) gain Gems 100" -console "$arrived later $t promotions show promo-none" -console "$arrived later $((t + 80)) menu state"
 expect 3 "Promotion offer: promo-none names no shop entry (\"floor.reached\"); nothing is sold"
 expect 3 "Menus: top 27 content 63 busy false"
 [ "$(count 3 "Offers: 1 reward(s) granted")" -eq 0 ] || { echo "run 3: the offer naming nothing sold something"; fail=1; }
@@ -177,8 +179,8 @@ expect 3 "Menus: top 27 content 63 busy false"
 read bx by < "$work/buy_pictured"
 tap_after "$bx $by" "Promotion offer: promo-offer sells tier.1" 360 > "$work/tap_buy.json"
 home 4
-run_checked 4 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 260 + 3000)) -scenario "$work/tap_buy.json" -console "enter 1" \
-  -console "later $((t - 5)) gain Gems 300" -console "later $t promotions show promo-offer" -console "later $((t + 250)) menu state"
+run_checked 4 -batchmode -bundle "$work/bundle" $screen_args -frames $limit -scenario "$work/tap_buy.json" -console "enter 1" \
+  -console "$arrived later $((t - 5)) gain Gems 300" -console "$arrived later $t promotions show promo-offer" -console "$arrived later $((t + 250)) menu state"
 expect 4 "Promotion offer: tier.1 ended with 1"
 expect 4 "Promotions: promo-offer used (bought)"
 grep -q "^Menus: top 26" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the ceremony is not on top after the purchase"; fail=1; }
@@ -221,26 +223,26 @@ assert after == before - 200, (before, after)
 PY
 # The gift priced in gems: short, then paid.
 read ax ay < "$work/action"
+end_after "Promotion: promo-chest shown" 100 > "$work/end_gift.json"
 home 5
-run_checked 5 -bundle "$work/bundle" $screen_args -frames $end -screenshot "$work/gift.png" \
-  -console "later $t promotions show promo-chest" -console "later $((t + 30)) menu state"
+run_checked 5 -bundle "$work/bundle" $screen_args -frames $limit -draw-last 10 -scenario "$work/end_gift.json" -screenshot "$work/gift.png" \
+  -console "$arrived later $t promotions show promo-chest" -console "$arrived later $((t + 30)) menu state"
+expect 5 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 5 "Menus: top 27 content 62 busy false"
 expect 5 "Promotion: promo-chest shown for 12 of currency kind 2, 1 reward rows"
 ocr gift.png price price "12"
-# The gift's runs stand on no floor: their taps follow the frame run 5 showed it at.
-gift=$(sed -n 's/^Promotion: promo-chest shown .*, shown at frame \([0-9]*\)$/\1/p' "$work/out5" | head -n 1)
-[ -n "$gift" ] || { echo "run 5: the gift was not shown"; exit 1; }
-printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  $((gift + 40)) "$ax" "$ay" $((gift + 42)) "$ax" "$ay" > "$work/tap_gift.json"
+# The gift's runs stand on no floor: their taps follow the gift's line too.
+tap_after "$ax $ay" "Promotion: promo-chest shown" 160 > "$work/tap_gift.json"
 home 6
-run_checked 6 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 50)) -scenario "$work/tap_gift.json" \
-  -console "later $t promotions show promo-chest" -console "later $((t + 80)) menu state"
+run_checked 6 -batchmode -bundle "$work/bundle" $screen_args -frames $limit -scenario "$work/tap_gift.json" \
+  -console "$arrived later $t promotions show promo-chest" -console "$arrived later $((t + 80)) menu state"
 expect 6 "Promotions: promo-chest needs 2 more of currency kind 2; the top-up opens and nothing is paid"
 expect 6 "Top-up: 2 of currency kind 2 missing"
 expect 6 "Menus: top 10 content 31 busy false"
+tap_after "$ax $ay" "Promotion: promo-chest shown" 370 > "$work/tap_gift7.json"
 home 7
-run_checked 7 -batchmode -bundle "$work/bundle" $screen_args -frames $((end + 260)) -scenario "$work/tap_gift.json" \
-  -console "later $((t - 5)) gain Gems 100" -console "later $t promotions show promo-chest" -console "later $((t + 250)) menu state"
+run_checked 7 -batchmode -bundle "$work/bundle" $screen_args -frames $limit -scenario "$work/tap_gift7.json" \
+  -console "$arrived later $((t - 5)) gain Gems 100" -console "$arrived later $t promotions show promo-chest" -console "$arrived later $((t + 250)) menu state"
 expect 7 "Promotions: promo-chest used (bought.currency)"
 # The reward window (26) shows the gift, then flies it to the HUD and closes by itself.
 expect 7 'Ceremony: "A GIFT FROM THE KEEP" shows 1 cells (+120)'
