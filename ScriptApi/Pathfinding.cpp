@@ -209,8 +209,10 @@ void GridGraph::Scan(GraphCollisionProbe& probe)
     m_ScannedDepth = d;
     m_ScannedSize = nodeSize;
     m_ScannedCenter = center;
+    probe.BeginScan();
     for (const Ref<GraphNode>& n : m_Nodes)
         TestNode(*n, probe);
+    probe.EndScan();
     for (const Ref<GraphNode>& n : m_Nodes)
         Link(*n);
 }
@@ -233,6 +235,7 @@ int32_t GridGraph::UpdateArea(const Bounds& bounds, GraphCollisionProbe& probe)
     if (x0 > x1 || z0 > z1)
         return 0;
     int32_t tested = 0;
+    probe.BeginScan();
     for (int32_t z = z0; z <= z1; ++z)
         for (int32_t x = x0; x <= x1; ++x)
         {
@@ -242,6 +245,7 @@ int32_t GridGraph::UpdateArea(const Bounds& bounds, GraphCollisionProbe& probe)
             TestNode(*GetNode(x, z), probe);
             ++tested;
         }
+    probe.EndScan();
     // Connections of the tested cells and of the ring around them may change.
     for (int32_t z = std::max(0, z0 - 1); z <= std::min(m_ScannedDepth - 1, z1 + 1); ++z)
         for (int32_t x = std::max(0, x0 - 1); x <= std::min(m_ScannedWidth - 1, x1 + 1); ++x)

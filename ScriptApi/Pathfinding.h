@@ -48,6 +48,9 @@ public:
     virtual bool CheckSphere(const Vector3& center, float radius, int32_t mask) = 0;
     // The first hit point along the ray within distance, on a layer of mask.
     virtual bool Raycast(const Vector3& origin, const Vector3& direction, float distance, int32_t mask, Vector3& point) = 0;
+    // Around each scan or area update: what a probe looks up once for all its questions.
+    virtual void BeginScan() {}
+    virtual void EndScan() {}
 };
 
 // A grid's node data in flat arrays, which the search walks. Each node keeps the

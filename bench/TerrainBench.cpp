@@ -1,13 +1,15 @@
 // bench-deps: OrvanTerrain
-// A terrain's per-camera patch choice on a 1025 x 1025 height map for 100 camera
-// poses (the quadtree walk from the root by distance and stored error, then the
-// neighbour-level pass), against a naive loop that measures every finest patch's
-// distance and picks its level from it, in the same run.
+// A terrain's per-camera patch choice and submission on a 1025 x 1025 height map for
+// 100 camera poses (the quadtree walk from the root by distance and stored error, the
+// neighbour-level pass, then one pooled patch renderer per rendered patch handed over),
+// against a naive loop that measures every finest patch's distance and picks its level
+// from it, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -50,13 +52,16 @@ void BM_TerrainPatchChoice(benchmark::State& state)
     // The naive side's level rule: the same error budget, judged patch by patch at the finest level.
     const float errorFactor = 640.0f / (2.0f * 5.0f * std::tan(30.0f / 180.0f * 3.14159265f));
     long rendered = 0, naiveSum = 0;
+    const std::vector<Material*> splats(1, nullptr);   // one first-pass material: each patch submitted once
     benchpair::RunPair(
         state, 100,
         [&, i = 0]() mutable {
             const Vector3f& p = poses[static_cast<size_t>(i++ % 100)];
             renderer.CullForCamera(p, 0.3f, 60.0f, 640.0f, 0, 5.0f, 1000.0f);
             renderer.EnforceNeighborLevels();
-            rendered += renderer.GetRenderedCount();
+            renderer.Render(nullptr, 0, true, 0, nullptr, splats, nullptr);
+            rendered += static_cast<long>(GetGlobalIntermediateRenderers().Size());
+            GetGlobalIntermediateRenderers().Clear(0);
             benchmark::DoNotOptimize(rendered);
         },
         [&, i = 0]() mutable {

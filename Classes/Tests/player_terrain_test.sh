@@ -87,6 +87,33 @@ if worst > 2e-6:
     sys.exit("heights differ from the description by up to %g" % worst)
 print("terrain heights: %d rows match the description (worst %.2g)" % (len(rows), worst))
 
+# The pathfinding grid scanned over the terrain: each logged node stands on the surface
+# interpolated from the same grid (the two triangles of its cell).
+graph = re.search(r"TerrainSample: grid graph of (\d+) nodes, (\d+) on the ground", log)
+if not graph or graph.groups() != ("100", "100"):
+    sys.exit("the grid graph line: %s" % (graph.group(0) if graph else "missing"))
+nodes = re.findall(r"TerrainSample: node \((\d+), (\d+)\) at \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\)(.*)", log)
+if len(nodes) != 12:
+    sys.exit("%d grid nodes logged, expected 12" % len(nodes))
+def surface(wx, wz):
+    fx, fz = wx / step_x, wz / step_z
+    x0, z0 = min(int(fx), n - 2), min(int(fz), n - 2)
+    dx, dz = fx - x0, fz - z0
+    g = normalized * sy
+    h00, h10, h01, h11 = g[x0, z0], g[x0 + 1, z0], g[x0, z0 + 1], g[x0 + 1, z0 + 1]
+    return h00 + dx * (h10 - h00) + dz * (h11 - h10) if dx > dz else h00 + dz * (h01 - h00) + dx * (h11 - h01)
+node_worst = 0.0
+for gx, gz, wx, wy, wz, rest in nodes:
+    if rest.strip():
+        sys.exit("node (%s, %s) is %s" % (gx, gz, rest.strip()))
+    want_x, want_z = 5 + 9 * (int(gx) + 0.5), 5 + 9 * (int(gz) + 0.5)
+    if abs(float(wx) - want_x) > 1e-3 or abs(float(wz) - want_z) > 1e-3:
+        sys.exit("node (%s, %s) at x %s z %s, its cell centre is (%g, %g)" % (gx, gz, wx, wz, want_x, want_z))
+    node_worst = max(node_worst, abs(float(wy) - surface(float(wx), float(wz))))
+if node_worst > 1e-3:
+    sys.exit("grid nodes stand off the terrain by up to %g" % node_worst)
+print("grid graph: 12 nodes on the terrain surface (worst %.2g)" % node_worst)
+
 # The frame, against the grid projected through the scene's camera.
 sys.path.insert(0, sys.argv[5])
 import pngframe

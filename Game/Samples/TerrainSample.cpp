@@ -5,6 +5,7 @@
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Terrain.h"
 
 namespace Game
@@ -45,6 +46,34 @@ void TerrainSample::Update()
             line += text;
         }
         OrvanEngine::Debug::Log(line);
+    }
+    // A 10 x 10 grid of 9-unit cells over the middle of the terrain, its ground found by the
+    // default probe's downward rays (the terrain has no collider).
+    OrvanEngine::Ref<Pathfinding::PathfindingSystem> system = get_gameObject()->GetComponent<Pathfinding::PathfindingSystem>();
+    if (!system)
+        system = get_gameObject()->AddComponent<Pathfinding::PathfindingSystem>();
+    OrvanEngine::Ref<Pathfinding::GridGraph> grid = system->AddGridGraph();
+    grid->width = 10;
+    grid->depth = 10;
+    grid->nodeSize = 9.0f;
+    grid->center = OrvanEngine::Vector3(at.x + size.x * 0.5f, at.y, at.z + size.z * 0.5f);
+    grid->collision.fromHeight = size.y * 2.0f;
+    system->Scan();
+    int walkable = 0;
+    for (const OrvanEngine::Ref<Pathfinding::GraphNode>& node : grid->GetNodes())
+        walkable += node->get_walkable() ? 1 : 0;
+    std::snprintf(text, sizeof(text), "TerrainSample: grid graph of %d nodes, %d on the ground", static_cast<int>(grid->get_nodeCount()), walkable);
+    OrvanEngine::Debug::Log(text);
+    for (int k = 0; k < 12; ++k)
+    {
+        const OrvanEngine::Ref<Pathfinding::GraphNode> node = grid->GetNode(k * 7 % 10, k * 3 % 10);
+        if (!node)
+            continue;
+        const OrvanEngine::Vector3 p = node->get_position();
+        std::snprintf(text, sizeof(text), "TerrainSample: node (%d, %d) at (%.5f, %.5f, %.5f)%s", static_cast<int>(node->get_x()),
+                      static_cast<int>(node->get_z()), static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                      node->get_walkable() ? "" : " not on the ground");
+        OrvanEngine::Debug::Log(text);
     }
 }
 } // namespace Game

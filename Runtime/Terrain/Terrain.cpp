@@ -168,8 +168,23 @@ void Terrain::SetLightmapIndices(uint32_t pair)
     m_LightmapIndexDynamic = static_cast<uint16_t>(pair >> 16);
     // Lightmaps are often placed after the cameras first drew the terrain: the records follow.
     for (TerrainCameraRecord& r : m_CameraRenderers)
-        if (r.details)
-            r.details->SetLightmapIndices(pair);
+        ApplyLightmaps(r);
+}
+
+void Terrain::ApplyLightmaps(TerrainCameraRecord& record) const
+{
+    const uint32_t pair = GetLightmapIndices();
+    if (record.details)
+    {
+        record.details->SetLightmapIndices(pair);
+        record.details->SetLightmapST(0, GetLightmapScaleOffset(0));
+        record.details->SetLightmapST(1, GetLightmapScaleOffset(1));
+    }
+    if (record.renderer)
+    {
+        record.renderer->SetLightmap(0, static_cast<int16_t>(pair & 0xFFFFu), GetLightmapScaleOffset(0));
+        record.renderer->SetLightmap(1, static_cast<int16_t>(pair >> 16), GetLightmapScaleOffset(1));
+    }
 }
 
 Vector4f Terrain::GetLightmapScaleOffset(int which) const
@@ -188,8 +203,7 @@ void Terrain::SetLightmapTilingOffset(const Vector4f& value, int which)
         return;
     stored = value;
     for (TerrainCameraRecord& r : m_CameraRenderers)
-        if (r.details)
-            r.details->SetLightmapST(which == 0 ? 0 : 1, GetLightmapScaleOffset(which == 0 ? 0 : 1));
+        ApplyLightmaps(r);
 }
 
 Vector3f Terrain::GetPosition() const
@@ -260,9 +274,7 @@ TerrainCameraRecord* Terrain::RenderersForCamera(Camera& camera, bool create)
     record.camera = camera.GetInstanceID();
     record.renderer = new TerrainRenderer(data, GetPosition());
     record.details = new DetailRenderer(m_TerrainData, GetPosition());
-    record.details->SetLightmapIndices(GetLightmapIndices());
-    record.details->SetLightmapST(0, GetLightmapScaleOffset(0));
-    record.details->SetLightmapST(1, GetLightmapScaleOffset(1));
+    ApplyLightmaps(record);
     if (!data->GetTreeDatabase().GetInstances().empty())
         record.trees = new TreeRenderer(data->GetTreeDatabase(), GetPosition(), data->GetHeightmap().WorldSize());
     record.lastUsedFrame = frame;

@@ -69,6 +69,7 @@ public:
     void UpdateBeforeCulling();
     void DropCameraRenderers();
     size_t GetCameraRecordCount() const { return m_CameraRenderers.size(); }
+    std::vector<TerrainCameraRecord>& GetCameraRecords() { return m_CameraRenderers; }
 
     Vector3f GetPosition() const;
     AABB GetWorldBounds() const;
@@ -80,6 +81,7 @@ public:
     float GetSplatMapDistance() const { return m_SplatMapDistance; }
     bool GetDrawHeightmap() const { return m_DrawHeightmap; }
     bool GetCastShadows() const { return m_CastShadows; }
+    int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
     float GetTreeDistance() const { return m_TreeDistance; }
@@ -98,6 +100,8 @@ private:
     void DestroyGIQuad();
     void DestroySplatMaterials();
     static void DestroyRecord(TerrainCameraRecord& record);
+    // The record's patch and detail renderers get the terrain's lightmap indices and placements.
+    void ApplyLightmaps(TerrainCameraRecord& record) const;
     PPtr<Material> TemplateForSplats() const;
 
     bool m_Registered = false;

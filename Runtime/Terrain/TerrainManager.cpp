@@ -147,7 +147,9 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             materials->GetSplatMaterials(splats);
             baseMap = materials->GetBaseMapMaterial();
         }
-        record->renderer->Render(&camera, layer, terrain->GetCastShadows(), splats, baseMap);
+        const int probes = terrain->GetReflectionProbeUsage();
+        Transform* anchor = probes >= 1 ? terrain->GetGameObjectPtr()->GetTransform() : nullptr;
+        record->renderer->Render(&camera, layer, terrain->GetCastShadows(), probes, anchor, splats, baseMap);
     }
 }
 
@@ -205,6 +207,40 @@ void TerrainManager::RefreshTerrainUsers()
             terrain->AddToManager();
         }
     }
+}
+
+bool TerrainManager::CreatePatchMeshes(Object* object, const Vector3f& terrainPosition, std::vector<Mesh*>& out)
+{
+    TerrainData* data = object ? DataOfObject(*object) : nullptr;
+    if (!data)
+        return false;
+    TerrainRenderer(data, terrainPosition).BuildPatchMeshes(out);
+    return true;
+}
+
+bool TerrainManager::CollectPatchGeometry(Object* object, const Vector3f& terrainPosition, std::vector<SharedMeshData*>& out, const AABB& box)
+{
+    TerrainData* data = object ? DataOfObject(*object) : nullptr;
+    if (!data)
+        return false;
+    TerrainRenderer(data, terrainPosition).CollectPatchGeometry(out, box);
+    return true;
+}
+
+void TerrainManager::ReleaseRendererBuffers()
+{
+    for (Terrain* terrain : m_Terrains)
+        for (TerrainCameraRecord& r : terrain->GetCameraRecords())
+            if (r.renderer)
+                r.renderer->ReleaseGpuBuffers();
+}
+
+void TerrainManager::VisitRenderers()
+{
+    for (Terrain* terrain : m_Terrains)
+        for (TerrainCameraRecord& r : terrain->GetCameraRecords())
+            if (r.renderer)
+                r.renderer->RestoreGpuBuffers();
 }
 
 GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* data)

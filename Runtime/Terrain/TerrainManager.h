@@ -13,6 +13,8 @@
 class Camera;
 class GameObject;
 class Material;
+class Mesh;
+class SharedMeshData;
 class Terrain;
 class TerrainData;
 
@@ -37,6 +39,13 @@ public:
     void OffsetLightmapIndices(const std::vector<int32_t>& objects, int32_t staticOffset, int32_t dynamicOffset);
     void ShiftLightmapIndices(uint64_t staticShift, uint64_t dynamicShift);
     void RefreshTerrainUsers();
+    // A temporary patch renderer of terrain data at a position: one mesh per finest patch, or
+    // the position-only geometry of those overlapping a box. False for other objects.
+    bool CreatePatchMeshes(Object* object, const Vector3f& terrainPosition, std::vector<Mesh*>& out);
+    bool CollectPatchGeometry(Object* object, const Vector3f& terrainPosition, std::vector<SharedMeshData*>& out, const AABB& box);
+    // Every camera's patch renderer lets its buffers go (remade by the next draws); restoring is a no-op.
+    void ReleaseRendererBuffers();
+    void VisitRenderers();
     GameObject* CreateTerrainGameObject(TerrainData* data);
 
     // ITerrainManager

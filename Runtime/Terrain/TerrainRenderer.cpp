@@ -5,12 +5,23 @@
 #include <cmath>
 #include <limits>
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -112,6 +123,9 @@ TerrainRenderer::TerrainRenderer(TerrainData* data, const Vector3f& position) : 
     m_Scale = map.GetScale();
     m_Levels = map.GetLevels();
     m_Nodes.resize(static_cast<size_t>(Heightmap::TotalPatchCount(m_Levels)));
+    m_LevelOffsets.assign(static_cast<size_t>(m_Levels) + 1, 0);
+    for (int level = 1; level <= m_Levels; ++level)
+        m_LevelOffsets[static_cast<size_t>(level)] = m_LevelOffsets[static_cast<size_t>(level) - 1] + (1 << (2 * (m_Levels - level + 1)));
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int count = 1 << (m_Levels - level);
@@ -129,27 +143,194 @@ TerrainRenderer::TerrainRenderer(TerrainData* data, const Vector3f& position) : 
     }
 }
 
-TerrainRenderer::~TerrainRenderer()
+TerrainRenderer::~TerrainRenderer() { ReleaseGpuBuffers(); }
+
+void TerrainRenderer::ReleaseGpuBuffers()
 {
     for (TerrainQuadTreeNode& n : m_Nodes)
-        if (Mesh* mesh = n.mesh)
-            DestroyObject(mesh);
-    for (const PPtr<Mesh>& free : m_FreeMeshes)
-        if (Mesh* mesh = free)
-            DestroyObject(mesh);
+    {
+        if (n.vertexBuffer)
+            n.vertexBuffer->Release(kMemGeometry);
+        n.vertexBuffer = n.indexBuffer = nullptr;
+        n.flags |= 6;
+    }
+    for (SharedGfxBuffer* b : m_FreeVertexBuffers)
+        b->Release(kMemGeometry);
+    m_FreeVertexBuffers.clear();
+    m_FreeVertexBuffers.shrink_to_fit();
+    for (SharedGfxBuffer*& b : m_IndexBuffers)
+    {
+        if (b)
+            b->Release(kMemGeometry);
+        b = nullptr;
+    }
+}
+
+void TerrainRenderer::SetLightmap(int which, int16_t index, const Vector4f& scaleOffset)
+{
+    const int slot = which ? 1 : 0;
+    m_LightmapIndex[slot] = index;
+    m_LightmapST[slot] = scaleOffset;
+}
+
+MeshVertexFormat* TerrainRenderer::GetVertexFormat()
+{
+    // Looked up each time: a new device clears the formats.
+    static const ChannelLayout kLayout = [] {
+        // Position, normal and one pair of texture coordinates read by both uv channels.
+        ChannelLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+        layout.channels[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 2};
+        return layout;
+    }();
+    return GetMeshVertexFormatManager().GetVertexFormat(kLayout);
+}
+
+SharedGfxBuffer* TerrainRenderer::CreatePatchVertexBuffer(const TerrainQuadTreeNode& node)
+{
+    TerrainData* data = m_Data;
+    if (!data || !IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    SharedGfxBuffer* shared = nullptr;
+    if (!m_FreeVertexBuffers.empty())
+    {
+        shared = m_FreeVertexBuffers.front();
+        m_FreeVertexBuffers.erase(m_FreeVertexBuffers.begin());
+        // A draw still pending holds it: that draw keeps the old bytes, the patch takes a new buffer.
+        if (shared->GetRefCount() > 1)
+        {
+            shared->Release(kMemGeometry);
+            shared = nullptr;
+        }
+    }
+    if (!shared)
+    {
+        GfxBuffer* buffer = device.CreateVertexBuffer();
+        if (!buffer)
+            return nullptr;
+        shared = ORVAN_NEW(SharedGfxBuffer, kMemGeometry)(buffer);
+    }
+    const size_t bytes = static_cast<size_t>(kVertexStride) * Heightmap::kPatchVertexCount;
+    m_Staging.resize(bytes);
+    uint8_t* base = m_Staging.data();
+    data->GetHeightmap().WritePatchVertices(reinterpret_cast<Vector3f*>(base), kVertexStride, reinterpret_cast<Vector3f*>(base + 12), kVertexStride,
+                                            reinterpret_cast<float*>(base + 24), kVertexStride, node.x, node.z, node.level);
+    device.UpdateBuffer(shared->Get(), GfxBuffer::kDynamic, 0, bytes, base, 0);
+    ++m_VertexWrites;
+    return shared;
+}
+
+SharedGfxBuffer* TerrainRenderer::GetPatchIndexBuffer(int mask)
+{
+    SharedGfxBuffer*& entry = m_IndexBuffers[mask & 15];
+    if (entry || !IsGfxDevice())
+        return entry;
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* buffer = device.CreateIndexBuffer();
+    if (!buffer)
+        return nullptr;
+    const std::vector<uint16_t>& tris = PatchTriangles(mask);
+    device.UpdateBuffer(buffer, GfxBuffer::kStatic, 0, tris.size() * sizeof(uint16_t), tris.data(), 0);
+    entry = ORVAN_NEW(SharedGfxBuffer, kMemGeometry)(buffer);
+    return entry;
+}
+
+void TerrainRenderer::PrepareNodeBuffers(TerrainQuadTreeNode& node)
+{
+    if ((node.flags & 2) && node.vertexBuffer)
+    {
+        m_FreeVertexBuffers.push_back(node.vertexBuffer);
+        node.vertexBuffer = nullptr;
+    }
+    if ((node.flags & 2) || !node.vertexBuffer)
+    {
+        node.vertexBuffer = CreatePatchVertexBuffer(node);
+        node.flags = static_cast<uint8_t>(node.flags & ~2u);
+    }
+    if ((node.flags & 4) || !node.indexBuffer)
+    {
+        node.indexBuffer = GetPatchIndexBuffer(node.edgeMask);
+        node.flags = static_cast<uint8_t>(node.flags & ~4u);
+    }
+}
+
+void TerrainRenderer::BuildPatchMeshes(std::vector<Mesh*>& out) const
+{
+    out.clear();
+    TerrainData* data = m_Data;
+    if (!data || m_Nodes.empty())
+        return;
+    const Heightmap& map = data->GetHeightmap();
+    const int count = 1 << m_Levels;
+    out.resize(static_cast<size_t>(count * count), nullptr);
+    const std::vector<uint16_t>& tris = PatchTriangles(15);
+    Vector3f positions[Heightmap::kPatchVertexCount], normals[Heightmap::kPatchVertexCount];
+    float uvs[2 * Heightmap::kPatchVertexCount];
+    for (int z = 0; z < count; ++z)
+        for (int x = 0; x < count; ++x)
+        {
+            Mesh* mesh = CreateObjectFromCode<Mesh>(kMemBaseObject);
+            mesh->Reset();
+            mesh->AwakeAfterLoad(4);
+            mesh->SetHideFlags(61);
+            map.WritePatchVertices(positions, sizeof(Vector3f), normals, sizeof(Vector3f), uvs, 2 * sizeof(float), x, z, 0);
+            mesh->SetVertices(positions, Heightmap::kPatchVertexCount);
+            mesh->SetNormals(normals, Heightmap::kPatchVertexCount);
+            mesh->SetUVs(0, uvs, 2, Heightmap::kPatchVertexCount);
+            mesh->SetTriangles(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles, false);
+            mesh->RecalculateBounds();
+            char name[256];
+            std::snprintf(name, sizeof(name), "%s[%i][%i]", data->GetName(), x, z);
+            mesh->SetName(name);
+            out[static_cast<size_t>(z * count + x)] = mesh;
+        }
+}
+
+void TerrainRenderer::CollectPatchGeometry(std::vector<SharedMeshData*>& out, const AABB& box) const
+{
+    out.clear();
+    TerrainData* data = m_Data;
+    if (!data || m_Nodes.empty())
+        return;
+    const Heightmap& map = data->GetHeightmap();
+    const int count = 1 << m_Levels;
+    const std::vector<uint16_t>& tris = PatchTriangles(15);
+    for (int z = 0; z < count; ++z)
+        for (int x = 0; x < count; ++x)
+        {
+            const TerrainQuadTreeNode& n = m_Nodes[static_cast<size_t>(map.PatchIndex(x, z, 0))];
+            const Vector3f d = n.bounds.m_Center - box.m_Center, e = n.bounds.m_Extent + box.m_Extent;
+            // Touching boxes do not overlap.
+            if (!(std::fabs(d.x) < e.x && std::fabs(d.y) < e.y && std::fabs(d.z) < e.z))
+                continue;
+            SharedMeshData* geometry = ORVAN_NEW(SharedMeshData, kMemVertexData)();
+            geometry->m_VertexData.Resize(Heightmap::kPatchVertexCount, 1u << kShaderChannelVertex, 0, StreamMasks(), kDefaultVertexFormats);
+            map.WritePatchPositions(reinterpret_cast<Vector3f*>(geometry->m_VertexData.GetChannelPointer(kShaderChannelVertex)),
+                                    geometry->m_VertexData.GetChannelStride(kShaderChannelVertex), x, z, 0);
+            geometry->m_IndexBuffer.resize(tris.size() * sizeof(uint16_t));
+            std::memcpy(geometry->m_IndexBuffer.data(), tris.data(), geometry->m_IndexBuffer.size());
+            SubMesh& sub = geometry->m_SubMeshes[0];
+            sub.firstByte = 0;
+            sub.indexCount = static_cast<uint32_t>(tris.size());
+            sub.topology = kPrimitiveTriangles;
+            sub.firstVertex = 0;
+            sub.vertexCount = Heightmap::kPatchVertexCount;
+            sub.localAABB = n.bounds;
+            out.push_back(geometry);
+        }
 }
 
 TerrainQuadTreeNode* TerrainRenderer::Node(int x, int z, int level)
 {
-    if (level < 0 || level > m_Levels)
+    if (level < 0 || level > m_Levels || m_LevelOffsets.empty())
         return nullptr;
     const int count = 1 << (m_Levels - level);
     if (x < 0 || z < 0 || x >= count || z >= count)
         return nullptr;
-    int offset = 0;
-    for (int k = 0; k < level; ++k)
-        offset += 1 << (2 * (m_Levels - k));
-    const size_t index = static_cast<size_t>(x + z * count + offset);
+    const size_t index = static_cast<size_t>(x + z * count + m_LevelOffsets[static_cast<size_t>(level)]);
     return index < m_Nodes.size() ? &m_Nodes[index] : nullptr;
 }
 
@@ -220,54 +401,75 @@ void TerrainRenderer::Select(TerrainQuadTreeNode& node)
 
 void TerrainRenderer::EnforceNeighborLevels()
 {
-    if (!m_Nodes.empty())
-        ConstrainWalk(m_Nodes.back());
-}
-
-void TerrainRenderer::ConstrainWalk(TerrainQuadTreeNode& node)
-{
-    if (node.mode == 0)
+    if (m_Nodes.empty())
         return;
-    if (node.mode == 1)
+    // A work list instead of mutual recursion: every rendered patch is checked once, and each
+    // patch a forced split makes rendered joins the list.
+    std::vector<TerrainQuadTreeNode*>& work = m_ConstrainWork;
+    work.clear();
+    // The rendered patches, reached through the split ones.
+    std::vector<TerrainQuadTreeNode*>& walk = m_WalkScratch;
+    walk.assign(1, &m_Nodes.back());
+    while (!walk.empty())
     {
-        for (int c = 0; c < 4; ++c)
-            if (TerrainQuadTreeNode* child = Node(2 * node.x + (c & 1), 2 * node.z + (c >> 1), node.level - 1))
-                ConstrainWalk(*child);
-        return;
+        TerrainQuadTreeNode& n = *walk.back();
+        walk.pop_back();
+        if (n.mode == 2)
+            work.push_back(&n);
+        else if (n.mode == 1)
+            for (int c = 0; c < 4; ++c)
+                if (TerrainQuadTreeNode* child = Node(2 * n.x + (c & 1), 2 * n.z + (c >> 1), n.level - 1))
+                    walk.push_back(child);
     }
     const int kDx[4] = {-1, 1, 0, 0}, kDz[4] = {0, 0, 1, -1};
-    for (int side = 0; side < 4; ++side)
+    while (!work.empty())
     {
-        TerrainQuadTreeNode* n = Node(node.x + kDx[side], node.z + kDz[side], node.level);
-        if (!n || n->mode != 0 || n->level == m_Levels)
+        TerrainQuadTreeNode& node = *work.back();
+        work.pop_back();
+        if (node.mode != 2)
             continue;
-        TerrainQuadTreeNode* parent = Node(n->x / 2, n->z / 2, n->level + 1);
-        if (parent && parent->mode == 0)
-            ForceSplit(*parent);
+        for (int side = 0; side < 4; ++side)
+        {
+            TerrainQuadTreeNode* n = Node(node.x + kDx[side], node.z + kDz[side], node.level);
+            if (!n || n->mode != 0 || n->level == m_Levels)
+                continue;
+            TerrainQuadTreeNode* parent = Node(n->x / 2, n->z / 2, n->level + 1);
+            if (parent && parent->mode == 0)
+                ForceSplit(*parent, work);
+        }
     }
 }
 
-void TerrainRenderer::ForceSplit(TerrainQuadTreeNode& node)
+void TerrainRenderer::SplitRendered(TerrainQuadTreeNode& node, std::vector<TerrainQuadTreeNode*>& work)
 {
-    TerrainQuadTreeNode* p = Node(node.x / 2, node.z / 2, node.level + 1);
-    if (!p)
-        return;
-    if (p->mode == 0)
-        ForceSplit(*p);
-    if (p->mode != 2)
-        return;
-    p->mode = 1;
+    node.mode = 1;
     for (int c = 0; c < 4; ++c)
-        if (TerrainQuadTreeNode* child = Node(2 * p->x + (c & 1), 2 * p->z + (c >> 1), p->level - 1))
+        if (TerrainQuadTreeNode* child = Node(2 * node.x + (c & 1), 2 * node.z + (c >> 1), node.level - 1))
         {
             child->mode = 2;
             const float d2 = SqrDistanceTo(*child);
             child->flags = static_cast<uint8_t>((child->flags & ~1u) | (d2 < m_SplatDistanceSqr ? 1u : 0u));
             HideDescendants(*child);
+            work.push_back(child);
         }
-    for (int c = 0; c < 4; ++c)
-        if (TerrainQuadTreeNode* child = Node(2 * p->x + (c & 1), 2 * p->z + (c >> 1), p->level - 1))
-            ConstrainWalk(*child);
+}
+
+void TerrainRenderer::ForceSplit(TerrainQuadTreeNode& node, std::vector<TerrainQuadTreeNode*>& work)
+{
+    // The node becomes rendered: its rendered ancestor splits, and each hidden one between, downwards.
+    TerrainQuadTreeNode* hidden[32];
+    int count = 0;
+    TerrainQuadTreeNode* p = Node(node.x / 2, node.z / 2, node.level + 1);
+    while (p && p->mode == 0 && count < 32)
+    {
+        hidden[count++] = p;
+        p = Node(p->x / 2, p->z / 2, p->level + 1);
+    }
+    if (!p || p->mode != 2)
+        return;
+    SplitRendered(*p, work);
+    for (int i = count - 1; i >= 0; --i)
+        SplitRendered(*hidden[i], work);
 }
 
 int TerrainRenderer::ComputeEdgeMask(const TerrainQuadTreeNode& node)
@@ -285,9 +487,9 @@ int TerrainRenderer::ComputeEdgeMask(const TerrainQuadTreeNode& node)
 
 void TerrainRenderer::GiveBack(TerrainQuadTreeNode& node)
 {
-    if (!node.mesh.IsNull())
-        m_FreeMeshes.push_back(node.mesh);
-    node.mesh = PPtr<Mesh>();
+    if (node.vertexBuffer)
+        m_FreeVertexBuffers.push_back(node.vertexBuffer);
+    node.vertexBuffer = node.indexBuffer = nullptr;
     node.flags = static_cast<uint8_t>(node.flags & ~6u);
 }
 
@@ -304,58 +506,28 @@ void TerrainRenderer::ReleaseSubtree(TerrainQuadTreeNode& node)
         }
 }
 
-void TerrainRenderer::Submit(TerrainQuadTreeNode& node, const SubmitParams& params)
+void TerrainRenderer::CreatePatchRenderer(TerrainQuadTreeNode& node, Material* material, const SubmitParams& params)
 {
-    TerrainData* data = m_Data;
-    if (!data)
-        return;
-    Mesh* mesh = node.mesh;
-    while (!mesh && !m_FreeMeshes.empty())
-    {
-        mesh = m_FreeMeshes.front();
-        m_FreeMeshes.erase(m_FreeMeshes.begin());
-        node.flags |= 6;
-    }
-    if (!mesh)
-    {
-        mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
-        mesh->Reset();
-        mesh->AwakeAfterLoad(4);
-        mesh->SetHideFlags(61);
-        node.flags |= 6;
-    }
-    node.mesh = PPtr<Mesh>(mesh);
-    if (node.flags & 2)
-    {
-        Vector3f positions[Heightmap::kPatchVertexCount], normals[Heightmap::kPatchVertexCount];
-        float uvs[2 * Heightmap::kPatchVertexCount];
-        data->GetHeightmap().WritePatchVertices(positions, sizeof(Vector3f), normals, sizeof(Vector3f), uvs, 2 * sizeof(float), node.x, node.z,
-                                                node.level);
-        mesh->SetVertices(positions, Heightmap::kPatchVertexCount);
-        mesh->SetNormals(normals, Heightmap::kPatchVertexCount);
-        mesh->SetUVs(0, uvs, 2, Heightmap::kPatchVertexCount);
-        mesh->SetUVs(1, uvs, 2, Heightmap::kPatchVertexCount);
-        node.flags |= 4;
-        ++m_MeshWrites;
-    }
-    if (node.flags & 4)
-    {
-        const std::vector<uint16_t>& tris = PatchTriangles(node.edgeMask);
-        mesh->SetSubMeshCount(1, false);
-        mesh->SetTriangles(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles, true);
-        AABB local = node.bounds;
-        local.m_Center = local.m_Center - m_Position;
-        mesh->SetBounds(local);
-    }
-    node.flags = static_cast<uint8_t>(node.flags & ~6u);
+    QuadTreeNodeRenderer* r = new QuadTreeNodeRenderer();
     Matrix4x4f world;
     world.SetTranslate(m_Position);
-    const int shadows = params.castShadows ? 2 : 0;
+    AABB local = node.bounds;
+    local.m_Center = local.m_Center - m_Position;
+    r->Initialize(world, local, PPtr<Material>(material), params.layer, params.castShadows ? 2 : 0, true);
+    r->SetNode(this, &node, params.reflectionProbeUsage, params.probeAnchor);
+    r->LinkUser(m_PatchUsers);
+    for (int which = 0; which < 2; ++which)
+        r->SetLightmapData(which, static_cast<uint16_t>(m_LightmapIndex[which]), m_LightmapST[which]);
+    AddIntermediateRenderer(r, params.camera);
+}
+
+void TerrainRenderer::Submit(TerrainQuadTreeNode& node, const SubmitParams& params)
+{
     if (node.flags & 1)
         for (Material* material : *params.splats)
-            CreateMeshIntermediateRenderer(world, mesh, PPtr<Material>(material), params.layer, shadows, true, 0, params.camera);
+            CreatePatchRenderer(node, material, params);
     else
-        CreateMeshIntermediateRenderer(world, mesh, PPtr<Material>(params.baseMap), params.layer, shadows, true, 0, params.camera);
+        CreatePatchRenderer(node, params.baseMap, params);
 }
 
 void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, const SubmitParams& params)
@@ -393,9 +565,126 @@ void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, const SubmitParams& 
     node.previousMode = node.mode;
 }
 
-void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, const std::vector<Material*>& splatMaterials, Material* baseMapMaterial)
+void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, int reflectionProbeUsage, Transform* probeAnchor,
+                             const std::vector<Material*>& splatMaterials, Material* baseMapMaterial)
 {
-    const SubmitParams params{camera, layer, castShadows, &splatMaterials, baseMapMaterial};
+    const SubmitParams params{camera, layer, castShadows, reflectionProbeUsage, probeAnchor, &splatMaterials, baseMapMaterial};
     if (!m_Nodes.empty())
         RenderWalk(m_Nodes.back(), params);
+}
+
+// ---------------------------------------------------------------- patch renderers
+
+namespace
+{
+FixedBlockPool& PatchRendererPool()
+{
+    static FixedBlockPool* s_Pool = [] {
+        FixedBlockPool* pool = ORVAN_NEW(FixedBlockPool, kMemPoolAlloc)("QuadTreeNodeRenderer", sizeof(QuadTreeNodeRenderer), 4096, kMemTerrain,
+                                                                          alignof(QuadTreeNodeRenderer) > 16 ? alignof(QuadTreeNodeRenderer) : 16);
+        RegisterPoolForCleanup(pool);
+        return pool;
+    }();
+    return *s_Pool;
+}
+} // namespace
+
+void* QuadTreeNodeRenderer::operator new(size_t size)
+{
+    FixedBlockPool& pool = PatchRendererPool();
+    if (size > static_cast<size_t>(pool.GetBlockSize()))
+        return ::operator new(size);
+    void* block = pool.Allocate();
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void QuadTreeNodeRenderer::operator delete(void* block, size_t size)
+{
+    if (!block)
+        return;
+    FixedBlockPool& pool = PatchRendererPool();
+    if (size > static_cast<size_t>(pool.GetBlockSize()))
+        ::operator delete(block);
+    else
+        pool.Deallocate(block);
+}
+
+void QuadTreeNodeRenderer::SetNode(TerrainRenderer* renderer, TerrainQuadTreeNode* node, int reflectionProbeUsage, Transform* probeAnchor)
+{
+    m_Terrain = renderer;
+    m_Node = node;
+    m_ReflectionProbeUsage = reflectionProbeUsage & 3;
+    m_ProbeAnchor = probeAnchor ? probeAnchor->GetInstanceID() : 0;
+}
+
+Transform* QuadTreeNodeRenderer::GetProbeAnchorTransform() const { return m_ProbeAnchor ? PPtr<Transform>::FromInstanceID(m_ProbeAnchor) : nullptr; }
+
+int QuadTreeNodeRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    if (!m_Terrain || !m_Node)
+        return -1;
+    m_Terrain->PrepareNodeBuffers(*m_Node);
+    const int index = AddBaseNode(queue, lodFade);
+    if (index < 0)
+        return index;
+    RenderNode& node = queue.GetNode(static_cast<size_t>(index));
+    node.materials.push_back(m_Material.GetInstanceID());
+    node.subMeshes.push_back(0);
+    TerrainPatchNodeData* data = ORVAN_NEW(TerrainPatchNodeData, kMemTempJobAlloc)();
+    data->vertexFormat = m_Terrain->GetVertexFormat();
+    data->vertexBuffer = m_Node->vertexBuffer;
+    data->indexBuffer = m_Node->indexBuffer;
+    if (data->vertexBuffer)
+        data->vertexBuffer->AddRef();
+    if (data->indexBuffer)
+    {
+        data->indexBuffer->AddRef();
+        data->indexCount = static_cast<int32_t>(TerrainRenderer::PatchTriangles(m_Node->edgeMask).size());
+    }
+    data->vertexStride = TerrainRenderer::kVertexStride;
+    node.customData = data;
+    node.draw = &DrawTerrainPatchNode;
+    node.cleanup = &ReleaseTerrainPatchNodeData;
+    return index;
+}
+
+void DrawTerrainPatchNode(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh)
+{
+    (void)subMesh;
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const TerrainPatchNodeData* data = static_cast<const TerrainPatchNodeData*>(node.customData);
+    if (!data || !data->vertexBuffer || !data->indexBuffer || !data->vertexFormat || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (node.propertySheet)
+        device.ApplyShaderPropertiesShared(*node.propertySheet);
+    MeshBuffers buffers;
+    buffers.indexBuffer = static_cast<IndexBuffer*>(data->indexBuffer->Get());
+    buffers.vertexStreamCount = 1;
+    buffers.vertexStreams[0].buffer = static_cast<VertexBuffer*>(data->vertexBuffer->Get());
+    buffers.vertexStreams[0].stride = static_cast<uint32_t>(data->vertexStride);
+    AddDefaultVertexStreams(device, buffers, Heightmap::kPatchVertexCount, channels.channelMask, data->vertexFormat->GetChannelMask());
+    buffers.vertexDecl = data->vertexFormat->GetVertexDeclaration(channels.channelMask, nullptr);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.indexCount = static_cast<uint32_t>(data->indexCount);
+    range.vertexCount = Heightmap::kPatchVertexCount;
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDecl, channels);
+}
+
+void ReleaseTerrainPatchNodeData(RenderNodeQueue& queue, size_t index)
+{
+    ReleaseRenderNodeProperties(queue, index);
+    RenderNode& node = queue.GetNode(index);
+    TerrainPatchNodeData* data = static_cast<TerrainPatchNodeData*>(node.customData);
+    if (!data)
+        return;
+    if (data->vertexBuffer)
+        data->vertexBuffer->Release(kMemGeometry);
+    if (data->indexBuffer)
+        data->indexBuffer->Release(kMemGeometry);
+    ORVAN_DELETE(data, kMemTempJobAlloc);
+    node.customData = nullptr;
 }

@@ -292,7 +292,7 @@ TEST(SplatMaterials, NearPatchesDrawOncePerSplatMaterialAndFarOnesOnceWithTheBas
         r.EnforceNeighborLevels();
         IntermediateRenderers& list = GetGlobalIntermediateRenderers();
         list.Clear(0);
-        r.Render(nullptr, 0, true, c.splats, c.baseMap);
+        r.Render(nullptr, 0, true, 0, nullptr, c.splats, c.baseMap);
         const int patches = r.GetRenderedCount();
         ASSERT_GT(patches, 0);
         ASSERT_EQ(list.Size(), static_cast<size_t>(patches) * c.want.size()) << c.splatDistance;

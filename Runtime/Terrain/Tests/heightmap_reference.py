@@ -49,9 +49,12 @@ for level in range(L + 1):
             ext_y = max((hi - lo) / 2, 0.0001)
             bounds.append([(px + 0.5) * s * sx, (lo + hi) / 2, (py + 0.5) * s * sz, s * sx / 2, ext_y, s * sz / 2])
 
-if not np.allclose(errors, d["errors"], atol=1e-4, rtol=1e-5):
+def close(a, b):
+    return bool((np.abs(np.asarray(a, dtype=np.float64) - np.asarray(b, dtype=np.float64)) <= 1e-5).all())
+
+if not close(errors, d["errors"]):
     fail.append("patch errors differ: %s" % np.max(np.abs(np.array(errors) - d["errors"])))
-if not np.allclose(bounds, d["bounds"], atol=1e-4, rtol=1e-5):
+if not close(bounds, d["bounds"]):
     fail.append("patch bounds differ: %s" % np.max(np.abs(np.array(bounds) - np.array(d["bounds"]))))
 
 for u, v, height, x, y, nx, ny, nz in d["samples"]:
@@ -59,7 +62,7 @@ for u, v, height, x, y, nx, ny, nz in d["samples"]:
     x0, z0 = int(fx), int(fz); dx, dz = fx - x0, fz - z0
     h00, h10, h01, h11 = sample(x0, z0), sample(x0 + 1, z0), sample(x0, z0 + 1), sample(x0 + 1, z0 + 1)
     want = h00 + dx * (h10 - h00) + dz * (h11 - h10) if dx > dz else h00 + dz * (h01 - h00) + dx * (h11 - h01)
-    if abs(want - height) > 1e-4 * max(1.0, abs(want)):
+    if abs(want - height) > 1e-5:
         fail.append("height at (%g, %g): %g, numpy %g" % (u, v, height, want))
     x, y = int(x), int(y)
     gx = (sample(x + 1, y - 1) + 2 * sample(x + 1, y) + sample(x + 1, y + 1) - sample(x - 1, y - 1) - 2 * sample(x - 1, y) - sample(x - 1, y + 1)) / sx

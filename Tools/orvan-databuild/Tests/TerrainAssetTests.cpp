@@ -2,14 +2,19 @@
 // refusal naming its field, and the heights a description gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
-
 #include <vector>
 
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainDataFuzzTarget.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/TerrainAssets.h"
@@ -225,5 +230,48 @@ TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
             EXPECT_TRUE(t.color == ColorRGBA32(255, 128, 0, 255));
         }
         file.DestroyObjects();
+    }
+}
+
+// The sample terrain as the read fuzz target's seed: whole, cut at every 97th length and with
+// every 64th word made huge, through both readers. Asked by CI, it also writes the seed.
+TEST(TerrainAssets, TheSampleTerrainSeedsTheReadFuzzTarget)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Terrains/Hills.terrain.json");
+    ASSERT_TRUE(in.good());
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const AssetLookup anyPrefab = [](const std::string&, InstanceID& id) {
+        id = 4242;
+        return true;
+    };
+    SerializedFileBuilder file("terrainseed.assets");
+    std::string error;
+    int64_t local = 1;
+    TerrainData* data = BuildTerrainDataFromDescription(file, local, "Hills", json, nullptr, error, anyPrefab);
+    ASSERT_NE(data, nullptr) << error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*data, bytes);
+    file.DestroyObjects();
+    ASSERT_GT(bytes.size(), 65u * 65u * 2u);
+    std::vector<uint8_t> seed(1, 'R');
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    if (const char* out = std::getenv("ORVAN_TERRAIN_SEED_OUT"))
+    {
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        ASSERT_TRUE(std::ifstream(out).good()) << out;
+    }
+    LogCapture quiet;
+    RunTerrainDataFuzzInput(seed.data(), seed.size());
+    std::vector<uint8_t> input;
+    for (size_t cut = 1; cut < seed.size(); cut += 97)
+        RunTerrainDataFuzzInput(seed.data(), cut);
+    for (size_t at = 1; at + 4 <= seed.size(); at += 64 * 4)
+    {
+        input = seed;
+        std::memset(&input[at], 0xff, 4);
+        RunTerrainDataFuzzInput(input.data(), input.size());
     }
 }
