@@ -66,7 +66,7 @@ void TerrainSample::Update()
     OrvanEngine::Debug::Log(text);
     for (int k = 0; k < 12; ++k)
     {
-        const OrvanEngine::Ref<Pathfinding::GraphNode> node = grid->GetNode(k * 7 % 10, k * 3 % 10);
+        const OrvanEngine::Ref<Pathfinding::GraphNode> node = grid->GetNode(k * 7 % 10, (k * 3 + k / 10) % 10);
         if (!node)
             continue;
         const OrvanEngine::Vector3 p = node->get_position();
