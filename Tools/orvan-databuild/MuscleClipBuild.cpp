@@ -8,6 +8,9 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
+#include "Runtime/Animation/Rozezaz/ClipTime.h"
+#include "Runtime/Animation/Rozezaz/GenericRootMotion.h"
+#include "Runtime/Animation/Rozezaz/HumanPose.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Serialize/MemoryCacher.h"
@@ -298,6 +301,36 @@ bool BuildGenericMuscleClip(AnimationClip& clip, const MuscleClipOptions& option
         error = std::string("the muscle clip built does not hold: ") + problem;
         clip.CleanupRozezazData();
         return false;
+    }
+    // The average motion of a cycle: the root's move between start and stop, turned about +Y only.
+    if (ClipHasRootCurves(*cmc) && stop > start)
+    {
+        rozezaz::math::xform from = RootStartX(*cmc), to = RootStopX(*cmc);
+        from.q = YawOnly(from.q);
+        to.q = YawOnly(to.q);
+        const rozezaz::math::xform d = rozezaz::math::invMul(from, to);
+        cmc->m_AverageSpeed = d.t * (1.0f / (stop - start));
+        cmc->m_AverageAngularSpeed = 2.0f * std::atan2(d.q.y, d.q.w) / (stop - start);
+    }
+    // A humanoid clip's start transforms and the pose change across its cycle (start less stop),
+    // from its values sampled at both ends.
+    if (clip.IsHumanMotion())
+    {
+        rozezaz::memory::ChainedAllocator scratch;
+        const uint32_t total = static_cast<uint32_t>(values.size());
+        ClipSamplingCache* cache = CreateClipSamplingCache(*data, total, scratch);
+        ClipSampleOutput* out = CreateClipSampleOutput(*data, scratch);
+        rozezaz::human::HumanPose first, last;
+        SampleClipCurves(*data, start, *cache, *out);
+        HumanPoseFromClipValues(*cmc, out->m_Values, out->m_Count, first);
+        SampleClipCurves(*data, stop, *cache, *out);
+        HumanPoseFromClipValues(*cmc, out->m_Values, out->m_Count, last);
+        DestroyClipSampleOutput(out, scratch);
+        DestroyClipSamplingCache(cache, scratch);
+        cmc->m_StartX = first.m_RootX;
+        cmc->m_LeftFootStartX = first.m_GoalArray[0].m_X;
+        cmc->m_RightFootStartX = first.m_GoalArray[1].m_X;
+        rozezaz::human::HumanPoseSub(cmc->m_DeltaPose, first, last);
     }
     clip.SetMuscleClip(cmc, MeasureMuscleClip(*cmc, alloc));
     clip.GetGenericBindings() = bindings;

@@ -4,7 +4,9 @@
 // channels of the clip's value binding, in the order streamed, dense, constant. A curve
 // that holds one value is a constant; a curve asked to be dense is sampled at the clip's
 // rate; the others are streamed as their Hermite segments, a frame per key time, with a
-// closing frame beyond the stop time. Generic clips only: no humanoid pose is derived.
+// closing frame beyond the stop time. A clip with root curves gets its average speeds (the
+// root's move from start to stop, turned about +Y only, over the duration); a humanoid clip its
+// start root and feet and its pose change across the cycle.
 #include <string>
 #include <vector>
 

@@ -204,4 +204,51 @@ TEST(AnimationClipAssets, AnAnimatorClipsMuscleClipSamplesAsItsCurves)
     EXPECT_FALSE(BuildGenericMuscleClip(*clip, options, error));
     EXPECT_EQ(error, "an animator clip keeps its rotations as quaternions (\"rotation\"), not \"euler\"");
 }
+
+// Root curves give the cycle's average speeds (1 m/s forward, 0.2 rad/s about +Y here); a
+// muscle curve makes the clip humanoid: its start root, and the root change across the cycle
+// (start relative to stop) in the delta pose.
+TEST(AnimationClipAssets, AMuscleClipCarriesItsRootsAverageSpeedsAndAHumanoidsDeltaPose)
+{
+    InitializeAnimationModuleClasses();
+    std::unique_ptr<AnimationClip, ClipDeleter> clip(CreateObjectFromCode<AnimationClip>());
+    const auto linear = [&](const char* attribute, float from, float to) {
+        FloatCurve f;
+        f.attribute = attribute;
+        f.classID = 95;
+        const float slope = (to - from) / 2;
+        f.curve.m_Curve = {Keyframe(0, from, slope, slope), Keyframe(2, to, slope, slope)};
+        f.curve.InvalidateCache();
+        clip->GetFloatCurves().push_back(f);
+    };
+    linear("RootT.x", 0, 0);
+    linear("RootT.y", 1, 1);
+    linear("RootT.z", 0, 2);
+    linear("RootQ.x", 0, 0);
+    linear("RootQ.y", 0, std::sin(0.2f));
+    linear("RootQ.z", 0, 0);
+    linear("RootQ.w", 1, std::cos(0.2f));
+    std::string error;
+    ASSERT_TRUE(BuildGenericMuscleClip(*clip, MuscleClipOptions(), error)) << error;
+    const rozezaz::animation::ClipMuscleConstant* cmc = clip->GetRuntimeMuscleClip();
+    ASSERT_NE(cmc, nullptr);
+    EXPECT_NEAR(cmc->m_AverageSpeed.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(cmc->m_AverageSpeed.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(cmc->m_AverageSpeed.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(clip->GetAverageAngularSpeed(), 0.2f, 1e-5f);
+    EXPECT_FALSE(clip->IsHumanMotion());
+
+    linear(rozezaz::GetMuscleClipChannelName(20), 0.5f, 0.25f);
+    ASSERT_TRUE(BuildGenericMuscleClip(*clip, MuscleClipOptions(), error)) << error;
+    cmc = clip->GetRuntimeMuscleClip();
+    ASSERT_NE(cmc, nullptr);
+    EXPECT_TRUE(clip->IsHumanMotion());
+    EXPECT_NEAR(cmc->m_StartX.t.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(cmc->m_StartX.q.w, 1.0f, 1e-5f);
+    // inv(stop root) . start root: 2 m back along the stop's forward, turned back by 0.4 rad.
+    const rozezaz::math::xform& d = cmc->m_DeltaPose.m_RootX;
+    EXPECT_NEAR(std::sqrt(d.t.x * d.t.x + d.t.y * d.t.y + d.t.z * d.t.z), 2.0f, 1e-4f);
+    EXPECT_NEAR(d.q.y, -std::sin(0.2f), 1e-4f);
+    EXPECT_NEAR(d.q.w, std::cos(0.2f), 1e-4f);
+}
 } // namespace
