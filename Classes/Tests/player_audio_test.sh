@@ -9,7 +9,8 @@
 # gives both sides cos(pi/4). The clips are 16-bit: the data builder rounds the
 # float sine times 32767, so the reference rounds the same float32 values:
 #   left = right = (0.5 * q440[n] + 0.25 * q660[n]) * sqrt(1/2),  q(f)[n] = round(f32(sin(2 pi f (n mod 48000) / 48000)) * 32767) / 32768
-# within 1e-5. The 3D source plays into the "Music" group of Audio/Main.mixer.json;
+# within 1e-5. The 3D source plays into Audio/Ambience.mixer.json, whose description
+# routes its master into the "Music" group of Audio/Main.mixer.json (at 0 dB: unchanged);
 # Game.AudioSample moves that mixer to its "Quiet" snapshot (Music at -20 dB) once a
 # second of audio has played, and logs the sample N it did so at: the Music group's
 # fader ramps from 1 to dBToGain(-20) over the block from frame N (the mixer's fast

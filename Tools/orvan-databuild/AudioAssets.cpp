@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include <rapidjson/document.h>
 
@@ -336,7 +337,7 @@ int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::s
 } // namespace
 
 AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t& localIdentifier, const std::string& name, const std::string& json,
-                                           std::vector<AudioMixerGroup*>& groups, std::string& error)
+                                           std::vector<AudioMixerGroup*>& groups, std::string& error, std::string* output)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -676,6 +677,19 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
         }
         mixer->m_UpdateMode = std::string(it->value.GetString()) == "scaled" ? 0 : 1;
     }
+    if (auto it = doc.FindMember("output"); it != doc.MemberEnd())
+    {
+        const std::string path = it->value.IsString() ? it->value.GetString() : "";
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path.compare(0, 17, "Assets/Resources/") != 0 || !IsMixerDescription(path.substr(0, slash)) ||
+            slash + 1 == path.size())
+        {
+            error = "field output: a mixer group, as \"Assets/Resources/<mixer>.mixer.json/<group>\"";
+            return nullptr;
+        }
+        if (output)
+            *output = path;
+    }
     const std::string broken = mixer->Validate();
     if (!broken.empty())
     {
@@ -696,4 +710,36 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
         groups.push_back(group);
     }
     return mixer;
+}
+
+bool RouteMixerOutputs(const std::vector<MixerOutputRequest>& requests, const std::function<AudioMixerGroup*(const std::string&)>& findGroup,
+                       std::string& error)
+{
+    for (const MixerOutputRequest& request : requests)
+    {
+        AudioMixerGroup* group = findGroup(request.path);
+        if (!group)
+        {
+            error = request.file + ": field output: no mixer group " + request.path;
+            return false;
+        }
+        request.mixer->m_OutputGroup = group;
+    }
+    // Every chain of outputs ends at a mixer playing into the device; one that comes back never would.
+    for (const MixerOutputRequest& request : requests)
+    {
+        AudioMixer* at = request.mixer;
+        std::set<AudioMixer*> seen;
+        while (at && seen.insert(at).second)
+        {
+            AudioMixerGroup* next = at->m_OutputGroup;
+            at = next ? static_cast<AudioMixer*>(next->m_AudioMixer) : nullptr;
+            if (at == request.mixer)
+            {
+                error = request.file + ": field output: " + request.path + " plays back into this mixer";
+                return false;
+            }
+        }
+    }
+    return true;
 }

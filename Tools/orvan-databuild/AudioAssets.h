@@ -6,6 +6,7 @@
 //    "amplitude": 0..1, "envelope": {"attack": s, "release": s}, "channels": 1 | 2,
 //    "rate": 8000..96000, "loadType": 0 | 1 | 2, "loop": bool}
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,20 @@ bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& 
 //    "startSnapshot": "Normal", "exposed": [{"name": "MusicVolume", "group": "Music"}]}
 // becomes an AudioMixer and one AudioMixerGroup per group (at the following local
 // identifiers), the groups in `groups`. A tree, snapshot or name the mixer's own
-// check refuses stops the build.
+// check refuses stops the build. "output" names another mixer's group the mixer plays
+// into ("Assets/Resources/Audio/Main.mixer.json/Music"), handed back in `output` for
+// RouteMixerOutputs once every mixer is built.
 bool IsMixerDescription(const std::string& relativePath);
 AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t& localIdentifier, const std::string& name, const std::string& json,
-                                           std::vector<AudioMixerGroup*>& groups, std::string& error);
+                                           std::vector<AudioMixerGroup*>& groups, std::string& error, std::string* output = nullptr);
+
+struct MixerOutputRequest
+{
+    AudioMixer* mixer = nullptr;
+    std::string path;   // the group's asset path
+    std::string file;   // the description, for messages
+};
+// Points each mixer at the group it names; a group that does not exist, or a chain of
+// outputs coming back to a mixer, stops the build with the file and field.
+bool RouteMixerOutputs(const std::vector<MixerOutputRequest>& requests, const std::function<AudioMixerGroup*(const std::string&)>& findGroup,
+                       std::string& error);

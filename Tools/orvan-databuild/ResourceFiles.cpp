@@ -327,6 +327,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     };
     // Materials, sprites and clips after the textures they name, prefabs after them: they name meshes and
     // materials; avatars last, after the prefabs they describe.
+    std::vector<MixerOutputRequest> mixerOutputs;
     for (int round = 0; round < 5; ++round)
         for (const std::string& rel : resources)
         {
@@ -484,8 +485,13 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsMixerDescription(rel))
             {
                 std::vector<AudioMixerGroup*> groups;
-                asset = read ? BuildAudioMixerFromDescription(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, groups, reason)
-                             : nullptr;
+                std::string output;
+                auto* mixer = read ? BuildAudioMixerFromDescription(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, groups,
+                                                                    reason, &output)
+                                   : nullptr;
+                asset = mixer;
+                if (mixer && !output.empty())
+                    mixerOutputs.push_back({mixer, output, file});
                 // A source's output names a group as the mixer's path, "/", the group's name.
                 for (AudioMixerGroup* group : groups)
                     m_Assets["Assets/Resources/" + rel + "/" + group->GetName()] = group->GetInstanceID();
@@ -544,7 +550,12 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             manager->AddResource(core::string(key), asset->GetInstanceID());
             m_Assets["Assets/Resources/" + rel] = asset->GetInstanceID();
         }
-    return true;
+    // Mixers play into other mixers' groups once all of them are built.
+    const auto findGroup = [this](const std::string& path) -> AudioMixerGroup* {
+        InstanceID id = 0;
+        return FindAsset(path, id) ? dynamic_cast<AudioMixerGroup*>(FindObjectByInstanceID(id)) : nullptr;
+    };
+    return RouteMixerOutputs(mixerOutputs, findGroup, error);
 }
 
 Object* ResourceFilesWriter::BuildDrawnAsset(const std::string& rel, const std::string& bytes, int64_t& local, SerializedFileBuilder& globals,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -263,5 +264,68 @@ TEST(AudioAssets, AVorbisSoundIsACompressedClipWhoseBankEntryDecodesToTheSynthes
     EXPECT_EQ(audiokit::EncodeVorbis(wave, 3, 48000, 0.5f, refused), audiokit::kErrInvalidParam);
     EXPECT_EQ(audiokit::EncodeVorbis(wave, 2, 48000, std::nanf(""), refused), audiokit::kErrInvalidParam);
     EXPECT_TRUE(refused.empty());
+    file.DestroyObjects();
+}
+
+TEST(AudioAssets, AMixerPlaysIntoTheGroupItsOutputNamesAndABrokenOrCircularOutputIsRefused)
+{
+    AudioAssetClasses();
+    SerializedFileBuilder file("mixerroutes.assets");
+    int64_t local = 1;
+    std::map<std::string, AudioMixerGroup*> groups;
+    std::vector<AudioMixer*> mixers;
+    std::vector<std::string> outputs;
+    const char* const names[] = {"Main", "Inner", "Deep"};
+    const char* const routes[] = {"", "Assets/Resources/Audio/Main.mixer.json/Music", "Assets/Resources/Audio/Inner.mixer.json/Master"};
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string json = R"({"groups": [{"name": "Master"}, {"name": "Music", "parent": "Master"}], "snapshots": [{"name": "Normal"}])";
+        json += *routes[i] ? std::string(R"(, "output": ")") + routes[i] + "\"}" : std::string("}");
+        std::vector<AudioMixerGroup*> made;
+        std::string error, output;
+        AudioMixer* mixer = BuildAudioMixerFromDescription(file, local, names[i], json, made, error, &output);
+        ASSERT_NE(mixer, nullptr) << error;
+        EXPECT_EQ(output, routes[i]);
+        for (AudioMixerGroup* group : made)
+            groups[std::string("Assets/Resources/Audio/") + names[i] + ".mixer.json/" + group->GetName()] = group;
+        mixers.push_back(mixer);
+    }
+    const auto find = [&groups](const std::string& path) -> AudioMixerGroup* {
+        auto it = groups.find(path);
+        return it == groups.end() ? nullptr : it->second;
+    };
+    std::string error;
+    ASSERT_TRUE(RouteMixerOutputs({{mixers[1], routes[1], "Inner.mixer.json"}, {mixers[2], routes[2], "Deep.mixer.json"}}, find, error)) << error;
+    EXPECT_EQ(static_cast<AudioMixerGroup*>(mixers[2]->m_OutputGroup), groups[routes[2]]);
+    EXPECT_EQ(static_cast<AudioMixerGroup*>(mixers[1]->m_OutputGroup), groups[routes[1]]);
+    EXPECT_TRUE(mixers[0]->m_OutputGroup.IsNull()) << "no output: the device";
+    struct Case
+    {
+        std::vector<MixerOutputRequest> requests;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{mixers[1], "Assets/Resources/Audio/Main.mixer.json/Voices", "Inner.mixer.json"}},
+         "Inner.mixer.json: field output: no mixer group Assets/Resources/Audio/Main.mixer.json/Voices"},
+        {{{mixers[0], "Assets/Resources/Audio/Deep.mixer.json/Music", "Main.mixer.json"}},
+         "Main.mixer.json: field output: Assets/Resources/Audio/Deep.mixer.json/Music plays back into this mixer"},
+        {{{mixers[0], "Assets/Resources/Audio/Main.mixer.json/Music", "Main.mixer.json"}},
+         "Main.mixer.json: field output: Assets/Resources/Audio/Main.mixer.json/Music plays back into this mixer"},
+    };
+    for (const Case& c : cases)
+    {
+        mixers[0]->m_OutputGroup = nullptr;
+        std::string why;
+        EXPECT_FALSE(RouteMixerOutputs(c.requests, find, why));
+        EXPECT_EQ(why, c.error);
+    }
+    for (const char* bad : {R"("output": 3)", R"("output": "Audio/Main.mixer.json/Music")", R"("output": "Assets/Resources/Audio/Main.mixer.json/")"})
+    {
+        const std::string json = std::string(R"({"groups": [{"name": "Master"}], "snapshots": [{"name": "Normal"}], )") + bad + "}";
+        std::vector<AudioMixerGroup*> made;
+        std::string why, output;
+        EXPECT_EQ(BuildAudioMixerFromDescription(file, local, "Bad", json, made, why, &output), nullptr) << bad;
+        EXPECT_EQ(why, "field output: a mixer group, as \"Assets/Resources/<mixer>.mixer.json/<group>\"") << bad;
+    }
     file.DestroyObjects();
 }
