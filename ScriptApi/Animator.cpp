@@ -172,6 +172,31 @@ ObjectArray<StateMachineBehaviour> Animator::GetBehaviours(const Ref<Type>& type
     return ObjectArray<StateMachineBehaviour>(detail::WrapperAs<ArrayBase>(ic(this, type.Get())));
 }
 
+float Animator::GetLayerWeight(int32_t layerIndex) const
+{
+    static InternalCall<float(const ScriptObject*, int32_t)> ic{"OrvanEngine.Animator::GetLayerWeight(System.Int32)"};
+    return ic(this, layerIndex);
+}
+
+void Animator::SetLayerWeight(int32_t layerIndex, float weight)
+{
+    static InternalCall<void(ScriptObject*, int32_t, float)> ic{"OrvanEngine.Animator::SetLayerWeight(System.Int32,System.Single)"};
+    ic(this, layerIndex, weight);
+}
+
+void Animator::Rebind()
+{
+    static InternalCall<void(ScriptObject*)> ic{"OrvanEngine.Animator::Rebind()"};
+    ic(this);
+}
+
+void Animator::Play(const Ref<String>& stateName, int32_t layer, float normalizedTime) { Play(StringToHash(stateName), layer, normalizedTime); }
+
+void Animator::CrossFade(const Ref<String>& stateName, float transitionDuration, int32_t layer, float normalizedTime)
+{
+    CrossFade(StringToHash(stateName), transitionDuration, layer, normalizedTime);
+}
+
 int32_t Animator::get_layerCount() const
 {
     static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Animator::get_layerCount()"};

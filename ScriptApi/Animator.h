@@ -4,6 +4,7 @@
 // (StringToHash); the engine does every piece of work.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -139,6 +140,15 @@ public:
     void set_updateMode(AnimatorUpdateMode value);
     void set_cullingMode(AnimatorCullingMode value);
     int32_t get_layerCount() const;
+    // A layer's weight (the first layer always blends fully); kept within 0..1.
+    float GetLayerWeight(int32_t layerIndex) const;
+    void SetLayerWeight(int32_t layerIndex, float weight);
+    // Binds the animator to its hierarchy again (after script code changed it).
+    void Rebind();
+    // By name: the engine hashes it as StringToHash does.
+    void Play(const Ref<String>& stateName, int32_t layer = -1, float normalizedTime = -std::numeric_limits<float>::infinity());
+    void CrossFade(const Ref<String>& stateName, float transitionDuration, int32_t layer = -1,
+                   float normalizedTime = -std::numeric_limits<float>::infinity());
     Ref<Array<Ref<AnimatorControllerParameter>>> get_parameters() const;
     Ref<RuntimeAnimatorController> get_runtimeAnimatorController() const;
     void set_runtimeAnimatorController(const Ref<RuntimeAnimatorController>& value);

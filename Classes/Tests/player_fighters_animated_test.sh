@@ -8,6 +8,9 @@
 #   - the hero is seen idle before the fight moves it, then moving and attacking;
 #   - every attack's blow ("Fight: strike <name>", the attack clip's event) is by a character
 #     that is seen in Attack, and the hero strikes;
+#   - the Attack state's behaviour (Game.FighterStateLog, a copy for each animator) logs
+#     "Fight: attack state <name>" when the state is entered: every blow follows such a line of
+#     its striker since that striker's last blow, in the same pass or an earlier one;
 #   - a character defeated in an "event 13" line is in Death in every later line of it that
 #     is logged while it is still on the field (a body reused by another character is dressed
 #     again and starts over, so a name is followed only until it reappears alive elsewhere);
@@ -44,6 +47,7 @@ states = {}
 hands = {}
 defeated = {}
 strikers = set()
+entered = set()
 order = []
 for i, line in enumerate(lines):
     m = state_line.match(line)
@@ -59,9 +63,16 @@ for i, line in enumerate(lines):
     if m:
         defeated.setdefault(m.group(1), i)
         continue
+    m = re.match(r"^Fight: attack state (.+)$", line)
+    if m:
+        entered.add(m.group(1))
+        continue
     m = re.match(r"^Fight: strike (.+)$", line)
     if m:
         strikers.add(m.group(1))
+        if m.group(1) not in entered:
+            failures.append("line %d: %s strikes without an attack state entered since its last blow" % (i + 1, m.group(1)))
+        entered.discard(m.group(1))
 hero = states.get("Hero 0", [])
 if not hero:
     failures.append("the hero is never logged")

@@ -1,11 +1,15 @@
 #pragma once
-// The state machine behaviour on the fighter controller's Attack state: a marker
-// the builder checks as a StateMachineBehaviour; its messages come with the animator.
+// The state machine behaviour on the fighter controller's Attack state: each entry
+// logs "Fight: attack state <name>" for the character the look is dressed for.
+#include <cstdint>
+
 #include "ScriptApi/StateMachineBehaviour.h"
 
 namespace Game
 {
 class FighterStateLog : public OrvanEngine::StateMachineBehaviour
 {
+public:
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
 };
 } // namespace Game

@@ -53,14 +53,23 @@ void Animator_SetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParamete
 void Animator_ResetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterResetTrigger, id, false); }
 void Animator_SetTriggerString(ScriptObject* self, const String* name) { Animator_SetTriggerID(self, Animator_StringToHash(name)); }
 void Animator_ResetTriggerString(ScriptObject* self, const String* name) { Animator_ResetTriggerID(self, Animator_StringToHash(name)); }
+// Only an animator playing its own controller starts states (a graph a script binds has none).
+bool AnimatorOwnsItsController(::Animator& animator) { return animator.GetRuntimeAnimatorController() && animator.GetOwnedControllerPlayable(); }
 void Animator_Play(ScriptObject* self, int32_t state, int32_t layer, float normalizedTime)
 {
-    AnimatorCrossFade(AnimatorOfWrapper(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, 0.0f, false);
+    ::Animator& animator = AnimatorOfWrapper(self);
+    if (AnimatorOwnsItsController(animator))
+        AnimatorCrossFade(animator, state, layer, normalizedTime, 0.0f, false);
 }
 void Animator_CrossFade(ScriptObject* self, int32_t state, float duration, int32_t layer, float normalizedTime)
 {
-    AnimatorCrossFade(AnimatorOfWrapper(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, duration, false);
+    ::Animator& animator = AnimatorOfWrapper(self);
+    if (AnimatorOwnsItsController(animator))
+        AnimatorCrossFade(animator, state, layer, normalizedTime, duration, false);
 }
+float Animator_GetLayerWeight(const ScriptObject* self, int32_t layer) { return GetAnimatorLayerWeight(AnimatorOfWrapper(self), layer); }
+void Animator_SetLayerWeight(ScriptObject* self, int32_t layer, float weight) { SetAnimatorLayerWeight(AnimatorOfWrapper(self), layer, weight); }
+void Animator_Rebind(ScriptObject* self) { RebindAnimator(AnimatorOfWrapper(self)); }
 float Animator_get_speed(const ScriptObject* self) { return AnimatorOfWrapper(self).GetSpeed(); }
 void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).SetSpeed(v); }
 void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
@@ -114,6 +123,9 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("OrvanEngine.Animator::IsInTransition", &Animator_IsInTransition);
     RegisterInternalCall("OrvanEngine.Animator::GetNextAnimatorStateInfo", &Animator_GetNextAnimatorStateInfo);
     RegisterInternalCall("OrvanEngine.Animator::get_layerCount", &Animator_get_layerCount);
+    RegisterInternalCall("OrvanEngine.Animator::GetLayerWeight", &Animator_GetLayerWeight);
+    RegisterInternalCall("OrvanEngine.Animator::SetLayerWeight", &Animator_SetLayerWeight);
+    RegisterInternalCall("OrvanEngine.Animator::Rebind", &Animator_Rebind);
     RegisterInternalCall("OrvanEngine.Animator::HasState", &Animator_HasState);
     RegisterInternalCall("OrvanEngine.Animator::get_updateMode", &Animator_get_updateMode);
     RegisterInternalCall("OrvanEngine.Animator::set_updateMode", &Animator_set_updateMode);

@@ -1034,23 +1034,92 @@ bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float
 {
     AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
     animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
-    if (!state || state->constant->m_LayerCount == 0)
+    if (!state)
         return false;
-    const uint32_t l = layer < 0 ? 0u : static_cast<uint32_t>(layer);
-    if (l >= state->constant->m_LayerCount)
+    const rozezaz::animation::ControllerConstant& c = *state->constant;
+    namespace sm = rozezaz::statemachine;
+    // Layer -1: the first layer of its own machine that has the state (layer 0 for id 0).
+    if (layer == -1)
+    {
+        if (stateID == 0)
+            layer = 0;
+        for (uint32_t l = 0; l < c.m_LayerCount && layer == -1; ++l)
+        {
+            const rozezaz::animation::LayerConstant& lc = *c.m_LayerArray[l];
+            if (lc.m_StateMachineMotionSetIndex == 0 && sm::FindStateIndex(*c.m_StateMachineArray[lc.m_StateMachineIndex], static_cast<uint32_t>(stateID)) >= 0)
+                layer = static_cast<int32_t>(l);
+        }
+        if (layer == -1)
+            WarningStringObject("Animator.GotoState: State could not be found", animator.GetInstanceID());
+    }
+    if (layer < 0 || static_cast<uint32_t>(layer) >= c.m_LayerCount)
+    {
+        WarningStringObject(FormatString("Invalid Layer Index '%d'", static_cast<int>(layer)).c_str(), state->controllerID);
         return false;
-    const uint32_t m = state->constant->m_LayerArray[l]->m_StateMachineIndex;
-    if (rozezaz::statemachine::FindStateIndex(*state->constant->m_StateMachineArray[m], static_cast<uint32_t>(stateID)) < 0)
+    }
+    const rozezaz::animation::LayerConstant& lc = *c.m_LayerArray[static_cast<uint32_t>(layer)];
+    if (lc.m_StateMachineMotionSetIndex != 0)
+    {
+        WarningStringObject("Calling Animator.GotoState on Synchronize layer", animator.GetInstanceID());
         return false;
-    rozezaz::statemachine::LayerGotoRequest& r = state->bindings->m_LayerGotoRequests[l];
+    }
+    const uint32_t m = lc.m_StateMachineIndex;
+    const sm::StateMachineConstant& machine = *c.m_StateMachineArray[m];
+    // A state the layer does not have is not asked for: the request would wait for ever.
+    if (sm::FindStateIndex(machine, static_cast<uint32_t>(stateID)) < 0)
+        return false;
+    sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
+    // Minus infinity: a state already playing goes on; another one starts at 0.
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0f)
+    {
+        if (memory.m_CurrentStateIndex < machine.m_StateConstantCount)
+        {
+            const sm::StateConstant& current = *machine.m_StateConstantArray[memory.m_CurrentStateIndex];
+            const uint32_t id = static_cast<uint32_t>(stateID);
+            if (current.m_FullPathID == id || current.m_PathID == id || current.m_NameID == id)
+                return true;
+        }
+        normalizedTime = 0.0f;
+    }
+    sm::LayerGotoRequest& r = state->bindings->m_LayerGotoRequests[static_cast<uint32_t>(layer)];
     r.m_StateID = static_cast<uint32_t>(stateID);
     r.m_NormalizedTime = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
     r.m_TransitionDuration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
     r.m_TransitionTime = 0;
     r.m_TimeRemainder = 0;
     r.m_FixedDuration = fixedDuration;
-    state->memory->m_StateMachineMemory[m]->m_ActiveGotoState = true;
+    memory.m_ActiveGotoState = true;
     return true;
+}
+
+float GetAnimatorLayerWeight(Animator& animator, int32_t layer)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state || layer < 0 || static_cast<uint32_t>(layer) >= state->constant->m_LayerCount)
+        return 0.0f;
+    return state->memory->m_LayerWeights[static_cast<uint32_t>(layer)];
+}
+
+void SetAnimatorLayerWeight(Animator& animator, int32_t layer, float weight)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state)
+        return;
+    if (layer < 0 || static_cast<uint32_t>(layer) >= state->constant->m_LayerCount)
+    {
+        WarningStringObject(FormatString("Invalid Layer Index '%d'", static_cast<int>(layer)).c_str(), state->controllerID);
+        return;
+    }
+    // A weight that is not a number would poison every pose the layer blends into.
+    state->memory->m_LayerWeights[static_cast<uint32_t>(layer)] = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void RebindAnimator(Animator& animator)
+{
+    // The bindings are found again at the next pass; the state machines keep their states.
+    animator.EvaluationData().reset();
 }
 
 int32_t GetAnimatorLayerCount(Animator& animator)

@@ -37,6 +37,12 @@ struct AnimatorStateQuery
     uint32_t nextFullPathHash = 0;
 };
 bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery& out);
+// A layer's weight (the first layer blends at 1 whatever it holds); a weight is kept within 0..1.
+float GetAnimatorLayerWeight(Animator& animator, int32_t layer);
+void SetAnimatorLayerWeight(Animator& animator, int32_t layer, float weight);
+// Drops the animator's bindings to its hierarchy: they are made again at the next pass.
+void RebindAnimator(Animator& animator);
+
 // A layer's current (0), next (1, only in a transition) or last left (2) state, as
 // scripts read it. False for none; a layer outside the controller's is warned
 // ("Invalid Layer Index '5'").
@@ -63,7 +69,9 @@ void GetAnimatorParameters(Animator& animator, std::vector<AnimatorParameterReco
 // asked). Their instances are made when they are not yet.
 void GetAnimatorBehaviours(Animator& animator, const OrvanEngine::ScriptClass* klass, bool firstOnly, std::vector<MonoBehaviour*>& out);
 
-// A cross-fade (duration 0: a play) to the state with this id on the layer (-1: the first layer).
+// A cross-fade (duration 0: a play) to the state with this id on the layer (-1: the first
+// layer that has it). Normalised time minus infinity leaves a state already playing alone.
+// An unknown layer, a synchronised one or a state found in no layer is warned.
 bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float normalizedTime, float duration, bool fixedDuration);
 
 // A bound controller playable keeps its controller memory as one block holding

@@ -25,6 +25,7 @@ public:
     void OnStrike();
     // The character the look is dressed for: back to Idle, no speed carried over.
     void Begin(const std::string& characterName);
+    const std::string& GetName() const { return m_Name; }
 
     // The fight's events move the animators of the characters they name.
     static void Listen(IGameEvents& events);

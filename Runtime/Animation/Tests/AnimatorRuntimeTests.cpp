@@ -1,5 +1,7 @@
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <map>
 #include <memory>
 #include <string>
@@ -268,6 +270,58 @@ TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlays
     EXPECT_FALSE(LoadControllerMemory(playable, *foreign));
     EXPECT_EQ(GetControllerMemory(playable)->m_StateMachineCount, 1u);
     ra::DestroyControllerMemory(foreign, heap);
+}
+
+TEST_F(AnimatorRuntimeFixture, CrossFadesFindTheirLayerAndLeaveAPlayingStateAloneAtMinusInfinity)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    Frame(0.25);
+    const float minusInfinity = -std::numeric_limits<float>::infinity();
+    // The state playing, asked for on any layer at minus infinity: it plays on.
+    EXPECT_TRUE(AnimatorCrossFade(a, 100, -1, minusInfinity, 0.0f, false));
+    Frame(0.25);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    EXPECT_EQ(q.nameHash, 100u);
+    EXPECT_NEAR(q.normalizedTime, 0.5f, 1e-5f) << "not restarted";
+    // Another one, by its full path id: found on layer 0 and started.
+    EXPECT_TRUE(AnimatorCrossFade(a, 201, -1, minusInfinity, 0.0f, false));
+    Frame(0.25);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    EXPECT_EQ(q.nameHash, 101u);
+    EXPECT_LT(q.normalizedTime, 0.3f);
+    // A layer the controller does not have, and a state no layer has.
+    LogCapture log;
+    EXPECT_FALSE(AnimatorCrossFade(a, 100, 3, 0.0f, 0.0f, false));
+    EXPECT_FALSE(AnimatorCrossFade(a, 999, -1, 0.0f, 0.0f, false));
+    EXPECT_TRUE(log.ExpectMessages({"Invalid Layer Index '3'", "Animator.GotoState: State could not be found", "Invalid Layer Index '-1'"}));
+}
+
+TEST_F(AnimatorRuntimeFixture, LayerWeightsStayWithinZeroAndOneAndAMissingLayerIsWarned)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    Frame(0.1);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {nan, 0.0f}, {inf, 0.0f}};
+    for (const auto& [in, out] : cases)
+    {
+        SetAnimatorLayerWeight(a, 0, in);
+        EXPECT_EQ(GetAnimatorLayerWeight(a, 0), out) << in;
+    }
+    LogCapture log;
+    SetAnimatorLayerWeight(a, 1, 0.5f);
+    EXPECT_EQ(GetAnimatorLayerWeight(a, 1), 0.0f);
+    EXPECT_TRUE(log.ExpectMessages({"Invalid Layer Index '1'"}));
+    // A rebind drops the bindings; the next pass makes them again and poses as before.
+    Frame(0.15);
+    const float before = ZDegrees(Arm().GetLocalRotation());
+    RebindAnimator(a);
+    EXPECT_EQ(a.EvaluationData(), nullptr);
+    Frame(0.0);
+    EXPECT_NE(a.EvaluationData(), nullptr);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), before, 0.05f);
 }
 
 // Behaviour messages through an animator: behaviours stand in as script components
