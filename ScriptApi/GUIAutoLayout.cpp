@@ -900,8 +900,22 @@ Rect GUILayoutUtility::GetRectInsideGUI(const Ref<GUIContent>& content, const Re
                     else if (o.type == 5)
                         constraints.y = o.value;
                 }
-            const Vector2 size = style->CalcSizeWithConstraints(content, constraints);
-            GUILayoutAddLeaf(parent, size.x, size.x, size.y, size.y, style, facts, options);
+            std::shared_ptr<GUILayoutItem> item = parent.TakeSpare<GUILayoutItem>();
+            const GUIContent* c = content.Get();
+            const bool keep = c && !c->m_Image && c->m_Text && facts.stamp != 0;
+            const GUILayoutItem::Measured* m = item ? &item->measured : nullptr;
+            const bool same = keep && m && m->stamp == facts.stamp && m->fontID == facts.fontID && m->pixelsPerPoint == facts.pixelsPerPoint &&
+                              m->text.Get() == c->m_Text.Get() && m->constraints.x == constraints.x && m->constraints.y == constraints.y;
+            const Vector2 size = same ? m->size : style->CalcSizeWithConstraints(content, constraints);
+            if (item)
+                item->Reset(size.x, size.x, size.y, size.y, style, facts, options);
+            else
+                item = std::make_shared<GUILayoutItem>(size.x, size.x, size.y, size.y, style, facts, options);
+            if (keep && !same)
+                item->measured = GUILayoutItem::Measured{facts.stamp, facts.fontID, facts.pixelsPerPoint, c->m_Text, constraints, size};
+            else if (!keep)
+                item->measured = GUILayoutItem::Measured{};
+            parent.Add(std::move(item));
         }
         return GUILastRect() = kPlaceholder;
     }

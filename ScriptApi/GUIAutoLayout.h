@@ -76,6 +76,20 @@ public:
     virtual void ApplyOptions(const GUILayoutOptions& options);
     virtual bool IsContainer() const { return false; }
 
+    // The size last measured for this place, kept while nothing it depends on changed: the
+    // style's stamp, its font and the pixel density, the text (the same string object,
+    // held here), the constraints; content with an image is measured every time.
+    struct Measured
+    {
+        uint64_t stamp = 0;
+        int32_t fontID = 0;
+        float pixelsPerPoint = 0;
+        Ref<String> text;
+        Vector2 constraints{0, 0};
+        Vector2 size{0, 0};
+    };
+    Measured measured;
+
 protected:
     void TakeStyle(const Ref<GUIStyle>& style, const GUIStyle::LayoutFacts& facts);
     Ref<GUIStyle> m_Style;

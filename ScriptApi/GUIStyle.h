@@ -83,6 +83,11 @@ public:
         float fixedWidth = 0, fixedHeight = 0;
         bool stretchWidth = false, stretchHeight = false, wordWrap = false;
         ImagePosition imagePosition = ImagePosition::ImageLeft;
+        // What a measure of the style depends on besides the content: the record's stamp
+        // (renewed by every write; 0 unknown), the font it resolves to, the pixel density.
+        uint64_t stamp = 0;
+        int32_t fontID = 0;
+        float pixelsPerPoint = 1.0f;
         bool isHeightDependantOnWidth() const { return fixedHeight == 0.0f && wordWrap && imagePosition != ImagePosition::ImageOnly; }
     };
     LayoutFacts GetLayoutFacts() const;

@@ -17,6 +17,7 @@ void GUISkinApply(const GUISkinDescription& d, const GUISkinStyleEntry& e, Orvan
     if (!r)
         return;
     *r = e.record;
+    r->Touch();
     for (int i = 0; i < kStyleStateCount; ++i)
         if (e.faces[i] >= 0)
             r->states[i].background = s_GUISkinImageSource ? s_GUISkinImageSource(d.faces[static_cast<size_t>(e.faces[i])]) : 0;

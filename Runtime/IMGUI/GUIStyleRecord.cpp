@@ -233,6 +233,12 @@ void DrawGUIFlatRect(const GUIDisplayState& s, const GUIRect& local, GUIColor co
         GUIDrawClippedTexture(s, GUIScreenRect(s, local), white, nullptr, GUIColorTo32(colour));
 }
 
+uint64_t NextGUIStyleStamp()
+{
+    static uint64_t s_Stamps = 0;
+    return ++s_Stamps;
+}
+
 // ---- fonts and measuring
 
 TextRenderingPrivate::Font* GUIStyleRecord::CurrentFont() const

@@ -37,8 +37,15 @@ struct GUIContentRecord
     InstanceID image = 0;
 };
 
+// A stamp no record has had before (main thread).
+uint64_t NextGUIStyleStamp();
+
 struct GUIStyleRecord
 {
+    // Renewed by every write through the script API, and by Touch after any other write: a
+    // layout item keeps its measured size while its style's stamp (and font, text) stay.
+    uint64_t stamp = NextGUIStyleStamp();
+    void Touch() { stamp = NextGUIStyleStamp(); }
     std::string name;
     GUIStyleStateRecord states[kStyleStateCount];
     NativeRectOffset offsets[kStyleOffsetCount];

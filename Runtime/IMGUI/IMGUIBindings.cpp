@@ -83,6 +83,13 @@ GUIStyleRecord& StyleOf(const OrvanEngine::GUIStyle* style)
         OrvanEngine::RaiseNullException("GetRef");
     return *r;
 }
+// The record a setter writes: its stamp is renewed first.
+GUIStyleRecord& WrittenStyleOf(const OrvanEngine::GUIStyle* style)
+{
+    GUIStyleRecord& r = StyleOf(style);
+    r.Touch();
+    return r;
+}
 
 // ---- Event
 
@@ -301,7 +308,9 @@ void GUIStyle_InitCopy(OrvanEngine::GUIStyle* self, const OrvanEngine::GUIStyle*
         OrvanEngine::RaiseNullException("GetRef");
     const GUIStyleRecord& from = StyleOf(other);
     delete static_cast<GUIStyleRecord*>(self->m_Ptr);
-    self->m_Ptr = new GUIStyleRecord(from);
+    auto* copy = new GUIStyleRecord(from);
+    copy->Touch();
+    self->m_Ptr = copy;
 }
 void GUIStyle_Cleanup(OrvanEngine::GUIStyle* self)
 {
@@ -311,7 +320,7 @@ void GUIStyle_Cleanup(OrvanEngine::GUIStyle* self)
     self->m_Ptr = nullptr;
 }
 Ref<OrvanEngine::String> GUIStyle_GetName(const OrvanEngine::GUIStyle* self) { return OrvanEngine::String::New(StyleOf(self).name); }
-void GUIStyle_SetName(OrvanEngine::GUIStyle* self, const OrvanEngine::String* name) { StyleOf(self).name = name ? name->ToUTF8() : std::string(); }
+void GUIStyle_SetName(OrvanEngine::GUIStyle* self, const OrvanEngine::String* name) { WrittenStyleOf(self).name = name ? name->ToUTF8() : std::string(); }
 void GUIStyle_GetRectOffset(const OrvanEngine::GUIStyle* self, int32_t index, int32_t* out)
 {
     const GUIStyleRecord& r = StyleOf(self);
@@ -338,10 +347,14 @@ void GUIStyle_GetLayoutFacts(const OrvanEngine::GUIStyle* self, OrvanEngine::GUI
     out->stretchHeight = r.stretchHeight;
     out->wordWrap = r.wordWrap;
     out->imagePosition = static_cast<OrvanEngine::ImagePosition>(r.imagePosition);
+    out->stamp = r.stamp;
+    const TextRenderingPrivate::Font* font = r.CurrentFont();
+    out->fontID = font ? font->GetInstanceID() : 0;
+    out->pixelsPerPoint = State().pixelsPerPoint;
 }
 void GUIStyle_AssignRectOffset(OrvanEngine::GUIStyle* self, int32_t index, const int32_t* v)
 {
-    GUIStyleRecord& r = StyleOf(self);
+    GUIStyleRecord& r = WrittenStyleOf(self);
     if (index < 0 || index >= kStyleOffsetCount)
         OrvanEngine::RaiseOutOfRangeException("A style has four offsets.");
     r.offsets[index] = NativeRectOffset{v[0], v[1], v[2], v[3]};
@@ -351,7 +364,7 @@ float GUIFiniteLength(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 #define ORVAN_STYLE_FIELD(name, type, field)                                                    \
     type GUIStyle_Get_##name(const OrvanEngine::GUIStyle* self) { return static_cast<type>(StyleOf(self).field); } \
-    void GUIStyle_Set_##name(OrvanEngine::GUIStyle* self, type v) { StyleOf(self).field = static_cast<decltype(StyleOf(self).field)>(v); }
+    void GUIStyle_Set_##name(OrvanEngine::GUIStyle* self, type v) { WrittenStyleOf(self).field = static_cast<decltype(StyleOf(self).field)>(v); }
 ORVAN_STYLE_FIELD(alignment, OrvanEngine::TextAnchor, alignment)
 ORVAN_STYLE_FIELD(imagePosition, OrvanEngine::ImagePosition, imagePosition)
 ORVAN_STYLE_FIELD(wordWrap, bool, wordWrap)
@@ -363,9 +376,9 @@ ORVAN_STYLE_FIELD(richText, bool, richText)
 ORVAN_STYLE_FIELD(fontSize, int32_t, fontSize)
 #undef ORVAN_STYLE_FIELD
 float GUIStyle_GetFixedWidth(const OrvanEngine::GUIStyle* self) { return StyleOf(self).fixedWidth; }
-void GUIStyle_SetFixedWidth(OrvanEngine::GUIStyle* self, float v) { StyleOf(self).fixedWidth = GUIFiniteLength(v); }
+void GUIStyle_SetFixedWidth(OrvanEngine::GUIStyle* self, float v) { WrittenStyleOf(self).fixedWidth = GUIFiniteLength(v); }
 float GUIStyle_GetFixedHeight(const OrvanEngine::GUIStyle* self) { return StyleOf(self).fixedHeight; }
-void GUIStyle_SetFixedHeight(OrvanEngine::GUIStyle* self, float v) { StyleOf(self).fixedHeight = GUIFiniteLength(v); }
+void GUIStyle_SetFixedHeight(OrvanEngine::GUIStyle* self, float v) { WrittenStyleOf(self).fixedHeight = GUIFiniteLength(v); }
 void GUIStyle_GetContentOffset(const OrvanEngine::GUIStyle* self, OrvanEngine::Vector2* out)
 {
     const Vector2f v = StyleOf(self).contentOffset;
@@ -373,7 +386,7 @@ void GUIStyle_GetContentOffset(const OrvanEngine::GUIStyle* self, OrvanEngine::V
 }
 void GUIStyle_SetContentOffset(OrvanEngine::GUIStyle* self, const OrvanEngine::Vector2* v)
 {
-    StyleOf(self).contentOffset = Vector2f(GUIFiniteLength(v->x), GUIFiniteLength(v->y));
+    WrittenStyleOf(self).contentOffset = Vector2f(GUIFiniteLength(v->x), GUIFiniteLength(v->y));
 }
 void GUIStyle_GetClipOffset(const OrvanEngine::GUIStyle* self, OrvanEngine::Vector2* out)
 {
@@ -382,10 +395,10 @@ void GUIStyle_GetClipOffset(const OrvanEngine::GUIStyle* self, OrvanEngine::Vect
 }
 void GUIStyle_SetClipOffset(OrvanEngine::GUIStyle* self, const OrvanEngine::Vector2* v)
 {
-    StyleOf(self).clipOffset = Vector2f(GUIFiniteLength(v->x), GUIFiniteLength(v->y));
+    WrittenStyleOf(self).clipOffset = Vector2f(GUIFiniteLength(v->x), GUIFiniteLength(v->y));
 }
 float GUIStyle_GetLineHeight(const OrvanEngine::GUIStyle* self) { return StyleOf(self).GetLineHeight(); }
-void GUIStyle_SetFont(OrvanEngine::GUIStyle* self, OrvanEngine::Font* font) { StyleOf(self).font = InstanceIDOf(font); }
+void GUIStyle_SetFont(OrvanEngine::GUIStyle* self, OrvanEngine::Font* font) { WrittenStyleOf(self).font = InstanceIDOf(font); }
 Ref<ScriptObject> GUIStyle_GetFont(const OrvanEngine::GUIStyle* self)
 {
     const InstanceID id = StyleOf(self).font;

@@ -26,6 +26,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshCache.h"
 #include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIAutoLayout.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/GUIStyle.h"
@@ -118,7 +119,9 @@ TextRenderingPrivate::Font* GuiControlsTextFont()
 Ref<GUIStyle> GuiControlsStyleWithFont(const Ref<GUIStyle>& from, TextRenderingPrivate::Font* font)
 {
     Ref<GUIStyle> style = New<GUIStyle>(*from);
-    static_cast<GUIStyleRecord*>(style->m_Ptr)->font = font->GetInstanceID();
+    auto* record = static_cast<GUIStyleRecord*>(style->m_Ptr);
+    record->font = font->GetInstanceID();
+    record->Touch();
     return style;
 }
 
@@ -1046,6 +1049,59 @@ TEST_F(GUIControls, MoveDownProbesALineAndFiveAndTheScrollOffsetKeepsTheCursorIn
         EXPECT_LE(seen.y + h, k.field.height - static_cast<float>(pad.bottom) + 0.001f) << k.what;
         EXPECT_GE(field->scrollOffset.x, 0.0f) << k.what;
     }
+    DestroyObject(font);
+}
+// A laid-out label keeps its measured size between layout events only while nothing it
+// depends on changed: each change below gives the size a fresh measure gives.
+TEST_F(GUIControls, ALaidOutLabelIsMeasuredAgainOnceItsStyleItsFontOrItsTextChanges)
+{
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    TextRenderingPrivate::Font* other = GuiControlsTextFont();
+    ASSERT_NE(other, nullptr);
+    other->m_FontSize = 30;
+    other->AwakeAfterLoad(4);
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    const Ref<GUIStyle> style = GuiControlsStyleWithFont(skin->get_label(), font);
+    style->set_stretchWidth(false);
+    std::string text = "Alpha";
+    Rect seen;
+    Add([&](GuiControlsScript&) {
+        GUIAutoLayout::Label(text, style);
+        if (Event::get_current()->get_type() == EventType::Repaint)
+            seen = GUILayoutUtility::GetLastRect();
+    });
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the font size", [&] { style->set_fontSize(28); }},
+        {"the padding", [&] { style->SetOffset(2, 20, 20, 9, 9); }},
+        {"the text", [&] { text = "Alpha Beta Gamma Delta"; }},
+        {"the text, in place", [&] { text[0] = 'W'; }},
+        // Under the record, as a change of the default font it falls back on would be.
+        {"the font it resolves to", [&] { static_cast<GUIStyleRecord*>(style->m_Ptr)->font = other->GetInstanceID(); }},
+        {"the fixed height", [&] { style->set_fixedHeight(77); }},
+    };
+    Repaint();
+    Rect before = seen;
+    for (const Case& c : cases)
+    {
+        c.change();
+        Repaint();
+        const Vector2 fresh = style->CalcSize(New<GUIContent>(String::New(text)));
+        EXPECT_EQ(seen.width, fresh.x) << c.what;
+        EXPECT_EQ(seen.height, fresh.y) << c.what;
+        if (std::string(c.what) != "nothing")
+        {
+            EXPECT_NE(std::make_pair(seen.width, seen.height), std::make_pair(before.width, before.height)) << c.what << " changes the size";
+        }
+        before = seen;
+    }
+    DestroyObject(other);
     DestroyObject(font);
 }
 } // namespace
