@@ -3,7 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -120,4 +124,45 @@ TEST_F(TerrainComponentTest, HeightsUnderAWorldPositionStayInsideTheSquare)
     const AABB box = t->GetWorldBounds();
     EXPECT_FLOAT_EQ(box.m_Center.x, 16.0f);
     EXPECT_FLOAT_EQ(box.m_Extent.z, 24.0f);
+}
+
+// Per-camera records: kept while used, gone after 100 unused frames, all dropped when the
+// terrain moves, never made for a camera that does not see the terrain's layer.
+TEST_F(TerrainComponentTest, ACamerasRecordOutlivesAHundredUnusedFramesAndMovingDropsEveryRecord)
+{
+    TimeManager* time = static_cast<TimeManager*>(CreateObjectFromCode(ClassID(TimeManager)));
+    SetManager(kTimeManager, time);
+    Terrain* t = MakeTerrain();
+    static const char* const kComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* first = CreateGameObjectWithComponents("First", kComponents);
+    GameObject* second = CreateGameObjectWithComponents("Second", kComponents);
+    GameObject* blind = CreateGameObjectWithComponents("Blind", kComponents);
+    objects.insert(objects.end(), {first, second, blind});
+    Camera& a = *first->QueryComponent<Camera>();
+    Camera& b = *second->QueryComponent<Camera>();
+    Camera& c = *blind->QueryComponent<Camera>();
+    c.SetCullingMask(~1u);   // every layer but the terrain's
+    TerrainManager& manager = GetTerrainManager();
+    LogCapture quiet;   // no terrain shaders here: the surface materials say so
+    manager.CullAllTerrains(a);
+    manager.CullAllTerrains(c);
+    EXPECT_EQ(t->GetCameraRecordCount(), 1u);
+    // b culls every frame; a's record stays unused.
+    for (int frame = 1; frame <= 101; ++frame)
+    {
+        time->Update();
+        manager.CullAllTerrains(b);
+        a.GetIntermediateRenderers().Clear(0);
+        b.GetIntermediateRenderers().Clear(0);
+        ASSERT_EQ(t->GetCameraRecordCount(), frame <= 100 ? 2u : 1u) << "after " << frame << " unused frames";
+    }
+    manager.CullAllTerrains(a);
+    ASSERT_EQ(t->GetCameraRecordCount(), 2u);
+    t->GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(0, 1, 0));
+    manager.CullAllTerrains(b);
+    EXPECT_EQ(t->GetCameraRecordCount(), 1u);   // a's went with the move, b's was made anew
+    a.GetIntermediateRenderers().Clear(0);
+    b.GetIntermediateRenderers().Clear(0);
+    SetManager(kTimeManager, nullptr);
+    DestroyObject(time);
 }
