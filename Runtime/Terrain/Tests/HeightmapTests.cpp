@@ -222,3 +222,49 @@ TEST(HeightmapPhysics, TheHeightFieldMeetsRaysAtTheSampleHeights)
     SetTerrainPhysics(nullptr);
     StopPhysicsModule();
 }
+
+// The kit's height field over a grid the numpy check gives (the sample terrain's): a downward
+// ray at each given place, its hit written back for the check to compare, when it asks.
+TEST(HeightmapReference, CastsTheHeightFieldsRaysOverAGivenGrid)
+{
+    const char* in = std::getenv("ORVAN_HEIGHTFIELD_REFERENCE_IN");
+    const char* outPath = std::getenv("ORVAN_HEIGHTFIELD_REFERENCE_OUT");
+    if (!in || !outPath)
+        GTEST_SKIP() << "run by heightmap_reference.py";
+    // Text: levels, scale x y z, the raw samples (x-major), a count, then x z places.
+    std::ifstream input(in);
+    int levels = 0;
+    Vector3f scale;
+    input >> levels >> scale.x >> scale.y >> scale.z;
+    ASSERT_TRUE(input.good());
+    const size_t side = static_cast<size_t>(16 << levels) + 1;
+    std::vector<int16_t> raw(side * side);
+    for (int16_t& s : raw)
+        input >> s;
+    size_t count = 0;
+    input >> count;
+    ASSERT_TRUE(input.good());
+    IPhysics* physics = StartPhysicsModule();
+    ASSERT_NE(physics, nullptr);
+    SetTerrainPhysics(physics);
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(levels, scale);
+        map.SetRawHeights(raw.data(), raw.size());
+        auto* field = static_cast<physkit::HeightField*>(map.GetPhysicsHeightField());
+        ASSERT_NE(field, nullptr);
+        std::ofstream out(outPath);
+        out.precision(9);
+        for (size_t k = 0; k < count; ++k)
+        {
+            float x = 0, z = 0;
+            input >> x >> z;
+            physkit::Vec3 point, normal;
+            const bool hit = field->Raycast(physkit::Vec3(x, scale.y + 50.0f, z), physkit::Vec3(0, -1, 0), scale.y + 100.0f, point, normal);
+            out << x << " " << z << " " << (hit ? 1 : 0) << " " << (hit ? point.y : 0.0f) << "\n";
+        }
+        ASSERT_TRUE(out.good());
+    }
+    SetTerrainPhysics(nullptr);
+    StopPhysicsModule();
+}

@@ -71,7 +71,49 @@ for u, v, height, x, y, nx, ny, nz in d["samples"]:
     if np.abs(n - [nx, ny, nz]).max() > 1e-5:
         fail.append("normal at (%d, %d): %s, numpy %s" % (x, y, [nx, ny, nz], n))
 
+# The kit's height field over the sample terrain's grid, made here from its description as the
+# data builder makes it: downward rays must meet the two-triangle surface within 1e-4.
+desc = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../Assets/Resources/Terrains/Hills.terrain.json")))
+n = desc["resolution"]; hx, hy, hz = desc["size"]
+levels = int(round(np.log2((n - 1) / 16)))
+step_x, step_z = hx / (n - 1), hz / (n - 1)
+gx = np.arange(n)[:, None] * step_x; gz = np.arange(n)[None, :] * step_z
+hh = np.full((n, n), desc["heights"].get("base", 0.0))
+for sine in desc["heights"]["sines"]:
+    hh = hh + sine["amplitude"] * np.sin(sine["frequency"][0] * gx + sine["frequency"][1] * gz + sine["phase"])
+hills = np.rint(np.clip(hh, 0, 1) * 32766).astype(np.int64)   # [x, z]
+rng = np.random.default_rng(110)
+# Random places, the near corner and places on grid lines; a ray exactly on the far border
+# lies outside the field's last triangles (the physics library's edge rule).
+places = np.concatenate([rng.uniform(0, 1, (300, 2)), [[0, 0], [0.5, 0.5], [0.25, 0.75], [0.999, 0.999], [0, 0.5]]]) * [hx, hz]
+with tempfile.TemporaryDirectory() as work:
+    src, out = os.path.join(work, "grid.txt"), os.path.join(work, "hits.txt")
+    with open(src, "w") as f:
+        f.write("%d %r %r %r\n" % (levels, step_x, float(hy), step_z))
+        f.write(" ".join(str(v) for v in hills.reshape(-1)) + "\n%d\n" % len(places))
+        f.write("\n".join("%r %r" % (a, b) for a, b in places) + "\n")
+    env = dict(os.environ, ORVAN_HEIGHTFIELD_REFERENCE_IN=src, ORVAN_HEIGHTFIELD_REFERENCE_OUT=out)
+    subprocess.run([program, "--gtest_filter=HeightmapReference.CastsTheHeightFieldsRaysOverAGivenGrid"], env=env, check=True, stdout=subprocess.DEVNULL)
+    hits = np.loadtxt(out)
+g = hills * hy / 32766.0
+worst = 0.0
+for x, z, hit, y in hits:
+    fx, fz = x / np.float32(step_x), z / np.float32(step_z)
+    x0, z0 = min(int(fx), n - 2), min(int(fz), n - 2)
+    dx, dz = fx - x0, fz - z0
+    h00, h10, h01, h11 = g[x0, z0], g[x0 + 1, z0], g[x0, z0 + 1], g[x0 + 1, z0 + 1]
+    want = h00 + dx * (h10 - h00) + dz * (h11 - h10) if dx > dz else h00 + dz * (h01 - h00) + dx * (h11 - h01)
+    if not hit:
+        fail.append("the height field missed the ray at (%g, %g)" % (x, z))
+        continue
+    worst = max(worst, abs(y - want))
+    if abs(y - want) > 1e-4:
+        fail.append("height field at (%g, %g): %g, numpy %g" % (x, z, y, want))
+if len(hits) != len(places):
+    fail.append("%d rays answered of %d" % (len(hits), len(places)))
+
 for f in fail:
     print(f)
-print("height map against numpy: %d patches, %d samples, %s" % (len(errors), len(d["samples"]), "FAIL" if fail else "ok"))
+print("height map against numpy: %d patches, %d samples; sample grid's height field: %d rays (worst %.2g); %s"
+      % (len(errors), len(d["samples"]), len(hits), worst, "FAIL" if fail else "ok"))
 sys.exit(1 if fail else 0)
