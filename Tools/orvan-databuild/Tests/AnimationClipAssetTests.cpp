@@ -5,7 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -250,5 +252,72 @@ TEST(AnimationClipAssets, AMuscleClipCarriesItsRootsAverageSpeedsAndAHumanoidsDe
     EXPECT_NEAR(std::sqrt(d.t.x * d.t.x + d.t.y * d.t.y + d.t.z * d.t.z), 2.0f, 1e-4f);
     EXPECT_NEAR(d.q.y, -std::sin(0.2f), 1e-4f);
     EXPECT_NEAR(d.q.w, std::cos(0.2f), 1e-4f);
+}
+
+// The streamed part against scipy's cubic Hermite spline on seeded key tables
+// (hermite_reference.py): every sample within 1e-5, reading forward through one cache.
+TEST(AnimationClipAssets, StreamedCurvesSampleAsTheCubicHermiteSplineOfTheirKeys)
+{
+    InitializeAnimationModuleClasses();
+    const std::string script = std::string(ORVAN_SOURCE_DIR) + "/Tools/orvan-databuild/Tests/hermite_reference.py";
+    const std::string command = "for p in python3 /usr/bin/python3; do if \"$p\" -c 'import scipy' 2>/dev/null; then exec \"$p\" '" + script +
+                                "'; fi; done; exit 77";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::unique_ptr<AnimationClip, ClipDeleter> clip(CreateObjectFromCode<AnimationClip>());
+    std::vector<std::pair<float, std::vector<float>>> samples;
+    char line[4096];
+    while (std::fgets(line, sizeof(line), p))
+    {
+        const std::string text(line);
+        std::istringstream in(text);
+        std::string kind;
+        in >> kind;
+        if (kind == "curve")
+        {
+            FloatCurve f;
+            f.classID = 95;
+            f.attribute = ("Curve" + std::to_string(clip->GetFloatCurves().size())).c_str();
+            clip->GetFloatCurves().push_back(f);
+        }
+        else if (kind == "key")
+        {
+            float t = 0, v = 0, slope = 0;
+            in >> t >> v >> slope;
+            clip->GetFloatCurves().back().curve.m_Curve.push_back(Keyframe(t, v, slope, slope));
+        }
+        else if (kind == "sample")
+        {
+            std::pair<float, std::vector<float>> sample;
+            in >> sample.first;
+            for (float v; in >> v;)
+                sample.second.push_back(v);
+            samples.push_back(sample);
+        }
+    }
+    const int status = pclose(p);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no python3 with scipy";
+    ASSERT_EQ(status, 0) << "the reference did not run";
+    ASSERT_EQ(clip->GetFloatCurves().size(), 6u);
+    ASSERT_GT(samples.size(), 98u);
+    for (FloatCurve& f : clip->GetFloatCurves())
+        f.curve.InvalidateCache();
+    std::string error;
+    ASSERT_TRUE(BuildGenericMuscleClip(*clip, MuscleClipOptions(), error)) << error;
+    const rozezaz::animation::Clip& data = *clip->GetRuntimeMuscleClip()->m_Clip;
+    ASSERT_EQ(data.m_StreamedClip.curveCount, 6u);
+    rozezaz::memory::ChainedAllocator scratch;
+    rozezaz::animation::ClipSamplingCache* cache = rozezaz::animation::CreateClipSamplingCache(data, 6, scratch);
+    rozezaz::animation::ClipSampleOutput* out = rozezaz::animation::CreateClipSampleOutput(data, scratch);
+    for (const auto& [time, values] : samples)
+    {
+        ASSERT_EQ(values.size(), 6u);
+        rozezaz::animation::SampleClipCurves(data, time, *cache, *out);
+        for (size_t c = 0; c < 6; ++c)
+            EXPECT_NEAR(out->m_Values[c], values[c], 1e-5f) << "curve " << c << " at " << time;
+    }
+    rozezaz::animation::DestroyClipSampleOutput(out, scratch);
+    rozezaz::animation::DestroyClipSamplingCache(cache, scratch);
 }
 } // namespace
