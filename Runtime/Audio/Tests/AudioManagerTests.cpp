@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Fuzz/MixerBytesCheck.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -462,6 +463,40 @@ AudioMixer* SideChainMixer(int32_t targetType)
     return mixer;
 }
 } // namespace
+
+TEST_F(AudioManagerTest, StoredMixerBytesRunWhenWholeAndDamagedOnesAreRefusedOrRunWithoutHarm)
+{
+    Start();
+    AudioMixer* sample = SideChainMixer(kMixerEffectDuckVolume);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*sample, bytes);
+    DestroyObject(sample);
+    ASSERT_FALSE(bytes.empty());
+    LogCapture quiet;
+    // Read back whole, by the stream and by its own type tree, the mixer passes its check and mixes.
+    EXPECT_TRUE(mixer_bytes_check::ReadAndRun(bytes, 0));
+    EXPECT_TRUE(mixer_bytes_check::ReadAndRun(bytes, 2));
+    mixer_bytes_check::ReadAndRun(bytes, 1);
+    // Damage: bytes flipped at places a fixed generator picks, some records cut short.
+    uint32_t state = 88;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int ran = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        dynamic_array<uint8_t> damaged = bytes;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            damaged[next() % damaged.size()] ^= uint8_t(1u << (next() % 8));
+        if (round % 7 == 0)
+            damaged.resize(damaged.size() - 1 - next() % (damaged.size() / 2));
+        for (int reader = 0; reader < 3; ++reader)
+            ran += mixer_bytes_check::ReadAndRun(damaged, reader) ? 1 : 0;
+    }
+    EXPECT_GT(ran, 0) << "some damage leaves a mixer that still runs";
+    EXPECT_NE(manager->GetAudioSystem(), nullptr);
+}
 
 TEST_F(AudioManagerTest, ASendFeedsItsTargetAndDuckVolumeLowersTheMusicUnderTheEffects)
 {
