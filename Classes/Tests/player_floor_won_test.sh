@@ -48,8 +48,10 @@ PY
 lines='^(Main screen: entering floor [0-9]+ \([a-z_0-9]+\)|Tutorial runner: floor [0-9]+ is (cleared|won for the first time: the completion sequence follows)|Completion: (floor [0-9]+ is complete; "[^"]*"|the floor is in phase [A-Za-z]+|the notice "[^"]*" is open in window [0-9]+, top menu [0-9]+|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)|Sounds: sound (493|178) of group 0|Banner: "FLOOR [0-9]+")'
 
 # Run 1: nobody closes the notice; the run ends with it on top.
-player_run 1 -bundle "$work/bundle" $screen_args -frames 9000 -scenario "$work/notice.json" -screenshot "$work/notice.png"
+# Only the last refreshes before the scenario's end draw: the notice's frame is the last one.
+player_run 1 -bundle "$work/bundle" $screen_args -frames 9000 -draw-last 10 -scenario "$work/notice.json" -screenshot "$work/notice.png"
 [ "$status" -eq 0 ] || { tail -40 "$work/out1"; echo "run 1: exit status $status"; exit 1; }
+grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out1" || { echo "run 1 did not draw its last 10 refreshes only"; fail=1; }
 check_run_errors 1
 got=$(grep -oE "$lines" "$work/out1" | tr '\n' '|')
 want='Main screen: entering floor 1 (floor_1)|Banner: "FLOOR 1"|Tutorial runner: floor 1 is cleared|Tutorial runner: floor 1 is won for the first time: the completion sequence follows|Completion: floor 1 is complete; "ON TO THE NEXT FLOOR"|Completion: the floor is in phase Skip|Completion: the notice "FLOOR COMPLETE" is open in window 28, top menu 28|'
