@@ -154,10 +154,12 @@ drag() { # frame id: from DragFrom to DragTo over 30 frames, released there
   done
   printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 31)) "$2" "$bx" "$by"
 }
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
 run() { # n frames scenario [more]
   n=$1 frames=$2 scenario=$3; shift 3
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -draw-last 10 -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
+  grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out$n" || { echo "run $n did not draw its last 10 refreshes only"; fail=1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
   check_run_errors "$n"
 }
