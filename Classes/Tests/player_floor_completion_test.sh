@@ -33,7 +33,8 @@ save["floorIndex"] = 1
 print(json.dumps(save))
 PY
 }
-play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame is the last.
+play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 150 floorend victory"; }
 frame_of() { sed -n "s/^Completion: $2.* at frame \([0-9]*\)$/\1/p" "$work/out$1" | head -n 1; }
 

@@ -32,7 +32,8 @@ print(json.dumps(save))
 PY
 }
 field() { decrypt | "$python" -c "import json,sys; r=json.load(sys.stdin); print($1)"; }
-play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame is the last.
+play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 150 floorend victory"; }
 
 # The taps: the notice's close button, then the middle of window 27's content.
