@@ -94,7 +94,8 @@ PY
 # Run 1: the reveal on top, named and drawn.
 place
 printf '{ "events": [ %s ] }\n' "$(tap "Hero screen: the preview shows" 60 1 "$tx" "$ty")" > "$work/taps1.json"
-run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 900 -scenario "$work/taps1.json" -console "later 60 heroes open" \
+# Each run draws only its last 10 refreshes: the frame read is the last.
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 900 -draw-last 10 -scenario "$work/taps1.json" -console "later 60 heroes open" \
   -console "later 820 menu state" -screenshot "$work/frame1.png"
 grep -E "^(Character reveal|Hero screen: the preview|Menus: top)" "$work/out1"
 grep -qF "Character reveal: $knight" "$work/out1" || { echo "run 1: the reveal did not show the knight ($knight)"; fail=1; }
@@ -128,7 +129,7 @@ grep -qxF "$knight" "$work/name.txt" || { echo "run 1: OCR did not read '$knight
 # Run 2: the close control gives the hero screen back, its preview still drawn.
 place
 printf '{ "events": [ %s, %s ] }\n' "$(tap "Hero screen: the preview shows" 60 1 "$tx" "$ty")" "$(tap "Character reveal: revealed" 40 2 "$cx" "$cy")" > "$work/taps2.json"
-run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 1000 -scenario "$work/taps2.json" -console "later 60 heroes open" \
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 1000 -draw-last 10 -scenario "$work/taps2.json" -console "later 60 heroes open" \
   -console "later 920 menu state" -screenshot "$work/frame2.png"
 grep -qF "Character reveal: revealed" "$work/out2" || { echo "run 2: the reveal did not finish"; fail=1; }
 grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "run 2: the close control did not give the hero screen back"; grep "Menus: top" "$work/out2"; fail=1; }

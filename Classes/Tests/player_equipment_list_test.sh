@@ -33,7 +33,8 @@ build_sample_bundle
 fail=0
 # The screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
 W=$SCREEN_W H=$SCREEN_H
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 point() { "$python" "$(dirname "$0")/equipment_list_point.py" "$assets" "$W" "$H" "$@"; }
 # Taps into the scenario file $1: each further argument "TEXT|frames|x y", a tap that
 # many frames after the program first logged a line holding TEXT.
