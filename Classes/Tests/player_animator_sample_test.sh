@@ -20,7 +20,8 @@
 # Swing after its updates of passes 2..29 (28) and enters Lift, all at that pass's time
 # 0.02 + 28/30, the exit handed the controller playable (the long form of the message). At pass 40
 # AnimatorSample finds the three copies by their class, the first (Swing's) entered once, one
-# layer with a state "Lift" and one parameter.
+# layer with a state "Lift" and one parameter; its "OnAnimatorMove", asked in every state pass's
+# root-motion step, has run once for each of passes 1..39.
 # -frames 90 runs 47 passes: in the last frame Lift has played 17/30 s, so the unit cube "Arm"
 # is centred at (0, 0.5667); the orthographic camera (size 3.2 at (0, 0, -10)) puts world (x, y)
 # on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 6.4 (177.5 on the portrait
@@ -55,7 +56,7 @@ expected_behaviour = ["AnimatorSample: enter Swing layer 0 time 0.000",
                       "AnimatorSample: machine enter Base.Raised time %s" % switch,
                       "AnimatorSample: exit Swing layer 0 time %s after 28 updates playable valid" % switch,
                       "AnimatorSample: enter Lift layer 0 time %s" % switch,
-                      "AnimatorSample: behaviours 3 entries 1 layers 1 has Lift 1 parameters 1"]
+                      "AnimatorSample: behaviours 3 entries 1 layers 1 has Lift 1 parameters 1 moves 39"]
 pattern = re.compile(r"AnimatorSample: frame (\d+) time ([-\d.]+) state (\w+) t ([-\d.]+) arm z ([-\d.]+) y ([-\d.]+)$")
 # frame: (time, state, normalised time, z degrees, y)
 swing = 0.04 + 17 / 30.0

@@ -102,7 +102,7 @@ void RegisterGameScriptClasses()
     img.Class<AuthorizationSample>("Game", "AuthorizationSample").Base<MonoBehaviour>().Method("Start", &AuthorizationSample::Start).Field("modes", &AuthorizationSample::modes);
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
-    img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);
+    img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<ArmStateLog>("Game", "ArmStateLog")
         .Base<OrvanEngine::StateMachineBehaviour>()
         .Method("OnStateEnter", &ArmStateLog::OnStateEnter)

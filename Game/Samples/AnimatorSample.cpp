@@ -31,10 +31,10 @@ void AnimatorSample::Update()
         OrvanEngine::Ref<ArmStateLog> log = animator->GetBehaviour<ArmStateLog>();
         const int32_t copies = animator->GetBehaviours<ArmStateLog>().Length();
         char text[200];
-        std::snprintf(text, sizeof(text), "AnimatorSample: behaviours %d entries %d layers %d has Lift %d parameters %d", static_cast<int>(copies),
+        std::snprintf(text, sizeof(text), "AnimatorSample: behaviours %d entries %d layers %d has Lift %d parameters %d moves %d", static_cast<int>(copies),
                       log ? static_cast<int>(log->Entries()) : -1, static_cast<int>(animator->get_layerCount()),
                       animator->HasState(0, OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Lift"))) ? 1 : 0,
-                      static_cast<int>(animator->get_parameters()->Length()));
+                      static_cast<int>(animator->get_parameters()->Length()), static_cast<int>(m_Moves));
         OrvanEngine::Debug::Log(std::string(text));
     }
     const char* state = info.IsName(OrvanEngine::String::New("Swing")) ? "Swing" : info.IsName(OrvanEngine::String::New("Lift")) ? "Lift" : "?";

@@ -13,12 +13,15 @@ class AnimatorSample : public OrvanEngine::MonoBehaviour
 {
 public:
     void Update();
+    // The animator's root-motion step asks its game object first: counted.
+    void OnAnimatorMove() { ++m_Moves; }
 
     // "AnimatorSample: frame <f> time <t> state <name> t <normalised> arm z <deg> y <y>", three decimals.
     static std::string PoseText(int32_t frame, float time, const char* state, float normalizedTime, float angle, float y);
 
 private:
     int32_t m_Updates = 0;
+    int32_t m_Moves = 0;
 };
 
 // On the states of the arm sample's controller and its nested machine: logs each entry and exit with the

@@ -21,13 +21,19 @@ AnimatorMessageSender s_AnimatorMessageSender = nullptr;
 class AnimatorCallbackScope
 {
 public:
-    AnimatorCallbackScope(int32_t& flags, int32_t bit) : m_Flags(flags), m_Bit(bit) { m_Flags |= m_Bit; }
-    ~AnimatorCallbackScope() { m_Flags &= ~m_Bit; }
+    AnimatorCallbackScope(int32_t& flags, int32_t bit) : m_Flags(&flags), m_Bit(bit) { *m_Flags |= m_Bit; }
+    ~AnimatorCallbackScope()
+    {
+        if (m_Flags)
+            *m_Flags &= ~m_Bit;
+    }
+    // The animator went during the step (a script destroyed it): nothing is left to clear.
+    void Disarm() { m_Flags = nullptr; }
     AnimatorCallbackScope(const AnimatorCallbackScope&) = delete;
     AnimatorCallbackScope& operator=(const AnimatorCallbackScope&) = delete;
 
 private:
-    int32_t& m_Flags;
+    int32_t* m_Flags;
     int32_t m_Bit;
 };
 
@@ -330,22 +336,35 @@ bool Animator::Prepare()
 
 void Animator::DoRootMotion()
 {
+    // The messages run script code: the animator may be gone after each.
+    const InstanceID self = GetInstanceID();
     AnimatorCallbackScope scope(m_CallbackFlags, kAnimatorInRootMotion);
     bool handled = AnimatorSend(*this, "OnAnimatorMove", 0);
+    if (!FindObjectByInstanceID(self))
+        return scope.Disarm();
     const AnimatorEvaluation* e = s_AnimatorEvaluation;
     if (e && e->dispatchStateMachineMessages && e->dispatchStateMachineMessages(*this, 8))
         handled = true;
+    if (!FindObjectByInstanceID(self))
+        return scope.Disarm();
     if (!handled && m_ApplyRootMotion)
         AnimatorSend(*this, "OnAnimatorMoveBuiltin", 0);
+    if (!FindObjectByInstanceID(self))
+        scope.Disarm();
 }
 
 void Animator::DoAnimatorIK(int32_t layer)
 {
+    const InstanceID self = GetInstanceID();
     AnimatorCallbackScope scope(m_CallbackFlags, kAnimatorInIK);
     AnimatorSend(*this, "OnAnimatorIK", layer);
+    if (!FindObjectByInstanceID(self))
+        return scope.Disarm();
     const AnimatorEvaluation* e = s_AnimatorEvaluation;
     if (e && e->dispatchStateMachineMessages)
         e->dispatchStateMachineMessages(*this, 16);
+    if (!FindObjectByInstanceID(self))
+        scope.Disarm();
 }
 
 void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePass, bool posePass, bool force)
@@ -398,6 +417,8 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             {
                 AnimatorCallbackScope scope(animator->m_CallbackFlags, kAnimatorFiringEvents);
                 e->firePendingEvents(*animator);
+                if (!FindObjectByInstanceID(id))
+                    scope.Disarm();
             }
             // Enter, exit and update, with the state machines' enter and exit.
             constexpr int32_t kStatePassMessages = 1 | 2 | 4 | 32 | 64;

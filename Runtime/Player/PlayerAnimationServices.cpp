@@ -200,6 +200,23 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
     }
 }
 
+// The animator's messages to the script components of its game object: "OnAnimatorMove"
+// (handled when one has it) and "OnAnimatorIK" with the layer. The builtin move is for
+// physics bodies, which take no script message.
+bool SendAnimatorMessage(Animator& animator, const char* message, int32_t argument)
+{
+    GameObject* go = animator.GetGameObjectPtr();
+    const std::string_view name(message);
+    if (!go || name == "OnAnimatorMoveBuiltin")
+        return false;
+    if (name == "OnAnimatorIK")
+    {
+        OrvanEngine::Ref<OrvanEngine::ScriptObject> layer = OrvanEngine::BoxValue<int32_t>(argument);
+        return SendScriptMessage(*go, name, layer.Get());
+    }
+    return SendScriptMessage(*go, name, nullptr);
+}
+
 // What legacy clips need of renderers: the first one of a game object, its material
 // slots (written in the renderer's own copy of the material) and its visibility.
 Object* FindLegacyAnimatedRenderer(GameObject& go) { return go.QueryComponent<Renderer>(); }
@@ -285,6 +302,7 @@ void InitializeAnimationModule()
     RegisterAnimatorBindings();
     RegisterAnimatorScriptBindings();
     SetStateMachineBehaviourInvoker(&InvokeStateMachineBehaviour);
+    SetAnimatorMessageSender(&SendAnimatorMessage);
     RegisterLegacyAnimationBindings();
     SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
     SetAnimatorEvaluation(&GetAnimatorRuntimeEvaluation());
@@ -307,6 +325,7 @@ void CleanupAnimationModule()
     SetFindAnimatorForGameObject(nullptr);
     SetAnimatorEvaluation(nullptr);
     SetStateMachineBehaviourInvoker(nullptr);
+    SetAnimatorMessageSender(nullptr);
     SetPlayableGraphServices(nullptr);
     DestroyDirectorScheduler();
 }

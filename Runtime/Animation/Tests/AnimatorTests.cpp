@@ -68,9 +68,13 @@ AnimatorEvaluation AnimatorStandIn()
 }
 
 std::string g_AnimatorHandled;
-bool AnimatorRecordMessage(Animator&, const char* message, int32_t argument)
+// A receiver of this message destroys the animator (a script's immediate destroy).
+std::string g_AnimatorDestroyedBy;
+bool AnimatorRecordMessage(Animator& animator, const char* message, int32_t argument)
 {
     g_AnimatorRecord.calls.push_back(std::string(message) + (std::string(message) == "OnAnimatorIK" ? " " + std::to_string(argument) : ""));
+    if (g_AnimatorDestroyedBy == message)
+        DestroyObject(&animator);
     return g_AnimatorHandled == message;
 }
 
@@ -87,6 +91,7 @@ struct AnimatorFixture : ::testing::Test
         CreateDirectorScheduler();
         g_AnimatorRecord = AnimatorRecord();
         g_AnimatorHandled.clear();
+        g_AnimatorDestroyedBy.clear();
         evaluation = AnimatorStandIn();
         SetAnimatorEvaluation(&evaluation);
         SetAnimatorMessageSender(&AnimatorRecordMessage);
@@ -237,6 +242,19 @@ TEST_F(AnimatorFixture, CullingDecidesVisibilityAndCullingAllPausesAtOnce)
     EXPECT_TRUE(A().GetUpdateOnceMore());
     Frame(0.1);
     EXPECT_FALSE(A().GetUpdateOnceMore());
+}
+
+TEST_F(AnimatorFixture, AnAnimatorItsRootMotionReceiverDestroysIsLeftAtOnce)
+{
+    PlayOwn();
+    g_AnimatorDestroyedBy = "OnAnimatorMove";
+    DirectorScheduler& s = *GetDirectorScheduler();
+    s.AdvanceFrameTime(0.1, 0.1, 1.0f);
+    const int32_t stage = A().GetStateEvaluationStage();
+    (void)animator.release();
+    s.RunStage(stage);
+    // Neither the move message to its behaviours nor anything after it.
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 103", "OnAnimatorMove"}));
 }
 
 TEST_F(AnimatorFixture, ThePassesCallTheEvaluationAsCullingAndCallbacksSay)
