@@ -20,7 +20,6 @@ namespace
 {
 using namespace rozezaz::animation;
 
-float Component(float v, int) { return v; }
 float Component(const Vector3f& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 float Component(const Quaternionf& q, int i) { return i == 0 ? q.x : i == 1 ? q.y : i == 2 ? q.z : q.w; }
 
