@@ -3,7 +3,7 @@
 # fought; taps and drags at window points worked out from the prefabs' anchors:
 #   - a drag to the right from the left edge strip brings in window 33 (menu
 #     state: top 33); the screen opens the features the game has (the heroes, the
-#     rankings, the shop) and greys the others; tesseract reads the captions, and
+#     rankings, the shop, the events' achievements) and greys the others; tesseract reads the captions, and
 #     a greyed button's face is its colour times 0.45, worked out by hand;
 #   - a tap on its heroes button opens window 9 with content 23 over it, and the
 #     back key then closes window 9 and the side menu in turn;
@@ -84,7 +84,7 @@ printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.j
 place
 run 2 -frames $((h - 5)) -scenario "$work/drag.json" -screenshot "$work/menu.png" -console "later $(at $((h - 10))) menu state"
 grep -qF "Side menu: a drag from the left edge brings in window 33" "$work/out2" || { grep "Side menu:" "$work/out2"; echo "run 2: the drag did not bring in window 33"; fail=1; }
-grep -qF "Side menu: open content 23, content 29, window 34; greyed content 65, content 24, content 45" "$work/out2" ||
+grep -qF "Side menu: open content 23, content 29, window 34, content 24; greyed content 65, content 45" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
 grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }

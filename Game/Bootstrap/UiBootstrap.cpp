@@ -220,6 +220,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::CharacterCellPool: return "Menus/Heroes/CharacterSelectCell";
     case UiService::UpgradeCellPool: return "Menus/Heroes/IconCell";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
+    case UiService::ContentCellPool: return "Menus/Social/AchievementRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     case UiService::HudItemButtonPool: return "Ui/ItemButton";

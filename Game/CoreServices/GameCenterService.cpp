@@ -59,9 +59,10 @@ void RaiseSignedIn(const Ref<SocialProfile>& profile)
 }
 } // namespace
 
-std::optional<IdentitySignature> TestAccounts::GetIdentity()
+std::optional<IdentitySignature> TestAccounts::GetIdentity() { return GetIdentity(Selected()); }
+
+std::optional<IdentitySignature> TestAccounts::GetIdentity(const std::string& name)
 {
-    const std::string name = Selected();
     if (name == kFirstName)
         return Account(0);
     if (name == kSecondName)
@@ -69,9 +70,10 @@ std::optional<IdentitySignature> TestAccounts::GetIdentity()
     return std::nullopt;
 }
 
-NullableText TestAccounts::GetName()
+NullableText TestAccounts::GetName() { return GetName(Selected()); }
+
+NullableText TestAccounts::GetName(const std::string& name)
 {
-    const std::string name = Selected();
     if (name == kFirstName)
         return std::string("Tester A");
     if (name == kSecondName)
@@ -111,9 +113,12 @@ void TestGameCenterService::OnDisable()
 
 void TestGameCenterService::Authenticate()
 {
+    ++SignInRequests;
     State = kNotSignedIn;
-    TestIdentity = TestAccounts::GetIdentity();
-    TestName = TestAccounts::GetName();
+    const std::string account = NextSignInAccount.empty() ? Selected() : NextSignInAccount;
+    NextSignInAccount.clear();
+    TestIdentity = TestAccounts::GetIdentity(account);
+    TestName = TestAccounts::GetName(account);
     if (!TestIdentity)
     {
         State = kSignedOut;
@@ -150,7 +155,11 @@ void TestGameCenterService::FillDeviceInfo(DeviceInfo& info, bool withoutIdentit
 }
 
 void TestGameCenterService::ShowLeaderboards() { Log("Test game service: leaderboards"); }
-void TestGameCenterService::ShowAchievements() { Log("Test game service: achievements"); }
+void TestGameCenterService::ShowAchievements()
+{
+    ++AchievementsViews;
+    Log("Test game service: achievements, view " + std::to_string(AchievementsViews));
+}
 
 bool TestGameCenterService::ReportAchievementProgress(const std::string& id, double fraction)
 {

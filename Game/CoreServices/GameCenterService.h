@@ -64,6 +64,9 @@ struct TestAccounts
     // The record of the account the preference names; none for any other text.
     static std::optional<IdentitySignature> GetIdentity();
     static NullableText GetName();
+    // The same for a named account.
+    static std::optional<IdentitySignature> GetIdentity(const std::string& name);
+    static NullableText GetName(const std::string& name);
 };
 
 // Every operating-system text with its version words removed, lower-cased; the
@@ -107,6 +110,11 @@ public:
     int32_t AchievementRefusals = -1;
     // Every achievement id asked to be reported, refused ones included.
     std::vector<std::string> ReportedIds;
+    // Scripted outcome: the account the next sign-in takes in place of the preference's (empty: the preference).
+    std::string NextSignInAccount;
+    // The record: sign-ins asked for and achievements views shown.
+    int32_t SignInRequests = 0;
+    int32_t AchievementsViews = 0;
 
 private:
     bool m_RefusalsFromPreference = false;

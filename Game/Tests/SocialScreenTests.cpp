@@ -224,10 +224,13 @@ public:
         return go;
     }
     void ReleaseResources() override {}
+    // As the game's pool does: a row given back stays where it was, inactive.
+    bool keepParent = false;
     void Recycle(const Ref<OrvanEngine::GameObject>& item) override
     {
         ++recycled;
-        item->get_transform()->SetParent(nullptr, false);
+        if (!keepParent)
+            item->get_transform()->SetParent(nullptr, false);
         item->SetActive(false);
     }
     void Destroy(const Ref<OrvanEngine::GameObject>& item) override { OrvanEngine::Object::Destroy(item); }
@@ -357,6 +360,25 @@ TEST_F(SocialListWorld, TabOneShowsNoPicturesAndOnlyItsOwnChangeRebuilds)
     for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
         Frame();
     EXPECT_TRUE(list->get_Rows().empty());
+}
+
+TEST_F(SocialListWorld, ARebuildWithRowsLeftInTheListStillAlternatesTheTints)
+{
+    factory->keepParent = true;
+    source->tabs[0] = SocialTestSource::Rows(4);
+    Open(0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::vector<Ref<RankingCell>>& rows = list->get_Rows();
+        ASSERT_EQ(rows.size(), 4u);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i]->Background->get_color().r, i % 2 == 0 ? 34 / 255.0f : 53 / 255.0f, 1e-6f) << "pass " << pass << " row " << i;
+        RankingList::RaiseRankingChanged(0);
+        for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
+            Frame();
+    }
+    EXPECT_EQ(factory->made, 4);
+    list->Close();
 }
 
 TEST_F(SocialListWorld, AConnectionReloadsTheRankingOnlyWhenAnAccountIsConnected)

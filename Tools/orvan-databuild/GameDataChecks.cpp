@@ -30,6 +30,7 @@
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/SpriteRef.h"
+#include "Game/Screens/Widgets/StatusCellSprites.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/CheatProfileChecks.h"
 #include "Tools/orvan-databuild/JsonFields.h"
@@ -1415,14 +1416,37 @@ bool CheckSideButtons(const rapidjson::Value& object, const std::string& path, s
     return true;
 }
 
-// Config/Achievements: each row a key named once, a platform id (text, may be empty), a measure
-// the reporter knows and a whole target of 1 or more.
-bool CheckAchievementTable(const std::string& bytes, std::string& reason)
+// Config/Achievements: a highest level of 1 to 100 (none: 1); each row a key named once, a
+// platform id (text, may be empty), a measure the reporter knows, with the text the
+// achievements screen names it by in Localization/en.json, and a whole target of 1 or more.
+bool CheckAchievementTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject())
         return true;   // the JSON check names that
+    if (const auto level = doc.FindMember("highestLevel"); level != doc.MemberEnd() &&
+                                                           (!level->value.IsInt64() || level->value.GetInt64() < 1 || level->value.GetInt64() > 100))
+    {
+        reason = "highestLevel is " + ValueText(level->value) + ", not a whole number from 1 to 100";
+        return false;
+    }
+    // Read once, before the rows.
+    std::optional<rapidjson::Document> texts;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+        if (en)
+        {
+            std::stringstream text;
+            text << en.rdbuf();
+            const std::string enBytes = text.str();
+            texts.emplace();
+            texts->Parse(enBytes.c_str(), enBytes.size());
+            if (texts->HasParseError() || !texts->IsObject())
+                texts.reset();
+        }
+    }
     const auto list = doc.FindMember("achievements");
     if (list == doc.MemberEnd() || !list->value.IsArray())
     {
@@ -1465,6 +1489,11 @@ bool CheckAchievementTable(const std::string& bytes, std::string& reason)
             reason = at + "measure is " + (measure == row.MemberEnd() ? std::string("missing") : ValueText(measure->value)) + ", not floor, level, kills or defeats";
             return false;
         }
+        if (texts && !texts->HasMember(("achievements.measure." + m).c_str()))
+        {
+            reason = at + "measure: " + m + " has no text 'achievements.measure." + m + "' in Localization/en.json";
+            return false;
+        }
         const auto target = row.FindMember("target");
         if (target == row.MemberEnd() || !target->value.IsInt64() || target->value.GetInt64() < 1)
         {
@@ -1472,6 +1501,26 @@ bool CheckAchievementTable(const std::string& bytes, std::string& reason)
             return false;
         }
     }
+    return true;
+}
+
+// The common interface sheet holds the status cell's seven sprites, which the cell names in code.
+bool CheckStatusCellSprites(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("sprites") || !doc["sprites"].IsArray())
+        return true;   // the sheet's own check names that
+    std::set<std::string> names;
+    for (const rapidjson::Value& sprite : doc["sprites"].GetArray())
+        if (sprite.IsObject() && sprite.HasMember("name") && sprite["name"].IsString())
+            names.insert(sprite["name"].GetString());
+    for (const char* name : Game::StatusCellSprites::kAll)
+        if (!names.count(name))
+        {
+            reason = std::string("sprites: no sprite '") + name + "', which the status cell shows";
+            return false;
+        }
     return true;
 }
 
@@ -1785,6 +1834,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
                                  reason);
     if (relative == "Config/UiTiming.asset.json")
         return CheckUiTiming(bytes, reason);
+    if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
+        return CheckStatusCellSprites(bytes, reason);
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())
     {
         rapidjson::Document doc;
@@ -1809,7 +1860,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/HudAlerts.json")
         return CheckHudAlerts(bytes, reason);
     if (relative == "Config/Achievements.json")
-        return CheckAchievementTable(bytes, reason);
+        return CheckAchievementTable(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

@@ -32,13 +32,22 @@ struct AchievementRow
 };
 struct AchievementFile
 {
+    int64_t highestLevel = 1;
     std::vector<AchievementRow> achievements;
-    static void Describe(JsonFields<AchievementFile>& f) { f("achievements", &AchievementFile::achievements); }
+    static void Describe(JsonFields<AchievementFile>& f)
+    {
+        f("highestLevel", &AchievementFile::highestLevel)("achievements", &AchievementFile::achievements);
+    }
 };
 std::optional<std::vector<AchievementDefinition>>& Table()
 {
     static std::optional<std::vector<AchievementDefinition>> table;
     return table;
+}
+int32_t& HighestLevel()
+{
+    static int32_t level = 1;
+    return level;
 }
 } // namespace achievement_detail
 
@@ -48,7 +57,7 @@ const std::vector<std::string>& AchievementTable::Measures()
     return measures;
 }
 
-std::vector<AchievementDefinition> AchievementTable::Parse(std::string_view text, const std::string& source)
+std::vector<AchievementDefinition> AchievementTable::Parse(std::string_view text, const std::string& source, int32_t* highestLevel)
 {
     using achievement_detail::AchievementFile;
     AchievementFile file;
@@ -60,6 +69,10 @@ std::vector<AchievementDefinition> AchievementTable::Parse(std::string_view text
     {
         ThrowFormat(source + ": " + e.what());
     }
+    if (file.highestLevel < 1 || file.highestLevel > kMaxLevel)
+        ThrowFormat(source + ": field highestLevel: " + std::to_string(file.highestLevel) + " is not 1 to " + std::to_string(kMaxLevel));
+    if (highestLevel)
+        *highestLevel = static_cast<int32_t>(file.highestLevel);
     std::vector<AchievementDefinition> table;
     std::set<std::string> keys;
     for (size_t i = 0; i < file.achievements.size(); ++i)
@@ -91,7 +104,7 @@ const std::vector<AchievementDefinition>& AchievementTable::Current()
         else
             try
             {
-                *table = Parse(ToUTF8(asset->get_text()), kResourcePath);
+                *table = Parse(ToUTF8(asset->get_text()), kResourcePath, &achievement_detail::HighestLevel());
             }
             catch (const std::exception& e)
             {
@@ -101,8 +114,23 @@ const std::vector<AchievementDefinition>& AchievementTable::Current()
     return *table;
 }
 
-void AchievementTable::SetForTesting(std::vector<AchievementDefinition> table) { achievement_detail::Table() = std::move(table); }
-void AchievementTable::Clear() { achievement_detail::Table().reset(); }
+int32_t AchievementTable::HighestLevel()
+{
+    Current();
+    return achievement_detail::HighestLevel();
+}
+
+void AchievementTable::SetForTesting(std::vector<AchievementDefinition> table, int32_t highestLevel)
+{
+    achievement_detail::Table() = std::move(table);
+    achievement_detail::HighestLevel() = std::clamp(highestLevel, 1, kMaxLevel);
+}
+
+void AchievementTable::Clear()
+{
+    achievement_detail::Table().reset();
+    achievement_detail::HighestLevel() = 1;
+}
 
 std::set<std::string>& AchievementReporter::Reported()
 {
@@ -112,16 +140,21 @@ std::set<std::string>& AchievementReporter::Reported()
 
 double AchievementReporter::Progress(const Player& player, const AchievementDefinition& definition)
 {
-    int64_t value = 0;
-    if (definition.Measure == "floor")
-        value = player.GetFloorNumber(true);
-    else if (definition.Measure == "level")
-        value = player.level;
-    else if (definition.Measure == "kills")
-        value = player.killCount;
-    else if (definition.Measure == "defeats")
-        value = player.levelRecord.DefeatCount;
+    const int64_t value = Measured(player, definition.Measure);
     return definition.Target > 0 ? static_cast<double>(value) / static_cast<double>(definition.Target) : 0.0;
+}
+
+int64_t AchievementReporter::Measured(const Player& player, const std::string& measure)
+{
+    if (measure == "floor")
+        return player.GetFloorNumber(true);
+    if (measure == "level")
+        return player.level;
+    if (measure == "kills")
+        return player.killCount;
+    if (measure == "defeats")
+        return player.levelRecord.DefeatCount;
+    return 0;
 }
 
 void AchievementReporter::CheckAll()

@@ -30,13 +30,17 @@ struct AchievementDefinition
 struct AchievementTable
 {
     static constexpr const char* kResourcePath = "Config/Achievements";
+    // The levels an achievement may reach: the table's highestLevel (1 when absent), at most this.
+    static constexpr int32_t kMaxLevel = 100;
     // The measures a definition may name.
     static const std::vector<std::string>& Measures();
     // The rows of the table's text; a bad row raises the format error naming the source, the row and the field.
-    static std::vector<AchievementDefinition> Parse(std::string_view text, const std::string& source);
+    static std::vector<AchievementDefinition> Parse(std::string_view text, const std::string& source, int32_t* highestLevel = nullptr);
     // The resource's table, read once; a missing or bad one is logged and leaves none.
     static const std::vector<AchievementDefinition>& Current();
-    static void SetForTesting(std::vector<AchievementDefinition> table);
+    // The resource's highest level (1 for a missing or bad table).
+    static int32_t HighestLevel();
+    static void SetForTesting(std::vector<AchievementDefinition> table, int32_t highestLevel = 1);
     static void Clear();
 };
 
@@ -44,6 +48,8 @@ struct AchievementReporter
 {
     // The player's value of a measure divided by the target; 0 for a measure the table does not know.
     static double Progress(const Player& player, const AchievementDefinition& definition);
+    // The player's value of a measure; 0 for one the table does not know.
+    static int64_t Measured(const Player& player, const std::string& measure);
     // Each achievement not reported yet, whose progress is 1 or more, reported.
     static void CheckAll();
     // True when the key is reported (now or before).

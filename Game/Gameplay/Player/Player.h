@@ -278,6 +278,8 @@ public:
     int64_t ratingNextTime = 0;
     int32_t ratingLaterCount = 0;
     NullableText ratingAppVersion;
+    // The achievements' claims by achievement key (older saves: none claimed).
+    OrderedDict<std::string, int32_t> achievementClaims;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

@@ -318,7 +318,9 @@ OrvanEngine::Ref<RankingCell> RankingList::CreateRow(int32_t index, const std::v
     }
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = Content ? Content : get_transform();
     go->get_transform()->SetParent(parent, false);
-    const bool even = parent->get_childCount() % 2 == 0;
+    // Counted by the rows shown, not the list's children: a pooled row given back
+    // stays an inactive child, and a rebuild would give every row one tint.
+    const bool even = (m_Rows.size() + 1) % 2 == 0;
     row->Style(even, showAvatars ? kRowHeightWithAvatars : kRowHeightWithoutAvatars);
     m_Rows.push_back(row);
     go->SetActive(true);

@@ -7,9 +7,12 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/GameCenterService.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
@@ -20,7 +23,8 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kSocialUsage = "Social: the words are rankings [T], changed T and login fails|works, not ";
+constexpr const char* kSocialUsage =
+    "Social: the words are rankings [T], changed T, login fails|works, achievements [ID] and gameservice [signin], not ";
 
 class SocialCommand final : public IGameOperation
 {
@@ -35,6 +39,14 @@ public:
         {
             m_Outcome = ConsoleWords::At(words, 1);
             if (m_Outcome != "fails" && m_Outcome != "works")
+                ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
+        }
+        else if (m_Verb == "achievements")
+            m_Outcome = ConsoleWords::At(words, 1);
+        else if (m_Verb == "gameservice")
+        {
+            m_Outcome = ConsoleWords::At(words, 1);
+            if (!m_Outcome.empty() && m_Outcome != "signin")
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
         }
         else if (m_Verb != "rankings")
@@ -56,9 +68,33 @@ public:
             RankingList::RaiseRankingChanged(m_Tab);
             co_return;
         }
+        if (m_Verb == "gameservice")
+        {
+            auto* service = dynamic_cast<Core::TestGameCenterService*>(Core::ServiceRegistry::get_GameCenter());
+            if (!service)
+                ThrowInvalidOperation("Social: the game service is not the test service");
+            if (m_Outcome == "signin")
+                service->NextSignInAccount = Core::TestAccounts::kFirstName;
+            else
+                Log(std::string("Social: the game service is ") + (service->get_IsAuthenticated() ? "signed in" : "signed out") + ", " +
+                    std::to_string(service->SignInRequests) + " sign-ins asked, " + std::to_string(service->AchievementsViews) +
+                    " achievements views");
+            co_return;
+        }
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             ThrowInvalidOperation("Social: there is no menu manager yet");
+        if (m_Verb == "achievements")
+        {
+            OrvanEngine::Ref<AchievementsMenu::Parameters> parameters;
+            if (!m_Outcome.empty())
+            {
+                parameters = OrvanEngine::New<AchievementsMenu::Parameters>();
+                parameters->Id = m_Outcome;
+            }
+            manager->OpenMenu(AchievementsMenu::kWindowId, AchievementsMenu::kMenuId, parameters);
+            co_return;
+        }
         const OrvanEngine::Ref<RankingList::Parameters> parameters = OrvanEngine::New<RankingList::Parameters>();
         parameters->Tab = m_Tab;
         manager->OpenMenu(9, RankingList::kMenuId, parameters);
@@ -117,6 +153,38 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CancelButton", &SocialConnectContent::CancelButton)
         .Method("OnConfirmClicked", &SocialConnectContent::OnConfirmClicked)
         .Method("OnCancelClicked", &SocialConnectContent::OnCancelClicked);
+    img.Class<StatusCell>("Game", "StatusCell")
+        .Base<MonoBehaviour>()
+        .Field("Button", &StatusCell::Button)
+        .Field("Background", &StatusCell::Background)
+        .Field("Frame", &StatusCell::Frame)
+        .Field("IconLabel", &StatusCell::IconLabel)
+        .Field("TextLabel", &StatusCell::TextLabel)
+        .Field("IconGroup", &StatusCell::IconGroup)
+        .Field("TextGroup", &StatusCell::TextGroup)
+        .Field("Icon", &StatusCell::Icon)
+        .Method("Awake", &StatusCell::Awake);
+    img.Class<AchievementRow>("Game", "AchievementRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &AchievementRow::Background)
+        .Field("NameLabel", &AchievementRow::NameLabel)
+        .Field("LevelLabel", &AchievementRow::LevelLabel)
+        .Field("Cell", &AchievementRow::Cell)
+        .Field("ClaimButton", &AchievementRow::ClaimButton)
+        .Method("Awake", &AchievementRow::Awake);
+    img.Class<AchievementsMenu::Parameters>("Game", "AchievementsParameters");
+    img.Class<AchievementsMenu>("Game", "AchievementsMenu")
+        .Base<MenuBase>()
+        .Field("ScrollView", &AchievementsMenu::ScrollView)
+        .Field("Viewport", &AchievementsMenu::Viewport)
+        .Field("Content", &AchievementsMenu::Content)
+        .Field("TitleLabel", &AchievementsMenu::TitleLabel)
+        .Field("Hint", &AchievementsMenu::Hint)
+        .Field("PlatformButton", &AchievementsMenu::PlatformButton)
+        .Field("PlatformLabel", &AchievementsMenu::PlatformLabel)
+        .Method("OnEnable", &AchievementsMenu::OnEnable)
+        .Method("OnDisable", &AchievementsMenu::OnDisable)
+        .Method("OnPlatformButton", &AchievementsMenu::OnPlatformButton);
     img.Class<PlayerNameMenu>("Game", "PlayerNameMenu")
         .Base<MenuBase>()
         .Field("NoticeObject", &PlayerNameMenu::NoticeObject)

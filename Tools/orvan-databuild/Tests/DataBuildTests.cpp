@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -944,6 +946,53 @@ TEST(DataBuild, AchievementRowsNameAKeyOnceAKnownMeasureAndATarget)
     reason.clear();
     EXPECT_FALSE(CheckGameData("Config/Achievements.json", R"({"list": []})", reason));
     EXPECT_EQ(reason, "achievements is missing or not a list");
+}
+
+// Where the achievement table and the common sheet enter: the highest level, each measure's
+// text in the English table, and the status cell's sprites.
+TEST(DataBuild, AchievementLevelsMeasureTextsAndStatusSpritesAreRefusedByField)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("achievement-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Localization");
+    std::ofstream(root / "Localization" / "en.json") << R"({"achievements.measure.floor": "Reach floor $count$"})";
+    struct Case
+    {
+        const char* table;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"highestLevel": 3, "achievements": [{"key": "a", "measure": "floor", "target": 5}]})", ""},
+        {R"({"achievements": [{"key": "a", "measure": "floor", "target": 5}]})", ""},
+        {R"({"highestLevel": 0, "achievements": []})", "highestLevel is 0, not a whole number from 1 to 100"},
+        {R"({"highestLevel": 101, "achievements": []})", "highestLevel is 101, not a whole number from 1 to 100"},
+        {R"({"highestLevel": "3", "achievements": []})", "highestLevel is \"3\", not a whole number from 1 to 100"},
+        // A measure the screen cannot name shows its raw key.
+        {R"({"achievements": [{"key": "a", "measure": "floor", "target": 5}, {"key": "b", "measure": "kills", "target": 9}]})",
+         "achievements[1].measure: kills has no text 'achievements.measure.kills' in Localization/en.json"},
+    };
+    std::string reason;
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/Achievements.json", c.table, reason, root.string()), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const auto read = [&](const std::string& relative) {
+        std::ifstream in(sample + "/" + relative, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    reason.clear();
+    EXPECT_TRUE(CheckGameData("Config/Achievements.json", read("Config/Achievements.json"), reason, sample)) << reason;
+    const std::string sheet = read("Sheets/MainSheet.sheet.json");
+    ASSERT_NE(sheet.find("\"status_frame_d\""), std::string::npos);
+    EXPECT_TRUE(CheckGameData("Sheets/MainSheet.sheet.json", sheet, reason, sample)) << reason;
+    std::string renamed = sheet;
+    renamed.replace(renamed.find("\"status_frame_d\""), 16, "\"status_frame_x\"");
+    EXPECT_FALSE(CheckGameData("Sheets/MainSheet.sheet.json", renamed, reason, sample));
+    EXPECT_EQ(reason, "sprites: no sprite 'status_frame_d', which the status cell shows");
 }
 
 // The promotion events' screen fields: text keys of the English table, info row icons of their
