@@ -7,8 +7,9 @@
 # 27, content 17), which names the axe (tesseract reads it); its equip button
 # wears the axe (event 41), the screen closes and window 23 shows the axe worn and
 # the sword back in the bag; the stored save then has the axe in the weapon slot.
-# The bow's screen salvages it: its price is the line's, event 39 pays it, the
-# row is gone and the stored save has neither the bow nor the old coins.
+# The bow's screen salvages it once asked and confirmed (window 20, content 5): its
+# price is the line's, event 39 pays it, the row is gone and the stored save has
+# neither the bow nor the old coins.
 # The worn sword's screen refuses to salvage it and nothing changes.
 # Holding the worn sword's upgrade button repeats the upgrade exactly as many
 # times as the coins pay for by the balance's price (event 40 each, each after
@@ -144,15 +145,42 @@ Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment ov
 [ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
 saved | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || { echo "the stored save after the equip:"; saved; fail=1; }
 
-# The bow salvaged from its screen: paid what the screen showed, the row gone, the coins stored.
+# The bow salvaged from its screen: the salvage button asks first (window 20 on content 5,
+# beside the button; nothing paid yet), its confirm button (found in the frame by the button
+# sprite's colour, the screen below dimmed) pays what the screen showed, the row is gone, the
+# coins are stored and both the question and the item's screen close.
 place_save 500
-taps "$work/salvage.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
-run 4 -batchmode -frames 700 -scenario "$work/salvage.json" -console "later 60 heroes items" -console "later 600 menu state"
-got=$(lines 4)
+taps "$work/ask.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
+run 10 -frames 560 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 540 menu state" -screenshot "$work/ask.png"
+grep -qF "Menus: top 20 content 5 busy false" "$work/out10" || { grep "Menus:\|Item" "$work/out10"; echo "the salvage did not ask first"; fail=1; }
+grep -q "event 39" "$work/out10" && { echo "the salvage paid before it was confirmed"; fail=1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/ask.png", (W, H))
+sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+green = [255 * sheet["button"]["colour"][k] for k in range(3)]
+xs, ys = [], []
+for y in range(H):
+    for x in range(W):
+        p = rows[y][x * bpp:x * bpp + 3]
+        if all(abs(p[k] - green[k]) <= 2 for k in range(3)):
+            xs.append(x); ys.append(y)
+if len(xs) < 200:
+    sys.exit("no confirm button of the colour %s over the dimmed screen" % [round(g) for g in green])
+open(work + "/confirm-point", "w").write("%.2f %.2f\n" % ((min(xs) + max(xs)) / 4, (min(ys) + max(ys)) / 4))
+PY
+read sx sy < "$work/confirm-point"
+place_save 500
+taps "$work/salvage.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)" "560 $sx $sy"
+run 4 -batchmode -frames 800 -scenario "$work/salvage.json" -console "later 60 heroes items" -console "later 700 menu state"
+got=$(lines 4; grep -o 'Item sale: .*' "$work/out4" | tr '\n' '|')
 price=$(grep -o 'Item screen: bow_ash level 2 power [0-9]*, in the bag, salvage [0-9]*' "$work/out4" | head -n 1 | sed 's/.* salvage //')
-want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: bow_ash level 2 power 21, in the bag, salvage $price|\
-Equipment overview: event 37, coins $price to $((500 + ${price:-0}))|Equipment overview: event 39, bow_ash for $price|Item screen: salvaged bow_ash for $price coins|\
-Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|"
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: bow_ash level 2 power 21, in the bag, salvage $price|Item screen: salvage bow_ash asked|\
+Equipment overview: event 37, coins $price to $((500 + ${price:-0}))|Equipment overview: event 39, bow_ash for $price|\
+Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item sale: salvaged bow_ash for $price coins|"
 [ -n "$price" ] && [ "$price" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
 saved | grep -q '"bow_ash"' && { echo "the stored save still holds the bow"; fail=1; }
 saved | grep -qF "\"Coins\":$((500 + ${price:-0}))" || { echo "the stored save's coins:"; saved | grep -o '"currencies":{[^}]*}'; fail=1; }

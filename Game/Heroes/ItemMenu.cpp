@@ -19,6 +19,7 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
 
@@ -270,11 +271,9 @@ void ItemMenu::OnSalvageClicked()
     case SalvageRefusal::None:
         break;
     }
-    const ItemStackRef kept = m_Stack;
-    const double paid = ItemOps::Sell(hero, kept, SalvageButton.Get());
-    Log("Item screen: salvaged " + kept->ItemId + " for " + MenuHelper::FormatNumber(paid) + " coins");
-    SaveOps::Save(&ItemScreenPlayer());
-    Ui::ServiceRegistry::get_MenuManager()->CloseMenu(true);
+    // Asked first, beside the button: window 20 on content 5 sells it.
+    Log("Item screen: salvage " + m_Stack->ItemId + " asked");
+    ItemSaleConfirmContent::OpenFor(m_Stack, SalvageButton ? SalvageButton->get_transform() : get_transform());
 }
 
 void ItemMenu::OnInfoClicked()

@@ -3,6 +3,7 @@
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
@@ -128,6 +129,15 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("GoBack", &StackedContentWindow::GoBack);
     img.Class<ScrollListMenu::InputParameters>("Game", "ScrollListMenuParameters");
     img.Class<ScrollListMenu>("Game", "ScrollListMenu").Base<WindowFrame>();
+    img.Class<ItemSaleConfirmContent::Parameters>("Game", "ItemSaleConfirmParameters");
+    img.Class<ItemSaleConfirmContent>("Game", "ItemSaleConfirmContent")
+        .Base<MenuBase>()
+        .Field("Pointer", &ItemSaleConfirmContent::Pointer)
+        .Field("EffectTarget", &ItemSaleConfirmContent::EffectTarget)
+        .Field("QuestionLabel", &ItemSaleConfirmContent::QuestionLabel)
+        .Field("ConfirmButton", &ItemSaleConfirmContent::ConfirmButton)
+        .Field("ConfirmLabel", &ItemSaleConfirmContent::ConfirmLabel)
+        .Method("OnConfirmClicked", &ItemSaleConfirmContent::OnConfirmClicked);
     img.Class<PopupButtonFace>("Game", "PopupButtonFace").Base<MonoBehaviour>().Field("Icon", &PopupButtonFace::Icon).Field("Label", &PopupButtonFace::Label);
     img.Class<ContentPopupMenu::InputParameters>("Game", "ContentPopupMenuParameters");
     img.Class<ContentPopupMenu>("Game", "ContentPopupMenu")
