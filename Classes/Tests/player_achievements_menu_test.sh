@@ -112,17 +112,22 @@ def crop(name, x0, x1, y0, y1, scale=1):
             out.write(wide * scale)
 # The claimable cell's frame: the frame sprite is white, so its pixels are the state's
 # colour itself. Its box, in the list, is where the first row's cell sits.
+# Other claimable rows further down share the colour: the first cell is the run of lines
+# from the topmost one that holds it, down to the first line without it (its sides hold it).
 frame = [98, 154, 19]
-xs, ys = [], []
-for y in range(ya, yb):
-    for x in range(xa, xb):
-        if near(px(x, y), frame):
-            xs.append(x); ys.append(y)
-if len(xs) < 100:
+def hits(y):
+    return [x for x in range(xa, xb) if near(px(x, y), frame)]
+cy0 = next((y for y in range(ya, yb) if hits(y)), None)
+if cy0 is None:
     sys.exit("no claimable cell's frame of the colour %s in the list" % frame)
-cx0, cx1, cy0, cy1 = min(xs), max(xs), min(ys), max(ys)
-if cy1 - ya > (yb - ya) / 4:
-    sys.exit("the frame's pixels reach %d, below the list's first rows (%d-%d)" % (cy1, ya, yb))
+cy1, xs = cy0, []
+while cy1 < yb and hits(cy1):
+    xs += hits(cy1)
+    cy1 += 1
+cy1 -= 1
+cx0, cx1 = min(xs), max(xs)
+if len(xs) < 100 or cy1 - cy0 < 20 or cy0 - ya > (yb - ya) / 8:
+    sys.exit("the first claimable cell's frame is %d pixels in lines %d-%d of the list's %d-%d" % (len(xs), cy0, cy1, ya, yb))
 open(work + "/claim", "w").write("%.2f %.2f\n" % ((cx0 + cx1) / 4, (cy0 + cy1) / 4))
 # The stripe of the first row, left of the cell: the first row tint at 0.2 over the
 # window's panel (its sprite's colour times its tint).

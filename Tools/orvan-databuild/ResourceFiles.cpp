@@ -357,7 +357,10 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             std::string reason = "cannot be read";
             Object* asset = nullptr;
             if (IsSheetDescription(rel) || IsSystemFontDescription(rel))
-                asset = read ? BuildDrawnAsset(rel, bytes, local, globals, reason) : nullptr;
+                // A sheet the game names sprites of in code is checked for them first.
+                asset = read && (!IsSheetDescription(rel) || CheckGameData(rel, bytes, reason, assetsFolder + "/Resources"))
+                            ? BuildDrawnAsset(rel, bytes, local, globals, reason)
+                            : nullptr;
             else if (IsAvatarDescription(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
