@@ -3,14 +3,14 @@
 # floor 1 fought, taps and drags at points worked out from the prefabs' anchors:
 #   - a drag from the left edge brings in the side menu, whose events button opens
 #     window 9 on content 24 (menu state: top 9 content 24), one row per
-#     achievement, the first claimable (floor_1) centred, which is the top;
-#   - tesseract reads the title and the first row's name; the claimable row's
-#     frame is (98, 154, 19) and its stripe (34, 36, 64)/255 at alpha 0.2 over the
+#     achievement, the first claimable (level_2, the sixth row) centred;
+#   - tesseract reads the title and the claimable row's name; that row's
+#     frame is (98, 154, 19) and its stripe (53, 57, 98)/255 at alpha 0.2 over the
 #     window's panel, both worked out by hand;
 #   - a tap on the platform button while signed out asks the test game service to
 #     sign in (scripted to succeed), after which its record shows one
 #     achievements view;
-#   - a tap on the row's cell claims floor_1 at level 1, stored in the save
+#   - a tap on the row's cell claims level_2 at level 1, stored in the save
 #     (read back with openssl).
 #   player_achievements_menu_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -86,7 +86,8 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $e 2
 place
 run 2 -frames $((s - 5)) -scenario "$work/open.json" -screenshot "$work/achievements.png" -console "later $(at $((s - 10))) menu state"
 expect 2 "Side menu: opening content 24"
-expect 2 "Achievements: 15 rows, centred on floor_1, position 1.000"
+# A fresh record has no floor reached: the first claimable is level_2 (level 5), the sixth row.
+expect 2 "Achievements: 15 rows, centred on level_2, position 0.796"
 grep -q "^Menus: top 9 content 24 " "$work/out2" || { grep "Menus:\|Side menu:" "$work/out2"; echo "run 2: the achievements are not on top"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/achievements.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
@@ -126,22 +127,24 @@ while cy1 < yb and hits(cy1):
     cy1 += 1
 cy1 -= 1
 cx0, cx1 = min(xs), max(xs)
-if len(xs) < 100 or cy1 - cy0 < 20 or cy0 - ya > (yb - ya) / 8:
-    sys.exit("the first claimable cell's frame is %d pixels in lines %d-%d of the list's %d-%d" % (len(xs), cy0, cy1, ya, yb))
+# The row opened on is centred: its top (the cell stands 12 % of the row lower) at the list's middle.
+top = cy0 - 0.12 * (cy1 - cy0 + 1) / 0.76
+if len(xs) < 100 or cy1 - cy0 < 20 or abs(top - (ya + yb) / 2) > 12:
+    sys.exit("the first claimable cell's frame is %d pixels in lines %d-%d, its row's top %d; the list spans %d-%d" % (len(xs), cy0, cy1, top, ya, yb))
 open(work + "/claim", "w").write("%.2f %.2f\n" % ((cx0 + cx1) / 4, (cy0 + cy1) / 4))
-# The stripe of the first row, left of the cell: the first row tint at 0.2 over the
-# window's panel (its sprite's colour times its tint).
+# The stripe of that row, left of its cell: the sixth row is an even one, the second row tint
+# (53, 57, 98) at 0.2 over the window's panel (its sprite's colour times its tint).
 sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
 w9 = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
 panel = next(c for c in w9["children"] if c["m_Name"] == "Panel")
 image = next(c for c in panel["components"] if c.get("script") == "OrvanEngine.UI.Image")
 tint = [image["m_Color"][k] for k in "rgba"]
 backdrop = [255 * sheet[image["m_Sprite"].split("/")[-1]]["colour"][k] * tint[k] for k in range(3)]
-stripe = [(0.8 * backdrop[k] + 0.2 * c) for k, c in enumerate([34, 36, 64])]
+stripe = [(0.8 * backdrop[k] + 0.2 * c) for k, c in enumerate([53, 57, 98])]
 x = xa + (xb - xa) * 3 // 100
 got = px(x, (cy0 + cy1) // 2)
 if not near(got, stripe):
-    sys.exit("the first row's stripe is %s, not %s (34, 36, 64 at 0.2 over the panel %s)" % (got, [round(v) for v in stripe], [round(v) for v in backdrop]))
+    sys.exit("the sixth row's stripe is %s, not %s (53, 57, 98 at 0.2 over the panel %s)" % (got, [round(v) for v in stripe], [round(v) for v in backdrop]))
 # For OCR: the title, and the first row's name (left of its cell), three times larger.
 (tx0, ty0), (tx1, ty1) = rects["title"]
 crop("title.ppm", int(tx0 * W), int(tx1 * W), int((1 - ty1) * H), int((1 - ty0) * H))
@@ -151,7 +154,7 @@ PY
 tesseract "$work/title.ppm" "$work/ocr-title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "ACHIEVEMENTS" "$work/ocr-title.txt" || { echo "OCR did not read the title:"; cat "$work/ocr-title.txt"; fail=1; }
 tesseract "$work/name.ppm" "$work/ocr-name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-grep -qiF "floor 1" "$work/ocr-name.txt" || { echo "OCR did not read the first row's name:"; cat "$work/ocr-name.txt"; fail=1; }
+grep -qiF "level 2" "$work/ocr-name.txt" || { echo "OCR did not read the first row's name:"; cat "$work/ocr-name.txt"; fail=1; }
 [ -s "$work/claim" ] || exit 1
 
 # Run 3: the platform button while signed out, the service scripted to sign in; then
@@ -161,11 +164,11 @@ printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(
 place
 run 3 -batchmode -frames $((c + 60)) -scenario "$work/sign.json" -console "later $(at $((s - 10))) social gameservice" \
   -console "later $(at $((s - 5))) social gameservice signin" -console "later $(at $((c - 10))) social gameservice"
-got=$(grep -o '^Social: the game service is .*\|^Achievements: .*\|^Test game service: achievements.*' "$work/out3" | sed 's/position [0-9.]*/position P/' | tr '\n' '|')
-want="Achievements: 15 rows, centred on floor_1, position P|Social: the game service is signed out, 1 sign-ins asked, 0 achievements views|\
+got=$(grep -o '^Social: the game service is .*\|^Achievements: .*\|^Test game service: achievements.*' "$work/out3" | grep -v ' reported as ' | sed 's/position [0-9.]*/position P/' | tr '\n' '|')
+want="Achievements: 15 rows, centred on level_2, position P|Social: the game service is signed out, 1 sign-ins asked, 0 achievements views|\
 Achievements: signing in to the game service first|Achievements: signed in; the game service's view opens|Test game service: achievements, view 1|\
-Social: the game service is signed in, 2 sign-ins asked, 1 achievements views|Achievements: floor_1 claimed at level 1|"
+Social: the game service is signed in, 2 sign-ins asked, 1 achievements views|Achievements: level_2 claimed at level 1|"
 [ "$got" = "$want" ] || { echo "run 3: $got"; echo "expected: $want"; fail=1; }
-decrypt | grep -qF '"achievementClaims":{"floor_1":1}' || { echo "the save does not hold floor_1's claim:"; decrypt | grep -o '"achievementClaims":{[^}]*}'; fail=1; }
+decrypt | grep -qF '"achievementClaims":{"level_2":1}' || { echo "the save does not hold level_2's claim:"; decrypt | grep -o '"achievementClaims":{[^}]*}'; fail=1; }
 [ "$fail" -eq 0 ] || tail -40 "$work/out3"
 exit $fail

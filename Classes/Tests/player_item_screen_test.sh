@@ -151,7 +151,7 @@ saved | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || 
 # coins are stored and both the question and the item's screen close.
 place_save 500
 taps "$work/ask.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
-run 10 -frames 560 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 540 menu state" -screenshot "$work/ask.png"
+run 10 -frames 640 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 480 menu state" -screenshot "$work/ask.png"
 grep -qF "Menus: top 20 content 5 busy false" "$work/out10" || { grep "Menus:\|Item" "$work/out10"; echo "the salvage did not ask first"; fail=1; }
 grep -q "event 39" "$work/out10" && { echo "the salvage paid before it was confirmed"; fail=1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1

@@ -26,6 +26,8 @@
 #include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Widgets/StatusCell.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -59,13 +61,18 @@ public:
     }
 };
 
-template <class T>
-Ref<T> AchievementPart(const char* name, const Ref<OrvanEngine::GameObject>& parent)
+Ref<OrvanEngine::GameObject> AchievementObject(const char* name, const Ref<OrvanEngine::GameObject>& parent)
 {
     Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
     go->AddComponent<OrvanEngine::RectTransform>();
     go->get_transform()->SetParent(parent->get_transform(), false);
-    return go->AddComponent<T>();
+    return go;
+}
+
+template <class T>
+Ref<T> AchievementPart(const char* name, const Ref<OrvanEngine::GameObject>& parent)
+{
+    return AchievementObject(name, parent)->AddComponent<T>();
 }
 
 Ref<StatusCell> MakeStatusCell(const Ref<OrvanEngine::GameObject>& parent)
@@ -75,8 +82,8 @@ Ref<StatusCell> MakeStatusCell(const Ref<OrvanEngine::GameObject>& parent)
     cell->Frame = go->AddComponent<OrvanEngine::UI::Image>();
     cell->Button = go->AddComponent<OrvanEngine::UI::Button>();
     cell->Background = AchievementPart<OrvanEngine::UI::Image>("Background", go);
-    cell->IconGroup = AchievementPart<OrvanEngine::RectTransform>("IconGroup", go)->get_gameObject();
-    cell->TextGroup = AchievementPart<OrvanEngine::RectTransform>("TextGroup", go)->get_gameObject();
+    cell->IconGroup = AchievementObject("IconGroup", go);
+    cell->TextGroup = AchievementObject("TextGroup", go);
     cell->Icon = AchievementPart<OrvanEngine::UI::Image>("Icon", cell->IconGroup);
     cell->IconLabel = AchievementPart<OrvanEngine::UI::Text>("Label", cell->IconGroup);
     cell->TextLabel = AchievementPart<OrvanEngine::UI::Text>("Label", cell->TextGroup);
@@ -118,10 +125,16 @@ struct AchievementsWorld : GameWorld
     Ref<OrvanEngine::Material> grey;
     Ref<OrvanEngine::GameObject> app;
     Ref<Core::TestGameCenterService> service;
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>();
+    std::shared_ptr<ISaveFiles> keptSaves;
 
     void SetUp() override
     {
         GameWorld::SetUp();
+        // The test service reads its account preference from this device.
+        CoreTestDevice::Reset();
+        keptSaves = ISaveFiles::Current();
+        ISaveFiles::Current() = saves;
         OrvanEngine::scripttest::EnsureUIFacingBindings();
         OrvanEngine::UI::RegisterUIScriptClasses();
         auto texts = std::make_shared<LocalizedTextTable::Texts>();
@@ -159,6 +172,7 @@ struct AchievementsWorld : GameWorld
         Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
         Ui::ServiceRegistry::set_SpriteCache(nullptr);
         OrvanEngine::Object::DestroyImmediate(app);
+        ISaveFiles::Current() = keptSaves;
         saved.Restore();
         GameWorld::TearDown();
     }
@@ -168,7 +182,7 @@ struct AchievementsWorld : GameWorld
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Achievements");
         go->AddComponent<OrvanEngine::RectTransform>();
         Ref<AchievementsMenu> menu = go->AddComponent<AchievementsMenu>();
-        menu->Content = AchievementPart<OrvanEngine::RectTransform>("Rows", go);
+        menu->Content = AchievementObject("Rows", go)->GetComponent<OrvanEngine::RectTransform>();
         menu->Awake();
         menu->OnEnable();
         return menu;
@@ -345,6 +359,7 @@ TEST_F(AchievementsWorld, TheMenuListsEveryAchievementStripedByPlaceAndCentresTh
     // A claim by the row's cell stores the level and moves the row to the next one.
     menu->get_Rows()[0]->OnClaimClicked();
     EXPECT_EQ(AchievementLog::Claims(*player, "floor_5"), 1);
+    EXPECT_EQ(saves->writes, 1) << "the claim is saved";
     EXPECT_EQ(menu->get_Rows()[0]->Cell->get_State(), AchievementRow::kLockedState);
     EXPECT_EQ(menu->get_Rows()[0]->NameLabel->get_text()->ToUTF8(), "Reach floor 10");
     EXPECT_EQ(menu->GetFirstClaimableRow(), nullptr);

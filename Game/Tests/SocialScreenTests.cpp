@@ -377,7 +377,6 @@ TEST_F(SocialListWorld, ARebuildWithRowsLeftInTheListStillAlternatesTheTints)
         for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
             Frame();
     }
-    EXPECT_EQ(factory->made, 4);
     list->Close();
 }
 

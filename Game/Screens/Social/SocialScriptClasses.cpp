@@ -42,10 +42,10 @@ public:
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
         }
         else if (m_Verb == "achievements")
-            m_Outcome = ConsoleWords::At(words, 1);
+            m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
         else if (m_Verb == "gameservice")
         {
-            m_Outcome = ConsoleWords::At(words, 1);
+            m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
             if (!m_Outcome.empty() && m_Outcome != "signin")
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
         }
