@@ -8,6 +8,9 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Font.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIEvent.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
@@ -107,6 +110,24 @@ void GUIStyle::set_name(const Ref<String>& value)
 {
     static InternalCall<void(GUIStyle*, const String*)> ic{"OrvanEngine.GUIStyle::set_name(System.String)"};
     ic(this, value.Get());
+}
+
+void GUIStyle::SetState(int32_t index, const Ref<GUIStyleState>& value)
+{
+    static InternalCall<void(GUIStyle*, int32_t, const Color*, Texture2D*)> ic{"OrvanEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)"};
+    if (index < 0 || index > 7)
+        RaiseOutOfRangeException("A style has eight states.");
+    if (!value)
+        ThrowNullReferenceForRef();
+    const Color colour = value->get_textColor();
+    const Ref<Texture2D> background = value->get_background();
+    ic(this, index, &colour, background.Get());
+}
+
+int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(std::string_view text, float width) const
+{
+    static InternalCall<int32_t(const GUIStyle*, const String*, float)> ic{"OrvanEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,System.String,System.Single)"};
+    return ic(this, String::New(text).Get(), width);
 }
 
 Ref<GUIStyleState> GUIStyle::State(int32_t index)
@@ -233,17 +254,42 @@ void GUIStyle::Draw(Rect position, const Ref<GUIContent>& content, int32_t contr
     ic(this, &position, content.Get(), controlID, on);
 }
 
+float GUIStyle::Internal_GetCursorFlashOffset()
+{
+    static InternalCall<float()> ic{"OrvanEngine.GUIStyle::Internal_GetCursorFlashOffset()"};
+    return ic();
+}
+
+Color GUIStyle::CursorColour()
+{
+    const Ref<GUISkin>& skin = GUI::get_skin();
+    if (!skin || !skin->settings || !Event::get_current())
+        RaiseNullException("The cursor's colour needs a skin and a current event.");
+    const GUISettings& settings = *skin->settings;
+    const float period = settings.get_cursorFlashSpeed();
+    const float t = Time::get_realtimeSinceStartup() - Internal_GetCursorFlashOffset();
+    if (period == 0.0f || std::fmod(t, period) / period < 0.5f)
+        return settings.cursorColor;
+    return Color(0, 0, 0, 0);
+}
+
 void GUIStyle::DrawCursor(Rect position, const Ref<GUIContent>& content, int32_t, int32_t character)
 {
-    static InternalCall<void(GUIStyle*, const Rect*, const GUIContent*, int32_t)> ic{"OrvanEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvanEngine.Rect&,OrvanEngine.GUIContent,System.Int32,OrvanEngine.Color&)"};
-    ic(this, &position, content.Get(), character);
+    static InternalCall<void(GUIStyle*, const Rect*, const GUIContent*, int32_t, const Color*)> ic{"OrvanEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,OrvanEngine.Rect&,OrvanEngine.GUIContent,System.Int32,OrvanEngine.Color&)"};
+    const Ref<Event>& e = Event::get_current();
+    if (!e || e->get_type() != EventType::Repaint)
+        return;
+    const Color colour = CursorColour();
+    ic(this, &position, content.Get(), character, &colour);
 }
 
 void GUIStyle::DrawWithTextSelection(Rect position, const Ref<GUIContent>& content, int32_t controlID, int32_t firstSelected, int32_t lastSelected,
                                      bool drawAsComposition)
 {
-    static InternalCall<void(GUIStyle*, const Rect*, const GUIContent*, int32_t, int32_t, int32_t, bool)> ic{"OrvanEngine.GUIStyle::Internal_DrawWithTextSelection(OrvanEngine.GUIContent,OrvanEngine.Internal_DrawWithTextSelectionArguments&)"};
-    ic(this, &position, content.Get(), controlID, firstSelected, lastSelected, drawAsComposition);
+    static InternalCall<void(GUIStyle*, const Rect*, const GUIContent*, int32_t, int32_t, int32_t, bool, const Color*, const Color*)> ic{"OrvanEngine.GUIStyle::Internal_DrawWithTextSelection(OrvanEngine.GUIContent,OrvanEngine.Internal_DrawWithTextSelectionArguments&)"};
+    const Color cursor = CursorColour();
+    const Color selection = GUI::get_skin()->settings->selectionColor;
+    ic(this, &position, content.Get(), controlID, firstSelected, lastSelected, drawAsComposition, &cursor, &selection);
 }
 
 Vector2 GUIStyle::CalcSize(const Ref<GUIContent>& content) const

@@ -66,6 +66,22 @@ public:
     Ref<GUIStyleState> get_onHover() { return State(5); }
     Ref<GUIStyleState> get_onActive() { return State(6); }
     Ref<GUIStyleState> get_onFocused() { return State(7); }
+    // Copies the given state's background and text colour into state index of this style
+    // (later changes to the given one do not show through); null raises the null-reference error.
+    void SetState(int32_t index, const Ref<GUIStyleState>& value);
+    void set_normal(const Ref<GUIStyleState>& v) { SetState(0, v); }
+    void set_hover(const Ref<GUIStyleState>& v) { SetState(1, v); }
+    void set_active(const Ref<GUIStyleState>& v) { SetState(2, v); }
+    void set_focused(const Ref<GUIStyleState>& v) { SetState(3, v); }
+    void set_onNormal(const Ref<GUIStyleState>& v) { SetState(4, v); }
+    void set_onHover(const Ref<GUIStyleState>& v) { SetState(5, v); }
+    void set_onActive(const Ref<GUIStyleState>& v) { SetState(6, v); }
+    void set_onFocused(const Ref<GUIStyleState>& v) { SetState(7, v); }
+    int32_t GetNumCharactersThatFitWithinWidth(std::string_view text, float width) const;
+    // The cursor's colour now: the current skin's cursor colour in the first half of each blink
+    // period (the skin's flash speed) since the display's last press or key, else clear.
+    static Color CursorColour();
+    static float Internal_GetCursorFlashOffset();
 
     // The offsets' values without a script object (0 border, 1 margin, 2 padding, 3 overflow).
     struct Offsets
@@ -163,6 +179,8 @@ public:
     float cursorFlashSpeed = -1.0f;
     Color selectionColor{0.5f, 0.5f, 1.0f, 1.0f};
     static float Internal_GetCursorFlashSpeed();
+    // The field when it is 0 or more, else the platform's value.
+    float get_cursorFlashSpeed() const { return cursorFlashSpeed >= 0.0f ? cursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
 };
 
 class GUISkin : public ScriptObject

@@ -260,6 +260,29 @@ float GUIStyleRecord::GetLineHeight() const
     return f->m_LineSpacing;
 }
 
+int32_t GUIStyleRecord::GetNumCharactersThatFitWithinWidth(const std::u16string& text, float width) const
+{
+    TextRenderingPrivate::Font* f = CurrentFont();
+    if (!f)
+        return 0;
+    const NativeRectOffset& pad = Padding();
+    const float room = width - static_cast<float>(pad.left) - static_cast<float>(pad.right);
+    const int size = std::min(fontSize, 500);
+    const uint32_t style = static_cast<uint32_t>(fontStyle);
+    // A dynamic font knows the advances of the characters it has rasterised only.
+    f->CacheFontForText(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), size, style, nullptr, 1.0f);
+    float used = 0.0f;
+    int32_t n = 0;
+    for (char16_t c : text)
+    {
+        used += f->GetCharacterAdvance(c, size, style, 1.0f);
+        if (!(used <= room))
+            break;
+        ++n;
+    }
+    return n;
+}
+
 GUIRect GUIStyleRecord::ContentRect(const GUIRect& p) const
 {
     const NativeRectOffset& pad = Padding();

@@ -83,6 +83,9 @@ struct GUIStyleRecord
     void CalcMinMaxWidth(const GUIDisplayState& s, const GUIContentRecord& content, float& minWidth, float& maxWidth) const;
     Vector2f GetCursorPixelPosition(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, int32_t index) const;
     int32_t GetCursorStringIndex(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, Vector2f point) const;
+    // How many characters from the text's start fit in the width less the horizontal padding,
+    // by the current font's advances at this style's size and font style (0 without a font).
+    int32_t GetNumCharactersThatFitWithinWidth(const std::u16string& text, float width) const;
 
     GUIRect ContentRect(const GUIRect& position) const;
 

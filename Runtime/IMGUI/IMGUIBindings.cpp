@@ -423,15 +423,22 @@ void GUIStyle_Draw2(OrvanEngine::GUIStyle* self, const OrvanEngine::Rect* r, con
         return;
     st.DrawForControl(s, ToGUIRect(r), Content(content), id, on);
 }
-void GUIStyle_DrawCursor(OrvanEngine::GUIStyle* self, const OrvanEngine::Rect* r, const OrvanEngine::GUIContent* content, int32_t index)
+void GUIStyle_DrawCursor(OrvanEngine::GUIStyle* self, const OrvanEngine::Rect* r, const OrvanEngine::GUIContent* content, int32_t index,
+                         const OrvanEngine::Color* colour)
 {
     const GUIStyleRecord& st = StyleOf(self);
     GUIDisplayState& s = State();
     if (s.EventType() == InputEvent::kRepaint)
-        st.DrawCursor(s, ToGUIRect(r), Content(content), index, GUIColor{1, 1, 1, 1});
+        st.DrawCursor(s, ToGUIRect(r), Content(content), index, ToGUIColor(colour));
+}
+// The time of the display's last press, release or key: the cursor's blink starts there.
+float GUIStyle_GetCursorFlashOffset() { return GetIMGUIModule().GetLastInputTime(GetIMGUIModule().GetCurrentDisplayIndex()); }
+int32_t GUIStyle_GetNumCharactersThatFitWithinWidth(const OrvanEngine::GUIStyle* self, const OrvanEngine::String* text, float width)
+{
+    return StyleOf(self).GetNumCharactersThatFitWithinWidth(text ? text->Units() : std::u16string(), width);
 }
 void GUIStyle_DrawWithTextSelection(OrvanEngine::GUIStyle* self, const OrvanEngine::Rect* r, const OrvanEngine::GUIContent* content, int32_t id,
-                                    int32_t first, int32_t last, bool composition)
+                                    int32_t first, int32_t last, bool composition, const OrvanEngine::Color* cursor, const OrvanEngine::Color* selection)
 {
     const GUIStyleRecord& st = StyleOf(self);
     GUIDisplayState& s = State();
@@ -441,8 +448,8 @@ void GUIStyle_DrawWithTextSelection(OrvanEngine::GUIStyle* self, const OrvanEngi
     const GUISharedState& shared = GetGUISharedState();
     const bool hover = GUIRectContains(g, s.MousePosition()) && (shared.hotControl == 0 || shared.hotControl == id);
     const bool focus = id == s.keyboardControl && s.keyboardFocusAllowed;
-    st.DrawWithTextSelection(s, g, Content(content), hover, shared.hotControl == id, false, focus, composition, first, last, GUIColor{1, 1, 1, 1},
-                             GUIColor{0.5f, 0.5f, 1.0f, 0.6f});
+    st.DrawWithTextSelection(s, g, Content(content), hover, shared.hotControl == id, false, focus, composition, first, last, ToGUIColor(cursor),
+                             ToGUIColor(selection));
 }
 void GUIStyle_CalcSize(const OrvanEngine::GUIStyle* self, const OrvanEngine::GUIContent* content, OrvanEngine::Vector2* out)
 {
@@ -487,6 +494,13 @@ GUIStyleStateRecord& StateOf(const OrvanEngine::GUIStyle* style, int32_t index)
 void GUIStyleState_GetTextColor(const OrvanEngine::GUIStyle* style, int32_t index, OrvanEngine::Color* out)
 {
     FromGUIColor(StateOf(style, index).textColor, out);
+}
+// Copies another state's background and text colour into this style's state.
+void GUIStyle_AssignStyleState(OrvanEngine::GUIStyle* self, int32_t index, const OrvanEngine::Color* textColor, OrvanEngine::Texture2D* background)
+{
+    GUIStyleStateRecord& state = StateOf(self, index);
+    state.textColor = ToGUIColor(textColor);
+    state.background = InstanceIDOf(background);
 }
 void GUIStyleState_SetTextColor(OrvanEngine::GUIStyle* style, int32_t index, const OrvanEngine::Color* c) { StateOf(style, index).textColor = ToGUIColor(c); }
 void GUIStyleState_SetBackground(OrvanEngine::GUIStyle* style, int32_t index, OrvanEngine::Texture2D* texture)
@@ -586,6 +600,9 @@ void RegisterIMGUIBindings()
     RegisterInternalCall("OrvanEngine.GUIStyle::Internal_Draw", &GUIStyle_Draw);
     RegisterInternalCall("OrvanEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", &GUIStyle_Draw2);
     RegisterInternalCall("OrvanEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", &GUIStyle_DrawCursor);
+    RegisterInternalCall("OrvanEngine.GUIStyle::Internal_GetCursorFlashOffset", &GUIStyle_GetCursorFlashOffset);
+    RegisterInternalCall("OrvanEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth", &GUIStyle_GetNumCharactersThatFitWithinWidth);
+    RegisterInternalCall("OrvanEngine.GUIStyle::AssignStyleState", &GUIStyle_AssignStyleState);
     RegisterInternalCall("OrvanEngine.GUIStyle::Internal_DrawWithTextSelection", &GUIStyle_DrawWithTextSelection);
     RegisterInternalCall("OrvanEngine.GUIStyle::Internal_CalcSize", &GUIStyle_CalcSize);
     RegisterInternalCall("OrvanEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints", &GUIStyle_CalcSizeWithConstraints);

@@ -71,6 +71,7 @@ public:
     GUIDisplayState& GetDisplayState(int displayIndex) { return m_Displays[Clamp(displayIndex)]; }
     // The state of the display being dispatched (display 0 outside a dispatch).
     GUIDisplayState& GetCurrentDisplayState();
+    int GetCurrentDisplayIndex() const { return m_DisplayStack.empty() ? 0 : m_DisplayStack.back(); }
     bool IsGUIBehaviour(InstanceID behaviour) const;
     size_t GetGUIBehaviourCount() const { return m_Behaviours.size(); }
     bool GetLastMouseUsed() const { return m_LastMouseUsed; }

@@ -1104,5 +1104,110 @@ TEST_F(GUIControls, ALaidOutLabelIsMeasuredAgainOnceItsStyleItsFontOrItsTextChan
     DestroyObject(other);
     DestroyObject(font);
 }
+// The cursor blinks by the current skin's flash speed (the platform's 2 when the skin's is
+// negative), counted from the display's last key or press, in the skin's cursor colour; a
+// selection is drawn in the skin's selection colour.
+TEST_F(GUIControls, TheCursorBlinksByTheSkinsFlashSpeedAndCursorAndSelectionTakeTheSkinsColours)
+{
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    const Ref<GUIStyle> style = GuiControlsStyleWithFont(skin->get_textField(), font);
+    GUISettings& settings = *skin->settings;
+    const Color keptCursor = settings.cursorColor, keptSelection = settings.selectionColor;
+    const float keptSpeed = settings.cursorFlashSpeed;
+    settings.cursorColor = Color(1, 0, 0, 1);
+    settings.selectionColor = Color(0.25f, 0.75f, 0.5f, 1);
+    static float s_Realtime = 0;
+    StandInForInternalCall("OrvanEngine.Time::get_realtimeSinceStartup", +[]() -> float { return s_Realtime; });
+    double (*const clock)() = GetIMGUIModule().services.realtimeSinceStartup;
+    GetIMGUIModule().services.realtimeSinceStartup = [] { return 10.0; };
+    Send({GuiControlsKey(0, 'x')});   // the last key at 10 s
+    GetIMGUIModule().services.realtimeSinceStartup = clock;
+    const Ref<GUIContent> content = New<GUIContent>(String::New("abcd"));
+    bool selecting = false;
+    Color colour;
+    Add([&](GuiControlsScript&) {
+        if (Event::get_current()->get_type() != EventType::Repaint)
+            return;
+        colour = GUIStyle::CursorColour();
+        if (selecting)
+            style->DrawWithTextSelection(Rect(0, 0, 200, 30), content, 0, 1, 3);
+        else
+            style->DrawCursor(Rect(0, 0, 200, 30), content, 0, 1);
+    });
+    const auto drawnIn = [](GUIColor c) {
+        for (const auto& [rect, seen] : GuiControlsFlatRects::seen)
+            if (seen.r == c.r && seen.g == c.g && seen.b == c.b && seen.a == c.a)
+                return true;
+        return false;
+    };
+    SetGUIFlatRectObserver(&GuiControlsFlatRects::Observe);
+    struct Case
+    {
+        float speed, now;
+        bool visible;
+    };
+    const Case cases[] = {
+        {-1, 10.5f, true}, {-1, 11.5f, false}, {-1, 12.2f, true},   // the platform's period of 2 s
+        {1, 10.6f, false}, {1, 11.4f, true},                         // the skin's own 1 s
+        {0, 11.5f, true},                                            // no blinking
+    };
+    for (const Case& c : cases)
+    {
+        settings.cursorFlashSpeed = c.speed;
+        s_Realtime = c.now;
+        GuiControlsFlatRects::seen.clear();
+        Repaint();
+        EXPECT_EQ(colour, c.visible ? Color(1, 0, 0, 1) : Color(0, 0, 0, 0)) << c.speed << " at " << c.now;
+        EXPECT_EQ(drawnIn(GUIColor{1, 0, 0, 1}), c.visible) << c.speed << " at " << c.now;
+    }
+    selecting = true;
+    GuiControlsFlatRects::seen.clear();
+    Repaint();
+    EXPECT_TRUE(drawnIn(GUIColor{0.25f, 0.75f, 0.5f, 1})) << "the skin's selection colour";
+    settings.cursorColor = keptCursor;
+    settings.selectionColor = keptSelection;
+    settings.cursorFlashSpeed = keptSpeed;
+    DestroyObject(font);
+}
+
+// A state set from another style's state copies its colour and background: later changes to
+// the other style do not show through. The characters that fit: the font's advances in the
+// width less the horizontal padding.
+TEST_F(GUIControls, AStateSetFromAnotherStylesIsCopiedAndCharactersFitTheWidthLessThePadding)
+{
+    Ref<GUIStyle> a = New<GUIStyle>(), b = New<GUIStyle>();
+    b->get_hover()->set_textColor(Color(0.1f, 0.2f, 0.3f, 1));
+    a->set_normal(b->get_hover());
+    EXPECT_EQ(a->get_normal()->get_textColor(), Color(0.1f, 0.2f, 0.3f, 1));
+    b->get_hover()->set_textColor(Color(1, 1, 1, 1));
+    EXPECT_EQ(a->get_normal()->get_textColor(), Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(a->get_hover()->get_textColor(), Color(0, 0, 0, 1)) << "only the state named";
+    Ref<GUIStyleState> standalone = New<GUIStyleState>();
+    standalone->set_textColor(Color(0, 1, 0, 1));
+    a->set_onActive(standalone);
+    EXPECT_EQ(a->get_onActive()->get_textColor(), Color(0, 1, 0, 1));
+    RaisedMessage<NullReferenceException>([&] { a->set_focused(nullptr); });   // fails unless raised
+
+    TextRenderingPrivate::Font* font = GuiControlsTextFont();
+    ASSERT_NE(font, nullptr);
+    const Ref<GUIStyle> style = GuiControlsStyleWithFont(New<GUIStyle>(), font);
+    style->SetOffset(2, 7, 5, 0, 0);
+    const std::u16string letters = u"abc";
+    font->CacheFontForText(reinterpret_cast<const uint16_t*>(letters.data()), 3, 0, 0, nullptr, 1.0f);
+    const auto advance = [&](char c) { return font->GetCharacterAdvance(static_cast<uint32_t>(c), 0, 0, 1.0f); };
+    ASSERT_GT(advance('a'), 0.0f);
+    const float ab = advance('a') + advance('b');
+    struct Case
+    {
+        float width;
+        int32_t fit;
+    };
+    const Case cases[] = {{12 + ab + advance('c') / 2, 2}, {12 + ab, 2}, {12, 0}, {0, 0}, {1000, 6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(style->GetNumCharactersThatFitWithinWidth("abcdef", c.width), c.fit) << c.width;
+    DestroyObject(font);
+}
 } // namespace
 } // namespace OrvanEngine::scripttest
