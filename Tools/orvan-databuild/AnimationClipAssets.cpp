@@ -11,6 +11,8 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipCompression.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Tools/orvan-databuild/MuscleClipBuild.h"
@@ -416,6 +418,12 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 }
                 curve.attribute = c["attribute"].GetString();
                 curve.classID = classID;
+                // An animator clip's curves on the animator are its root, motion, goal and muscle channels.
+                if (!legacy && classID == ClassID(Animator) && rozezaz::FindMuscleClipChannel(AnimationNameHash(c["attribute"].GetString())) < 0)
+                {
+                    error = "field " + Field(at, "attribute") + ": '" + c["attribute"].GetString() + "' is not a channel of an animator clip";
+                    return nullptr;
+                }
                 // A script component's field: the curve names the script class it belongs to.
                 if (classID == ClassID(MonoBehaviour) || c.HasMember("script"))
                 {

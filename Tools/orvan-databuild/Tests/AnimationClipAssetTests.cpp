@@ -89,6 +89,8 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         {R"({"legacy": false, "curves": [{"kind": "position", "dense": true, "keys": [)" + key0 + "]}]}",
          "field curves[0].dense: true or false, on a float curve of an animator clip (\"legacy\": false)"},
         {R"({"loopTime": true})", "field loopTime: only an animator clip (\"legacy\": false) has a loop flag"},
+        {R"({"legacy": false, "curves": [{"kind": "float", "class": "Animator", "attribute": "RootT.q", "keys": [{"time": 0, "value": 1}]}]})",
+         "field curves[0].attribute: 'RootT.q' is not a channel of an animator clip"},
         {R"({"legacy": false, "loopTime": 1})", "field loopTime: true or false expected"},
         {R"({"compressed": 1})", "field compressed: true or false expected"},
         // Packed rotation times are hundredths of a second from 0.
