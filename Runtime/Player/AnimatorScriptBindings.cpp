@@ -44,9 +44,10 @@ using OrvanEngine::ScriptType;
 
 const ScriptClass* TypeArgument(const ScriptObject* type)
 {
-    if (!type)
+    const ScriptClass* klass = type ? OrvanEngine::ClassFromTypeObject(type) : nullptr;
+    if (!klass)
         OrvanEngine::RaiseNullException("%s", "(null)");
-    return OrvanEngine::ClassFromTypeObject(type);
+    return klass;
 }
 
 Ref<ScriptObject> Animator_GetBehaviour(const ScriptObject* self, const ScriptObject* type)
@@ -140,7 +141,8 @@ BehaviourInvokeResult InvokeStateMachineBehaviour(const StateMachineBehaviourCal
     const ScriptClass* base = OrvanEngine::ScriptClassOf<OrvanEngine::StateMachineBehaviour>();
     bool withPlayable = false;
     // A method of other parameters is never called: the arguments would not be what it reads.
-    if (!method || method->klass == base || method->isStatic || !AcceptsMessage(*method, call.stateMessage, withPlayable))
+    if (!method || method->klass == base || method->isStatic || !AcceptsMessage(*method, call.stateMessage, withPlayable) || !call.animator ||
+        (call.stateMessage && !call.state))
         return kBehaviourHasNoMethod;
     Ref<ScriptObject> animator = GetScriptingObjectFor(call.animator);
     OrvanEngine::AnimatorStateInfo info = call.state ? *call.state : OrvanEngine::AnimatorStateInfo{};
