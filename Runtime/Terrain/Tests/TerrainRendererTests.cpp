@@ -13,6 +13,9 @@
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainClasses.h"
@@ -265,7 +268,9 @@ TEST_F(TerrainPatchDrawTest, QueuedPatchesDrawTheirOwnBuffersAndStitchedEdgesSha
                 ASSERT_EQ(Position(const_cast<SharedGfxBuffer*>(va), 16, j), Position(const_cast<SharedGfxBuffer*>(vc), 0, jc));
             }
             if (pa->level != pc->level)
+            {
                 EXPECT_FALSE(pa->edgeMask & 2) << "the finer side is stitched";
+            }
             ++sharedEdges;
         }
     EXPECT_GT(sharedEdges, 4);
@@ -373,4 +378,33 @@ TEST_F(TerrainRendererTest, PatchMeshesAndGeometryComeFromTheFinestPatches)
         }
     }
     DestroyObject(small);
+}
+
+TEST_F(TerrainPatchDrawTest, PatchRenderersCarryTheTerrainsProbeAnchorAndTheLowBitsOfItsProbeUsage)
+{
+    static const char* const kComponents[] = {"Transform", nullptr};
+    GameObject* holder = CreateGameObjectWithComponents("Anchor", kComponents);
+    Transform* anchor = holder->GetTransform();
+    TerrainRenderer r(data, Vector3f(0, 0, 0));
+    r.CullForCamera(Vector3f(64, 1e5f, 64), 0.3f, 60.0f, 640.0f, 0, 5.0f, 0.0f);
+    struct Case
+    {
+        int usage;
+        Transform* anchor;
+        int storedUsage;
+        InstanceID storedAnchor;
+    } const cases[] = {{1, anchor, 1, anchor->GetInstanceID()}, {6, anchor, 2, anchor->GetInstanceID()}, {0, nullptr, 0, 0}};
+    for (const Case& c : cases)
+    {
+        GetGlobalIntermediateRenderers().Clear(0);
+        r.Render(nullptr, 0, false, c.usage, c.anchor, {}, nullptr);
+        ASSERT_EQ(GetGlobalIntermediateRenderers().Size(), 1u);
+        const auto* patch = static_cast<const QuadTreeNodeRenderer*>(GetGlobalIntermediateRenderers().GetNodes()[0].renderer);
+        EXPECT_EQ(patch->GetReflectionProbeUsage(), c.storedUsage) << c.usage;
+        EXPECT_EQ(patch->GetProbeAnchorID(), c.storedAnchor) << c.usage;
+        EXPECT_EQ(patch->GetProbeAnchorTransform(), c.anchor) << c.usage;
+        EXPECT_EQ(patch->GetShadowCasting(), 0);
+    }
+    GetGlobalIntermediateRenderers().Clear(0);
+    DestroyGameObjectHierarchy(*holder);
 }
