@@ -61,9 +61,10 @@ with open(sys.argv[8], "wb") as out:
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
 }
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame, where it takes one, is the last.
 run() {
   n=$1; shift
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"

@@ -33,7 +33,8 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame, where it takes one, is the last.
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 
 # A first run finds the persistent folder the saves live in.
 run 1 -batchmode -frames 30
@@ -276,7 +277,7 @@ Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|
 place_save
 hud_run() {
   n=$1; shift
-  timeout 200 "$player" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
+  timeout 200 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; fail=1; }
   check_run_errors "$n"
 }

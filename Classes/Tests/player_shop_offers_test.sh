@@ -34,9 +34,10 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame, where it takes one, is the last.
 run() {
   n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  timeout 280 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
