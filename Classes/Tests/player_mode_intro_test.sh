@@ -33,7 +33,8 @@ save["modeIntroSeen"] = False
 print(json.dumps(save))
 PY
 }
-walk() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+# Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame, where it takes one, is the last.
+walk() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 150 floorend mode"; }
 opened='End of floor: the mode.s introduction is open, top menu 27'
 
