@@ -19,6 +19,8 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Resources.h"
@@ -202,6 +204,15 @@ CharacterSelectMenu::CellState CharacterSelectMenu::DetailsProgressFor(const Pla
 
 // ---- The screen ------------------------------------------------------------------------
 
+void CharacterSelectMenu::OnInfoClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Roster: the friends");
+    manager->OpenMenu(FriendsPreviewContent::kWindowId, FriendsPreviewContent::kMenuId);
+}
+
 void CharacterSelectMenu::OnAwake()
 {
     RosterSetText(HeaderLabel, TextUtils::ToUpper(LocalizedText::Get(kTitleKey)));
@@ -213,6 +224,11 @@ void CharacterSelectMenu::OnAwake()
         ClearButton->get_onClick()->AddListener(ScriptAction<>(self, &CharacterSelectMenu::OnClearSelectionClicked));
     if (CloseDetailsButton)
         CloseDetailsButton->get_onClick()->AddListener(ScriptAction<>(self, &CharacterSelectMenu::OnCloseDetailsClicked));
+    if (InfoButton)
+        RosterSetText(InfoButton->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true),
+                      TextUtils::ToUpper(LocalizedText::Get("friends.preview.heading")));
+    if (InfoButton)
+        InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &CharacterSelectMenu::OnInfoClicked));
     if (!PerkTemplate)
         return;
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = PerkParent ? OrvanEngine::Ref<OrvanEngine::Transform>(PerkParent.Get()) : PerkTemplate->get_transform()->get_parent();

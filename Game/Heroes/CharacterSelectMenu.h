@@ -101,6 +101,8 @@ public:
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ClearButton;
+    // Opens the friends (window 27 on content 67).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
     OrvanEngine::Ref<OrvanEngine::UI::Image> ClearGraphic;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ClearLabel;
     OrvanEngine::Ref<OrvanEngine::RectTransform> CellParent;
@@ -127,6 +129,7 @@ public:
     void OnClosed() override;
 
     void OnClearSelectionClicked();
+    void OnInfoClicked();
     void OnCloseDetailsClicked();
     void OnCellClicked(CharacterSelectCell& cell);
 

@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/PlayerNameRules.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
@@ -455,5 +456,65 @@ TEST_F(SocialWorld, TheRankingRowNamesTheEntryAndCutsALongNameTo32Characters)
     EXPECT_EQ(row->NameLabel->get_text()->ToUTF8(), "Rival 1");
     EXPECT_EQ(row->Avatar->get_SpriteName(), "avatar.rival1");
 }
+TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConnectPanel)
+{
+    const auto part = [](const char* name, const Ref<OrvanEngine::GameObject>& parent) {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        if (parent)
+            go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    };
+    Ref<OrvanEngine::GameObject> root = part("Friends", nullptr);
+    Ref<OrvanEngine::GameObject> rows = part("Rows", root);
+    Ref<OrvanEngine::GameObject> connect = part("Connect", root);
+    Ref<OrvanEngine::GameObject> template_ = part("Row", rows);
+    Ref<FriendRow> templateRow = template_->AddComponent<FriendRow>();
+    templateRow->Background = template_->AddComponent<OrvanEngine::UI::Image>();
+    templateRow->NameLabel = part("Name", template_)->AddComponent<OrvanEngine::UI::Text>();
+    Ref<OrvanEngine::GameObject> avatar = part("Avatar", template_);
+    templateRow->Avatar = avatar->AddComponent<AvatarImage>();
+    templateRow->Avatar->SpriteImage = part("Sprite", avatar)->AddComponent<OrvanEngine::UI::Image>();
+    Ref<FriendsPreviewContent> content = root->AddComponent<FriendsPreviewContent>();
+    content->RowParent = rows->get_transform();
+    content->RowTemplate = template_;
+    content->ConnectPanel = connect;
+    content->Awake();
+    ASSERT_EQ(content->get_Rows().size(), 3u);
+    EXPECT_FALSE(template_->get_activeSelf());
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (const Ref<FriendRow>& row : content->get_Rows())
+            if (row->get_gameObject()->get_activeSelf())
+                names.push_back(row->NameLabel->get_text()->ToUTF8());
+        return names;
+    };
+
+    // Disconnected: the panel, no rows; a failed log-in leaves it so.
+    content->Open(nullptr, nullptr);
+    EXPECT_TRUE(connect->get_activeSelf());
+    EXPECT_TRUE(shown().empty());
+    social->SetFriends({"Ada"});
+    social->NextLoginSucceeds = false;
+    social->Connect("test", [&](bool connected) { content->OnConnectionResult(connected); });
+    EXPECT_TRUE(connect->get_activeSelf());
+    // Connected with one friend: one row and one picture asked for.
+    social->NextLoginSucceeds = true;
+    social->Connect("test", [&](bool connected) { content->OnConnectionResult(connected); });
+    EXPECT_FALSE(connect->get_activeSelf());
+    EXPECT_EQ(shown(), std::vector<std::string>{"Ada"});
+    EXPECT_EQ(social->FriendPicturesAsked, 1);
+    // Five friends: the first three in the network's order, names cut to 32 characters, markup shown as typed.
+    social->SetFriends({std::string(40, 'x'), "<b>Lin</b>", "Bo", "Cy", "Di"});
+    content->Refresh();
+    EXPECT_EQ(shown(), (std::vector<std::string>{std::string(32, 'x'), "<b>Lin</b>", "Bo"}));
+    EXPECT_FALSE(content->get_Rows()[1]->NameLabel->get_supportRichText());
+    EXPECT_EQ(social->FriendPicturesAsked, 4);
+    EXPECT_NEAR(content->get_Rows()[0]->Background->get_color().r, 53 / 255.0f, 1e-6f);
+    EXPECT_NEAR(content->get_Rows()[1]->Background->get_color().r, 34 / 255.0f, 1e-6f);
+    content->Close();
+    EXPECT_TRUE(shown().empty());
+}
+
 } // namespace
 } // namespace Game::test

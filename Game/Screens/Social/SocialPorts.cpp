@@ -89,6 +89,31 @@ void StandInSocialConnection::LoadPictures(const std::vector<OrvanEngine::Ref<Av
     Log("Social: " + std::to_string(avatars.size()) + " pictures asked for; the stand-in has none");
 }
 
+std::vector<OrvanEngine::Ref<Core::SocialProfile>> StandInSocialConnection::GetFriendProfiles()
+{
+    return m_Connected ? m_Friends : std::vector<OrvanEngine::Ref<Core::SocialProfile>>();
+}
+
+void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
+                                                 const std::vector<OrvanEngine::Ref<Core::SocialProfile>>&)
+{
+    ++FriendPictureRequests;
+    FriendPicturesAsked += static_cast<int32_t>(avatars.size());
+    Log("Social: " + std::to_string(avatars.size()) + " friends' pictures asked for; the stand-in has none");
+}
+
+void StandInSocialConnection::SetFriends(const std::vector<std::string>& names)
+{
+    m_Friends.clear();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        OrvanEngine::Ref<Core::SocialProfile> profile = OrvanEngine::New<Core::SocialProfile>();
+        profile->Id = "friend-" + std::to_string(i + 1);
+        profile->Name = names[i];
+        m_Friends.push_back(profile);
+    }
+}
+
 void StandInSocialConnection::Connect(const std::string& source, ResultCallback onResult)
 {
     if (NextLoginSucceeds)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Config/RankingTables.h"
+#include "Game/CoreServices/CoreRecords.h"
 #include "ScriptApi/Texture.h"
 
 namespace Game
@@ -54,6 +55,11 @@ public:
     virtual void LoadPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars, const std::vector<RankedEntryRef>& entries) = 0;
     // The log-in; the callback is told whether an account is connected after it.
     virtual void Connect(const std::string& source, ResultCallback onResult) = 0;
+    // The connected account's friends, in the network's order (none while disconnected).
+    virtual std::vector<OrvanEngine::Ref<Core::SocialProfile>> GetFriendProfiles() = 0;
+    // Loads the friends' pictures into the images, pair by pair.
+    virtual void LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
+                                    const std::vector<OrvanEngine::Ref<Core::SocialProfile>>& friends) = 0;
     static std::shared_ptr<ISocialConnection>& Current();
 };
 
@@ -75,17 +81,26 @@ private:
 };
 
 // Disconnected until a log-in, which the scripted outcome decides (success by
-// default); pictures are not fetched, each request is logged.
+// default); the friends are the scripted names; pictures are not fetched, each
+// request is logged.
 class StandInSocialConnection final : public ISocialConnection
 {
 public:
     bool IsDisconnected() override { return !m_Connected; }
     void LoadPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars, const std::vector<RankedEntryRef>& entries) override;
     void Connect(const std::string& source, ResultCallback onResult) override;
+    std::vector<OrvanEngine::Ref<Core::SocialProfile>> GetFriendProfiles() override;
+    void LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
+                            const std::vector<OrvanEngine::Ref<Core::SocialProfile>>& friends) override;
+    // Scripted friends: one profile a name, ids "friend-1", "friend-2", ...
+    void SetFriends(const std::vector<std::string>& names);
     bool NextLoginSucceeds = true;
     int32_t PictureRequests = 0;
+    int32_t FriendPictureRequests = 0;
+    int32_t FriendPicturesAsked = 0;
 
 private:
     bool m_Connected = false;
+    std::vector<OrvanEngine::Ref<Core::SocialProfile>> m_Friends;
 };
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
+#include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
@@ -24,7 +25,7 @@ namespace Game
 namespace
 {
 constexpr const char* kSocialUsage =
-    "Social: the words are rankings [T], changed T, login fails|works, achievements [ID] and gameservice [signin], not ";
+    "Social: the words are rankings [T], changed T, login fails|works, achievements [ID], gameservice [signin] and friends NAME..., not ";
 
 class SocialCommand final : public IGameOperation
 {
@@ -43,6 +44,8 @@ public:
         }
         else if (m_Verb == "achievements")
             m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
+        else if (m_Verb == "friends")
+            m_Names.assign(words.size() > 1 ? words.begin() + 1 : words.end(), words.end());
         else if (m_Verb == "gameservice")
         {
             m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
@@ -61,6 +64,14 @@ public:
             if (!stand)
                 ThrowInvalidOperation("Social: the connection is not the stand-in");
             stand->NextLoginSucceeds = m_Outcome == "works";
+            co_return;
+        }
+        if (m_Verb == "friends")
+        {
+            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
+            if (!stand)
+                ThrowInvalidOperation("Social: the connection is not the stand-in");
+            stand->SetFriends(m_Names);
             co_return;
         }
         if (m_Verb == "changed")
@@ -104,6 +115,7 @@ public:
 private:
     std::string m_Verb;
     std::string m_Outcome;
+    std::vector<std::string> m_Names;
     int32_t m_Tab = 0;
 };
 } // namespace
@@ -185,6 +197,24 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &AchievementsMenu::OnEnable)
         .Method("OnDisable", &AchievementsMenu::OnDisable)
         .Method("OnPlatformButton", &AchievementsMenu::OnPlatformButton);
+    img.Class<FriendRow>("Game", "FriendRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &FriendRow::Background)
+        .Field("NameLabel", &FriendRow::NameLabel)
+        .Field("Avatar", &FriendRow::Avatar)
+        .Field("StateView", &FriendRow::StateView);
+    img.Class<FriendsPreviewContent>("Game", "FriendsPreviewContent")
+        .Base<MenuBase>()
+        .Field("FirstCaption", &FriendsPreviewContent::FirstCaption)
+        .Field("RowParent", &FriendsPreviewContent::RowParent)
+        .Field("RowTemplate", &FriendsPreviewContent::RowTemplate)
+        .Field("ConnectPanel", &FriendsPreviewContent::ConnectPanel)
+        .Field("SecondCaption", &FriendsPreviewContent::SecondCaption)
+        .Field("Heading", &FriendsPreviewContent::Heading)
+        .Field("ConnectButton", &FriendsPreviewContent::ConnectButton)
+        .Field("CloseButton", &FriendsPreviewContent::CloseButton)
+        .Method("OnConnectClicked", &FriendsPreviewContent::OnConnectClicked)
+        .Method("OnCloseClicked", &FriendsPreviewContent::OnCloseClicked);
     img.Class<PlayerNameMenu>("Game", "PlayerNameMenu")
         .Base<MenuBase>()
         .Field("NoticeObject", &PlayerNameMenu::NoticeObject)
