@@ -400,3 +400,23 @@ TEST_F(SoundManagerTest, ASourcePlayingAClipStillOpeningKeepsItsVoiceAndIsHeardW
     EXPECT_NEAR(mix[2 * 800], 0.0f, 1e-6f);
     DestroyGameObjectHierarchy(*go);
 }
+
+TEST_F(SoundManagerTest, AClipOfTheLoopedFormatSetsItsLoopOnlyFromALengthThatCountsSamples)
+{
+    struct Case
+    {
+        float length;
+        bool logged;   // the kit refuses a loop past the sound's end
+    };
+    const Case cases[] = {{0.5f, false}, {std::nanf(""), false}, {INFINITY, false}, {-1.0f, false}, {1.0e30f, false}, {2.0f, true}};
+    for (const Case& test : cases)
+    {
+        AudioClip* clip = Clip(false);
+        clip->SetDescription(48000, 1, 32, test.length, 0, 7);
+        LogCapture log;
+        clip->CreateSoundHandle();
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoaded) << test.length;
+        EXPECT_EQ(log.Count(), test.logged ? 1u : 0u) << test.length;
+    }
+}
+

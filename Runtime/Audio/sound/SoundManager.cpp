@@ -484,8 +484,10 @@ SoundHandle SoundManager::IntegrateKitSound(SoundHandle::Instance* instance, con
         if (audiokit::Sound* looped = instance->m_FSB ? instance->m_FSB : instance->m_Sound)
         {
             const SampleClip& clip = *instance->m_Clip;
-            const auto end = static_cast<unsigned>(clip.GetLength() * float(clip.GetFrequency()) + 2112.0f);
-            CheckAudioResult(looped->setLoopPoints(2112, end), kSoundManagerPath, __LINE__, "sound->setLoopPoints(2112, end)");
+            // A stored length or rate that is no count of samples sets no loop.
+            const float end = clip.GetLength() * float(clip.GetFrequency()) + 2112.0f;
+            if (end >= 2112.0f && end < 4294967040.0f)
+                CheckAudioResult(looped->setLoopPoints(2112, static_cast<unsigned>(end)), kSoundManagerPath, __LINE__, "sound->setLoopPoints(2112, end)");
         }
     return SoundHandle(instance);
 }
