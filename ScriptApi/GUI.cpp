@@ -876,8 +876,8 @@ struct GUISliderHandler
     float Clamp(float v) const
     {
         const float lo = std::min(start, end), hi = std::max(start, end) - size;
-        // The lower bound first.
-        return v < lo ? lo : (v > hi ? hi : v);
+        // The lower bound first; a value that is not a number is taken as it, so the thumb has a place.
+        return !(v >= lo) ? lo : (v > hi ? hi : v);
     }
     float ClampedValue() const { return Clamp(value); }
     float PointerOffset() const
@@ -1135,7 +1135,7 @@ float GUI::DoScrollbar(Rect position, float value, float size, float leftValue, 
         scrollControlId = 0;
     const float lo = leftValue < rightValue ? leftValue : rightValue;
     const float hi = leftValue < rightValue ? rightValue - size : leftValue - size;
-    return value < lo ? lo : (value > hi ? hi : value);
+    return !(value >= lo) ? lo : (value > hi ? hi : value);
 }
 
 // ---- groups and scroll views

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -892,6 +893,23 @@ TEST_F(GUIControls, ASliderWithNoFreeTroughKeepsItsValueOnADrag)
     EXPECT_FLOAT_EQ(value, 30.0f) << "0 / 0 would be NaN";
     Send({GuiControlsEvent(InputEvent::kMouseDrag, 11, 6), GuiControlsEvent(InputEvent::kMouseUp, 11, 6)});
     EXPECT_FLOAT_EQ(value, 30.0f);
+}
+
+// A value that is not a number (a stored scroll position gone bad) is the lower bound:
+// a scrollbar hands back a usable position and a slider's thumb is where a drag can start.
+TEST_F(GUIControls, ANonNumberValueIsTheLowerBoundOfASliderOrScrollbar)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float slid = nan;
+    Add([&](GuiControlsScript&) {
+        EXPECT_FLOAT_EQ(GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), nan, 20.0f, 0.0f, 100.0f), 0.0f);
+        EXPECT_FLOAT_EQ(GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), nan, 20.0f, 100.0f, 0.0f), 0.0f) << "backwards";
+        slid = GUI::HorizontalSlider(Rect(0, 0, 112, 12), slid, 0.0f, 100.0f);
+    });
+    Repaint();
+    // The thumb (12 wide) sits at the start, so the press lands on it: 50 of 100 free pixels give 50.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 9, 6), GuiControlsEvent(InputEvent::kMouseDrag, 59, 6), GuiControlsEvent(InputEvent::kMouseUp, 59, 6)});
+    EXPECT_FLOAT_EQ(slid, 50.0f);
 }
 
 // A composition spanning lines is underlined on each: the first from its start to the
