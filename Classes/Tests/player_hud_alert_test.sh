@@ -39,7 +39,8 @@ alerts="$assets/Resources/Config/HudAlerts.json"
 "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['offerAlertSwitch'] and d['shopUnlockLevel'] == 5 and not d['firstAlertSwitch'] else 1)" "$alerts" ||
   { echo "the alert settings changed: work the looks out again"; exit 1; }
 place() { sed -e "s/\"level\": 1,/\"level\": $1,/" -e "s/\"Keys\": 0,/\"Keys\": $2,/" "$template" | put_save; }
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 lines() { grep '^HUD: shop button ' "$work/out$1" | sed 's/, at frame [0-9]*$//' | tr '\n' '|'; }
 make_save_folder
 

@@ -29,8 +29,9 @@ place() { put_save < "$template"; }
 make_save_folder
 lines() { grep '^HUD: buff icon ' "$1" | sed 's/, at frame [0-9]*$//'; }
 
+# The headless runs draw only their last 10 refreshes: run 2's frame is its last.
 place
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 1000 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 1000 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 200 buff 8 swift stacks" -console "later 230 buff 8 swift stacks" -console "later 260 buff 3 rage"
 want='HUD: buff icon "swift" shown in slot 0
 HUD: buff icon "swift" caption "x2"
@@ -47,7 +48,7 @@ grep -q '^Buff: phase ' "$work/out1" && { grep '^Buff: phase ' "$work/out1"; ech
 
 shot=$((shown + 150))
 place
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames "$shot" -screenshot "$work/buffs.png" -console "fight" -console "enter 1" \
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames "$shot" -draw-last 10 -screenshot "$work/buffs.png" -console "fight" -console "enter 1" \
   -console "later 80 phase Fight" -console "later 200 buff 8 swift stacks" -console "later 230 buff 8 swift stacks" -console "later 260 buff 3 rage"
 grep -q "^HUD: buff icon \"swift\" shown in slot 0, at frame $shown$" "$work/out2" || { echo "run 2 did not replay run 1"; fail=1; }
 size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out2")
@@ -102,7 +103,7 @@ case "$(rows "$work/out1")" in
 esac
 # Run 4: the floor moving on to its Finish phase hides the row while the swift buff still runs; its icon stays in the row.
 place
-run_on_placed_save 4 -bundle "$work/bundle" $screen_args -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+run_on_placed_save 4 -bundle "$work/bundle" $screen_args -frames 600 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 200 buff 8 swift stacks" -console "later 300 phase Finish"
 case "$(rows "$work/out4")" in
   *"HUD: buff row shown for phase Fight|HUD: buff row hidden for phase Finish|") ;;

@@ -84,8 +84,9 @@ sys.exit(0 if ok else 1)
 PY
 }
 
+# The headless runs draw only their last 10 refreshes: run 2's frame is its last.
 place
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames $frames -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames $frames -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later $((frames - 100)) audio state"
 check_lines "$work/out1" "run 1" || fail=1
 
@@ -94,7 +95,7 @@ settled=$(sed -n 's/^HUD: level bar reads .*, at frame \([0-9]*\)$/\1/p' "$work/
 [ -n "$settled" ] || { grep "level bar" "$work/out1"; echo "run 1: no second step"; exit 1; }
 line=$(grep "^HUD: level bar reads .*, at frame $settled$" "$work/out1")
 place
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames $((settled + 30)) -screenshot "$work/level.png" -console "fight" -console "enter 1" -console "later 80 phase Fight"
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames $((settled + 30)) -draw-last 10 -screenshot "$work/level.png" -console "fight" -console "enter 1" -console "later 80 phase Fight"
 grep -qxF "$line" "$work/out2" || { echo "run 2 did not replay: $line"; fail=1; }
 size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out2")
 [ -n "$size" ] || { echo "run 2: no frame written"; exit 1; }

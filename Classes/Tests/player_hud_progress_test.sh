@@ -24,7 +24,8 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
 make_save_folder
 

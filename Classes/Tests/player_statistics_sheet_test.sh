@@ -20,7 +20,8 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
+# Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 
 run 1 -batchmode -frames 30
 find_save_folder
