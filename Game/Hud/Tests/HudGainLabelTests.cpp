@@ -74,7 +74,9 @@ struct HudGainLabelWorld : GameWorld
         OrvanEngine::scripttest::EnsureUIFacingBindings();
         OrvanEngine::UI::RegisterUIScriptClasses();
         keptPorts = ModePorts::Current();
-        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &GainLabelScreenHeight);
+        // Through the test device, not a stand-in of its own: the script side resolves a call once,
+        // so a stand-in installed here would answer for every later test in the program.
+        TestDevice::ScreenHeight() = GainLabelScreenHeight();
         root = OrvanEngine::New<OrvanEngine::GameObject>("Root");
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
         go->AddComponent<OrvanEngine::RectTransform>();
