@@ -281,8 +281,9 @@ AnimationState::StepResult AnimationState::UpdateAnimation(double globalTime, An
             const double length = static_cast<double>(e) - s;
             if (!(length > 0))
             {
-                // No range to loop over: each due event once, at the start.
+                // No range to loop over: each due event once an update, at the start.
                 t = s;
+                RestartEventCursor(fwd);
                 fire(fwd, s, s, l, false);
             }
             else if (c >= e || c < s)
@@ -319,6 +320,8 @@ AnimationState::StepResult AnimationState::UpdateAnimation(double globalTime, An
             if (!(length > 0))
             {
                 t = s;
+                RestartEventCursor(fwd);
+                fire(fwd, s, s, l, false);
                 break;
             }
             t = s + (length - std::fabs(static_cast<float>(l - s) - 2 * length * std::floor(static_cast<float>(l - s) / (2 * length)) - length));
@@ -362,6 +365,13 @@ AnimationState::StepResult AnimationState::UpdateAnimation(double globalTime, An
             m_WrappedTime = t;
     }
     return UpdateEndOfPlay(dt) ? kStepStopped : kStepContinued;
+}
+
+void AnimationState::RestartEventCursor(bool forward)
+{
+    const int32_t n = m_Clip ? static_cast<int32_t>(m_Clip->GetEvents().size()) : 0;
+    m_EventCursor = forward ? 0 : n - 1;
+    SetCursorState(0);
 }
 
 AnimationState::FireResult AnimationState::FireEvents(bool forward, float target, float origin, double base, bool mirrored, Animation& owner)

@@ -138,6 +138,8 @@ private:
         kFireStop,
         kFireOwnerGone,
     };
+    // The event cursor at the first event (forward) or the last, for a pass that starts over.
+    void RestartEventCursor(bool forward);
     FireResult FireEvents(bool forward, float target, float origin, double base, bool mirrored, Animation& owner);
 
     uint32_t m_WrapperHandle = 0;

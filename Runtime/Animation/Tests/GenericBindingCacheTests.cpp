@@ -205,7 +205,9 @@ TEST_F(GenericBindingCacheFixture, ScriptFieldsBindAsReferencesOnlyForObjectCurv
                                            : cache.BindGenericCurve(b, *m_Child->GetTransform(), bound);
         EXPECT_EQ(type, c.valueType) << c.classID << " " << c.attribute << " " << c.objectCurve;
         if (c.classID == 4)
+        {
             EXPECT_EQ(bound.bindType, 99) << "left untouched";
+        }
         if (type == -1)
             continue;
         EXPECT_EQ(bound.bindType, kGenericBindScriptReference);

@@ -200,6 +200,40 @@ TEST_F(LegacyAnimation, PlaysSamplesAndFiresEventsExactlyAtTheirEdges)
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
 }
 
+// A looping clip of no length has one place to be: each update fires the events there once,
+// forward or backward, and never spins over loops of length 0.
+TEST_F(LegacyAnimation, ALoopingClipOfNoLengthFiresItsEventsOncePerUpdate)
+{
+    for (const int32_t wrap : {2, 4})
+    {
+        SCOPED_TRACE(wrap == 2 ? "loop" : "ping-pong");
+        AnimationClip* clip = Add(MakeClip(wrap == 2 ? "Point" : "PingPoint", wrap));
+        Vector3Curve held;
+        held.path = "Child";
+        held.curve.m_Curve.push_back(KeyframeTpl<Vector3f>(0, Vector3f(1, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+        held.curve.InvalidateCache();
+        clip->GetPositionCurves().push_back(held);
+        clip->GetEvents().push_back(MakeEvent(0.0f, "A"));
+        clip->GetEvents().push_back(MakeEvent(0.0f, "B"));
+        clip->ClipWasModified();
+        const char* name = clip->GetName();
+        m_Animation->Play(name, Animation::kPlayReplaceAll);
+        const double start = wrap == 2 ? 0.0 : 10.0;
+        for (const double t : {0.1, 0.2, 5.0})
+        {
+            m_Fired.names.clear();
+            Update(start + t);
+            EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A", "B"})) << "at " << t;
+            EXPECT_FLOAT_EQ(m_Animation->GetState(name)->GetWrappedTime(), 0.0f) << "at " << t;
+            EXPECT_NEAR(ChildX(), 1.0f, 1e-6f) << "at " << t;
+        }
+        m_Animation->GetState(name)->SetSpeed(-1);
+        m_Fired.names.clear();
+        Update(start + 5.5);
+        EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"B", "A"}));
+    }
+}
+
 TEST_F(LegacyAnimation, AClipThatPlaysOnceShowsItsLastFrameAndStops)
 {
     AnimationClip* clip = Add(MakeClip("Once", 1));
