@@ -1,9 +1,11 @@
 #!/bin/sh
-# The floor's hit sparks in a frame of the real program. The seeded fight's first hit plays a
-# HitSparks (additive, start colour (1, 0.85, 0.3)); the frame a few refreshes later is written
+# The floor's hit sparks in a frame of the real program. Each hit of the seeded fight plays a
+# HitSparks (additive, start colour (1, 0.85, 0.3)) on the side of the struck model the camera
+# sees, off the floor; the frame a few refreshes after its eighth hit is written
 # twice: from the sample data, and from a copy whose HitSparks renderer is switched off (the
 # systems still run, so the fight and every other effect stay the same). The pixels that
-# differ are the sparks: there must be some, each brighter, blue gaining least (the
+# differ are the sparks: well over a hundred (born at the feet, inside the model, they drew
+# about 30), each brighter, blue gaining least (the
 # spark colour added), all about the hit position projected through the camera pose the
 # game logs at its last frame (floorscene.Floor).
 #   player_particles_floor_sparks_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -28,7 +30,7 @@ PY
 for run in sparks:bundle plain:unsparked-bundle; do
   name=${run%%:*} bundle=${run#*:}
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  timeout 250 "$player" -bundle "$work/$bundle" $screen_args -frames 354 -screenshot "$work/$name.png" \
+  ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/$bundle" $screen_args -frames 568 -screenshot "$work/$name.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/$name.out" 2>&1 ||
     { tail -30 "$work/$name.out"; echo "the $name run failed"; exit 1; }
   grep -qF -- "$(frame_line "$work/$name.png")" "$work/$name.out" || { tail -10 "$work/$name.out"; echo "the $name run wrote no frame"; exit 1; }
@@ -69,16 +71,20 @@ for y in range(H):
             continue
         changed += 1
         d = [p[i] - b[i] for i in range(3)]
-        # Added light never darkens, and the spark colour's blue is its smallest share.
-        if not (min(d) >= 0 and d[2] <= d[1] and (p[0] == 255 or d[2] <= d[0])):
+        # Added light never darkens, and the spark colour's blue is its smallest share
+        # (where red or green reached white, blue may still gain more).
+        if not (min(d) >= 0 and (p[1] == 255 or d[2] <= d[1]) and (p[0] == 255 or d[2] <= d[0])):
             wrong.append(((x, y), d))
         # A spark lives at most half a second and leaves at up to 4 units a second.
         if not any(math.hypot(x - cx, y - cy) < 120 for cx, cy in centres):
             away.append((x, y))
 print("hits %s projected to %s: %d pixels drawn by the sparks" % (hits, [(round(a), round(b)) for a, b in centres], changed))
 fail = False
-if changed < 10:
+if changed < 150:
     print("the sparks drew %d pixels" % changed); fail = True
+low = [p for p in hits if p[1] < 0.3]
+if low:
+    print("sparks born on the floor, inside the struck model: %s" % low); fail = True
 if wrong:
     print("%d changed pixels are not the spark colour added: %s" % (len(wrong), wrong[:5])); fail = True
 if away:

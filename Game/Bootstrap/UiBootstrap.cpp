@@ -30,6 +30,7 @@
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
@@ -151,6 +152,8 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, c
         return SceneViewManager::Create(parent);
     if (property == UiService::MainScreenView)
         return MainScreenController::Create(parent);
+    if (property == UiService::Effects)
+        return EffectsManager::Create(parent);
     return property == UiService::Hud ? DefaultHud(parent) : DefaultComponent(property, parent);
 }
 

@@ -24,6 +24,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
@@ -1229,6 +1230,76 @@ bool CheckScenePrefab(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// An effect prefab is named for its kind and plays a particle system: a prefab the game
+// cannot name would never be played, one without a system fails at its first instance.
+bool CheckEffectPrefab(const std::string& relative, const std::string& bytes, std::string& reason)
+{
+    const std::string folder = "Effects/Kinds/";
+    std::string name = relative.substr(folder.size());
+    name = name.substr(0, name.size() - std::strlen(".prefab.json"));
+    int32_t value = 0;
+    if (!Game::EnumTableOf<Game::EffectKind>().TryParseName(name, value) || value == 0)
+    {
+        reason = "name: " + name + " is no effect kind";
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (!doc.HasParseError() && doc.IsObject() && !PrefabHas(doc, "ParticleSystem", nullptr, true))
+    {
+        reason = "components: the effect " + name + " has no ParticleSystem";
+        return false;
+    }
+    return true;
+}
+
+// The pools made before the effects play: each row a kind by name with its prefab, once,
+// and a first batch of 1 to 64.
+bool CheckEffectPools(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("pools") || !doc["pools"].IsArray())
+    {
+        reason = "pools: a list of {kind, size} rows is expected";
+        return false;
+    }
+    std::set<std::string> seen;
+    int index = 0;
+    for (const rapidjson::Value& row : doc["pools"].GetArray())
+    {
+        const std::string at = "pools[" + std::to_string(index++) + "]";
+        if (!row.IsObject() || !row.HasMember("kind") || !row["kind"].IsString())
+        {
+            reason = at + ".kind: a kind name is expected";
+            return false;
+        }
+        const std::string name = row["kind"].GetString();
+        int32_t value = 0;
+        if (!Game::EnumTableOf<Game::EffectKind>().TryParseName(name, value) || value == 0)
+        {
+            reason = at + ".kind: " + name + " is no effect kind";
+            return false;
+        }
+        if (!seen.insert(name).second)
+        {
+            reason = at + ".kind: " + name + " is listed twice";
+            return false;
+        }
+        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + name + ".prefab.json"))
+        {
+            reason = at + ".kind: " + name + " has no prefab at Effects/Kinds/" + name + ".prefab.json";
+            return false;
+        }
+        if (!row.HasMember("size") || !row["size"].IsInt() || row["size"].GetInt() < 1 || row["size"].GetInt() > 64)
+        {
+            reason = at + ".size: a whole number from 1 to 64 is expected";
+            return false;
+        }
+    }
+    return true;
+}
+
 // A HUD counter shows one of the player's currencies (kinds 1 to 6) and needs its text and the
 // target its icons land on; a second counter of a kind in one prefab would never be found.
 bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& path, std::vector<int>& kinds, std::string& reason)
@@ -1802,6 +1873,10 @@ bool CheckRewardViewSlides(const std::string& bytes, std::string& reason)
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
+    if (StartsWith(relative, "Effects/Kinds/") && EndsWith(relative, ".prefab.json") && !CheckEffectPrefab(relative, bytes, reason))
+        return false;
+    if (relative == "Effects/EffectPools.json")
+        return CheckEffectPools(bytes, resourcesRoot, reason);
     if (EndsWith(relative, ".prefab.json"))
         return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")

@@ -9,6 +9,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 
@@ -140,8 +141,9 @@ void FloorEffects::Play(std::vector<Slot>& pool, const OrvanEngine::Vector3& at)
 
 void FloorEffects::OnHit(Character*, Character* target, OrvanEngine::Vector3 position, double, bool, bool, bool, HitKind, SkillKind, HitSource)
 {
-    (void)target;
-    Play(m_Hits, position);
+    // The hit's point is the struck character's feet, inside its model: the sparks fly from
+    // the side of the model the camera sees.
+    Play(m_Hits, SceneViewManager::VisibleHitPoint(target, position));
 }
 
 void FloorEffects::OnDied(Character* victim, Character*, bool, SkillKind)

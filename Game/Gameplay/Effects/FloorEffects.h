@@ -1,6 +1,6 @@
 #pragma once
-// The floor's fight effects: a burst of sparks (Effects/HitSparks) where every landed
-// hit strikes (event 16) and a puff (Effects/DeathPuff) at every defeated character
+// The floor's fight effects: a burst of sparks (Effects/HitSparks) on the side of the struck
+// model the camera sees at every landed hit (event 16) and a puff (Effects/DeathPuff) at every defeated character
 // (event 13), each taken from a pool made before the fight and returned when its
 // particles are gone. The effects' particles draw on the particle systems' own seeded
 // generators, never on the game's random draws, so a seeded fight runs as without them.

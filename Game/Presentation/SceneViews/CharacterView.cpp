@@ -4,6 +4,7 @@
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -165,6 +166,40 @@ void CharacterView::BuildFlashRecords()
         }
         m_FlashRecords.push_back(std::move(record));
     }
+}
+
+bool CharacterView::GetModelBounds(OrvanEngine::Bounds& out) const
+{
+    bool any = false;
+    for (const FlashRecord& record : m_FlashRecords)
+    {
+        if (!record.renderer || !record.renderer->get_enabled() || !record.renderer->get_gameObject()->get_activeInHierarchy())
+            continue;
+        const OrvanEngine::Bounds b = record.renderer->get_bounds();
+        if (!any)
+            out = b;
+        else
+            out.Encapsulate(b);
+        any = true;
+    }
+    return any;
+}
+
+OrvanEngine::Vector3 CharacterView::NearSurfacePoint(const OrvanEngine::Bounds& box, OrvanEngine::Vector3 eye, float margin)
+{
+    const OrvanEngine::Vector3 c = box.center, e = box.extents;
+    OrvanEngine::Vector3 d = eye - c;
+    const float length = d.get_magnitude();
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return OrvanEngine::Vector3(c.x, c.y + e.y + margin, c.z);
+    d = d * (1.0f / length);
+    // The nearest face the ray crosses; an eye inside the box sees the point at the eye.
+    float t = length;
+    const float axes[3][2] = {{d.x, e.x}, {d.y, e.y}, {d.z, e.z}};
+    for (const auto& [dir, extent] : axes)
+        if (std::fabs(dir) > 1e-6f)
+            t = std::min(t, extent / std::fabs(dir));
+    return c + d * std::min(t + margin, length);
 }
 
 void CharacterView::SetFlashMaterials(bool on)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Presentation/SceneViews/BlobShadow.h"
+#include "ScriptApi/Bounds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Shader.h"
@@ -42,6 +43,12 @@ public:
     OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() { return get_transform(); }
     // The flat shadow under the model (from its prefab); none without the prefab.
     OrvanEngine::Ref<BlobShadow> get_BlobShadow() const { return m_BlobShadow; }
+    // The world box around the model's drawn parts (the shadow left out); false when none draws.
+    bool GetModelBounds(OrvanEngine::Bounds& out) const;
+    // Where a ray from the box's centre toward the eye leaves the box, pushed out by the
+    // margin: the point of the model a viewer at the eye sees first. The top of the box
+    // when the eye is at the centre.
+    static OrvanEngine::Vector3 NearSurfacePoint(const OrvanEngine::Bounds& box, OrvanEngine::Vector3 eye, float margin);
 
     void SetVisible(bool visible);
     bool get_IsVisible() const { return m_Visible; }

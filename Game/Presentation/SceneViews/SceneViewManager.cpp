@@ -14,7 +14,7 @@
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
-#include "Game/Gameplay/Effects/FloorEffects.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -84,6 +84,17 @@ void SceneViewManager::RegisterConsoleWord()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("views"), "LogViewsCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<scene_view_detail::LogViewsCommand>(words); });
+}
+
+OrvanEngine::Vector3 SceneViewManager::VisibleHitPoint(const Character* target, OrvanEngine::Vector3 fallback)
+{
+    SceneViewManager* manager = Current();
+    const OrvanEngine::Ref<CharacterView> view = manager ? manager->GetCharacterView(target) : OrvanEngine::Ref<CharacterView>();
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = manager && manager->m_SceneCamera ? manager->m_SceneCamera->get_Camera() : OrvanEngine::Ref<OrvanEngine::Camera>();
+    OrvanEngine::Bounds box;
+    if (!view || !camera || !view->get_gameObject()->get_activeInHierarchy() || !view->GetModelBounds(box))
+        return OrvanEngine::Vector3(fallback.x, fallback.y + 1.0f, fallback.z);
+    return CharacterView::NearSurfacePoint(box, camera->get_transform()->get_position(), kHitMargin);
 }
 
 std::string SceneViewManager::ModelKey(const Character& character)
@@ -359,9 +370,9 @@ void SceneViewManager::LogViews() const
     const Character* target = controller ? controller->get_Target() : nullptr;
     const OrvanEngine::Ref<CharacterView> targetView = GetCharacterView(target);
     const std::string targetName = targetView ? targetView->get_CharacterName() : std::string("none");
-    FloorEffects* effects = FloorEffects::Current();
+    const EffectsManager* effects = EffectsManager::Current();
     Log(std::string(kLogPrefix) + std::to_string(m_Views.size()) + " views, rig " + (rig ? scene_view_detail::VectorText(rig->get_position()) : "none") +
-        ", target " + targetName + ", ready " + (m_IsReady ? "yes" : "no") + ", effects " + std::to_string(effects ? effects->LiveEffects() : 0));
+        ", target " + targetName + ", ready " + (m_IsReady ? "yes" : "no") + ", effects " + std::to_string(effects ? effects->get_LiveCount() : 0));
     if (rig)
     {
         const OrvanEngine::Quaternion q = rig->get_rotation();
@@ -385,12 +396,15 @@ void SceneViewManager::LogViews() const
                 " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
                 BarText(view->get_Character()) + ShadowText(*view));
         }
+    if (effects)
+        effects->LogEffects();
 }
 
 void CameraShake::Update() { Step(OrvanEngine::Time::get_deltaTime()); }
 
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
+    RegisterEffectsManagerClasses(img);
     img.Class<CharacterView>("Game", "CharacterView").Base<OrvanEngine::MonoBehaviour>();
     img.Class<FloatingHealthBar>("Game", "FloatingHealthBar")
         .Base<OrvanEngine::MonoBehaviour>()

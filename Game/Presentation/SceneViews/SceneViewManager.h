@@ -57,6 +57,14 @@ public:
     bool get_IsReady() const { return m_IsReady; }
     OrvanEngine::Ref<CharacterView> get_CurrentCharacterView() const { return m_CurrentCharacterView; }
     int32_t get_ViewCount() const { return static_cast<int32_t>(m_Views.size()); }
+    OrvanEngine::Ref<CharacterView> GetViewAt(int32_t index) const
+    {
+        return index >= 0 && index < get_ViewCount() ? m_Views[static_cast<size_t>(index)] : OrvanEngine::Ref<CharacterView>();
+    }
+    // Where a hit on the character shows: the near side of its model as the scene camera
+    // sees it; without a drawn view, a metre above the given point.
+    static OrvanEngine::Vector3 VisibleHitPoint(const Character* target, OrvanEngine::Vector3 fallback);
+    static constexpr float kHitMargin = 0.1f;
     // The model path of a character's view ("Characters/<asset>"); empty without an asset name.
     static std::string ModelKey(const Character& character);
 

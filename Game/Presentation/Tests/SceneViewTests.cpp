@@ -282,5 +282,29 @@ TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAnd
     EXPECT_EQ(messages[0], "Scene views: no view to remove for Unit 1");
     EXPECT_EQ(messages[1], "Scene views: no view to show for Unit 1");
 }
+
+TEST(SceneViewHitPoint, AHitShowsWhereTheRayToTheEyeLeavesTheModelsBox)
+{
+    // A model 1 wide, 2 high and 1 deep standing at the origin.
+    const OrvanEngine::Bounds box(Vector3(0, 1, 0), Vector3(1, 2, 1));
+    struct Case
+    {
+        const char* what;
+        Vector3 eye, point;
+    };
+    const float m = SceneViewManager::kHitMargin;
+    // The floor camera's pose: above and behind, so the ray leaves through the near face.
+    const Vector3 d = Vector3(0, 10, -12).get_normalized();
+    const float t = 0.5f / std::fabs(d.z);
+    for (const Case& c : std::vector<Case>{{"straight ahead", Vector3(0, 1, -10), Vector3(0, 1, -0.5f - m)},
+                                           {"the floor camera", Vector3(0, 11, -12), Vector3(0, 1, 0) + d * (t + m)},
+                                           {"straight above", Vector3(0, 20, 0), Vector3(0, 2 + m, 0)},
+                                           {"at the centre", Vector3(0, 1, 0), Vector3(0, 2 + m, 0)},
+                                           {"inside, near the centre", Vector3(0.2f, 1, 0), Vector3(0.2f, 1, 0)}})
+    {
+        SCOPED_TRACE(c.what);
+        ExpectViewNear(CharacterView::NearSurfacePoint(box, c.eye, m), c.point);
+    }
+}
 } // namespace
 } // namespace Game::test

@@ -760,6 +760,59 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
     }
 }
 
+// An effect prefab is named for a kind and plays a particle system; the pool table names
+// kinds with prefabs, once each, with a first batch of 1 to 64. Refusals name the field.
+TEST(DataBuild, EffectPrefabsAndTheirPoolTableAreRefusedNamingTheField)
+{
+    const std::string system = R"({"components": [{"class": "Transform"}], "children": [{"m_Name": "Burst", "components": [{"class": "ParticleSystem"}]}]})";
+    struct Prefab
+    {
+        const char* path;
+        std::string prefab;
+        const char* reason; // empty: it passes
+    };
+    const Prefab prefabs[] = {
+        {"Effects/Kinds/Strike.prefab.json", system, ""},
+        {"Effects/Kinds/Sparkle.prefab.json", system, "name: Sparkle is no effect kind"},
+        {"Effects/Kinds/None.prefab.json", system, "name: None is no effect kind"},
+        {"Effects/Kinds/Arrival.prefab.json", R"({"components": [{"class": "Transform"}]})", "components: the effect Arrival has no ParticleSystem"},
+        // Outside the effects' folder a prefab's name is its own.
+        {"Effects/Sparkle.prefab.json", system, ""},
+    };
+    for (const Prefab& c : prefabs)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.path, c.prefab, reason), *c.reason == 0) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+    }
+    const std::string root = ::testing::TempDir() + "/effect-pools";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    std::ofstream(root + "/Effects/Kinds/Strike.prefab.json") << system;
+    struct Table
+    {
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {R"({"pools": [{"kind": "Strike", "size": 12}]})", ""},
+        {R"({"pools": [{"kind": "Sparkle", "size": 1}]})", "pools[0].kind: Sparkle is no effect kind"},
+        {R"({"pools": [{"kind": "Strike", "size": 1}, {"kind": "Arrival", "size": 1}]})", "pools[1].kind: Arrival has no prefab at Effects/Kinds/Arrival.prefab.json"},
+        {R"({"pools": [{"kind": "Strike", "size": 1}, {"kind": "Strike", "size": 2}]})", "pools[1].kind: Strike is listed twice"},
+        {R"({"pools": [{"kind": "Strike", "size": 0}]})", "pools[0].size: a whole number from 1 to 64 is expected"},
+        {R"({"pools": [{"kind": "Strike", "size": 65}]})", "pools[0].size: a whole number from 1 to 64 is expected"},
+        {R"({"pools": [{"kind": "Strike", "size": 1.5}]})", "pools[0].size: a whole number from 1 to 64 is expected"},
+        {R"({"pools": [{"size": 1}]})", "pools[0].kind: a kind name is expected"},
+        {R"({"kinds": []})", "pools: a list of {kind, size} rows is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/EffectPools.json", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The preview camera's framings: three finite offset numbers, a whole-number key given once.
 TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrARepeatedKey)
 {

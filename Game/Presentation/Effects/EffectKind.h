@@ -1,0 +1,30 @@
+#pragma once
+// The pooled scene effects by kind. A member's name is its prefab's name under
+// Effects/Kinds/ (the data builder refuses a prefab there that is no member, and a pool
+// row naming a member without its prefab); the values are what the game plays.
+#include <cstdint>
+#include <string>
+
+#include "Game/Base/Enum.h"
+
+namespace Game
+{
+#define GAME_EFFECT_KIND(X)                                                                                        \
+    X(None, 0) X(Strike, 2) X(HeroDefeat, 7) X(CompanionStrike, 8) X(EliteBonusA, 25) X(TimedAura, 27)            \
+    X(GolemArrival, 37) X(BoltTrail, 38) X(BoltImpact, 39) X(ScreenBurst, 59) X(RestoreBurst, 60)                   \
+    X(StatusBoost, 70) X(StatusBuff, 71) X(Arrival, 77) X(EliteBonusB, 88) X(EliteReady, 110) X(RunBurst, 111)      \
+    X(HeroStrikeA, 135) X(HeroStrikeB, 136) X(HeroStrikeC, 137) X(HeroStrikeD, 138) X(AllyStrike, 140)
+GAME_ENUM(EffectKind, "Game.EffectKind", false, GAME_EFFECT_KIND)
+
+namespace EffectKinds
+{
+constexpr const char* kPrefabFolder = "Effects/Kinds/";
+constexpr const char* kPoolTable = "Effects/EffectPools";
+// The kinds the shared particle pool serves, with its first batch per kind; every other
+// kind comes from the floor's own pool.
+int32_t SharedPoolSize(int32_t kind);
+inline bool IsShared(int32_t kind) { return SharedPoolSize(kind) > 0; }
+// The member's name; empty for a value that is no member.
+std::string NameOf(int32_t kind);
+} // namespace EffectKinds
+} // namespace Game

@@ -1,0 +1,532 @@
+#include "Game/Presentation/Effects/EffectsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Json.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "ScriptApi/GameObject.h"
+#include "Game/CoreServices/Layers.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace
+{
+// The shared pool's kinds and their first batches.
+struct SharedRow
+{
+    int32_t kind, size;
+};
+constexpr SharedRow kSharedKinds[] = {
+    {2, 12},  {8, 6},   {7, 3},   {14, 1},  {15, 1},  {16, 2},  {17, 2},  {18, 2},  {22, 12}, {23, 1},  {24, 1},  {123, 1}, {26, 1},
+    {27, 2},  {28, 1},  {29, 2},  {30, 1},  {31, 1},  {13, 1},  {32, 2},  {36, 12}, {37, 12}, {34, 4},  {35, 4},  {38, 32}, {39, 8},
+    {42, 2},  {43, 2},  {44, 2},  {45, 2},  {46, 2},  {47, 2},  {48, 2},  {49, 2},  {50, 2},  {51, 2},  {52, 2},  {53, 2},  {115, 2},
+    {116, 2}, {59, 16}, {61, 24}, {62, 8},  {69, 6},  {70, 1},  {71, 1},  {72, 3},  {73, 3},  {74, 8},  {76, 2},  {77, 3},  {80, 8},
+    {81, 1},  {82, 1},  {83, 1},  {84, 8},  {85, 8},  {86, 8},  {87, 3},  {94, 12}, {95, 12}, {96, 1},  {97, 2},  {98, 2},  {99, 2},
+    {100, 6}, {101, 6}, {102, 6}, {103, 1}, {105, 8}, {106, 1}, {109, 1}, {110, 1}, {111, 1}, {112, 6},
+};
+static_assert(std::size(kSharedKinds) == 75, "the shared pool serves 75 kinds");
+
+// Projectile types and their launch and end kinds (0: none).
+struct ProjectileRow
+{
+    int32_t type, launch, end;
+};
+constexpr ProjectileRow kProjectiles[] = {
+    {1, 34, 35},   {2, 36, 37},   {3, 38, 39},   {4, 40, 41},   {5, 42, 43},   {6, 94, 95},   {7, 44, 45},   {8, 46, 47},
+    {9, 48, 49},   {10, 50, 51},  {11, 52, 53},  {12, 115, 116}, {13, 54, 55}, {14, 56, 57},  {15, 58, 0},   {16, 133, 134},
+    {17, 149, 150}, {18, 153, 154}, {19, 155, 156}, {20, 159, 160}, {21, 161, 57}, {22, 166, 167},
+};
+
+// The floor's pool rows as the data lists them: a kind by member name and its first batch.
+struct PoolRow
+{
+    std::string kind;
+    int32_t size = 0;
+    static void Describe(JsonFields<PoolRow>& f) { f("kind", &PoolRow::kind)("size", &PoolRow::size); }
+};
+struct PoolTable
+{
+    std::vector<PoolRow> pools;
+    static void Describe(JsonFields<PoolTable>& f) { f("pools", &PoolTable::pools); }
+};
+constexpr int32_t kMaxBatch = 64;
+
+// The pool table's sizes split by the pool that serves each kind; a row the data builder
+// would refuse is skipped here too, named.
+void ReadPoolTable(OrderedDict<int32_t, int32_t>& shared, OrderedDict<int32_t, int32_t>& local)
+{
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(EffectKinds::kPoolTable);
+    if (!asset || !asset->get_text())
+    {
+        LogWarning(std::string(EffectsManager::kLogPrefix) + "no pool table at " + EffectKinds::kPoolTable + ": nothing is made before it is played");
+        return;
+    }
+    PoolTable table;
+    try
+    {
+        table = JsonRead<PoolTable>(asset->get_text()->ToUTF8());
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(EffectsManager::kLogPrefix) + "the pool table does not read: " + e.what());
+        return;
+    }
+    for (const PoolRow& row : table.pools)
+    {
+        EffectKind kind{};
+        if (!TryParseEnumName(row.kind, kind) || kind == EffectKind::None || row.size < 1 || row.size > kMaxBatch)
+        {
+            LogError(std::string(EffectsManager::kLogPrefix) + "pool row " + row.kind + " (" + std::to_string(row.size) + ") skipped");
+            continue;
+        }
+        const int32_t value = static_cast<int32_t>(kind);
+        (EffectKinds::IsShared(value) ? shared : local).Set(value, row.size);
+    }
+}
+
+OrvanEngine::Vector3 BodyPosition(const Character& c)
+{
+    OrvanEngine::Vector3 p = c.GetPosition();
+    p.y += c.IsEnemy ? 3.0f : 1.5f;
+    return p;
+}
+
+OrvanEngine::Ref<OrvanEngine::Transform> MoverTransform(const Character& c) { return c.Mover ? c.Mover->get_Transform() : OrvanEngine::Ref<OrvanEngine::Transform>(); }
+
+std::string VectorText(const OrvanEngine::Vector3& v)
+{
+    char text[112];
+    std::snprintf(text, sizeof(text), "(%.4f, %.4f, %.4f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+    return text;
+}
+} // namespace
+
+int32_t EffectKinds::SharedPoolSize(int32_t kind)
+{
+    for (const SharedRow& row : kSharedKinds)
+        if (row.kind == kind)
+            return row.size;
+    return 0;
+}
+
+std::string EffectKinds::NameOf(int32_t kind)
+{
+    if (kind == 0)
+        return std::string();
+    const char* name = EnumTableOf<EffectKind>().NameOf(kind);
+    return name ? std::string(name) : std::string();
+}
+
+bool IsAllyForEffects(const Character& character) { return character.RoleByte0 || character.IsCompanion; }
+
+OrvanEngine::Ref<EffectsManager> EffectsManager::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    const OrvanEngine::Ref<EffectsManager> manager = GameObjectUtil::CreatePersistentChild<EffectsManager>(parent);
+    manager->get_gameObject()->set_name(kObjectName);
+    return manager;
+}
+
+EffectsManager* EffectsManager::Current() { return dynamic_cast<EffectsManager*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Effects).Get()); }
+
+void EffectsManager::Awake()
+{
+    if (m_Tracker)
+        return;
+    auto shared = std::make_shared<OrderedDict<int32_t, int32_t>>();
+    auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
+    ReadPoolTable(*shared, *local);
+    OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
+    if (!root)
+        root = get_transform();
+    // The shared kinds are made now, before any floor; the floor's own at its entry.
+    m_Tracker = std::make_unique<EffectTracker>(std::make_shared<ParticleObjectFactory>(root), shared, local);
+}
+
+void EffectsManager::OnEnable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events)
+        return;
+    const OrvanEngine::Ref<EffectsManager> self(this);
+    events->add_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
+    events->add_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
+    events->add_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
+    events->add_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
+    events->add_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
+    events->add_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
+    events->add_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
+    events->add_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
+    events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->add_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+}
+
+void EffectsManager::OnDisable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events)
+        return;
+    const OrvanEngine::Ref<EffectsManager> self(this);
+    events->remove_FloorEntered(GameEvent001Handler::Bind<&EffectsManager::LoadOnFloorEvent>(self));
+    events->remove_FloorExited(GameEvent004Handler::Bind<&EffectsManager::UnloadOnFloorEvent>(self));
+    events->remove_AttackResolved(GameEvent020Handler::Bind<&EffectsManager::PlayStrikeEffect>(self));
+    events->remove_ProjectileLaunched(GameEvent054Handler::Bind<&EffectsManager::PlayProjectileTrail>(self));
+    events->remove_ProjectileHit(GameEvent055Handler::Bind<&EffectsManager::PlayProjectileImpact>(self));
+    events->remove_CharacterSpawned(GameEvent010Handler::Bind<&EffectsManager::PlayReadyEffects>(self));
+    events->remove_CharacterDied(GameEvent013Handler::Bind<&EffectsManager::OnCharacterDefeated>(self));
+    events->remove_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
+    events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->remove_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+}
+
+void EffectsManager::LateUpdate()
+{
+    if (m_Tracker)
+        m_Tracker->Update(OrvanEngine::Time::get_deltaTime());
+}
+
+void EffectsManager::OnDestroy()
+{
+    if (!m_Tracker)
+        return;
+    m_Tracker->StopAll();
+    m_Tracker->get_SharedPool().Dispose();
+    m_Tracker.reset();
+}
+
+OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayAt(int32_t kind, int32_t option, const OrvanEngine::Color* colour, float x, float y, float z, float duration,
+                                                        float scale)
+{
+    if (!m_Tracker)
+        return nullptr;
+    EffectSpawnParams params;
+    params.position = OrvanEngine::Vector3(x, y, z);
+    params.hasColour = colour != nullptr;
+    if (colour)
+        params.colour = *colour;
+    params.scale = scale;
+    params.duration = duration;
+    params.flagA = option != 0;
+    return m_Tracker->Spawn(kind, params);
+}
+
+OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayOn(const OrvanEngine::Ref<OrvanEngine::Transform>& target, int32_t kind, const OrvanEngine::Color* colour,
+                                                        int32_t option, float duration, float scale, float factor)
+{
+    if (!m_Tracker || !target)
+        return nullptr;
+    EffectSpawnParams params;
+    params.target = target;
+    params.position = target->get_position();
+    params.hasColour = colour != nullptr;
+    if (colour)
+        params.colour = *colour;
+    params.scale = scale;
+    params.duration = duration;
+    params.factor = factor;
+    params.flagB = option != 0;
+    return m_Tracker->Spawn(kind, params);
+}
+
+OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z,
+                                                           float duration, float scale)
+{
+    const std::string name = named ? named->get_name()->ToUTF8() : std::string();
+    EffectKind kind{};
+    if (!named || !TryParseEnumName(name, kind) || kind == EffectKind::None)
+    {
+        // A stray object in a picker's list must not end the handler that played it.
+        LogWarning(std::string(kLogPrefix) + "no effect kind is named " + (named ? "\"" + name + "\"" : std::string("(no object)")) + ": nothing played");
+        return nullptr;
+    }
+    return PlayAt(static_cast<int32_t>(kind), option, nullptr, x, y, z, duration, scale);
+}
+
+bool EffectsManager::Follows(const ParticleEffect& effect, const Character* character) const
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform>& target = effect.get_Target();
+    if (!target || !character)
+        return false;
+    if (target == MoverTransform(*character))
+        return true;
+    const SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
+    return view && target == view->get_ModelRoot();
+}
+
+OrvanEngine::Ref<ParticleEffect> EffectsManager::FindOn(const Character* character, int32_t kind) const
+{
+    if (kind == 0 || !m_Tracker)
+        return nullptr;
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+        if (effect && effect->get_Kind() == kind && Follows(*effect, character))
+            return effect;
+    return nullptr;
+}
+
+bool EffectsManager::HasOn(const Character* character, int32_t kind) const
+{
+    const OrvanEngine::Ref<ParticleEffect> effect = FindOn(character, kind);
+    return effect && effect->IsPlaying();
+}
+
+void EffectsManager::StopOn(const Character* character, int32_t kind) { StopEffect(FindOn(character, kind)); }
+
+void EffectsManager::StopEffect(const OrvanEngine::Ref<ParticleEffect>& effect)
+{
+    if (effect && m_Tracker)
+        m_Tracker->Stop(effect);
+}
+
+void EffectsManager::SetCharacterEffectsVisible(const Character* character, bool visible)
+{
+    if (!m_Tracker || !character)
+        return;
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+        if (effect && Follows(*effect, character))
+            GameObjectUtil::SetLayerRecursively(effect->get_gameObject(), visible ? effect->get_OriginalLayer() : Core::Layers::Layer01);
+}
+
+void EffectsManager::LoadFloorEffects()
+{
+    // A floor entered while the last one's pool is still there keeps it (a kept floor's
+    // return, or an exit that skipped the unload): a second pool would be an error.
+    if (m_Tracker && !m_Tracker->get_IsStarted())
+        m_Tracker->Start();
+}
+
+void EffectsManager::UnloadFloorEffects()
+{
+    if (m_Tracker)
+        m_Tracker->StopAll();
+}
+
+void EffectsManager::LoadOnFloorEvent(FloorState* floor)
+{
+    if (floor && floor->reentered && m_Tracker && m_Tracker->get_IsStarted())
+        return;
+    LoadFloorEffects();
+}
+
+void EffectsManager::UnloadOnFloorEvent(FloorState* floor)
+{
+    // A floor kept for a return keeps its effects.
+    if (floor && floor->keep != 0)
+        return;
+    UnloadFloorEffects();
+}
+
+int32_t EffectsManager::StrikeKind(bool activeHero, bool ally, bool companion, int32_t pick)
+{
+    if (!ally)
+        return activeHero ? static_cast<int32_t>(EffectKind::HeroStrikeA) + std::clamp(pick, 0, 3) : static_cast<int32_t>(EffectKind::Strike);
+    return static_cast<int32_t>(companion ? EffectKind::CompanionStrike : EffectKind::AllyStrike);
+}
+
+int32_t EffectsManager::NextPick()
+{
+    // Its own draws: the fight's seeded stream stays as it is without effects.
+    m_Draw ^= m_Draw << 13;
+    m_Draw ^= m_Draw >> 17;
+    m_Draw ^= m_Draw << 5;
+    return static_cast<int32_t>(m_Draw >> 30);
+}
+
+void EffectsManager::PlayStrikeEffect(Character* character, OrvanEngine::Vector3 position, bool)
+{
+    if (!character)
+        return;
+    const bool ally = IsAllyForEffects(*character);
+    const bool active = !ally && character->get_IsActiveHero();
+    const int32_t kind = StrikeKind(active, ally, character->IsCompanion, active ? NextPick() : 0);
+    const OrvanEngine::Ref<ParticleEffect> effect = PlayAt(kind, 0, nullptr, position.x, position.y, position.z);
+    if (!effect || !IsAllyForEffects(*character))
+        return;
+    // An ally's strike is turned to its facing as the camera sees it.
+    SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
+    const OrvanEngine::Ref<SceneCamera> camera = views ? views->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+    const OrvanEngine::Ref<OrvanEngine::Transform> rig = camera ? camera->get_Rig() : OrvanEngine::Ref<OrvanEngine::Transform>();
+    const OrvanEngine::Ref<OrvanEngine::ParticleSystem> main = effect->get_MainSystem();
+    if (!view || !rig || !main)
+        return;
+    const OrvanEngine::Vector3 a = view->get_ModelRoot()->get_forward(), b = rig->get_forward();
+    const float m = (std::atan2(a.x, a.z) - std::atan2(b.x, b.z)) * 57.29578f;
+    main->set_startRotation((-90.0f - m) * 0.017453292f);
+}
+
+void EffectsManager::OnCharacterDefeated(Character* character, Character*, bool, SkillKind reason)
+{
+    if (!character)
+        return;
+    if (!character->IsHero)
+    {
+        // The second elite kind's own exit says nothing more.
+        if (character->EnemyVariant2)
+        {
+            if (static_cast<int32_t>(reason) == kEliteReason)
+                return;
+            const OrvanEngine::Vector3 p = character->GetPosition();
+            PlayAt(static_cast<int32_t>(EffectKind::RunBurst), 0, nullptr, p.x, p.y, p.z);
+        }
+    }
+    else if (IsAllyForEffects(*character))
+    {
+        const OrvanEngine::Vector3 p = BodyPosition(*character);
+        PlayAt(static_cast<int32_t>(EffectKind::HeroDefeat), 0, nullptr, p.x, p.y, p.z);
+    }
+    if (!m_Tracker)
+        return;
+    // Everything following the character ends with it, newest first.
+    int32_t stopped = 0;
+    const std::vector<OrvanEngine::Ref<ParticleEffect>>& tracked = m_Tracker->GetTracked();
+    for (size_t i = tracked.size(); i-- > 0;)
+        if (tracked[i] && Follows(*tracked[i], character))
+        {
+            m_Tracker->Stop(tracked[i]);
+            ++stopped;
+        }
+    if (stopped > 0)
+        Log(std::string(kLogPrefix) + std::to_string(stopped) + " effects of " + character->Name + " stopped at its defeat");
+}
+
+void EffectsManager::PlayArrivalEffect(Character* character)
+{
+    if (!character)
+        return;
+    if (character->get_PrototypeNumber() == kGolemPrototype)
+    {
+        const OrvanEngine::Vector3 p = BodyPosition(*character);
+        PlayAt(static_cast<int32_t>(EffectKind::GolemArrival), 0, nullptr, p.x, p.y, p.z);
+        return;
+    }
+    const OrvanEngine::Vector3 p = character->GetPosition();
+    PlayAt(static_cast<int32_t>(EffectKind::Arrival), 0, nullptr, p.x, p.y, p.z);
+}
+
+void EffectsManager::PlayReadyEffects(Character* character)
+{
+    if (!character || !character->Prototype)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character);
+    // A timed follower wears its aura for the rest of its life (-1: no end set).
+    if (character->get_Kind() == CharacterKind::Follower && mover)
+        PlayOn(mover, static_cast<int32_t>(EffectKind::TimedAura), nullptr, 0, -1, 1, 1);
+    if (character->get_PrototypeNumber() == kGolemPrototype)
+    {
+        const OrvanEngine::Vector3 p = BodyPosition(*character);
+        PlayAt(static_cast<int32_t>(EffectKind::GolemArrival), 0, nullptr, p.x, p.y, p.z);
+    }
+    if (character->IsEnemy && mover)
+    {
+        if (character->GetTotalBonus(140) > 0)
+            PlayOn(mover, static_cast<int32_t>(EffectKind::EliteBonusA), nullptr, 0, -1, 1.333f, 1);
+        if (character->GetTotalBonus(141) > 0)
+            PlayOn(mover, static_cast<int32_t>(EffectKind::EliteBonusB), nullptr, 0, -1, 1.333f, 1);
+        if (character->EnemyVariant2)
+            PlayOn(mover, static_cast<int32_t>(EffectKind::EliteReady), nullptr, 0, -1, 1, 1);
+    }
+}
+
+void EffectsManager::PlayCharacterBurst(Character* character)
+{
+    if (!character)
+        return;
+    const OrvanEngine::Vector3 p = character->GetPosition();
+    PlayAt(static_cast<int32_t>(EffectKind::RestoreBurst), 0, nullptr, p.x, p.y, p.z);
+}
+
+int32_t EffectsManager::ProjectileLaunchKind(int32_t type)
+{
+    for (const ProjectileRow& row : kProjectiles)
+        if (row.type == type)
+            return row.launch;
+    return 0;
+}
+
+int32_t EffectsManager::ProjectileEndKind(int32_t type)
+{
+    for (const ProjectileRow& row : kProjectiles)
+        if (row.type == type)
+            return row.end;
+    return 0;
+}
+
+void EffectsManager::PlayProjectileTrail(Projectile* projectile)
+{
+    if (!projectile)
+        return;
+    const ProjectileSettings& settings = projectile->get_Settings();
+    const int32_t kind = ProjectileLaunchKind(settings.kind);
+    const Character* owner = projectile->get_Shooter();
+    if (kind == 0 || (settings.kind == 3 && owner && owner->IsCompanion))
+        return;
+    const float scale = settings.extraB > 0 ? static_cast<float>(settings.extraB) : 1.0f;
+    PlayOn(projectile->get_transform(), kind, nullptr, 0, -1, scale, 1);
+}
+
+void EffectsManager::PlayProjectileImpact(Projectile* projectile, AnyObject)
+{
+    if (!projectile)
+        return;
+    const ProjectileSettings& settings = projectile->get_Settings();
+    const int32_t kind = ProjectileEndKind(settings.kind);
+    if (kind == 0)
+        return;
+    const float scale = settings.extraB > 0 ? static_cast<float>(settings.extraB) : 1.0f;
+    const OrvanEngine::Vector3 p = projectile->get_transform()->get_position();
+    PlayAt(kind, 0, nullptr, p.x, p.y, p.z, -1, scale);
+}
+
+void EffectsManager::LogEffects() const
+{
+    if (!m_Tracker)
+        return;
+    const SceneViewManager* views = SceneViewManager::Current();
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    {
+        if (!effect)
+            continue;
+        std::string on;
+        if (const OrvanEngine::Ref<OrvanEngine::Transform>& target = effect->get_Target())
+        {
+            on = " on " + target->get_gameObject()->get_name()->ToUTF8();
+            if (views)
+                for (int32_t i = 0; i < views->get_ViewCount(); ++i)
+                    if (const OrvanEngine::Ref<CharacterView> view = views->GetViewAt(i))
+                        if (view->get_Character() && (target == view->get_ModelRoot() || target == MoverTransform(*view->get_Character())))
+                            on = " on " + view->get_CharacterName();
+        }
+        Log(std::string(SceneViewManager::kLogPrefix) + "effect " + EffectKinds::NameOf(effect->get_Kind()) + " (kind " + std::to_string(effect->get_Kind()) + ") at " +
+            VectorText(effect->get_transform()->get_position()) + on + (effect->IsFading() ? " fading" : ""));
+    }
+}
+
+void RegisterEffectsManagerClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    RegisterParticleEffectClasses(img);
+    img.Class<EffectsManager>("Game", "EffectsManager")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &EffectsManager::Awake)
+        .Method("OnEnable", &EffectsManager::OnEnable)
+        .Method("OnDisable", &EffectsManager::OnDisable)
+        .Method("LateUpdate", &EffectsManager::LateUpdate)
+        .Method("OnDestroy", &EffectsManager::OnDestroy);
+}
+} // namespace Game

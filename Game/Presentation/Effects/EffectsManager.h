@@ -1,0 +1,98 @@
+#pragma once
+// Shows the game's particle effects in the scene: strikes where blows land, arrivals, a
+// hero's defeat, projectiles' trails and impacts, effects that follow a character. It
+// owns no gameplay: it answers the game's events, decides kind, place, size and length,
+// and plays pooled instances through its tracker. The floor's own pool lives from the
+// floor's entry to its exit (a floor kept for a return keeps it). Made once by the
+// menu-side set-up (Ui::ServiceRegistry, UiService::Effects) and kept for the run.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Events/GameEventList.h"
+#include "Game/Presentation/Effects/EffectKind.h"
+#include "Game/Presentation/Effects/EffectTracker.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class Character;
+class FloorState;
+class Projectile;
+
+class EffectsManager : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kObjectName = "Effects";
+    static constexpr const char* kLogPrefix = "Effects: ";
+    // Reaction values of the game's events.
+    static constexpr int32_t kEliteReason = 28;
+    static constexpr int32_t kGolemPrototype = 7;
+    static constexpr float kFront = 1.75f;
+
+    static OrvanEngine::Ref<EffectsManager> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+    // The manager of the menu-side registry; none before the set-up made it.
+    static EffectsManager* Current();
+
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void LateUpdate();
+    // Every instance, tracked or pooled, goes with the manager.
+    void OnDestroy();
+
+    // The colour, when given, is the main system's start colour.
+    OrvanEngine::Ref<ParticleEffect> PlayAt(int32_t kind, int32_t option, const OrvanEngine::Color* colour, float x, float y, float z, float duration = -1,
+                                            float scale = 1);
+    OrvanEngine::Ref<ParticleEffect> PlayOn(const OrvanEngine::Ref<OrvanEngine::Transform>& target, int32_t kind, const OrvanEngine::Color* colour, int32_t option,
+                                            float duration, float scale, float factor);
+    // The kind named by the object's name; a name that is no kind plays nothing and warns.
+    OrvanEngine::Ref<ParticleEffect> PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z, float duration,
+                                               float scale);
+    OrvanEngine::Ref<ParticleEffect> FindOn(const Character* character, int32_t kind) const;
+    bool HasOn(const Character* character, int32_t kind) const;
+    void StopOn(const Character* character, int32_t kind);
+    void StopEffect(const OrvanEngine::Ref<ParticleEffect>& effect);
+    static bool IsSharedKind(int32_t kind) { return EffectKinds::IsShared(kind); }
+    // Effects following the character go to the hidden layer or back to their own.
+    void SetCharacterEffectsVisible(const Character* character, bool visible);
+    void LoadFloorEffects();
+    void UnloadFloorEffects();
+
+    // Event handlers.
+    void LoadOnFloorEvent(FloorState* floor);
+    void UnloadOnFloorEvent(FloorState* floor);
+    void PlayStrikeEffect(Character* character, OrvanEngine::Vector3 position, bool flag);
+    void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind reason);
+    void PlayArrivalEffect(Character* character);
+    void PlayReadyEffects(Character* character);
+    void PlayCharacterBurst(Character* character);
+    void PlayProjectileTrail(Projectile* projectile);
+    void PlayProjectileImpact(Projectile* projectile, AnyObject collider);
+
+    // The kinds a projectile type launches with and ends with (0: none).
+    static int32_t ProjectileLaunchKind(int32_t type);
+    static int32_t ProjectileEndKind(int32_t type);
+    // The strike of a character: 135 to 138 for the active hero (pick 0 to 3), 2 for any
+    // other non-ally, 8 for a companion and 140 for another ally.
+    static int32_t StrikeKind(bool activeHero, bool ally, bool companion, int32_t pick);
+
+    EffectTracker* get_Tracker() { return m_Tracker.get(); }
+    // Effects of the tracker, for the "views" lines.
+    int32_t get_LiveCount() const { return m_Tracker ? m_Tracker->get_Count() : 0; }
+    void LogEffects() const;
+
+private:
+    bool Follows(const ParticleEffect& effect, const Character* character) const;
+    int32_t NextPick();
+
+    std::unique_ptr<EffectTracker> m_Tracker;
+    uint32_t m_Draw = 0x9e3779b9u;
+};
+
+// Whether the character is on the heroes' side as the effects read it (companions are).
+bool IsAllyForEffects(const Character& character);
+
+void RegisterEffectsManagerClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game

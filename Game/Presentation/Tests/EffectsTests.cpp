@@ -1,0 +1,309 @@
+// Pooled scene effects, their tracker and the effects manager, on the engine's particle
+// module in the headless world: effect prefabs made in code (a root with one system),
+// systems advanced by Simulate only.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Presentation/Effects/EffectKind.h"
+#include "Game/Presentation/Effects/EffectTracker.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
+#include "Game/Presentation/Effects/ParticleEffect.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Tests/ParticleFacingBindings.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::ParticleSystem;
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+
+constexpr int32_t kShared = static_cast<int32_t>(EffectKind::Strike);    // served by the shared pool
+constexpr int32_t kLocal = static_cast<int32_t>(EffectKind::HeroStrikeA); // by the floor's own
+
+TEST(EffectKinds, StrikesProjectilesAndPoolsFollowTheirTables)
+{
+    struct Strike
+    {
+        bool activeHero, ally, companion;
+        int32_t pick, kind;
+    };
+    // The active hero's four kinds by the pick (out of range clamps); everyone else by side.
+    for (const Strike& c : std::vector<Strike>{{true, false, false, 0, 135},
+                                               {true, false, false, 3, 138},
+                                               {true, false, false, 9, 138},
+                                               {false, false, false, 2, 2},
+                                               {false, true, true, 0, 8},
+                                               {false, true, false, 0, 140}})
+        EXPECT_EQ(EffectsManager::StrikeKind(c.activeHero, c.ally, c.companion, c.pick), c.kind)
+            << "active " << c.activeHero << " ally " << c.ally << " companion " << c.companion << " pick " << c.pick;
+    struct Shot
+    {
+        int32_t type, launch, end;
+    };
+    // 15 ends with nothing, 21 ends as 14 does; an unknown type plays nothing.
+    for (const Shot& c : std::vector<Shot>{{3, 38, 39}, {14, 56, 57}, {15, 58, 0}, {21, 161, 57}, {22, 166, 167}, {0, 0, 0}, {99, 0, 0}})
+    {
+        EXPECT_EQ(EffectsManager::ProjectileLaunchKind(c.type), c.launch) << "type " << c.type;
+        EXPECT_EQ(EffectsManager::ProjectileEndKind(c.type), c.end) << "type " << c.type;
+    }
+    struct Pool
+    {
+        int32_t kind, size;
+    };
+    for (const Pool& c : std::vector<Pool>{{2, 12}, {38, 32}, {77, 3}, {112, 6}, {135, 0}, {140, 0}, {0, 0}})
+        EXPECT_EQ(EffectKinds::SharedPoolSize(c.kind), c.size) << "kind " << c.kind;
+    EXPECT_EQ(EffectKinds::NameOf(77), "Arrival");
+    EXPECT_EQ(EffectKinds::NameOf(76), "") << "no member";
+    EXPECT_EQ(EffectKinds::NameOf(0), "") << "none is no effect";
+    EXPECT_EQ(ParticleObjectFactory::PrefabPath(2), "Effects/Kinds/Strike");
+}
+
+struct EffectsWorld : GameWorld
+{
+    std::vector<Ref<GameObject>> made;
+    Ref<GameObject> hubObject;
+    Ref<GameEventHub> hub;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureParticleFacingBindings();
+        hubObject = OrvanEngine::New<GameObject>("hub");
+        hub = hubObject->AddComponent<GameEventHub>();
+        ServiceRegistry::set_Events(hub);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, nullptr);
+        for (const Ref<GameObject>& go : made)
+            if (go)
+                OrvanEngine::Object::DestroyImmediate(go);
+        ServiceRegistry::set_Events(OrvanEngine::Ref<GameEventHub>());
+        hub = nullptr;
+        if (hubObject)
+            OrvanEngine::Object::DestroyImmediate(hubObject);
+        GameWorld::TearDown();
+    }
+    // An effect prefab as the data has it: a root and one system, not looping, its
+    // particles living a second.
+    Ref<GameObject> MakePrefab(const char* name)
+    {
+        const Ref<GameObject> go = OrvanEngine::New<GameObject>(name);
+        const Ref<ParticleSystem> system = go->AddComponent<ParticleSystem>();
+        EXPECT_TRUE(system) << "the particle module makes systems";
+        if (system)
+        {
+            system->set_loop(false);
+            system->set_startSize(0.5f);
+        }
+        go->SetActive(false);
+        made.push_back(go);
+        return go;
+    }
+    std::unique_ptr<EffectTracker> MakeTracker()
+    {
+        auto factory = std::make_shared<ParticleObjectFactory>(nullptr);
+        factory->SetPrefab(kShared, MakePrefab("Strike"));
+        factory->SetPrefab(kLocal, MakePrefab("HeroStrikeA"));
+        auto shared = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        shared->Set(kShared, 2);
+        auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        local->Set(kLocal, 1);
+        return std::make_unique<EffectTracker>(factory, shared, local);
+    }
+    static void Spend(const Ref<ParticleEffect>& effect, float seconds) { effect->get_MainSystem()->Simulate(seconds, true, false); }
+};
+
+TEST_F(EffectsWorld, AFloorKindPlaysOnlyBetweenStartAndStopAllAndAStartTwiceIsRefused)
+{
+    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    EXPECT_EQ(tracker->get_SharedPool().CountCreated(kShared), 2) << "the shared kinds are made before they play";
+    EffectSpawnParams at;
+    at.position = Vector3(1, 2, 3);
+    EXPECT_FALSE(tracker->Spawn(kLocal, at)) << "no floor pool yet";
+    const Ref<ParticleEffect> strike = tracker->Spawn(kShared, at);
+    ASSERT_TRUE(strike);
+    EXPECT_TRUE(strike->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(strike->get_transform()->get_position(), Vector3(1, 2, 3));
+    EXPECT_FALSE(tracker->Spawn(static_cast<int32_t>(EffectKind::Arrival), at)) << "a kind without a prefab plays nothing";
+
+    tracker->Start();
+    ASSERT_NE(tracker->get_LocalPool(), nullptr);
+    EXPECT_EQ(tracker->get_LocalPool()->CountCreated(kLocal), 1) << "the floor's kinds are made at its start";
+    EXPECT_THROW(tracker->Start(), std::exception);
+    const Ref<ParticleEffect> hero = tracker->Spawn(kLocal, at);
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(tracker->get_Count(), 2);
+
+    tracker->StopAll();
+    EXPECT_EQ(tracker->get_Count(), 0);
+    EXPECT_FALSE(strike->get_gameObject()->get_activeSelf()) << "back in its pool";
+    EXPECT_EQ(tracker->get_LocalPool(), nullptr) << "the floor's pool is gone";
+    EXPECT_FALSE(hero->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(tracker->Spawn(kLocal, at));
+    EXPECT_EQ(tracker->get_SharedPool().CountFree(kShared), 2);
+    tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
+{
+    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    EffectSpawnParams params;
+    params.scale = 2;
+    params.factor = 3;
+    const Ref<ParticleEffect> first = tracker->Spawn(kShared, params);
+    ASSERT_TRUE(first);
+    const Ref<ParticleSystem> main = first->get_MainSystem();
+    EXPECT_FLOAT_EQ(main->get_startSize(), 1.5f) << "the size factor on the remembered start size";
+    EXPECT_FLOAT_EQ(first->get_transform()->get_localScale().x, 2.0f);
+    Spend(first, 0.2f);
+    tracker->Update(0.2f);
+    EXPECT_EQ(tracker->get_Count(), 1) << "still playing";
+    // Its particles gone.
+    main->Stop(true);
+    main->Clear(true);
+    tracker->Update(0.02f);
+    EXPECT_EQ(tracker->get_Count(), 0);
+    EXPECT_EQ(tracker->get_Retired(), 1);
+    EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(main->get_startSize(), 0.5f) << "reset restores the start size";
+    EXPECT_FALSE(main->IsAlive(true));
+    // The newest free instance is handed out again.
+    const Ref<ParticleEffect> second = tracker->Spawn(kShared, EffectSpawnParams{});
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(tracker->get_SharedPool().CountCreated(kShared), 2);
+    tracker->StopAll();
+    tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, AFadeWithoutSettingsThinsTheParticlesEachFrameAndEndsAfterAThirdOfASecond)
+{
+    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, EffectSpawnParams{});
+    ASSERT_TRUE(effect);
+    const Ref<ParticleSystem> main = effect->get_MainSystem();
+    // Two live particles, opaque and of size 1.
+    const auto records = OrvanEngine::New<OrvanEngine::Array<ParticleSystem::Particle>>(2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ParticleSystem::Particle& p = (*records)[i];
+        p = ParticleSystem::Particle{};
+        p.m_StartColor = OrvanEngine::Color32(255, 255, 255, 255);
+        p.m_StartSize = Vector3(1, 1, 1);
+        p.m_Lifetime = p.m_StartLifetime = 5;
+    }
+    main->SetParticles(records, 2);
+    tracker->Stop(effect);
+    EXPECT_TRUE(effect->IsFading());
+    EXPECT_EQ(effect->get_FadeBufferCount(), 1) << "one buffer a system, made at the fade";
+    const auto read = OrvanEngine::New<OrvanEngine::Array<ParticleSystem::Particle>>(4);
+    // Each frame the factor 1 - progress applies to what the last frame left.
+    struct Step
+    {
+        uint8_t alpha;
+        float size;
+    };
+    const std::vector<Step> steps{{170, 2.0f / 3.0f}, {56, 2.0f / 9.0f}};
+    for (const Step& s : steps)
+    {
+        tracker->Update(0.1f);
+        ASSERT_EQ(main->GetParticles(read), 2);
+        EXPECT_EQ((*read)[0].m_StartColor.a, s.alpha);
+        EXPECT_NEAR((*read)[1].m_StartSize.x, s.size, 1e-5f);
+        EXPECT_EQ(tracker->get_Count(), 1);
+    }
+    tracker->Update(0.11f);
+    EXPECT_FALSE(effect->IsFading());
+    EXPECT_EQ(tracker->get_Count(), 0) << "a stopped effect goes back once its fade is over";
+    EXPECT_EQ(effect->get_FadeBufferCount(), 0) << "the reset drops the buffers";
+    tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, AFollowingEffectKeepsToItsTargetCountsItsTimeAndEndsWhenTheTargetGoes)
+{
+    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
+    made.push_back(body);
+    body->get_transform()->set_position(Vector3(4, 0, 4));
+    EffectSpawnParams on;
+    on.target = body->get_transform();
+    on.duration = 0.5f;
+    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, on);
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->get_transform()->get_position(), Vector3(4, 0, 4));
+    body->get_transform()->set_position(Vector3(5, 0, 4));
+    tracker->Update(0.2f);
+    EXPECT_EQ(effect->get_transform()->get_position(), Vector3(5, 0, 4));
+    EXPECT_NEAR(effect->get_RemainingTime(), 0.3f, 1e-5f);
+    EXPECT_FALSE(effect->IsFading());
+    tracker->Update(0.31f);
+    EXPECT_TRUE(effect->IsFading()) << "out of time";
+
+    // Without a length it plays on until what it follows goes.
+    on.duration = -1;
+    const Ref<ParticleEffect> other = tracker->Spawn(kShared, on);
+    ASSERT_TRUE(other);
+    EXPECT_FLOAT_EQ(other->get_RemainingTime(), -1.0f);
+    body->SetActive(false);
+    tracker->Update(0.02f);
+    EXPECT_TRUE(other->IsFading());
+    tracker->StopAll();
+    tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, ADefeatStopsWhatFollowsTheCharacterAndANameThatIsNoKindPlaysNothing)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, manager);
+    ASSERT_NE(manager->get_Tracker(), nullptr);
+    manager->get_Tracker()->get_Factory().SetPrefab(kShared, MakePrefab("Strike"));
+
+    Character victim, other;
+    victim.Name = "Rat 1";
+    other.Name = "Rat 2";
+    for (Character* c : {&victim, &other})
+    {
+        const Ref<GameObject> body = OrvanEngine::New<GameObject>(c->Name);
+        made.push_back(body);
+        c->Mover = body->AddComponent<CharacterMover>();
+    }
+    const Ref<ParticleEffect> onVictim = manager->PlayOn(victim.Mover->get_Transform(), kShared, nullptr, 0, -1, 1, 1);
+    const Ref<ParticleEffect> onOther = manager->PlayOn(other.Mover->get_Transform(), kShared, nullptr, 0, -1, 1, 1);
+    const Ref<ParticleEffect> placed = manager->PlayAt(kShared, 0, nullptr, 0, 0, 0);
+    ASSERT_TRUE(onVictim && onOther && placed);
+    EXPECT_EQ(manager->FindOn(&victim, kShared), onVictim);
+    EXPECT_FALSE(manager->FindOn(&victim, kLocal));
+
+    hub->RaiseCharacterDied(&victim, nullptr, false, SkillKind{});
+    EXPECT_TRUE(onVictim->IsFading());
+    EXPECT_FALSE(onOther->IsFading()) << "another character's effect plays on";
+    EXPECT_FALSE(placed->IsFading()) << "an effect at a place follows nobody";
+    EXPECT_EQ(MessagesWith(log, "1 effects of Rat 1 stopped at its defeat").size(), 1u);
+
+    const Ref<GameObject> named = OrvanEngine::New<GameObject>("NoSuchEffect");
+    made.push_back(named);
+    EXPECT_FALSE(manager->PlayNamed(named, 0, 0, 0, 0, -1, 1));
+    EXPECT_EQ(MessagesWith(log, "no effect kind is named \"NoSuchEffect\"").size(), 1u);
+    made.push_back(OrvanEngine::New<GameObject>("Strike"));
+    EXPECT_TRUE(manager->PlayNamed(made.back(), 0, 0, 0, 0, -1, 1)) << "a member's name plays its kind";
+    EXPECT_EQ(manager->get_LiveCount(), 4);
+}
+} // namespace
+} // namespace Game::test
