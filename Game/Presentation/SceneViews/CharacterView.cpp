@@ -39,6 +39,7 @@ OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey,
 void CharacterView::Setup(Character* character, bool preview)
 {
     m_Character = character;
+    m_HopDuration = m_HopElapsed = 0;
     m_Mover = character ? character->Mover : OrvanEngine::Ref<CharacterMover>();
     m_CharacterName = character ? character->Name : std::string();
     m_IsHero = character && character->IsHero;
@@ -78,6 +79,7 @@ void CharacterView::Unbind()
         sounds->Release();
     m_FlashTime = -1;
     SetFlashMaterials(false);
+    m_HopDuration = m_HopElapsed = 0;
     m_Character = nullptr;
     m_Mover = nullptr;
     m_CharacterName.clear();
@@ -110,8 +112,20 @@ void CharacterView::Follow(float delta, float timeScale)
     StepFlash(delta, timeScale);
     const OrvanEngine::Ref<OrvanEngine::Transform> body = m_Mover->get_Transform();
     const OrvanEngine::Ref<OrvanEngine::Transform> own = get_transform();
-    own->set_position(body->get_position());
-    own->set_rotation(body->get_rotation());
+    if (m_HopDuration > 0)
+    {
+        // While it hops only the ground place follows the mover; the facing stays.
+        const OrvanEngine::Vector3 ground = body->get_position();
+        own->set_position(OrvanEngine::Vector3(ground.x, HopCurve(m_HopElapsed / m_HopDuration) * m_HopHeight, ground.z));
+        m_HopElapsed += std::max(0.0f, delta);
+        if (m_HopElapsed >= m_HopDuration)
+            m_HopDuration = m_HopElapsed = 0;
+    }
+    else
+    {
+        own->set_position(body->get_position());
+        own->set_rotation(body->get_rotation());
+    }
     if (m_ScaleDuration > 0 && m_ScaleElapsed < m_ScaleDuration)
     {
         m_ScaleElapsed = std::min(m_ScaleDuration, m_ScaleElapsed + std::max(0.0f, delta));
@@ -123,6 +137,23 @@ void CharacterView::Follow(float delta, float timeScale)
 
 namespace Game
 {
+float CharacterView::HopCurve(float progress)
+{
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    const float e = p > 0.75f ? std::min(1.0f, p * 1.2f) : p;
+    // sin(pi) is a hair below 0 in floats: the landing is on the ground, not under it.
+    return std::max(0.0f, std::sin(e * 3.14159265f));
+}
+
+void CharacterView::Hop(float duration, float height)
+{
+    if (m_HopDuration > 0 || !(duration > 0) || !(height > 0) || !std::isfinite(duration) || !std::isfinite(height) || m_Preview || !m_Character)
+        return;
+    m_HopDuration = duration;
+    m_HopElapsed = 0;
+    m_HopHeight = height;
+}
+
 float CharacterView::HitFlashAlpha(float t)
 {
     if (!(t >= 0))

@@ -61,6 +61,18 @@ public:
     // Whether the mover still serves the bound character.
     bool get_IsBound() const;
 
+    // A hop over the mover: the model rises and falls on HopCurve over the duration, its
+    // place on the ground still the mover's; nothing while a hop runs or for a duration or
+    // height that is no positive number.
+    void Hop(float duration, float height);
+    bool get_IsHopping() const { return m_HopDuration > 0; }
+    // The share of the height at progress p (0..1): sin(e x pi) with e = p, or min(1, 1.2 p)
+    // past 0.75 (the landing comes early), so it peaks at 0.5 and is down from 5/6 on.
+    static float HopCurve(float progress);
+    // An ability of one of the hopping kinds lifts its user by this much over this long.
+    static constexpr float kHopSeconds = 0.45f;
+    static constexpr float kHopHeight = 0.7f;
+
     // A hit on the bound character: a short flash, not for heroes, nothing in preview,
     // on a hidden model or for no damage.
     void OnHit(double amount);
@@ -99,5 +111,6 @@ private:
     int32_t m_Kind = 0;
     bool m_Visible = true;
     float m_ScaleFrom = 1, m_ScaleTo = 1, m_ScaleDuration = 0, m_ScaleElapsed = 0;
+    float m_HopDuration = 0, m_HopElapsed = 0, m_HopHeight = 0;
 };
 } // namespace Game

@@ -135,6 +135,7 @@ void SceneViewManager::OnEnable()
     events->add_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
     events->add_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
     events->add_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
+    events->add_StatusEffectExpired(GameEvent028Handler::Bind<&SceneViewManager::OnActionExecuted>(self));
 }
 
 void SceneViewManager::OnDisable()
@@ -151,12 +152,28 @@ void SceneViewManager::OnDisable()
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
     events->remove_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
     events->remove_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
+    events->remove_StatusEffectExpired(GameEvent028Handler::Bind<&SceneViewManager::OnActionExecuted>(self));
 }
 
 void SceneViewManager::OnHit(Character*, Character* target, OrvanEngine::Vector3, double amount, bool, bool, bool, HitKind, SkillKind, HitSource)
 {
     if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(target))
         view->OnHit(amount);
+}
+
+bool SceneViewManager::IsHoppingKind(SkillKind kind)
+{
+    // The cleave, the burn and the storm: abilities that throw their user into the air.
+    const int32_t k = static_cast<int32_t>(kind);
+    return k == 1 || k == 8 || k == 13;
+}
+
+void SceneViewManager::OnActionExecuted(Character* character, SkillKind kind, AnyObject)
+{
+    if (!IsHoppingKind(kind))
+        return;
+    if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character))
+        view->Hop(CharacterView::kHopSeconds, CharacterView::kHopHeight);
 }
 
 void SceneViewManager::LateUpdate()

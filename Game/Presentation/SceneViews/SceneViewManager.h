@@ -76,6 +76,9 @@ public:
     void RemoveView(Character* character);
     void ShowView(Character* character);
     void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind kind);
+    // An ability's execution: its user's view hops for the hopping kinds.
+    void OnActionExecuted(Character* character, SkillKind kind, AnyObject record);
+    static bool IsHoppingKind(SkillKind kind);
     // The hit character's view flashes.
     void OnHit(Character* source, Character* target, OrvanEngine::Vector3 position, double amount, bool first, bool second, bool third, HitKind kind,
                SkillKind ability, HitSource hitSource);

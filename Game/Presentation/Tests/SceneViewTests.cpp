@@ -283,6 +283,49 @@ TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAnd
     EXPECT_EQ(messages[1], "Scene views: no view to show for Unit 1");
 }
 
+TEST_F(SceneViewWorld, AHoppingKindLiftsTheModelOnItsCurveOverTheMoverAndASecondHopWaits)
+{
+    struct Point
+    {
+        float progress, share;
+    };
+    // The peak at 0.5; just after 0.75 the curve jumps from sin(0.75 pi) to sin(0.9 pi); down at 5/6.
+    for (const Point& c : std::vector<Point>{{0, 0},
+                                             {0.25f, std::sin(0.25f * 3.14159265f)},
+                                             {0.5f, 1},
+                                             {0.75f, std::sin(0.75f * 3.14159265f)},
+                                             {0.7501f, std::sin(0.90012f * 3.14159265f)},
+                                             {5.0f / 6.0f, 0},
+                                             {0.95f, 0},
+                                             {1, 0}})
+        EXPECT_NEAR(CharacterView::HopCurve(c.progress), c.share, 1e-4f) << "progress " << c.progress;
+
+    Character& hero = Make("Hero 0", Vector3(2, 0, 3), true);
+    manager->ShowCharacter(&hero);
+    const Ref<CharacterView> view = manager->GetCharacterView(&hero);
+    ASSERT_TRUE(view);
+    manager->OnActionExecuted(&hero, static_cast<SkillKind>(2), nullptr);
+    EXPECT_FALSE(view->get_IsHopping()) << "not a hopping kind";
+    manager->OnActionExecuted(&hero, static_cast<SkillKind>(1), nullptr);
+    ASSERT_TRUE(view->get_IsHopping());
+    const float d = CharacterView::kHopSeconds, h = CharacterView::kHopHeight;
+    view->Follow(d / 2);
+    ExpectViewNear(view->get_ModelRoot()->get_position(), Vector3(2, 0, 3));
+    // The mover walks on: the hop keeps to its ground place.
+    hero.Mover->get_Transform()->set_position(Vector3(3, 0, 3));
+    view->Hop(5, 5);
+    view->Follow(0.3f * d);
+    ExpectViewNear(view->get_ModelRoot()->get_position(), Vector3(3, h, 3));
+    view->Follow(0.3f * d);
+    EXPECT_NEAR(view->get_ModelRoot()->get_position().y, h * std::sin(0.96f * 3.14159265f), 1e-4f) << "a second hop waited";
+    EXPECT_FALSE(view->get_IsHopping()) << "over after its duration";
+    view->Follow(0.02f);
+    ExpectViewNear(view->get_ModelRoot()->get_position(), Vector3(3, 0, 3));
+    view->Hop(std::numeric_limits<float>::quiet_NaN(), h);
+    view->Hop(d, -1);
+    EXPECT_FALSE(view->get_IsHopping()) << "no hop of no length or height";
+}
+
 TEST(SceneViewHitPoint, AHitShowsWhereTheRayToTheEyeLeavesTheModelsBox)
 {
     // A model 1 wide, 2 high and 1 deep standing at the origin.
