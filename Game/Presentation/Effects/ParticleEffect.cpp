@@ -198,10 +198,8 @@ void ParticleObjectFactory::ReleaseResources() { m_Prefabs.clear(); }
 
 void ParticleObjectFactory::Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
 {
-    // A returned instance stays active, stopped and cleared (its reset): it draws nothing,
-    // and switching objects on and off at every blow of a crowded fight cost the frame
-    // a dozen heap allocations.
-    (void)item;
+    if (item)
+        item->SetActive(false);
 }
 
 void ParticleObjectFactory::Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
