@@ -21,7 +21,7 @@ tall_w=1242 tall_h=2554
 # The open runs: the tall screen, then the default one.
 for size in tall default; do
   if [ $size = tall ]; then args="-screen-width $tall_w -screen-height $tall_h" w=$tall_w h=$tall_h; else args=$screen_args w=$SCREEN_W h=$SCREEN_H; fi
-  timeout 150 "$player" -bundle "$work/bundle" $args -frames 400 -console "later 60 menu open 9 47" -console "later 300 menu state" \
+  timeout 150 "$player" -bundle "$work/bundle" $args -frames 400 -draw-last 10 -console "later 60 menu open 9 47" -console "later 300 menu state" \
     -screenshot "$work/$size.png" > "$work/$size.out" 2>&1 || { tail -40 "$work/$size.out"; echo "the $size open run failed"; exit 1; }
   grep -qF "Menus: top 9 content 47 busy false" "$work/$size.out" || { tail -40 "$work/$size.out"; echo "$size: window 9 with content 47 was not on top"; fail=1; }
   grep -qF "orvan-player: last frame (${w}x${h}) written to $work/$size.png" "$work/$size.out" || { echo "$size: no ${w}x${h} frame written"; exit 1; }
@@ -95,7 +95,7 @@ read cx cy < "$work/close-point"
 # The console's frames count from the game's start, a little after the scenario's.
 printf '{ "events": [ { "frame": 380, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 382, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$cx" "$cy" "$cx" "$cy" > "$work/tap.json"
-timeout 150 "$player" -bundle "$work/bundle" -screen-width $tall_w -screen-height $tall_h -frames 540 -scenario "$work/tap.json" \
+timeout 150 "$player" -bundle "$work/bundle" -screen-width $tall_w -screen-height $tall_h -frames 540 -draw-last 10 -scenario "$work/tap.json" \
   -console "later 60 menu open 9 47" -console "later 290 menu state" -console "later 440 menu state" > "$work/tap.out" 2>&1 ||
   { tail -40 "$work/tap.out"; echo "the tap run failed"; exit 1; }
 got=$(grep -o 'Menus: top .*' "$work/tap.out" | tr '\n' '|')

@@ -81,7 +81,7 @@ got=$(lines 3)
 # Run 4, drawn: the popup stays until the player answers; tesseract reads its title.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the popup is not read"; exit $fail; }
 rm -rf "$work/home" && mkdir -p "$work/home"
-eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 700 $fight -screenshot "\"\$work/frame.png\"" > "$work/out4" 2>&1 ||
+eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 700 -draw-last 10 $fight -screenshot "\"\$work/frame.png\"" > "$work/out4" 2>&1 ||
   { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
 grep -q "^Revive popup: the revive costs" "$work/out4" || { echo "run 4: the popup had not opened at its last frame"; exit 1; }
 "$python" - "$assets" "$work/frame.png" "$work/title.ppm" <<'PY' || { echo "the frame could not be cut"; exit 1; }
