@@ -160,8 +160,10 @@ struct AnimatorRuntimeFixture : ::testing::Test
     {
         DirectorScheduler& s = *GetDirectorScheduler();
         s.AdvanceFrameTime(delta, delta, 1.0f);
-        s.RunStage(animator->GetStateEvaluationStage());
-        s.RunStage(animator->GetPoseStage());
+        // Both stages read first: a behaviour may destroy the animator during the first.
+        const int32_t evaluation = animator->GetStateEvaluationStage(), pose = animator->GetPoseStage();
+        s.RunStage(evaluation);
+        s.RunStage(pose);
     }
     Transform& Arm() { return *arm->QueryComponent<Transform>(); }
 
