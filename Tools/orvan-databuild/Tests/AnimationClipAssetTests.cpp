@@ -125,7 +125,8 @@ struct ClipDeleter
 // copied, the binding in the sampled order, a muscle channel's index, the stored size a block.
 TEST(AnimationClipAssets, AnAnimatorClipsMuscleClipSamplesAsItsCurves)
 {
-    InitializeAnimationModuleClasses();
+    // Every class the builder makes: a narrower set registered first would leave the rest out for the process.
+    InitializeDataBuildClasses();
     std::unique_ptr<AnimationClip, ClipDeleter> clip(CreateObjectFromCode<AnimationClip>());
     clip->SetName("Stride");
     clip->SetSampleRate(30);
@@ -214,7 +215,8 @@ TEST(AnimationClipAssets, AnAnimatorClipsMuscleClipSamplesAsItsCurves)
 // (start relative to stop) in the delta pose.
 TEST(AnimationClipAssets, AMuscleClipCarriesItsRootsAverageSpeedsAndAHumanoidsDeltaPose)
 {
-    InitializeAnimationModuleClasses();
+    // Every class the builder makes: a narrower set registered first would leave the rest out for the process.
+    InitializeDataBuildClasses();
     std::unique_ptr<AnimationClip, ClipDeleter> clip(CreateObjectFromCode<AnimationClip>());
     const auto linear = [&](const char* attribute, float from, float to) {
         FloatCurve f;
@@ -260,7 +262,8 @@ TEST(AnimationClipAssets, AMuscleClipCarriesItsRootsAverageSpeedsAndAHumanoidsDe
 // (hermite_reference.py): every sample within 1e-5, reading forward through one cache.
 TEST(AnimationClipAssets, StreamedCurvesSampleAsTheCubicHermiteSplineOfTheirKeys)
 {
-    InitializeAnimationModuleClasses();
+    // Every class the builder makes: a narrower set registered first would leave the rest out for the process.
+    InitializeDataBuildClasses();
     const std::string script = std::string(ORVAN_SOURCE_DIR) + "/Tools/orvan-databuild/Tests/hermite_reference.py";
     const std::string command = "for p in python3 /usr/bin/python3; do if \"$p\" -c 'import scipy' 2>/dev/null; then exec \"$p\" '" + script +
                                 "'; fi; done; exit 77";
