@@ -26,7 +26,6 @@ namespace Game
 {
 namespace preview_windows_detail
 {
-constexpr int32_t kUnscaled = 2;
 constexpr int32_t kBackOut = 14;
 constexpr int32_t kBackIn = 16;
 
@@ -188,41 +187,8 @@ void CharacterRevealMenu::Reveal(const CharacterRef& character)
 }
 // ---- window 8 -------------------------------------------------------------------
 
-void CharacterPreviewMenu::PanelSlide::Slide(bool in, int32_t ease, float duration)
-{
-    if (!Rect)
-        return;
-    if (!SetUp)
-    {
-        SetUp = true;
-        In = Rect->get_anchoredPosition();
-        const OrvanEngine::Ref<OrvanEngine::RectTransform> parent = SoftCast<OrvanEngine::RectTransform>(Rect->get_parent());
-        const float width = parent ? parent->get_rect().width : Rect->get_rect().width;
-        Out = OrvanEngine::Vector2(In.x + Side * width, In.y);
-        Tweens = Rect->get_gameObject()->GetComponent<TweenSequencer>();
-        if (!Tweens)
-            Tweens = Rect->get_gameObject()->AddComponent<TweenSequencer>();
-    }
-    const OrvanEngine::Vector2 to = in ? In : Out;
-    Tweens->StopAll();
-    if (duration <= 0.0f)
-    {
-        Rect->set_anchoredPosition(to);
-        return;
-    }
-    auto tween = std::make_shared<Tween>(Rect, preview_windows_detail::kUnscaled, duration, 0.0f);
-    tween->MoveAnchoredTo(ease, to.x, to.y);
-    Tweens->Enqueue(tween);
-}
-
-bool CharacterPreviewMenu::PanelSlide::IsAnimating() const { return Tweens && Tweens->get_IsPlaying(); }
-
 void CharacterPreviewMenu::OnAwake()
 {
-    m_First.Rect = FirstPanel;
-    m_First.Side = -1.0f;
-    m_Second.Rect = SecondPanel;
-    m_Second.Side = 1.0f;
     preview_windows_detail::SetLabel(TitleText, TextUtils::ToUpper(LocalizedText::Get(kTitleKey)));
     if (!m_Bound && CloseControl)
     {
@@ -270,8 +236,9 @@ OrvanEngine::Enumerator CharacterPreviewMenu::OpenRoutine(int32_t, OrvanEngine::
             root->set_localRotation(OrvanEngine::Quaternion::Euler(0.0f, kTurn, 0.0f));
     if (!shown && PreviewImage)
         PreviewImage->set_enabled(false);
-    m_First.Slide(false, 0, 0.0f);
-    m_Second.Slide(false, 0, 0.0f);
+    for (const OrvanEngine::Ref<PanelSlider>& panel : {FirstPanel, SecondPanel})
+        if (panel)
+            panel->SlideOut(0, 0.0f, 0.0f);
     Log(std::string(kLogPrefix) + (shown ? ShownName(m_Character.get()) : std::string("no character")) + ", \"" + (m_Parameters ? m_Parameters->Title : std::string()) + "\"");
     StartCoroutine(SoundRoutine());
     if (Backdrop)
@@ -295,7 +262,8 @@ OrvanEngine::Enumerator CharacterPreviewMenu::PlayIntro()
         while (Backdrop->get_IsFading())
             co_yield nullptr;
     }
-    m_First.Slide(true, kBackOut, kSlideIn);
+    if (FirstPanel)
+        FirstPanel->SlideIn(kBackOut, kSlideIn, 0.0f);
     GAME_RUN_TO_END(WaitSeconds::Create(kSlideIn));
     m_SecondRoutine = StartCoroutine(SecondPanelRoutine());
     m_IntroRoutine = nullptr;
@@ -305,8 +273,9 @@ OrvanEngine::Enumerator CharacterPreviewMenu::SecondPanelRoutine()
 {
     using namespace preview_windows_detail;
     GAME_RUN_TO_END(WaitSeconds::Create(kSecondPanelDelay));
-    m_Second.Slide(true, kBackOut, kSlideIn);
-    while (m_Second.IsAnimating())
+    if (SecondPanel)
+        SecondPanel->SlideIn(kBackOut, kSlideIn, 0.0f);
+    while (SecondPanel && SecondPanel->get_IsAnimating())
         co_yield nullptr;
     m_SecondRoutine = nullptr;
     Log(std::string(kLogPrefix) + "both panels in");
@@ -330,8 +299,10 @@ OrvanEngine::Enumerator CharacterPreviewMenu::CloseRoutine(bool immediate)
     {
         if (Backdrop)
             Backdrop->FadeTo(0, kHideDuration, 0.0f);
-        m_First.Slide(false, kBackIn, kFirstSlideOut);
-        m_Second.Slide(false, kBackIn, kSecondSlideOut);
+        if (FirstPanel)
+            FirstPanel->SlideOut(kBackIn, kFirstSlideOut, 0.0f);
+        if (SecondPanel)
+            SecondPanel->SlideOut(kBackIn, kSecondSlideOut, 0.0f);
         GAME_RUN_TO_END(WaitSeconds::Create(kFirstSlideOut));
         while (Backdrop && Backdrop->get_IsFading())
             co_yield nullptr;

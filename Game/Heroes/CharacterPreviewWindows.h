@@ -13,6 +13,7 @@
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Heroes/RevealParts.h"
+#include "Game/Hud/Hud/PanelSlider.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -132,9 +133,9 @@ public:
 
     OrvanEngine::Ref<MenuImageFader> Backdrop;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
-    // The first panel comes in from the left, the second from the right.
-    OrvanEngine::Ref<OrvanEngine::RectTransform> FirstPanel;
-    OrvanEngine::Ref<OrvanEngine::RectTransform> SecondPanel;
+    // The first panel comes in from the left, the second from the right (their sliders' directions).
+    OrvanEngine::Ref<PanelSlider> FirstPanel;
+    OrvanEngine::Ref<PanelSlider> SecondPanel;
     OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
     OrvanEngine::Ref<OrvanEngine::UI::Text> TitleText;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseControl;
@@ -151,20 +152,6 @@ public:
     const CharacterRef& get_Character() const { return m_Character; }
     bool get_OwnsCharacter() const { return m_FromPool; }
 
-    // A panel's slide between where it was laid out (in) and a parent's width beside it
-    // (out), on real time; both places fixed at its first slide. No duration: at once.
-    struct PanelSlide
-    {
-        OrvanEngine::Ref<OrvanEngine::RectTransform> Rect;
-        OrvanEngine::Ref<TweenSequencer> Tweens;
-        float Side = -1.0f;
-        bool SetUp = false;
-        OrvanEngine::Vector2 In{}, Out{};
-        void Slide(bool in, int32_t ease, float duration);
-        bool IsAnimating() const;
-    };
-    const PanelSlide& get_FirstSlide() const { return m_First; }
-    const PanelSlide& get_SecondSlide() const { return m_Second; }
 
 private:
     OrvanEngine::Enumerator SecondPanelRoutine();
@@ -178,7 +165,6 @@ private:
     // A fresh character taken from the gameplay pool goes back to it at the close.
     bool m_FromPool = false;
     PreviewShowing m_Showing;
-    PanelSlide m_First, m_Second;
     bool m_Bound = false;
 };
 } // namespace Game

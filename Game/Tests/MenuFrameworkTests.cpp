@@ -1293,6 +1293,7 @@ struct CharacterPreviewWindow
 {
     Ref<CharacterPreviewMenu> menu;
     Ref<OrvanEngine::UI::Image> dim;
+    Ref<OrvanEngine::RectTransform> first, second;
 };
 
 CharacterPreviewWindow MakeCharacterPreview(MenuManager& manager)
@@ -1318,17 +1319,22 @@ CharacterPreviewWindow MakeCharacterPreview(MenuManager& manager)
     SoftCast<OrvanEngine::RectTransform>(content->get_transform())->set_sizeDelta(OrvanEngine::Vector2(600, 800));
     Ref<OrvanEngine::GameObject> first = OrvanEngine::New<OrvanEngine::GameObject>("FirstPanel");
     Ref<OrvanEngine::GameObject> second = OrvanEngine::New<OrvanEngine::GameObject>("SecondPanel");
+    // Each panel 200 wide: out is just past the content's edge on its side.
     for (const Ref<OrvanEngine::GameObject>& panel : {first, second})
     {
-        panel->AddComponent<OrvanEngine::RectTransform>();
+        panel->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(200, 100));
         panel->get_transform()->SetParent(content->get_transform(), false);
     }
-    SoftCast<OrvanEngine::RectTransform>(first->get_transform())->set_anchoredPosition(OrvanEngine::Vector2(10, -100));
-    SoftCast<OrvanEngine::RectTransform>(second->get_transform())->set_anchoredPosition(OrvanEngine::Vector2(-20, -300));
+    w.first = SoftCast<OrvanEngine::RectTransform>(first->get_transform());
+    w.second = SoftCast<OrvanEngine::RectTransform>(second->get_transform());
+    w.first->set_anchoredPosition(OrvanEngine::Vector2(10, -100));
+    w.second->set_anchoredPosition(OrvanEngine::Vector2(-20, -300));
     w.menu = go->AddComponent<CharacterPreviewMenu>();
     w.menu->Backdrop = fader;
-    w.menu->FirstPanel = SoftCast<OrvanEngine::RectTransform>(first->get_transform());
-    w.menu->SecondPanel = SoftCast<OrvanEngine::RectTransform>(second->get_transform());
+    w.menu->FirstPanel = first->AddComponent<PanelSlider>();
+    w.menu->FirstPanel->Direction = PanelSlider::kLeft;
+    w.menu->SecondPanel = second->AddComponent<PanelSlider>();
+    w.menu->SecondPanel->Direction = PanelSlider::kRight;
     w.menu->PreviewImage = part("Picture")->AddComponent<OrvanEngine::UI::RawImage>();
     w.menu->NameText = part("Name")->AddComponent<OrvanEngine::UI::Text>();
     w.menu->TitleText = part("Title")->AddComponent<OrvanEngine::UI::Text>();
@@ -1369,7 +1375,8 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
         RunUntilIdle();
     };
 
-    // No prototype: the active hero, turned to the side; the panels start a content's width out.
+    // No prototype: the active hero, turned to the side; the panels start just past the content's edges:
+    // the first's right edge (10 + 100) to the left edge (-300), the second's left edge (-20 - 100) to the right (300).
     open("");
     EXPECT_EQ(Stack(), (std::vector<int32_t>{8}));
     EXPECT_EQ(preview.menu->get_Character(), hero);
@@ -1379,16 +1386,16 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
     EXPECT_TRUE(camera->get_enabled());
     EXPECT_TRUE(preview.menu->PreviewImage->get_enabled());
     EXPECT_NEAR(manager->get_CharacterPreviewSubject()->get_ModelRoot()->get_localEulerAngles().y, 340.0f, 1e-3f);
-    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f - 600.0f, 1e-3f);
-    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, -20.0f + 600.0f, 1e-3f);
+    EXPECT_NEAR(preview.first->get_anchoredPosition().x, 10.0f - 410.0f, 1e-3f);
+    EXPECT_NEAR(preview.second->get_anchoredPosition().x, -20.0f + 420.0f, 1e-3f);
     // The first panel comes in after the backdrop, the second 2 s after it.
     for (int i = 0; i < 30; ++i)
         Frame();
-    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f, 1e-3f);
-    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, 580.0f, 1e-3f);
+    EXPECT_NEAR(preview.first->get_anchoredPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(preview.second->get_anchoredPosition().x, 400.0f, 1e-3f);
     for (int i = 0; i < 150; ++i)
         Frame();
-    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, -20.0f, 1e-3f);
+    EXPECT_NEAR(preview.second->get_anchoredPosition().x, -20.0f, 1e-3f);
     EXPECT_NEAR(preview.dim->get_color().a, CharacterPreviewMenu::kBackdropAlpha, 1e-4f);
     // Its control does nothing while the manager is busy; then it closes with the slides out.
     manager->set_IsBusy(true);
@@ -1402,8 +1409,8 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(camera->get_enabled());
     EXPECT_FALSE(manager->get_CharacterView()->get_gameObject()->get_activeSelf());
-    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, -590.0f, 1e-3f);
-    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, 580.0f, 1e-3f);
+    EXPECT_NEAR(preview.first->get_anchoredPosition().x, -400.0f, 1e-3f);
+    EXPECT_NEAR(preview.second->get_anchoredPosition().x, 400.0f, 1e-3f);
 
     // A prototype: a fresh character of it from the gameplay pool, given back at the close.
     // An instant close skips the slides and the waits but still hides the view and runs the callback.
@@ -1421,7 +1428,7 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
     Frame();
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(camera->get_enabled());
-    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f, 1e-3f) << "no slide at an instant close";
+    EXPECT_NEAR(preview.first->get_anchoredPosition().x, 10.0f, 1e-3f) << "no slide at an instant close";
     EXPECT_EQ(pool->CountFree(), 1);
     EXPECT_EQ(preview.menu->get_Character(), nullptr);
     EXPECT_EQ(preview.dim->get_color().a, 0.0f);
