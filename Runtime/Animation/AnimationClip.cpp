@@ -569,6 +569,69 @@ bool AnimationClip::IsLooping() const
     return c && c->m_LoopTime;
 }
 
+void AnimationClip::FireAnimationEvents(float from, float to, bool reverse, EventVisitor visit, void* context) const
+{
+    VisitEventsInRange(from, to, reverse, GetDuration(), IsLooping(), visit, context);
+}
+
+void AnimationClip::VisitEventsInRange(float from, float to, bool reverse, float duration, bool looping, EventVisitor visit, void* context) const
+{
+    // A hostile or runaway step visits a bounded number of cycles.
+    constexpr double kMaxCycles = 64;
+    const double f = from, t = to, d = duration;
+    if (f == t || !std::isfinite(f) || !std::isfinite(t) || m_Events.empty() || (f < t && reverse))
+        return;
+    const bool cycles = looping && d > 0 && std::isfinite(d);
+    if (looping && !cycles)
+    {
+        // No length to loop over: each event once a call, in the walk's order.
+        const bool forward = f < t;
+        for (size_t k = 0; k < m_Events.size(); ++k)
+            if (!visit(context, static_cast<uint32_t>(forward ? k : m_Events.size() - 1 - k)))
+                return;
+        return;
+    }
+    if (f < t)
+    {
+        // Cycle c puts the events at c x d on; cycles whose events all lie at or before `from` are skipped.
+        double first = 0, last = 0;
+        if (cycles)
+        {
+            first = std::max(0.0, std::floor((f - m_Events.back().time) / d));
+            last = d >= t ? 0.0 : std::floor(t / d);
+            last = std::min(last, first + kMaxCycles - 1);
+        }
+        const int32_t count = static_cast<int32_t>(last - first) + 1;
+        for (int32_t i = 0; i < count; ++i)
+            for (size_t k = 0; k < m_Events.size(); ++k)
+            {
+                const double u = (first + i) * d + m_Events[k].time;
+                if (u > t)
+                    break;
+                if (u > f && !visit(context, static_cast<uint32_t>(k)))
+                    return;
+            }
+        return;
+    }
+    // Backward: cycle c puts the events at c x d back; a looping range below 0 reaches earlier cycles.
+    double first = 0, last = 0;
+    if (cycles && t < 0)
+    {
+        first = std::max(0.0, std::floor((m_Events.front().time - f) / d));
+        last = std::min(std::floor((m_Events.back().time - t) / d), first + kMaxCycles - 1);
+    }
+    const int32_t count = static_cast<int32_t>(last - first) + 1;
+    for (int32_t i = 0; i < count; ++i)
+        for (size_t k = m_Events.size(); k-- > 0;)
+        {
+            const double u = m_Events[k].time - (first + i) * d;
+            if (u < t)
+                break;
+            if (u < f && !visit(context, static_cast<uint32_t>(k)))
+                return;
+        }
+}
+
 float AnimationClip::GetAverageAngularSpeed() const
 {
     const rozezaz::animation::ClipMuscleConstant* c = GetRuntimeMuscleClip();

@@ -160,6 +160,15 @@ public:
     // First and last time of the curves and events (cached); (0, 1) for an empty clip.
     void GetRange(float& first, float& last) const;
     bool HasEvents() const { return !m_Events.empty(); }
+    // The events due between two clip times, in the order they are passed: forward over
+    // (from, to] from the first event, cycle after cycle of a looping clip; backward over
+    // [to, from) from the last, into earlier cycles when `to` is below 0. A forward range
+    // with `reverse` set, or no range, visits nothing; a looping clip of no duration visits
+    // each event once a call. `visit` answers false to stop. The clip's own duration and loop:
+    using EventVisitor = bool (*)(void* context, uint32_t eventIndex);
+    void FireAnimationEvents(float from, float to, bool reverse, EventVisitor visit, void* context) const;
+    // The same over a duration and loop the caller plays the clip with.
+    void VisitEventsInRange(float from, float to, bool reverse, float duration, bool looping, EventVisitor visit, void* context) const;
     // After curves or events changed: the range is computed again and playing states rebind.
     void ClipWasModified();
     // Drops every curve (events, rate and wrap mode stay).

@@ -432,6 +432,24 @@ float ClipSeconds(const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, floa
     return std::isfinite(t) ? t * length : 0.0f;
 }
 
+struct EventCollector
+{
+    Binding* binding;
+    InstanceID clip;
+};
+
+bool CollectEvent(void* context, uint32_t index)
+{
+    auto& c = *static_cast<EventCollector*>(context);
+    std::vector<PendingEvent>& events = c.binding->events;
+    // The pending list never grows on a worker: what does not fit waits for no one.
+    if (events.size() >= events.capacity())
+        return false;
+    events.push_back(PendingEvent{c.clip, index});
+    return true;
+}
+
+// The events each weighted clip of the slot passed in this update, both ways and across loops.
 void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot& slot)
 {
     for (uint32_t i = 0; i < slot.leaves.count; ++i)
@@ -440,24 +458,25 @@ void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot
         if (leaf.weight <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
             continue;
         const AnimationClip& clip = *state.clips[leaf.clipID];
-        const auto& events = const_cast<AnimationClip&>(clip).GetEvents();
-        const float length = state.clipLengths[leaf.clipID];
-        if (events.empty() || !(length > 0.0f))
+        if (!clip.HasEvents())
             continue;
-        float from = (slot.previousTime + leaf.cycleOffset) * length, to = (slot.time + leaf.cycleOffset) * length;
+        const float length = state.clipLengths[leaf.clipID];
+        const bool cycles = slot.loop && length > 0.0f;
+        float from = slot.previousTime + leaf.cycleOffset, to = slot.time + leaf.cycleOffset;
+        if (!std::isfinite(from) || !std::isfinite(to))
+            continue;
+        if (cycles || !slot.loop)
+            from *= length, to *= length;
         if (!slot.loop)
             from = std::clamp(from, -1e-6f, length), to = std::clamp(to, 0.0f, length);
-        if (!(to > from) || !std::isfinite(from) || !std::isfinite(to))
-            continue;
-        const float firstCycle = slot.loop ? std::floor(from / length) : 0.0f;
-        const float lastCycle = slot.loop ? std::min(std::floor(to / length), firstCycle + 4.0f) : 0.0f;
-        for (float c = firstCycle; c <= lastCycle; c += 1.0f)
-            for (uint32_t e = 0; e < events.size(); ++e)
-            {
-                const float at = events[e].time + c * length;
-                if (at > from && at <= to && b.events.size() < b.events.capacity())
-                    b.events.push_back(PendingEvent{state.clipIDs[leaf.clipID], e});
-            }
+        else if (cycles)
+        {
+            // Counted from the cycle `from` lies in: played backward, earlier cycles lie below 0.
+            const float k = std::floor(from / length) * length;
+            from -= k, to -= k;
+        }
+        EventCollector collector{&b, state.clipIDs[leaf.clipID]};
+        clip.VisitEventsInRange(from, to, to < from, length, slot.loop, &CollectEvent, &collector);
     }
 }
 

@@ -123,3 +123,78 @@ TEST(AnimationClipAsset, ALoadedCurveWithUnsortedOrNonFiniteKeysIsDropped)
     EXPECT_EQ(b->GetEvents()[1].functionName, "Late");
 }
 } // namespace
+
+namespace
+{
+// Event times visited over a range: the events' times shifted to the cycle each was reached in.
+std::vector<float> Visited(const AnimationClip& clip, float from, float to, bool reverse, float duration, bool looping)
+{
+    struct Context
+    {
+        const AnimationClip* clip;
+        std::vector<float> times;
+    } context{&clip, {}};
+    clip.VisitEventsInRange(from, to, reverse, duration, looping,
+                            [](void* c, uint32_t i) {
+                                auto& ctx = *static_cast<Context*>(c);
+                                ctx.times.push_back(const_cast<AnimationClip*>(ctx.clip)->GetEvents()[i].time);
+                                return ctx.times.size() < 100;
+                            },
+                            &context);
+    return context.times;
+}
+
+TEST(AnimationClipAsset, EventsFireOverARangeAtItsEdgesBothWaysAndAcrossLoops)
+{
+    InitializeAnimationModuleClasses();
+    std::unique_ptr<AnimationClip, ClipDeleter> clip(NewClip("Beats"));
+    clip->GetEvents() = {Event(0.25f, "A"), Event(0.75f, "B")};
+    struct Case
+    {
+        float from, to;
+        bool reverse;
+        float duration;
+        bool looping;
+        std::vector<float> fired;
+    };
+    const Case cases[] = {
+        {0.5f, 2.3f, false, 1, true, {0.75f, 0.25f, 0.75f, 0.25f}},   // loops unwrapped
+        {0.25f, 0.75f, false, 1, true, {0.75f}},                      // from excluded, to included
+        {0.8f, 0.2f, true, 1, true, {0.75f, 0.25f}},                  // backward
+        {0.75f, 0.25f, false, 1, false, {0.25f}},                     // backward: from excluded, to included
+        {0.5f, 0.6f, true, 1, true, {}},                              // forward range, reverse flag
+        {0.5f, 0.5f, false, 1, true, {}},                             // no range
+        {0.5f, 2.3f, false, 1, false, {0.75f}},                       // not looping: one cycle
+        {0.2f, -0.3f, true, 1, true, {0.75f}},                        // backward below 0: 0.75 as -0.25
+        {100.5f, 101.3f, false, 1, true, {0.75f, 0.25f}},             // far along: the due cycles only
+        {0.0f, 0.1f, false, 0, true, {0.25f, 0.75f}},                 // no length: each once a call
+        {0.1f, 0.0f, true, 0, true, {0.75f, 0.25f}},
+        {0.0f, NAN, false, 1, true, {}},
+        {1e20f, 1.5e20f, false, 1, true, {}},                         // beyond float precision: ends
+        {0.0f, 1e30f, false, 1, true, std::vector<float>(100, 0)},    // bounded; stopped by the visitor
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> got = Visited(*clip, c.from, c.to, c.reverse, c.duration, c.looping);
+        if (c.to == 1e30f)
+        {
+            EXPECT_LE(got.size(), 128u);
+            continue;
+        }
+        EXPECT_EQ(got, c.fired) << c.from << " to " << c.to << " reverse " << c.reverse << " duration " << c.duration;
+    }
+    // The clip's own duration and loop: without a muscle clip it is not looping and has no duration.
+    std::vector<float> own;
+    struct Own
+    {
+        std::vector<float>* out;
+        AnimationClip* clip;
+    } ctx{&own, clip.get()};
+    clip->FireAnimationEvents(0.0f, 2.0f, false, [](void* c, uint32_t i) {
+        auto& o = *static_cast<Own*>(c);
+        o.out->push_back(o.clip->GetEvents()[i].time);
+        return true;
+    }, &ctx);
+    EXPECT_EQ(own, (std::vector<float>{0.25f, 0.75f}));
+}
+} // namespace

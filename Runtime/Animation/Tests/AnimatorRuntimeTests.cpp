@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
@@ -211,6 +212,50 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     arm = nullptr;
     Frame(0.1);
     SUCCEED();
+}
+
+std::vector<std::string>* s_AnimatorEvents = nullptr;
+void RecordAnimatorEvent(GameObject&, const AnimationEvent& event)
+{
+    if (s_AnimatorEvents)
+        s_AnimatorEvents->push_back(event.functionName.c_str());
+}
+
+TEST_F(AnimatorRuntimeFixture, ClipEventsFireOverEachUpdatesRangeAndAcrossLoops)
+{
+    AnimationEvent a, b;
+    a.time = 0.25f, a.functionName = "A";
+    b.time = 0.75f, b.functionName = "B";
+    swing->GetEvents() = {a, b};
+    std::vector<std::string> fired;
+    s_AnimatorEvents = &fired;
+    SetAnimationEventSender(&RecordAnimatorEvent);
+    struct Case
+    {
+        float speed;
+        std::vector<double> frames;
+        std::vector<std::vector<std::string>> perFrame;
+    };
+    // The looping state of 1 s: an event on a frame's edge fires once; one long update passes two cycles.
+    const Case cases[] = {
+        {1.0f, {0.5, 0.5, 2.0}, {{"A"}, {"B"}, {"A", "B", "A", "B"}}},
+        {1.0f, {0.25, 0.5, 0.25}, {{"A"}, {"B"}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        BuildTwoStates(*controller, 1);
+        MakeAnimator().SetSpeed(c.speed);
+        for (size_t f = 0; f < c.frames.size(); ++f)
+        {
+            fired.clear();
+            Frame(c.frames[f]);
+            EXPECT_EQ(fired, c.perFrame[f]) << "speed " << c.speed << " frame " << f;
+        }
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    SetAnimationEventSender(nullptr);
+    s_AnimatorEvents = nullptr;
 }
 
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
