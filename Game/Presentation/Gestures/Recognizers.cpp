@@ -482,4 +482,337 @@ void JoystickRecognizer::TouchesEnded(const GestureTouchList& touches)
     value = Vector2();
     set_State(GestureState::Finished);
 }
+std::string JoystickRecognizer::ToString() const
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s value (%.3f, %.3f)", GestureRecognizer::ToString().c_str(), value.x, value.y);
+    return text;
+}
+
+// ---- Angle swipe
+
+int32_t AngleSwipeRecognizer::AddDirectionHandler(Vector2 towards, float toleranceDegrees, Handler handler)
+{
+    m_Handlers.push_back({++m_LastHandlerId, toleranceDegrees, towards, std::move(handler)});
+    return m_LastHandlerId;
+}
+
+void AngleSwipeRecognizer::RemoveDirectionHandler(int32_t id)
+{
+    std::erase_if(m_Handlers, [id](const Entry& e) { return e.id == id; });
+}
+
+bool AngleSwipeRecognizer::TouchesBegan(GestureTouchList& touches)
+{
+    if (get_State() != GestureState::Possible || touches.empty())
+        return false;
+    m_StartPoint = touches.front()->position;
+    m_StartTime = GestureNow();
+    Track(touches.front());
+    SetStateField(GestureState::Began);
+    return false;
+}
+
+void AngleSwipeRecognizer::TouchesMoved(const GestureTouchList& touches)
+{
+    if (get_State() == GestureState::Began && !touches.empty() && Evaluate(*touches.front()))
+        set_State(GestureState::Recognized);
+}
+
+void AngleSwipeRecognizer::TouchesEnded(const GestureTouchList&)
+{
+    SetStateField(GestureState::Finished);
+    Reset();
+}
+
+bool AngleSwipeRecognizer::Evaluate(const GestureTouch& touch)
+{
+    if (maximumDuration > 0.0f && GestureNow() - m_StartTime > maximumDuration)
+    {
+        SetStateField(GestureState::Finished);
+        Reset();
+        return false;
+    }
+    m_EndPoint = touch.position;
+    const float dx = std::fabs(m_StartPoint.x - m_EndPoint.x) / GesturePixelsPerCm();
+    const float dy = std::fabs(m_StartPoint.y - m_EndPoint.y) / GesturePixelsPerCm();
+    distance = std::sqrt(dx * dx + dy * dy);
+    direction = m_EndPoint - m_StartPoint;
+    angle = std::atan2(direction.y, direction.x) * 57.29578f;
+    if (angle < 0)
+        angle += 360.0f;
+    return distance > minimumDistance;
+}
+
+void AngleSwipeRecognizer::FireRecognized()
+{
+    recognized.Raise(*this);
+    // A handler may change the list: walk a copy.
+    const std::vector<Entry> entries = m_Handlers;
+    for (const Entry& e : entries)
+        if (e.tolerance > Vector2::Angle(e.towards, direction))
+            e.handler(*this);
+}
+
+std::string AngleSwipeRecognizer::ToString() const
+{
+    char text[240];
+    std::snprintf(text, sizeof text, "%s distance %.3f angle %.2f from (%.1f, %.1f) to (%.1f, %.1f)", GestureRecognizer::ToString().c_str(), distance, angle,
+                  m_StartPoint.x, m_StartPoint.y, m_EndPoint.x, m_EndPoint.y);
+    return text;
+}
+
+// ---- Rotation
+
+float RotationRecognizer::AngleAround(Vector2 point, Vector2 centre)
+{
+    const Vector2 v = point - centre;
+    const float e = Vector2::Angle(v, Vector2(1, 0));
+    return GestureSignOfCrossZ(v, Vector2(1, 0)) ? 360.0f - e : e;
+}
+
+float RotationRecognizer::CurrentAngle() const
+{
+    return m_Tracked.size() < 2 ? 0.0f : AngleAround(m_Tracked[1]->position, m_Tracked[0]->position);
+}
+
+float RotationRecognizer::get_AccumulatedRotation() const
+{
+    return m_Tracked.size() != 2 ? 0.0f : OrvanEngine::Mathf::DeltaAngle(CurrentAngle(), m_ReferenceAngle);
+}
+
+bool RotationRecognizer::TouchesBegan(GestureTouchList& touches)
+{
+    if (get_State() != GestureState::Possible)
+        return false;
+    for (const GestureTouchRef& t : touches)
+    {
+        if (m_Tracked.size() >= 2)
+            break;
+        if (t->phase == 0)
+            Track(t);
+    }
+    if (m_Tracked.size() != 2)
+        return false;
+    if (minimumRotation != 0.0f)
+        m_FirstAngle = CurrentAngle();
+    else
+    {
+        deltaRotation = 0.0f;
+        m_PreviousAngle = CurrentAngle();
+        set_State(GestureState::Began);
+    }
+    return false;
+}
+
+void RotationRecognizer::TouchesMoved(const GestureTouchList&)
+{
+    if (get_State() == GestureState::Possible && m_Tracked.size() == 2 &&
+        minimumRotation < std::fabs(OrvanEngine::Mathf::DeltaAngle(CurrentAngle(), m_FirstAngle)))
+    {
+        m_ReferenceAngle = CurrentAngle();
+        deltaRotation = 0.0f;
+        m_PreviousAngle = m_ReferenceAngle;
+        set_State(GestureState::Began);
+    }
+    const GestureState s = get_State();
+    if (s == GestureState::Began || s == GestureState::Changed)
+    {
+        const float a = CurrentAngle();
+        deltaRotation = OrvanEngine::Mathf::DeltaAngle(a, m_PreviousAngle);
+        m_PreviousAngle = a;
+        set_State(GestureState::Changed);
+    }
+}
+
+void RotationRecognizer::TouchesEnded(const GestureTouchList& touches)
+{
+    for (const GestureTouchRef& t : touches)
+        if (t->phase == 3)
+            Untrack(t);
+    if (get_State() == GestureState::Changed)
+        completed.Raise(*this);
+    if (m_Tracked.size() == 1)
+    {
+        SetStateField(GestureState::Possible);
+        deltaRotation = 0.0f;
+        return;
+    }
+    set_State(GestureState::Finished);
+    m_ReferenceAngle = 0.0f;
+}
+
+std::string RotationRecognizer::ToString() const
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%s delta rotation %.3f", GestureRecognizer::ToString().c_str(), deltaRotation);
+    return text;
+}
+
+float OneFingerRotationRecognizer::CurrentAngle() const
+{
+    return m_Tracked.empty() ? 0.0f : AngleAround(m_Tracked[0]->position, targetPoint);
+}
+
+bool OneFingerRotationRecognizer::TouchesBegan(GestureTouchList& touches)
+{
+    if (get_State() != GestureState::Possible || touches.empty())
+        return false;
+    Track(touches.front());
+    deltaRotation = 0.0f;
+    m_PreviousAngle = CurrentAngle();
+    set_State(GestureState::Began);
+    return false;
+}
+
+void OneFingerRotationRecognizer::TouchesMoved(const GestureTouchList&)
+{
+    const GestureState s = get_State();
+    if (s != GestureState::Began && s != GestureState::Changed)
+        return;
+    const float a = CurrentAngle();
+    deltaRotation = OrvanEngine::Mathf::DeltaAngle(a, m_PreviousAngle);
+    m_PreviousAngle = a;
+    set_State(GestureState::Changed);
+}
+
+void OneFingerRotationRecognizer::TouchesEnded(const GestureTouchList&)
+{
+    if (get_State() == GestureState::Changed)
+        completed.Raise(*this);
+    set_State(GestureState::Finished);
+}
+
+// ---- Touch area
+
+TouchAreaRecognizer::TouchAreaRecognizer(float x, float y, float width, float height)
+{
+    alwaysSendMoves = true;
+    boundary = ScaledRect(x, y, width, height);
+}
+
+void TouchAreaRecognizer::EnteredCheck()
+{
+    if (m_Tracked.size() == 1)
+        entered.Raise(*this);
+}
+
+void TouchAreaRecognizer::ExitedCheck()
+{
+    if (m_Tracked.empty())
+        exited.Raise(*this);
+}
+
+bool TouchAreaRecognizer::TouchesBegan(GestureTouchList& touches)
+{
+    if (get_State() != GestureState::Possible)
+        return false;
+    for (const GestureTouchRef& t : touches)
+        if (t->phase == 0)
+        {
+            Track(t);
+            set_State(GestureState::Changed);
+            EnteredCheck();
+            return true;
+        }
+    return false;
+}
+
+void TouchAreaRecognizer::TouchesMoved(const GestureTouchList& touches)
+{
+    for (const GestureTouchRef& t : touches)
+    {
+        const bool inside = IsTouchWithinBoundary(*t);
+        const bool tracked = IsTrackingTouch(t);
+        if (inside && !tracked)
+        {
+            Track(t);
+            set_State(GestureState::Changed);
+            EnteredCheck();
+        }
+        else if (!inside && tracked)
+        {
+            Untrack(t);
+            set_State(GestureState::Finished);
+            ExitedCheck();
+        }
+    }
+}
+
+void TouchAreaRecognizer::TouchesEnded(const GestureTouchList& touches)
+{
+    for (const GestureTouchRef& t : touches)
+        if (t->phase == 3 && IsTrackingTouch(t))
+        {
+            Untrack(t);
+            set_State(GestureState::Finished);
+            ExitedCheck();
+        }
+}
+
+// ---- Button
+
+ButtonRecognizer::ButtonRecognizer(const ScaledRect& frame) : ButtonRecognizer(frame, frame.Expanded(40.0f, 40.0f)) {}
+
+ButtonRecognizer::ButtonRecognizer(const ScaledRect& frame, float margin) : ButtonRecognizer(frame, frame.Expanded(margin, margin)) {}
+
+ButtonRecognizer::ButtonRecognizer(const ScaledRect& frame, const ScaledRect& highlighted) : defaultFrame(frame), highlightedFrame(highlighted)
+{
+    boundary = defaultFrame;
+}
+
+void ButtonRecognizer::OnSelected()
+{
+    boundary = highlightedFrame;
+    selected.Raise(*this);
+}
+
+void ButtonRecognizer::OnDeselected()
+{
+    boundary = defaultFrame;
+    deselected.Raise(*this);
+}
+
+bool ButtonRecognizer::TouchesBegan(GestureTouchList& touches)
+{
+    if (get_State() != GestureState::Possible)
+        return false;
+    for (const GestureTouchRef& t : touches)
+        if (t->phase == 0)
+        {
+            Track(t);
+            set_State(GestureState::Changed);
+            OnSelected();
+            return true;
+        }
+    return false;
+}
+
+void ButtonRecognizer::TouchesMoved(const GestureTouchList& touches)
+{
+    for (const GestureTouchRef& t : touches)
+    {
+        if (t->phase != 2)
+            continue;
+        const bool inside = IsTouchWithinBoundary(*t);
+        if (get_State() == GestureState::Began && inside)
+        {
+            set_State(GestureState::Changed);
+            OnSelected();
+        }
+        else if (get_State() == GestureState::Changed && !inside)
+        {
+            set_State(GestureState::Finished);
+            OnDeselected();
+        }
+    }
+}
+
+void ButtonRecognizer::TouchesEnded(const GestureTouchList&)
+{
+    if (get_State() == GestureState::Changed)
+        OnTouchedUpInside();
+    boundary = defaultFrame;
+    set_State(GestureState::Finished);
+}
 } // namespace Game

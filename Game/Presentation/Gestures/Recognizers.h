@@ -1,8 +1,11 @@
 #pragma once
-// The gesture kit's recognizers: one-shot swipe, tap and long press; the
-// continuous pan, pinch and curve, which report every change; and the
-// joystick bound to a screen rectangle.
+// The gesture kit's recognizers: one-shot swipe, angle swipe, tap and long
+// press; the continuous pan, pinch, rotations and curve, which report every
+// change; and the touch area, button and joystick bound to a screen rectangle.
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "ScriptApi/AnimationCurve.h"
@@ -52,6 +55,52 @@ protected:
 private:
     bool StrokePasses();
     std::vector<OrvanEngine::Vector2> m_Points;
+    float m_StartTime = 0.0f;
+};
+
+// A one-finger stroke measured by its angle; handlers registered per direction
+// hear it when the stroke's direction lies within their tolerance.
+class AngleSwipeRecognizer : public GestureRecognizer
+{
+public:
+    using Handler = std::function<void(AngleSwipeRecognizer&)>;
+    explicit AngleSwipeRecognizer(float minimumDistanceCm = 2.0f) : minimumDistance(minimumDistanceCm) {}
+    float maximumDuration = 0.5f;
+    float minimumDistance;
+    float distance = 0.0f;
+    // Degrees in [0, 360), counter-clockwise from the positive x axis.
+    float angle = 0.0f;
+    // End point minus start point, in pixels.
+    OrvanEngine::Vector2 direction{};
+    GestureCallbacks<AngleSwipeRecognizer&> recognized;
+
+    // The id to remove the handler by.
+    int32_t AddDirectionHandler(OrvanEngine::Vector2 towards, float toleranceDegrees, Handler handler);
+    void RemoveDirectionHandler(int32_t id);
+    void RemoveAllDirectionHandlers() { m_Handlers.clear(); }
+    OrvanEngine::Vector2 get_StartPoint() const { return m_StartPoint; }
+    OrvanEngine::Vector2 get_EndPoint() const { return m_EndPoint; }
+    std::string ToString() const override;
+
+protected:
+    bool TouchesBegan(GestureTouchList& touches) override;
+    void TouchesMoved(const GestureTouchList& touches) override;
+    void TouchesEnded(const GestureTouchList& touches) override;
+    void FireRecognized() override;
+    const char* TypeName() const override { return "AngleSwipeRecognizer"; }
+
+private:
+    struct Entry
+    {
+        int32_t id;
+        float tolerance;
+        OrvanEngine::Vector2 towards;
+        Handler handler;
+    };
+    bool Evaluate(const GestureTouch& touch);
+    std::vector<Entry> m_Handlers;
+    int32_t m_LastHandlerId = 0;
+    OrvanEngine::Vector2 m_StartPoint{}, m_EndPoint{};
     float m_StartTime = 0.0f;
 };
 
@@ -157,6 +206,50 @@ private:
     float m_PreviousDistance = 0.0f;
 };
 
+// The turn of the second finger around the first; clockwise deltas are positive.
+class RotationRecognizer : public GestureRecognizer
+{
+public:
+    float deltaRotation = 0.0f;
+    float minimumRotation = 0.0f;
+    GestureCallbacks<RotationRecognizer&> recognized;
+    GestureCallbacks<RotationRecognizer&> completed;
+    // Degrees from the reference angle while two fingers are down, else 0.
+    float get_AccumulatedRotation() const;
+    std::string ToString() const override;
+    // Degrees in [0, 360) of a point around a centre, counter-clockwise from the positive x axis.
+    static float AngleAround(OrvanEngine::Vector2 point, OrvanEngine::Vector2 centre);
+
+protected:
+    bool TouchesBegan(GestureTouchList& touches) override;
+    void TouchesMoved(const GestureTouchList& touches) override;
+    void TouchesEnded(const GestureTouchList& touches) override;
+    void FireRecognized() override { recognized.Raise(*this); }
+    const char* TypeName() const override { return "RotationRecognizer"; }
+    virtual float CurrentAngle() const;
+
+    float m_PreviousAngle = 0.0f;
+    float m_FirstAngle = 0.0f;
+    float m_ReferenceAngle = 0.0f;
+};
+
+// One finger turning around a fixed point of the screen.
+class OneFingerRotationRecognizer : public RotationRecognizer
+{
+public:
+    OrvanEngine::Vector2 targetPoint{};
+    GestureCallbacks<OneFingerRotationRecognizer&> recognized;
+    GestureCallbacks<OneFingerRotationRecognizer&> completed;
+
+protected:
+    bool TouchesBegan(GestureTouchList& touches) override;
+    void TouchesMoved(const GestureTouchList& touches) override;
+    void TouchesEnded(const GestureTouchList& touches) override;
+    void FireRecognized() override { recognized.Raise(*this); }
+    const char* TypeName() const override { return "OneFingerRotationRecognizer"; }
+    float CurrentAngle() const override;
+};
+
 class CurveRecognizer : public GestureRecognizer
 {
 public:
@@ -182,6 +275,53 @@ private:
     OrvanEngine::Vector2 m_PreviousLocation{};
 };
 
+// Fingers entering and leaving a rectangle (in design units).
+class TouchAreaRecognizer : public GestureRecognizer
+{
+public:
+    TouchAreaRecognizer(float x, float y, float width, float height);
+    GestureCallbacks<TouchAreaRecognizer&> entered;
+    GestureCallbacks<TouchAreaRecognizer&> exited;
+
+protected:
+    bool TouchesBegan(GestureTouchList& touches) override;
+    void TouchesMoved(const GestureTouchList& touches) override;
+    void TouchesEnded(const GestureTouchList& touches) override;
+    void FireRecognized() override {}
+    const char* TypeName() const override { return "TouchAreaRecognizer"; }
+
+private:
+    void EnteredCheck();
+    void ExitedCheck();
+};
+
+// An on-screen button: pressed inside its frame, it stays selected within a
+// larger highlighted frame until released.
+class ButtonRecognizer : public GestureRecognizer
+{
+public:
+    // Highlighted: the frame grown by 40 design units each way.
+    explicit ButtonRecognizer(const ScaledRect& frame);
+    ButtonRecognizer(const ScaledRect& frame, float margin);
+    ButtonRecognizer(const ScaledRect& frame, const ScaledRect& highlighted);
+    ScaledRect defaultFrame;
+    ScaledRect highlightedFrame;
+    GestureCallbacks<ButtonRecognizer&> selected;
+    GestureCallbacks<ButtonRecognizer&> deselected;
+    GestureCallbacks<ButtonRecognizer&> touchedUpInside;
+
+protected:
+    bool TouchesBegan(GestureTouchList& touches) override;
+    void TouchesMoved(const GestureTouchList& touches) override;
+    void TouchesEnded(const GestureTouchList& touches) override;
+    void FireRecognized() override {}
+    const char* TypeName() const override { return "ButtonRecognizer"; }
+    virtual void OnSelected();
+    // The frame again: the deselected touch is no longer tracked, so no end would restore it.
+    virtual void OnDeselected();
+    virtual void OnTouchedUpInside() { touchedUpInside.Raise(*this); }
+};
+
 class JoystickRecognizer : public GestureRecognizer
 {
 public:
@@ -191,6 +331,7 @@ public:
     OrvanEngine::Vector2 value{};
     GestureCallbacks<JoystickRecognizer&> recognized;
     GestureCallbacks<JoystickRecognizer&> completed;
+    std::string ToString() const override;
 
 protected:
     bool TouchesBegan(GestureTouchList& touches) override;

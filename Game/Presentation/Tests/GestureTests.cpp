@@ -286,5 +286,157 @@ TEST_F(GestureWorld, CurvesReportEveryTwentyDegreesAndJoysticksClamp)
         EXPECT_EQ(stick->value.x, 0.0f);
     }
 }
+TEST_F(GestureWorld, AngleSwipesCallTheHandlersWhoseToleranceHoldsTheStroke)
+{
+    auto swipe = std::make_shared<AngleSwipeRecognizer>(0.2f);
+    std::vector<std::string> heard;
+    swipe->recognized.Add([&](AngleSwipeRecognizer& s) { heard.push_back("swipe " + std::to_string(static_cast<int>(std::lround(s.angle)))); });
+    swipe->AddDirectionHandler(Vector2(0, 1), 30, [&](AngleSwipeRecognizer&) { heard.push_back("up"); });
+    const int32_t right = swipe->AddDirectionHandler(Vector2(1, 0), 50, [&](AngleSwipeRecognizer&) { heard.push_back("right"); });
+    swipe->AddDirectionHandler(Vector2(1, 1), 40, [&](AngleSwipeRecognizer&) { heard.push_back("up-right"); });
+    struct Stroke
+    {
+        const char* what;
+        Vector2 to;
+        int frames;
+        std::vector<std::string> heard;
+    };
+    const Stroke strokes[] = {
+        {"straight up", {100, 200}, 1, {"swipe 90", "up"}},
+        {"up and right at 30 degrees", {100 + 86.6f, 150}, 1, {"swipe 30", "right", "up-right"}},
+        {"down and left", {50, 50}, 1, {"swipe 225"}},
+        // 25 pixels is below 0.2 cm; a stroke longer than 0.5 s fails.
+        {"too short", {125, 100}, 1, {}},
+        {"too slow", {100, 200}, 40, {}},
+    };
+    for (const Stroke& s : strokes)
+    {
+        heard.clear();
+        Feed(*swipe, {Touch(0, 0, 100, 100)});
+        for (int i = 1; i < s.frames; ++i)
+            Frame();
+        Feed(*swipe, {Touch(0, 1, s.to.x, s.to.y)});
+        Feed(*swipe, {Touch(0, 3, s.to.x, s.to.y)});
+        EXPECT_EQ(heard, s.heard) << s.what;
+        EXPECT_EQ(swipe->get_State(), GestureState::Possible) << s.what;
+    }
+    swipe->RemoveDirectionHandler(right);
+    heard.clear();
+    Feed(*swipe, {Touch(0, 0, 100, 100)});
+    Feed(*swipe, {Touch(0, 1, 200, 100)});
+    Feed(*swipe, {Touch(0, 3, 200, 100)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"swipe 0"}));
+}
+
+TEST_F(GestureWorld, RotationsTurnClockwisePositiveAcrossTheXAxisAndAroundATarget)
+{
+    auto around = [](Vector2 centre, float degrees) {
+        return Vector2(centre.x + 100 * std::cos(degrees * 0.0174533f), centre.y + 100 * std::sin(degrees * 0.0174533f));
+    };
+    struct Case
+    {
+        float from, to;
+        float delta;
+    };
+    // Counter-clockwise degrees; a clockwise turn is a positive delta, across 0 too.
+    const Case cases[] = {{30, 10, 20}, {10, -10, 20}, {-10, 10, -20}, {170, 190, -20}};
+    const Vector2 c(300, 300);
+    for (const Case& k : cases)
+    {
+        auto rotation = std::make_shared<RotationRecognizer>();
+        std::vector<float> deltas;
+        int completions = 0;
+        rotation->recognized.Add([&](RotationRecognizer& r) { deltas.push_back(r.deltaRotation); });
+        rotation->completed.Add([&](RotationRecognizer&) { ++completions; });
+        const Vector2 a = around(c, k.from), b = around(c, k.to);
+        Feed(*rotation, {Touch(0, 0, c.x, c.y), Touch(1, 0, a.x, a.y)});
+        EXPECT_EQ(rotation->get_State(), GestureState::Began) << k.from;
+        Feed(*rotation, {Touch(0, 2, c.x, c.y), Touch(1, 1, b.x, b.y)});
+        ASSERT_EQ(deltas.size(), 1u) << k.from;
+        EXPECT_NEAR(deltas[0], k.delta, 1e-2f) << k.from << " to " << k.to;
+        // One finger lifted: back to possible, still tracking the other, a completion raised.
+        Feed(*rotation, {Touch(0, 2, c.x, c.y), Touch(1, 3, b.x, b.y)});
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(rotation->get_State(), GestureState::Possible);
+        EXPECT_EQ(rotation->get_TrackedTouches().size(), 1u);
+    }
+
+    // With a minimum it begins only once the fingers turned past it.
+    auto gated = std::make_shared<RotationRecognizer>();
+    gated->minimumRotation = 15;
+    Feed(*gated, {Touch(0, 0, c.x, c.y), Touch(1, 0, around(c, 0).x, around(c, 0).y)});
+    Feed(*gated, {Touch(0, 2, c.x, c.y), Touch(1, 1, around(c, 10).x, around(c, 10).y)});
+    EXPECT_EQ(gated->get_State(), GestureState::Possible);
+    Feed(*gated, {Touch(0, 2, c.x, c.y), Touch(1, 1, around(c, 20).x, around(c, 20).y)});
+    EXPECT_EQ(gated->get_State(), GestureState::Changed);
+    EXPECT_NEAR(gated->get_AccumulatedRotation(), 0.0f, 1e-3f);
+
+    auto one = std::make_shared<OneFingerRotationRecognizer>();
+    one->targetPoint = c;
+    float turned = 0;
+    int oneCompleted = 0;
+    one->recognized.Add([&](OneFingerRotationRecognizer& r) { turned += r.deltaRotation; });
+    one->completed.Add([&](OneFingerRotationRecognizer&) { ++oneCompleted; });
+    Feed(*one, {Touch(0, 0, around(c, 45).x, around(c, 45).y)});
+    for (float d = 35; d >= -45; d -= 10)
+        Feed(*one, {Touch(0, 1, around(c, d).x, around(c, d).y)});
+    Feed(*one, {Touch(0, 3, around(c, -45).x, around(c, -45).y)});
+    EXPECT_NEAR(turned, 90.0f, 1e-2f);
+    EXPECT_EQ(oneCompleted, 1);
+    EXPECT_EQ(one->get_State(), GestureState::Possible);
+}
+
+TEST_F(GestureWorld, TouchAreasHearFingersSlideInAndOutAndButtonsHighlightBeyondTheirFrame)
+{
+    auto area = std::make_shared<TouchAreaRecognizer>(100, 100, 50, 50);
+    const ScaledRect box = *area->boundary;
+    const float y = box.y + box.height / 2;
+    std::vector<std::string> heard;
+    area->entered.Add([&](TouchAreaRecognizer&) { heard.push_back("entered"); });
+    area->exited.Add([&](TouchAreaRecognizer&) { heard.push_back("exited"); });
+    // Down outside: the area does not hear the began touch, only the slide in and out.
+    Feed(*area, {Touch(0, 0, box.x - 50, y)});
+    Feed(*area, {Touch(0, 1, box.x - 10, y)});
+    Feed(*area, {Touch(0, 1, box.x + 10, y)});
+    Feed(*area, {Touch(0, 1, box.x + 20, y)});
+    Feed(*area, {Touch(0, 1, box.get_Right() + 50, y)});
+    Feed(*area, {Touch(0, 3, box.get_Right() + 50, y)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"entered", "exited"}));
+    heard.clear();
+    Feed(*area, {Touch(0, 0, box.x + 10, y)});
+    Feed(*area, {Touch(0, 3, box.x + 10, y)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"entered", "exited"}));
+
+    // Twice the design resolution: the default highlight (40 design units) is 80 pixels each way.
+    TestDevice::ScreenWidth() = 640;
+    TestDevice::ScreenHeight() = 360;
+    manager->SetUpRuntimeScale();
+    auto button = std::make_shared<ButtonRecognizer>(ScaledRect(50, 50, 20, 20));
+    EXPECT_FLOAT_EQ(button->highlightedFrame.x, button->defaultFrame.x - 80);
+    EXPECT_FLOAT_EQ(button->highlightedFrame.get_Top(), button->defaultFrame.get_Top() + 80);
+    heard.clear();
+    button->selected.Add([&](ButtonRecognizer&) { heard.push_back("selected"); });
+    button->deselected.Add([&](ButtonRecognizer&) { heard.push_back("deselected"); });
+    button->touchedUpInside.Add([&](ButtonRecognizer&) { heard.push_back("up inside"); });
+    const Vector2 in = button->defaultFrame.get_Centre();
+    // A moving finger is not looked at: sliding far out and releasing still counts as inside.
+    Feed(*button, {Touch(0, 0, in.x, in.y)});
+    Feed(*button, {Touch(0, 1, in.x + 500, in.y)});
+    Feed(*button, {Touch(0, 3, in.x + 500, in.y)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"selected", "up inside"}));
+    EXPECT_FLOAT_EQ(button->boundary->width, button->defaultFrame.width) << "released: the boundary is the frame again";
+    // Held still outside the highlight while another finger moves: deselected, no release inside.
+    heard.clear();
+    Feed(*button, {Touch(0, 0, in.x, in.y)});
+    Feed(*button, {Touch(0, 1, in.x + 500, in.y)});
+    Feed(*button, {Touch(0, 2, in.x + 500, in.y), Touch(1, 1, 10, 10)});
+    Feed(*button, {Touch(0, 3, in.x + 500, in.y)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"selected", "deselected"}));
+    // Pressed in the margin after that, outside its frame, it does not begin: the highlight went with the deselect.
+    heard.clear();
+    Feed(*button, {Touch(0, 0, button->defaultFrame.x - 10, in.y)});
+    Feed(*button, {Touch(0, 3, button->defaultFrame.x - 10, in.y)});
+    EXPECT_TRUE(heard.empty());
+}
 } // namespace
 } // namespace Game::test
