@@ -5,12 +5,20 @@
 # on the portrait 320 x 568 points):
 #   a swipe from (200, 250) to (200, 200) over two frames: pixels (400, H - 500) to
 #     (400, H - 400) from the bottom, 100 pixels up; at 0 dpi (326 assumed) that is 100 / 128.34647 cm
-#     in 2 / 60 s, 23.37 cm/s, direction Up; the pan follows the same finger;
+#     in 2 / 60 s, 23.37 cm/s, direction Up; the angle swipe's up handler hears 90 degrees over
+#     the same 0.779 cm as it moves; the pan follows the same finger;
 #   a tap of three frames, one tap;
 #   a 36-frame hold (0.6 s > 0.5 s), recognized then released;
 #   a pinch whose second finger goes from 100 to 200 points away: scale 2,
 #     after which the sample saves what the screen shows as a PNG beside its
-#     data: W x H, the camera's clear colour (0.1, 0.1, 0.15) = (26, 26, 38);
+#     data: W x H, the camera's clear colour (0.1, 0.1, 0.15) = (26, 26, 38); the rotation
+#     heard the fingers on one line, 0 degrees;
+#   a tap at (10, 560), pixels (20, 16): inside the button of design (0, 0, 40, 20), which
+#     scales by (W / 320, H / 180) to x 0..80, y 0..126.2 pixels; a tap at (300, 560) inside the
+#     touch area of the bottom-right corner: entered, then exited as it lifts;
+#   two fingers at (160, 400) and (260, 400), the second turned a quarter counter-clockwise to
+#     (160, 300): rotation -90 degrees (clockwise is positive), the pan's end (the fingers'
+#     mean) 50 points, 100 pixels, above the first finger;
 # and the sample's title, upper-cased for the device's language, English then
 # Turkish (a bundle of its own with the device file).
 #   player_presentation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -30,11 +38,18 @@ check_run_errors 1
 ppc=$(sed -n "s/^PresentationSample: \\([0-9.]*\\) pixels per cm, screen $SCREEN_W x $SCREEN_H\$/\\1/p" "$work/out1")
 [ "$ppc" = "128.34647" ] || { echo "run 1: pixels per cm '$ppc', expected 128.34647 (0 dpi)"; fail=1; }
 velocity=$("$python" -c "print('%.2f' % ((100 / 128.34647) / (2 / 60)))")
+cm=$("$python" -c "print('%.3f' % (100 / 128.34647))")
+button_x=$("$python" -c "print('%.1f' % (40 * $SCREEN_W / 320))")
+button_y=$("$python" -c "print('%.1f' % (20 * $SCREEN_H / 180))")
 got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | tr '\n' '|')
 want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
+PresentationSample: angle swipe up at 90.0 degrees over $cm cm|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\
 PresentationSample: long press released|PresentationSample: tap count 1|PresentationSample: pan ended after 200.0 0.0 pixels|\
-PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png $SCREEN_W x $SCREEN_H|"
+PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png $SCREEN_W x $SCREEN_H|\
+PresentationSample: rotation 0.0 degrees|PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|\
+PresentationSample: area entered|PresentationSample: tap count 1|PresentationSample: area exited|\
+PresentationSample: tap count 1|PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: rotation -90.0 degrees|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
 shot="$work/bundle/Data/PresentationSample.png"
 if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1

@@ -55,6 +55,9 @@ void PresentationSample::Start()
     m_Pinch->recognized.Add([this](PinchRecognizer& p) { m_LastPinchScale = p.get_AccumulatedScale(); });
     m_Pinch->completed.Add([this](PinchRecognizer&) {
         Log("PresentationSample: pinch scale " + SampleNumber(m_LastPinchScale));
+        if (m_Saved)
+            return;
+        m_Saved = true;
         // The last gesture of the sample: what the screen shows, saved beside the data.
         OrvanEngine::Ref<OrvanEngine::Texture2D> shot = ScreenshotUtil::CaptureScreen();
         if (ScreenshotUtil::SaveTexture(shot, kScreenshotName))
@@ -62,7 +65,28 @@ void PresentationSample::Start()
                 std::to_string(shot->get_height()));
         OrvanEngine::Object::Destroy(shot);
     });
-    for (const GestureRecognizerRef& r : std::initializer_list<GestureRecognizerRef>{m_Swipe, m_Tap, m_LongPress, m_Pan, m_Pinch})
+    m_AngleSwipe = std::make_shared<AngleSwipeRecognizer>(0.2f);
+    m_AngleSwipe->AddDirectionHandler(OrvanEngine::Vector2(0, 1), 30.0f, [](AngleSwipeRecognizer& s) {
+        Log("PresentationSample: angle swipe up at " + SampleNumber(s.angle, "%.1f") + " degrees over " + SampleNumber(s.distance) + " cm");
+    });
+    m_Rotation = std::make_shared<RotationRecognizer>();
+    m_Rotation->recognized.Add([this](RotationRecognizer& r) { m_Turned += r.deltaRotation; });
+    m_Rotation->completed.Add([this](RotationRecognizer&) {
+        Log("PresentationSample: rotation " + SampleNumber(m_Turned, "%.1f") + " degrees");
+        m_Turned = 0.0f;
+    });
+    // Corners in design units (320 x 180), scaled to the screen.
+    m_Button = std::make_shared<ButtonRecognizer>(ScaledRect(0, 0, 40, 20));
+    m_Button->touchedUpInside.Add([](ButtonRecognizer& b) {
+        const ScaledRect& f = b.defaultFrame;
+        Log("PresentationSample: button pressed, frame x " + SampleNumber(f.x, "%.1f") + ".." + SampleNumber(f.get_Right(), "%.1f") + " y " +
+            SampleNumber(f.y, "%.1f") + ".." + SampleNumber(f.get_Top(), "%.1f"));
+    });
+    m_Area = std::make_shared<TouchAreaRecognizer>(280, 0, 40, 20);
+    m_Area->entered.Add([](TouchAreaRecognizer&) { Log("PresentationSample: area entered"); });
+    m_Area->exited.Add([](TouchAreaRecognizer&) { Log("PresentationSample: area exited"); });
+    m_All = {m_Swipe, m_AngleSwipe, m_Tap, m_LongPress, m_Pan, m_Pinch, m_Rotation, m_Button, m_Area};
+    for (const GestureRecognizerRef& r : m_All)
         GestureManager::AddRecognizer(r);
     (void)manager;
 }
@@ -71,7 +95,7 @@ void PresentationSample::OnDestroy()
 {
     if (GestureManager::get_ExistingInstance() == nullptr)
         return;
-    for (const GestureRecognizerRef& r : std::initializer_list<GestureRecognizerRef>{m_Swipe, m_Tap, m_LongPress, m_Pan, m_Pinch})
+    for (const GestureRecognizerRef& r : m_All)
         if (r)
             GestureManager::RemoveRecognizer(r);
 }

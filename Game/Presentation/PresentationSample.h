@@ -1,8 +1,10 @@
 #pragma once
-// The presentation kit's sample scene: a gesture manager with swipe, tap,
-// long-press, pan and pinch recognizers whose results are logged, and the
-// sample title upper-cased for the text language.
+// The presentation kit's sample scene: a gesture manager with swipe, angle
+// swipe, tap, long-press, pan, pinch and rotation recognizers, a button in the
+// bottom-left corner and a touch area in the bottom-right one, whose results
+// are logged, and the sample title upper-cased for the text language.
 #include <memory>
+#include <vector>
 
 #include "Game/Presentation/Gestures/Recognizers.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -22,6 +24,13 @@ private:
     std::shared_ptr<LongPressRecognizer> m_LongPress;
     std::shared_ptr<PanRecognizer> m_Pan;
     std::shared_ptr<PinchRecognizer> m_Pinch;
+    std::shared_ptr<AngleSwipeRecognizer> m_AngleSwipe;
+    std::shared_ptr<RotationRecognizer> m_Rotation;
+    std::shared_ptr<ButtonRecognizer> m_Button;
+    std::shared_ptr<TouchAreaRecognizer> m_Area;
+    std::vector<GestureRecognizerRef> m_All;
+    float m_Turned = 0.0f;
+    bool m_Saved = false;
     float m_PressStart = 0.0f;
     float m_LastPinchScale = 1.0f;
 };
