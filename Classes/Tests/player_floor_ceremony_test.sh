@@ -6,7 +6,8 @@
 # and waits for a tap. The amounts come from the table in the assets, not from
 # the log: the log's before and after, the save a second run reads, and the
 # cells' labels as tesseract reads them off the drawn frame all show them; the
-# revealed cells' icons sway while the window waits.
+# two cells spread apart (their icons and amounts found where the spread puts
+# them) and their icons sway while the window waits.
 #   player_floor_ceremony_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -43,6 +44,9 @@ shown=$(grep -n "^Ceremony: \"FLOOR CLEARED\" shows 2 cells (+$coins, +$gems), 0
   { echo "finished at ${finished:-never}, paid at ${at:-never}, saved at ${saved:-never}, shown at ${shown:-never}"; grep "^Ceremony" "$work/out1"; fail=1; }
 grep -qF "Menus: top 26 content 0 busy false" "$work/out1" || { echo "the ceremony window is not open at the end"; fail=1; }
 grep -q "^Ceremony: closed" "$work/out1" && { echo "the window closed without a tap"; fail=1; }
+# The two cells spread apart once shown: the first (coins) to the right, the second (gems) to the left.
+grep -qxF "Ceremony: 2 cells spread to (225, -50 turned 0), (-225, -50 turned 0)" "$work/out1" ||
+  { echo "the cells did not spread: $(grep "spread" "$work/out1")"; fail=1; }
 # The two revealed cells' icons sway while the window waits, once each reveal.
 [ "$(grep -c "^Sway: " "$work/out1")" = 1 ] && grep -qxF "Sway: 2 revealed icons of the ceremony" "$work/out1" ||
   { echo "the revealed icons do not sway: $(grep "^Sway: " "$work/out1" | tr '\n' '|')"; fail=1; }
@@ -121,10 +125,62 @@ cut(lo, hi, "cells")
 cut(tlo, thi, "title")
 PY
 tesseract "$work/cells.ppm" "$work/cells" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/cells.ppm" "$work/cells" --psm 11 tsv > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 # Each amount a word of its own (the cells side by side may come as one line).
 for amount in "+$coins" "+$gems"; do
   tr -s ' \t' '\n\n' < "$work/cells.txt" | grep -qxF -- "$amount" || { echo "OCR did not read '$amount' on the cells:"; cat "$work/cells.txt"; fail=1; }
 done
 grep -qF "FLOOR CLEARED" "$work/title.txt" || { echo "OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
+# Where the spread put the cells, derived by hand: the presenter fills its container (the
+# prefab's anchors), its slots stand at its middle, the first cell's slot moved to (225, -50)
+# and the second's to (-225, -50) canvas units, a cell is 300 units square, and the canvas
+# matches the screen's height to its reference. Each icon's colour is its sheet entry's,
+# and tesseract finds each amount over its own cell.
+"$python" - "$assets" "$work" "$(dirname "$0")" "$W" "$H" "+$coins" "+$gems" <<'PY' || fail=1
+import csv, json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = int(sys.argv[4]), int(sys.argv[5])
+amounts = sys.argv[6:8]
+window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+cell = json.load(open(assets + "/Resources/Ui/Rewards/RewardCell.prefab.json"))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+scaler = next(c for c in window["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+assert scaler["m_MatchWidthOrHeight"] == 1
+scale = H / scaler["m_ReferenceResolution"][1]
+lo, hi = anchors(child(child(window, "Content"), "Presenters"))
+mx, my = (lo[0] + hi[0]) / 2 * W, (1 - (lo[1] + hi[1]) / 2) * H
+ilo, ihi = anchors(child(cell, "Icon"))
+icon_dx, icon_dy = ((ilo[0] + ihi[0]) / 2 - 0.5) * 300, ((ilo[1] + ihi[1]) / 2 - 0.5) * 300
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+ok = True
+places = {"coin": (225, -50), "gem": (-225, -50)}
+for name, (sx, sy) in places.items():
+    x, y = round(mx + (sx + icon_dx) * scale), round(my - (sy + icon_dy) * scale)
+    want = [round(c * 255) for c in sheet[name][:3]]
+    for px, py in ((x, y), (x - 4, y), (x + 4, y), (x, y - 4), (x, y + 4)):
+        got = list(rows[py][px * bpp:px * bpp + 3])
+        if max(abs(a - b) for a, b in zip(got, want)) > 8:
+            print("the %s icon is not at (%d, %d): %s there, %s expected" % (name, px, py, got, want))
+            ok = False
+# The amounts' words, in frame pixels (the cut began at the container's left edge).
+x0 = int(lo[0] * W)
+words = {}
+for row in csv.DictReader(open(work + "/cells.tsv"), delimiter="\t", quoting=csv.QUOTE_NONE):
+    if row.get("text", "").strip() in amounts:
+        words[row["text"].strip()] = x0 + int(row["left"]) + int(row["width"]) / 2
+for text, (sx, _) in zip(amounts, places.values()):
+    want = mx + sx * scale
+    if text not in words or abs(words[text] - want) > 30:
+        print("OCR found '%s' at x %s, not over its cell at %.0f" % (text, words.get(text), want))
+        ok = False
+sys.exit(0 if ok else 1)
+PY
 exit $fail

@@ -1,6 +1,7 @@
 #include "Game/Rewards/CeremonyMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Game/Base/GameLog.h"
@@ -13,6 +14,7 @@
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/Wobble.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
@@ -70,13 +72,174 @@ void CeremonyPresenter::Awake()
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
 }
 
-int32_t CeremonyPresenter::get_CellCount() const { return CellRow ? CellRow->get_childCount() : 0; }
+int32_t CeremonyPresenter::get_CellCount() const
+{
+    if (get_UsesSlots())
+        return static_cast<int32_t>(m_Cells.size());
+    return CellRow ? CellRow->get_childCount() : 0;
+}
 
 OrvanEngine::Ref<RewardCell> CeremonyPresenter::GetCell(int32_t index) const
 {
+    if (get_UsesSlots())
+        return index >= 0 && index < static_cast<int32_t>(m_Cells.size()) ? m_Cells[index] : nullptr;
     if (!CellRow || index < 0 || index >= CellRow->get_childCount())
         return nullptr;
     return CellRow->GetChild(index)->get_gameObject()->GetComponent<RewardCell>();
+}
+
+OrvanEngine::Ref<OrvanEngine::RectTransform> CeremonyPresenter::SlotFor(int32_t n) const
+{
+    switch (n)
+    {
+    case 1: return LeftSlot ? LeftSlot : CenterSlot;
+    case 2: return RightSlot ? RightSlot : CenterSlot;
+    default: return CenterSlot;
+    }
+}
+
+void CeremonyPresenter::ResetSlots()
+{
+    for (const OrvanEngine::Ref<OrvanEngine::RectTransform>& slot : {LeftSlot, CenterSlot, RightSlot})
+        if (slot)
+        {
+            slot->set_localRotation(OrvanEngine::Quaternion::get_identity());
+            slot->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+            slot->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        }
+}
+
+OrvanEngine::Ref<RewardCell> CeremonyPresenter::AddCell(ItemCellData data, bool visible)
+{
+    const int32_t kind = data.Kind;
+    OrvanEngine::Ref<RewardCell> cell = RewardCells::Take(kind);
+    if (!cell)
+    {
+        LogError(kNoCellError + std::to_string(kind));
+        return nullptr;
+    }
+    const int32_t n = static_cast<int32_t>(m_Cells.size());
+    if (n >= 3)
+        LogWarning(kExtraCellWarning);
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> slot = SlotFor(n);
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = cell->get_transform();
+    t->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(slot.Get()), false);
+    t->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    t->set_localRotation(OrvanEngine::Quaternion::get_identity());
+    if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = cell->get_gameObject()->GetComponent<OrvanEngine::RectTransform>())
+    {
+        const OrvanEngine::Vector2 middle(0.5f, 0.5f);
+        rect->set_anchorMin(middle);
+        rect->set_anchorMax(middle);
+        rect->set_pivot(middle);
+        const float size = kind == 2 ? kLargeCellSize : kCellSize;
+        rect->set_sizeDelta(OrvanEngine::Vector2(size, size));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+    }
+    // A card cell stands a little lower in its slot.
+    if (slot)
+        slot->set_anchoredPosition(OrvanEngine::Vector2(0, kind == 1 ? -40.0f : 0.0f));
+    data.Interactable = true;
+    cell->SetData(std::move(data), [self = OrvanEngine::RefTo(this)](RewardCell&) {
+        // A tap on a cell is a tap on the presenter: it opens the chest or moves the ceremony on.
+        if (!self)
+            return;
+        if (self->m_Window)
+            self->m_Window->OnTap();
+        else
+            self->Open();
+    });
+    m_Cells.push_back(cell);
+    cell->get_gameObject()->SetActive(visible);
+    return cell;
+}
+
+void CeremonyPresenter::ReleaseCells()
+{
+    while (!m_Cells.empty())
+    {
+        const OrvanEngine::Ref<RewardCell> cell = m_Cells.back();
+        m_Cells.pop_back();
+        if (!cell)
+            continue;
+        SwayIcon(*cell, false);
+        RewardCells::Give(cell);
+    }
+}
+
+void CeremonyPresenter::SetCellsInteractable(bool on)
+{
+    for (int32_t i = 0; i < get_CellCount(); ++i)
+        if (const OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+        {
+            const ItemCellData& d = cell->get_Data();
+            cell->SetState(d.Accent, d.ShowMarker, d.Dimmed, on);
+        }
+    m_Ready = on;
+}
+
+OrvanEngine::Enumerator CeremonyPresenter::SpreadCellsRoutine()
+{
+    using OrvanEngine::Quaternion;
+    using OrvanEngine::Vector2;
+    for (float elapsed = 0; elapsed < kSpreadPause; elapsed += ScreenFrameTime())
+        co_yield nullptr;
+    struct Move
+    {
+        OrvanEngine::Ref<OrvanEngine::RectTransform> slot;
+        Quaternion from, to;
+        Vector2 fromPosition, toPosition;
+    };
+    std::vector<Move> moves;
+    const auto move = [&moves](const OrvanEngine::Ref<OrvanEngine::RectTransform>& slot, float degrees, Vector2 position) {
+        if (slot)
+            moves.push_back({slot, slot->get_localRotation(), Quaternion::Euler(0, 0, degrees), slot->get_anchoredPosition(), position});
+    };
+    const int32_t count = get_CellCount();
+    if (count == 3)
+    {
+        move(CenterSlot, 0, Vector2(0, 0));
+        move(LeftSlot, 5, Vector2(-320, -100));
+        move(RightSlot, -5, Vector2(320, -100));
+    }
+    else if (count == 2)
+    {
+        move(CenterSlot, 0, Vector2(225, -50));
+        move(LeftSlot, 0, Vector2(-225, -50));
+    }
+    if (!moves.empty())
+    {
+        ScreenSounds::PlayById(kSpreadSound);
+        for (float elapsed = 0; elapsed < kSpreadSeconds;)
+        {
+            co_yield nullptr;
+            elapsed += ScreenFrameTime();
+            const float k = Easing::Evaluate(kSpreadEase, std::min(elapsed / kSpreadSeconds, 1.0f));
+            for (const Move& m : moves)
+                if (m.slot)
+                {
+                    m.slot->set_localRotation(Quaternion::Slerp(m.from, m.to, k));
+                    m.slot->set_anchoredPosition(m.fromPosition + (m.toPosition - m.fromPosition) * k);
+                }
+        }
+        // Where each cell stands now, in cell order, as its slot says.
+        std::string places;
+        for (int32_t i = 0; i < count; ++i)
+            if (const OrvanEngine::Ref<OrvanEngine::RectTransform> slot = SlotFor(i))
+            {
+                const Vector2 at = slot->get_anchoredPosition();
+                float degrees = slot->get_localEulerAngles().z;
+                if (degrees > 180)
+                    degrees -= 360;
+                places += (places.empty() ? "" : ", ") + std::string("(") + std::to_string(std::lround(at.x)) + ", " + std::to_string(std::lround(at.y)) +
+                          " turned " + std::to_string(std::lround(degrees)) + ")";
+            }
+        Log("Ceremony: " + std::to_string(count) + " cells spread to " + places);
+    }
+    for (float elapsed = 0; elapsed < kSpreadPause; elapsed += ScreenFrameTime())
+        co_yield nullptr;
+    SetCellsInteractable(true);
+    m_Spread = nullptr;
 }
 
 void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> reward, bool skipChest, bool)
@@ -88,11 +251,19 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     if (m_PressTween)
         StopCoroutine(m_PressTween);
     m_PressTween = nullptr;
+    if (m_Spread)
+        StopCoroutine(m_Spread);
+    m_Spread = nullptr;
     if (Chest)
         Chest->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
     m_ShownTexts.clear();
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
         cache->LoadSheet(RewardIcons::kSheet);
+    if (get_UsesSlots())
+    {
+        ReleaseCells();
+        ResetSlots();
+    }
     const int32_t cells = get_CellCount();
     for (int32_t i = 0; i < cells; ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
@@ -115,6 +286,17 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
         if (data.Icon.IsEmpty() && data.AmountText.empty())
             continue;
         ++wanted;
+        if (get_UsesSlots())
+        {
+            // Shown at once without a chest; a chest shows them when it opens.
+            const std::string text = data.AmountText;
+            if (AddCell(std::move(data), m_SkipChest))
+            {
+                m_ShownTexts.push_back(text);
+                ++used;
+            }
+            continue;
+        }
         OrvanEngine::Ref<RewardCell> cell = GetCell(used);
         if (!cell)
             continue;
@@ -253,6 +435,15 @@ void CeremonyChestPress::OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::P
 
 void CeremonyPresenter::StartCellReveal()
 {
+    // Two or three cells spread apart: at once when shown without a chest, behind a closed
+    // chest otherwise, so that it opens on them spread.
+    const int32_t count = get_UsesSlots() ? get_CellCount() : 0;
+    if ((count == 2 || count == 3) && get_gameObject()->get_activeInHierarchy())
+    {
+        if (m_Spread)
+            StopCoroutine(m_Spread);
+        m_Spread = StartCoroutine(SpreadCellsRoutine());
+    }
     if (!m_SkipChest)
         return;
     Open();
@@ -298,9 +489,17 @@ OrvanEngine::Enumerator CeremonyPresenter::WaitForTapRoutine(float timeout)
 
 void CeremonyPresenter::ReturnToPool()
 {
+    if (m_Spread)
+        StopCoroutine(m_Spread);
+    m_Spread = nullptr;
     for (int32_t i = 0; i < get_CellCount(); ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
             SwayIcon(*cell, false);
+    if (get_UsesSlots())
+    {
+        ReleaseCells();
+        ResetSlots();
+    }
     m_Window = nullptr;
     m_Reward = nullptr;
     m_ShownTexts.clear();

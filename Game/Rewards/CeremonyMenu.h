@@ -28,6 +28,7 @@ namespace Game
 class Reward;
 class CeremonyMenu;
 class RewardCell;
+struct ItemCellData;
 struct CeremonyPreset;
 
 using CeremonyRewardQueue = std::vector<std::pair<std::shared_ptr<Reward>, bool>>;
@@ -74,15 +75,29 @@ public:
     virtual bool IsReady() const = 0;
 };
 
-// One reward on screen: its cells (children of the cell row, bound in order),
-// and the chest over them until it is opened.
+// One reward on screen: its cells and the chest over them until it is opened.
+// With its three slots the cells are pooled reward cells, the first in the
+// centre slot, the second left, the third right; two or three of them spread
+// apart once shown. Without slots they are the cell row's children, as authored.
 class CeremonyPresenter : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr const char* kNothingShownError = "Ceremony: a reward of display type ";
+    static constexpr const char* kExtraCellWarning = "Ceremony: a fourth or later cell waits in the centre slot";
+    static constexpr const char* kNoCellError = "Ceremony: the reward cell pool gave no cell of kind ";
     static constexpr int32_t kOpenSound = 13;
+    static constexpr int32_t kSpreadSound = 14;
+    static constexpr float kCellSize = 300.0f;
+    static constexpr float kLargeCellSize = 1200.0f;
+    // The spread: a pause, the slots' short move, a pause, then the cells take taps.
+    static constexpr float kSpreadPause = 0.25f;
+    static constexpr float kSpreadSeconds = 0.05f;
+    static constexpr int32_t kSpreadEase = 4;
 
     OrvanEngine::Ref<OrvanEngine::RectTransform> CellRow;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> LeftSlot;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> CenterSlot;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RightSlot;
     OrvanEngine::Ref<OrvanEngine::GameObject> Chest;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ChestButton;
 
@@ -96,6 +111,17 @@ public:
     OrvanEngine::Enumerator WaitForTapRoutine(float timeout);
     void NotifyTap() { m_TapSeen = true; }
     void ReturnToPool();
+    // A pooled cell of the data's kind in the next slot, shown or hidden; none without a
+    // pool's cell (an error names the kind).
+    OrvanEngine::Ref<RewardCell> AddCell(ItemCellData data, bool visible);
+    // Every pooled cell back to the pool, the last first.
+    void ReleaseCells();
+    // The cells take taps (and the presenter with them) or refuse them.
+    void SetCellsInteractable(bool on);
+    // The slot of the nth cell: centre, left, right, then the centre again.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> SlotFor(int32_t n) const;
+    bool get_UsesSlots() const { return bool(CenterSlot); }
+    bool get_IsSpreading() const { return bool(m_Spread); }
     // The closed chest's press looks: it grows while a finger holds it and shrinks back when the
     // finger slides off (growing again when it comes back); lifting it after a press opens the
     // chest wherever the finger is. A revealed presenter shows no pressed look.
@@ -143,7 +169,13 @@ private:
     bool m_Pressed = false;
     bool m_PressedLook = false;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_PressTween;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Spread;
     std::vector<std::string> m_ShownTexts;
+    // The pooled cells, in slot order (with slots only).
+    std::vector<OrvanEngine::Ref<RewardCell>> m_Cells;
+
+    OrvanEngine::Enumerator SpreadCellsRoutine();
+    void ResetSlots();
 };
 
 // On the chest's graphic or the window's tap control, beside its button: hands the pointer's

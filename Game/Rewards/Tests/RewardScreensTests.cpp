@@ -1826,4 +1826,176 @@ TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpener
         EXPECT_EQ(closed, 1);
     }
 }
+
+// ---- the presenter's slots ------------------------------------------------------
+
+namespace
+{
+// The window's presenter with its three slots, its cells from a keyed pool of reward cells.
+struct SlottedCeremonyWorld : CeremonyWorld
+{
+    using Pool = KeyedObjectPool<Ref<RewardCell>, int32_t>;
+    std::shared_ptr<PopupRewardCellFactory> factory = std::make_shared<PopupRewardCellFactory>();
+    std::shared_ptr<Pool> pool;
+    Ref<OrvanEngine::RectTransform> left, centre, right;
+
+    void SetUp() override
+    {
+        CeremonyWorld::SetUp();
+        pool = std::make_shared<Pool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
+        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, pool);
+        CeremonyPresenter& presenter = *window->Presenter;
+        presenter.CellRow->get_gameObject()->SetActive(false);
+        presenter.CellRow = nullptr;
+        const Ref<OrvanEngine::Transform> root = presenter.get_transform();
+        presenter.LeftSlot = left = RewardScreenChild(root, "LeftSlot");
+        presenter.CenterSlot = centre = RewardScreenChild(root, "CenterSlot");
+        presenter.RightSlot = right = RewardScreenChild(root, "RightSlot");
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
+        pool = nullptr;
+        CeremonyWorld::TearDown();
+    }
+    // Coins, gems, keys and souls, as many as asked: a cell each.
+    static std::shared_ptr<Reward> Parts(int32_t n)
+    {
+        auto r = std::make_shared<Reward>();
+        if (n > 0)
+            r->kind1Shares = {100};
+        if (n > 1)
+            r->kind2Shares = {2};
+        if (n > 2)
+            r->kind4Shares = {3};
+        if (n > 3)
+            r->kind6Shares = {4};
+        return r;
+    }
+    struct Place
+    {
+        float x, y, degrees;
+    };
+    // Each cell's slot and where that slot stands, in cell order.
+    void ExpectPlaces(const std::vector<Ref<OrvanEngine::RectTransform>>& slots, const std::vector<Place>& places)
+    {
+        const CeremonyPresenter& presenter = *window->Presenter;
+        ASSERT_EQ(presenter.get_CellCount(), static_cast<int32_t>(places.size()));
+        for (size_t i = 0; i < places.size(); ++i)
+        {
+            SCOPED_TRACE("cell " + std::to_string(i));
+            const Ref<RewardCell> cell = presenter.GetCell(static_cast<int32_t>(i));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->get_transform()->get_parent(), Ref<OrvanEngine::Transform>(slots[i].Get()));
+            const auto rect = cell->get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+            EXPECT_EQ(rect->get_sizeDelta(), OrvanEngine::Vector2(300, 300));
+            const OrvanEngine::Vector2 at = slots[i]->get_anchoredPosition();
+            EXPECT_NEAR(at.x, places[i].x, 0.01f);
+            EXPECT_NEAR(at.y, places[i].y, 0.01f);
+            float degrees = slots[i]->get_localEulerAngles().z;
+            degrees = degrees > 180 ? degrees - 360 : degrees;
+            EXPECT_NEAR(degrees, places[i].degrees, 0.01f);
+        }
+    }
+};
+} // namespace
+
+// The first cell takes the centre slot, the second the left, the third the right; two or three
+// spread apart behind the closed chest (the chest opens on them spread, and only then do they
+// take taps), one stays in the middle, and a fourth waits in the centre with a warning. The close
+// gives every cell back, and each showing reuses the cells the last gave back.
+TEST_F(SlottedCeremonyWorld, TwoOrThreeCellsSpreadFromTheirSlotsAndAFourthWaitsInTheCentre)
+{
+    struct Case
+    {
+        int32_t cells;
+        std::vector<Ref<OrvanEngine::RectTransform>> slots;
+        std::vector<Place> places;
+    };
+    const std::vector<Case> cases = {
+        {1, {centre}, {{0, 0, 0}}},
+        {2, {centre, left}, {{225, -50, 0}, {-225, -50, 0}}},
+        {3, {centre, left, right}, {{0, 0, 0}, {-320, -100, 5}, {320, -100, -5}}},
+        {4, {centre, left, right, centre}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells");
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        CeremonyInputParameters p;
+        p.Title = "Chest";
+        p.SingleReward = Parts(c.cells);
+        Open(p);
+        ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+        Frames(40);
+        const CeremonyPresenter& presenter = *window->Presenter;
+        ExpectPlaces(c.slots, c.places);
+        for (int32_t i = 0; i < presenter.get_CellCount(); ++i)
+            EXPECT_FALSE(presenter.GetCell(i)->get_gameObject()->get_activeSelf()) << "hidden behind the chest";
+        EXPECT_FALSE(presenter.get_IsSpreading());
+        window->OnTap();
+        Frames(2);
+        ASSERT_TRUE(presenter.get_IsRevealed());
+        ExpectPlaces(c.slots, c.places);
+        for (int32_t i = 0; i < presenter.get_CellCount(); ++i)
+        {
+            EXPECT_TRUE(presenter.GetCell(i)->get_gameObject()->get_activeSelf()) << "shown as the chest opens";
+            EXPECT_TRUE(presenter.GetCell(i)->get_Data().Interactable);
+        }
+        const std::vector<std::string> messages = log.Messages();
+        const auto count = [&messages](const std::string& prefix) {
+            return std::count_if(messages.begin(), messages.end(), [&prefix](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(count("Ceremony: " + std::to_string(c.cells) + " cells spread to "), c.cells == 2 || c.cells == 3 ? 1 : 0);
+        EXPECT_EQ(count(CeremonyPresenter::kExtraCellWarning), c.cells > 3 ? 1 : 0);
+        manager->CloseAllMenusAtOnce();
+        Frames(5);
+        EXPECT_EQ(presenter.get_CellCount(), 0);
+        EXPECT_EQ(pool->CountFree(0), pool->CountCreated(0)) << "every cell back in the pool";
+        EXPECT_EQ(factory->made.size(), static_cast<size_t>(c.cells)) << "the cells of the last showing reused";
+        for (const auto& slot : {left, centre, right})
+            EXPECT_EQ(slot->get_anchoredPosition(), OrvanEngine::Vector2(0, 0)) << "slots back in the middle";
+    }
+}
+
+// A queue of three cells then two: the second reward starts from slots put back (the right one
+// unturned in the middle), spreads to the two-cell places with the cells the first gave back,
+// and each reward is granted once as the window moves past it.
+TEST_F(SlottedCeremonyWorld, TheNextRewardOfAQueueSpreadsFromSlotsPutBackWithReusedCells)
+{
+    auto queue = std::make_shared<CeremonyRewardQueue>();
+    for (int32_t n : {3, 2})
+    {
+        std::shared_ptr<Reward> r = Parts(n);
+        player().rewards.push_back(r);
+        queue->emplace_back(r, false);
+    }
+    CeremonyInputParameters p;
+    p.Title = "Chests";
+    p.RewardQueue = queue;
+    p.GrantRewards = true;
+    Open(p);
+    ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    Frames(40);
+    window->OnTap();
+    Frames(2);
+    ExpectPlaces({centre, left, right}, {{0, 0, 0}, {-320, -100, 5}, {320, -100, -5}});
+    window->OnTap();
+    Frames(40);
+    EXPECT_EQ(Coins(), 100) << "the first granted as the window moved past it";
+    ASSERT_EQ(window->get_QueuedCount(), 0u);
+    ExpectPlaces({centre, left}, {{225, -50, 0}, {-225, -50, 0}});
+    EXPECT_EQ(right->get_anchoredPosition(), OrvanEngine::Vector2(0, 0));
+    EXPECT_EQ(right->get_localRotation(), OrvanEngine::Quaternion::get_identity());
+    EXPECT_EQ(factory->made.size(), 3u);
+    EXPECT_EQ(pool->CountFree(0), 1) << "the third cell waits in the pool";
+    window->OnTap();
+    for (int32_t i = 0; i < 600 && (manager->GetTopMenuId() == CeremonyMenu::kMenuId || manager->get_IsBusy()); ++i)
+        Frame();
+    EXPECT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    EXPECT_EQ(Coins(), 200);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 4);
+    EXPECT_TRUE(player().rewards.empty());
+    EXPECT_EQ(pool->CountFree(0), 3);
+}
 } // namespace Game::test
