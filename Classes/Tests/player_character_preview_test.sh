@@ -8,7 +8,10 @@
 # from the prefab) shows the preview camera's clear colour in its corners and the
 # golem's material colour, every channel darkened alike, at its middle. A tap on the
 # second panel's control (a point from the prefab, once both panels are in) closes the
-# window: top 0 and the task ends.
+# window: top 0 and the task ends. The routine's next step marks the enemy nearest the
+# hero: the marker stands on it and turns 40 degrees a second of game time (its log),
+# and the frame holds its unlit colour mixed with the floor's fog colour, one fog share
+# for every channel (the material's and the scene's colours).
 #   player_character_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -114,4 +117,59 @@ printf '{ "events": [ { "after": "Character preview: both panels in", "frame": 2
 run 2 -frames 900 -scenario "$work/tap.json" -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" -console "later 800 menu state"
 grep -qF "Tutorial: the message closed" "$work/out2" || { echo "run 2: the message task did not end"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { echo "run 2: the control did not close window 8"; grep "Menus: top" "$work/out2"; fail=1; }
+
+# Run 3: as run 2, stopped three frames into the marker's hold (its enemy may fall soon), its frame taken.
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+printf '{ "events": [ { "after": "Character preview: both panels in", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "Character preview: both panels in", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "Tutorial: a marker follows", "frame": 3, "do": "terminate" } ] }\n' \
+  "$cx" "$cy" "$cx" "$cy" > "$work/mark.json"
+run 3 -frames 900 -scenario "$work/mark.json" -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" \
+  -screenshot "$work/frame3.png"
+grep -E "^Tutorial: (a marker|the marker|no enemy)" "$work/out3"
+grep -qE "^Tutorial: a marker follows [a-z_]+ for 4.00 s" "$work/out3" || { echo "run 3: no enemy was marked"; fail=1; }
+"$python" - "$assets" "$work/frame3.png" "$W" "$H" <<'PY' || fail=1
+import json, re, sys
+import pngframe
+assets, frame, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+marker = json.load(open(assets + "/Resources/Materials/TutorialMarker.material"))["properties"]["_Color"][:3]
+scene = open(assets + "/Scenes/Floor1.scene.json").read()
+fog = [float(v) for v in re.search(r'"m_FogColor": \{ "r": ([0-9.]+), "g": ([0-9.]+), "b": ([0-9.]+)', scene).groups()]
+w, h, bpp, rows = pngframe.read_rows(frame, (W, H))
+# Fogged: fog + f (marker - fog), one f in (0, 1] for every channel (red and blue, where the two
+# differ most, tell f). Pixels under the translucent bars, shadows and sparks are not counted.
+found, near = 0, 0
+for y in range(H):
+    row = rows[y]
+    for x in range(W):
+        p = [row[x * bpp + k] / 255.0 for k in range(3)]
+        if not (p[0] > 0.4 and p[2] > 0.4 and p[1] < 0.1):
+            continue
+        near += 1
+        f = sum((p[k] - fog[k]) / (marker[k] - fog[k]) for k in (0, 2)) / 2
+        if 0 < f <= 1.0 and all(abs(p[k] - (fog[k] + f * (marker[k] - fog[k]))) <= 2.5 / 255 for k in range(3)):
+            found += 1
+print("pixels of the fogged marker colour: %d (of %d magenta ones)" % (found, near))
+sys.exit(0 if found >= 200 else 1)
+PY
+"$python" - "$work/out3" <<'PY' || fail=1
+import re, sys
+line = next((l for l in open(sys.argv[1]) if l.startswith("Tutorial: the marker turned")), None)
+if line is None:
+    sys.exit(0)  # stopped while it held: the hold's end is not in this run
+m = re.match(r"Tutorial: the marker turned ([-0-9.]+) degrees in ([0-9.]+) s of game time, at \(([-0-9.]+), ([-0-9.]+)\) on \S+ at \(([-0-9.]+), ([-0-9.]+)\)", line)
+turned, seconds = float(m.group(1)), float(m.group(2))
+if abs((turned - 40 * seconds + 180) % 360 - 180) > 0.1 or m.group(3, 4) != m.group(5, 6):
+    print("run 3: " + line.strip()); sys.exit(1)
+PY
+# Run 2 ran the hold to its end: the marker stood on its enemy and turned at 40 degrees a second.
+"$python" - "$work/out2" <<'PY' || fail=1
+import re, sys
+line = next((l for l in open(sys.argv[1]) if l.startswith("Tutorial: the marker turned")), "")
+m = re.match(r"Tutorial: the marker turned ([-0-9.]+) degrees in ([0-9.]+) s of game time, at \(([-0-9.]+), ([-0-9.]+)\) on \S+ at \(([-0-9.]+), ([-0-9.]+)\)", line)
+if not m:
+    print("run 2: the marker's hold did not end: " + line.strip()); sys.exit(1)
+turned, seconds = float(m.group(1)), float(m.group(2))
+print("run 2: turned %.2f in %.2f s against %.2f; at (%s, %s), its enemy at (%s, %s)" % ((turned, seconds, 40 * seconds) + m.group(3, 4, 5, 6)))
+if not 0 < seconds <= 4.0 or abs((turned - 40 * seconds + 180) % 360 - 180) > 0.1 or m.group(3, 4) != m.group(5, 6):
+    sys.exit(1)
+PY
 exit $fail

@@ -21,7 +21,22 @@ OrvanEngine::Ref<OrvanEngine::Transform> MarkerTargetTransform(const std::shared
 }
 } // namespace
 
-void TutorialTargetMarker::Awake() { m_CachedTransform = get_transform(); }
+void TutorialTargetMarker::Awake()
+{
+    m_CachedTransform = get_transform();
+    TakeOwnRenderers();
+}
+
+void TutorialTargetMarker::TakeOwnRenderers()
+{
+    // A prefab that lists no renderers draws with all of its own.
+    if (!Renderers || Renderers->Count() == 0)
+    {
+        Renderers = OrvanEngine::New<OrvanEngine::List<OrvanEngine::Ref<OrvanEngine::Renderer>>>();
+        for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+            Renderers->Add(renderer);
+    }
+}
 
 void TutorialTargetMarker::Setup(const std::shared_ptr<Character>& target, int32_t value, const OrvanEngine::Ref<OrvanEngine::Material>& material)
 {
@@ -32,6 +47,7 @@ void TutorialTargetMarker::Setup(const std::shared_ptr<Character>& target, int32
         m_CachedTransform->set_position(at->get_position());
     m_CachedTransform->set_rotation(OrvanEngine::Quaternion::get_identity());
     m_Value = value;
+    TakeOwnRenderers();
     if (Renderers)
         for (int32_t i = 0; i < Renderers->Count(); ++i)
             if (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer = (*Renderers)[i])

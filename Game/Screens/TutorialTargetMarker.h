@@ -23,6 +23,7 @@ class TutorialTargetMarker : public OrvanEngine::MonoBehaviour
 public:
     static constexpr float kDegreesPerSecond = 40.0f;
 
+    // None or empty in the prefab: every renderer of the marker's own objects.
     OrvanEngine::Ref<OrvanEngine::List<OrvanEngine::Ref<OrvanEngine::Renderer>>> Renderers;
 
     const OrvanEngine::Ref<OrvanEngine::Transform>& get_CachedTransform() const { return m_CachedTransform; }
@@ -56,6 +57,8 @@ public:
     };
 
 private:
+    void TakeOwnRenderers();
+
     OrvanEngine::Ref<OrvanEngine::Transform> m_CachedTransform;
     int32_t m_Value = 0;
     std::weak_ptr<Character> m_Target;

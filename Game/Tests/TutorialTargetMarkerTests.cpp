@@ -1,11 +1,15 @@
 // The tutorial's target marker: placed on its character, following it and turning
-// with game time, inert without a character, made inactive by its pool factory.
+// with game time, inert without a character, made inactive by its pool factory; the
+// step's choice of the enemy it marks.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Screens/TutorialTargetMarker.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -113,5 +117,49 @@ TEST_F(MarkerWorld, ThePoolFactoryMakesMarkersInactiveAndTakesThemBack)
     pooled.Recycle(m);
     EXPECT_FALSE(m->get_gameObject()->get_activeSelf());
 }
+TEST_F(MarkerWorld, TheStepMarksTheLivingEnemyNearestTheHeroOnTheGround)
+{
+    struct NoStatus final : IStatusWatcher
+    {
+        bool IsAffected(const Character&) override { return false; }
+    };
+    ServiceRegistry::set_StatusWatcher(std::make_shared<NoStatus>());
+    Battlefield field;
+    const auto put = [&](const char* name, OrvanEngine::Vector3 at, bool heroSide) {
+        auto c = std::make_shared<Character>();
+        c->PrototypeName = name;
+        c->IsHero = heroSide;
+        OrvanEngine::Ref<OrvanEngine::GameObject> body = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        c->Mover = body->AddComponent<CharacterMover>();
+        body->get_transform()->set_position(at);
+        field.characters.push_back(c);
+        return c;
+    };
+    const std::shared_ptr<Character> hero = put("hero", OrvanEngine::Vector3(0, 0, 0), true);
+    put("companion", OrvanEngine::Vector3(0.5f, 0, 0), true);
+    const std::shared_ptr<Character> rat = put("rat", OrvanEngine::Vector3(3, 0, 4), false);
+    // High above the hero: the ground distance counts, so it is 4.5 away, behind the imp.
+    const std::shared_ptr<Character> bat = put("bat", OrvanEngine::Vector3(0, 9, 4.5f), false);
+    const std::shared_ptr<Character> imp = put("imp", OrvanEngine::Vector3(-4, 0, 0), false);
+    const std::shared_ptr<Character> fallen = put("fallen", OrvanEngine::Vector3(1, 0, 1), false);
+    fallen->IsDead = true;
+    // A second imp as near as the first: the first of equals stays.
+    put("imp2", OrvanEngine::Vector3(4, 0, 0), false);
+    auto bodiless = std::make_shared<Character>();
+    field.characters.push_back(bodiless);
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, hero.get()), imp);
+    imp->IsDead = true;
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, hero.get())->PrototypeName, "imp2");
+    field.characters.pop_back();
+    field.characters.erase(field.characters.end() - 1);
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, hero.get()), bat);
+    bat->IsDead = true;
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, hero.get()), rat);
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, nullptr), nullptr) << "no hero";
+    hero->IsDead = true;
+    EXPECT_EQ(MarkTargetTask::FindTarget(field, hero.get()), nullptr) << "a fallen hero";
+    ServiceRegistry::Clear(GameService::StatusWatcher);
+}
+
 } // namespace
 } // namespace Game

@@ -85,6 +85,13 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> TutorialRunner::Create(const OrvanE
 
 TutorialRunner* TutorialRunner::Current() { return dynamic_cast<TutorialRunner*>(Ui::ServiceRegistry::GetObject(Ui::UiService::TutorialPlayer).Get()); }
 
+TutorialRunner::MarkerPool& TutorialRunner::GetMarkerPool(const char* prefabPath)
+{
+    if (!m_Markers)
+        m_Markers = std::make_unique<MarkerPool>(std::make_shared<TutorialTargetMarker::PoolFactory>(prefabPath, 0), 1, PoolGrowth::AddOne, false);
+    return *m_Markers;
+}
+
 void TutorialRunner::Enqueue(OrvanEngine::Enumerator routine, std::string name)
 {
     if (routine)

@@ -13,6 +13,8 @@
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Generic/ObjectPool.h"
+#include "Game/Screens/TutorialTargetMarker.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -91,6 +93,10 @@ public:
     // The console's "timedboost start|stop": the gameplay scene's timed boost.
     static constexpr const char* kTimedBoostWord = "timedboost";
 
+    // The markers steps put on characters of the scene, made from the prefab on first use.
+    using MarkerPool = ObjectPool<OrvanEngine::Ref<TutorialTargetMarker>>;
+    MarkerPool& GetMarkerPool(const char* prefabPath);
+
 private:
     struct Pending
     {
@@ -112,6 +118,7 @@ private:
     // start (its first step) leaves no handle behind.
     int32_t m_QueuedGeneration = 0, m_DirectGeneration = 0;
     int32_t m_QueuedEnded = 0, m_DirectEnded = 0;
+    std::unique_ptr<MarkerPool> m_Markers;
 };
 
 namespace tutorial_runner_detail

@@ -1,6 +1,7 @@
 #include "Game/Tutorials/TutorialTasks.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -24,6 +25,11 @@
 #include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
@@ -421,6 +427,112 @@ void ShowMessagePopupTask::FromPayload(const MessagePayload& payload)
     EnableInput = payload.GetBool(kEnableInputKey);
     KeepSideButtonsHidden = payload.GetBool(kKeepSideButtonsHiddenKey);
     CloseMenusFirst = payload.GetBool(kCloseMenusFirstKey);
+}
+
+// ---- the target marker ---------------------------------------------------------
+
+std::shared_ptr<Character> MarkTargetTask::FindTarget(const Battlefield& field, Character* hero)
+{
+    if (!hero || hero->IsDead)
+        return nullptr;
+    const OrvanEngine::Vector3 from = hero->GetPosition();
+    std::shared_ptr<Character> best;
+    float bestDistance = 0.0f;
+    for (const CharacterRef& c : field.characters)
+    {
+        if (!c || !c->Mover || !Battlefield::IsEligibleEnemy(*hero, *c))
+            continue;
+        const OrvanEngine::Vector3 at = c->GetPosition();
+        const float dx = at.x - from.x, dz = at.z - from.z;
+        const float distance = dx * dx + dz * dz;
+        // The first of equals stays.
+        if (!best || distance < bestDistance)
+        {
+            best = c;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+namespace
+{
+// The marker goes back to its pool however the step ends, a stopped routine included.
+struct MarkerLease
+{
+    OrvanEngine::Ref<TutorialRunner> runner;
+    OrvanEngine::Ref<TutorialTargetMarker> marker;
+    MarkerLease(OrvanEngine::Ref<TutorialRunner> r, OrvanEngine::Ref<TutorialTargetMarker> m) : runner(std::move(r)), marker(std::move(m)) {}
+    MarkerLease(const MarkerLease&) = delete;
+    MarkerLease& operator=(const MarkerLease&) = delete;
+    ~MarkerLease()
+    {
+        if (runner && marker)
+            runner->GetMarkerPool(MarkTargetTask::kPrefabPath).Release(marker);
+    }
+};
+
+std::string MarkerNumber(float v, int digits = 2)
+{
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(digits);
+    out << v;
+    return out.str();
+}
+} // namespace
+
+OrvanEngine::Enumerator MarkTargetTask::Execute()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    Character* hero = model && model->get_Player() ? model->get_Player()->get_ActiveCharacter() : nullptr;
+    TutorialRunner* runner = TutorialRunner::Current();
+    const std::shared_ptr<Character> target = floor && floor->battlefield ? FindTarget(*floor->battlefield, hero) : nullptr;
+    if (!target || !runner)
+    {
+        Log("Tutorial: no enemy to mark");
+        co_return;
+    }
+    const std::string path = Material.value_or(std::string());
+    const OrvanEngine::Ref<OrvanEngine::Material> material = path.empty() ? nullptr : OrvanEngine::Resources::Load<OrvanEngine::Material>(path);
+    if (!material)
+    {
+        LogWarning("Tutorial: no marker material '" + path + "'");
+        co_return;
+    }
+    const MarkerLease lease(OrvanEngine::RefTo(runner), runner->GetMarkerPool(kPrefabPath).Get());
+    lease.marker->get_gameObject()->SetActive(true);
+    lease.marker->Setup(target, Value, material);
+    // Not finite or out of range: the longest hold.
+    const float seconds = Seconds > 0.0f && Seconds <= kMaxSeconds ? Seconds : kMaxSeconds;
+    Log("Tutorial: a marker follows " + target->PrototypeName + " for " + MarkerNumber(seconds) + " s");
+    float held = 0.0f, gameTime = 0.0f;
+    while (held < seconds && !target->IsDead && lease.marker)
+    {
+        co_yield nullptr;
+        held += OrvanEngine::Time::get_unscaledDeltaTime();
+        gameTime += OrvanEngine::Time::get_deltaTime();
+    }
+    if (!lease.marker)
+        co_return;
+    const OrvanEngine::Vector3 at = lease.marker->get_CachedTransform()->get_position();
+    const OrvanEngine::Vector3 on = target->GetPosition();
+    Log("Tutorial: the marker turned " + MarkerNumber(lease.marker->get_CachedTransform()->get_eulerAngles().y) + " degrees in " + MarkerNumber(gameTime, 3) +
+        " s of game time, at (" + MarkerNumber(at.x) + ", " + MarkerNumber(at.z) + ") on " + target->PrototypeName + " at (" + MarkerNumber(on.x) + ", " +
+        MarkerNumber(on.z) + ")" + (target->IsDead ? ", which fell" : ""));
+}
+
+std::shared_ptr<MessagePayload> MarkTargetTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithString(kMaterialKey, Material).WithFloat(kSecondsKey, Seconds).WithInt(kValueKey, Value).Build();
+}
+
+void MarkTargetTask::FromPayload(const MessagePayload& payload)
+{
+    Material = payload.GetString(kMaterialKey);
+    Seconds = payload.GetFloat(kSecondsKey);
+    Value = payload.GetInt(kValueKey);
 }
 
 void RegisterTutorialRoutineMessages()

@@ -2,8 +2,9 @@
 // The routine data's own tasks and requirements: the guided step that points at
 // a button and waits for its clicks, the HUD's steps, the player's tutorial flag,
 // a message in window 8, and the requirements on the level in play and on a
-// screen element's state.
+// screen element's state; the marker put on the enemy nearest to the hero.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Game/Gameplay/Floors/FloorPhase.h"
@@ -12,6 +13,9 @@
 
 namespace Game
 {
+class Battlefield;
+class Character;
+
 GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
 GAME_ENUM(ModeActivity, "Game.ModeActivity", false, GAME_MODE_ACTIVITY)
 
@@ -261,6 +265,32 @@ public:
     // The text the window shows: the key's text; in Arabic without the line-break marker
     // and the line feeds at its ends.
     static std::string BuildText(const std::string& text, bool arabic);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Puts a pooled marker on the floor's enemy nearest to the active hero for a while: it
+// follows the enemy and turns, drawn with the named material; it goes back to its pool
+// when the time is up or the enemy falls. No hero or no enemy: nothing is marked.
+class MarkTargetTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.MarkTargetTask")
+    static constexpr const char* kMaterialKey = "material";
+    static constexpr const char* kSecondsKey = "seconds";
+    static constexpr const char* kValueKey = "value";
+    static constexpr const char* kPrefabPath = "Prefabs/TutorialMarker";
+    // Held at most this long, whatever the data asks.
+    static constexpr float kMaxSeconds = 60.0f;
+    MarkTargetTask() = default;
+    MarkTargetTask(NullableText material, float seconds, int32_t value) : Material(std::move(material)), Seconds(seconds), Value(value) {}
+    NullableText Material;
+    float Seconds = 0.0f;
+    int32_t Value = 0;
+
+    // The living enemy of the hero nearest to it on the field; none without a hero.
+    static std::shared_ptr<Character> FindTarget(const Battlefield& field, Character* hero);
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;

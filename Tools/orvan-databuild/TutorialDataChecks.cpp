@@ -187,6 +187,29 @@ bool CheckMessagePopupTask(const rapidjson::Value& p, const std::string& field, 
     }
     return true;
 }
+
+// A marker's material must be a material under Resources and its hold a time the task keeps
+// (above 0, at most a minute), or the step marks nothing or holds its marker longer than asked.
+bool CheckMarkTargetTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    std::string material;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "material" && e.HasMember("value") && e["value"].IsString())
+                material = e["value"].GetString();
+    if (material.empty())
+        return TutorialRefuse(reason, field + ".strings", "a marker material is needed");
+    if (!resourcesRoot.empty() && (material.find("..") != std::string::npos || !std::filesystem::is_regular_file(resourcesRoot + "/" + material + ".material")))
+        return TutorialRefuse(reason, field + ".strings", "no material '" + material + "' under Resources");
+    double seconds = 0.0;
+    if (p.HasMember("floats") && p["floats"].IsArray())
+        for (const rapidjson::Value& e : p["floats"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "seconds" && e.HasMember("value") && e["value"].IsNumber())
+                seconds = e["value"].GetDouble();
+    if (!(seconds > 0.0 && seconds <= 60.0))
+        return TutorialRefuse(reason, field + ".floats", "the marker's seconds must be above 0 and at most 60");
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -219,6 +242,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowMessagePopupTask" &&
                     !CheckMessagePopupTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

@@ -38,7 +38,8 @@
     X(RunActiveRequirement, "Game.RunActiveRequirement")            \
     X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement") \
     X(CloseAllMenusTask, "Game.CloseAllMenusTask")                  \
-    X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask")
+    X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask") \
+    X(MarkTargetTask, "Game.MarkTargetTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -150,6 +150,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Routine == NullableText("intro.first_floor");
          }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
+        {Obj(New<MarkTargetTask>(std::string("Materials/TutorialMarker"), 2.5f, 3).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<MarkTargetTask*>(o);
+             return m && m->Material == NullableText("Materials/TutorialMarker") && m->Seconds == 2.5f && m->Value == 3;
+         }},
         {Obj([] {
              auto m = New<ShowMessagePopupTask>(std::string("tutorial.golem.warning"), std::string("golem_boss"));
              m->TextSource = MessageTextSource::RandomCatalogEntry;

@@ -87,6 +87,40 @@ TEST(TutorialDataChecks, AMessageTaskIsRefusedForATextKeyALanguageTableLacksOrAP
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AMarkerTaskIsRefusedForAMaterialResourcesLackOrAHoldOutsideAMinute)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("marker-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Materials");
+    std::ofstream(root / "Materials" / "Marker.material") << R"({"shader": "Unlit/Color"})";
+    const auto task = [](const std::string& strings, const std::string& seconds) {
+        return R"({"type": "Game.MarkTargetTask", "strings": [)" + strings + R"(], "floats": [{"key": "seconds", "value": )" + seconds + "}]}";
+    };
+    const std::string marker = R"({"key": "material", "value": "Materials/Marker"})";
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {task(marker, "4"), ""},
+        {task(marker, "60"), ""},
+        {task(marker, "0"), "field routines[0].tasks[0].floats: the marker's seconds must be above 0 and at most 60"},
+        {task(marker, "-1"), "field routines[0].tasks[0].floats: the marker's seconds must be above 0 and at most 60"},
+        {task(marker, "60.5"), "field routines[0].tasks[0].floats: the marker's seconds must be above 0 and at most 60"},
+        {task("", "4"), "field routines[0].tasks[0].strings: a marker material is needed"},
+        {task(R"({"key": "material", "value": "Materials/Missing"})", "4"), "field routines[0].tasks[0].strings: no material 'Materials/Missing' under Resources"},
+        {task(R"({"key": "material", "value": "../Materials/Marker"})", "4"), "field routines[0].tasks[0].strings: no material '../Materials/Marker' under Resources"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
