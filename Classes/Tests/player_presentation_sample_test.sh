@@ -19,6 +19,14 @@
 #   two fingers at (160, 400) and (260, 400), the second turned a quarter counter-clockwise to
 #     (160, 300): rotation -90 degrees (clockwise is positive), the pan's end (the fingers'
 #     mean) 50 points, 100 pixels, above the first finger;
+#   the fighter's animation player (legacy clips Idle, Run, Attack, Hit): idle at start (its
+#     default loop already at full weight); the up arrow held runs (a blend of 0 s: Run at 1 in
+#     the same frame), released idles again (the blend starts from Run 1); the right arrow
+#     attacks (0.9 s, a 0.1 s blend, held at full weight 0.8 x 0.9 s), a second right arrow in
+#     the attack does nothing, the left arrow restarts it by force; it ends in the first update
+#     with more than 0.72 s at full weight (worked out below from the frame time it logs), and
+#     idle blends in from Attack 1; the down arrow holds Hit at 0.5 s with speed 0, its blend
+#     the duration 0.45 s, ending after 0.8 x 0.45 s at full weight;
 # and the sample's title, upper-cased for the device's language, English then
 # Turkish (a bundle of its own with the device file).
 #   player_presentation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -31,7 +39,7 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/PresentationSample.scene
 fail=0
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 400 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 480 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out1"; echo "run 1: exit status $status"; fail=1; }
 check_run_errors 1
@@ -39,17 +47,41 @@ ppc=$(sed -n "s/^PresentationSample: \\([0-9.]*\\) pixels per cm, screen $SCREEN
 [ "$ppc" = "128.34647" ] || { echo "run 1: pixels per cm '$ppc', expected 128.34647 (0 dpi)"; fail=1; }
 velocity=$("$python" -c "print('%.2f' % ((100 / 128.34647) / (2 / 60)))")
 cm=$("$python" -c "print('%.3f' % (100 / 128.34647))")
+step=$(sed -n 's/^PresentationSample: fighter steps \([0-9.]*\) s$/\1/p' "$work/out1")
+[ -n "$step" ] || { echo "run 1: no fighter step line"; fail=1; step=0.033333; }
+# Updates from an action's start to its end: the blend done (progress 1), then the hold counted.
+action_frames() {
+  "$python" -c "
+import sys
+blend, hold, dt = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+k, elapsed, held = 0, 0.0, 0.0
+while True:
+    k += 1
+    p = 1.0 if blend == 0 else min(elapsed / blend, 1.0)
+    if abs(p - 1.0) < 1e-5:
+        if held > hold:
+            break
+        held += dt
+    elapsed += dt
+print(k)" "$@"
+}
+attack_frames=$(action_frames 0.1 0.72 "$step")
+hit_frames=$(action_frames 0.45 0.36 "$step")
 button_x=$("$python" -c "print('%.1f' % (40 * $SCREEN_W / 320))")
 button_y=$("$python" -c "print('%.1f' % (20 * $SCREEN_H / 180))")
-got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | tr '\n' '|')
-want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
+got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | grep -v 'fighter steps' | tr '\n' '|')
+want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: loop 1, weights Idle 1.000 Run 0.000 Attack 0.000 Hit 0.000|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
 PresentationSample: angle swipe up at 90.0 degrees over $cm cm|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\
 PresentationSample: long press released|PresentationSample: tap count 1|PresentationSample: pan ended after 200.0 0.0 pixels|\
 PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png $SCREEN_W x $SCREEN_H|\
 PresentationSample: rotation 0.0 degrees|PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|\
 PresentationSample: area entered|PresentationSample: tap count 1|PresentationSample: area exited|\
-PresentationSample: tap count 1|PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: rotation -90.0 degrees|"
+PresentationSample: tap count 1|PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: rotation -90.0 degrees|\
+PresentationSample: loop 2, weights Idle 0.000 Run 1.000 Attack 0.000 Hit 0.000|PresentationSample: loop 1, weights Idle 0.000 Run 1.000 Attack 0.000 Hit 0.000|\
+PresentationSample: action 1 started|PresentationSample: action 1 started|PresentationSample: action 1 ended after $attack_frames frames|\
+PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 1.000 Hit 0.000|PresentationSample: action 2 started, time 0.500 speed 0.000|\
+PresentationSample: action 2 ended after $hit_frames frames|PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 0.000 Hit 1.000|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
 shot="$work/bundle/Data/PresentationSample.png"
 if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1

@@ -1,6 +1,7 @@
 #include "Game/Presentation/PresentationClasses.h"
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
@@ -28,6 +29,13 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Update", &GestureManager::Update)
         .Method("OnApplicationQuit", &GestureManager::OnApplicationQuit)
         .Method("OnDestroy", &GestureManager::OnDestroy);
+    img.Class<AnimationPlayer>("Game", "AnimationPlayer")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &AnimationPlayer::Awake)
+        .Method("OnEnable", &AnimationPlayer::OnEnable)
+        .Method("OnDisable", &AnimationPlayer::OnDisable)
+        .Method("Update", &AnimationPlayer::Update);
+    img.Class<SampleFighterPlayer>("Game", "SampleFighterPlayer").Base<AnimationPlayer>();
     img.Class<PresentationSample>("Game", "PresentationSample")
         .Base<MonoBehaviour>()
         .Method("Start", &PresentationSample::Start)

@@ -1,0 +1,79 @@
+// The legacy animation player's configuration helpers and its refusals: what a
+// subclass builds its tables from, without the engine's animation module.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Presentation/Animation/AnimationPlayer.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+struct AnimationPlayerWorld : GameWorld
+{
+};
+
+TEST_F(AnimationPlayerWorld, ConfigEntriesWithoutClipsWarnButStayAndALaterKeyReplacesTheEarlier)
+{
+    ScriptLogCapture log;
+    const std::vector<LoopAnimationEntry> loops{{1, {}, 1.0f}, {2, {}, 1.5f}, {1, {}, 2.0f}};
+    const auto loopConfigs = AnimationPlayer::BuildLoopConfigs(loops, 0.25f);
+    ASSERT_EQ(loopConfigs.size(), 2u);
+    EXPECT_TRUE(loopConfigs.at(1).clipNames.empty());
+    EXPECT_FLOAT_EQ(loopConfigs.at(2).blendTime, 0.25f);
+    EXPECT_EQ(MessagesWith(log, "has no clips").size(), 3u);
+    EXPECT_EQ(AnimationPlayer::FindLoopEntry(1, loops)->speed, 1.0f) << "the first entry of the key";
+    EXPECT_EQ(AnimationPlayer::FindLoopEntry(7, loops), nullptr);
+
+    const std::vector<ActionAnimationEntry> actions{{3, {}, 0.2f, 0.5f}, {3, {}, 0.3f, 0.6f}};
+    const auto actionConfigs = AnimationPlayer::BuildActionConfigs(actions, 0.4f);
+    ASSERT_EQ(actionConfigs.size(), 1u);
+    EXPECT_FLOAT_EQ(actionConfigs.at(3).blendTime, 0.3f);
+    EXPECT_FLOAT_EQ(actionConfigs.at(3).holdFactor, 0.6f);
+    EXPECT_FLOAT_EQ(actionConfigs.at(3).maxDelay, 0.4f);
+}
+
+// A player over a model without animations, its tables from the subclass.
+class TablePlayer : public AnimationPlayer
+{
+protected:
+    std::map<int32_t, LoopConfig> GetLoopConfigs() override { return {{2, LoopConfig{{}, 0.0f}}}; }
+    std::map<int32_t, ActionConfig> GetActionConfigs() override { return {{5, ActionConfig{{}, 0.1f, 0.8f, 0.0f}}}; }
+};
+
+void RegisterTablePlayer()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameAnimationPlayerTest.dll");
+    img.Class<TablePlayer>("Game.Test", "TablePlayer").Base<AnimationPlayer>();
+}
+
+TEST_F(AnimationPlayerWorld, UnknownActionsWarnAndATableWithoutTheDefaultLoopStillEnables)
+{
+    RegisterTablePlayer();
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Model");
+    ScriptLogCapture log;
+    // Added to an active object: woken and enabled at once.
+    OrvanEngine::Ref<TablePlayer> player = go->AddComponent<TablePlayer>();
+    EXPECT_EQ(MessagesWith(log, "no default loop 1").size(), 1u);
+    EXPECT_TRUE(player->HasLoop(2));
+    EXPECT_TRUE(player->HasActionKey(5));
+    EXPECT_FALSE(player->HasAction(5)) << "no clips";
+    player->PlayAction(9, false, 1.0f, 0, -1.0f);
+    EXPECT_EQ(MessagesWith(log, "no action 9").size(), 1u);
+    EXPECT_EQ(player->get_CurrentAction(), 0);
+    EXPECT_FLOAT_EQ(player->get_Progress(), 1.0f) << "a blend of 0 s is done";
+    player->RestartBlend(0.5f);
+    EXPECT_FLOAT_EQ(player->get_Progress(), 0.0f);
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+} // namespace
+} // namespace Game::test
