@@ -15,7 +15,9 @@
 #     heard the fingers on one line, 0 degrees;
 #   a tap at (10, 560), pixels (20, 16): inside the button of design (0, 0, 40, 20), which
 #     scales by (W / 320, H / 180) to x 0..80, y 0..126.2 pixels; a tap at (300, 560) inside the
-#     touch area of the bottom-right corner: entered, then exited as it lifts;
+#     touch area of the bottom-right corner: entered, then exited as it lifts; the button
+#     switches the lamp's toggle on (its first clip, Spin, plays alone) and, pressed again at the
+#     end, off (its second, Step);
 #   two fingers at (160, 400) and (260, 400), the second turned a quarter counter-clockwise to
 #     (160, 300): rotation -90 degrees (clockwise is positive), the pan's end (the fingers'
 #     mean) 50 points, 100 pixels, above the first finger;
@@ -76,12 +78,14 @@ PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap cou
 PresentationSample: long press released|PresentationSample: tap count 1|PresentationSample: pan ended after 200.0 0.0 pixels|\
 PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png $SCREEN_W x $SCREEN_H|\
 PresentationSample: rotation 0.0 degrees|PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|\
+PresentationSample: lamp on, Spin playing, Step stopped|\
 PresentationSample: area entered|PresentationSample: tap count 1|PresentationSample: area exited|\
 PresentationSample: tap count 1|PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: rotation -90.0 degrees|\
 PresentationSample: loop 2, weights Idle 0.000 Run 1.000 Attack 0.000 Hit 0.000|PresentationSample: loop 1, weights Idle 0.000 Run 1.000 Attack 0.000 Hit 0.000|\
 PresentationSample: action 1 started|PresentationSample: action 1 started|PresentationSample: action 1 ended after $attack_frames frames|\
 PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 1.000 Hit 0.000|PresentationSample: action 2 started, time 0.500 speed 0.000|\
-PresentationSample: action 2 ended after $hit_frames frames|PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 0.000 Hit 1.000|"
+PresentationSample: action 2 ended after $hit_frames frames|PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 0.000 Hit 1.000|\
+PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|PresentationSample: lamp off, Spin stopped, Step playing|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
 shot="$work/bundle/Data/PresentationSample.png"
 if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1

@@ -1,6 +1,7 @@
 #include "Game/Presentation/PresentationClasses.h"
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
@@ -36,6 +37,7 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &AnimationPlayer::OnDisable)
         .Method("Update", &AnimationPlayer::Update);
     img.Class<SampleFighterPlayer>("Game", "SampleFighterPlayer").Base<AnimationPlayer>();
+    img.Class<AnimationToggle>("Game", "AnimationToggle").Base<MonoBehaviour>().Method("Awake", &AnimationToggle::Awake);
     img.Class<PresentationSample>("Game", "PresentationSample")
         .Base<MonoBehaviour>()
         .Method("Start", &PresentationSample::Start)

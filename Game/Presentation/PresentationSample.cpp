@@ -5,11 +5,13 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Effects/ScreenshotUtil.h"
 #include "Game/Presentation/PresentationCommands.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Time.h"
 
@@ -81,6 +83,7 @@ void PresentationSample::Start()
         const ScaledRect& f = b.defaultFrame;
         Log("PresentationSample: button pressed, frame x " + SampleNumber(f.x, "%.1f") + ".." + SampleNumber(f.get_Right(), "%.1f") + " y " +
             SampleNumber(f.y, "%.1f") + ".." + SampleNumber(f.get_Top(), "%.1f"));
+        ToggleLamp();
     });
     m_Area = std::make_shared<TouchAreaRecognizer>(280, 0, 40, 20);
     m_Area->entered.Add([](TouchAreaRecognizer&) { Log("PresentationSample: area entered"); });
@@ -89,6 +92,23 @@ void PresentationSample::Start()
     for (const GestureRecognizerRef& r : m_All)
         GestureManager::AddRecognizer(r);
     (void)manager;
+}
+
+// The button switches the lamp's look: its first clip on, its second off.
+void PresentationSample::ToggleLamp()
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> lamp = OrvanEngine::GameObject::Find("Lamp");
+    const OrvanEngine::Ref<AnimationToggle> toggle = lamp == nullptr ? nullptr : lamp->GetComponent<AnimationToggle>();
+    const OrvanEngine::Ref<OrvanEngine::Animation> animation = lamp == nullptr ? nullptr : lamp->GetComponent<OrvanEngine::Animation>();
+    if (toggle == nullptr || animation == nullptr)
+        return;
+    const bool on = !toggle->get_LastState().value_or(false);
+    toggle->SetState(on);
+    std::string text = std::string("PresentationSample: lamp ") + (on ? "on" : "off");
+    for (const std::string& name : toggle->get_ClipNames())
+        if (const OrvanEngine::Ref<OrvanEngine::AnimationState> s = animation->get_Item(OrvanEngine::MakeString(name)))
+            text += ", " + name + (s->get_enabled() ? " playing" : " stopped");
+    Log(text);
 }
 
 void PresentationSample::OnDestroy()

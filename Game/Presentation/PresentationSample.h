@@ -1,8 +1,8 @@
 #pragma once
 // The presentation kit's sample scene: a gesture manager with swipe, angle
 // swipe, tap, long-press, pan, pinch and rotation recognizers, a button in the
-// bottom-left corner and a touch area in the bottom-right one, whose results
-// are logged, and the sample title upper-cased for the text language.
+// bottom-left corner (it switches the lamp's look) and a touch area in the
+// bottom-right one, whose results are logged, and the sample title upper-cased for the text language.
 #include <memory>
 #include <vector>
 
@@ -17,6 +17,7 @@ public:
     static constexpr const char* kScreenshotName = "PresentationSample.png";
     void Start();
     void OnDestroy();
+    static void ToggleLamp();
 
 private:
     std::shared_ptr<SwipeRecognizer> m_Swipe;
