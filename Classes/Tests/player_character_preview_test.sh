@@ -6,7 +6,8 @@
 # literal from the language table, upper-cased) and the warning where the prefab puts
 # them (the warning on the first panel, slid in); the preview's picture (its rectangle
 # from the prefab) shows the preview camera's clear colour in its corners and the
-# golem's material colour, every channel darkened alike, at its middle. A tap on the
+# golem's material colour, every channel darkened alike, at its middle (drawn with the menu
+# copy of its material: the manager's template, its own colour kept). A tap on the
 # second panel's control (a point from the prefab, once both panels are in) closes the
 # window: top 0 and the task ends. The routine's next step marks the enemy nearest the
 # hero: the marker stands on it and turns 40 degrees a second of game time (its log),
@@ -81,6 +82,7 @@ grep -qF "Tutorial: on-demand routine ondemand.golem_warning plays" "$work/out1"
 golem=$(text character.golem_boss.name | tr '[:lower:]' '[:upper:]')
 grep -qF "Character preview: $golem, \"$warning\"" "$work/out1" || { echo "run 1: the window did not preview the golem ($golem) with \"$warning\""; fail=1; }
 grep -qF "Character preview: both panels in" "$work/out1" || { echo "run 1: the panels did not come in"; fail=1; }
+grep -qE "^Menus: the CharacterPreviewView draws [0-9]+ menu materials?$" "$work/out1" || { echo "run 1: the preview's model kept the shared materials"; fail=1; }
 grep -qF "Menus: top 8 content 0 busy false" "$work/out1" || { echo "run 1: window 8 is not on top"; fail=1; }
 "$python" - "$assets" "$work/frame1.png" "$W" "$H" "$px0" "$py0" "$px1" "$py1" <<'PY' || fail=1
 import json, sys

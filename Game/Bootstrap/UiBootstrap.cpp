@@ -357,6 +357,9 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         manager->get_transform()->set_localPosition(OrvanEngine::Vector3(0, 200, 0));
         ServiceRegistry::set_MenuManager(manager);
         PublishMenuServices();
+        // Characters shown in menus are drawn with copies that take the manager's template.
+        if (const std::shared_ptr<MaterialSwapper> swapper = ServiceRegistry::Get<MaterialSwapper>(UiService::MaterialSwapper))
+            swapper->previewTemplate = manager->get_PreviewMaterial();
     }
     co_yield nullptr;
     m_Step = 23;

@@ -18,6 +18,8 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Presentation/Effects/MaterialSwapper.h"
+#include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
@@ -145,6 +147,10 @@ void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const Orvan
     t->set_localScale(OrvanEngine::Vector3(1, 1, 1));
     t->set_position(OrvanEngine::Vector3(kPreviewParkX, kPreviewParkY, 0));
     view->Setup(character, true);
+    // Drawn with the menu copies of its materials (the template's properties, its own colour and texture).
+    if (const std::shared_ptr<MaterialSwapper> swapper = Ui::ServiceRegistry::Get<MaterialSwapper>(Ui::UiService::MaterialSwapper))
+        if (const int32_t swapped = swapper->UsePreviewVariants(view->get_gameObject(), view->get_gameObject()->GetComponentInChildren<BlobShadow>(true)); swapped > 0)
+            Log(std::string("Menus: the ") + name + " draws " + std::to_string(swapped) + " menu material" + (swapped == 1 ? "" : "s"));
     view->get_gameObject()->SetActive(false);
     slot = view;
     Deref(subject).set_CharacterView(view);

@@ -86,9 +86,14 @@ MaterialSwapper::MaterialRef MaterialSwapper::GetPreviewVariant(const MaterialRe
         return cached;
     MaterialRef copy = SwapperCopy(material, kVariantSuffix);
     const OrvanEngine::Ref<OrvanEngine::Texture> mainTexture = copy->get_mainTexture();
+    // Our models take their look from the main colour as much as from the texture: both stay.
+    const bool coloured = material->HasProperty(kMainColourProperty);
+    const OrvanEngine::Color mainColour = coloured ? material->get_color() : OrvanEngine::Color(1, 1, 1, 1);
     if (previewTemplate != nullptr)
         copy->CopyPropertiesFromMaterial(previewTemplate);
     copy->set_mainTexture(mainTexture);
+    if (coloured)
+        copy->set_color(mainColour);
     const std::string shader = SwapperShaderNameOf(material);
     if (shader == "Game/Character")
     {
@@ -105,6 +110,34 @@ MaterialSwapper::MaterialRef MaterialSwapper::GetPreviewVariant(const MaterialRe
         SwapperUseShader(copy, "Game/Preview Default");
     m_PreviewVariants.emplace_back(material, copy);
     return copy;
+}
+
+int32_t MaterialSwapper::UsePreviewVariants(const OrvanEngine::Ref<OrvanEngine::GameObject>& root, const OrvanEngine::Ref<OrvanEngine::Component>& except)
+{
+    int32_t swapped = 0;
+    if (!root)
+        return swapped;
+    for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : root->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+    {
+        if (!renderer || (except && renderer->get_gameObject() == except->get_gameObject()))
+            continue;
+        const OrvanEngine::Ref<OrvanEngine::Array<MaterialRef>> materials = renderer->get_sharedMaterials();
+        if (!materials)
+            continue;
+        bool changed = false;
+        for (int32_t i = 0; i < materials->Length(); ++i)
+        {
+            const MaterialRef variant = GetPreviewVariant((*materials)[i]);
+            if (variant == (*materials)[i])
+                continue;
+            (*materials)[i] = variant;
+            changed = true;
+            ++swapped;
+        }
+        if (changed)
+            renderer->set_sharedMaterials(materials);
+    }
+    return swapped;
 }
 
 MaterialSwapper::MaterialRef MaterialSwapper::GetShaderSwapped(const MaterialRef& material)

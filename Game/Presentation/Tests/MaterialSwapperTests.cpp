@@ -3,7 +3,11 @@
 
 #include "Game/Presentation/Effects/MaterialSwapper.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Texture.h"
 #include "UILibrary/Graphics/Graphic.h"
 
 namespace Game::test
@@ -38,6 +42,44 @@ TEST_F(GameWorld, TintableCopiesAreCachedReleasedAndRecognisedByName)
     EXPECT_TRUE(MaterialSwapper::IsVariant(preview));
     EXPECT_EQ(swapper.GetPreviewVariant(shared), preview);
     EXPECT_EQ(swapper.GetClosedEyesMaterial(3, true), nullptr);
+}
+// A character shown in a menu: each material once copied with the template's properties, its own
+// colour and texture kept; the shadow's renderer left alone; a second pass swaps nothing.
+TEST_F(GameWorld, PreviewVariantsTakeTheTemplatesPropertiesKeepTheModelsColourAndTextureAndAreMadeOnce)
+{
+    OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+    MaterialSwapper swapper;
+    const OrvanEngine::Ref<OrvanEngine::Shader> shader = OrvanEngine::scripttest::MakeTestShader("Test/Model", 1);
+    swapper.previewTemplate = OrvanEngine::New<OrvanEngine::Material>(shader);
+    swapper.previewTemplate->SetColor("_PreviewLight", OrvanEngine::Color(0.6f, 0.6f, 0.6f, 0.6f));
+    swapper.previewTemplate->set_color(OrvanEngine::Color(1, 1, 1, 1));
+    const OrvanEngine::Ref<OrvanEngine::Texture2D> texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
+    MaterialSwapper::MaterialRef body = OrvanEngine::New<OrvanEngine::Material>(shader);
+    body->set_name("Knight");
+    body->set_color(OrvanEngine::Color(0.25f, 0.45f, 0.9f, 1));
+    body->set_mainTexture(texture);
+    const OrvanEngine::Ref<OrvanEngine::GameObject> model = OrvanEngine::New<OrvanEngine::GameObject>("Model");
+    const OrvanEngine::Ref<OrvanEngine::GameObject> shadow = OrvanEngine::New<OrvanEngine::GameObject>("Shadow");
+    shadow->get_transform()->SetParent(model->get_transform(), false);
+    const OrvanEngine::Ref<OrvanEngine::MeshRenderer> bodyRenderer = model->AddComponent<OrvanEngine::MeshRenderer>();
+    bodyRenderer->set_sharedMaterial(body);
+    const OrvanEngine::Ref<OrvanEngine::MeshRenderer> shadowRenderer = shadow->AddComponent<OrvanEngine::MeshRenderer>();
+    shadowRenderer->set_sharedMaterial(body);
+
+    EXPECT_EQ(swapper.UsePreviewVariants(model, shadowRenderer), 1);
+    const MaterialSwapper::MaterialRef shown = bodyRenderer->get_sharedMaterial();
+    ASSERT_NE(shown.Get(), body.Get());
+    EXPECT_EQ(shown->get_name()->ToUTF8(), std::string("Knight") + MaterialSwapper::kVariantSuffix);
+    EXPECT_EQ(shown->GetColor("_PreviewLight"), OrvanEngine::Color(0.6f, 0.6f, 0.6f, 0.6f));
+    EXPECT_EQ(shown->get_color(), OrvanEngine::Color(0.25f, 0.45f, 0.9f, 1));
+    EXPECT_EQ(shown->get_mainTexture().Get(), texture.Get());
+    EXPECT_EQ(body->get_color(), OrvanEngine::Color(0.25f, 0.45f, 0.9f, 1)) << "the shared material is untouched";
+    EXPECT_EQ(shadowRenderer->get_sharedMaterial().Get(), body.Get());
+    EXPECT_EQ(swapper.UsePreviewVariants(model, shadowRenderer), 0);
+    EXPECT_EQ(bodyRenderer->get_sharedMaterial().Get(), shown.Get());
+    EXPECT_EQ(swapper.UsePreviewVariants(nullptr, nullptr), 0);
+    OrvanEngine::Object::DestroyImmediate(model);
+    OrvanEngine::Object::DestroyImmediate(texture);
 }
 } // namespace
 } // namespace Game::test
