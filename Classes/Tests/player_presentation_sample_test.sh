@@ -17,7 +17,7 @@
 #     scales by (W / 320, H / 180) to x 0..80, y 0..126.2 pixels; a tap at (300, 560) inside the
 #     touch area of the bottom-right corner: entered, then exited as it lifts; the button
 #     switches the lamp's toggle on (its first clip, Spin, plays alone) and, pressed again at the
-#     end, off (its second, Step);
+#     end, off (its second, Step), which shows the sample's title on the title banner;
 #   two fingers at (160, 400) and (260, 400), the second turned a quarter counter-clockwise to
 #     (160, 300): rotation -90 degrees (clockwise is positive), the pan's end (the fingers'
 #     mean) 50 points, 100 pixels, above the first finger;
@@ -41,7 +41,8 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/PresentationSample.scene
 fail=0
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 480 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 480 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" \
+  -screenshot "$work/banner.png" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out1"; echo "run 1: exit status $status"; fail=1; }
 check_run_errors 1
@@ -71,7 +72,7 @@ attack_frames=$(action_frames 0.1 0.72 "$step")
 hit_frames=$(action_frames 0.45 0.36 "$step")
 button_x=$("$python" -c "print('%.1f' % (40 * $SCREEN_W / 320))")
 button_y=$("$python" -c "print('%.1f' % (20 * $SCREEN_H / 180))")
-got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | grep -v 'fighter steps' | tr '\n' '|')
+got=$(grep -o 'PresentationSample: [a-z].*\|TitleBanner: .*' "$work/out1" | grep -v 'fighter steps' | tr '\n' '|')
 want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: loop 1, weights Idle 1.000 Run 0.000 Attack 0.000 Hit 0.000|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
 PresentationSample: angle swipe up at 90.0 degrees over $cm cm|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\
@@ -85,7 +86,8 @@ PresentationSample: loop 2, weights Idle 0.000 Run 1.000 Attack 0.000 Hit 0.000|
 PresentationSample: action 1 started|PresentationSample: action 1 started|PresentationSample: action 1 ended after $attack_frames frames|\
 PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 1.000 Hit 0.000|PresentationSample: action 2 started, time 0.500 speed 0.000|\
 PresentationSample: action 2 ended after $hit_frames frames|PresentationSample: loop 1, weights Idle 0.000 Run 0.000 Attack 0.000 Hit 1.000|\
-PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|PresentationSample: lamp off, Spin stopped, Step playing|"
+PresentationSample: tap count 1|PresentationSample: button pressed, frame x 0.0..$button_x y 0.0..$button_y|PresentationSample: lamp off, Spin stopped, Step playing|\
+TitleBanner: PRESENTATION SAMPLE / TITLE BANNER (style 0)|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
 shot="$work/bundle/Data/PresentationSample.png"
 if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1
@@ -98,6 +100,39 @@ print(im.size[0], im.size[1], *im.getpixel((im.size[0] // 2, im.size[1] // 2)))"
   [ "$pixels" = "$SCREEN_W $SCREEN_H 26 26 38" ] || { echo "run 1: screenshot reads '$pixels', expected '$SCREEN_W $SCREEN_H 26 26 38'"; fail=1; }
 fi
 rm -f "$shot"
+# The last frame: the title banner (rows 0.7 to 0.9 of the height from the bottom, the title over
+# the subtitle) fully grown: the title in the sample's gold (255, 217, 51) and the subtitle white.
+if [ -f "$work/banner.png" ] && "$python" -c "import PIL" 2>/dev/null; then
+  "$python" - "$work" <<'PY' || fail=1
+import sys
+from PIL import Image
+work = sys.argv[1]
+im = Image.open(work + "/banner.png").convert("RGB")
+W, H = im.size
+top, mid, bottom = int(0.1 * H), int(0.2 * H), int(0.3 * H)
+def crop(name, y0, y1):
+    c = im.crop((0, y0, W, y1))
+    c.resize((W * 2, (y1 - y0) * 2)).save(work + "/" + name)
+    return c
+def near(p, q, d=40):
+    return all(abs(a - b) <= d for a, b in zip(p, q))
+title, sub = crop("title.png", top, mid), crop("subtitle.png", mid, bottom)
+gold = sum(1 for p in title.getdata() if near(p, (255, 217, 51)))
+white = sum(1 for p in sub.getdata() if near(p, (255, 255, 255)))
+goldInSub = sum(1 for p in sub.getdata() if near(p, (255, 217, 51), 20))
+print("banner: %d gold title pixels, %d white subtitle pixels" % (gold, white))
+if gold < 200 or white < 100 or goldInSub > 0:
+    sys.exit("the banner's colours: %d gold in the title, %d white and %d gold in the subtitle" % (gold, white, goldInSub))
+PY
+  if command -v tesseract > /dev/null; then
+    tesseract "$work/title.png" "$work/ocr-title" --psm 7 > /dev/null 2>&1
+    grep -qF "PRESENTATION SAMPLE" "$work/ocr-title.txt" || { echo "OCR did not read the banner's title:"; cat "$work/ocr-title.txt"; fail=1; }
+    tesseract "$work/subtitle.png" "$work/ocr-subtitle" --psm 7 > /dev/null 2>&1
+    grep -qF "TITLE BANNER" "$work/ocr-subtitle.txt" || { echo "OCR did not read the banner's subtitle:"; cat "$work/ocr-subtitle.txt"; fail=1; }
+  fi
+else
+  echo "run 1: no last frame at $work/banner.png"; fail=1
+fi
 cp -RL "$work/bundle" "$work/bundle-tr" || exit 2
 printf '{ "languages": ["tr"] }\n' > "$work/bundle-tr/Device.json"
 timeout 100 "$player" -batchmode -bundle "$work/bundle-tr" -frames 20 > "$work/out2" 2>&1

@@ -2,6 +2,7 @@
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
+#include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
@@ -37,6 +38,11 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &AnimationPlayer::OnDisable)
         .Method("Update", &AnimationPlayer::Update);
     img.Class<SampleFighterPlayer>("Game", "SampleFighterPlayer").Base<AnimationPlayer>();
+    img.Class<TitleBanner>("Game", "TitleBanner")
+        .Base<MonoBehaviour>()
+        .Field("titleText", &TitleBanner::titleText)
+        .Field("subtitleText", &TitleBanner::subtitleText)
+        .Method("Awake", &TitleBanner::Awake);
     img.Class<AnimationToggle>("Game", "AnimationToggle").Base<MonoBehaviour>().Method("Awake", &AnimationToggle::Awake);
     img.Class<PresentationSample>("Game", "PresentationSample")
         .Base<MonoBehaviour>()

@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
+#include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Effects/ScreenshotUtil.h"
 #include "Game/Presentation/PresentationCommands.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -109,6 +110,12 @@ void PresentationSample::ToggleLamp()
         if (const OrvanEngine::Ref<OrvanEngine::AnimationState> s = animation->get_Item(OrvanEngine::MakeString(name)))
             text += ", " + name + (s->get_enabled() ? " playing" : " stopped");
     Log(text);
+    // Switched off, the lamp shows the sample's title as the banner.
+    if (on)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> bannerObject = OrvanEngine::GameObject::Find("Banner");
+    if (const OrvanEngine::Ref<TitleBanner> banner = bannerObject == nullptr ? nullptr : bannerObject->GetComponent<TitleBanner>())
+        banner->Show(TextUtils::ToUpper(LocalizedText::Get(PresentationCommands::kTitleKey)), "TITLE BANNER", 0, OrvanEngine::Color(1.0f, 0.85f, 0.2f, 1.0f), 0.0f, 1.0f);
 }
 
 void PresentationSample::OnDestroy()

@@ -1,5 +1,6 @@
-// The legacy animation player's configuration helpers and its refusals: what a
-// subclass builds its tables from, without the engine's animation module.
+// The legacy animation player's configuration helpers and its refusals (what a
+// subclass builds its tables from, without the engine's animation module), and
+// the title banner's one routine at a time.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,8 +8,10 @@
 #include <vector>
 
 #include "Game/Presentation/Animation/AnimationPlayer.h"
+#include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game::test
 {
@@ -73,6 +76,41 @@ TEST_F(AnimationPlayerWorld, UnknownActionsWarnAndATableWithoutTheDefaultLoopSti
     EXPECT_FLOAT_EQ(player->get_Progress(), 1.0f) << "a blend of 0 s is done";
     player->RestartBlend(0.5f);
     EXPECT_FLOAT_EQ(player->get_Progress(), 0.0f);
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+TEST_F(AnimationPlayerWorld, ANewBannerReplacesTheRunningOneAndHideLeavesItsRoutine)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Banner");
+    OrvanEngine::Ref<TitleBanner> banner = go->AddComponent<TitleBanner>();
+    std::vector<std::string> runs;
+    int running = 0, most = 0;
+    // A routine that records its texts and stays until stopped.
+    TitleBanner::SetRoutineFactory([&](const TitleBannerShow& show, const OrvanEngine::Ref<TitleBanner>&) -> OrvanEngine::Enumerator {
+        return [](TitleBannerShow s, std::vector<std::string>& seen, int& count, int& peak) -> OrvanEngine::Enumerator {
+            seen.push_back(s.title + "/" + s.subtitle + " " + std::to_string(s.style) + (s.colour == OrvanEngine::Color::get_white() ? " white" : " tinted"));
+            struct Count
+            {
+                int& n;
+                ~Count() { --n; }
+            } counted{++count};
+            peak = std::max(peak, count);
+            for (;;)
+                co_yield nullptr;
+        }(show, runs, running, most);
+    });
+    EXPECT_FALSE(banner->get_IsShowing());
+    banner->ShowPresetA();
+    Frame();
+    EXPECT_TRUE(banner->get_IsShowing());
+    banner->Show("A", "B", 2, OrvanEngine::Color(1, 0, 0, 1), 0, 1);
+    Frame();
+    banner->Hide();
+    Frame();
+    EXPECT_TRUE(banner->get_IsShowing()) << "hiding does not stop the routine";
+    EXPECT_EQ(banner->get_Content()->get_localScale().x, 0.0f);
+    EXPECT_EQ(runs, (std::vector<std::string>{std::string(TitleBanner::kPresetATitle) + "/" + TitleBanner::kPresetASubtitle + " 0 white", "A/B 2 tinted"}));
+    EXPECT_EQ(most, 1) << "never two routines at once";
+    TitleBanner::SetRoutineFactory(nullptr);
     OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
