@@ -79,7 +79,10 @@ TEST_F(GameWorld, PreviewVariantsTakeTheTemplatesPropertiesKeepTheModelsColourAn
     EXPECT_EQ(bodyRenderer->get_sharedMaterial().Get(), shown.Get());
     EXPECT_EQ(swapper.UsePreviewVariants(nullptr, nullptr), 0);
     OrvanEngine::Object::DestroyImmediate(model);
+    for (const MaterialSwapper::MaterialRef& m : {shown, body, swapper.previewTemplate})
+        OrvanEngine::Object::DestroyImmediate(m);
     OrvanEngine::Object::DestroyImmediate(texture);
+    OrvanEngine::Object::DestroyImmediate(shader);
 }
 } // namespace
 } // namespace Game::test
