@@ -29,6 +29,11 @@
 #     with more than 0.72 s at full weight (worked out below from the frame time it logs), and
 #     idle blends in from Attack 1; the down arrow holds Hit at 0.5 s with speed 0, its blend
 #     the duration 0.45 s, ending after 0.8 x 0.45 s at full weight;
+#   the second fighter, on the fighter controller through an animator wrapper (8 parameters, 4 of
+#     them triggers, one layer, the impact behaviour on its attack state): the right arrow's trigger
+#     takes it from idle to the attack, whose impact fires once at half the state's time; the second
+#     right arrow and the left arrow set the trigger again during the attack, so back in idle it
+#     attacks a second time, and the impact fires again for that pass;
 # and the sample's title, upper-cased for the device's language, English then
 # Turkish (a bundle of its own with the device file).
 #   player_presentation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -72,7 +77,13 @@ attack_frames=$(action_frames 0.1 0.72 "$step")
 hit_frames=$(action_frames 0.45 0.36 "$step")
 button_x=$("$python" -c "print('%.1f' % (40 * $SCREEN_W / 320))")
 button_y=$("$python" -c "print('%.1f' % (20 * $SCREEN_H / 180))")
-got=$(grep -o 'PresentationSample: [a-z].*\|TitleBanner: .*' "$work/out1" | grep -v 'fighter steps' | tr '\n' '|')
+got=$(grep -o 'PresentationSample: [a-z].*\|TitleBanner: .*' "$work/out1" | grep -v 'fighter steps\|: animator \|: impact ' | tr '\n' '|')
+# The second fighter's own timeline (its animator steps apart from the lines above).
+animator=$(grep -o 'PresentationSample: \(animator\|impact\) .*' "$work/out1" | tr '\n' '|')
+want_animator="PresentationSample: animator 8 parameters (4 triggers), 1 layer, impact behaviour found|PresentationSample: animator state Base.Idle|\
+PresentationSample: animator state Base.Attack|PresentationSample: impact at 0.500 of the attack, pass 1|PresentationSample: animator state Base.Idle|\
+PresentationSample: animator state Base.Attack|PresentationSample: impact at 0.500 of the attack, pass 2|PresentationSample: animator state Base.Idle|"
+[ "$animator" = "$want_animator" ] || { echo "run 1 animator lines: $animator"; echo "expected:             $want_animator"; fail=1; }
 want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: loop 1, weights Idle 1.000 Run 0.000 Attack 0.000 Hit 0.000|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
 PresentationSample: angle swipe up at 90.0 degrees over $cm cm|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\

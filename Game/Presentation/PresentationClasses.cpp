@@ -2,6 +2,7 @@
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
+#include "Game/Presentation/Animation/SampleAnimatorFighter.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
@@ -43,6 +44,16 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("titleText", &TitleBanner::titleText)
         .Field("subtitleText", &TitleBanner::subtitleText)
         .Method("Awake", &TitleBanner::Awake);
+    img.Class<GameStateBehaviour>("Game", "GameStateBehaviour").Base<OrvanEngine::StateMachineBehaviour>();
+    img.Class<SampleImpactBehaviour>("Game", "SampleImpactBehaviour")
+        .Base<GameStateBehaviour>()
+        .Method("OnStateEnter", &SampleImpactBehaviour::OnStateEnter)
+        .Method("OnStateUpdate", &SampleImpactBehaviour::OnStateUpdate);
+    img.Class<SampleAnimatorFighter>("Game", "SampleAnimatorFighter")
+        .Base<MonoBehaviour>()
+        .Method("Start", &SampleAnimatorFighter::Start)
+        .Method("Update", &SampleAnimatorFighter::Update);
+    img.Class<ImpactTiming>("Game", "ImpactTiming").Base<MonoBehaviour>().Field("value", &ImpactTiming::value);
     img.Class<AnimationToggle>("Game", "AnimationToggle").Base<MonoBehaviour>().Method("Awake", &AnimationToggle::Awake);
     img.Class<PresentationSample>("Game", "PresentationSample")
         .Base<MonoBehaviour>()

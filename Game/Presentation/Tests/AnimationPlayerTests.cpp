@@ -1,6 +1,7 @@
 // The legacy animation player's configuration helpers and its refusals (what a
 // subclass builds its tables from, without the engine's animation module), and
-// the title banner's one routine at a time.
+// the title banner's one routine at a time; the animator helpers' timed trigger
+// and state snapshots.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "Game/Presentation/Animation/AnimationPlayer.h"
+#include "Game/Presentation/Animation/AnimatorWrapper.h"
+#include "Game/Presentation/Animation/StateBehaviours.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -112,6 +115,36 @@ TEST_F(AnimationPlayerWorld, ANewBannerReplacesTheRunningOneAndHideLeavesItsRout
     EXPECT_EQ(most, 1) << "never two routines at once";
     TitleBanner::SetRoutineFactory(nullptr);
     OrvanEngine::Object::DestroyImmediate(go);
+}
+TEST(AnimatorHelpers, ATimedTriggerFiresOnceAPassAgainAfterARestartAndOnlyForTheCurrentId)
+{
+    std::vector<float> fired;
+    TimedStateTrigger trigger([&](float t) { fired.push_back(t); }, 0, 0.5f);
+    struct Step
+    {
+        float t;
+        size_t firedSoFar;
+    };
+    // Normalized times of a state's frames: a pass to 1.2 (looping past 1 does not refire), a restart at 0.1.
+    for (const Step& s : {Step{0.0f, 0}, {0.4f, 0}, {0.5f, 1}, {0.9f, 1}, {1.2f, 1}, {0.1f, 1}, {0.6f, 2}})
+    {
+        trigger.Update(s.t);
+        EXPECT_EQ(fired.size(), s.firedSoFar) << s.t;
+    }
+    EXPECT_EQ(fired, (std::vector<float>{0.5f, 0.5f})) << "the callback hears the trigger's own time";
+
+    TimedStateTrigger other([&](float t) { fired.push_back(t); }, 3, 0.2f);
+    other.Update(0.9f);
+    EXPECT_EQ(fired.size(), 2u) << "id 3 is not current";
+    TimedStateTrigger::SetCurrent(3);
+    other.Update(0.95f);
+    EXPECT_EQ(fired.size(), 3u);
+    TimedStateTrigger::SetCurrent(0);
+
+    const AnimatorStateSnapshot a{0.25f, 42}, b{0.25f, 42}, later{0.2500001f, 42}, other_state{0.25f, 43};
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, later) << "a state a frame further on differs";
+    EXPECT_NE(a, other_state);
 }
 } // namespace
 } // namespace Game::test
