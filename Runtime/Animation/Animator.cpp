@@ -348,9 +348,37 @@ void Animator::DoRootMotion()
     if (!FindObjectByInstanceID(self))
         return scope.Disarm();
     if (!handled && m_ApplyRootMotion)
-        AnimatorSend(*this, "OnAnimatorMoveBuiltin", 0);
-    if (!FindObjectByInstanceID(self))
-        scope.Disarm();
+    {
+        // A body that moves itself (a rigid body, a character controller) takes the motion;
+        // otherwise the transform does.
+        const bool taken = AnimatorSend(*this, "OnAnimatorMoveBuiltin", 0);
+        if (!FindObjectByInstanceID(self))
+            return scope.Disarm();
+        if (!taken)
+            ApplyBuiltinRootMotion();
+    }
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    Vector3f delta = Vector3f::zero;
+    Quaternionf turn(0, 0, 0, 1);
+    if (!e || !e->rootMotion || !e->rootMotion(*this, delta, turn))
+        return;
+    if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f && turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f)
+        return;
+    Transform* t = QueryComponent<Transform>();
+    if (!t)
+        return;
+    // The clip's motion is in the animator's own space, scaled with it.
+    const Quaternionf r = t->GetRotation();
+    const Vector3f s = t->GetLocalScale();
+    const Vector3f move = RotateVectorByQuat(r, Vector3f(delta.x * s.x, delta.y * s.y, delta.z * s.z));
+    Quaternionf q = r * turn;
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q = n > 1e-6f ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : r;
+    t->SetPositionAndRotation(t->GetPosition() + move, q);
 }
 
 void Animator::DoAnimatorIK(int32_t layer)

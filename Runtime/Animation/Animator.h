@@ -119,6 +119,7 @@ private:
     void MakeOwnedControllerPlayable();
     void DestroyOwnedControllerPlayable();
     void DoRootMotion();
+    void ApplyBuiltinRootMotion();
     void DoAnimatorIK(int32_t layer);
     void RestartGraph();
     void UpdatePlayStateForCulling();

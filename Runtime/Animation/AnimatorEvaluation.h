@@ -5,6 +5,9 @@
 // answers "not bound" and skips both passes, silently.
 #include <cstdint>
 
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+
 class Animator;
 class AnimatorControllerPlayable;
 
@@ -40,6 +43,9 @@ struct AnimatorEvaluation
     void (*firePendingEvents)(Animator& animator) = nullptr;
     bool (*dispatchStateMachineMessages)(Animator& animator, int32_t mask) = nullptr;
     bool (*hasHumanAvatar)(const Animator& animator) = nullptr;
+    // The last state pass's root motion (position change and turn, in the animator's own
+    // space); false when its clips have none.
+    bool (*rootMotion)(const Animator& animator, Vector3f& deltaPosition, Quaternionf& deltaRotation) = nullptr;
     // Layers of the animator's controllers whose IK pass is on, in order (bit i for layer i).
     uint32_t (*ikLayers)(const Animator& animator) = nullptr;
     // Parameters of one controller playable; the value is read for setters, written for getters.

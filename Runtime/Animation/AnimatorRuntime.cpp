@@ -13,7 +13,10 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarRoot.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
+#include "Runtime/Animation/Rozezaz/ClipSampling.h"
+#include "Runtime/Animation/Rozezaz/GenericRootMotion.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -129,8 +132,42 @@ struct PendingEvent
     uint32_t index;
 };
 
+// A clip with a muscle clip is sampled from it: its transform channels by value index,
+// and its root channels as root motion. The caches are the animator's own (one each
+// for the pose and the motion, which sample at other times).
+struct MuscleChannel
+{
+    uint8_t kind;
+    uint32_t value;
+    uint32_t target;
+};
+struct MuscleSampler
+{
+    const ra::Clip* clip = nullptr;
+    ra::ClipSamplingCache* pose = nullptr;
+    ra::ClipSamplingCache* motion = nullptr;
+    ra::ClipSampleOutput* output = nullptr;
+    std::vector<MuscleChannel> channels;
+    bool rootMotion = false;
+};
+
 struct Binding
 {
+    ~Binding()
+    {
+        for (MuscleSampler& m : muscle)
+        {
+            ra::DestroyClipSamplingCache(m.pose, allocator);
+            ra::DestroyClipSamplingCache(m.motion, allocator);
+            ra::DestroyClipSampleOutput(m.output, allocator);
+        }
+    }
+    rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
+    std::vector<MuscleSampler> muscle;
+    // This update's root motion, in the animator's own space.
+    Vector3f deltaPosition = Vector3f::zero;
+    Quaternionf deltaRotation = Quaternionf(0, 0, 0, 1);
+    bool hasRootMotion = false;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
     std::vector<InstanceID> clipIDs;
@@ -315,12 +352,69 @@ void BindCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<Bo
         bind(clip.GetScaleCurves()[i].path, kCurveScale, i, kChannelScale);
 }
 
+const ra::Clip* MuscleDataOf(const AnimationClip* clip)
+{
+    const ra::ClipMuscleConstant* cmc = clip ? clip->GetRuntimeMuscleClip() : nullptr;
+    return cmc ? cmc->m_Clip.Get() : nullptr;
+}
+
+Transform* FindByPathHash(Transform& root, uint32_t hash)
+{
+    std::vector<Transform*> open{&root};
+    while (!open.empty())
+    {
+        Transform* t = open.back();
+        open.pop_back();
+        const core::string path = t->GetPathFrom(&root);
+        if (AnimationNameHash(std::string_view(path.c_str(), path.size())) == hash)
+            return t;
+        for (size_t i = 0; i < t->GetChildCount(); ++i)
+            open.push_back(t->GetChild(static_cast<int>(i)));
+    }
+    return nullptr;
+}
+
+// The clip's generic bindings in order take 3 values (position, scale), 4 (rotation) or 1 each.
+bool BindMuscleClip(Binding& b, Transform& root, AnimationClip& clip, MuscleSampler& m)
+{
+    const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
+    const ra::Clip* data = MuscleDataOf(&clip);
+    if (!data)
+        return false;
+    const uint32_t count = ra::ClipCurveCount(*data);
+    m.clip = data;
+    m.pose = ra::CreateClipSamplingCache(*data, count, b.allocator);
+    m.motion = ra::CreateClipSamplingCache(*data, count, b.allocator);
+    m.output = ra::CreateClipSampleOutput(*data, b.allocator);
+    m.rootMotion = ra::ClipHasRootCurves(*cmc) || ra::ClipHasMotionCurves(*cmc);
+    uint32_t value = 0;
+    for (const GenericBinding& g : clip.GetGenericBindings())
+    {
+        const bool transform = g.classID == ClassID(Transform) && g.attribute >= 1 && g.attribute <= 3 && !g.isPPtrCurve;
+        const uint32_t n = !transform ? 1 : g.attribute == 2 ? 4 : 3;
+        if (transform && m.output && value + n <= m.output->m_Count)
+            if (Transform* t = FindByPathHash(root, g.path))
+            {
+                const uint32_t target = TargetIndex(b, t);
+                const uint8_t kind = g.attribute == 1 ? kCurvePosition : g.attribute == 2 ? kCurveQuaternion : kCurveScale;
+                b.channels[target] |= g.attribute == 1 ? kChannelPosition : g.attribute == 2 ? kChannelRotation : kChannelScale;
+                m.channels.push_back(MuscleChannel{kind, value, target});
+            }
+        value += n;
+    }
+    return true;
+}
+
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
 {
     Binding* b = BindingOf(animator);
     Avatar* avatar = animator.GetAvatar();
     const InstanceID avatarID = avatar ? avatar->GetInstanceID() : 0;
-    if (b && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID)
+    // A clip whose muscle clip was replaced since is bound again.
+    bool sameMuscle = b && b->muscle.size() == state.clips.size();
+    for (size_t k = 0; sameMuscle && k < state.clips.size(); ++k)
+        sameMuscle = b->muscle[k].clip == MuscleDataOf(state.clips[k]);
+    if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID)
         return b;
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
@@ -337,9 +431,11 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     b->avatarID = avatarID;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
+    b->muscle.resize(state.clipIDs.size());
     for (size_t k = 0; k < state.clipIDs.size(); ++k)
         if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k])))
-            BindCurves(*b, *root, *clip, b->clipCurves[k]);
+            if (!BindMuscleClip(*b, *root, *clip, b->muscle[k]))
+                BindCurves(*b, *root, *clip, b->clipCurves[k]);
     const size_t n = b->targets.size();
     b->pose = b->defaults;
     b->layerPose = b->defaults;
@@ -480,6 +576,68 @@ void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot
     }
 }
 
+// The first layer's root motion over this update: each weighted muscle clip's motion
+// between the slot's previous and current time, blended by weight.
+void EvaluateRootMotion(Binding& b, ControllerState& state)
+{
+    b.deltaPosition = Vector3f::zero;
+    b.deltaRotation = Quaternionf(0, 0, 0, 1);
+    b.hasRootMotion = false;
+    const ra::ControllerConstant& c = *state.constant;
+    if (c.m_LayerCount == 0)
+        return;
+    const uint32_t machine = c.m_LayerArray[0]->m_StateMachineIndex;
+    const sm::StateMachineWorkspace& w = state.Machine(machine);
+    const float destination = state.memory->m_StateMachineMemory[machine]->m_InTransition ? w.destinationWeight : 0.0f;
+    Vector3f p = Vector3f::zero;
+    Quaternionf q(0, 0, 0, 0);
+    float weights = 0;
+    for (int32_t s = 1; s >= 0; --s)
+    {
+        const sm::StateSlot& slot = w.slots[s];
+        const float slotWeight = s == 1 ? 1.0f - destination : destination;
+        if (slotWeight <= 0.0f)
+            continue;
+        for (uint32_t i = 0; i < slot.leaves.count; ++i)
+        {
+            const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+            const float weight = leaf.weight * slotWeight;
+            if (weight <= 0.0f || leaf.clipID >= b.muscle.size() || !state.clips[leaf.clipID])
+                continue;
+            MuscleSampler& m = b.muscle[leaf.clipID];
+            const ra::ClipMuscleConstant* cmc = state.clips[leaf.clipID]->GetRuntimeMuscleClip();
+            if (!m.rootMotion || !m.motion || !cmc || !std::isfinite(slot.time) || !std::isfinite(slot.previousTime))
+                continue;
+            ra::ClipMotionInput in;
+            in.m_PrevNormalizedTime = slot.previousTime;
+            in.m_NormalizedTime = slot.time;
+            in.m_CycleOffset = leaf.cycleOffset;
+            in.m_Speed = slot.time < slot.previousTime ? -1.0f : 1.0f;
+            ra::MotionOutput out;
+            ra::MotionOutputReset(out);
+            ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
+            const rozezaz::math::xform d = ra::MotionOutputDeltaX(out);
+            p = p + Vector3f(d.t.x, d.t.y, d.t.z) * weight;
+            Quaternionf r(d.q.x, d.q.y, d.q.z, d.q.w);
+            if (q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w < 0.0f)
+                r = Quaternionf(-r.x, -r.y, -r.z, -r.w);
+            q = Quaternionf(q.x + r.x * weight, q.y + r.y * weight, q.z + r.z * weight, q.w + r.w * weight);
+            weights += weight;
+            b.hasRootMotion = true;
+        }
+    }
+    if (!b.hasRootMotion)
+        return;
+    // Clips without root motion weigh in as no motion.
+    if (weights < 1.0f)
+        q.w += (q.w < 0.0f ? -1.0f : 1.0f) * (1.0f - weights);
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    b.deltaPosition = p;
+    b.deltaRotation = n > 1e-6f && std::isfinite(n) ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : Quaternionf(0, 0, 0, 1);
+    if (!std::isfinite(b.deltaPosition.x) || !std::isfinite(b.deltaPosition.y) || !std::isfinite(b.deltaPosition.z))
+        b.deltaPosition = Vector3f::zero;
+}
+
 void EvaluateStateAndMotion(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
@@ -526,6 +684,7 @@ void EvaluateStateAndMotion(Animator& animator)
                 values->m_BoolValues[static_cast<uint32_t>(i)] = false;
     state->firstEval = 0;
     ++state->updates;
+    EvaluateRootMotion(*b, *state);
     for (uint32_t m = 0; m < c.m_StateMachineCount; ++m)
     {
         const sm::StateMachineWorkspace& w = state->Machine(m);
@@ -540,6 +699,42 @@ Quaternionf Aligned(const Quaternionf& q, const Quaternionf& reference)
     return q.x * reference.x + q.y * reference.y + q.z * reference.z + q.w * reference.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
 }
 
+void AddRotation(Binding& b, uint32_t k, Quaternionf q, float w)
+{
+    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q = m > 1e-6f ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
+    q = Aligned(q, b.defaults[k].q);
+    b.accQ[k] = Quaternionf(b.accQ[k].x + w * q.x, b.accQ[k].y + w * q.y, b.accQ[k].z + w * q.z, b.accQ[k].w + w * q.w);
+    b.wQ[k] += w;
+}
+
+// The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
+void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float w)
+{
+    float normalized = 0, cycles = 0;
+    const float time = ra::ComputeClipTime(slot.loop, normalized, cycles, slot.time < 0.0f, slot.time, cmc.m_StartTime, cmc.m_StopTime,
+                                           cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
+    ra::SampleClipCurves(*m.clip, std::isfinite(time) ? time : cmc.m_StartTime, *m.pose, *m.output);
+    const float* v = m.output->m_Values;
+    for (const MuscleChannel& c : m.channels)
+    {
+        const float* x = v + c.value;
+        const uint32_t k = c.target;
+        switch (c.kind)
+        {
+        case kCurveQuaternion: AddRotation(b, k, Quaternionf(x[0], x[1], x[2], x[3]), w); break;
+        case kCurvePosition:
+            b.accP[k] = b.accP[k] + Vector3f(x[0], x[1], x[2]) * w;
+            b.wP[k] += w;
+            break;
+        default:
+            b.accS[k] = b.accS[k] + Vector3f(x[0], x[1], x[2]) * w;
+            b.wS[k] += w;
+            break;
+        }
+    }
+}
+
 void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight)
 {
     if (weight <= 0.0f)
@@ -551,6 +746,12 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
         if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
             continue;
         auto& clip = const_cast<AnimationClip&>(*state.clips[leaf.clipID]);
+        MuscleSampler& m = b.muscle[leaf.clipID];
+        if (m.clip && m.pose && m.output)
+        {
+            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
+            continue;
+        }
         const float t = ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
         for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
         {
@@ -918,6 +1119,16 @@ bool DispatchStateMachineMessages(Animator& animator, int32_t mask)
 }
 
 bool HasHumanAvatar(const Animator&) { return false; }
+
+bool RootMotion(const Animator& animator, Vector3f& deltaPosition, Quaternionf& deltaRotation)
+{
+    const Binding* b = BindingOf(const_cast<Animator&>(animator));
+    if (!b || !b->hasRootMotion)
+        return false;
+    deltaPosition = b->deltaPosition;
+    deltaRotation = b->deltaRotation;
+    return true;
+}
 uint32_t IKLayers(const Animator&) { return 0; }
 
 uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
@@ -993,6 +1204,7 @@ AnimatorEvaluation MakeTable()
     e.firePendingEvents = &FirePendingEvents;
     e.dispatchStateMachineMessages = &DispatchStateMachineMessages;
     e.hasHumanAvatar = &HasHumanAvatar;
+    e.rootMotion = &RootMotion;
     e.ikLayers = &IKLayers;
     e.setParameter = &SetParameter;
     e.getParameter = &GetParameter;

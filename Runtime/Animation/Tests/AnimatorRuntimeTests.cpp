@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -256,6 +259,75 @@ TEST_F(AnimatorRuntimeFixture, ClipEventsFireOverEachUpdatesRangeAndAcrossLoops)
     }
     SetAnimationEventSender(nullptr);
     s_AnimatorEvents = nullptr;
+}
+
+// Gives the clip a looping muscle clip of 1 s: the arm's position (0, 0, 0) to (0, 2, 0)
+// and the root 1 m along +x (RootT.x), two dense frames of four curves.
+void GiveMuscleClip(AnimationClip& clip)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    d.m_FrameCount = 2;
+    d.m_CurveCount = 4;
+    d.m_SampleRate = 1;
+    float* samples = a.ConstructArray<float>(8, 4);
+    const float frames[8] = {0, 0, 0, 0, 0, 2, 0, 1};
+    std::copy(frames, frames + 8, samples);
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 8;
+    cmc->m_Clip = data;
+    cmc->m_IndexArray[7] = 3;   // RootT.x
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(4, 4);
+    deltas[1].m_Stop = 2;
+    deltas[3].m_Stop = 1;
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = 4;
+    cmc->m_LoopTime = true;
+    clip.SetMuscleClip(cmc, 1);
+    GenericBinding arm;
+    arm.path = AnimationNameHash("Arm");
+    arm.attribute = 1;
+    arm.classID = static_cast<uint16_t>(ClassID(Transform));
+    GenericBinding root;
+    root.attribute = 7;
+    root.classID = static_cast<uint16_t>(ClassID(Animator));
+    root.customType = kGenericBindMuscleChannel;
+    clip.GetGenericBindings() = {arm, root};
+}
+
+bool s_MoveHandled = false;
+bool HandleMove(Animator&, const char* message, int32_t) { return s_MoveHandled && std::string(message) == "OnAnimatorMove"; }
+
+TEST_F(AnimatorRuntimeFixture, AMuscleClipPosesTheRigAndItsRootMotionMovesTheAnimatorUnlessAScriptTakesIt)
+{
+    GiveMuscleClip(*swing);
+    SetAnimatorMessageSender(&HandleMove);
+    struct Case
+    {
+        bool apply, handled;
+        float x;   // the rig's x after 0.25 s and then 1 s more, over the loop's end
+    };
+    for (const Case& c : {Case{true, false, 1.25f}, Case{false, false, 0.0f}, Case{true, true, 0.0f}})
+    {
+        s_MoveHandled = c.handled;
+        root->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+        BuildTwoStates(*controller, 1);
+        MakeAnimator().SetApplyRootMotion(c.apply);
+        Frame(0.25);
+        // Sampled from the muscle clip: the clip's Euler curves are not its animator curves.
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f);
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-3f);
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, c.apply && !c.handled ? 0.25f : 0.0f, 1e-4f);
+        Frame(1.0);
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f) << "looped";
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, c.x, 1e-4f) << "apply " << c.apply << " handled " << c.handled;
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().y, 0.0f, 1e-5f);
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    SetAnimatorMessageSender(nullptr);
 }
 
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
