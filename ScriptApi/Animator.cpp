@@ -142,6 +142,14 @@ void Animator::set_applyRootMotion(bool value)
     ic(this, value);
 }
 
+Vector3 Animator::get_deltaPosition() const
+{
+    static InternalCall<void(const ScriptObject*, Vector3*)> ic{"OrvanEngine.Animator::INTERNAL_get_deltaPosition(OrvanEngine.Vector3&)"};
+    Vector3 out;
+    ic(this, &out);
+    return out;
+}
+
 AnimatorUpdateMode Animator::get_updateMode() const
 {
     static InternalCall<AnimatorUpdateMode(const ScriptObject*)> ic{"OrvanEngine.Animator::get_updateMode()"};

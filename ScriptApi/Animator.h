@@ -13,6 +13,7 @@
 #include "ScriptApi/Object.h"
 #include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/TypeOf.h"
+#include "ScriptApi/Vector3.h"
 
 namespace OrvanEngine
 {
@@ -135,6 +136,8 @@ public:
     float get_speed() const;
     void set_speed(float value);
     void set_applyRootMotion(bool value);
+    // The last evaluation's root motion in world space (what the builtin move would add).
+    Vector3 get_deltaPosition() const;
     AnimatorUpdateMode get_updateMode() const;
     // Another mode restarts the animator's graph in that mode's stages.
     void set_updateMode(AnimatorUpdateMode value);

@@ -94,6 +94,31 @@ clear = (51, 102, 153)
 centre = 17 / 30.0
 checks = [((0.0, centre), "cube"), ((0.0, centre + 0.4), "cube"), ((0.0, centre - 0.4), "cube"),
           ((0.0, centre - 0.6), "clear"), ((0.0, centre + 0.6), "clear"), ((0.6, centre), "clear")]
+# Root motion: the walkers' animators loop RootWalk (RootT.x 0 -> 1 in 1 s); the motion is in
+# the animator's own space, so at scale 0.5 the Walker goes 0.5 m a second of play. The Strider's
+# HalfStride takes the motion in OnAnimatorMove and moves by half of it (no builtin move). Pass n's
+# Update sees passes 1..n-1 played: pass 20 0.04 + 17/30 s, pass 40 0.04 + 37/30 s (past the loop's end).
+played = {20: 0.04 + 17 / 30.0, 40: 0.04 + 37 / 30.0}
+stride = {"Walker": (2.2 * -1, 0.5), "Strider": (2.2, 0.25)}
+motion = {}
+for line in open(sys.argv[2]).read().splitlines():
+    m = re.match(r"RootMotion: (\w+) frame (\d+) x ([-\d.]+) y ([-\d.]+)$", line)
+    if m:
+        motion[(m.group(1), int(m.group(2)))] = (float(m.group(3)), float(m.group(4)))
+for name, (y, speed) in stride.items():
+    for frame, t in played.items():
+        got = motion.get((name, frame))
+        want = (-1.2 + speed * t, y)
+        if not got or abs(got[0] - want[0]) > 0.0015 or abs(got[1] - want[1]) > 0.0015:
+            failures.append("%s at frame %d: %s, expected x %.4f y %.4f" % (name, frame, got, want[0], want[1]))
+if len(motion) != 4:
+    failures.append("root motion lines %s, expected two for each walker" % sorted(motion))
+# The last frame (47 passes, 0.04 + 45/30 s): each walker where its share of the motion puts it,
+# and the clear colour at its start and where the other's share would have put it.
+last = 0.04 + 45 / 30.0
+walker, strider = -1.2 + 0.5 * last, -1.2 + 0.25 * last
+checks += [((walker, -2.2), "cube"), ((-1.2, -2.2), "clear"), ((strider, -2.2), "clear"),
+           ((strider, 2.2), "cube"), ((-1.2, 2.2), "clear"), ((walker, 2.2), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -103,4 +128,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it"
+echo "the animator posed the arm where its states' clips put it and moved the walkers by their root motion"

@@ -103,6 +103,8 @@ void RegisterGameScriptClasses()
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
+    img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
+    img.Class<HalfStride>("Game", "HalfStride").Base<MonoBehaviour>().Method("OnAnimatorMove", &HalfStride::OnAnimatorMove);
     img.Class<ArmStateLog>("Game", "ArmStateLog")
         .Base<OrvanEngine::StateMachineBehaviour>()
         .Method("OnStateEnter", &ArmStateLog::OnStateEnter)

@@ -91,4 +91,27 @@ std::string AnimatorSample::PoseText(int32_t frame, float time, const char* stat
                   static_cast<double>(time), state, static_cast<double>(normalizedTime), static_cast<double>(angle), static_cast<double>(y));
     return text;
 }
+void RootMotionLog::Update()
+{
+    ++m_Updates;
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    const OrvanEngine::Vector3 p = get_transform()->get_position();
+    char text[160];
+    std::snprintf(text, sizeof(text), "RootMotion: %s frame %d x %.3f y %.3f", OrvanEngine::ToUTF8(get_gameObject()->get_name()).c_str(), static_cast<int>(m_Updates),
+                  static_cast<double>(p.x), static_cast<double>(p.y));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
+void HalfStride::OnAnimatorMove()
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    if (!animator)
+        return;
+    const OrvanEngine::Vector3 d = animator->get_deltaPosition();
+    OrvanEngine::Ref<OrvanEngine::Transform> t = get_transform();
+    const OrvanEngine::Vector3 p = t->get_position();
+    t->set_position(OrvanEngine::Vector3(p.x + d.x * 0.5f, p.y + d.y * 0.5f, p.z + d.z * 0.5f));
+}
 } // namespace Game

@@ -42,4 +42,22 @@ private:
     int32_t m_Entries = 0;
     int32_t m_Updates = 0;
 };
+// On the animator sample's walkers, whose animators play a clip with root motion: logs
+// "RootMotion: <name> frame <f> x <x> y <y>" (three decimals) at frames 20 and 40.
+class RootMotionLog : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+};
+
+// Takes its animator's root motion: moves its transform by half of it, so the builtin move
+// does not happen.
+class HalfStride : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnAnimatorMove();
+};
 } // namespace Game

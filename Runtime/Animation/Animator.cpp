@@ -359,26 +359,38 @@ void Animator::DoRootMotion()
     }
 }
 
-void Animator::ApplyBuiltinRootMotion()
+bool Animator::GetWorldRootMotion(Vector3f& move, Vector3f& position, Quaternionf& rotation) const
 {
+    move = Vector3f::zero;
+    const Transform* t = QueryComponent<Transform>();
+    if (!t)
+        return false;
+    position = t->GetPosition();
+    rotation = t->GetRotation();
     const AnimatorEvaluation* e = s_AnimatorEvaluation;
     Vector3f delta = Vector3f::zero;
     Quaternionf turn(0, 0, 0, 1);
     if (!e || !e->rootMotion || !e->rootMotion(*this, delta, turn))
-        return;
-    if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f && turn.x == 0.0f && turn.y == 0.0f && turn.z == 0.0f)
-        return;
-    Transform* t = QueryComponent<Transform>();
-    if (!t)
-        return;
+        return false;
     // The clip's motion is in the animator's own space, scaled with it.
-    const Quaternionf r = t->GetRotation();
     const Vector3f s = t->GetLocalScale();
-    const Vector3f move = RotateVectorByQuat(r, Vector3f(delta.x * s.x, delta.y * s.y, delta.z * s.z));
-    Quaternionf q = r * turn;
+    move = RotateVectorByQuat(rotation, Vector3f(delta.x * s.x, delta.y * s.y, delta.z * s.z));
+    const bool moves = delta.x != 0.0f || delta.y != 0.0f || delta.z != 0.0f || turn.x != 0.0f || turn.y != 0.0f || turn.z != 0.0f;
+    Quaternionf q = rotation * turn;
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    q = n > 1e-6f ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : r;
-    t->SetPositionAndRotation(t->GetPosition() + move, q);
+    if (n > 1e-6f)
+        rotation = Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n);
+    return moves;
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    Vector3f move, position;
+    Quaternionf rotation;
+    if (!GetWorldRootMotion(move, position, rotation))
+        return;
+    if (Transform* t = QueryComponent<Transform>())
+        t->SetPositionAndRotation(position + move, rotation);
 }
 
 void Animator::DoAnimatorIK(int32_t layer)

@@ -81,6 +81,9 @@ public:
     void SetSpeed(float speed);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    // The last state pass's root motion in world space: the move, and the transform's new
+    // rotation with its turn; false (zero move, the current rotation) without any.
+    bool GetWorldRootMotion(Vector3f& move, Vector3f& position, Quaternionf& rotation) const;
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }

@@ -73,6 +73,13 @@ void Animator_Rebind(ScriptObject* self) { RebindAnimator(AnimatorOfWrapper(self
 float Animator_get_speed(const ScriptObject* self) { return AnimatorOfWrapper(self).GetSpeed(); }
 void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).SetSpeed(v); }
 void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
+void Animator_get_deltaPosition(const ScriptObject* self, OrvanEngine::Vector3* out)
+{
+    Vector3f d, unused;
+    Quaternionf turn;
+    AnimatorOfWrapper(self).GetWorldRootMotion(d, unused, turn);
+    *out = OrvanEngine::Vector3(d.x, d.y, d.z);
+}
 void Animator_GetCurrentAnimatorStateInfo(const ScriptObject* self, int32_t layer, OrvanEngine::AnimatorStateInfo* info)
 {
     ::Animator& animator = AnimatorOfWrapper(self);
@@ -119,6 +126,7 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("OrvanEngine.Animator::get_speed", &Animator_get_speed);
     RegisterInternalCall("OrvanEngine.Animator::set_speed", &Animator_set_speed);
     RegisterInternalCall("OrvanEngine.Animator::set_applyRootMotion", &Animator_set_applyRootMotion);
+    RegisterInternalCall("OrvanEngine.Animator::INTERNAL_get_deltaPosition", &Animator_get_deltaPosition);
     RegisterInternalCall("OrvanEngine.Animator::GetCurrentAnimatorStateInfo", &Animator_GetCurrentAnimatorStateInfo);
     RegisterInternalCall("OrvanEngine.Animator::IsInTransition", &Animator_IsInTransition);
     RegisterInternalCall("OrvanEngine.Animator::GetNextAnimatorStateInfo", &Animator_GetNextAnimatorStateInfo);
