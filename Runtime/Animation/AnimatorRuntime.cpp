@@ -907,6 +907,8 @@ void WritePose(Animator& animator)
     Binding* b = BindingOf(animator);
     if (!b || !b->posed)
         return;
+    // While root motion moves the animator's own transform its clips write only its scale.
+    const Transform* own = animator.GetApplyRootMotion() ? animator.QueryComponent<Transform>() : nullptr;
     for (size_t k = 0; k < b->targets.size(); ++k)
     {
         // A bound transform destroyed since the binding is skipped.
@@ -914,9 +916,10 @@ void WritePose(Animator& animator)
         if (!t)
             continue;
         const TargetPose& pose = b->pose[k];
-        if (b->channels[k] & kChannelPosition)
+        const bool moved = t == own;
+        if ((b->channels[k] & kChannelPosition) && !moved)
             t->SetLocalPosition(pose.p);
-        if (b->channels[k] & kChannelRotation)
+        if ((b->channels[k] & kChannelRotation) && !moved)
             t->SetLocalRotation(pose.q);
         if (b->channels[k] & kChannelScale)
             t->SetLocalScale(pose.s);

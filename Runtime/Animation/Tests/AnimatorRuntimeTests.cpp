@@ -261,8 +261,8 @@ TEST_F(AnimatorRuntimeFixture, ClipEventsFireOverEachUpdatesRangeAndAcrossLoops)
     s_AnimatorEvents = nullptr;
 }
 
-// Gives the clip a looping muscle clip of 1 s: the arm's position (0, 0, 0) to (0, 2, 0)
-// and the root 1 m along +x (RootT.x), two dense frames of four curves.
+// Gives the clip a looping muscle clip of 1 s: the arm's position (0, 0, 0) to (0, 2, 0), the rig's
+// own position (0, 0, 0) to (0, 3, 0), and the root 1 m along +x (RootT.x): two dense frames of 7 curves.
 void GiveMuscleClip(AnimationClip& clip)
 {
     rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
@@ -270,31 +270,34 @@ void GiveMuscleClip(AnimationClip& clip)
     auto* data = a.Construct<ra::Clip>(8);
     ra::DenseClip& d = data->m_DenseClip;
     d.m_FrameCount = 2;
-    d.m_CurveCount = 4;
+    d.m_CurveCount = 7;
     d.m_SampleRate = 1;
-    float* samples = a.ConstructArray<float>(8, 4);
-    const float frames[8] = {0, 0, 0, 0, 0, 2, 0, 1};
-    std::copy(frames, frames + 8, samples);
+    float* samples = a.ConstructArray<float>(14, 4);
+    const float frames[14] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 3, 0, 1};
+    std::copy(frames, frames + 14, samples);
     d.m_SampleArray = samples;
-    d.m_SampleArraySize = 8;
+    d.m_SampleArraySize = 14;
     cmc->m_Clip = data;
-    cmc->m_IndexArray[7] = 3;   // RootT.x
-    auto* deltas = a.ConstructArray<ra::ValueDelta>(4, 4);
+    cmc->m_IndexArray[7] = 6;   // RootT.x
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(7, 4);
     deltas[1].m_Stop = 2;
-    deltas[3].m_Stop = 1;
+    deltas[4].m_Stop = 3;
+    deltas[6].m_Stop = 1;
     cmc->m_ValueArrayDelta = deltas;
-    cmc->m_ValueArrayDeltaCount = 4;
+    cmc->m_ValueArrayDeltaCount = 7;
     cmc->m_LoopTime = true;
     clip.SetMuscleClip(cmc, 1);
     GenericBinding arm;
     arm.path = AnimationNameHash("Arm");
     arm.attribute = 1;
     arm.classID = static_cast<uint16_t>(ClassID(Transform));
+    GenericBinding rig = arm;
+    rig.path = AnimationNameHash("");
     GenericBinding root;
     root.attribute = 7;
     root.classID = static_cast<uint16_t>(ClassID(Animator));
     root.customType = kGenericBindMuscleChannel;
-    clip.GetGenericBindings() = {arm, root};
+    clip.GetGenericBindings() = {arm, rig, root};
 }
 
 bool s_MoveHandled = false;
@@ -323,7 +326,8 @@ TEST_F(AnimatorRuntimeFixture, AMuscleClipPosesTheRigAndItsRootMotionMovesTheAni
         Frame(1.0);
         EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f) << "looped";
         EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, c.x, 1e-4f) << "apply " << c.apply << " handled " << c.handled;
-        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().y, 0.0f, 1e-5f);
+        // The rig's own position curve is written only while root motion is not applied.
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().y, c.apply ? 0.0f : 0.75f, 1e-4f);
         DestroyObjectChecked(animator);
         animator = nullptr;
     }
