@@ -12,7 +12,8 @@
 # window: top 0 and the task ends. The routine's next step marks the enemy nearest the
 # hero: the marker stands on it and turns 40 degrees a second of game time (its log),
 # and the frame holds its unlit colour mixed with the floor's fog colour, one fog share
-# for every channel (the material's and the scene's colours).
+# for every channel (the material's and the scene's colours). Seeded, the closing run
+# played twice at once prints the same log both times.
 #   player_character_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -27,6 +28,9 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
+# Run by hand too, it draws from the fixed seed CTest gives every player case.
+ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED:-2}
+export ORVAN_RANDOM_SEED
 text() { "$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$assets/Resources/Localization/en.json" "$1" 2>/dev/null; }
 title=$(text character.preview.title | tr '[:lower:]' '[:upper:]')
 warning=$(text tutorial.golem.warning)
@@ -112,11 +116,22 @@ tesseract "$work/warning.ppm" "$work/warning" --psm 7 > /dev/null 2>&1 || { echo
 grep -qxF "$title" "$work/title.txt" || { echo "run 1: OCR did not read the title '$title':"; cat "$work/title.txt"; fail=1; }
 grep -qxF "$warning" "$work/warning.txt" || { echo "run 1: OCR did not read the warning '$warning':"; cat "$work/warning.txt"; fail=1; }
 
-# Run 2: the second panel's control closes the window and the task ends.
-rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+# Run 2: the second panel's control closes the window and the task ends. Run 2b, the same
+# at once on a home of its own, must print the same log (wall-clock figures aside): which
+# enemy the marker takes and how long it holds follow from the seed alone.
+rm -rf "$work/home" "$work/home2b" && mkdir -p "$work/home" "$work/home2b" || exit 2
 printf '{ "events": [ { "after": "Character preview: both panels in", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "Character preview: both panels in", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$cx" "$cy" "$cx" "$cy" > "$work/tap.json"
-run 2 -frames 900 -scenario "$work/tap.json" -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" -console "later 800 menu state"
+set -- -frames 900 -scenario "$work/tap.json" -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" -console "later 800 menu state"
+ORVAN_HOME="$work/home2b" timeout 250 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" > "$work/out2b" 2>&1 &
+again=$!
+run 2 "$@"
+wait "$again"; status=$?
+[ "$status" -eq 0 ] || { tail -40 "$work/out2b"; echo "run 2b: exit status $status"; exit 1; }
+for r in 2 2b; do
+  sed -E -e "s#$work/home2b#HOME#g" -e "s#$work/home#HOME#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' "$work/out$r" > "$work/log$r"
+done
+cmp -s "$work/log2" "$work/log2b" || { echo "runs 2 and 2b differ:"; diff "$work/log2" "$work/log2b" | head -20; fail=1; }
 grep -qF "Tutorial: the message closed" "$work/out2" || { echo "run 2: the message task did not end"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { echo "run 2: the control did not close window 8"; grep "Menus: top" "$work/out2"; fail=1; }
 
