@@ -1,7 +1,8 @@
 #!/bin/sh
 # The game played through taps alone, as a person plays it: once the launch is
 # complete the main screen offers the player's next floor (the level entry in
-# its window; OCR reads its title and its play button from the frame), and a
+# its window; OCR reads its title, what the floor pays and its play button from
+# the frame, and the reward lines' icons are where the list puts them), and a
 # tap on the play button, its point worked out from the prefabs' anchors, opens
 # the loading window with a tip and enters floor 1, which the run then fights;
 # the floor banner shows over the play field (tesseract reads it) and goes.
@@ -54,9 +55,52 @@ cut("entry", x0, x1, y0, y1)
 cut("play", int(play[0][0] * W), int(play[1][0] * W), int((1 - play[1][1]) * H), int((1 - play[0][1]) * H))
 PY
 tesseract "$work/entry.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-for label in "NEXT FLOOR" "FLOOR 1" "Crypt Gate"; do
+for label in "NEXT FLOOR" "FLOOR 1" "Crypt Gate" "FLOOR REWARDS"; do
   grep -qF "$label" "$work/ocr.txt" || { echo "OCR did not read '$label' on the level entry:"; cat "$work/ocr.txt"; fail=1; }
 done
+# What floor 1 pays, from the table as the game reads it: one counted line a currency on the entry.
+coins=$(awk -F'\t' '$1 == "floor_1" && $2 == "Coins" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
+gems=$(awk -F'\t' '$1 == "floor_1" && $2 == "Gems" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
+grep -qxF "Level entry: floor 1 shows 3 reward lines (+$coins, +$gems)" "$work/out1" || { echo "run 1: not floor 1's reward lines: $(grep "Level entry" "$work/out1")"; fail=1; }
+for amount in "+$coins" "+$gems"; do
+  tr -s ' \t' '\n\n' < "$work/ocr.txt" | grep -qxF -- "$amount" || { echo "OCR did not read '$amount' on the level entry:"; cat "$work/ocr.txt"; fail=1; }
+done
+# The lines' icons where the list puts them, derived by hand: the item lines 180 units square,
+# 20 apart and centred in their parent, the coins first; each icon in its sheet entry's colour.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+from prefabanchors import anchors, child, inside
+import pngframe
+window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+content = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
+cell = json.load(open(assets + "/Resources/Ui/Rewards/RewardCell.prefab.json"))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+scaler = next(c for c in window["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+assert scaler["m_MatchWidthOrHeight"] == 1
+unit = H / scaler["m_ReferenceResolution"][1]
+panel = child(window, "Panel")
+root = inside(anchors(panel), anchors(child(panel, "Content")))
+lines = child(content, "Rewards")
+items = inside(inside(root, anchors(lines)), anchors(child(lines, "Items")))
+mx, my = (items[0][0] + items[1][0]) / 2 * W, (1 - (items[0][1] + items[1][1]) / 2) * H
+ilo, ihi = anchors(child(cell, "Icon"))
+dy = ((ilo[1] + ihi[1]) / 2 - 0.5) * 180
+w, h, bpp, rows = pngframe.read_rows(work + "/entry.png", (W, H))
+ok = True
+for name, x_units in (("coin", -100), ("gem", 100)):
+    x, y = round(mx + x_units * unit), round(my - dy * unit)
+    want = [round(c * 255) for c in sheet[name][:3]]
+    for px, py in ((x, y), (x - 4, y), (x + 4, y), (x, y - 4), (x, y + 4)):
+        got = list(rows[py][px * bpp:px * bpp + 3])
+        if max(abs(a - b) for a, b in zip(got, want)) > 8:
+            print("the %s line's icon is not at (%d, %d): %s there, %s expected" % (name, px, py, got, want))
+            ok = False
+sys.exit(0 if ok else 1)
+PY
 tesseract "$work/play.ppm" "$work/ocr-play" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "PLAY" "$work/ocr-play.txt" || { echo "OCR did not read the play button's caption:"; cat "$work/ocr-play.txt"; fail=1; }
 

@@ -13,6 +13,7 @@
 #include "Game/Rewards/StatisticsSheetMenu.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardLineList.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -44,6 +45,11 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &CeremonyPresenter::Awake)
         .Method("Open", &CeremonyPresenter::Open);
     img.Class<CeremonyChestPress>("Game", "CeremonyChestPress").Base<MonoBehaviour>();
+    img.Class<RewardLineList>("Game", "RewardLineList")
+        .Base<MonoBehaviour>()
+        .Field("KindParent", &RewardLineList::KindParent)
+        .Field("ItemParent", &RewardLineList::ItemParent)
+        .Field("TitleLabel", &RewardLineList::TitleLabel);
     img.Class<CeremonyMenu>("Game", "CeremonyMenu")
         .Base<CanvasMenuBase>()
         .Field("Backdrop", &CeremonyMenu::Backdrop)

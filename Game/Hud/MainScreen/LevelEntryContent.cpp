@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -10,6 +11,7 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/RewardLineList.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -52,12 +54,32 @@ void LevelEntryContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
     const int32_t floors = levels ? static_cast<int32_t>(levels->get_Floors().size()) : 0;
     m_FloorNumber = std::clamp(number, 1, std::max(floors, 1));
     std::string name;
+    std::string floorId;
     if (levels && m_FloorNumber <= floors)
-        name = Deref(levels->get_Floors()[static_cast<size_t>(m_FloorNumber - 1)].get()).DisplayName;
+    {
+        const FloorDefinition& floor = Deref(levels->get_Floors()[static_cast<size_t>(m_FloorNumber - 1)].get());
+        name = floor.DisplayName;
+        floorId = floor.levelKey;
+    }
     LevelEntrySetText(NameLabel, name);
+    if (Rewards)
+    {
+        const FloorRewardPreview preview(*Rewards, floorId);
+        std::string shown;
+        for (int32_t i = 0; i < Rewards->get_Count(); ++i)
+            if (const OrvanEngine::Ref<RewardCell> cell = Rewards->GetCell(i); cell && !cell->get_Data().AmountText.empty())
+                shown += (shown.empty() ? "" : ", ") + cell->get_Data().AmountText;
+        Log("Level entry: floor " + std::to_string(m_FloorNumber) + " shows " + std::to_string(preview.get_LineCount()) + " reward lines (" + shown + ")");
+    }
     LevelEntrySetText(NumberLabel, ToUpperInvariant(FloorTitle(m_FloorNumber)));
     if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
         window->SetTitle(ToUpperInvariant(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+}
+
+void LevelEntryContent::OnClosed()
+{
+    if (Rewards)
+        Rewards->Clear();
 }
 
 void LevelEntryContent::OnPlayClicked()

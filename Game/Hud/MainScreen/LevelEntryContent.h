@@ -1,5 +1,6 @@
 #pragma once
-// Content 12, the entry of one level: its name, its number and a play button.
+// Content 12, the entry of one level: its name, its number, what winning it pays
+// and a play button.
 // Play closes the menus, opens the loading window when the manager is free and
 // enters the floor with the window's bar as the load's progress.
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 namespace Game
 {
+class RewardLineList;
+
 class LevelEntryContent : public MenuBase
 {
 public:
@@ -34,11 +37,14 @@ public:
     // Optional: the floor map (window 19) in place of this entry.
     OrvanEngine::Ref<OrvanEngine::UI::Button> MapButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MapLabel;
+    // Optional: what winning the floor pays, filled on every opening and emptied on the close.
+    OrvanEngine::Ref<RewardLineList> Rewards;
 
     int32_t MenuId() const override { return 12; }
     void OnAwake() override;
     // Without parameters the first floor; a floor beyond the table is the last one.
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void OnClosed() override;
     // Nothing while the manager is busy or an entry is under way.
     void OnPlayClicked();
     // Nothing while the manager is busy or an entry is under way.

@@ -5,6 +5,7 @@
 #include "Game/Hud/MainScreen/FloorActionContent.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
+#include "Game/Rewards/RewardLineList.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeIntroPresenter.h"
@@ -48,6 +49,7 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PlayButton", &LevelEntryContent::PlayButton)
         .Field("MapButton", &LevelEntryContent::MapButton)
         .Field("MapLabel", &LevelEntryContent::MapLabel)
+        .Field("Rewards", &LevelEntryContent::Rewards)
         .Method("OnPlayClicked", &LevelEntryContent::OnPlayClicked)
         .Method("OnMapClicked", &LevelEntryContent::OnMapClicked);
     img.Class<DungeonLevelButton>("Game", "DungeonLevelButton")

@@ -53,6 +53,7 @@
 #include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Rewards/RewardIconList.h"
+#include "Game/Rewards/RewardLineList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
@@ -1997,5 +1998,73 @@ TEST_F(SlottedCeremonyWorld, TheNextRewardOfAQueueSpreadsFromSlotsPutBackWithReu
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 4);
     EXPECT_TRUE(player().rewards.empty());
     EXPECT_EQ(pool->CountFree(0), 3);
+}
+
+// ---- reward line lists -----------------------------------------------------------
+
+// A floor's preview: a counted line a currency of the table in its order, then the floor
+// reward's kind line, titled by that kind; a floor the table does not pay leaves the list empty.
+// The lines are pooled cells: cleared and filled again, the list makes none anew.
+TEST_F(SlottedCeremonyWorld, AFloorsPreviewListsWhatItPaysThenItsKindInPooledCells)
+{
+    FloorRewardTable::SetCurrent(std::make_shared<FloorRewardTable>(FloorRewardTable::FromTable(
+        TextTable::FromText("floor_1\tCoins\t250\nfloor_1\tGems\t5\nfloor_2\tCoins\t400\nfloor_2\tGems\t8\nfloor_2\tKeys\t1\n", "FloorRewards"))));
+    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Lines");
+    const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+    const Ref<RewardLineList> list = go->AddComponent<RewardLineList>();
+    list->ItemParent = RewardScreenChild(root, "Items");
+    list->KindParent = RewardScreenChild(root, "Kind");
+    list->TitleLabel = RewardScreenLabel(root, "Title");
+    EXPECT_EQ(list->GetLastIndex(), -1);
+    EXPECT_THROW(list->GetLastCell(), std::out_of_range);
+    struct Case
+    {
+        const char* floor;
+        std::vector<std::string> amounts;
+        std::vector<int32_t> counts;
+    };
+    const Case cases[] = {
+        {"floor_1", {"+250", "+5"}, {250, 5}},
+        {"floor_2", {"+400", "+8", "+1"}, {400, 8, 1}},
+        {"floor_1", {"+250", "+5"}, {250, 5}},
+        {"floor_9", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.floor);
+        const FloorRewardPreview preview(*list, c.floor);
+        const int32_t items = static_cast<int32_t>(c.amounts.size());
+        const int32_t lines = items == 0 ? 0 : items + 1;
+        ASSERT_EQ(list->get_Count(), lines);
+        EXPECT_EQ(preview.get_LineCount(), lines);
+        for (int32_t i = 0; i < items; ++i)
+        {
+            const Ref<RewardCell> cell = list->GetCell(i);
+            EXPECT_EQ(cell->get_transform()->get_parent(), Ref<OrvanEngine::Transform>(list->ItemParent.Get()));
+            EXPECT_EQ(cell->get_Data().AmountText, c.amounts[i]);
+            EXPECT_EQ(RewardScreenText(cell->AmountLabel), c.amounts[i]);
+            EXPECT_EQ(cell->get_Data().Count, c.counts[i]);
+            // Side by side and centred: 200 apart.
+            const float x = cell->get_gameObject()->GetComponent<OrvanEngine::RectTransform>()->get_anchoredPosition().x;
+            EXPECT_FLOAT_EQ(x, (static_cast<float>(i) - (items - 1) / 2.0f) * 200.0f);
+        }
+        if (items > 0)
+        {
+            EXPECT_EQ(list->GetLastCell()->get_transform()->get_parent(), Ref<OrvanEngine::Transform>(list->KindParent.Get()));
+            EXPECT_EQ(list->GetLastCell()->get_Data().Icon, (RewardSpriteRef{RewardIcons::kSheet, RewardIcons::kNested}));
+            EXPECT_EQ(RewardScreenText(list->TitleLabel), "REWARD.DISPLAY.18") << "the kind's name, upper-cased (the test world has no table)";
+        }
+        else
+            EXPECT_EQ(RewardScreenText(list->TitleLabel), "");
+    }
+    EXPECT_EQ(factory->made.size(), 4u) << "the most lines shown at once; every later filling reused them";
+    list->Clear();
+    EXPECT_EQ(pool->CountFree(0), pool->CountCreated(0));
+    // A kind without an entry is an error and adds nothing.
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    EXPECT_FALSE(list->AddKindLine(77));
+    EXPECT_EQ(list->get_Count(), 0);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(RewardLineList::kUnknownTypeError) + "77"), 1);
 }
 } // namespace Game::test
