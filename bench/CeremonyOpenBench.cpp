@@ -1,7 +1,7 @@
 // bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
 // Window 26 opened for a reward of three cells (coins, gems, keys) through the menu manager until its
 // presenter is ready (the preparation, the intro's pops and waits on a fake clock of 0.5 s a frame, the
-// reveal), then closed at once; against filling the same pooled presenter and its cells directly
+// reveal), then closed at once; against filling the same presenter with its pooled cells directly
 // (set-up, reveal, back to the pool). One run, in the game's headless test world.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardCellPool.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -57,7 +58,7 @@ Ref<OrvanEngine::UI::Text> BenchLabel(const Ref<OrvanEngine::Transform>& parent,
 }
 
 // The window's parts the routines reach, as its prefab lays them out.
-Ref<Game::CeremonyMenu> BuildBenchWindow(int32_t cells)
+Ref<Game::CeremonyMenu> BuildBenchWindow()
 {
     Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window26");
     Ref<OrvanEngine::RectTransform> root = go->AddComponent<OrvanEngine::RectTransform>();
@@ -78,19 +79,12 @@ Ref<Game::CeremonyMenu> BuildBenchWindow(int32_t cells)
     Ref<OrvanEngine::UI::Text> remaining = BenchLabel(top, "Remaining");
     Ref<OrvanEngine::RectTransform> container = BenchChild(top, "Presenters");
     Ref<OrvanEngine::RectTransform> presenterRect = BenchChild(Ref<OrvanEngine::Transform>(container.Get()), "Presenter");
-    Ref<OrvanEngine::RectTransform> row = BenchChild(Ref<OrvanEngine::Transform>(presenterRect.Get()), "Cells");
-    for (int32_t i = 0; i < cells; ++i)
-    {
-        Ref<OrvanEngine::RectTransform> c = BenchChild(Ref<OrvanEngine::Transform>(row.Get()), "Cell" + std::to_string(i));
-        Ref<OrvanEngine::UI::Image> icon = BenchChild(Ref<OrvanEngine::Transform>(c.Get()), "Icon")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
-        Ref<Game::RewardCell> cell = c->get_gameObject()->AddComponent<Game::RewardCell>();
-        cell->IconImage = icon;
-        cell->AmountLabel = BenchLabel(Ref<OrvanEngine::Transform>(c.Get()), "Amount");
-        cell->Group = c->get_gameObject()->AddComponent<OrvanEngine::CanvasGroup>();
-    }
     Ref<OrvanEngine::RectTransform> chest = BenchChild(Ref<OrvanEngine::Transform>(presenterRect.Get()), "Chest");
     Ref<Game::CeremonyPresenter> presenter = presenterRect->get_gameObject()->AddComponent<Game::CeremonyPresenter>();
-    presenter->CellRow = row;
+    const Ref<OrvanEngine::Transform> slots(presenterRect.Get());
+    presenter->LeftSlot = BenchChild(slots, "LeftSlot");
+    presenter->CenterSlot = BenchChild(slots, "CenterSlot");
+    presenter->RightSlot = BenchChild(slots, "RightSlot");
     presenter->Chest = chest->get_gameObject();
     go->SetActive(false);
     Ref<Game::CeremonyMenu> window = go->AddComponent<Game::CeremonyMenu>();
@@ -105,9 +99,31 @@ Ref<Game::CeremonyMenu> BuildBenchWindow(int32_t cells)
     return window;
 }
 
+// Reward cells as the keyed pool makes them: an icon, an amount and a group.
+struct BenchCellFactory final : Game::IKeyedObjectFactory<Ref<Game::RewardCell>, int32_t>
+{
+    Ref<Game::RewardCell> Create(const int32_t& kind) override
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Cell");
+        const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->SetActive(false);
+        Ref<Game::RewardCell> cell = go->AddComponent<Game::RewardCell>();
+        cell->IconImage = BenchChild(root, "Icon")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        cell->AmountLabel = BenchLabel(root, "Amount");
+        cell->Group = go->AddComponent<OrvanEngine::CanvasGroup>();
+        cell->set_Kind(kind);
+        return cell;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const Ref<Game::RewardCell>& cell) override { cell->get_gameObject()->SetActive(false); }
+    void Destroy(const Ref<Game::RewardCell>&) override {}
+};
+using CellPool = Game::KeyedObjectPool<Ref<Game::RewardCell>, int32_t>;
+
 struct CeremonyBench
 {
     CeremonyBenchWorld world;
+    std::shared_ptr<CellPool> pool;
     std::shared_ptr<Game::GameModel> model = std::make_shared<Game::GameModel>();
     std::shared_ptr<Game::UiEventHub> hub = std::make_shared<Game::UiEventHub>();
     Ref<Game::MenuManager> manager;
@@ -133,7 +149,9 @@ struct CeremonyBench
         Game::Ui::ServiceRegistry::set_Events(hub);
         manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<Game::MenuManager>();
         Game::Ui::ServiceRegistry::set_MenuManager(manager);
-        window = BuildBenchWindow(3);
+        pool = std::make_shared<CellPool>(std::make_shared<BenchCellFactory>(), 1, nullptr, Game::PoolGrowth::AddOne, false);
+        Game::Ui::ServiceRegistry::SetShared(Game::Ui::UiService::RewardCellPool, pool);
+        window = BuildBenchWindow();
         manager->AddMenu(window);
         // The fake clock: every wait of the intro passes in one frame.
         Game::test::TestDevice::UnscaledDeltaTime() = 0.5f;
@@ -144,6 +162,8 @@ struct CeremonyBench
     }
     ~CeremonyBench()
     {
+        Game::Ui::ServiceRegistry::SetShared(Game::Ui::UiService::RewardCellPool, nullptr);
+        pool = nullptr;
         Game::Ui::ServiceRegistry::set_MenuManager(nullptr);
         Game::Ui::ServiceRegistry::set_Events(nullptr);
         manager = nullptr;

@@ -72,29 +72,21 @@ void CeremonyPresenter::Awake()
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
 }
 
-int32_t CeremonyPresenter::get_CellCount() const
-{
-    if (get_UsesSlots())
-        return static_cast<int32_t>(m_Cells.size());
-    return CellRow ? CellRow->get_childCount() : 0;
-}
+int32_t CeremonyPresenter::get_CellCount() const { return static_cast<int32_t>(m_Cells.size()); }
 
 OrvanEngine::Ref<RewardCell> CeremonyPresenter::GetCell(int32_t index) const
 {
-    if (get_UsesSlots())
-        return index >= 0 && index < static_cast<int32_t>(m_Cells.size()) ? m_Cells[index] : nullptr;
-    if (!CellRow || index < 0 || index >= CellRow->get_childCount())
-        return nullptr;
-    return CellRow->GetChild(index)->get_gameObject()->GetComponent<RewardCell>();
+    return index >= 0 && index < static_cast<int32_t>(m_Cells.size()) ? m_Cells[index] : nullptr;
 }
 
 OrvanEngine::Ref<OrvanEngine::RectTransform> CeremonyPresenter::SlotFor(int32_t n) const
 {
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> centre = CenterSlot ? CenterSlot : get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
     switch (n)
     {
-    case 1: return LeftSlot ? LeftSlot : CenterSlot;
-    case 2: return RightSlot ? RightSlot : CenterSlot;
-    default: return CenterSlot;
+    case 1: return LeftSlot ? LeftSlot : centre;
+    case 2: return RightSlot ? RightSlot : centre;
+    default: return centre;
     }
 }
 
@@ -259,19 +251,8 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     m_ShownTexts.clear();
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
         cache->LoadSheet(RewardIcons::kSheet);
-    if (get_UsesSlots())
-    {
-        ReleaseCells();
-        ResetSlots();
-    }
-    const int32_t cells = get_CellCount();
-    for (int32_t i = 0; i < cells; ++i)
-        if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
-        {
-            SwayIcon(*cell, false);
-            cell->ResetForReuse();
-            cell->get_gameObject()->SetActive(false);
-        }
+    ReleaseCells();
+    ResetSlots();
     if (!m_Reward)
         return;
     // One cell per part of the reward: its currencies, items and values apart.
@@ -286,23 +267,13 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
         if (data.Icon.IsEmpty() && data.AmountText.empty())
             continue;
         ++wanted;
-        if (get_UsesSlots())
+        // Shown at once without a chest; a chest shows them when it opens.
+        const std::string text = data.AmountText;
+        if (AddCell(std::move(data), m_SkipChest))
         {
-            // Shown at once without a chest; a chest shows them when it opens.
-            const std::string text = data.AmountText;
-            if (AddCell(std::move(data), m_SkipChest))
-            {
-                m_ShownTexts.push_back(text);
-                ++used;
-            }
-            continue;
+            m_ShownTexts.push_back(text);
+            ++used;
         }
-        OrvanEngine::Ref<RewardCell> cell = GetCell(used);
-        if (!cell)
-            continue;
-        m_ShownTexts.push_back(data.AmountText);
-        cell->SetData(std::move(data), nullptr);
-        ++used;
     }
     if (wanted > used)
         LogError("Ceremony: a reward of " + std::to_string(wanted) + " cells shows the first " + std::to_string(used));
@@ -437,7 +408,7 @@ void CeremonyPresenter::StartCellReveal()
 {
     // Two or three cells spread apart: at once when shown without a chest, behind a closed
     // chest otherwise, so that it opens on them spread.
-    const int32_t count = get_UsesSlots() ? get_CellCount() : 0;
+    const int32_t count = get_CellCount();
     if ((count == 2 || count == 3) && get_gameObject()->get_activeInHierarchy())
     {
         if (m_Spread)
@@ -495,11 +466,8 @@ void CeremonyPresenter::ReturnToPool()
     for (int32_t i = 0; i < get_CellCount(); ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
             SwayIcon(*cell, false);
-    if (get_UsesSlots())
-    {
-        ReleaseCells();
-        ResetSlots();
-    }
+    ReleaseCells();
+    ResetSlots();
     m_Window = nullptr;
     m_Reward = nullptr;
     m_ShownTexts.clear();

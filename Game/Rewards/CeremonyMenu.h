@@ -76,9 +76,8 @@ public:
 };
 
 // One reward on screen: its cells and the chest over them until it is opened.
-// With its three slots the cells are pooled reward cells, the first in the
-// centre slot, the second left, the third right; two or three of them spread
-// apart once shown. Without slots they are the cell row's children, as authored.
+// The cells are pooled reward cells in three slots, the first in the centre, the
+// second left, the third right; two or three of them spread apart once shown.
 class CeremonyPresenter : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -94,7 +93,6 @@ public:
     static constexpr float kSpreadSeconds = 0.05f;
     static constexpr int32_t kSpreadEase = 4;
 
-    OrvanEngine::Ref<OrvanEngine::RectTransform> CellRow;
     OrvanEngine::Ref<OrvanEngine::RectTransform> LeftSlot;
     OrvanEngine::Ref<OrvanEngine::RectTransform> CenterSlot;
     OrvanEngine::Ref<OrvanEngine::RectTransform> RightSlot;
@@ -120,7 +118,6 @@ public:
     void SetCellsInteractable(bool on);
     // The slot of the nth cell: centre, left, right, then the centre again.
     OrvanEngine::Ref<OrvanEngine::RectTransform> SlotFor(int32_t n) const;
-    bool get_UsesSlots() const { return bool(CenterSlot); }
     bool get_IsSpreading() const { return bool(m_Spread); }
     // The closed chest's press looks: it grows while a finger holds it and shrinks back when the
     // finger slides off (growing again when it comes back); lifting it after a press opens the
@@ -171,7 +168,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_PressTween;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Spread;
     std::vector<std::string> m_ShownTexts;
-    // The pooled cells, in slot order (with slots only).
+    // The pooled cells, in slot order.
     std::vector<OrvanEngine::Ref<RewardCell>> m_Cells;
 
     OrvanEngine::Enumerator SpreadCellsRoutine();

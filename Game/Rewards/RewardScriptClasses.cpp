@@ -36,7 +36,6 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnPointerClick", &RewardCell::OnPointerClick);
     img.Class<CeremonyPresenter>("Game", "CeremonyPresenter")
         .Base<MonoBehaviour>()
-        .Field("CellRow", &CeremonyPresenter::CellRow)
         .Field("LeftSlot", &CeremonyPresenter::LeftSlot)
         .Field("CenterSlot", &CeremonyPresenter::CenterSlot)
         .Field("RightSlot", &CeremonyPresenter::RightSlot)

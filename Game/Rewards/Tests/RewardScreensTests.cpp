@@ -115,8 +115,32 @@ Ref<OrvanEngine::UI::Text> RewardScreenLabel(const Ref<OrvanEngine::Transform>& 
     return text;
 }
 
+// Reward cells as the keyed pool makes them: a cell with its amount label, its kind set.
+struct PopupRewardCellFactory final : IKeyedObjectFactory<Ref<RewardCell>, int32_t>
+{
+    std::vector<Ref<RewardCell>> made;
+    Ref<RewardCell> Create(const int32_t& kind) override
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("RewardCell" + std::to_string(made.size()));
+        const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->SetActive(false);
+        Ref<RewardCell> cell = go->AddComponent<RewardCell>();
+        cell->AmountLabel = RewardScreenLabel(root, "Amount");
+        cell->set_Kind(kind);
+        made.push_back(cell);
+        return cell;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const Ref<RewardCell>& cell) override { cell->get_gameObject()->SetActive(false); }
+    void Destroy(const Ref<RewardCell>&) override {}
+    int32_t Shown(int32_t kind) const
+    {
+        return static_cast<int32_t>(std::count_if(made.begin(), made.end(), [kind](const Ref<RewardCell>& c) { return c->get_Kind() == kind && c->get_gameObject()->get_activeSelf(); }));
+    }
+};
+
 // The window as its prefab lays it out, made in code: the parts the routines reach.
-Ref<CeremonyMenu> BuildCeremonyWindow(int32_t cells)
+Ref<CeremonyMenu> BuildCeremonyWindow()
 {
     Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window26");
     Ref<OrvanEngine::RectTransform> root = go->AddComponent<OrvanEngine::RectTransform>();
@@ -138,21 +162,12 @@ Ref<CeremonyMenu> BuildCeremonyWindow(int32_t cells)
     Ref<OrvanEngine::UI::Text> remaining = RewardScreenLabel(top, "Remaining");
     Ref<OrvanEngine::RectTransform> container = RewardScreenChild(top, "Presenters");
     Ref<OrvanEngine::RectTransform> presenterRect = RewardScreenChild(Ref<OrvanEngine::Transform>(container.Get()), "Presenter");
-    Ref<OrvanEngine::RectTransform> row = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRect.Get()), "Cells");
-    for (int32_t i = 0; i < cells; ++i)
-    {
-        Ref<OrvanEngine::RectTransform> c = RewardScreenChild(Ref<OrvanEngine::Transform>(row.Get()), "Cell" + std::to_string(i));
-        Ref<OrvanEngine::UI::Image> icon = RewardScreenChild(Ref<OrvanEngine::Transform>(c.Get()), "Icon")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
-        Ref<OrvanEngine::UI::Text> amount = RewardScreenLabel(Ref<OrvanEngine::Transform>(c.Get()), "Amount");
-        Ref<OrvanEngine::CanvasGroup> group = c->get_gameObject()->AddComponent<OrvanEngine::CanvasGroup>();
-        Ref<RewardCell> cell = c->get_gameObject()->AddComponent<RewardCell>();
-        cell->IconImage = icon;
-        cell->AmountLabel = amount;
-        cell->Group = group;
-    }
     Ref<OrvanEngine::RectTransform> chest = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRect.Get()), "Chest");
     Ref<CeremonyPresenter> presenter = presenterRect->get_gameObject()->AddComponent<CeremonyPresenter>();
-    presenter->CellRow = row;
+    const Ref<OrvanEngine::Transform> slots(presenterRect.Get());
+    presenter->LeftSlot = RewardScreenChild(slots, "LeftSlot");
+    presenter->CenterSlot = RewardScreenChild(slots, "CenterSlot");
+    presenter->RightSlot = RewardScreenChild(slots, "RightSlot");
     presenter->Chest = chest->get_gameObject();
     go->SetActive(false);
     Ref<CeremonyMenu> window = go->AddComponent<CeremonyMenu>();
@@ -171,6 +186,9 @@ std::string RewardScreenText(const Ref<OrvanEngine::UI::Text>& t) { return t ? O
 
 struct CeremonyWorld : GameWorld
 {
+    using CellPool = KeyedObjectPool<Ref<RewardCell>, int32_t>;
+    std::shared_ptr<PopupRewardCellFactory> factory = std::make_shared<PopupRewardCellFactory>();
+    std::shared_ptr<CellPool> pool;
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     std::shared_ptr<RewardScreenSaves> saves = std::make_shared<RewardScreenSaves>();
     std::shared_ptr<ISaveFiles> keptSaves;
@@ -198,7 +216,9 @@ struct CeremonyWorld : GameWorld
         Ui::ServiceRegistry::set_Events(hub);
         manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
         Ui::ServiceRegistry::set_MenuManager(manager);
-        window = BuildCeremonyWindow(3);
+        pool = std::make_shared<CellPool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
+        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, pool);
+        window = BuildCeremonyWindow();
         manager->AddMenu(window);
         TestDevice::UnscaledDeltaTime() = 0.025f;
     }
@@ -206,6 +226,8 @@ struct CeremonyWorld : GameWorld
     {
         FloorRewardTable::SetCurrent(nullptr);
         CeremonyMenu::Hud() = nullptr;
+        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
+        pool = nullptr;
         Ui::ServiceRegistry::set_Events(nullptr);
         Ui::ServiceRegistry::set_MenuManager(nullptr);
         manager = nullptr;
@@ -392,7 +414,7 @@ TEST_F(CeremonyWorld, AWonFloorIsThePlayersBeforeItsCeremonyShowsItUntilATap)
     EXPECT_EQ(window->Presenter->get_ShownTexts(), (std::vector<std::string>{"+250", "+5"}));
     EXPECT_EQ(RewardScreenText(window->Presenter->GetCell(0)->AmountLabel), "+250");
     EXPECT_EQ(RewardScreenText(window->TitleText), "CEREMONY.FLOOR.TITLE") << "the key's text, upper-cased (the test world has no table)";
-    EXPECT_FALSE(window->Presenter->GetCell(2)->get_gameObject()->get_activeSelf()) << "a cell without a part stays hidden";
+    EXPECT_EQ(window->Presenter->get_CellCount(), 2) << "a cell a part";
     Frames(300);
     EXPECT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId) << "waits for a tap";
     window->OnTap();
@@ -1223,8 +1245,6 @@ TEST_F(RewardPopupWorld, OffThePhonesACountdownStandsInAndTheContinueControlEarn
 // a bonus that fails pays nothing and leaves the chest pending.
 TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlainWhenDeclined)
 {
-    // A pool an earlier world's set-up registered makes cells from that world's prefabs.
-    Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
     const auto keptAmount = RewardOps::ConvertedAmount();
     RewardOps::ConvertedAmount() = [](Player&, int32_t) { return 70.0; };
     RewardPopup::TestPlatform() = 8;
@@ -1301,29 +1321,6 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     RewardOps::ConvertedAmount() = keptAmount;
 }
 
-// Reward cells as the keyed pool makes them: a cell with its amount label, its kind set.
-struct PopupRewardCellFactory final : IKeyedObjectFactory<Ref<RewardCell>, int32_t>
-{
-    std::vector<Ref<RewardCell>> made;
-    Ref<RewardCell> Create(const int32_t& kind) override
-    {
-        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("RewardCell" + std::to_string(made.size()));
-        const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
-        go->SetActive(false);
-        Ref<RewardCell> cell = go->AddComponent<RewardCell>();
-        cell->AmountLabel = RewardScreenLabel(root, "Amount");
-        cell->set_Kind(kind);
-        made.push_back(cell);
-        return cell;
-    }
-    void ReleaseResources() override {}
-    void Recycle(const Ref<RewardCell>& cell) override { cell->get_gameObject()->SetActive(false); }
-    void Destroy(const Ref<RewardCell>&) override {}
-    int32_t Shown(int32_t kind) const
-    {
-        return static_cast<int32_t>(std::count_if(made.begin(), made.end(), [kind](const Ref<RewardCell>& c) { return c->get_Kind() == kind && c->get_gameObject()->get_activeSelf(); }));
-    }
-};
 
 TEST_F(RewardPopupWorld, TheClaimPopupsItemCellIsARewardCellOfTheDatasKindShowingTheOfferedChest)
 {
@@ -1604,9 +1601,7 @@ struct RewardOpeningWorld : CeremonyWorld
         reel->ReelParent = Ref<OrvanEngine::Transform>(cells.Get());
         Ref<OrvanEngine::RectTransform> presenterRoot = RewardScreenChild(top, "Presenter");
         Ref<CeremonyPresenter> presenter = presenterRoot->get_gameObject()->AddComponent<CeremonyPresenter>();
-        presenter->CellRow = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRoot.Get()), "Cells");
-        RewardScreenChild(Ref<OrvanEngine::Transform>(presenter->CellRow.Get()), "Cell0")->get_gameObject()->AddComponent<RewardCell>()->AmountLabel =
-            RewardScreenLabel(Ref<OrvanEngine::Transform>(presenter->CellRow.Get()), "Amount");
+        presenter->CenterSlot = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRoot.Get()), "CenterSlot");
         presenter->Chest = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRoot.Get()), "Chest")->get_gameObject();
         reel->Presenter = presenter;
         go->SetActive(true);
@@ -1832,32 +1827,17 @@ TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpener
 
 namespace
 {
-// The window's presenter with its three slots, its cells from a keyed pool of reward cells.
+// The window's presenter's three slots.
 struct SlottedCeremonyWorld : CeremonyWorld
 {
-    using Pool = KeyedObjectPool<Ref<RewardCell>, int32_t>;
-    std::shared_ptr<PopupRewardCellFactory> factory = std::make_shared<PopupRewardCellFactory>();
-    std::shared_ptr<Pool> pool;
     Ref<OrvanEngine::RectTransform> left, centre, right;
 
     void SetUp() override
     {
         CeremonyWorld::SetUp();
-        pool = std::make_shared<Pool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
-        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, pool);
-        CeremonyPresenter& presenter = *window->Presenter;
-        presenter.CellRow->get_gameObject()->SetActive(false);
-        presenter.CellRow = nullptr;
-        const Ref<OrvanEngine::Transform> root = presenter.get_transform();
-        presenter.LeftSlot = left = RewardScreenChild(root, "LeftSlot");
-        presenter.CenterSlot = centre = RewardScreenChild(root, "CenterSlot");
-        presenter.RightSlot = right = RewardScreenChild(root, "RightSlot");
-    }
-    void TearDown() override
-    {
-        Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
-        pool = nullptr;
-        CeremonyWorld::TearDown();
+        left = window->Presenter->LeftSlot;
+        centre = window->Presenter->CenterSlot;
+        right = window->Presenter->RightSlot;
     }
     // Coins, gems, keys and souls, as many as asked: a cell each.
     static std::shared_ptr<Reward> Parts(int32_t n)
