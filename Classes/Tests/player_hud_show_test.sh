@@ -43,7 +43,7 @@ while t < f(0.21):
 print(n)")
 
 place
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 300 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 300 -draw-last 1 -console "fight" -console "enter 1" -console "later 80 phase Fight"
 grep -qF "HUD: ability bar: WHIRL, " "$work/out1" || { grep "^HUD: ability bar" "$work/out1"; echo "run 1: Whirl is not the first ability button"; exit 1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -1)
 line=$(grep "^HUD: the panels slid in from frame " "$work/out1" | head -1)
@@ -59,7 +59,7 @@ launch=$((run_frames - refreshes))
 frame_at() {
   n=$1 at=$2; shift 2
   place
-  run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -frames $((at - launch)) -screenshot "$work/frame$n.png" -console "fight" -console "enter 1" -console "later 80 phase Fight" "$@"
+  run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -frames $((at - launch)) -draw-last 10 -screenshot "$work/frame$n.png" -console "fight" -console "enter 1" -console "later 80 phase Fight" "$@"
   grep -q "^orvan-player: $at frames run;" "$work/out$n" || { grep "frames run" "$work/out$n"; echo "run $n: did not end on frame $at"; exit 1; }
   grep -qF "$(frame_line "$work/frame$n.png")" "$work/out$n" || { echo "run $n: no frame written"; exit 1; }
 }
@@ -174,7 +174,7 @@ PY
 [ -f "$work/count.json" ] && read_coins 4 || fail=1
 
 if command -v xvfb-run > /dev/null 2>&1; then
-  # The window paces its frames to the game's 60 a second at most: 2k + 5 frames after the show are past the slides.
+  # On the virtual clock a window's frame is 1/60 s of the game's time too: 2k + 5 frames after the show are past the slides.
   place
   timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((shown + 2 * k + 5 - launch)) -screenshot "$work/frame5.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 || { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }

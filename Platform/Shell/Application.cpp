@@ -363,7 +363,10 @@ namespace pal
         {
             if (m_Backend)
             {
-                m_Backend->WaitForRefresh();
+                // On the virtual clock (-fixed-step) nothing waits for the wall clock: a refresh
+                // lasts 1/60 s of game time however long it takes.
+                if (!m_Options.fixedStep)
+                    m_Backend->WaitForRefresh();
                 m_Backend->PumpEvents(*this);
             }
             LocalNotificationService::Shared().FireDue(DateNow());

@@ -154,7 +154,7 @@ namespace pal
 
             void WaitForRefresh() override
             {
-                // Paced on real time: under -fixed-step the platform clock is the virtual one.
+                // Paced on real time; a -fixed-step run does not wait here (its clock is the virtual one).
                 const double period = 1.0 / 60.0;
                 double now = WindowRealNow();
                 if (m_NextRefresh > now)
