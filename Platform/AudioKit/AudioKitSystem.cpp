@@ -1200,9 +1200,28 @@ struct Mixer
         return alive && !endsHere;
     }
 
-    void Group(ChannelGroup& g, std::vector<float>& into, std::vector<Channel*>& ended)
+    // Whether anything under an active group can sound in this block: a voice that is not paused,
+    // or a unit (a unit over silence may still write, a reverb's tail). Stops at the first found.
+    static bool Audible(const ChannelGroup& g)
     {
         if (!g.m_Active)
+            return false;
+        if (!g.m_DSPs.empty())
+            return true;
+        for (const Channel* c : g.m_Channels)
+            if (!c->m_Paused)
+                return true;
+        for (const ChannelGroup* child : g.m_Groups)
+            if (Audible(*child))
+                return true;
+        return false;
+    }
+
+    void Group(ChannelGroup& g, std::vector<float>& into, std::vector<Channel*>& ended)
+    {
+        // A silent branch would only add zeros: most of a game's groups are silent most of the time,
+        // and filling and summing their buffers was most of a block's mixing.
+        if (!Audible(g))
             return;
         std::vector<float>& buffer = Buffer();
         for (ChannelGroup* child : g.m_Groups)

@@ -252,6 +252,38 @@ TEST_F(KitFixture, GroupVolumesMultiplyMuteSilencesAndAUnitFiltersTheGroup)
     EXPECT_EQ(Left(399), 0.0f);
 }
 
+// Groups with nothing to sound are passed over; what sits deep under silent siblings, and a unit on a
+// group without voices (it may write over silence), still reach the mix.
+TEST_F(KitFixture, SilentGroupsAddNothingWhileANestedVoiceAndAUnitOverSilenceAreHeard)
+{
+    audiokit::ChannelGroup *outer = nullptr, *inner = nullptr, *empty = nullptr, *units = nullptr;
+    ASSERT_EQ(system->createChannelGroup("outer", &outer), audiokit::kOk);
+    ASSERT_EQ(system->createChannelGroup("inner", &inner), audiokit::kOk);
+    ASSERT_EQ(system->createChannelGroup("empty", &empty), audiokit::kOk);
+    ASSERT_EQ(system->createChannelGroup("units", &units), audiokit::kOk);
+    ASSERT_EQ(outer->addGroup(empty), audiokit::kOk);
+    ASSERT_EQ(outer->addGroup(inner), audiokit::kOk);
+    outer->setVolume(0.5f);
+    audiokit::Channel* c = Play(MonoSound(std::vector<float>(4800, 1.0f)), inner);
+    system->mixTo(100);   // the voice is still paused: every group is silent
+    EXPECT_EQ(Left(99), 0.0f);
+    c->setPaused(false);
+    system->mixTo(200);
+    EXPECT_NEAR(Left(199), 0.5f * std::sqrt(0.5f), 1e-6f);
+    audiokit::DSPDescription ones;
+    ones.name = "ones";
+    ones.read = &WriteOnes;
+    audiokit::DSP* dsp = nullptr;
+    ASSERT_EQ(system->createDSP(ones, &dsp), audiokit::kOk);
+    units->addDSP(dsp);
+    units->setVolume(0.25f);
+    system->mixTo(300);
+    EXPECT_NEAR(Left(299), 0.5f * std::sqrt(0.5f) + 0.25f, 1e-6f);
+    c->setPaused(true);
+    system->mixTo(400);
+    EXPECT_FLOAT_EQ(Left(399), 0.25f);
+}
+
 TEST_F(KitFixture, APlayedUnitIsTheVoice)
 {
     audiokit::DSPDescription ones;
