@@ -63,7 +63,7 @@ cat > "$work/offer.json" <<JSON
   { "after": "Ability slots: CLEAVE, -, -", "frame": 22, "do": "touchEnded", "id": 1, "x": $cx, "y": $cy },
   { "after": "Ability equip: offers", "frame": 90, "do": "terminate" } ] }
 JSON
-run 2 -frames 900 -scenario "$work/offer.json" -console "later 60 heroes slots" -screenshot "$work/offer.png"
+run 2 -frames 900 -draw-last 10 -scenario "$work/offer.json" -console "later 60 heroes slots" -screenshot "$work/offer.png"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*' "$work/out2" | tr '\n' '|')
 want="Ability slots: CLEAVE, -, -|Ability slots: WHIRL offered|Ability equip: offers WHIRL|"
 [ "$got" = "$want" ] || { echo "the offer run: $got"; echo "expected:      $want"; fail=1; }

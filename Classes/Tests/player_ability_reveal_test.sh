@@ -56,7 +56,7 @@ cat > "$work/reveal.json" <<JSON
   { "after": "Ability slots: WHIRL", "frame": 22, "do": "touchEnded", "id": 1, "x": $s0x, "y": $s0y },
   { "after": "Ability reveal: revealed", "frame": 30, "do": "terminate" } ] }
 JSON
-run 2 -frames 900 -scenario "$work/reveal.json" -console "later 60 heroes slots" -screenshot "$work/reveal.png"
+run 2 -frames 900 -draw-last 10 -scenario "$work/reveal.json" -console "later 60 heroes slots" -screenshot "$work/reveal.png"
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*' "$work/out2" | tr '\n' '|')
 want="Ability slots: WHIRL, -, -|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|"
 [ "$got" = "$want" ] || { echo "the reveal run: $got"; echo "expected:       $want"; fail=1; }

@@ -84,7 +84,7 @@ d=$((shown + 20)) e=$((shown + 80)) s=$((shown + 160))
 # Run 2: the drag, the events button; the screen read from its frame.
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $e 2 events)" > "$work/open.json"
 place
-run 2 -frames $((s - 5)) -scenario "$work/open.json" -screenshot "$work/achievements.png" -console "later $(at $((s - 10))) menu state"
+run 2 -frames $((s - 5)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/achievements.png" -console "later $(at $((s - 10))) menu state"
 expect 2 "Side menu: opening content 24"
 # A fresh record has no floor reached: the first claimable is level_2 (level 5), the sixth row.
 expect 2 "Achievements: 15 rows, centred on level_2, position 0.796"

@@ -61,7 +61,7 @@ if run == "ducked":
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
-  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 120 -audio-out "$work/$run/mix.wav" > "$work/$run/out" 2>&1
+  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 120 -draw-last 1 -audio-out "$work/$run/mix.wav" > "$work/$run/out" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/$run/out"; echo "exit status $status, expected 0 ($run)"; exit 1; }
   if grep -i "error" "$work/$run/out" | grep -iv "GL_KHR_no_error" | grep -i "audio\|sound\|kit"; then

@@ -65,7 +65,7 @@ at() { echo $(($1 - shown + 80)); }
 s=$((shown + 20))
 printf '{ "events": [ %s, %s ] }\n' "$(tap $s 1 Debug)" "$(tap $((s + 40)) 2 Debug)" > "$work/open.json"
 place
-run 2 -frames $((s + 130)) -scenario "$work/open.json" -screenshot "$work/open.png" \
+run 2 -frames $((s + 130)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/open.png" \
   -console "later $(at $((s + 30))) menu state" -console "later $(at $((s + 120))) menu state"
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/open.png" "$work/out2" || { echo "no frame written"; exit 1; }
 first=$(grep -E "^Menus: top" "$work/out2" | sed -n 1p)

@@ -48,7 +48,7 @@ printf '{ "events": [ %s,\n  { "frame": %d, "do": "key", "code": 13, "pressed": 
 
 # Run 2: the line typed, the frame written before Return.
 place
-run 2 -frames $((k + 34)) -scenario "$work/typed.json" -screenshot "$work/typed.png"
+run 2 -frames $((k + 34)) -draw-last 10 -scenario "$work/typed.json" -screenshot "$work/typed.png"
 grep -qF "Debug console: shown" "$work/out2" || { echo "run 2: Backslash did not show the console"; fail=1; }
 grep -q "Coins 100 asked" "$work/out2" && { echo "run 2: the line ran before Return"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" $SCREEN_W $SCREEN_H <<'PY' || fail=1

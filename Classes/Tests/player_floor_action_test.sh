@@ -37,7 +37,7 @@ play() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@" 
   -console "later 150 menu open 28 6" -console "later 220 menu state"; }
 
 # Run 1: nobody taps; the content waits on top with its button.
-play 1 -frames 3000 -scenario "$work/shot.json" -screenshot "$work/action.png"
+play 1 -frames 3000 -draw-last 10 -scenario "$work/shot.json" -screenshot "$work/action.png"
 expect 1 "$waits"
 grep -q "^Menus: top 28 content 6 busy false" "$work/out1" || { grep "^Menus:" "$work/out1" | tail -5; echo "run 1: window 28 with content 6 is not on top"; fail=1; }
 grep -q "^Floor action: the action of floor" "$work/out1" && { echo "run 1: the action started without a tap"; fail=1; }

@@ -60,7 +60,7 @@ printf '{ "events": [ { "frame": 200, "do": "touchBegan", "id": 1, "x": %s, "y":
   { "frame": 320, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 322, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
   { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$ix" "$iy" "$ix" "$iy" "$nx" "$ny" "$nx" "$ny" "$cx" "$cy" "$cx" "$cy" > "$work/friends.json"
-run 2 -frames 760 -scenario "$work/friends.json" -console "later 60 heroes roster" -console "later 80 social friends Ada Lin Bo Cy Di" \
+run 2 -frames 760 -draw-last 10 -scenario "$work/friends.json" -console "later 60 heroes roster" -console "later 80 social friends Ada Lin Bo Cy Di" \
   -console "later 190 menu state" -console "later 420 menu state" -console "later 700 menu state" -screenshot "$work/friends.png"
 got=$(grep -o '^Roster: the friends\|^Menus: top [0-9]* content [0-9]*\|^Friends preview: .*\|^Social: the log-in.*\|^Social: [0-9]* friends. pictures.*' "$work/out2" | tr '\n' '|')
 want="Roster: the friends|Friends preview: not connected, the connect panel is shown|Menus: top 27 content 67|Menus: top 28 content 50|\

@@ -83,7 +83,7 @@ drag(point(WINDOW, SLIDER[0] + 6, SLIDER[1] + 6), (200 / PTS, 0))
 drag(point(WINDOW, 200, 12), (DRAG[0] / PTS, DRAG[1] / PTS))
 print(json.dumps({"events": events}))
 PY
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -draw-last 10 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

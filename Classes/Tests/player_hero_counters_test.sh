@@ -69,7 +69,7 @@ cat > "$work/counters.json" <<JSON
   { "after": "Counter cell: kind 3 spent", "frame": 10, "do": "terminate" } ] }
 JSON
 place_save 1,2,0,2,0
-hud_run 2 -frames 3000 -scenario "$work/counters.json" -screenshot "$work/counters.png"
+hud_run 2 -frames 3000 -draw-last 10 -scenario "$work/counters.json" -screenshot "$work/counters.png"
 got=$(grep -o 'Equipment overview: .*\|Counter cell: .*\|State service: .*' "$work/out2" | tr '\n' '|')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: tab 3, the counters|\
 Equipment overview: event 113, counter 1 by -1|Counter cell: kind 1 spent, 1 left|State service: triggered (1)|\
@@ -133,7 +133,7 @@ PY
 for charges in 2 0; do
   n=$((3 + (charges == 0)))
   place_save 0,0,0,$charges,0
-  hud_run $n -frames 3000 -scenario "$work/confirm.json" -console "later 200 heroes confirm 61" -console "later 320 menu state"
+  hud_run $n -frames 3000 -draw-last 1 -scenario "$work/confirm.json" -console "later 200 heroes confirm 61" -console "later 320 menu state"
   got=$(grep -o 'Counter confirmation .*\|Menus: top .*' "$work/out$n" | tr '\n' '|')
   if [ "$charges" = 2 ]; then
     want="Counter confirmation 61: can spend one of 2|Counter confirmation 61: spent one, 1 left|Counter confirmation 61: a run of 3 floors starts|Menus: top 0 content 0 busy false|"

@@ -47,7 +47,7 @@ PY
 read px0 py0 px1 py1 tx ty < "$work/picture"
 echo "the picture: ($px0, $py0) to ($px1, $py1), its middle at window point ($tx, $ty)"
 
-run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/still.png"
+run 2 -frames 400 -draw-last 10 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/still.png"
 grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "the hero screen was not on top"; fail=1; }
 grep -qF "Hero screen: the preview shows Hero 0 (view kind 1)" "$work/out2" || { echo "the preview did not show the knight (view kind 1)"; fail=1; }
 grep -q "Preview: .* came to rest" "$work/out2" && { echo "the model turned without a drag"; fail=1; }
@@ -56,7 +56,7 @@ grep -q "Preview: .* came to rest" "$work/out2" && { echo "the model turned with
 dx=$(awk "BEGIN { printf \"%.2f\", $tx + 100 }")
 printf '{ "events": [ { "frame": 320, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 322, "do": "touchMoved", "id": 1, "x": %s, "y": %s }, { "frame": 324, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$tx" "$ty" "$dx" "$ty" "$dx" "$ty" > "$work/drag.json"
-run 3 -frames 600 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/turned.png"
+run 3 -frames 600 -draw-last 10 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/turned.png"
 grep -qF "Menus: top 9 content 23 busy false" "$work/out3" || { echo "the hero screen did not stay on top through the drag"; fail=1; }
 rest=$(grep -o "Preview: CharacterPreviewSubject came to rest at heading .*" "$work/out3")
 echo "$rest"

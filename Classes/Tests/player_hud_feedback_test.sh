@@ -21,7 +21,7 @@ fight() { n=$1; shift; timeout 250 "$player" -bundle "$work/bundle" $screen_args
   { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
 
 # Run 1: a stamped notice during the fight, and a frame in its banner's hold.
-fight 1 -frames 560 -console "later 200 notice stamp Boss Bone King"
+fight 1 -frames 560 -draw-last 1 -console "later 200 notice stamp Boss Bone King"
 expect 1 'Notice: "Boss" and "Bone King"'
 # The fight's first combat text: the first hit the hero deals or takes, rounded up.
 shown=$(sed -n 's/^HUD: combat texts over the fight, the first "\([0-9]*\)" at frame .*/\1/p' "$work/out1" | head -n 1)
@@ -35,7 +35,7 @@ want='Sounds: sound 10 of group 0, pitch 1.0000|Sounds: sound 80 of group 0, pit
 [ "$got" = "$want" ] || { echo "run 1 sounds: $got"; echo "expected: $want"; fail=1; }
 got=$(grep -oE '^Banner: ("BOSS".* stamped|hidden)' "$work/out1" | tail -n 2 | tr '\n' '|')
 [ "$got" = 'Banner: "BOSS" and "BONE KING" stamped|Banner: hidden|' ] || { echo "run 1: the stamped banner did not end: $got"; fail=1; }
-fight 2 -frames $((at + 100)) -console "later 200 notice stamp Boss Bone King" -screenshot "$work/banner.png"
+fight 2 -frames $((at + 100)) -draw-last 10 -console "later 200 notice stamp Boss Bone King" -screenshot "$work/banner.png"
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os
 import json, sys
@@ -73,10 +73,10 @@ done
 # Run 3: when the first combat text of a fight without a notice shows; run 4, the same fight,
 # writes its frame 6 frames later (a text holds 0.35 s), and tesseract reads the number that
 # run's log gives at the canvas point it gives (the pixels of the text's colour, black on white).
-fight 3 -frames 600
+fight 3 -frames 600 -draw-last 1
 frame=$(sed -n 's/^HUD: combat texts over the fight, the first "[0-9]*" at frame \([0-9]*\),.*/\1/p' "$work/out3" | head -n 1)
 [ -n "$frame" ] || { grep "HUD:" "$work/out3"; echo "run 3: no combat text over the fight"; exit 1; }
-fight 4 -frames $((frame + 6)) -screenshot "$work/hit.png"
+fight 4 -frames $((frame + 6)) -draw-last 10 -screenshot "$work/hit.png"
 grep -m 1 '^HUD: combat texts over the fight, the first ' "$work/out4" > "$work/first-text"
 grep -q " at frame $frame," "$work/first-text" || { cat "$work/first-text"; echo "run 4: the first text came at another frame than run 3's $frame"; fail=1; }
 text=$(sed -n 's/.*the first "\([0-9]*\)" at frame.*/\1/p' "$work/first-text")

@@ -18,7 +18,7 @@ template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 make_save_folder
 put_save < "$template"
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 480 -screenshot "$work/menus.png" -console "fight" -console "enter 1" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 480 -draw-last 10 -screenshot "$work/menus.png" -console "fight" -console "enter 1" \
   -console "later 80 phase Fight" -console "later 150 menu open 23" -console "later 280 menu state" -console "later 300 menu close" \
   -console "later 420 menu state"
 got=$(grep -o '^Menus: top [0-9]*' "$work/out1" | tr '\n' '|')

@@ -29,7 +29,7 @@ place() { sed -e 's/"Keys": 0,/"Keys": 3,/' "$template" | put_save; }
 make_save_folder
 
 place
-run 1 -frames 600 -screenshot "$work/panel.png"
+run 1 -frames 600 -draw-last 10 -screenshot "$work/panel.png"
 size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out1")
 [ -n "$size" ] || { echo "run 1: no frame written"; exit 1; }
 grep -q "^HUD: currency panel: Gems reads 10, at frame " "$work/out1" || { grep "HUD:" "$work/out1" | head; echo "run 1: the gems did not read the save's 10"; fail=1; }

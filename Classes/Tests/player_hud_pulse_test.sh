@@ -29,7 +29,7 @@ make_save_folder
 n=20
 
 place
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 900 -draw-last 1 -console "fight" -console "enter 1" -console "later 80 phase Fight"
 # The batches' landings after the save's own reading; the first whose next landing is far enough
 # away that no later flight is in the air by L + n (a flight takes as long as the first one did).
 launched=$(sed -n 's/^HUD: coins fly from screen point .*, at frame \([0-9]*\)$/\1/p' "$work/out1" | head -1)
@@ -45,7 +45,7 @@ refreshes=$(sed -n 's/^orvan-player: a frame is a pass of the player loop: \([0-
 at=$((landed + n))
 
 place
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames $((at - run_frames + refreshes)) -screenshot "$work/frame.png" \
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames $((at - run_frames + refreshes)) -draw-last 10 -screenshot "$work/frame.png" \
   -console "fight" -console "enter 1" -console "later 80 phase Fight"
 grep -q "^orvan-player: $at frames run;" "$work/out2" || { grep "frames run" "$work/out2"; echo "run 2: did not end on frame $at"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out2" || { echo "run 2: no frame written"; exit 1; }

@@ -33,7 +33,7 @@ lines() { grep '^HUD: side button ' "$work/out$1" | sed 's/, at frame [0-9]*$//'
 make_save_folder
 
 flagged
-run 1 -frames 500 -screenshot "$work/side.png" -console "later 200 pet wisp"
+run 1 -frames 500 -draw-last 10 -screenshot "$work/side.png" -console "later 200 pet wisp"
 size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out1")
 [ -n "$size" ] || { echo "run 1: no frame written"; exit 1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
@@ -120,6 +120,6 @@ got=$(grep -o 'Menus: top [0-9]*' "$work/out2" | tr '\n' '|')
 
 # Run 3: the template's own save has no HUD flag: the three stay hidden.
 put_save < "$template"
-run 3 -frames 300
+run 3 -frames 300 -draw-last 1
 [ "$(lines 3)" = "HUD: side button A hidden|HUD: side button B hidden|HUD: side button D hidden|" ] || { echo "run 3 (no flag): $(lines 3)"; fail=1; }
 exit $fail

@@ -93,7 +93,7 @@ first=$((shown + 20)) second=$((shown + 20 + 330))
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap $((first + 30)) 2 "$bx" "$by")" \
   "$(tap $second 3 "$bx" "$by")" "$(tap $((second + 30)) 4 "$bx" "$by")" > "$work/abilities.json"
 place
-run 2 -frames $((second + 2 + 90)) -scenario "$work/abilities.json" -screenshot "$work/frame.png"
+run 2 -frames $((second + 2 + 90)) -draw-last 10 -scenario "$work/abilities.json" -screenshot "$work/frame.png"
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
 [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out2")" -eq 2 ] || { grep "event 27\|HUD:" "$work/out2"; echo "the taps did not make the hero use Whirl twice"; fail=1; }
 [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out2")" -eq 2 ] || { grep "HUD:" "$work/out2"; echo "not two uses through the HUD"; fail=1; }

@@ -56,7 +56,7 @@ axe=$("$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))["item.ax
 # Run 1: the chest granted, the reveal on top and drawn.
 place
 printf '{ "events": [ %s, %s ] }\n' "$(tap "Reward opening: shown" 10 1 "$sx" "$sy")" "$(tap "Reward opening: the reel turns" 60 2 "$tx" "$ty")" > "$work/taps1.json"
-run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 1100 -scenario "$work/taps1.json" -console "later 60 claim reel" \
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 1100 -draw-last 10 -scenario "$work/taps1.json" -console "later 60 claim reel" \
   -console "later 940 menu state" -screenshot "$work/frame.png"
 grep -E "^(Reward opening|Item reveal|Menus: top)" "$work/out1"
 grep -qF "Item reveal: $axe" "$work/out1" || { echo "run 1: the reveal did not show the axe ($axe)"; fail=1; }

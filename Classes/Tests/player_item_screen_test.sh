@@ -71,7 +71,7 @@ lines() { grep -o 'Menus: top .*\|Equipment overview: .*\|Item screen: .*\|Item 
 # The axe's screen, its name read from the frame.
 place_save 500
 taps "$work/open.json" "300 $(row 1 open)"
-run 2 -frames 440 -scenario "$work/open.json" -console "later 60 heroes items" -console "later 380 menu state" -screenshot "$work/item.png"
+run 2 -frames 440 -draw-last 10 -scenario "$work/open.json" -console "later 60 heroes items" -console "later 380 menu state" -screenshot "$work/item.png"
 got=$(lines 2)
 salvage=$(grep -o 'Item screen: axe_ember level 5 power 67, in the bag, salvage [0-9]*' "$work/out2" | sed 's/.* salvage //')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Menus: top 27 content 17 busy false|"
@@ -151,7 +151,7 @@ saved | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || 
 # coins are stored and both the question and the item's screen close.
 place_save 500
 taps "$work/ask.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
-run 10 -frames 640 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 480 menu state" -screenshot "$work/ask.png"
+run 10 -frames 640 -draw-last 10 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 480 menu state" -screenshot "$work/ask.png"
 grep -qF "Menus: top 20 content 5 busy false" "$work/out10" || { grep "Menus:\|Item" "$work/out10"; echo "the salvage did not ask first"; fail=1; }
 grep -q "event 39" "$work/out10" && { echo "the salvage paid before it was confirmed"; fail=1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1

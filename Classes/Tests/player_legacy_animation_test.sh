@@ -41,7 +41,7 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/LegacyAnimationSample.scene
 for frames in 30 90 150; do
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -screenshot "$work/frame$frames.png" > "$work/out$frames" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -draw-last 10 -screenshot "$work/frame$frames.png" > "$work/out$frames" 2>&1
   status=$?
   cat "$work/out$frames"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

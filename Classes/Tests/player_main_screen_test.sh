@@ -19,7 +19,7 @@ build_sample_bundle
 fail=0
 
 # Run 1: no console lines, no taps; the entry is offered and stays on screen.
-timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 360 -screenshot "$work/entry.png" > "$work/out1" 2>&1 ||
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 360 -draw-last 10 -screenshot "$work/entry.png" > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
 grep -qF "Main screen: offering floor 1 in window 28 with content 12" "$work/out1" || { tail -30 "$work/out1"; echo "run 1: the main screen offered no floor"; fail=1; }
@@ -108,7 +108,7 @@ grep -qF "PLAY" "$work/ocr-play.txt" || { echo "OCR did not read the play button
 read px py < "$work/play-point"
 printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$px" "$py" "$px" "$py" > "$work/taps.json"
-timeout 200 "$player" -bundle "$work/bundle" $screen_args -frames 900 -scenario "$work/taps.json" > "$work/out2" 2>&1 ||
+timeout 200 "$player" -bundle "$work/bundle" $screen_args -frames 900 -draw-last 1 -scenario "$work/taps.json" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
 check_run_errors 2
 # In this order: the offer, the entry with the loading window and its tip, the floor in play with the menus closed.
@@ -126,7 +126,7 @@ got=$(grep -oE "^Banner: (\"[^\"]*\" and \"[^\"]*\"|hidden)" "$work/out2" | tr '
 # Run 3: the same taps to a frame in the banner's hold; tesseract reads it.
 at=$(sed -n 's/^Banner: ".*" at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
 if [ -n "$at" ]; then
-  timeout 200 "$player" -bundle "$work/bundle" $screen_args -frames $((at + 64)) -scenario "$work/taps.json" -screenshot "$work/banner.png" > "$work/out3" 2>&1 ||
+  timeout 200 "$player" -bundle "$work/bundle" $screen_args -frames $((at + 64)) -draw-last 10 -scenario "$work/taps.json" -screenshot "$work/banner.png" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1

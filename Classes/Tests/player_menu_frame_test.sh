@@ -17,7 +17,7 @@ fresh_home
 build_sample_bundle
 fail=0
 
-timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 400 -console "later 60 menu open 9 71" -console "later 300 menu state" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 400 -draw-last 10 -console "later 60 menu open 9 71" -console "later 300 menu state" \
   -screenshot "$work/frame.png" > "$work/open.out" 2>&1 || { tail -40 "$work/open.out"; echo "the open run failed"; exit 1; }
 grep -qF "Menus: top 9 content 71 busy false" "$work/open.out" || { tail -40 "$work/open.out"; echo "window 9 with content 71 was not on top"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/open.out" || { echo "no frame written"; exit 1; }
@@ -96,7 +96,7 @@ read px py < "$work/panel-point"
 read cx cy < "$work/close-point"
 printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s },\n  { "frame": 400, "do": "touchBegan", "id": 2, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 2, "x": %s, "y": %s } ] }\n' \
   "$px" "$py" "$px" "$py" "$cx" "$cy" "$cx" "$cy" > "$work/taps.json"
-timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 520 -scenario "$work/taps.json" -console "later 60 menu open 9 71" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 520 -draw-last 1 -scenario "$work/taps.json" -console "later 60 menu open 9 71" \
   -console "later 290 menu state" -console "later 350 menu state" -console "later 450 menu state" > "$work/taps.out" 2>&1 ||
   { tail -40 "$work/taps.out"; echo "the tap run failed"; exit 1; }
 got=$(grep -o 'Menus: top .*' "$work/taps.out" | tr '\n' '|')

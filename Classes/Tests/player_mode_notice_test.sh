@@ -43,7 +43,7 @@ PY
 
 mode_run() { # n scenario [more]
   n=$1 scenario=$2; shift 2
-  run_checked "$n" -bundle "$work/bundle" $screen_args -frames 1500 -scenario "$scenario" -console "debug 1" -console "later 5 mode on" \
+  run_checked "$n" -bundle "$work/bundle" $screen_args -frames 1500 -draw-last 10 -scenario "$scenario" -console "debug 1" -console "later 5 mode on" \
     -console "later 20 enter 1" -console "later 90 phase Fight" -console "later 160 defeatall" -console "later 300 defeatall" \
     -console "later 340 modejump 1 1 2 2" -console "later 370 defeatall" -console "later 430 damage 1000000" \
     -console "later 440 damage 1000000" -console "later 450 damage 1000000" "$@"

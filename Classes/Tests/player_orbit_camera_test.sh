@@ -39,7 +39,7 @@ for run in still dragged; do
   scenario=""
   [ "$run" = dragged ] && scenario="-scenario $work/drag.json"
   # shellcheck disable=SC2086
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 240 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 240 -draw-last 10 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }

@@ -30,7 +30,7 @@ PY
 for run in sparks:bundle plain:unsparked-bundle; do
   name=${run%%:*} bundle=${run#*:}
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/$bundle" $screen_args -frames 568 -screenshot "$work/$name.png" \
+  ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/$bundle" $screen_args -frames 568 -draw-last 10 -screenshot "$work/$name.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/$name.out" 2>&1 ||
     { tail -30 "$work/$name.out"; echo "the $name run failed"; exit 1; }
   grep -qF -- "$(frame_line "$work/$name.png")" "$work/$name.out" || { tail -10 "$work/$name.out"; echo "the $name run wrote no frame"; exit 1; }

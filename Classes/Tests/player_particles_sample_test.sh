@@ -29,7 +29,7 @@ fresh_home
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ParticlesSample.scene
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -draw-last 10 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }

@@ -8,7 +8,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/build" 2>&1 || { cat "$work/build"; echo "the data builder failed"; exit 1; }
-timeout 100 "$player" -bundle "$work/bundle" -frames 120 > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" -frames 120 -draw-last 1 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 fail=0

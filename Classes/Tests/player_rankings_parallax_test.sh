@@ -53,9 +53,9 @@ json.dump({"events": events}, open(work + "/drag.json", "w"))
 PY
 
 place_save
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 299 -console "later 60 menu open 9 29" -screenshot "$work/rest.png"
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 299 -draw-last 10 -console "later 60 menu open 9 29" -screenshot "$work/rest.png"
 place_save
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames 420 -scenario "$work/drag.json" -console "later 60 menu open 9 29" \
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames 420 -draw-last 10 -scenario "$work/drag.json" -console "later 60 menu open 9 29" \
   -console "later 340 menu state" -screenshot "$work/dragged.png"
 grep -qF "Menus: top 9 content 29 busy false" "$work/out2" || { grep "Menus:" "$work/out2"; echo "the rankings were not on top after the drag"; fail=1; }
 

@@ -63,7 +63,7 @@ open(work + "/Later", "w").write("%.2f %.2f\n" % ((mn[0] + mx[0]) / 2 * W / 2, (
 json.dump([int(mn[0] * W) + 2, int(mx[0] * W) - 2, int((1 - mx[1]) * H) + 2, int((1 - mn[1]) * H) - 2], open(work + "/title-rect.json", "w"))
 PY
 printf '{ "systemVersion": "10.2" }\n' > "$work/bundle/Device.json"
-run 1 $screen_args -frames 300 -console "later 150 rate 0" -console "later 250 menu state" -screenshot "$work/window.png"
+run 1 $screen_args -frames 300 -draw-last 10 -console "later 150 rate 0" -console "later 250 menu state" -screenshot "$work/window.png"
 expect 1 "Rating: the game's rating window"
 expect 1 "Rating: reason 0 showed the prompt"
 expect 1 "Menus: top 35 content 57 busy false"

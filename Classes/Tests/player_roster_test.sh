@@ -70,7 +70,7 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # A wolf with shards only: shown by the tap, not selected.
 place_save 0 3
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/show.json"
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 520 -scenario "$work/show.json" -console "later 60 heroes roster" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 520 -draw-last 10 -scenario "$work/show.json" -console "later 60 heroes roster" \
   -console "later 200 menu state" -console "later 380 menu state" -screenshot "$work/shown.png"
 got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr '\n' '|')
 want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\

@@ -77,7 +77,7 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # The ember: the collection, its screen, the unlock.
 place_save
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 "$ux" "$uy")" "$(tap 420 "$ex" "$ey")" "$(tap 560 "$ax" "$ay")" > "$work/ember.json"
-run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 760 -scenario "$work/ember.json" -console "later 60 heroes open" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 760 -draw-last 10 -scenario "$work/ember.json" -console "later 60 heroes open" \
   -console "later 620 menu state" -screenshot "$work/ember.png"
 got=$(grep -o 'Menus: top .*\|Runestones: .*\|Runestone screen: .*' "$work/out1" | tr '\n' '|')
 want="Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 1 | STAFF: Stone (locked)|\

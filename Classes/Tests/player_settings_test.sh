@@ -86,7 +86,7 @@ s=$((shown + 20))
 printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 MusicToggle)" \
   "$(tap $((s + 150)) 4 SoundToggle)" "$(tap $((s + 180)) 5 LowTierToggle)" "$(tap $((s + 210)) 6 Community)" > "$work/settings.json"
 place
-run 2 -frames $((s + 300)) -scenario "$work/settings.json" -screenshot "$work/settings.png" \
+run 2 -frames $((s + 300)) -draw-last 10 -scenario "$work/settings.json" -screenshot "$work/settings.png" \
   -console "later $(at $((s + 100))) menu state" -console "later $(at $((s + 170))) audio state"
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/settings.png" "$work/out2" || { echo "no frame written"; exit 1; }
 grep -qF "Side menu: settings" "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: the side menu's settings button was not tapped"; fail=1; }

@@ -95,7 +95,7 @@ d=$((shown + 20)) q=$((shown + 60)) b=$((shown + 100))
 # Run 2: the dialog of the pack, read and measured.
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $q 2 "$qx" "$qy")" > "$work/open.json"
 place
-run 2 -frames $((q + 40)) -scenario "$work/open.json" -screenshot "$work/pack.png" -console "later $(at $((q + 35))) menu state"
+run 2 -frames $((q + 40)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/pack.png" -console "later $(at $((q + 35))) menu state"
 expect 2 "Shop: a drag from the right edge brings in window 34"
 expect 2 "Shop: quick start: 0 of character value kind 4 held, no run started"
 expect 2 "Purchase dialog: the pack of character value kind 4, 1 for $one, $units for $all of currency kind 2"
@@ -138,7 +138,7 @@ PY
 missing=$("$python" -c "import sys; print('%g' % (float(sys.argv[1]) - 30))" "$all")
 printf '{ "events": [ %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $q 2 "$qx" "$qy")" "$(tap $b 3 "$ax" "$ay")" > "$work/all.json"
 place
-run 3 -frames $((b + 40)) -scenario "$work/all.json" -console "later $(at $((b + 35))) menu state"
+run 3 -frames $((b + 40)) -draw-last 1 -scenario "$work/all.json" -console "later $(at $((b + 35))) menu state"
 expect 3 "Purchase dialog: the pack of $units needs $missing more of currency kind 2; the top-up opens and nothing is paid"
 expect 3 "Top-up: $missing of currency kind 2 missing"
 grep -q "^Menus: top 10 content 31" "$work/out3" || { grep "Menus:" "$work/out3"; echo "the top-up is not on top"; fail=1; }
@@ -147,7 +147,7 @@ grep -q "bought for" "$work/out3" && { echo "run 3: the pack was bought with too
 # Run 4: one unit: bought, the dialog closed, the save holds the gems left and the hero's point.
 printf '{ "events": [ %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $q 2 "$qx" "$qy")" "$(tap $b 3 "$ox" "$oy")" > "$work/one.json"
 place
-run 4 -frames $((b + 40)) -scenario "$work/one.json" -console "later $(at $((b + 35))) menu state"
+run 4 -frames $((b + 40)) -draw-last 1 -scenario "$work/one.json" -console "later $(at $((b + 35))) menu state"
 left=$("$python" -c "import sys; print('%g' % (30 - float(sys.argv[1])))" "$one")
 expect 4 "Purchase dialog: the pack of 1 bought for $one; $left of currency kind 2 left, character value kind 4 1"
 grep -q "^Menus: top 34" "$work/out4" || { grep "Menus:" "$work/out4"; echo "the dialog did not close back to window 34"; fail=1; }

@@ -122,11 +122,11 @@ at() { echo $(($1 - shown + 80)); }
 d=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) u=$((shown + 140)) a=$((shown + 180)) o=$((shown + 220))
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
 place
-run 4 -frames $((s - 5)) -scenario "$work/drag.json" -screenshot "$work/milestones.png"
+run 4 -frames $((s - 5)) -draw-last 10 -scenario "$work/drag.json" -screenshot "$work/milestones.png"
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/milestones.png" "$work/out4" || { echo "no frame of the milestones written"; exit 1; }
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" > "$work/open.json"
 place
-run 2 -frames $((s + 40)) -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((s - 5))) menu state"
+run 2 -frames $((s + 40)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((s - 5))) menu state"
 grep -qF "Shop: a drag from the right edge brings in window 34" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the drag did not bring in window 34"; fail=1; }
 grep -q "^Menus: top 34" "$work/out2" || { grep "Menus:" "$work/out2"; echo "window 34 is not on top after the drag"; fail=1; }
 grep -q "^Shop: augment shop:" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the tap on the shop sub tab did not fill the shop"; fail=1; }
@@ -273,7 +273,7 @@ read nx ny < "$work/bonuses"
 printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" "$(tap $b 3 "$cx" "$cy")" \
   "$(tap $u 4 "$bx" "$by")" "$(tap $a 5 "$ax" "$ay")" "$(tap $o 6 "$nx" "$ny")" > "$work/bonus.json"
 place
-run 5 -frames $((o + 60)) -scenario "$work/bonus.json" -screenshot "$work/bonus.png" -console "later $(at $((o + 40))) menu state"
+run 5 -frames $((o + 60)) -draw-last 10 -scenario "$work/bonus.json" -screenshot "$work/bonus.png" -console "later $(at $((o + 40))) menu state"
 grep -q "^Menus: top 27 content 48" "$work/out5" || { grep "Menus:\|Shop:\|Bonuses:" "$work/out5"; echo "the bonus totals are not on top"; fail=1; }
 grep -qF "Bonuses: $name +10% x1;" "$work/out5" || { grep "Bonuses:" "$work/out5"; echo "the bonus totals do not list $name +10% x1"; fail=1; }
 "$python" - "$work" <<'PY' || fail=1

@@ -82,7 +82,7 @@ d=$((shown + 20)) h=$((shown + 80)) b1=$((shown + 140)) b2=$((shown + 200))
 # Run 2: the drag, the menu read from its frame.
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
 place
-run 2 -frames $((h - 5)) -scenario "$work/drag.json" -screenshot "$work/menu.png" -console "later $(at $((h - 10))) menu state"
+run 2 -frames $((h - 5)) -draw-last 10 -scenario "$work/drag.json" -screenshot "$work/menu.png" -console "later $(at $((h - 10))) menu state"
 grep -qF "Side menu: a drag from the left edge brings in window 33" "$work/out2" || { grep "Side menu:" "$work/out2"; echo "run 2: the drag did not bring in window 33"; fail=1; }
 grep -qF "Side menu: open content 23, content 29, window 34, content 24; greyed content 65, content 45" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
@@ -124,7 +124,7 @@ done
 # Run 3: the drag, the heroes, then the back key twice.
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Heroes)" "$(back $b1)" "$(back $b2)" > "$work/heroes.json"
 place
-run 3 -frames $((b2 + 60)) -scenario "$work/heroes.json" -console "later $(at $((b1 - 10))) menu state" -console "later $(at $((b2 - 10))) menu state" \
+run 3 -frames $((b2 + 60)) -draw-last 1 -scenario "$work/heroes.json" -console "later $(at $((b1 - 10))) menu state" -console "later $(at $((b2 - 10))) menu state" \
   -console "later $(at $((b2 + 50))) menu state"
 grep -qF "Side menu: opening content 23" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the heroes button was not tapped"; fail=1; }
 got=$(grep -oE "^Menus: top [0-9]+( content [0-9]+)?" "$work/out3" | tr '\n' '|')
@@ -134,6 +134,6 @@ want="Menus: top 9 content 23|Menus: top 33 content 0|Menus: top 0 content 0|"
 # Run 4: the drag, then the settings.
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Settings)" > "$work/settings.json"
 place
-run 4 -frames $((b1 + 20)) -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
+run 4 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
 grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
 exit $fail

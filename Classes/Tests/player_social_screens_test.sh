@@ -62,7 +62,7 @@ PY
 
 # The rankings, opened as the side menu's button does.
 place_save
-run 2 -frames 400 -console "later 60 menu open 9 29" -console "later 300 menu state" -screenshot "$work/rankings.png"
+run 2 -frames 400 -draw-last 10 -console "later 60 menu open 9 29" -console "later 300 menu state" -screenshot "$work/rankings.png"
 [ "$(grep -c 'Rankings: the first view is reported as rankings_first_view' "$work/out2")" -eq 1 ] || { echo "the first view was not reported once"; fail=1; }
 grep -qF "Menus: top 9 content 29 busy false" "$work/out2" || { grep "Menus:" "$work/out2"; echo "the rankings were not on top"; fail=1; }
 line=$(grep -o "Rankings: tab .*" "$work/out2" | tail -n 1)

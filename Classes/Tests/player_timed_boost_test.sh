@@ -13,7 +13,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 40 phase Fight" -console "later 45 potion frenzy" \
+timeout 150 "$player" -bundle "$work/bundle" -frames 400 -draw-last 1 -console "enter 1" -console "later 40 phase Fight" -console "later 45 potion frenzy" \
   -console "later 55 phase Skip" -console "later 60 potion magnet" > "$work/out" 2>&1
 status=$?
 cat "$work/out"

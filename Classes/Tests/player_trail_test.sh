@@ -36,7 +36,7 @@ for run in swinging faded; do
   scenario=""
   [ "$run" = faded ] && scenario="-scenario $work/fade.json"
   # shellcheck disable=SC2086
-  ORVAN_HOME="$work/home" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 146 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  ORVAN_HOME="$work/home" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 146 -draw-last 10 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }

@@ -63,7 +63,7 @@ sed -n '/^Tutorial runner: boss panel step ended$/,$p' "$work/out2" | grep -q "^
 # Run 3, drawn: the boss's banner 110 frames after it was stamped (both stamps have dropped in).
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the banner is not read"; exit $fail; }
 [ -n "$shown" ] || { echo "run 1: no frame of the boss's banner"; exit 1; }
-run 3 -frames $((shown + 110)) "$boss" '-screenshot "$work/frame.png"'
+run 3 -frames $((shown + 110)) -draw-last 10 "$boss" '-screenshot "$work/frame.png"'
 "$python" - "$work/frame.png" "$work/banner.ppm" <<'PY' || { echo "the frame could not be cut"; exit 1; }
 import sys
 from PIL import Image

@@ -51,7 +51,7 @@ fi
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the caption is not read"; exit $fail; }
 . "$(dirname "$0")/checker_python.sh"
 rm -rf "$work/home" && mkdir -p "$work/home"
-eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 480 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
+eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 480 -draw-last 10 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
 grep -q "^Tutorial runner: countdown 3$" "$work/out2" || { echo "run 2: the countdown had not begun at its last frame"; exit 1; }
 grep -q "^Tutorial runner: floor 1 restarts" "$work/out2" && { echo "run 2: the restart had begun at its last frame"; exit 1; }

@@ -81,9 +81,9 @@ expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.abi
 
 # A frame before the pointer (the highlight not yet begun) and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
 new_home
-run 1b -frames $((pointed - 4)) -screenshot "$work/before.png"
+run 1b -frames $((pointed - 4)) -draw-last 10 -screenshot "$work/before.png"
 new_home
-run 1c -frames $((pointed + 120)) -screenshot "$work/pointed.png"
+run 1c -frames $((pointed + 120)) -draw-last 10 -screenshot "$work/pointed.png"
 "$python" - "$work" "$(dirname "$0")" "$assets" <<'PY' || fail=1
 import os
 import json, math, sys, subprocess

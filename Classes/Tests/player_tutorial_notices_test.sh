@@ -19,7 +19,7 @@ key() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization
 upper() { echo "$1" | tr '[:lower:]' '[:upper:]'; }
 for content in 8 10; do
   rm -rf "$work/home" && mkdir -p "$work/home"
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames 200 -console "later 100 menu open 20 $content" -screenshot "$work/frame$content.png" > "$work/out$content" 2>&1 ||
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames 200 -draw-last 10 -console "later 100 menu open 20 $content" -screenshot "$work/frame$content.png" > "$work/out$content" 2>&1 ||
     { tail -40 "$work/out$content"; echo "content $content: the run failed"; exit 1; }
   check_run_errors "$content"
 done

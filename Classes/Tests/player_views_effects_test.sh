@@ -18,7 +18,7 @@ fail=0
 words=""
 frame=100
 while [ $frame -le 840 ]; do words="$words -console \"later $frame views\""; frame=$((frame + 20)); done
-eval "ORVAN_RANDOM_SEED=7 timeout 280 \"\$player\" -bundle \"\$work/bundle\" \$screen_args -frames 860 -console \"enter 1\" -console \"later 80 phase Fight\" $words" \
+eval "ORVAN_RANDOM_SEED=7 timeout 280 \"\$player\" -bundle \"\$work/bundle\" \$screen_args -frames 860 -draw-last 1 -console \"enter 1\" -console \"later 80 phase Fight\" $words" \
   > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
 check_run_errors 1
 [ "$fail" -eq 0 ] || exit 1

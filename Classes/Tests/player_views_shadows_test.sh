@@ -13,7 +13,7 @@ fresh_home
 build_sample_bundle
 . "$(dirname "$0")/checker_python.sh"
 fail=0
-ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 200 -screenshot "$work/frame.png" \
+ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 200 -draw-last 10 -screenshot "$work/frame.png" \
   -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }
 check_run_errors 1
 [ "$fail" -eq 0 ] || exit 1
