@@ -94,7 +94,7 @@ printf '{ "events": [%s,\n  { "frame": 240, "do": "touchBegan", "id": 4, "x": 45
 fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
-  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 310 -draw-last 10 -scenario "$work/$run.json" \
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 310 -scenario "$work/$run.json" \
     -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"

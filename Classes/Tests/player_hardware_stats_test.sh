@@ -58,7 +58,7 @@ PY
 fail=0
 run() {
   n=$1 home=$2; shift 2
-  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -frames 600 -draw-last 1 "$@" > "$work/out$n" 2>&1
+  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -frames 600 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; tail -5 "$work/out$n"; fail=1; }
   check_run_errors "$n"
