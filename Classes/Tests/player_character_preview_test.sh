@@ -28,9 +28,6 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-# Run by hand too, it draws from the fixed seed CTest gives every player case.
-ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED:-2}
-export ORVAN_RANDOM_SEED
 text() { "$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$assets/Resources/Localization/en.json" "$1" 2>/dev/null; }
 title=$(text character.preview.title | tr '[:lower:]' '[:upper:]')
 warning=$(text tutorial.golem.warning)

@@ -1,6 +1,11 @@
 # The set-up the player end-to-end scripts share. Sourced once a script has
 # named its arguments (player, work, databuild, assets, keyfile as it takes them).
 
+# The fixed seed CTest gives every player case, kept where a case is run by hand: unset, the
+# player seeds from the clock's seconds and a run meets other rolls than the case expects.
+ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED-2}
+export ORVAN_RANDOM_SEED
+
 # The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
 . "$(dirname "$0")/screen_size.sh"
 export SCREEN_W SCREEN_H
