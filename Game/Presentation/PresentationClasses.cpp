@@ -1,6 +1,7 @@
 #include "Game/Presentation/PresentationClasses.h"
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/DevTools/ModelViewer.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Animation/SampleAnimatorFighter.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
@@ -54,6 +55,19 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &SampleAnimatorFighter::Start)
         .Method("Update", &SampleAnimatorFighter::Update);
     img.Class<ImpactTiming>("Game", "ImpactTiming").Base<MonoBehaviour>().Field("value", &ImpactTiming::value);
+    img.Class<ModelViewer>("Game", "ModelViewer")
+        .Base<MonoBehaviour>()
+        .Field("heroes", &ModelViewer::heroes)
+        .Field("enemies", &ModelViewer::enemies)
+        .Field("bosses", &ModelViewer::bosses)
+        .Field("effects", &ModelViewer::effects)
+        .Field("props", &ModelViewer::props)
+        .Field("scenery", &ModelViewer::scenery)
+        .Field("pets", &ModelViewer::pets)
+        .Field("other", &ModelViewer::other)
+        .Method("Start", &ModelViewer::Start)
+        .Method("Update", &ModelViewer::Update)
+        .Method("OnGUI", &ModelViewer::OnGUI);
     img.Class<AnimationToggle>("Game", "AnimationToggle").Base<MonoBehaviour>().Method("Awake", &AnimationToggle::Awake);
     img.Class<PresentationSample>("Game", "PresentationSample")
         .Base<MonoBehaviour>()
