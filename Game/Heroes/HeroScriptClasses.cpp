@@ -27,11 +27,13 @@
 #include "Game/Heroes/DragItem.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Heroes/ExpandablePanel.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
@@ -92,6 +94,9 @@ public:
             const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
             Log(pool ? "Heroes: the item row pool made " + std::to_string(pool->CountAll()) + ", " + std::to_string(pool->CountFree()) + " free"
                      : std::string("Heroes: there is no item row pool"));
+            const std::shared_ptr<Ui::CellPool> stones = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
+            Log(stones ? "Heroes: the runestone cell pool made " + std::to_string(stones->CountAll()) + ", " + std::to_string(stones->CountFree()) + " free"
+                       : std::string("Heroes: there is no runestone cell pool"));
         }
         else if (m_Confirm)
             manager->OpenMenu(kConfirmWindow, m_Confirm);
@@ -278,7 +283,32 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnClosePressed", &AbilitySlotsMenu::OnClosePressed);
     img.Class<SkillListMenu>("Game", "SkillListMenu")
         .Base<MenuBase>()
-        .Field("RowContainer", &SkillListMenu::RowContainer);
+        .Field("RowContainer", &SkillListMenu::RowContainer)
+        .Field("RowAnchor", &SkillListMenu::RowAnchor)
+        .Field("DetailPanel", &SkillListMenu::DetailPanel)
+        .Field("PanelAnimator", &SkillListMenu::PanelAnimator)
+        .Field("Pointer", &SkillListMenu::Pointer)
+        .Field("DetailsTitle", &SkillListMenu::DetailsTitle)
+        .Field("Description", &SkillListMenu::Description)
+        .Field("RunestoneList", &SkillListMenu::RunestoneList);
+    img.Class<ExpandablePanel>("Game", "ExpandablePanel")
+        .Base<MonoBehaviour>()
+        .Field("Target", &ExpandablePanel::Target)
+        .Field("OpenDuration", &ExpandablePanel::OpenDuration)
+        .Field("CloseDuration", &ExpandablePanel::CloseDuration)
+        .Method("OnDisable", &ExpandablePanel::OnDisable);
+    img.Class<RunestoneCell>("Game", "RunestoneCell")
+        .Base<MonoBehaviour>()
+        .Field("Group", &RunestoneCell::Group)
+        .Field("Icon", &RunestoneCell::Icon)
+        .Field("Frame", &RunestoneCell::Frame)
+        .Field("Button", &RunestoneCell::Button)
+        .Field("ActiveMarker", &RunestoneCell::ActiveMarker)
+        .Field("Title", &RunestoneCell::Title)
+        .Field("NewBadge", &RunestoneCell::NewBadge)
+        .Field("CardMarker", &RunestoneCell::CardMarker)
+        .Method("Awake", &RunestoneCell::Awake)
+        .Method("OnTapped", &RunestoneCell::OnTapped);
     img.Class<EquipmentListMenu::InputParameters>("Game", "EquipmentListMenuParameters");
     img.Class<EquipmentUpgradeListMenu::InputParameters>("Game", "EquipmentUpgradeListMenuParameters");
     img.Class<EquipmentListMenu>("Game", "EquipmentListMenu")

@@ -1,6 +1,7 @@
 #include "Game/Heroes/SkillListMenu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -13,8 +14,18 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PerkSettings.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/PlayerRecordOps.h"
+#include "Game/Gameplay/Player/Runestones.h"
+#include "Game/Heroes/ExpandablePanel.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
+#include "ScriptApi/Resources.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
@@ -44,6 +55,22 @@ void SkillListCell(const OrvanEngine::Ref<OrvanEngine::UI::Text>& name, const Or
 bool SkillListUses(const Character& hero, int32_t ability)
 {
     return std::find(hero.AbilityIds.begin(), hero.AbilityIds.end(), ability) != hero.AbilityIds.end();
+}
+
+const SkillDefinition* SkillListDefinition(int32_t ability)
+{
+    const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+    return table && table->ContainsKey(static_cast<SkillKind>(ability)) ? &table->Get(static_cast<SkillKind>(ability)) : nullptr;
+}
+
+std::string SkillListWithLevel(const char* key, int32_t level) { return MenuHelper::Replace(LocalizedText::Get(key), "$level$", std::to_string(level)); }
+
+// The ability's basic runestone icon, none while the runestone settings are not read.
+OptionalSprite SkillListBasicIcon(int32_t ability)
+{
+    if (!RunestoneCatalog::Settings())
+        return std::nullopt;
+    return RunestoneCatalog::GetSprites().GetSprite(ability).Value;
 }
 } // namespace
 
@@ -96,6 +123,8 @@ void SkillListMenu::OnAwake()
         row->First = pairs[r].first;
         row->Second = pairs[r].second;
         row->get_transform()->SetParent(RowContainer ? RowContainer.Get() : get_transform().Get(), false);
+        // Right after the anchor and the rows before it; the detail panel stays last.
+        row->get_transform()->SetSiblingIndex((RowAnchor ? RowAnchor->GetSiblingIndex() + 1 : 0) + static_cast<int32_t>(r));
         if (auto rect = SoftCast<OrvanEngine::RectTransform>(row->get_transform()))
         {
             rect->set_anchorMin(OrvanEngine::Vector2(0, 1));
@@ -111,6 +140,16 @@ void SkillListMenu::OnAwake()
         row->get_gameObject()->SetActive(false);
         m_Rows.push_back(row);
     }
+    if (DetailsTitle)
+        DetailsTitle->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kDetailsTitleKey))));
+    if (PanelAnimator)
+    {
+        // The prefab's height is the open one.
+        m_OpenHeight = PanelAnimator->get_Value();
+        if (DetailPanel)
+            DetailPanel->get_gameObject()->SetActive(true);
+        PanelAnimator->Close([this] { HideDetails(); }, true);
+    }
 }
 
 void SkillListMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
@@ -118,11 +157,18 @@ void SkillListMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
     for (const OrvanEngine::Ref<SkillRow>& row : m_Rows)
         row->get_gameObject()->SetActive(true);
     Subscribe(true);
+    m_LastLine.clear();
+    // A selection kept from the last opening shows its details at once.
+    if (m_Selected != 0 && RowOf(m_Selected) < 0)
+        m_Selected = 0;
+    if (m_Selected != 0 && PanelAnimator)
+        PanelAnimator->Open([this] { BuildDetails(); }, true, m_OpenHeight);
     Refresh();
 }
 
 void SkillListMenu::OnClosed()
 {
+    ReleaseRunestoneCells();
     for (size_t r = m_Rows.size(); r-- > 0;)
         m_Rows[r]->get_gameObject()->SetActive(false);
     Subscribe(false);
@@ -134,10 +180,17 @@ void SkillListMenu::Subscribe(bool on)
     if (!events || on == m_Subscribed)
         return;
     const auto changed = GameEvent033Handler::Bind<&SkillListMenu::OnAbilitiesChanged>(OrvanEngine::RefTo(this));
+    const auto slotted = GameEvent084Handler::Bind<&SkillListMenu::OnRunestoneSlotted>(OrvanEngine::RefTo(this));
     if (on)
+    {
         events->add_CharacterAbilitiesChanged(changed);
+        events->add_RunestoneSlotted(slotted);
+    }
     else
+    {
         events->remove_CharacterAbilitiesChanged(changed);
+        events->remove_RunestoneSlotted(slotted);
+    }
     m_Subscribed = on;
 }
 
@@ -156,7 +209,10 @@ void SkillListMenu::OnRefresh()
         line += std::string(r == 0 ? " " : " | ") + SkillListName(row.First) + (first ? " (used)" : "") + " " + SkillListName(row.Second) +
                 (second ? " (used)" : "");
     }
-    Log(line);
+    // Logged when it changes: a tap refreshes as its event 33 does.
+    if (line != m_LastLine)
+        Log(line);
+    m_LastLine = line;
 }
 
 void SkillRow::OnFirstClicked()
@@ -176,17 +232,319 @@ void SkillListMenu::OnCellTapped(int32_t ability)
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (manager && manager->get_IsBusy())
         return;
+    if (ability == m_Selected)
+        Collapse();
+    else
+        Select(ability);
+    Refresh();
+}
+
+int32_t SkillListMenu::RowOf(int32_t ability) const
+{
+    for (size_t r = 0; r < m_Rows.size(); ++r)
+        if (m_Rows[r]->First == ability || m_Rows[r]->Second == ability)
+            return static_cast<int32_t>(r);
+    return -1;
+}
+
+void SkillListMenu::Select(int32_t ability)
+{
+    const int32_t row = RowOf(ability);
+    if (row < 0)
+        return;
     Player& player = SkillListPlayer();
     Character& hero = Deref(player.get_ActiveCharacter());
-    int32_t partner = 0;
-    for (const OrvanEngine::Ref<SkillRow>& row : m_Rows)
-        if (row->First == ability || row->Second == ability)
-            partner = row->First == ability ? row->Second : row->First;
-    const int32_t replaced = ReplacedBy(hero, ability, partner);
-    if (replaced < 0)
+    m_Selected = ability;
+    if (const AbilityEntryRef entry = hero.GetAbilityBySlot(ability); entry && !entry->Seen)
+        AbilityOps::MarkSeen(entry.get());
+    const int32_t partner = m_Rows[static_cast<size_t>(row)]->First == ability ? m_Rows[static_cast<size_t>(row)]->Second : m_Rows[static_cast<size_t>(row)]->First;
+    if (const int32_t replaced = ReplacedBy(hero, ability, partner); replaced >= 0)
+    {
+        Log("Skill list: " + SkillListName(ability) + " in place of " + (replaced ? SkillListName(replaced) : std::string("nothing")));
+        EquipInPlaceOf(hero, ability, partner);
+        SaveOps::Save(&player);
+    }
+    ScreenSounds::PlayById(kSelectSound);
+    if (!PanelAnimator || !DetailPanel)
         return;
-    Log("Skill list: " + SkillListName(ability) + " in place of " + (replaced ? SkillListName(replaced) : std::string("nothing")));
-    EquipInPlaceOf(hero, ability, partner);
-    SaveOps::Save(&player);
+    const OrvanEngine::Ref<SkillListMenu> self = OrvanEngine::RefTo(this);
+    auto build = [self] {
+        if (self)
+            self->BuildDetails();
+    };
+    if (PanelAnimator->get_IsClosed())
+    {
+        PanelAnimator->Open(build, false, m_OpenHeight);
+        return;
+    }
+    // Under the same row the content swaps at once; another row closes, moves and reopens the panel.
+    const bool samePlace = DetailPanel->GetSiblingIndex() == m_Rows[static_cast<size_t>(row)]->get_transform()->GetSiblingIndex() + 1;
+    PanelAnimator->Switch(
+        [self] {
+            if (self)
+                self->HideDetails();
+        },
+        build, samePlace, m_OpenHeight);
+}
+
+void SkillListMenu::Collapse()
+{
+    if (m_Selected == 0)
+        return;
+    m_Selected = 0;
+    Log("Skill details: closed");
+    if (PanelAnimator)
+    {
+        const OrvanEngine::Ref<SkillListMenu> self = OrvanEngine::RefTo(this);
+        PanelAnimator->Close(
+            [self] {
+                if (self)
+                    self->HideDetails();
+            },
+            false);
+    }
+}
+
+void SkillListMenu::CloseDetails()
+{
+    if (m_Selected == 0)
+        return;
+    Collapse();
+    Refresh();
+}
+
+void SkillListMenu::HideDetails()
+{
+    if (Pointer)
+        Pointer->get_gameObject()->SetActive(false);
+}
+
+std::vector<RunestoneCellData> SkillListMenu::DetailCells(const Player& player, int32_t ability)
+{
+    std::vector<RunestoneCellData> cells;
+    const RunestoneCollection& stones = player.runestones;
+    const bool unlocked = player.HasUnlockId(ability);
+    const bool usesBasic = stones.HasNoOwnSocket(ability);
+    RunestoneCellData basic;
+    basic.AbilityId = ability;
+    const SkillDefinition* definition = SkillListDefinition(ability);
+    basic.Title = unlocked ? TextUtils::ToUpper(LocalizedText::Get(kBasicTitleKey))
+                           : SkillListWithLevel(kUnlockLevelKey, definition ? definition->UnlockThreshold : 0);
+    basic.Icon = SkillListBasicIcon(ability);
+    basic.ActiveMarker = unlocked && usesBasic;
+    basic.Highlight = usesBasic;
+    basic.DisabledLook = !unlocked;
+    cells.push_back(basic);
+    for (const auto& [key, stone] : RunestoneCatalog::Definitions())
+    {
+        if (static_cast<int32_t>(stone.Unlock) != ability)
+            continue;
+        const Runestone* owned = stones.FindOwned(key);
+        RunestoneCellData data;
+        data.RunestoneKey = key;
+        data.AbilityId = ability;
+        data.Title = TextUtils::ToUpper(owned ? LocalizedText::Get("runestone." + key + ".name") : LocalizedText::Get(kNotFoundKey));
+        data.Icon = stone.Icon;
+        data.ActiveMarker = stones.IsSocketed(key);
+        data.Highlight = stones.IsSocketedAs(key, kOwnSocket);
+        data.DisabledLook = !owned;
+        data.NewMarker = owned && !owned->seen;
+        cells.push_back(data);
+    }
+    return cells;
+}
+
+int32_t SkillListMenu::TapRunestone(Player& player, const RunestoneCellData& data)
+{
+    if (data.IsBasic())
+    {
+        LoadoutOps::SetEntry(&player, data.AbilityId, kOwnSocket, nullptr);
+        return kBasicSound;
+    }
+    Runestone* owned = player.runestones.FindOwned(data.RunestoneKey);
+    const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(data.RunestoneKey);
+    if (!owned || !definition || !player.HasUnlockId(static_cast<int32_t>(definition->Unlock)))
+        return kSelectSound;
+    const bool socketed = player.runestones.IsSocketed(data.RunestoneKey);
+    int32_t sound = socketed ? kSelectSound : kBasicSound;
+    if (!owned->seen)
+    {
+        UpgradeOps::MarkSeen(owned);
+        sound = kFirstSeenSound;
+    }
+    if (!socketed)
+        LoadoutOps::SetEntry(&player, static_cast<int32_t>(definition->Unlock), kOwnSocket, definition);
+    return sound;
+}
+
+std::string SkillListMenu::DescriptionFor(const RunestoneCellData& data)
+{
+    if (data.IsBasic())
+    {
+        const SkillDefinition* definition = SkillListDefinition(data.AbilityId);
+        return definition ? LocalizedText::Get(definition->Text2) : std::string();
+    }
+    const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(data.RunestoneKey);
+    if (!definition)
+        return std::string();
+    return definition->Perk ? MenuHelper::FormatEffectEntry(*definition->Perk, false, 0.0f) : TextUtils::ToUpper(LocalizedText::Get("runestone." + data.RunestoneKey + ".name"));
+}
+
+void SkillListMenu::ReleaseRunestoneCells()
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
+    while (!m_Cells.empty())
+    {
+        const OrvanEngine::Ref<RunestoneCell> cell = m_Cells.back();
+        m_Cells.pop_back();
+        cell->Clear();
+        cell->get_transform()->SetParent(get_transform(), false);
+        cell->get_gameObject()->SetActive(false);
+        if (pool)
+            pool->Release(cell->get_gameObject());
+        else
+            OrvanEngine::Object::Destroy(cell->get_gameObject());
+    }
+}
+
+void SkillListMenu::BuildDetails()
+{
+    const int32_t row = RowOf(m_Selected);
+    if (row < 0 || !DetailPanel)
+        return;
+    // Right under the selected ability's row.
+    const int32_t rowIndex = m_Rows[static_cast<size_t>(row)]->get_transform()->GetSiblingIndex();
+    const int32_t panelIndex = DetailPanel->GetSiblingIndex();
+    DetailPanel->SetSiblingIndex(panelIndex < rowIndex ? rowIndex : rowIndex + 1);
+    ReleaseRunestoneCells();
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
+    const OrvanEngine::Ref<OrvanEngine::Transform> parent = RunestoneList ? OrvanEngine::Ref<OrvanEngine::Transform>(RunestoneList.Get()) : DetailPanel.As<OrvanEngine::Transform>();
+    const OrvanEngine::Ref<SkillListMenu> self = OrvanEngine::RefTo(this);
+    for (const RunestoneCellData& data : DetailCells(SkillListPlayer(), m_Selected))
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
+        // A bundle whose pool makes other cells: that cell goes back, the prefab serves.
+        if (go && !go->GetComponent<RunestoneCell>())
+        {
+            pool->Release(go);
+            go = nullptr;
+        }
+        if (!go)
+            go = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(RunestoneCell::kPrefabPath);
+        const OrvanEngine::Ref<RunestoneCell> cell = go ? go->GetComponent<RunestoneCell>() : nullptr;
+        if (!cell)
+            ThrowNullReference("The runestone cell prefab " + std::string(RunestoneCell::kPrefabPath) + " is missing");
+        go->get_transform()->SetParent(parent, false);
+        go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        cell->Setup(data, [self](RunestoneCell& tapped) {
+            if (self)
+                self->OnRunestoneCellTapped(tapped);
+        });
+        m_Cells.push_back(cell);
+        go->SetActive(true);
+    }
+    RefreshRunestoneCells();
+    if (Pointer)
+        Pointer->get_gameObject()->SetActive(true);
+    PointAtSelection();
+    UpdateDescription();
+    LogDetails();
+}
+
+void SkillListMenu::RefreshRunestoneCells()
+{
+    if (m_Selected == 0)
+        return;
+    const Player& player = SkillListPlayer();
+    const RunestoneCollection& stones = player.runestones;
+    const bool unlocked = player.HasUnlockId(m_Selected);
+    for (const OrvanEngine::Ref<RunestoneCell>& cell : m_Cells)
+    {
+        const RunestoneCellData& data = cell->get_Data();
+        bool active = false, highlight = false;
+        int32_t kind = 0;
+        if (data.IsBasic())
+        {
+            const bool usesBasic = stones.HasNoOwnSocket(m_Selected);
+            active = usesBasic && unlocked;
+            highlight = usesBasic;
+        }
+        else
+        {
+            kind = stones.GetSocketKind(data.RunestoneKey);
+            active = unlocked && stones.IsSocketed(data.RunestoneKey);
+            highlight = kind == kOwnSocket;
+        }
+        cell->Show(active, highlight, data.Interactable, data.DisabledLook, data.NewMarker, data.Title, kind);
+    }
+}
+
+void SkillListMenu::OnRunestoneSlotted(Player*, Runestone*)
+{
+    RefreshRunestoneCells();
+    Refresh();
+}
+
+void SkillListMenu::OnRunestoneCellTapped(RunestoneCell& tapped)
+{
+    Player& player = SkillListPlayer();
+    const RunestoneCellData before = tapped.get_Data();
+    const int32_t sound = TapRunestone(player, before);
+    ScreenSounds::PlayById(sound);
+    Log("Skill details: tapped " + before.Title + ", sound " + std::to_string(sound));
+    if (sound != kSelectSound || before.IsBasic())
+        SaveOps::Save(&player);
+    // The touched cell is the highlighted one; its new badge goes once it is seen.
+    const Runestone* owned = before.IsBasic() ? nullptr : player.runestones.FindOwned(before.RunestoneKey);
+    for (const OrvanEngine::Ref<RunestoneCell>& cell : m_Cells)
+    {
+        const RunestoneCellData& data = cell->get_Data();
+        const bool isTapped = cell.Get() == &tapped;
+        const bool isNew = isTapped && owned ? !owned->seen : data.NewMarker;
+        cell->Show(data.ActiveMarker, isTapped, data.Interactable, data.DisabledLook, isNew, data.Title, data.SocketKind);
+    }
+    UpdateDescription();
+    LogDetails();
+}
+
+void SkillListMenu::UpdateDescription()
+{
+    if (m_Selected == 0 || !Description)
+        return;
+    for (const OrvanEngine::Ref<RunestoneCell>& cell : m_Cells)
+        if (cell->get_Data().Highlight)
+            Description->set_text(OrvanEngine::String::New(DescriptionFor(cell->get_Data())));
+}
+
+void SkillListMenu::PointAtSelection()
+{
+    const int32_t row = RowOf(m_Selected);
+    if (row < 0 || !Pointer)
+        return;
+    const SkillRow& r = *m_Rows[static_cast<size_t>(row)];
+    const OrvanEngine::Ref<OrvanEngine::UI::Button>& button = r.First == m_Selected ? r.FirstButton : r.SecondButton;
+    if (!button)
+        return;
+    // Sideways under the cell, at the pointer's own height.
+    OrvanEngine::Vector3 at = Pointer->get_position();
+    at.x = button->get_transform()->get_position().x;
+    Pointer->set_position(at);
+}
+
+void SkillListMenu::LogDetails() const
+{
+    std::string line = "Skill details: " + SkillListName(m_Selected) + ":";
+    for (size_t i = 0; i < m_Cells.size(); ++i)
+    {
+        const RunestoneCellData& data = m_Cells[i]->get_Data();
+        std::string flags;
+        for (const auto& [on, word] : {std::pair<bool, const char*>{data.ActiveMarker, "in use"}, {data.Highlight, "chosen"}, {data.DisabledLook, "locked"}, {data.NewMarker, "new"}})
+            if (on)
+                flags += std::string(flags.empty() ? "" : ", ") + word;
+        line += std::string(i == 0 ? " " : " | ") + data.Title + (flags.empty() ? "" : " (" + flags + ")");
+    }
+    if (Description)
+        line += "; " + OrvanEngine::ToUTF8(Description->get_text());
+    Log(line);
 }
 } // namespace Game

@@ -1,13 +1,18 @@
 #pragma once
 // The skill list (content 25): the configured abilities in display order, two to
-// a row, the two of a row being alternatives. A tap on an ability the hero does
-// not use equips it in place of the other one of its row (event 33) and saves;
-// the HUD's ability bar takes the hero's abilities in their order on the next floor.
-// The rows are made once and only refilled; the list redraws on event 33.
+// a row, the two of a row being alternatives. A tap on an ability selects it: one
+// the hero does not use is equipped in place of the other one of its row (event
+// 33, saved), and a detail panel opens under its row with the ability's basic
+// runestone and its runestones; a tap there makes an owned runestone of an
+// unlocked ability the one in use (event 84), the basic one clears it. A second
+// tap on the selected ability closes the panel. The HUD's ability bar takes the
+// hero's abilities in their order on the next floor. The rows are made once and
+// only refilled; the runestone cells are pooled; the list redraws on events 33 and 84.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Game/Heroes/RunestoneCell.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -17,6 +22,9 @@
 namespace Game
 {
 class Character;
+class ExpandablePanel;
+class Player;
+class Runestone;
 
 // One row: two ability cells, each a button with the ability's name and a marker
 // shown while the hero uses it.
@@ -45,7 +53,24 @@ public:
     // A row's height in the list, in the canvas's reference units.
     static constexpr float kRowHeight = 160.0f;
 
+    static constexpr const char* kDetailsTitleKey = "skills.details.title";
+    static constexpr const char* kBasicTitleKey = "skills.runestone.basic";
+    static constexpr const char* kUnlockLevelKey = "skills.runestone.unlockLevel";
+    static constexpr const char* kNotFoundKey = "skills.runestone.notFound";
+    static constexpr int32_t kSelectSound = 38, kBasicSound = 26, kFirstSeenSound = 19;
+    // The socket kind a player's own choice fills.
+    static constexpr int32_t kOwnSocket = 1;
+
     OrvanEngine::Ref<OrvanEngine::RectTransform> RowContainer;
+    // The first child of the row container: rows follow it, so the detail panel
+    // under row r stands at sibling index r + 2.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RowAnchor;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> DetailPanel;
+    OrvanEngine::Ref<ExpandablePanel> PanelAnimator;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> Pointer;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> DetailsTitle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Description;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RunestoneList;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -61,14 +86,44 @@ public:
     // The hero's abilities with the partner out of them, then the tapped one equipped.
     static void EquipInPlaceOf(Character& hero, int32_t ability, int32_t partner);
     void OnCellTapped(int32_t ability);
+    // Closes the details of the selected ability, if any.
+    void CloseDetails();
 
+    // The detail panel's cells of the ability: its basic runestone, then every
+    // runestone of the catalogue that serves it, in catalogue order.
+    static std::vector<RunestoneCellData> DetailCells(const Player& player, int32_t ability);
+    // A tap on a runestone cell: an owned runestone of an unlocked ability is
+    // marked seen on its first tap and becomes the one in use; the basic one
+    // clears the choice. The sound to play.
+    static int32_t TapRunestone(Player& player, const RunestoneCellData& data);
+    // What the description shows for the highlighted cell.
+    static std::string DescriptionFor(const RunestoneCellData& data);
+
+    int32_t get_SelectedAbilityId() const { return m_Selected; }
     const std::vector<OrvanEngine::Ref<SkillRow>>& get_Rows() const { return m_Rows; }
+    const std::vector<OrvanEngine::Ref<RunestoneCell>>& get_RunestoneCells() const { return m_Cells; }
 
 private:
     void Subscribe(bool on);
     void OnAbilitiesChanged(Character*) { Refresh(); }
+    void OnRunestoneSlotted(Player*, Runestone*);
+    void Select(int32_t ability);
+    void Collapse();
+    void BuildDetails();
+    void HideDetails();
+    void RefreshRunestoneCells();
+    void OnRunestoneCellTapped(RunestoneCell& cell);
+    void UpdateDescription();
+    void PointAtSelection();
+    void ReleaseRunestoneCells();
+    int32_t RowOf(int32_t ability) const;
+    void LogDetails() const;
 
     std::vector<OrvanEngine::Ref<SkillRow>> m_Rows;
+    std::vector<OrvanEngine::Ref<RunestoneCell>> m_Cells;
+    int32_t m_Selected = 0;
+    float m_OpenHeight = 0.0f;
+    std::string m_LastLine;
     bool m_Subscribed = false;
 };
 } // namespace Game

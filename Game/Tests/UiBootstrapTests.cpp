@@ -41,7 +41,8 @@ const UiService kPools[] = {UiService::CharacterViewPool, UiService::HudMarkerPo
                             UiService::SoundPool,         UiService::HudButtonPool,     UiService::RankingRowPool,     UiService::RewardCellPool,
                             UiService::CeremonyCellPool,  UiService::UpgradeCellPool,   UiService::OfferCellPool,      UiService::OfferSectionPool,
                             UiService::PriceTagPool,      UiService::DebugOptionPool,   UiService::PendingRewardCellPool, UiService::CharacterCellPool,
-                            UiService::SpareCellPool,     UiService::SpawnCellPool,     UiService::FriendCellPool};
+                            UiService::SpareCellPool,     UiService::SpawnCellPool,     UiService::FriendCellPool,
+                            UiService::RunestoneCellPool};
 
 void ClearUiRegistry()
 {

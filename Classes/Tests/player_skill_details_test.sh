@@ -1,0 +1,155 @@
+#!/bin/sh
+# The skill list's detail panel through the real program, on a placed save: a knight
+# using the whirl, the blade's abilities unlocked, the frost runestone owned and not
+# yet seen (the ember comes, unseen, with every start). The hero screen's skills button
+# pushes the skill list; a tap on the cleave (the whirl's alternative) uses it in the
+# whirl's place and opens the panel under the first row: the basic runestone in use,
+# the ember and the frost new. A tap on the frost cell marks it seen (sound 19) and makes it the
+# cleave's runestone (event 84, saved). The panel's backdrop, the chosen frost
+# cell's frame (full opacity) and the basic cell's frame (half opacity over the
+# backdrop) are the colours worked out by hand from the prefabs and the sheet, and
+# tesseract reads the frost cell's title. A second tap on the cleave closes the panel.
+#   player_skill_details_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
+find_save_folder
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"unlockIds":[1,2],
+"runestones":{"owned":[{"id":"Frost","level":1,"experience":0,"enabled":false,"seen":false}]},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+
+# Window points (half the pixels, y from the top) of the skills button, the cleave's cell and
+# the frost cell; pixel points of the checks. All from the prefabs' anchors and sizes, on a
+# canvas scaled by the frame's height over the reference height (2208).
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import os
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+s = H / 2208.0
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def component(node, script):
+    return next(c for c in node["components"] if c.get("script") == script or c.get("class") == script)
+panel9 = child(load("Window9"), "Panel")
+area = inside(anchors(panel9), anchors(child(panel9, "Content")))
+hero, content, row = load("Content23"), load("Content25"), load("Heroes/SkillRow")
+buttons = inside(area, anchors(child(hero, "Buttons")))
+(bmin, bmax) = inside(buttons, anchors(child(child(hero, "Buttons"), "Skills")))
+rows_node = child(content, "Rows")
+(rmin, rmax) = inside(area, anchors(rows_node))
+row_h = component(row, "OrvanEngine.UI.LayoutElement")["m_PreferredHeight"] * s
+(cmin, cmax) = anchors(child(row, "Second"))
+def px(fx, fy):
+    return fx * W, (1 - fy) * H
+left, right, top = rmin[0] * W, rmax[0] * W, (1 - rmax[1]) * H
+cleave = (left + (right - left) * (cmin[0] + cmax[0]) / 2, top + row_h * (1 - (cmin[1] + cmax[1]) / 2))
+details = child(rows_node, "Details")
+stones = child(details, "Stones")
+srect = component(stones, "RectTransform")
+group = component(stones, "OrvanEngine.UI.HorizontalLayoutGroup")
+cell = load("Heroes/RunestoneCell")
+cell_w = component(cell, "OrvanEngine.UI.LayoutElement")["m_PreferredWidth"] * s
+gap = group["m_Spacing"] * s
+panel_top = top + row_h
+# The stones' strip hangs from the panel's top by its pivot; three cells side by side, centred.
+strip_top = panel_top - srect["m_AnchoredPosition"][1] * s
+strip_h = srect["m_SizeDelta"][1] * s
+centre_x = (left + right) / 2
+def cell_point(i, fx, fy):
+    x0 = centre_x - (3 * cell_w + 2 * gap) / 2 + i * (cell_w + gap)
+    return x0 + fx * cell_w, strip_top + (1 - fy) * strip_h
+frost = cell_point(2, 0.5, 0.6)
+title = child(cell, "Title")
+(tmin, tmax) = anchors(title)
+tl, br = cell_point(2, tmin[0], tmax[1]), cell_point(2, tmax[0], tmin[1])
+with open(work + "/points", "w") as out:
+    out.write("%.2f %.2f\n" % ((bmin[0] + bmax[0]) / 2 * W / 2, (1 - (bmin[1] + bmax[1]) / 2) * H / 2))
+    out.write("%.2f %.2f\n" % (cleave[0] / 2, cleave[1] / 2))
+    out.write("%.2f %.2f\n" % (frost[0] / 2, frost[1] / 2))
+# The colours: the backdrop is opaque; a cell's frame is the sheet's panel colour under the
+# white tint, at the cell group's alpha (1 chosen, 0.5 plain) over the backdrop.
+sheet = {x["name"]: x for x in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+back_image = component(details, "OrvanEngine.UI.Image")
+backdrop = [255 * back_image["m_Color"][k] for k in "rgb"]
+frame = [255 * sheet["panel"]["colour"][k] for k in range(3)]
+half = [0.5 * frame[k] + 0.5 * backdrop[k] for k in range(3)]
+# The frost's button, tapped last, keeps the selectable's highlighted tint (245/255 grey).
+tapped = [frame[k] * 245 / 255 for k in range(3)]
+checks = {
+    # Left of the title's text, between the title's band and the stones' strip.
+    "backdrop": (left + 10 * s, (panel_top + strip_top) / 2 + 40 * s, backdrop),
+    "chosen frame": (cell_point(2, 0.1, 0.6)[0], cell_point(2, 0.1, 0.6)[1], tapped),
+    "plain frame": (cell_point(0, 0.1, 0.6)[0], cell_point(0, 0.1, 0.6)[1], half),
+}
+json.dump({"checks": {k: [v[0], v[1], [round(c) for c in v[2]]] for k, v in checks.items()},
+           "title": [int(tl[0]), int(tl[1]), int(br[0]), int(br[1])]}, open(work + "/expect.json", "w"))
+PY
+{ read sx sy; read cx cy; read fx fy; } < "$work/points"
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 660, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 662, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" "$fx" "$fy" "$fx" "$fy" > "$work/taps.json"
+run 1 -frames 900 -scenario "$work/taps.json" -console "later 60 heroes open" -console "later 700 menu state" -screenshot "$work/frame.png"
+got=$(grep -o 'Skill list: [A-Z]* in place.*\|Skill details: .*\|Menus: top 9 content 25.*' "$work/out1" | tr '\n' '|')
+want="Skill list: CLEAVE in place of WHIRL|\
+Skill details: CLEAVE: BASIC (in use, chosen) | EMBER (new) | FROST (new); A heavy blow ahead|\
+Skill details: tapped FROST, sound 19|\
+Skill details: CLEAVE: BASIC | EMBER (new) | FROST (in use, chosen); Abilities are ready 12.0% sooner|\
+Menus: top 9 content 25 busy false|"
+echo "$got"
+[ "$got" = "$want" ] || { echo "expected: $want"; fail=1; }
+decrypt | grep -q '"sockets":\[{"id":"Frost","slotKind":1}\]' || { echo "the save does not hold the frost as the cleave's runestone:"; decrypt | grep -o '"sockets":[^]]*]'; fail=1; }
+decrypt | grep -q '"id":"Frost","level":1,"experience":0,"enabled":false,"seen":true' || { echo "the frost is not saved as seen"; fail=1; }
+
+"$python" - "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+expect = json.load(open(work + "/expect.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+bad = False
+for what, (x, y, want) in expect["checks"].items():
+    got = list(rows[int(y)][int(x) * bpp:int(x) * bpp + 3])
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("%s at %d,%d: %s, worked out %s" % (what, x, y, got, want))
+        bad = True
+x0, y0, x1, y1 = expect["title"]
+# Three times as large for the reader.
+with open(work + "/title.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+    for y in range(y0, y1):
+        line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] for _ in range(3))
+        line = b"".join(line[i:i + 9] for i in range(0, len(line), 9))
+        out.write(line * 3)
+sys.exit(1 if bad else 0)
+PY
+tesseract "$work/title.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "FROST" "$work/ocr.txt" || { echo "OCR did not read the frost cell's title:"; cat "$work/ocr.txt"; fail=1; }
+
+# A second tap on the cleave closes the panel.
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 660, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 662, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" "$cx" "$cy" "$cx" "$cy" > "$work/close.json"
+run 2 -batchmode -frames 900 -scenario "$work/close.json" -console "later 60 heroes open" -console "later 700 heroes pools"
+grep -o 'Skill details: closed' "$work/out2" | grep -qc . || { echo "the second tap did not close the details"; fail=1; }
+grep -qF "Heroes: the runestone cell pool made" "$work/out2" || { echo "no line of the runestone cell pool"; fail=1; }
+exit $fail

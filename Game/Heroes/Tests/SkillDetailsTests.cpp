@@ -1,0 +1,324 @@
+// The skill list's detail panel: the panel's open and close animation with its
+// cancel rules, the runestone cell's look, and what the cells show and a tap on
+// one does for the player's runestone record.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/Runestones.h"
+#include "Game/Heroes/ExpandablePanel.h"
+#include "Game/Heroes/RunestoneCell.h"
+#include "Game/Heroes/SkillListMenu.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+struct PanelWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<ExpandablePanel> panel;
+    std::vector<std::string> calls;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Details");
+        panel = go->AddComponent<ExpandablePanel>();
+        panel->Target = go->AddComponent<OrvanEngine::UI::LayoutElement>();
+        panel->Target->set_preferredHeight(0); // closed: a fresh element's -1 means "not set"
+        TestDevice::UnscaledDeltaTime() = 0.02f;
+    }
+    void TearDown() override
+    {
+        panel = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+    // Records the call with the value the panel had at that moment.
+    ExpandablePanel::Callback Note(const std::string& name)
+    {
+        return [this, name] { calls.push_back(name + "@" + std::to_string(static_cast<int>(panel->get_Value()))); };
+    }
+    int FramesUntilIdle()
+    {
+        int frames = 0;
+        while (panel->get_IsAnimating() && frames < 100)
+        {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+};
+} // namespace
+
+TEST_F(PanelWorld, InstantRequestsCallBeforeOpeningAndAfterClosing)
+{
+    panel->Open(Note("opened"), true, 500);
+    EXPECT_EQ(panel->get_Value(), 500);
+    panel->Close(Note("closed"), true);
+    EXPECT_TRUE(panel->get_IsClosed());
+    panel->Switch(Note("switch-closed"), Note("switch-opened"), true, 300);
+    EXPECT_EQ(panel->get_Value(), 300);
+    EXPECT_FALSE(panel->get_IsAnimating());
+    EXPECT_EQ(calls, (std::vector<std::string>{"opened@0", "closed@0", "switch-closed@0", "switch-opened@0"}));
+}
+
+TEST_F(PanelWorld, AnAnimatedOpenEasesToItsValueAndAnOpenWhileClosingStartsWhereTheCloseStood)
+{
+    panel->Open(Note("opened"), false, 500);
+    // The content is built before the panel grows.
+    EXPECT_EQ(calls, (std::vector<std::string>{"opened@0"}));
+    const int openFrames = FramesUntilIdle();
+    EXPECT_EQ(panel->get_Value(), 500);
+    EXPECT_GE(openFrames, 7); // 0.15 s at 0.02 s a frame
+    EXPECT_LE(openFrames, 9);
+
+    panel->Close(Note("closed"), false);
+    Frame();
+    Frame();
+    const float partly = panel->get_Value();
+    EXPECT_GT(partly, 0);
+    EXPECT_LT(partly, 500);
+    panel->Open(Note("reopened"), false, 500);
+    // The cancelled close never calls back; the opening starts from where it stood and takes as long.
+    EXPECT_EQ(panel->get_Value(), partly);
+    const int reopenFrames = FramesUntilIdle();
+    EXPECT_EQ(reopenFrames, openFrames);
+    EXPECT_EQ(panel->get_Value(), 500);
+    EXPECT_EQ(calls, (std::vector<std::string>{"opened@0", "reopened@" + std::to_string(static_cast<int>(partly))}));
+
+    // A switch closes, calls both, then opens again.
+    calls.clear();
+    panel->Switch(Note("hidden"), Note("built"), false, 400);
+    FramesUntilIdle();
+    EXPECT_EQ(panel->get_Value(), 400);
+    EXPECT_EQ(calls, (std::vector<std::string>{"hidden@0", "built@0"}));
+}
+
+TEST_F(PanelWorld, AnInactivePanelOnlyWarnsAndAZeroDurationIsDoneAtOnce)
+{
+    panel->Open(nullptr, true, 200);
+    go->SetActive(false);
+    ScriptLogCapture log;
+    panel->Open(Note("opened"), false, 500);
+    panel->Close(Note("closed"), false);
+    panel->Switch(Note("a"), Note("b"), true, 500);
+    EXPECT_EQ(MessagesWith(log, ExpandablePanel::kInactiveWarning).size(), 3u);
+    EXPECT_EQ(panel->get_Value(), 200);
+    EXPECT_TRUE(calls.empty());
+
+    go->SetActive(true);
+    panel->OpenDuration = 0;
+    panel->Open(Note("opened"), false, 500);
+    EXPECT_EQ(panel->get_Value(), 500);
+    Frame();
+    EXPECT_FALSE(panel->get_IsAnimating());
+}
+
+namespace
+{
+struct CellWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<RunestoneCell> cell;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Cell");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        cell = go->AddComponent<RunestoneCell>();
+        cell->Group = go->AddComponent<OrvanEngine::CanvasGroup>();
+        auto child = [this](const char* name) {
+            auto c = OrvanEngine::New<OrvanEngine::GameObject>(name);
+            c->get_transform()->SetParent(go->get_transform(), false);
+            return c;
+        };
+        cell->ActiveMarker = child("InUse");
+        cell->NewBadge = child("New");
+        cell->CardMarker = child("Card");
+        cell->Title = child("Title")->AddComponent<OrvanEngine::UI::Text>();
+    }
+    void TearDown() override
+    {
+        cell = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(CellWorld, TheLookFollowsTheFlagsAndTheSocketKind)
+{
+    struct Case
+    {
+        bool active, highlight, interactable, isNew;
+        int32_t kind;
+        float alpha;
+        bool cardMarker;
+    };
+    for (const Case& c : {Case{false, false, false, false, 0, 0.3f, false}, Case{false, false, true, false, 1, 0.5f, false},
+                          Case{true, true, false, true, 2, 1.0f, true}, Case{true, true, true, false, 1, 1.0f, false}})
+    {
+        cell->Show(c.active, c.highlight, c.interactable, false, c.isNew, "EMBER", c.kind);
+        EXPECT_FLOAT_EQ(cell->Group->get_alpha(), c.alpha) << "highlight " << c.highlight << " interactable " << c.interactable;
+        EXPECT_EQ(cell->CardMarker->get_activeSelf(), c.cardMarker) << "kind " << c.kind;
+        EXPECT_EQ(cell->ActiveMarker->get_activeSelf(), c.active);
+        EXPECT_EQ(cell->NewBadge->get_activeSelf(), c.isNew);
+        EXPECT_EQ(cell->get_Data().SocketKind, c.kind);
+    }
+    EXPECT_EQ(OrvanEngine::ToUTF8(cell->Title->get_text()), "EMBER");
+}
+
+TEST_F(CellWorld, ATapReachesTheCallbackOnlyWhileTheCellHasOne)
+{
+    int taps = 0;
+    RunestoneCellData data;
+    data.RunestoneKey = "Ember";
+    cell->Setup(data, nullptr);
+    cell->OnTapped();
+    cell->Setup(data, [&taps](RunestoneCell& tapped) { taps += tapped.get_Data().RunestoneKey == "Ember"; });
+    cell->OnTapped();
+    cell->Clear();
+    cell->OnTapped();
+    EXPECT_EQ(taps, 1);
+}
+
+namespace
+{
+struct DetailsWorld : GameWorld
+{
+    Player player;
+    std::shared_ptr<GameSignalHub> events = std::make_shared<GameSignalHub>();
+    int32_t slotted = 0, seen = 0;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+        for (const auto& [name, unlock] : std::vector<std::pair<const char*, UnlockId>>{
+                 {"Ember", UnlockId::Blade}, {"Gale", UnlockId::Bow}, {"Frost", UnlockId::Blade}, {"Stone", UnlockId::Staff}})
+        {
+            RunestoneDefinition d;
+            d.Name = name;
+            d.Unlock = unlock;
+            table->Set(name, d);
+        }
+        RunestoneCatalog::SetDefinitions(table);
+        ServiceRegistry::set_Events(events);
+        events->add_RunestoneSlotted(GameEvent084Handler::Lambda([this](Player*, Runestone*) { ++slotted; }));
+        events->add_RunestoneSeen(GameEvent085Handler::Lambda([this](Player*, Runestone*) { ++seen; }));
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+        RunestoneCatalog::SetDefinitions(nullptr);
+        GameWorld::TearDown();
+    }
+    Runestone& Own(const std::string& id, bool seenFlag)
+    {
+        auto stone = std::make_shared<Runestone>();
+        stone->id = id;
+        stone->level = 1;
+        stone->seen = seenFlag;
+        player.runestones.owned.push_back(stone);
+        return *stone;
+    }
+    std::vector<std::string> Sockets() const
+    {
+        std::vector<std::string> out;
+        for (const SocketEntryRef& s : player.runestones.sockets)
+            out.push_back(*s->id + ":" + std::to_string(s->slotKind));
+        return out;
+    }
+    static RunestoneCellData Stone(const std::string& key)
+    {
+        RunestoneCellData data;
+        data.RunestoneKey = key;
+        return data;
+    }
+};
+
+// The flags of one cell as letters: a(ctive) h(ighlight) d(isabled) n(ew).
+std::string DetailFlags(const RunestoneCellData& d)
+{
+    return (d.IsBasic() ? std::string("basic") : d.RunestoneKey) + ":" + (d.ActiveMarker ? "a" : "") + (d.Highlight ? "h" : "") + (d.DisabledLook ? "d" : "") +
+           (d.NewMarker ? "n" : "");
+}
+} // namespace
+
+TEST_F(DetailsWorld, TheCellsAreTheBasicRunestoneThenTheAbilitysOwnInCatalogueOrder)
+{
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    Own("Frost", false);
+    struct Case
+    {
+        std::vector<int32_t> unlocks;
+        std::vector<std::string> sockets;
+        std::vector<std::string> cells;
+    };
+    // Locked: the basic runestone in the disabled look, in use but not marked; a chosen
+    // runestone takes the highlight from the basic one.
+    for (const Case& c : {Case{{}, {}, {"basic:hd", "Ember:d", "Frost:n"}}, Case{{blade}, {}, {"basic:ah", "Ember:d", "Frost:n"}},
+                          Case{{blade}, {"Frost"}, {"basic:", "Ember:d", "Frost:ahn"}}})
+    {
+        player.unlockIds = c.unlocks;
+        player.runestones.sockets.clear();
+        for (const std::string& key : c.sockets)
+            player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{key, SocketEntry::kOwn}));
+        std::vector<std::string> got;
+        for (const RunestoneCellData& d : SkillListMenu::DetailCells(player, blade))
+            got.push_back(DetailFlags(d));
+        EXPECT_EQ(got, c.cells) << "unlocks " << c.unlocks.size() << " sockets " << c.sockets.size();
+    }
+    // An ability without runestones has only its basic one.
+    EXPECT_EQ(SkillListMenu::DetailCells(player, static_cast<int32_t>(UnlockId::Pets)).size(), 1u);
+}
+
+TEST_F(DetailsWorld, ATapChoosesAnOwnedRunestoneOfAnUnlockedAbilityAndTheBasicOneClearsTheChoice)
+{
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    Runestone& frost = Own("Frost", false);
+    Own("Ember", true);
+    Own("Gale", true);
+    player.unlockIds = {blade};
+    struct Step
+    {
+        RunestoneCellData tapped;
+        int32_t sound;
+        std::vector<std::string> sockets;
+        int32_t slotted, seen;
+    };
+    RunestoneCellData basic;
+    basic.AbilityId = blade;
+    // First tap on an unseen one: seen (85), sound 19, chosen (84); again: sound 38 and nothing
+    // raised; another owned one: sound 26 and it replaces the first; a runestone of a locked
+    // ability or one not owned: sound 38 and no change; the basic one: 26 and the choice goes.
+    for (const Step& s : {Step{Stone("Frost"), 19, {"Frost:1"}, 1, 1}, Step{Stone("Frost"), 38, {"Frost:1"}, 1, 1},
+                          Step{Stone("Ember"), 26, {"Ember:1"}, 2, 1}, Step{Stone("Gale"), 38, {"Ember:1"}, 2, 1},
+                          Step{Stone("Stone"), 38, {"Ember:1"}, 2, 1}, Step{basic, 26, {}, 3, 1}})
+    {
+        EXPECT_EQ(SkillListMenu::TapRunestone(player, s.tapped), s.sound) << DetailFlags(s.tapped);
+        EXPECT_EQ(Sockets(), s.sockets) << DetailFlags(s.tapped);
+        EXPECT_EQ(slotted, s.slotted) << DetailFlags(s.tapped);
+        EXPECT_EQ(seen, s.seen) << DetailFlags(s.tapped);
+    }
+    EXPECT_TRUE(frost.seen);
+    // A card socket of another ability is left alone by the basic one.
+    player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string("Gale"), SocketEntry::kCard}));
+    SkillListMenu::TapRunestone(player, basic);
+    EXPECT_EQ(Sockets(), (std::vector<std::string>{"Gale:2"}));
+}
+} // namespace Game::test
