@@ -188,6 +188,11 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("BodyLabel", &MessageContent::BodyLabel)
         .Field("FooterLabel", &MessageContent::FooterLabel)
         .Method("OnCloseClicked", &MessageContent::OnCloseClicked);
+    img.Class<PlayerTextContent>("Game", "PlayerTextContent")
+        .Base<MenuBase>()
+        .Field("Label", &PlayerTextContent::Label)
+        .Field("Holder", &PlayerTextContent::Holder)
+        .Method("OnCloseClicked", &PlayerTextContent::OnCloseClicked);
     img.Class<MessageChoiceMenu>("Game", "MessageChoiceMenu")
         .Base<ChoiceMenuBase>()
         .Field("MessageText", &MessageChoiceMenu::MessageText)

@@ -708,6 +708,41 @@ TEST_F(WindowWorld, TheMessageWritesItsTextsAndShowsAnEmptyBodyWithoutParameters
     EXPECT_EQ(manager->GetTopMenuId(), 12);
 }
 
+TEST_F(WindowWorld, ThePlayerTextShowsUnderItsTitleWithTheCloseControlHiddenAndAnEmptyTextIsLogged)
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    Ref<InstantContentFrame> w = Window<InstantContentFrame>(12);
+    directory->AddContent(34, WindowBuilder::BuildContent(34));
+    Ref<PlayerTextContent> c = directory->GetPrefab(34)->GetComponent<PlayerTextContent>();
+    struct Case
+    {
+        const char* text;
+        size_t errors;
+    };
+    for (const Case& k : {Case{"the player's text", 0u}, Case{"", 1u}})
+    {
+        model->player->displayedText = k.text;
+        c->Label->set_text(OrvanEngine::String::New("old"));
+        ScriptLogCapture log;
+        Open(12, 34);
+        EXPECT_EQ(manager->GetTopMenuId(), 12);
+        EXPECT_EQ(OrvanEngine::ToUTF8(c->Label->get_text()), k.text) << "an empty text is shown empty";
+        EXPECT_TRUE(c->Holder->get_activeSelf());
+        EXPECT_EQ(OrvanEngine::ToUTF8(w->TitleText->get_text()), PlayerTextContent::kTitle);
+        EXPECT_FALSE(w->CloseObject->get_activeSelf());
+        EXPECT_EQ(MessagesWith(log, PlayerTextContent::kEmptyTextError).size(), k.errors) << "'" << k.text << "'";
+        // Its own close control's handler closes it; the window's back key finds no close control.
+        w->RequestClose();
+        EXPECT_EQ(manager->GetTopMenuId(), 12);
+        c->OnCloseClicked();
+        RunUntilIdle();
+        EXPECT_EQ(manager->GetTopMenuId(), 0);
+    }
+    ServiceRegistry::set_Game(nullptr);
+}
+
 TEST_F(WindowWorld, ChoiceCountsShowOneBasedAndEventsRunPerSubscription)
 {
     Ref<OrvanEngine::GameObject> go = WindowBuilder::BuildContent(81);

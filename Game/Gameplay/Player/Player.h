@@ -248,6 +248,8 @@ public:
     KeyedCounts keyedCounts;
     std::vector<std::string> extraTexts47;
     std::string lastKindName;
+    // The text content 34 shows; nothing else reads it.
+    std::string displayedText;
     // The value of every passed entry by key, and the entries in the order they were recorded.
     OrderedDict<std::string, int32_t> entryTable;
     std::vector<PassedEntry> entryList;

@@ -187,7 +187,7 @@ const StoredFields<Player>& PlayerFields()
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
-            "achievementClaims", &P::achievementClaims);
+            "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText);
     });
     return fields;
 }

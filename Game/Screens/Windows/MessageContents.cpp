@@ -1,6 +1,9 @@
 #include "Game/Screens/Windows/MessageContents.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -36,6 +39,34 @@ void MessageContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&
 }
 
 void MessageContent::OnCloseClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && !manager->get_IsBusy())
+        manager->CloseMenu(true);
+}
+
+void PlayerTextContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
+{
+    IGameModel* game = ServiceRegistry::get_Game();
+    const Player* player = game ? game->get_Player() : nullptr;
+    const std::string text = player ? player->displayedText : std::string();
+    if (text.empty())
+        LogError(kEmptyTextError);
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetCloseButtonVisible(false);
+    if (Holder)
+        Holder->SetActive(true);
+    MessageSetLabel(Label, text);
+    Refresh();
+}
+
+void PlayerTextContent::Refresh()
+{
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(kTitle, std::string(), std::string());
+}
+
+void PlayerTextContent::OnCloseClicked()
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (manager && !manager->get_IsBusy())

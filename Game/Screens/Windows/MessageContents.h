@@ -1,6 +1,6 @@
 #pragma once
-// Small contents the frames host: a message built from three texts (59), and the
-// choice dialogs that report a decision through their three events (79, 81).
+// Small contents the frames host: a message built from three texts (59), the player
+// record's shown text (34), and the choice dialogs that report a decision through their three events (79, 81).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +30,22 @@ public:
     int32_t MenuId() const override { return 59; }
     // Without parameters the body is empty; a record of another type is the invalid-cast error.
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void OnCloseClicked();
+};
+
+// The player record's shown text under a fixed title, with the window's close control hidden.
+class PlayerTextContent : public MenuBase
+{
+public:
+    static constexpr const char* kTitle = "NOTICE";
+    static constexpr const char* kEmptyTextError = "Player text: the player record has no text to show";
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Holder;
+
+    int32_t MenuId() const override { return 34; }
+    // An empty text is logged and shown empty.
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void Refresh();
     void OnCloseClicked();
 };
 

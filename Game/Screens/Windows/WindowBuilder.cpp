@@ -279,7 +279,7 @@ OrvanEngine::Ref<CanvasMenuBase> WindowBuilder::Build(int32_t id)
 OrvanEngine::Ref<OrvanEngine::GameObject> WindowBuilder::BuildContent(int32_t id)
 {
     using namespace window_builder_detail;
-    if (id != 59 && id != 79 && id != 81)
+    if (id != 34 && id != 59 && id != 79 && id != 81)
         return nullptr;
     Ref<OrvanEngine::RectTransform> rect = Part(nullptr, std::to_string(id).c_str(), {0, 0}, {1, 1});
     Ref<OrvanEngine::GameObject> go = rect->get_gameObject();
@@ -290,6 +290,14 @@ OrvanEngine::Ref<OrvanEngine::GameObject> WindowBuilder::BuildContent(int32_t id
         Ref<MessageContent> c = go->AddComponent<MessageContent>();
         c->BodyLabel = Label(t, "Body", {0.05f, 0.3f}, {0.95f, 0.95f});
         c->FooterLabel = Label(t, "Footer", {0.05f, 0.05f}, {0.95f, 0.3f});
+        return go;
+    }
+    if (id == 34)
+    {
+        Ref<PlayerTextContent> c = go->AddComponent<PlayerTextContent>();
+        c->Label = Label(t, "Label", {0.05f, 0.1f}, {0.95f, 0.9f});
+        c->Holder = c->Label->get_gameObject();
+        c->Holder->SetActive(false);
         return go;
     }
     auto button = [&](const char* name, Vector2 min, Vector2 max) {
