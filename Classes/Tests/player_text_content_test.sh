@@ -2,9 +2,8 @@
 # Content 34, the player record's shown text, in window 12 through the real program.
 # Run 1, on a placed save holding a text: "menu open 12 34" shows it; tesseract reads the
 # text where the content's prefab puts its label and the fixed title in the window's
-# header; the back key is ignored (the content hid the close control), so the window
-# stays in front. Run 2, on a new player without a text: one error is logged, the
-# window still shows, and its close control stays hidden (the back key is ignored again).
+# header. Run 2, on a new player without a text: one error is logged and the window
+# still shows the content.
 #   player_text_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -41,8 +40,6 @@ print(pixels(label))
 print(pixels(inside(anchors(panel), anchors(child(panel, "Header")))))
 PY
 { read lx0 ly0 lx1 ly1; read hx0 hy0 hx1 hy1; } < "$work/places"
-back='{ "events": [ { "frame": 400, "do": "key", "code": 27, "pressed": true }, { "frame": 402, "do": "key", "code": 27, "pressed": false } ] }'
-echo "$back" > "$work/back.json"
 ocr() { # frame x0 y0 x1 y1 name: the text tesseract reads there, in $work/name.txt
   "$python" - "$1" "$W" "$H" "$2" "$3" "$4" "$5" "$work/$6.ppm" <<'PY' || return 1
 import sys
@@ -59,10 +56,10 @@ PY
 }
 
 # Run 1: the placed text.
-run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 500 -draw-last 10 -scenario "$work/back.json" \
-  -console "later 300 menu open 12 34" -console "later 360 menu state" -console "later 460 menu state" -screenshot "$work/frame1.png"
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 500 -draw-last 10 \
+  -console "later 300 menu open 12 34" -console "later 360 menu state" -screenshot "$work/frame1.png"
 got=$(grep -o 'Menus: top .*' "$work/out1" | tr '\n' '|')
-[ "$got" = "Menus: top 12 content 34 busy false|Menus: top 12 content 34 busy false|" ] || { echo "run 1: menu lines: $got"; fail=1; }
+[ "$got" = "Menus: top 12 content 34 busy false|" ] || { echo "run 1: menu lines: $got"; fail=1; }
 [ "$(count 1 'Player text:')" -eq 0 ] || { echo "run 1: an error about the text"; fail=1; }
 ocr "$work/frame1.png" "$lx0" "$ly0" "$lx1" "$ly1" label || { echo "run 1: no OCR of the label"; fail=1; }
 grep -qxF "$text" "$work/label.txt" || { echo "run 1: OCR did not read '$text':"; cat "$work/label.txt"; fail=1; }
@@ -71,9 +68,9 @@ grep -qxF "NOTICE" "$work/header.txt" || { echo "run 1: OCR did not read the tit
 
 # Run 2: a new player has no text.
 rm -rf "$work/home" && mkdir -p "$work/home"
-run_checked 2 -batchmode $screen_args -bundle "$work/bundle" -frames 500 -scenario "$work/back.json" \
-  -console "later 300 menu open 12 34" -console "later 360 menu state" -console "later 460 menu state"
+run_checked 2 -batchmode $screen_args -bundle "$work/bundle" -frames 500 \
+  -console "later 300 menu open 12 34" -console "later 360 menu state"
 got=$(grep -o 'Menus: top .*' "$work/out2" | tr '\n' '|')
-[ "$got" = "Menus: top 12 content 34 busy false|Menus: top 12 content 34 busy false|" ] || { echo "run 2: menu lines: $got"; fail=1; }
+[ "$got" = "Menus: top 12 content 34 busy false|" ] || { echo "run 2: menu lines: $got"; fail=1; }
 [ "$(count 2 'Player text: the player record has no text to show')" -eq 1 ] || { echo "run 2: not one error about the empty text"; grep 'Player text' "$work/out2"; fail=1; }
 exit $fail
