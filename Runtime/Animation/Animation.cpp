@@ -973,9 +973,10 @@ void Animation::FireAnimationEvent(const AnimationEvent& event, AnimationState* 
 void Animation::FreeBoundCurves()
 {
     UnwatchTargets();
-    if (!m_BoundCurves.empty())
+    if (!m_BoundCurves.empty() || !m_ObjectCurves.empty())
     {
         m_BoundCurves.clear();
+        m_ObjectCurves.clear();
         m_DirtyFlags |= AnimationState::kRebind;
     }
     m_ActiveStateCount = 0;
@@ -996,6 +997,9 @@ void Animation::WatchTargets()
     for (const LegacyBoundCurve& b : m_BoundCurves)
         if (b.target && std::find(m_WatchedTargets.begin(), m_WatchedTargets.end(), b.target) == m_WatchedTargets.end())
             m_WatchedTargets.push_back(b.target);
+    for (const ObjectCurve& c : m_ObjectCurves)
+        if (c.bound.target && std::find(m_WatchedTargets.begin(), m_WatchedTargets.end(), c.bound.target) == m_WatchedTargets.end())
+            m_WatchedTargets.push_back(c.bound.target);
     for (Object* t : m_WatchedTargets)
         t->AddObjectEventCallback(&Animation::TargetEvent, this);
 }
@@ -1022,6 +1026,9 @@ void Animation::TargetEvent(void* userData, void* sender, int eventKind)
     for (LegacyBoundCurve& b : self.m_BoundCurves)
         if (b.target == sender)
             b = LegacyBoundCurve();
+    for (ObjectCurve& c : self.m_ObjectCurves)
+        if (c.bound.target == sender)
+            c.bound = LegacyBoundCurve();
     self.m_TargetDied = true;
 }
 
@@ -1067,6 +1074,43 @@ void Animation::RebindCurves()
                 curves[it->second] = LegacyCurveRef{group, index};
         });
     }
+    // Object-reference curves: one record per unique curve, bound through a module's handler or a
+    // script component's reference field.
+    m_ObjectCurves.clear();
+    if (root)
+        for (AnimationState* s : m_States)
+            if (AnimationClip* clip = s->GetClip())
+                for (const PPtrCurve& c : clip->GetPPtrCurves())
+                {
+                    const InstanceID script = c.script.GetInstanceID();
+                    const auto same = [&](const ObjectCurve& o) {
+                        return o.classID == c.classID && o.script == script && o.path == c.path && o.attribute == c.attribute;
+                    };
+                    if (c.curve.empty() || std::any_of(m_ObjectCurves.begin(), m_ObjectCurves.end(), same))
+                        continue;
+                    ObjectCurve o;
+                    o.path = c.path;
+                    o.attribute = c.attribute;
+                    o.classID = c.classID;
+                    o.script = script;
+                    Transform* t = c.path.empty() ? root : root->Find(c.path.c_str());
+                    if (t && t->GetGameObjectPtr())
+                    {
+                        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+                        GenericBinding binding;
+                        cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, script,
+                                                   std::string_view(c.attribute.c_str(), c.attribute.size()), true, binding);
+                        GenericBoundCurve bound;
+                        if (cache.BindObjectReferenceCurve(binding, *t, bound) != -1 && bound.targetObject)
+                        {
+                            o.bound.bindType = kLegacyGeneric;
+                            o.bound.generic = bound;
+                            o.bound.target = bound.targetObject;
+                            o.bound.targetInstanceID = bound.targetObject->GetInstanceID();
+                        }
+                    }
+                    m_ObjectCurves.push_back(std::move(o));
+                }
     WatchTargets();
     m_TargetDied = false;
     m_ActiveStateCount = 0;
@@ -1268,6 +1312,7 @@ void Animation::SampleStates()
         m_DirtyFlags &= ~AnimationState::kResort;
         m_ActiveStateCount = 0;
     }
+    WriteObjectCurves();
     if (m_BoundCurves.empty())
         return;
     if (!BuildActiveStates())
@@ -1275,6 +1320,47 @@ void Animation::SampleStates()
     else if (m_ActiveStateCount > 0)
         BlendActiveStates();
     BlendAdditive();
+}
+
+void Animation::WriteObjectCurves()
+{
+    if (m_ObjectCurves.empty())
+        return;
+    // Per curve, the state of most weight holding it (on a tie the one sorted first: the higher layer).
+    struct Choice
+    {
+        const PPtrCurve* curve = nullptr;
+        float weight = 0;
+        float time = 0;
+    };
+    std::vector<Choice> chosen(m_ObjectCurves.size());
+    for (const AnimationState* s : m_States)
+    {
+        if (!legacyanim::Blends(*s))
+            continue;
+        for (const PPtrCurve& c : s->GetClip()->GetPPtrCurves())
+        {
+            if (c.curve.empty())
+                continue;
+            const InstanceID script = c.script.GetInstanceID();
+            for (size_t k = 0; k < m_ObjectCurves.size(); ++k)
+            {
+                const ObjectCurve& o = m_ObjectCurves[k];
+                if (o.classID != c.classID || o.script != script || o.path != c.path || o.attribute != c.attribute)
+                    continue;
+                if (!chosen[k].curve || s->GetWeight() > chosen[k].weight)
+                    chosen[k] = Choice{&c, s->GetWeight(), s->GetWrappedTime()};
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < m_ObjectCurves.size(); ++k)
+    {
+        const LegacyBoundCurve& b = m_ObjectCurves[k].bound;
+        if (!chosen[k].curve || b.bindType != kLegacyGeneric)
+            continue;
+        SetBoundCurveObjectValue(b.generic, SampleObjectCurve(*chosen[k].curve, chosen[k].time));
+    }
 }
 
 // ---------------------------------------------------------------- culling

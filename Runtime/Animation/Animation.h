@@ -99,6 +99,8 @@ public:
 
     // The bound curves (for tests and the benchmark).
     const std::vector<LegacyBoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    // The bound object-reference curves (path, class, attribute, script unique), for tests.
+    size_t GetBoundObjectCurveCount() const { return m_ObjectCurves.size(); }
     int GetActiveStateCount() const { return m_ActiveStateCount; }
     bool IsInManagerList(bool fixedStep) const { return m_ManagerList == (fixedStep ? 1 : 0); }
 
@@ -133,6 +135,7 @@ private:
     void BlendActiveStates();
     void BlendAllStates();
     void BlendAdditive();
+    void WriteObjectCurves();
     void FreeBoundCurves();
 
     void RegisterRenderers();
@@ -161,6 +164,16 @@ private:
     std::vector<AnimationState*> m_StepStates;
     std::vector<AnimationState*> m_StepStopped;
     std::vector<LegacyBoundCurve> m_BoundCurves;
+    // Object references are not blended: the heaviest weighted state holding the curve sets it.
+    struct ObjectCurve
+    {
+        core::string path;
+        core::string attribute;
+        int32_t classID = 0;
+        InstanceID script = 0;
+        LegacyBoundCurve bound;
+    };
+    std::vector<ObjectCurve> m_ObjectCurves;
     std::vector<AnimationState*> m_States;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;

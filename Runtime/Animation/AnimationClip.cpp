@@ -265,6 +265,14 @@ void PPtrKeyframe::Transfer(TransferFunction& transfer)
     transfer.Transfer(value, "value");
 }
 
+InstanceID SampleObjectCurve(const PPtrCurve& curve, float time)
+{
+    if (curve.curve.empty())
+        return 0;
+    const auto after = std::upper_bound(curve.curve.begin(), curve.curve.end(), time, [](float t, const PPtrKeyframe& k) { return t < k.time; });
+    return (after == curve.curve.begin() ? after : after - 1)->value.GetInstanceID();
+}
+
 template <class TransferFunction>
 void PPtrCurve::Transfer(TransferFunction& transfer)
 {
@@ -705,6 +713,9 @@ float AnimationClip::GetLength() const
             length = std::max(length, clipfields::LastKeyTime(c.curve));
     for (const FloatCurve& c : m_FloatCurves)
         length = std::max(length, clipfields::LastKeyTime(c.curve));
+    for (const PPtrCurve& c : m_PPtrCurves)
+        if (!c.curve.empty() && std::isfinite(c.curve.back().time))
+            length = std::max(length, c.curve.back().time);
     return length;
 }
 

@@ -92,6 +92,9 @@ struct PPtrCurve
     PPtr<Object> script;
 };
 
+// The object of the key at or before `time` (the first key's before it); 0 for no keys.
+InstanceID SampleObjectCurve(const PPtrCurve& curve, float time);
+
 struct AnimationEvent
 {
     static const char* GetTypeString() { return "AnimationEvent"; }

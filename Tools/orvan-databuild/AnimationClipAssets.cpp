@@ -221,6 +221,82 @@ bool ReadTargetPaths(const rapidjson::Value& target, const std::string& assetsFo
     return true;
 }
 
+// An object curve: its class, attribute, optional script class and keys naming built assets.
+bool ReadObjectCurve(const rapidjson::Value& c, const std::string& at, const ClipAssetLookup& findAsset, const ClipScriptLookup& findScript,
+                     PPtrCurve& curve, std::string& error)
+{
+    for (auto m = c.MemberBegin(); m != c.MemberEnd(); ++m)
+    {
+        const std::string key = m->name.GetString();
+        if (key != "kind" && key != "path" && key != "class" && key != "attribute" && key != "script" && key != "keys")
+        {
+            error = "field " + Field(at, key.c_str()) + ": not a field of an object curve";
+            return false;
+        }
+    }
+    const std::string className = c.HasMember("class") && c["class"].IsString() ? c["class"].GetString() : "";
+    const int32_t classID = className.empty() ? -1 : ClassNameToIDFromChars(className.c_str());
+    if (classID < 0)
+    {
+        error = "field " + Field(at, "class") + ": an engine class name expected";
+        return false;
+    }
+    if (!c.HasMember("attribute") || !c["attribute"].IsString() || c["attribute"].GetStringLength() == 0)
+    {
+        error = "field " + Field(at, "attribute") + ": a property name expected";
+        return false;
+    }
+    curve.classID = classID;
+    curve.attribute = c["attribute"].GetString();
+    if (classID == ClassID(MonoBehaviour) || c.HasMember("script"))
+    {
+        const std::string script = c.HasMember("script") && c["script"].IsString() ? c["script"].GetString() : "";
+        InstanceID scriptID = 0;
+        if (classID != ClassID(MonoBehaviour) || !findScript || !findScript(script, scriptID))
+        {
+            error = "field " + Field(at, "script") + ": '" + script + "' is not a script component class of this build" +
+                    (classID != ClassID(MonoBehaviour) ? " (the class must be MonoBehaviour)" : "");
+            return false;
+        }
+        curve.script = PPtr<Object>::FromInstanceID(scriptID);
+    }
+    const rapidjson::Value* list = c.HasMember("keys") ? &c["keys"] : nullptr;
+    if (!list || !list->IsArray() || list->Empty())
+    {
+        error = "field " + Field(at, "keys") + ": a curve needs a list of keys";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
+    {
+        const rapidjson::Value& k = (*list)[i];
+        const std::string here = Index(Field(at, "keys"), i);
+        PPtrKeyframe key;
+        if (!k.IsObject() || !k.HasMember("time") || !ReadKeyNumbers(k["time"], &key.time, 1))
+        {
+            error = "field " + Field(here, "time") + ": a key needs a finite time";
+            return false;
+        }
+        if (!curve.curve.empty() && !(key.time > curve.curve.back().time))
+        {
+            error = "field " + Field(here, "time") + ": key times must increase (" + std::to_string(key.time) + " follows " +
+                    std::to_string(curve.curve.back().time) + ")";
+            return false;
+        }
+        // "object": null clears the reference from this key on.
+        InstanceID id = 0;
+        const bool none = k.HasMember("object") && k["object"].IsNull();
+        const std::string object = k.HasMember("object") && k["object"].IsString() ? k["object"].GetString() : "";
+        if (!none && (!findAsset || !findAsset(object, id)))
+        {
+            error = "field " + Field(here, "object") + ": '" + object + "' is not an asset built before the clips";
+            return false;
+        }
+        key.value = PPtr<Object>::FromInstanceID(id);
+        curve.curve.push_back(key);
+    }
+    return true;
+}
+
 int32_t WrapModeByName(const std::string& name)
 {
     static const struct
@@ -339,10 +415,13 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             const rapidjson::Value& c = (*curves)[i];
             const std::string at = Index("curves", i);
             const std::string kind = c.IsObject() && c.HasMember("kind") && c["kind"].IsString() ? c["kind"].GetString() : "";
-            const int n = kind == "rotation" ? 4 : kind == "float" ? 1 : kind == "euler" || kind == "position" || kind == "scale" ? 3 : 0;
+            const int n = kind == "rotation"                                            ? 4
+                        : kind == "float" || kind == "object"                           ? 1
+                        : kind == "euler" || kind == "position" || kind == "scale"      ? 3
+                                                                                        : 0;
             if (n == 0)
             {
-                error = "field " + Field(at, "kind") + ": \"rotation\", \"euler\", \"position\", \"scale\" or \"float\" expected";
+                error = "field " + Field(at, "kind") + ": \"rotation\", \"euler\", \"position\", \"scale\", \"float\" or \"object\" expected";
                 return nullptr;
             }
             std::string path;
@@ -374,6 +453,20 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                     return nullptr;
                 }
                 dense = c["dense"].GetBool();
+            }
+            if (kind == "object")
+            {
+                if (!legacy)
+                {
+                    error = "field " + Field(at, "kind") + ": object curves play on a legacy clip";
+                    return nullptr;
+                }
+                PPtrCurve curve;
+                curve.path = path.c_str();
+                if (!ReadObjectCurve(c, at, findAsset, findScript, curve, error))
+                    return nullptr;
+                clip->GetPPtrCurves().push_back(curve);
+                continue;
             }
             std::vector<RawKey> keys;
             if (!ReadKeys(c, at, n, keys, error))

@@ -6,7 +6,9 @@
 //                "keys": [{"time": 0, "value": [0, 0, 0], "tangents": "linear"},   (linear, flat, smooth)
 //                         {"time": 1, "value": [1, 0, 0], "inSlope": [1, 0, 0], "outSlope": [1, 0, 0]}]},
 //               {"kind": "float", "path": "", "class": "Renderer", "attribute": "material._Color.r", "keys": [...]},
-//               {"kind": "float", "class": "MonoBehaviour", "script": "Game.Glow", "attribute": "level", "keys": [...]}],
+//               {"kind": "float", "class": "MonoBehaviour", "script": "Game.Glow", "attribute": "level", "keys": [...]},
+//               {"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite",       (legacy clips; "script" as above)
+//                "keys": [{"time": 0, "object": "Assets/Resources/Sprites/A.png"}, {"time": 1, "object": null}]}],
 //    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0,
 //                "object": "Assets/Resources/Textures/Checker.png"}],   (optional: an asset built before clips)
 //    "target": "Assets/Resources/Samples/Mannequin.prefab.json"}   (optional: every curve path names one of its transforms)

@@ -849,3 +849,126 @@ TEST(LegacyClipCurves, SetCurveMergesTransformComponentsAndReplacesFloatCurves)
 }
 } // namespace legacytest
 } // namespace
+
+namespace
+{
+// Takes object-reference curves named "m_Face" on a transform; records the objects written.
+class FaceBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    void SetPPtrValue(const AnimationBoundCurve& curve, int32_t instanceID) const override
+    {
+        targets.push_back(curve.target);
+        written.push_back(instanceID);
+    }
+    int32_t GetPPtrValue(const AnimationBoundCurve&) const override { return written.empty() ? 0 : written.back(); }
+    bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override
+    {
+        out.hash = 3;
+        out.isObjectReference = true;
+        return isObjectReference && path == "m_Face";
+    }
+    int32_t GetValueType(const AnimationGenericBinding&, uint32_t& valueOut) const override
+    {
+        valueOut = 3;
+        return ClassID(Sprite);
+    }
+    mutable std::vector<Object*> targets;
+    mutable std::vector<int32_t> written;
+};
+
+class LegacyObjectCurves : public legacytest::LegacyAnimation
+{
+protected:
+    void SetUp() override
+    {
+        legacytest::LegacyAnimation::SetUp();
+        GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 24, &m_Faces);
+    }
+    void TearDown() override
+    {
+        GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+        legacytest::LegacyAnimation::TearDown();
+    }
+    // Keys (time, instance ID) on the child's "m_Face".
+    AnimationClip* FaceClip(const char* name, int32_t wrap, std::initializer_list<std::pair<float, InstanceID>> keys)
+    {
+        AnimationClip* clip = legacytest::MakeClip(name, wrap);
+        PPtrCurve c;
+        c.path = "Child";
+        c.classID = ClassID(Transform);
+        c.attribute = "m_Face";
+        for (const auto& [t, id] : keys)
+            c.curve.push_back(PPtrKeyframe{t, PPtr<Object>::FromInstanceID(id)});
+        clip->GetPPtrCurves().push_back(c);
+        clip->ClipWasModified();
+        return Add(clip);
+    }
+    int32_t Face() const { return m_Faces.written.empty() ? -1 : m_Faces.written.back(); }
+    FaceBinding m_Faces;
+};
+
+// The key at or before the state's time sets the object: forward and backward, across loop ends
+// and ping-pong turns. A clip runs from its first key to a frame (1/60 s) past its last, so a
+// cycle here is 1 + 1/60 s long.
+TEST_F(LegacyObjectCurves, TheKeyAtOrBeforeTheTimeSetsTheObjectBothWaysAndAcrossLoops)
+{
+    FaceClip("Swap", 2, {{0, 11}, {0.5f, 12}, {1, 13}});
+    ASSERT_TRUE(m_Animation->Play("Swap", Animation::kPlayReplaceAll));
+    // 1.25 is 0.233 into the second cycle, 1.75 is 0.733 into it.
+    const std::pair<double, int32_t> forward[] = {{0.125, 11}, {0.5, 12}, {1.0, 13}, {1.25, 11}, {1.75, 12}};
+    for (const auto& [t, id] : forward)
+    {
+        Update(t);
+        EXPECT_EQ(Face(), id) << "forward at " << t;
+    }
+    EXPECT_EQ(m_Animation->GetBoundObjectCurveCount(), 1u);
+    EXPECT_EQ(m_Faces.targets.back(), m_Child->GetTransform());
+    // Backward from state time 1.75: 1.5 (0.483 into its cycle), 0.75, 0.125, then -0.01, which is
+    // 1.0067 into the cycle before: the last key's object.
+    m_Animation->GetState("Swap")->SetSpeed(-1);
+    const std::pair<double, int32_t> backward[] = {{2.0, 11}, {2.75, 12}, {3.375, 11}, {3.51, 13}};
+    for (const auto& [t, id] : backward)
+    {
+        Update(t);
+        EXPECT_EQ(Face(), id) << "backward at " << t;
+    }
+}
+
+TEST_F(LegacyObjectCurves, APingPongClipTurnsBackThroughItsKeys)
+{
+    FaceClip("Bounce", 4, {{0, 21}, {0.4f, 22}, {0.5f, 22}});
+    ASSERT_TRUE(m_Animation->Play("Bounce", Animation::kPlayReplaceAll));
+    // Length L = 0.5 + 1/60: 0.7 plays at 2L - 0.7 = 0.333 on the way back, 1.2 at 0.167 forward
+    // again, 1.5 at 0.467, 1.75 at 0.317 back.
+    const std::pair<double, int32_t> cases[] = {{0.3, 21}, {0.45, 22}, {0.7, 21}, {1.2, 21}, {1.5, 22}, {1.75, 21}};
+    for (const auto& [t, id] : cases)
+    {
+        Update(t);
+        EXPECT_EQ(Face(), id) << t;
+    }
+}
+
+// Objects are not blended: the heavier state sets them, and a destroyed target is dropped.
+TEST_F(LegacyObjectCurves, TheHeavierStateSetsTheObjectAndADestroyedTargetIsNotWritten)
+{
+    FaceClip("Light", 2, {{0, 31}, {1, 31}});
+    FaceClip("Heavy", 2, {{0, 41}, {1, 41}});
+    m_Animation->GetState("Light")->SetEnabled(true);
+    m_Animation->GetState("Light")->SetWeight(0.25f);
+    m_Animation->GetState("Heavy")->SetEnabled(true);
+    m_Animation->GetState("Heavy")->SetWeight(0.75f);
+    Update(0.2);
+    EXPECT_EQ(Face(), 41);
+    m_Animation->GetState("Heavy")->SetWeight(0.1f);
+    Update(0.3);
+    EXPECT_EQ(Face(), 31);
+    const size_t writes = m_Faces.written.size();
+    DestroyGameObjectHierarchy(*m_Child);
+    m_Child = nullptr;
+    Update(0.4);
+    EXPECT_EQ(m_Faces.written.size(), writes);
+}
+} // namespace

@@ -14,6 +14,9 @@
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
 #include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Tools/orvan-databuild/AnimationClipAssets.h"
 #include "Tools/orvan-databuild/MuscleClipBuild.h"
 
 #include "Runtime/Testing/LogCapture.h"
@@ -61,7 +64,30 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         {position(R"({"time": 0, "value": [0, 0, 0], "inSlope": [0, 0, 0]})"),
          "field curves[0].keys[0].outSlope: both slopes, finite, of the value's size"},
         {R"({"curves": [{"kind": "colour", "keys": [)" + key0 + "]}]}",
-         "field curves[0].kind: \"rotation\", \"euler\", \"position\", \"scale\" or \"float\" expected"},
+         "field curves[0].kind: \"rotation\", \"euler\", \"position\", \"scale\", \"float\" or \"object\" expected"},
+        // Object curves: built assets at increasing, finite times, on a legacy clip.
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0, "object": "Assets/Resources/Sprites/None.png"}]}]})",
+         "field curves[0].keys[0].object: 'Assets/Resources/Sprites/None.png' is not an asset built before the clips"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0.5, "object": null}, {"time": 0.25, "object": null}]}]})",
+         "field curves[0].keys[1].time: key times must increase (0.250000 follows 0.500000)"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 1e39, "object": null}]}]})",
+         "field curves[0].keys[0].time: a key needs a finite time"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"object": null}]}]})",
+         "field curves[0].keys[0].time: a key needs a finite time"},
+        {R"({"curves": [{"kind": "object", "class": "Sprites", "attribute": "m_Sprite", "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].class: an engine class name expected"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].attribute: a property name expected"},
+        {R"({"curves": [{"kind": "object", "class": "MonoBehaviour", "script": "Game.Nothing", "attribute": "icon", "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].script: 'Game.Nothing' is not a script component class of this build"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": []}]})",
+         "field curves[0].keys: a curve needs a list of keys"},
+        {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "value": 1, "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].value: not a field of an object curve"},
+        {R"({"legacy": false, "curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].kind: object curves play on a legacy clip"},
+        {R"({"target": "Assets/Resources/Samples/Stick.prefab.json", "curves": [{"kind": "object", "path": "C", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0, "object": null}]}]})",
+         "field curves[0].path: the target has no transform 'C'"},
         {R"({"curves": [{"kind": "position", "keys": []}]})", "field curves[0].keys: a curve needs a list of keys"},
         {R"({"curves": [{"kind": "float", "class": "Nothing", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})",
          "field curves[0].class: an engine class name expected"},
@@ -118,6 +144,48 @@ struct ClipDeleter
 {
     void operator()(Object* o) const { DestroyObject(o); }
 };
+
+// An object curve's keys keep their times and the objects they name (null for none) through the
+// clip's stored form; older clips without object curves read none.
+TEST(AnimationClipAssets, ObjectCurvesKeepTheirKeysAndObjectsThroughTheStoredClip)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    SerializedFileBuilder file("objectcurves");
+    const ClipAssetLookup findAsset = [](const std::string& path, InstanceID& id) {
+        id = path == "Assets/Resources/Sprites/A.png" ? 1002 : path == "Assets/Resources/Sprites/B.png" ? 1004 : 0;
+        return id != 0;
+    };
+    std::string error;
+    AnimationClip* built = BuildAnimationClipFromDescription(file, 1, "Swap", R"({"wrapMode": "loop", "curves": [
+        {"kind": "object", "path": "Face", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [
+          {"time": 0, "object": "Assets/Resources/Sprites/A.png"}, {"time": 0.5, "object": "Assets/Resources/Sprites/B.png"},
+          {"time": 1, "object": null}]}]})",
+                                                             "", error, findAsset);
+    ASSERT_NE(built, nullptr) << error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*built, bytes);
+    std::unique_ptr<AnimationClip, ClipDeleter> back(CreateObjectFromCode<AnimationClip>());
+    ASSERT_TRUE(ReadObjectFromVector(*back, bytes));
+    ASSERT_EQ(back->GetPPtrCurves().size(), 1u);
+    const PPtrCurve& c = back->GetPPtrCurves()[0];
+    EXPECT_EQ(c.path, "Face");
+    EXPECT_EQ(c.attribute, "m_Sprite");
+    EXPECT_EQ(c.classID, ClassID(SpriteRenderer));
+    ASSERT_EQ(c.curve.size(), 3u);
+    const std::pair<float, InstanceID> expected[] = {{0, 1002}, {0.5f, 1004}, {1, 0}};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(c.curve[k].time, expected[k].first);
+        EXPECT_EQ(c.curve[k].value.GetInstanceID(), expected[k].second);
+    }
+    // The key at or before the time; before the first key, the first.
+    const std::pair<float, InstanceID> samples[] = {{-1, 1002}, {0, 1002}, {0.49f, 1002}, {0.5f, 1004}, {0.99f, 1004}, {1, 0}, {7, 0}};
+    for (const auto& [t, id] : samples)
+        EXPECT_EQ(SampleObjectCurve(c, t), id) << t;
+    file.DestroyObjects();
+}
 
 // Each part of the built muscle clip against the curves it came from: the streamed segments
 // and dense frames sampled at many times as the keyed curves evaluate (the streamed one is the
