@@ -29,7 +29,10 @@
 # second of its clip Step (frames 30 to 90 at 60 a second) as "StepMiddle" when it starts and
 # plays it: its square is where Step's keys put it at 0.5 s plus the cut's looped time. A curve
 # on the cube's script component drives its field "swing", which each beat logs. The event at
-# 1.25 s calls OnRest, a coroutine: it logs once in that pass and once in the next.
+# 1.25 s calls OnRest, a coroutine: it logs once in that pass and once in the next. "Swapper" (at
+# (-2, 2)) plays Swap.anim.json, an object curve swapping its renderer's material at 0.5 and 1.5 s
+# (green, magenta, green): the key at or before the clip time, the clip looping over its keys plus
+# one frame (2 + 1/60 s). Its script logs each material it is drawn with, in the pass it changes.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -50,7 +53,7 @@ for frames in 30 90 150; do
   grep -q "Unable to find type" "$work/out$frames" && { echo "a script class was not found"; exit 1; }
 done
 "$python" - "$(dirname "$0")" "$assets/Resources/Animations/Samples/Bob.anim.json" "$work" "$assets/Resources/Animations/Samples/Spin.anim.json" \
-    "$assets/Resources/Animations/Samples/Step.anim.json" <<'PY' || exit 1
+    "$assets/Resources/Animations/Samples/Step.anim.json" "$assets/Resources/Animations/Samples/Swap.anim.json" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
 sys.path.insert(0, sys.argv[1] + "/../../Runtime/Animation/Tests")
@@ -109,10 +112,35 @@ def spin_angle(t):
 step_keys = json.load(open(sys.argv[5]))["curves"][0]["keys"]
 step_position = lambda t: linear(step_keys, 0.5 + (t % 1.0), 2.0)
 
+# The swapper's material: the key at or before the time in a loop of its keys' span plus a frame.
+swap = json.load(open(sys.argv[6]))
+swap_keys = swap["curves"][0]["keys"]
+swap_length = swap_keys[-1]["time"] + 1.0 / swap["sampleRate"]
+def swap_material(t):
+    t = t % swap_length
+    name = swap_keys[0]["object"]
+    for k in swap_keys:
+        if k["time"] <= t:
+            name = k["object"]
+    return name.rsplit("/", 1)[1].split(".")[0]
+swap_colours = {"LegacySampleMarker": (0, 255, 0), "LegacySampleSwap": (255, 0, 255)}
+
 failures = []
 # The beats of the longest run: once each, in order, at the pass's time, with the pose of the
 # pass before; the culled copy where the scene put it after each.
-lines = [l.rstrip("\n") for l in open(work + "/out150") if l.startswith("LegacyAnimationSample:")]
+lines = [l.rstrip("\n") for l in open(work + "/out150") if l.startswith("LegacyAnimationSample:") and "the swapper" not in l]
+# The swapper's log: each pass's time (the first at 0, the second 0.02, then 1/30 s a pass), a line
+# wherever the material changes.
+swaps, last = [], None
+for n in range(1, 2 + 150 // 2 + 1):
+    t = 0.0 if n == 1 else 0.02 + (n - 2) * (1.0 / 30)
+    m = swap_material(t)
+    if m != last:
+        swaps.append("LegacyAnimationSample: the swapper wears %s at time %.3f" % (m, t))
+        last = m
+got_swaps = [l.rstrip("\n") for l in open(work + "/out150") if l.startswith("LegacyAnimationSample: the swapper")]
+if got_swaps != swaps or len(swaps) != 4:
+    failures.append("out150 swapped\n  %s\nexpected\n  %s" % ("\n  ".join(got_swaps), "\n  ".join(swaps)))
 times = [0.52, 1.52, 2.52]
 mark = "LegacyAnimationSample: mark with the texture Checker"
 want = ["LegacyAnimationSample: StepMiddle cut from Step (2.000 s) lasts 1.000 s, 2 states", mark]
@@ -201,6 +229,18 @@ for frames in (30, 90, 150):
                 if any(abs(g - w) > 3 for g, w in zip(got, expected)):
                     failures.append("frame %d (t %.3f): stepper %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" %
                                     (frames, t, what, pu, pv, px, py, got, expected))
+    # The swapper: its square in the material its key gives, the clear colour around it.
+    for u in steps:
+        for v in steps:
+            for k, expected, what in ((0.9, swap_colours[swap_material(t)], "inside"), (1.12, clear, "outside")):
+                pu, pv = u * k, v * k
+                if what == "outside" and max(abs(pu), abs(pv)) < 0.55:
+                    continue
+                px, py = int(math.floor(width / 2 + scale * (-2 + pu))), int(math.floor(height / 2 + scale * (2 + pv)))
+                got = at(px, py)
+                if any(abs(g - w) > 3 for g, w in zip(got, expected)):
+                    failures.append("frame %d (t %.3f): swapper %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" %
+                                    (frames, t, what, pu, pv, px, py, got, expected))
     # The spinner: the whole square is its material's green, the ring around it the clear colour.
     sa = spin_angle(t)
     if frames == 30 and not 0.2 < sa < 0.4:
@@ -222,4 +262,4 @@ for f in failures[:20]:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the packed clip turned the spinner as its decoded keys say; the cut clip moved the stepper; the beats and marks came once each; the culled copy stayed"
+echo "the legacy clip drew the cube, its colour and its marker where its keys put them; the packed clip turned the spinner as its decoded keys say; the cut clip moved the stepper; the swapper wore the material of each key; the beats and marks came once each; the culled copy stayed"

@@ -115,6 +115,7 @@ void RegisterGameScriptClasses()
     img.Class<LegacyAnimationSampleTwoNumbers>("Game", "LegacyAnimationSampleTwoNumbers").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleTwoNumbers::OnSwing);
     img.Class<LegacyAnimationSampleEcho>("Game", "LegacyAnimationSampleEcho").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleEcho::OnSwing).Method("OnMark", &LegacyAnimationSampleEcho::OnMark);
     img.Class<LegacyAnimationSampleCutter>("Game", "LegacyAnimationSampleCutter").Base<MonoBehaviour>().Method("Start", &LegacyAnimationSampleCutter::Start);
+    img.Class<LegacyAnimationSampleSwap>("Game", "LegacyAnimationSampleSwap").Base<MonoBehaviour>().Method("LateUpdate", &LegacyAnimationSampleSwap::LateUpdate);
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>().Method("OnStateEnter", &FighterStateLog::OnStateEnter);
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);

@@ -5,6 +5,8 @@
 #include "ScriptApi/Animation.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -94,6 +96,19 @@ void LegacyAnimationSampleCutter::Start()
     char text[160];
     std::snprintf(text, sizeof(text), "LegacyAnimationSample: StepMiddle cut from Step (%.3f s) lasts %.3f s, %d states", static_cast<double>(step->get_length()),
                   state != nullptr ? static_cast<double>(state->get_length()) : -1.0, static_cast<int>(animation->GetStateCount()));
+    OrvanEngine::Debug::Log(text);
+}
+
+void LegacyAnimationSampleSwap::LateUpdate()
+{
+    const OrvanEngine::Ref<OrvanEngine::Renderer> renderer = OrvanEngine::detail::WrapperAs<OrvanEngine::Renderer>(GetComponent("Renderer"));
+    const OrvanEngine::Ref<OrvanEngine::Material> material = renderer ? renderer->get_sharedMaterial() : nullptr;
+    const std::string name = material ? OrvanEngine::ToUTF8(material->get_name()) : std::string("nothing");
+    if (name == m_Last)
+        return;
+    m_Last = name;
+    char text[160];
+    std::snprintf(text, sizeof(text), "LegacyAnimationSample: the swapper wears %s at time %.3f", name.c_str(), static_cast<double>(OrvanEngine::Time::get_time()));
     OrvanEngine::Debug::Log(text);
 }
 

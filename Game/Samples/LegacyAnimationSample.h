@@ -52,4 +52,13 @@ class LegacyAnimationSampleCutter : public OrvanEngine::MonoBehaviour
 public:
     void Start();
 };
+// On the swapper: logs the material its renderer draws with each time its clip swaps it.
+class LegacyAnimationSampleSwap : public OrvanEngine::MonoBehaviour
+{
+public:
+    void LateUpdate();
+
+private:
+    std::string m_Last;
+};
 } // namespace Game

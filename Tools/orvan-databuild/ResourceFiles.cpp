@@ -325,21 +325,20 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         bytes = text.str();
         return bool(in);
     };
-    // Materials, sprites and clips after the textures they name, prefabs after them: they name meshes and
-    // materials; avatars last, after the prefabs they describe.
+    // Materials and sprites after the textures they name, clips after them (their object curves name
+    // them), prefabs after those: they name meshes and materials; avatars last, after the prefabs they describe.
     std::vector<MixerOutputRequest> mixerOutputs;
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 6; ++round)
         for (const std::string& rel : resources)
         {
             // Controllers after the clips and script classes they name, before the prefabs whose animators name them.
             // Terrains after the prefabs their trees name.
-            const int order = IsAvatarDescription(rel) || IsTerrainDescription(rel) ? 4
-                              : IsPrefabDescription(rel) ? 3
-                              : IsControllerDescription(rel) ? 2
-                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ||
-                                      IsAnimationClipDescription(rel)
-                                  ? 1
-                                                                                                                                : 0;
+            const int order = IsAvatarDescription(rel) || IsTerrainDescription(rel)                                  ? 5
+                              : IsPrefabDescription(rel)                                                             ? 4
+                              : IsControllerDescription(rel)                                                         ? 3
+                              : IsAnimationClipDescription(rel)                                                      ? 2
+                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1
+                                                                                                                     : 0;
             if (order != round || IsTextureSettingsFile(rel))
                 continue;
             const std::string file = assetsFolder + "/Resources/" + rel;
