@@ -3,7 +3,8 @@
 # time) with floor 1 entered and fought. It ends with status 0; once the floor
 # is finished and saved, the frames that follow (most of the run) add nothing
 # to the log but the last dead leaving the floor, the HUD's coin counter counting
-# the last kills' coins as they land, the tutorial runner's floor
+# the last kills' coins as they land, the last drops' indicators landing on the
+# HUD, the tutorial runner's floor
 # cleared routine starting (it waits for the ceremony) and the floor's reward
 # ceremony opening (once; it waits for a tap); and a second run starts on
 # the save, holding what the first one held.
@@ -35,7 +36,7 @@ else
     echo "$coins" | grep -qE " 0\.0000 in the air, .* at frame [0-9]+$" || { echo "run 1: the coins did not all land: $coins"; fail=1; }
     [ "${coins##* }" -lt 4000 ] || { echo "run 1: the coin counter still counted at frame ${coins##* }"; fail=1; }
   fi
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Sway: [0-9]+ revealed icons of the ceremony$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Sway: [0-9]+ revealed icons of the ceremony$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)

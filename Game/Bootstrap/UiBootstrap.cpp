@@ -31,6 +31,8 @@
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
+#include "Game/Presentation/Effects/RewardIndicator.h"
+#include "ScriptApi/Screen.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
@@ -175,6 +177,11 @@ void StoreComponent(UiService property, const OrvanEngine::Ref<OrvanEngine::Tran
 IHudView* Hud() { return dynamic_cast<IHudView*>(ServiceRegistry::GetObject(UiService::Hud).Get()); }
 } // namespace
 
+OrvanEngine::Vector2 IHudView::GetRewardTargetPoint(int32_t)
+{
+    return OrvanEngine::Vector2(OrvanEngine::Screen::get_width() * 0.5f, OrvanEngine::Screen::get_height() * 0.5f);
+}
+
 OrvanEngine::Ref<OrvanEngine::GameObject> CellPoolFactory::Create()
 {
     if (!m_Prefab)
@@ -228,6 +235,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     case UiService::HudItemButtonPool: return "Ui/ItemButton";
+    case UiService::IndicatorPool: return RewardIndicator::kPrefabPath;
     default: return UiBootstrap::kCellPath;
     }
 }
@@ -299,7 +307,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {5, UiService::HudMarkerPool, 1, false},         {6, UiService::HudWorldIconPool, 1, false},
             {7, UiService::HudProgressPool, 12, true},       {8, UiService::HudItemButtonPool, 4, true},
             {8, UiService::ItemCellPool, 32, true},          {9, UiService::ParticlePool, 1, false},
-            {10, UiService::FlyingIconPool, 48, true},       {11, UiService::IndicatorPool, 1, false},
+            {10, UiService::FlyingIconPool, 48, true},       {11, UiService::IndicatorPool, 4, true},
             {12, UiService::SkillCellPool, 3, false},        {13, UiService::ContentCellPool, 1, false},
             {14, UiService::AbilityCellPool, 1, false},      {15, UiService::SoundPool, 1, false},
             {16, UiService::HudButtonPool, 8, false},        {16, UiService::RankingRowPool, 100, false},

@@ -15,6 +15,7 @@
 #include "Game/Generic/ObjectPool.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Vector2.h"
 
 namespace Game
 {
@@ -31,6 +32,11 @@ public:
     virtual void Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera) = 0;
     virtual void OnFloorEntered(FloorState* floor) = 0;
     virtual void RefreshProgress() = 0;
+    // Where a reward's icon flying in from the scene lands (a screen point, pixels), what it lands
+    // at, and what the HUD does as it lands; a HUD without such a place answers the screen's centre.
+    virtual OrvanEngine::Vector2 GetRewardTargetPoint(int32_t rewardType);
+    virtual std::string GetRewardTargetName(int32_t) { return "the HUD"; }
+    virtual void PlayRewardArrival(int32_t, bool) {}
 };
 
 // A service component of a later subsystem, until that subsystem builds it.

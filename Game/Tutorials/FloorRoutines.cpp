@@ -12,6 +12,10 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
+#include "Game/Gameplay/Floors/FloorFight.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -414,6 +418,23 @@ OrvanEngine::Enumerator FloorClearedRoutine::Run()
     const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
     RoutineLog("floor " + std::to_string(floor ? floor->floorNumber : 0) + " is cleared");
     co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Return, 0.0f), 0.0f);
+    // What the clear added to the pending reward rises as coins where the hero won it and flies to the
+    // HUD's reward panel (the clear's drops show themselves as they fall).
+    if (floor && floor->clearResult && floor->clearResult->PendingAmount > 0)
+        if (SceneViewManager* views = SceneViewManager::Current())
+        {
+            Reward marker;
+            marker.type = Reward::kPendingType;
+            marker.kind1Shares.push_back(floor->clearResult->PendingAmount);
+            OrvanEngine::Ref<OrvanEngine::Sprite> coin;
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+                coin = cache->GetLoadedSprite(RewardIndicator::kIconSheet, RewardIndicator::kCoinIcon);
+            const Character* hero = FloorFight::ActiveHero();
+            const OrvanEngine::Vector3 at = hero && hero->get_Transform() ? hero->GetPosition() : OrvanEngine::Vector3();
+            RoutineLog("the pending reward's " + ToText(floor->clearResult->PendingAmount) + " coins show where the floor was won");
+            views->SpawnRewardIndicator(marker, coin, at.x, at.y, at.z);
+            GAME_RUN_TO_END(Wait()(1.0f));
+        }
     GAME_RUN_TO_END(Wait()(0.5f));
     // The floor's rewards are shown in the ceremony window, and the drops in a second one
     // that opens as the first closes: the screens must stay quiet for a few frames in a row.

@@ -1203,11 +1203,56 @@ bool CheckBlobShadows(const rapidjson::Value& object, std::string& reason)
     return true;
 }
 
+// A reward indicator names its icon, shine, burst, two flashes and its three groups, each with
+// its highlight and particles; a group's node holds the renderers that pop up, so one without
+// any would pop nothing and hand its amount on unseen.
+bool CheckRewardIndicatorPrefab(const rapidjson::Value& doc, std::string& reason)
+{
+    if (!doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    for (const rapidjson::Value& c : doc["components"].GetArray())
+    {
+        if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.RewardIndicator") != 0)
+            continue;
+        const char* what = "components: the reward indicator (Game.RewardIndicator) ";
+        for (const char* field : {"Icon", "Shine", "Burst", "ColourFlash", "WhiteFlash", "Group1", "Group1Highlight", "Group1Particles", "Group2",
+                                  "Group2Highlight", "Group2Particles", "Group3", "Group3Highlight", "Group3Particles"})
+            if (!c.HasMember(field) || !c[field].IsString() || c[field].GetStringLength() == 0)
+            {
+                reason = std::string(what) + "needs its " + field;
+                return false;
+            }
+        for (const char* field : {"Group1", "Group2", "Group3"})
+        {
+            // "~/Name:Transform": the node is a child of the root whose own children carry the renderers.
+            std::string path = c[field].GetString();
+            if (path.compare(0, 2, "~/") != 0)
+                continue;
+            path = path.substr(2, path.find(':') == std::string::npos ? std::string::npos : path.find(':') - 2);
+            bool drawn = false;
+            if (doc.HasMember("children") && doc["children"].IsArray())
+                for (const rapidjson::Value& child : doc["children"].GetArray())
+                    if (child.IsObject() && child.HasMember("m_Name") && child["m_Name"].IsString() && path == child["m_Name"].GetString() &&
+                        child.HasMember("children") && child["children"].IsArray())
+                        for (const rapidjson::Value& entry : child["children"].GetArray())
+                            drawn = drawn || (entry.IsObject() && (PrefabHas(entry, "SpriteRenderer", nullptr, false) || PrefabHas(entry, "MeshRenderer", nullptr, false)));
+            if (!drawn)
+            {
+                reason = std::string(what) + field + ": the node " + path + " has no child with a renderer to pop up";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
     if (!doc.HasParseError() && doc.IsObject() && !CheckHealthBarPrefab(doc, reason))
+        return false;
+    if (!doc.HasParseError() && doc.IsObject() && !CheckRewardIndicatorPrefab(doc, reason))
         return false;
     if (!doc.HasParseError() && doc.IsObject() && !CheckBlobShadows(doc, reason))
         return false;

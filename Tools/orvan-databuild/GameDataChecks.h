@@ -26,6 +26,8 @@
 //                               beside it and a Game.BackgroundCamera below it;
 //                               a health bar (Game.FloatingHealthBar) names its
 //                               three groups and three sliders;
+//                               a reward indicator (Game.RewardIndicator) names
+//                               its 14 parts and each group node has a renderer;
 //                               a preview camera's framings have three finite
 //                               offset numbers and no key twice
 #include <string>

@@ -1,5 +1,9 @@
 #include "Game/Hud/Hud/HudController.h"
 
+#include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Presentation/Effects/RewardIndicator.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+
 #include "Game/AppServices/Achievements/AchievementReporter.h"
 
 #include "Game/Config/AppSettings.h"
@@ -57,6 +61,7 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Screen.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
@@ -1282,6 +1287,78 @@ OrvanEngine::Ref<WorldPopupText> HudController::MakeGainLabel()
     return label;
 }
 
+namespace
+{
+// The reward panel's badge a chest of the type counts in (0: none).
+int32_t ChestBadgeKind(int32_t rewardType)
+{
+    if (RewardQueue::IsListedType(rewardType))
+        return PendingRewardPresenter::kChestKind;
+    if (RewardQueue::IsIntervalType(rewardType))
+        return PendingRewardPresenter::kSecondChestKind;
+    return 0;
+}
+} // namespace
+
+OrvanEngine::Vector2 HudController::GetRewardTargetPoint(int32_t rewardType)
+{
+    OrvanEngine::Ref<OrvanEngine::Transform> at;
+    if (RewardIndicator::IsCurrencyType(rewardType))
+        if (PendingRewardPresenter* panel = PendingRewardPresenter::Current())
+        {
+            const int32_t badge = ChestBadgeKind(rewardType);
+            const OrvanEngine::Ref<HudBadge> cell = badge != 0 ? panel->FindBadge(badge) : OrvanEngine::Ref<HudBadge>();
+            at = cell ? cell->get_transform() : panel->BadgeContainer ? panel->BadgeContainer.As<OrvanEngine::Transform>() : panel->get_transform();
+        }
+    if (!at && ShopButton)
+        at = ShopButton->get_transform();
+    if (!at)
+        return IHudView::GetRewardTargetPoint(rewardType);
+    return OrvanEngine::RectTransformUtility::WorldToScreenPoint(m_CanvasCamera, at->get_position());
+}
+
+std::string HudController::GetRewardTargetName(int32_t rewardType)
+{
+    if (RewardIndicator::IsCurrencyType(rewardType) && PendingRewardPresenter::Current())
+        return "the reward panel";
+    return ShopButton ? "the shop button" : "the HUD";
+}
+
+void HudController::PlayRewardArrival(int32_t rewardType, bool currency)
+{
+    ++m_RewardArrivals;
+    if (currency)
+    {
+        if (PendingRewardPresenter* panel = PendingRewardPresenter::Current())
+            panel->RefreshAll();
+    }
+    else
+    {
+        UpdateUnlockState();
+        if (ShopButton)
+            if (const OrvanEngine::Ref<ScalePunch> punch = ShopButton->GetComponent<ScalePunch>())
+                punch->Play();
+    }
+    Log(std::string(kLogPrefix) + "a reward of type " + std::to_string(rewardType) + " arrived at " + GetRewardTargetName(rewardType) + ", arrival " +
+        std::to_string(m_RewardArrivals));
+}
+
+void HudController::OnRewardCollectedInWorld(CurrencyKind kind, double amount, OrvanEngine::Vector3 world)
+{
+    const int32_t k = static_cast<int32_t>(kind);
+    if (k < 1 || k > 4 || !(amount > 0.0) || !std::isfinite(amount))
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
+    OrvanEngine::Vector3 screen = camera ? camera->WorldToScreenPoint(world) : OrvanEngine::Vector3(0, 0, -1);
+    if (!(screen.z > 0.0f) || !std::isfinite(screen.x) || !std::isfinite(screen.y))
+        screen = OrvanEngine::Vector3(OrvanEngine::Screen::get_width() * 0.5f, OrvanEngine::Screen::get_height() * 0.5f, 1.0f);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s of %s fly from the scene at %.1f %.1f", EnumText(kind).c_str(), ToText(amount).c_str(), static_cast<double>(screen.x),
+                  static_cast<double>(screen.y));
+    Log(std::string(kLogPrefix) + line);
+    FlyReward(k, amount, OrvanEngine::Vector2(screen.x, screen.y));
+}
+
 void HudController::FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart)
 {
     FlyGain(currencyKind, amount, screenStart);
@@ -1489,6 +1566,7 @@ void HudController::OnEnable()
         ui->add_MenuChanging(MenuChangedHandler::Bind<&HudController::OnMenuOpening>(self));
         ui->add_MenuChanged(UiEventHandler::Bind<&HudController::OnMenuClosed>(self));
         ui->add_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
+        ui->add_RewardCollectedInWorld(UiEvent007Handler::Bind<&HudController::OnRewardCollectedInWorld>(self));
         m_SubscribedUi = true;
     }
     if (!events || m_Subscribed)
@@ -1527,6 +1605,7 @@ void HudController::OnDisable()
         ui->remove_MenuChanging(MenuChangedHandler::Bind<&HudController::OnMenuOpening>(self));
         ui->remove_MenuChanged(UiEventHandler::Bind<&HudController::OnMenuClosed>(self));
         ui->remove_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
+        ui->remove_RewardCollectedInWorld(UiEvent007Handler::Bind<&HudController::OnRewardCollectedInWorld>(self));
         m_SubscribedUi = false;
     }
     if (!events || !m_Subscribed)

@@ -147,6 +147,15 @@ public:
     void Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera) override;
     void OnFloorEntered(FloorState* floor) override;
     void RefreshProgress() override;
+    // A reward's icon from the scene lands on the reward panel's chest badge (chests of the lists)
+    // or on the shop button (other types); the panel refreshes, or the shop button's lock is drawn
+    // again and it punches.
+    OrvanEngine::Vector2 GetRewardTargetPoint(int32_t rewardType) override;
+    std::string GetRewardTargetName(int32_t rewardType) override;
+    void PlayRewardArrival(int32_t rewardType, bool currency) override;
+    // An amount handed over in the scene (UI event 7): kinds 1 to 4 fly from its screen point.
+    void OnRewardCollectedInWorld(CurrencyKind kind, double amount, OrvanEngine::Vector3 world);
+    int32_t get_RewardArrivals() const { return m_RewardArrivals; }
 
     void OnEnable();
     void OnDisable();
@@ -344,6 +353,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Sprite> m_ShopSprite;
     bool m_ShopSpriteTaken = false;
     bool m_CurrencyFeedbackPending = false;
+    int32_t m_RewardArrivals = 0;
     std::array<OrvanEngine::Ref<HudSideButton>, 4> m_SideButtons{};
     bool m_SideButtonsFound = false;
     bool m_ButtonCUnlocked = false;

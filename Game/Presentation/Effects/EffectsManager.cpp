@@ -1,4 +1,5 @@
 #include "Game/Presentation/Effects/EffectsManager.h"
+#include "Game/Presentation/Effects/RewardIndicator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -521,6 +522,7 @@ void EffectsManager::LogEffects() const
 void RegisterEffectsManagerClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterParticleEffectClasses(img);
+    RegisterRewardIndicatorClasses(img);
     img.Class<EffectsManager>("Game", "EffectsManager")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &EffectsManager::Awake)

@@ -6,7 +6,9 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -136,6 +138,7 @@ void SceneViewManager::OnEnable()
     events->add_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
     events->add_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
     events->add_StatusEffectExpired(GameEvent028Handler::Bind<&SceneViewManager::OnActionExecuted>(self));
+    events->add_RewardDropped(GameEvent046Handler::Bind<&SceneViewManager::OnRewardDropped>(self));
 }
 
 void SceneViewManager::OnDisable()
@@ -153,6 +156,7 @@ void SceneViewManager::OnDisable()
     events->remove_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
     events->remove_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
     events->remove_StatusEffectExpired(GameEvent028Handler::Bind<&SceneViewManager::OnActionExecuted>(self));
+    events->remove_RewardDropped(GameEvent046Handler::Bind<&SceneViewManager::OnRewardDropped>(self));
 }
 
 void SceneViewManager::OnHit(Character*, Character* target, OrvanEngine::Vector3, double amount, bool, bool, bool, HitKind, SkillKind, HitSource)
@@ -312,6 +316,9 @@ void SceneViewManager::PrepareFloor(FloorState* floor)
     for (Character* c : present)
         if (c && !GetCharacterView(c))
             ShowCharacter(c);
+    // The indicators' icons come from the rewards' sheet: loaded with the floor, not by the first drop mid-fight.
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIndicator::kIconSheet))
+        cache->LoadSheet(RewardIndicator::kIconSheet);
     m_IsReady = true;
 }
 
@@ -345,6 +352,100 @@ void SceneViewManager::OnCharacterDefeated(Character* character, Character*, boo
     const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
     if (view && !view->get_gameObject()->GetComponent<CharacterAnimationDriver>())
         view->SetVisible(false);
+}
+
+OrvanEngine::Vector2 HudRewardTarget::GetScreenPoint()
+{
+    Ui::IHudView& hud = Deref(dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()));
+    return hud.GetRewardTargetPoint(m_Type);
+}
+
+void HudRewardTarget::Arrive(bool currency)
+{
+    Ui::IHudView& hud = Deref(dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()));
+    hud.PlayRewardArrival(m_Type, currency);
+}
+
+std::string HudRewardTarget::Describe() const
+{
+    Ui::IHudView* hud = dynamic_cast<Ui::IHudView*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get());
+    return hud ? hud->GetRewardTargetName(m_Type) : std::string("no HUD");
+}
+
+void SceneViewManager::OnRewardDropped(WeightedTable*, OrvanEngine::Vector3 position, Reward* reward)
+{
+    if (!reward || OrvanEngine::Vector3::SqrMagnitude(position) < 9.9999994e-11f)
+        return;
+    SpawnRewardIndicator(*reward, nullptr, position.x, position.y, position.z);
+}
+
+void SceneViewManager::SpawnRewardIndicator(const Reward& reward, const OrvanEngine::Ref<OrvanEngine::Sprite>& icon, float x, float y, float z)
+{
+    const int32_t kind = RewardIndicator::GetIndicatorKind(reward);
+    if (kind == 0)
+        return;
+    // The indicator keeps its own copy: the dropped record may be granted, merged or dropped meanwhile.
+    SpawnIndicator(std::make_shared<Reward>(reward), kind, std::make_shared<HudRewardTarget>(reward.type), RewardIndicator::IsCurrencyType(reward.type), icon, x, y, z);
+}
+
+OrvanEngine::Ref<RewardIndicator> SceneViewManager::SpawnIndicator(std::shared_ptr<Reward> reward, int32_t kind, std::shared_ptr<IRewardTarget> target,
+                                                                   bool currency, const OrvanEngine::Ref<OrvanEngine::Sprite>& icon, float x, float y, float z)
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::IndicatorPool);
+    if (!pool)
+    {
+        LogError(std::string(kLogPrefix) + "no indicator pool; the reward shows no indicator");
+        return nullptr;
+    }
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = pool->Get();
+    const OrvanEngine::Ref<RewardIndicator> indicator = go ? go->GetComponent<RewardIndicator>() : OrvanEngine::Ref<RewardIndicator>();
+    if (!indicator)
+    {
+        LogError(std::string(kLogPrefix) + "the indicator pool made an object without its indicator");
+        if (go)
+            pool->Release(go);
+        return nullptr;
+    }
+    // The pool took it back behind the list's back (a clear): its old entry goes, so it is listed once.
+    if (const auto old = std::find(m_Indicators.begin(), m_Indicators.end(), indicator); old != m_Indicators.end())
+    {
+        LogWarning(std::string(kLogPrefix) + "an indicator still listed came out of the pool again");
+        m_Indicators.erase(old);
+    }
+    go->SetActive(true);
+    indicator->Setup(std::move(reward));
+    indicator->get_CachedTransform()->SetParent(get_transform(), true);
+    indicator->get_CachedTransform()->set_position(OrvanEngine::Vector3(x, y, z) + OrvanEngine::Vector3::get_up() * kIndicatorLift);
+    switch (kind)
+    {
+    case 3: indicator->StartCountB(); break;
+    case 2: indicator->StartCountA(); break;
+    case 1: indicator->StartFlight(std::move(target), currency, icon); break;
+    default: break;
+    }
+    m_Indicators.push_back(indicator);
+    return indicator;
+}
+
+void SceneViewManager::Update() { ReleaseIdleIndicators(); }
+
+void SceneViewManager::ReleaseIdleIndicators()
+{
+    if (m_Indicators.empty())
+        return;
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::IndicatorPool);
+    for (size_t i = m_Indicators.size(); i-- > 0;)
+    {
+        const OrvanEngine::Ref<RewardIndicator> indicator = m_Indicators[i];
+        if (indicator && !indicator->get_IsIdle())
+            continue;
+        m_Indicators.erase(m_Indicators.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!indicator)
+            continue;
+        indicator->Stop();
+        if (pool)
+            pool->Release(indicator->get_gameObject());
+    }
 }
 
 std::string SceneViewManager::BarText(const Character* character) const
@@ -402,6 +503,10 @@ void SceneViewManager::LogViews() const
     }
     if (m_HealthBars)
         m_HealthBars->LogBars();
+    for (const OrvanEngine::Ref<RewardIndicator>& indicator : m_Indicators)
+        if (indicator)
+            Log(std::string(kLogPrefix) + "reward indicator " + std::to_string(indicator->get_Kind()) + " " + indicator->get_Stage() + " at " +
+                scene_view_detail::VectorText(indicator->get_CachedTransform()->get_position()));
     for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
         if (view)
         {
@@ -466,6 +571,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &SceneViewManager::Awake)
         .Method("OnEnable", &SceneViewManager::OnEnable)
         .Method("OnDisable", &SceneViewManager::OnDisable)
+        .Method("Update", &SceneViewManager::Update)
         .Method("LateUpdate", &SceneViewManager::LateUpdate)
         .Method("OnApplicationQuit", &SceneViewManager::OnApplicationQuit);
 }

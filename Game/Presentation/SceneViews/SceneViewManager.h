@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
+#include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
@@ -23,6 +24,22 @@ class CharacterView;
 class FloorState;
 class SceneCamera;
 class FloatingHealthBars;
+class Reward;
+class WeightedTable;
+
+// A flying reward's landing place on the HUD of the menu-side registry, asked of the HUD
+// when the flight leaves the scene (the HUD's reward panel for chests, else its shop button).
+class HudRewardTarget final : public IRewardTarget
+{
+public:
+    explicit HudRewardTarget(int32_t rewardType) : m_Type(rewardType) {}
+    OrvanEngine::Vector2 GetScreenPoint() override;
+    void Arrive(bool currency) override;
+    std::string Describe() const override;
+
+private:
+    int32_t m_Type;
+};
 
 class SceneViewManager : public OrvanEngine::MonoBehaviour
 {
@@ -76,6 +93,21 @@ public:
     void RemoveView(Character* character);
     void ShowView(Character* character);
     void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind kind);
+    // A reward dropped in the scene rises there as an indicator, unless it dropped at the origin
+    // (a catch-up off the field).
+    void OnRewardDropped(WeightedTable* table, OrvanEngine::Vector3 position, Reward* reward);
+    // An indicator of the reward's kind (none for kind 0) flying to the HUD's place for its type.
+    void SpawnRewardIndicator(const Reward& reward, const OrvanEngine::Ref<OrvanEngine::Sprite>& icon, float x, float y, float z);
+    // Taken from the menu side's indicator pool, placed 0.3 above the point, one routine started;
+    // given back once idle. Callers keep no handle.
+    OrvanEngine::Ref<RewardIndicator> SpawnIndicator(std::shared_ptr<Reward> reward, int32_t kind, std::shared_ptr<IRewardTarget> target, bool currency,
+                                                     const OrvanEngine::Ref<OrvanEngine::Sprite>& icon, float x, float y, float z);
+    static constexpr float kIndicatorLift = 0.3f;
+    void Update();
+    // Idle indicators go back to their pool (a destroyed one is only forgotten).
+    void ReleaseIdleIndicators();
+    bool get_IsIdle() const { return m_Indicators.empty(); }
+    const std::vector<OrvanEngine::Ref<RewardIndicator>>& get_Indicators() const { return m_Indicators; }
     // An ability's execution: its user's view hops for the hopping kinds.
     void OnActionExecuted(Character* character, SkillKind kind, AnyObject record);
     static bool IsHoppingKind(SkillKind kind);
@@ -102,6 +134,8 @@ private:
 
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;
     OrvanEngine::Ref<FloatingHealthBars> m_HealthBars;
+    // Indicators handed out and not yet given back.
+    std::vector<OrvanEngine::Ref<RewardIndicator>> m_Indicators;
     OrvanEngine::Ref<CharacterView> m_CurrentCharacterView;
     bool m_IsReady = false;
     int32_t m_Made = 0;

@@ -699,6 +699,43 @@ TEST(DataBuild, AHealthBarPrefabNamesItsThreeStylesGroupsAndSliders)
     }
 }
 
+// A reward indicator's prefab is refused without one of its parts, or with a group whose node
+// has no renderer to pop up, naming the field.
+TEST(DataBuild, ARewardIndicatorPrefabNamesItsPartsAndGroupsThatDraw)
+{
+    const auto indicator = [](const std::string& dropped, const std::string& group2Children) {
+        std::string fields;
+        for (const char* f : {"Icon", "Shine", "Burst", "ColourFlash", "WhiteFlash", "Group1", "Group1Highlight", "Group1Particles", "Group2", "Group2Highlight",
+                              "Group2Particles", "Group3", "Group3Highlight", "Group3Particles"})
+            if (dropped != f)
+                fields += std::string(", \"") + f + "\": \"~/" + f + ":Transform\"";
+        const std::string drawn = R"([{"components": [{"class": "SpriteRenderer"}]}])";
+        return "{\"components\": [{\"class\": \"MonoBehaviour\", \"script\": \"Game.RewardIndicator\"" + fields + "}], \"children\": [" +
+               "{\"m_Name\": \"Group1\", \"children\": " + drawn + "}, {\"m_Name\": \"Group2\", \"children\": " + group2Children + "}, " +
+               "{\"m_Name\": \"Group3\", \"children\": " + drawn + "}]}";
+    };
+    const std::string drawn = R"([{"components": [{"class": "SpriteRenderer"}]}])";
+    struct Case
+    {
+        std::string prefab;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {indicator("", drawn), ""},
+        {indicator("Icon", drawn), "components: the reward indicator (Game.RewardIndicator) needs its Icon"},
+        {indicator("Group3Particles", drawn), "components: the reward indicator (Game.RewardIndicator) needs its Group3Particles"},
+        {indicator("", "[]"), "components: the reward indicator (Game.RewardIndicator) Group2: the node Group2 has no child with a renderer to pop up"},
+        {indicator("", R"([{"components": [{"class": "Transform"}]}])"),
+         "components: the reward indicator (Game.RewardIndicator) Group2: the node Group2 has no child with a renderer to pop up"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Prefabs/RewardIndicator.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // A blob shadow needs its renderer beside it, a tint of channels 0 to 1, an intensity of at
 // least 0 and a finite height, also on a child; the refusal names the field.
 TEST(DataBuild, ABlobShadowPrefabNeedsItsRendererAndAColourAndHeightThatDraw)
