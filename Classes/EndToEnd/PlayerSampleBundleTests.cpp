@@ -102,7 +102,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // block pool loaded above, each character kind's look, the decoration prop the floor's
     // points draw from, the spot decorations' marker, the floor effects' two effects and the scene effects' ten, the health bars' pool and bar, the fighters' shadow, the reward indicator, the menus' preview camera, the mannequin prefab the resources' load of everything
     // brought (and the terrain sample's tree prefab) and the scenery prefab the altar's marker placed are roots of the scene;
-    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
+    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs and runestone cell, the shop's three cell prefabs and its
     // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the achievements' and the rankings' rows, the tutorial's highlighter and target marker, the HUD's seven (its flying icon, buff icon and icon layers too), its item button and upgrade level cell, the reward cells of three kinds and the status
     // bar the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
@@ -116,7 +116,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
