@@ -79,26 +79,32 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
 
 # The first tap after the start-up (the menu side's set-up takes 30 frames). Each
-# tap waits a second of frames for the answer of the one before. The run
-# "before" stops short of the last tap, so its overlay holds whatever the boot
-# scene itself logged; the run "after" must hold one error line more.
-taps='
-  { "frame": 60, "do": "touchBegan", "id": 1, "x": 45, "y": 96.25 },
-  { "frame": 62, "do": "touchEnded", "id": 1, "x": 45, "y": 96.25 },
-  { "frame": 120, "do": "touchBegan", "id": 2, "x": 45, "y": 36.25 },
-  { "frame": 122, "do": "touchEnded", "id": 2, "x": 45, "y": 36.25 },
-  { "frame": 180, "do": "touchBegan", "id": 3, "x": 45, "y": 16.25 },
-  { "frame": 182, "do": "touchEnded", "id": 3, "x": 45, "y": 16.25 }'
-printf '{ "events": [%s ] }\n' "$taps" > "$work/before.json"
-printf '{ "events": [%s,\n  { "frame": 240, "do": "touchBegan", "id": 4, "x": 45, "y": 116.25 },\n  { "frame": 242, "do": "touchEnded", "id": 4, "x": 45, "y": 116.25 } ] }\n' "$taps" > "$work/after.json"
+# later tap waits for the game's own line of the answer before it (a scenario "after"
+# mark), not for a count of frames: the answer comes on the wall clock, and undrawn
+# frames pass faster than it. The run "before" ends after the list's answer, short of
+# the last tap, so its overlay holds whatever the boot scene itself logged; the run
+# "after" must hold one error line more. Only the last refreshes draw.
+step() { # after frame do id x y
+  printf '  { "after": "%s", "frame": %d, "do": "%s", "id": %d, "x": %s, "y": %s }' "$@"; }
+tap() { # after frame id x y
+  step "$1" "$2" touchBegan "$3" "$4" "$5"; printf ',\n'; step "$1" $(($2 + 2)) touchEnded "$3" "$4" "$5"; }
+taps="  { \"frame\": 60, \"do\": \"touchBegan\", \"id\": 1, \"x\": 45, \"y\": 96.25 },
+  { \"frame\": 62, \"do\": \"touchEnded\", \"id\": 1, \"x\": 45, \"y\": 96.25 },
+$(tap "Record: name Fetched" 10 2 45 36.25),
+$(tap "Action done" 10 3 45 16.25)"
+printf '{ "events": [\n%s,\n  { "after": "key b value 2", "frame": 40, "do": "terminate" } ] }\n' "$taps" > "$work/before.json"
+printf '{ "events": [\n%s,\n%s,\n  { "after": "IndexOutOfRangeException", "frame": 40, "do": "terminate" } ] }\n' "$taps" \
+  "$(tap "key b value 2" 10 4 45 116.25)" > "$work/after.json"
 fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
-  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 310 -scenario "$work/$run.json" \
-    -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  # The frame limit only bounds a run whose line never comes.
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 \
+    -scenario "$work/$run.json" -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; fail=1; }
+  grep -qF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/$run.out" || { echo "the run did not end on its scenario's step ($run)"; fail=1; }
   grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; kill $receiver; exit 1; }
 done
 kill $receiver
