@@ -43,10 +43,17 @@ with open(work + "/boxes", "w") as out:
         (lo, hi) = inside(inside(root, anchors(node)), anchors(child(node, line)))
         out.write("%d %d %d %d\n" % (lo[0] * W, (1 - hi[1]) * H, hi[0] * W, (1 - lo[1]) * H))
 PY
-# The server answers on the wall clock: the menu is asked every 20 frames; the last frame is read.
+# The server answers on the wall clock: the menu is asked every 20 frames from the game's line of the
+# detail's opening, and the run ends 240 frames after it (the frame limit only bounds a run whose
+# line never comes); only the last refreshes draw, and the last frame is read.
+opened="Detail: the offered competition"
 set --
-for f in $(seq 20 20 1400); do set -- "$@" -console "later $f menu state"; done
-run_checked 1 -bundle "$work/bundle" $screen_args -frames 1500 "$@" -console "later 1450 save" -screenshot "$work/detail.png"
+for f in $(seq 20 20 200); do set -- "$@" -console "when $opened then later $f menu state"; done
+# The scenario's mark is a text the console's own echo of its lines does not hold.
+printf '{ "events": [ { "after": "cup-summer on first sight", "frame": 240, "do": "terminate" } ] }\n' > "$work/end1.json"
+run_checked 1 -bundle "$work/bundle" $screen_args -frames 4000 -draw-last 10 -scenario "$work/end1.json" "$@" \
+  -console "when $opened then later 210 save" -screenshot "$work/detail.png"
+expect 1 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 1 "Competitions: the cache was not read: no cache file"
 expect 1 "Competitions: record cup-bad dropped: JSON number 1E+30 is outside the integer's range."
 expect 1 "Detail: the offered competition cup-summer on first sight"
@@ -70,10 +77,15 @@ for n in 0 1; do tesseract "$work/line$n.ppm" "$work/line$n" --psm 7 > /dev/null
 grep -qF "COMPETITION" "$work/line0.txt" || { echo "OCR of the title:"; cat "$work/line0.txt"; fail=1; }
 grep -qiF "Summer Cup" "$work/line1.txt" || { echo "OCR of the name:"; cat "$work/line1.txt"; fail=1; }
 
-run_checked 2 -batchmode -bundle "$work/bundle" -frames 1500 \
-  -console "later 600 competitions state" -console "later 620 competitions join cup-spring" \
-  -console "later 900 competitions state" -console "later 960 competitions exchange" \
-  -console "later 1300 competitions state" -console "later 1320 menu state" -console "later 400 menu state" -console "later 1340 save"
+# Each step waits for the game's line of the exchange before it, and the run ends 80 frames after the last.
+first="when Competitions: exchange 1 delivered then" failed="when Competitions: the exchange failed then"
+second="when Competitions: exchange 2 delivered then"
+printf '{ "events": [ { "after": "exchange 2 delivered 1 and holds", "frame": 80, "do": "terminate" } ] }\n' > "$work/end2.json"
+run_checked 2 -batchmode -bundle "$work/bundle" -frames 4000 -scenario "$work/end2.json" \
+  -console "$first later 10 competitions state" -console "$first later 30 competitions join cup-spring" \
+  -console "$failed later 10 competitions state" -console "$failed later 60 competitions exchange" \
+  -console "$second later 10 competitions state" -console "$second later 30 menu state" -console "$first later 20 menu state" \
+  -console "$second later 50 save"
 expect 2 "Competitions: the cache holds 2 records"
 expect 2 "Menus: top 0 content 0 busy false"
 [ "$(count 2 'Detail: the offered competition')" -eq 0 ] || { echo "run 2: a seen competition's detail opened again"; fail=1; }
