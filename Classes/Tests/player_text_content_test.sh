@@ -1,8 +1,8 @@
 #!/bin/sh
 # Content 34, the player record's shown text, in window 12 through the real program.
-# Run 1, on a placed save holding a text: "menu open 12 34" shows it; tesseract reads the
-# text where the content's prefab puts its label and the fixed title in the window's
-# header. Run 2, on a new player without a text: one error is logged and the window
+# Run 1, on a placed save holding a text: "menu open 12 34" shows it; the back key leaves
+# it on top; tesseract reads the text where the content's prefab puts its label and the
+# fixed title in the window's header. Run 2, on a new player without a text: one error is logged and the window
 # still shows the content.
 #   player_text_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -55,11 +55,15 @@ PY
   tesseract "$work/$6.ppm" "$work/$6" --psm 7 > /dev/null 2>&1
 }
 
-# Run 1: the placed text.
-run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 500 -draw-last 10 \
-  -console "later 300 menu open 12 34" -console "later 360 menu state" -screenshot "$work/frame1.png"
+# Run 1: the placed text, then the back key, which leaves the window on top (the content hid its close control).
+printf '%s\n' '{ "events": [
+  { "after": "Menus: top 12 content 34", "frame": 5, "do": "key", "code": 27, "pressed": true },
+  { "after": "Menus: top 12 content 34", "frame": 7, "do": "key", "code": 27, "pressed": false } ] }' > "$work/back.json"
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 560 -draw-last 10 -scenario "$work/back.json" \
+  -console "later 300 menu open 12 34" -console "later 360 menu state" -console "later 400 menu state" -screenshot "$work/frame1.png"
 got=$(grep -o 'Menus: top .*' "$work/out1" | tr '\n' '|')
-[ "$got" = "Menus: top 12 content 34 busy false|" ] || { echo "run 1: menu lines: $got"; fail=1; }
+[ "$got" = "Menus: top 12 content 34 busy false|Menus: top 12 content 34 busy false|" ] || { echo "run 1: menu lines before and after the back key: $got"; fail=1; }
+[ "$(count 1 'Quit: asked')" -eq 0 ] || { echo "run 1: the back key asked to quit"; fail=1; }
 [ "$(count 1 'Player text:')" -eq 0 ] || { echo "run 1: an error about the text"; fail=1; }
 ocr "$work/frame1.png" "$lx0" "$ly0" "$lx1" "$ly1" label || { echo "run 1: no OCR of the label"; fail=1; }
 grep -qxF "$text" "$work/label.txt" || { echo "run 1: OCR did not read '$text':"; cat "$work/label.txt"; fail=1; }

@@ -29,6 +29,7 @@
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Screens/SpriteCache.h"
+#include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
@@ -70,10 +71,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::Component> GetMenu(int32_t id) override { return m_Manager ? m_Manager->GetMenu(id) : nullptr; }
     bool IsBusy() override { return m_Manager && m_Manager->get_IsBusy(); }
     int32_t GetTopMenuId() override { return m_Manager ? m_Manager->GetTopMenuId() : 0; }
-    void CloseMenu(bool flag) override
+    // The back key's close: a top window takes it as its own back request, so its content and its close control decide.
+    void CloseMenu(bool) override
     {
         if (m_Manager)
-            m_Manager->CloseMenu(flag);
+            WindowFrame::RequestBackOfTop(*m_Manager);
     }
     bool InputEnabled() override
     {

@@ -304,6 +304,10 @@ TEST_F(WindowWorld, CloseRequestsReachTheContentFirstAndNothingWhileBusy)
     w->RequestBack();
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 28) << "the content handled it";
+    // The back key goes through the top window, so the content answers it too.
+    WindowFrame::RequestBackOfTop(*manager);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 28) << "the back key reached the content";
     c->handlesBack = false;
     // The close control hidden: the close request does nothing, back still works.
     w->SetCloseButtonVisible(false);
@@ -315,9 +319,9 @@ TEST_F(WindowWorld, CloseRequestsReachTheContentFirstAndNothingWhileBusy)
     manager->set_IsBusy(false);
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 28) << "busy: ignored";
-    w->RequestBack();
+    WindowFrame::RequestBackOfTop(*manager);
     RunUntilIdle();
-    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(manager->GetTopMenuId(), 0) << "the back key closes the window the content leaves to it";
 }
 
 TEST_F(WindowWorld, AContentIdTheDirectoryLacksOpensTheWindowWithoutOne)
@@ -733,9 +737,12 @@ TEST_F(WindowWorld, ThePlayerTextShowsUnderItsTitleWithTheCloseControlHiddenAndA
         EXPECT_EQ(OrvanEngine::ToUTF8(w->TitleText->get_text()), PlayerTextContent::kTitle);
         EXPECT_FALSE(w->CloseObject->get_activeSelf());
         EXPECT_EQ(MessagesWith(log, PlayerTextContent::kEmptyTextError).size(), k.errors) << "'" << k.text << "'";
-        // Its own close control's handler closes it; the window's back key finds no close control.
+        // Its own close control's handler closes it; neither the window's close request nor the back key does.
         w->RequestClose();
         EXPECT_EQ(manager->GetTopMenuId(), 12);
+        WindowFrame::RequestBackOfTop(*manager);
+        RunUntilIdle();
+        EXPECT_EQ(manager->GetTopMenuId(), 12) << "the back key keeps the text shown";
         c->OnCloseClicked();
         RunUntilIdle();
         EXPECT_EQ(manager->GetTopMenuId(), 0);

@@ -46,6 +46,8 @@ public:
     // An empty text is logged and shown empty.
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void Refresh();
+    // With the window's close control hidden, the back key leaves the text shown too.
+    bool OnBackPressed() override { return true; }
     void OnCloseClicked();
 };
 

@@ -66,6 +66,15 @@ void WindowFrame::RequestBack()
     CloseFrontIfIdle();
 }
 
+void WindowFrame::RequestBackOfTop(MenuManager& manager)
+{
+    const OrvanEngine::Ref<CanvasMenuBase> top = manager.GetTopMenu();
+    if (auto* frame = dynamic_cast<WindowFrame*>(top.Get()))
+        frame->RequestBack();
+    else if (top && !manager.get_IsBusy())
+        manager.CloseMenu(true);
+}
+
 void WindowFrame::RequestClose()
 {
     if (RequestsNeedCloseControl() && !get_CloseButtonVisible())

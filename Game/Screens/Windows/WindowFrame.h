@@ -17,6 +17,8 @@
 
 namespace Game
 {
+class MenuManager;
+
 class WindowFrame : public CanvasMenuBase
 {
 public:
@@ -42,6 +44,8 @@ public:
     virtual void RequestBack();
     virtual void RequestClose();
     void RequestCloseWithEvent();
+    // The back key: the top window's own back request; a top menu that is no frame closes.
+    static void RequestBackOfTop(MenuManager& manager);
 
     const OrvanEngine::Ref<PanelTweens>& get_Tweens() const { return m_Tweens; }
     OrvanEngine::Ref<OrvanEngine::Transform> get_Panel() const;
