@@ -53,7 +53,13 @@ void AnimatedSlider::AnimateTo(std::optional<int32_t> ease, Callback callback, f
     const OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host(this);
     CoroutineHelper::Stop(host, m_Routine);
     m_Target = to;
-    m_Routine = CoroutineHelper::Start(host, Run(kind, std::move(callback), from, to, AnimatedSecondsOrZero(duration), AnimatedSecondsOrZero(delay)));
+    const float seconds = AnimatedSecondsOrZero(duration);
+    const float wait = AnimatedSecondsOrZero(delay);
+    OrvanEngine::Ref<OrvanEngine::Coroutine> routine = CoroutineHelper::Start(host, Run(kind, std::move(callback), from, to, seconds, wait));
+    // Without delay and duration the run ended at its target inside its start (and its callback may have started
+    // the next one): only a run still going is kept as the animation.
+    if (seconds > 0.0f || wait > 0.0f)
+        m_Routine = routine;
 }
 
 OrvanEngine::Enumerator AnimatedSlider::Run(int32_t ease, Callback callback, float from, float to, float duration, float delay)

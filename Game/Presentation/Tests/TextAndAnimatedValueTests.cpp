@@ -104,9 +104,28 @@ TEST_F(AnimatedWorld, SliderEasesOnUnscaledTimeAndJumpsWhenInactive)
     EXPECT_FLOAT_EQ(animated->get_Value(), 0.25f);
     EXPECT_EQ(calls, 1);
 
-    // Duration 0 and a NaN duration reach the target on the first step.
-    animated->AnimateTo(std::nullopt, nullptr, 0.75f, NAN, 0.0f);
-    EXPECT_FLOAT_EQ(animated->get_Value(), 0.75f);
+    // Without a delay, a duration of 0 or one that is no finite number ends the run at once at its target.
+    struct Instant
+    {
+        float duration;
+        float delay;
+    };
+    for (const Instant& k : {Instant{0.0f, 0.0f}, Instant{NAN, 0.0f}, Instant{INFINITY, NAN}})
+    {
+        int ended = 0;
+        animated->SetValue(0.0f);
+        animated->AnimateTo(std::nullopt, [&](const Ref<AnimatedSlider>&) { ++ended; }, 0.75f, k.duration, k.delay);
+        EXPECT_FLOAT_EQ(animated->get_Value(), 0.75f) << k.duration;
+        EXPECT_FALSE(animated->get_IsAnimating()) << "an ended run is not animating: " << k.duration;
+        EXPECT_EQ(ended, 1) << k.duration;
+    }
+    // The callback of such a run may start the next one: that one is the running animation, and SetValue stops it.
+    animated->AnimateTo(std::nullopt, [](const Ref<AnimatedSlider>& s) { s->AnimateTo(0, nullptr, 0.0f, 1.0f, 0.5f, 0.0f); }, 0.75f, 0.0f, 0.0f);
+    EXPECT_TRUE(animated->get_IsAnimating());
+    animated->SetValue(0.2f);
+    Frame();
+    EXPECT_FLOAT_EQ(animated->get_Value(), 0.2f);
+    EXPECT_FALSE(animated->get_IsAnimating());
 
     go->SetActive(false);
     animated->AnimateTo(0, [&](const Ref<AnimatedSlider>&) { ++calls; }, 0.1f, 1.0f, 0.0f);
