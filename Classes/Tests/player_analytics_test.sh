@@ -19,7 +19,12 @@ start_game_server "$work/fixture1.log" --seconds 150 --events-fail 1000
 build_game_server_bundle
 fail=0
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
-run 1 -frames 3400 -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
+# The answers come on the wall clock: each run ends on the game's line of the upload it waits for (a
+# scenario mark), not at a count of frames, which only bounds a run whose line never comes.
+end_after() { printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "$1" "$2" > "$work/end$3.json"; }
+# The retry that carries the floor's run summary beside what was kept.
+end_after "Analytics: the upload failed; 2 events kept" 30 1
+run 1 -frames 6000 -scenario "$work/end1.json" -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
 python3 - "$work/fixture1.log" <<'PY' || { echo "run 1: the batches"; fail=1; }
@@ -45,7 +50,8 @@ PY
 stop_game_server
 # The same port again for run 2, whose server takes the batches.
 start_game_server "$work/fixture2.log" --seconds 150 --events-fail 0 --port "$port"
-run 2 -frames 2300
+end_after "events sent, 0 waiting" 30 2
+run 2 -frames 4000 -scenario "$work/end2.json"
 grep -qF "events sent, 0 waiting" "$work/out2" || { echo "run 2: nothing sent"; fail=1; }
 python3 - "$work/fixture2.log" "$work/fixture1.log.stamps" <<'PY' || { echo "run 2: what run 1 left"; fail=1; }
 import json, sys

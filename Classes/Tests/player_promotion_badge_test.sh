@@ -82,8 +82,9 @@ PY
 { read mx my; read sx sy; read tx0 ty0 tx1 ty1; read ex0 ey0 ex1 ey1; read gx0 gy0 gx1 gy1; read ix0 iy0 ix1 iy1; read bx by; } < "$work/places"
 tap() { printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "HUD: shown at frame", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' "$1" "$2" "$1" "$2"; }
 # The console's "later" counts from its start: the HUD shows about 140 frames in, the tap 30 after.
+# Nothing is served: only the last refreshes draw.
 run() { n=$1; shift; rm -rf "$work/home"; mkdir -p "$work/home"
-  run_checked "$n" -bundle "$work/bundle" $screen_args -frames 420 -screenshot "$work/frame$n.png" -scenario "$work/tap$n.json" \
+  run_checked "$n" -bundle "$work/bundle" $screen_args -frames 420 -draw-last 10 -screenshot "$work/frame$n.png" -scenario "$work/tap$n.json" \
     -console "enter 1" -console "later 80 phase Fight" -console "later 300 menu state" -console "later 310 save"; }
 # "KEY viewed" for each event the save holds.
 views() {
@@ -114,6 +115,7 @@ PY
 tap "$mx" "$my" > "$work/tap1.json"
 run 1
 expect 1 "Promotion badge: event.first_week opens its event screen"
+expect 1 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 1 "Menus: top 9 content 68 busy false"
 expect 1 "Promotion: event.first_week was seen"
 expect 1 "Promotion event menu: event.first_week shows 2 goals: $goal1 0 / 3; $(text event.first_week.goal2) 0 / 1"
