@@ -2,8 +2,9 @@
 # Content 34, the player record's shown text, in window 12 through the real program.
 # Run 1, on a placed save holding a text: "menu open 12 34" shows it; the back key leaves
 # it on top; tesseract reads the text where the content's prefab puts its label and the
-# fixed title in the window's header. Run 2, on a new player without a text: one error is logged and the window
-# still shows the content.
+# fixed title in the window's header. Run 2, on a new player without a text: one error is
+# logged and the window still shows the content. Run 3: the same back key closes window 12
+# holding content 59.
 #   player_text_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -77,4 +78,13 @@ run_checked 2 -batchmode $screen_args -bundle "$work/bundle" -frames 500 \
 got=$(grep -o 'Menus: top .*' "$work/out2" | tr '\n' '|')
 [ "$got" = "Menus: top 12 content 34 busy false|" ] || { echo "run 2: menu lines: $got"; fail=1; }
 [ "$(count 2 'Player text: the player record has no text to show')" -eq 1 ] || { echo "run 2: not one error about the empty text"; grep 'Player text' "$work/out2"; fail=1; }
+
+# Run 3, beside run 1: the same back key on content 59 (which leaves the close to its window) closes window 12,
+# so the key does reach the window.
+sed 's/content 34/content 59/' "$work/back.json" > "$work/back59.json"
+rm -rf "$work/home" && mkdir -p "$work/home"
+run_checked 3 -batchmode $screen_args -bundle "$work/bundle" -frames 560 -scenario "$work/back59.json" \
+  -console "later 300 menu open 12 59" -console "later 360 menu state" -console "later 400 menu state"
+got=$(grep -o 'Menus: top .*' "$work/out3" | tr '\n' '|')
+[ "$got" = "Menus: top 12 content 59 busy false|Menus: top 0 content 0 busy false|" ] || { echo "run 3: menu lines: $got"; fail=1; }
 exit $fail
