@@ -1,5 +1,4 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
-#include "Runtime/Objects/TagManager.h"
 
 #include <memory>
 
@@ -102,11 +101,8 @@ CoreTestDevice& CoreTestDevice::Reset()
     Device() = CoreTestDevice();
     // A call resolves once a process: when an earlier case resolved the layer lookup to the engine's own, the
     // stand-in above is never asked, so the engine's table is given the device's user layers as well.
-    if (TagManager* tags = GetTagManager())
-        for (const auto& [name, index] : Device().layers)
-            if (index >= TagManager::kFirstUserLayer && tags->LayerIndexToName(index).empty() &&
-                tags->LayerNameToIndex(core::string(name)) < 0)
-                tags->RegisterLayer(static_cast<uint32_t>(index), core::string(name));
+    for (const auto& [name, index] : Device().layers)
+        OrvanEngine::scripttest::NameEngineLayer(index, name);
     OrvanEngine::NativeClock& clock = OrvanEngine::NativeClock::Shared();
     clock.SetStore(std::make_shared<nativeclock::MemoryValueStore>());
     clock.SetSources({[] { return Device().now; }, [] { return Device().uptime; }});
