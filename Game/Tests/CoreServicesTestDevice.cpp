@@ -4,6 +4,7 @@
 
 #include "ScriptApi/NativeClock.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace Game::test

@@ -119,6 +119,17 @@ void DefineTag(uint32_t number, const std::string& name)
     static_cast<TagManager*>(GetManagerIfExists(kTagManager))->RegisterTag(number, core::string(name.c_str()));
 }
 
+void NameEngineLayer(int32_t index, const std::string& name)
+{
+    EnsureScriptWorld();
+    TagManager* tags = static_cast<TagManager*>(GetManagerIfExists(kTagManager));
+    if (!tags || index < TagManager::kFirstUserLayer || index >= TagManager::kLayerCount)
+        return;
+    const core::string text(name.c_str());
+    if (tags->LayerIndexToName(index).empty() && tags->LayerNameToIndex(text) < 0)
+        tags->RegisterLayer(static_cast<uint32_t>(index), text);
+}
+
 void RunDelayedCalls() { GetDelayedCallManager().Update(kRunDynamicFrameRate); }
 
 size_t PendingDelayedCallCount() { return GetDelayedCallManager().GetCalls().GetCallCount(); }

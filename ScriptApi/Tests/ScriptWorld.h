@@ -66,6 +66,9 @@ std::string Name(const Ref<Object>& o);
 ::GameObject* NativeGameObject(const Ref<GameObject>& go);
 // Adds a tag to the world's tag table, as a bundle's tag manager would list it.
 void DefineTag(uint32_t number, const std::string& name);
+// Names a user layer in the engine's own layer table unless the slot or the name is taken: a test's stand-in for
+// the layer lookup is never asked once an earlier case in the process resolved the lookup to the engine's.
+void NameEngineLayer(int32_t index, const std::string& name);
 
 struct ScriptWorld : ::testing::Test
 {

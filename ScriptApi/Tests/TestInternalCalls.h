@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
-#include "Runtime/Objects/TagManager.h"
 #include "ScriptApi/Vector3.h"
 
 namespace OrvanEngine::scripttest
@@ -14,18 +13,6 @@ template <class R, class... A>
 void StandInForInternalCall(std::string_view name, R (*fn)(A...))
 {
     RegisterInternalCall(name, fn);
-}
-
-// Names a user layer in the engine's own layer table, unless the slot or the name is taken: a stand-in for
-// the layer lookup is never asked once an earlier case resolved the lookup to the engine's.
-inline void NameEngineLayer(int32_t index, std::string_view name)
-{
-    TagManager* tags = GetTagManager();
-    if (!tags || index < TagManager::kFirstUserLayer || index >= TagManager::kLayerCount)
-        return;
-    const core::string text(name.data(), name.size());
-    if (tags->LayerIndexToName(index).empty() && tags->LayerNameToIndex(text) < 0)
-        tags->RegisterLayer(static_cast<uint32_t>(index), text);
 }
 
 // The pointer as script code reads it, for tests of the pointer messages. One stand-in
