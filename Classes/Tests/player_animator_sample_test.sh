@@ -27,6 +27,7 @@
 # on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 6.4 (177.5 on the portrait
 # 640 x 1136 screen, which shows x within +-1.8). The cube's colour is checked where
 # the clip puts it and the clear colour where the unanimated cube would be.
+# The flasher (1.2, -1.0) loops Flash.anim.json, whose object curve swaps its material.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -44,7 +45,7 @@ cat "$work/out"
 grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
 if grep -qF "is not valid. Animations will not play" "$work/out"; then echo "the controller was refused"; exit 1; fi
 if grep -qE "MissingMethodException|Unable to find|Exception:" "$work/out"; then echo "a script call failed"; exit 1; fi
-"$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" "$assets" <<'PY' || exit 1
 import re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -119,6 +120,32 @@ last = 0.04 + 45 / 30.0
 walker, strider = -1.2 + 0.5 * last, -1.2 + 0.25 * last
 checks += [((walker, -2.2), "cube"), ((-1.2, -2.2), "clear"), ((strider, -2.2), "clear"),
            ((strider, 2.2), "cube"), ((-1.2, 2.2), "clear"), ((walker, 2.2), "clear")]
+# The flasher's animator loops Flash (an animator clip): its object curve sets the renderer's
+# material, Dim from 0 and Lit from 0.5 s of each 1 s cycle (keys read from the clip). Pass n's
+# animator has played 0.02 (n = 1) or 0.04 + (n - 2) / 30 s, its LateUpdate logs at game time
+# 0 or 0.02 + (n - 2) / 30 the material it is drawn with whenever it changes.
+import json
+flash = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/Flash.anim.json"))
+keys = [(k["time"], k["object"].rsplit("/", 1)[1].split(".")[0]) for k in flash["curves"][1]["keys"]]
+period = flash["curves"][0]["keys"][-1]["time"]
+def worn(n):
+    t = 0.02 if n == 1 else 0.04 + (n - 2) / 30.0
+    t -= period * int(t / period)
+    return [name for time, name in keys if time <= t][-1]
+want_flash, last_worn = [], None
+for n in range(1, 48):
+    if worn(n) != last_worn:
+        last_worn = worn(n)
+        want_flash.append("AnimatorFlash: wears %s at time %.3f" % (last_worn, 0.0 if n == 1 else 0.02 + (n - 2) / 30.0))
+got_flash = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorFlash: ")]
+if got_flash != want_flash:
+    failures.append("flasher lines %s, expected %s" % (got_flash, want_flash))
+# The last frame's material is Lit (magenta): the cube's centre in it, the clear colour beside it.
+colours = {"AnimatorSampleLit": (255, 0, 255), "AnimatorSampleDim": (255, 255, 0)}
+centre_pixel = at(*pixel(1.2, -1.0))
+if any(abs(g - c) > 3 for g, c in zip(centre_pixel, colours[worn(47)])):
+    failures.append("the flasher's centre is %s, expected %s (%s)" % (centre_pixel, colours[worn(47)], worn(47)))
+checks += [((1.2, -0.6), "clear"), ((1.2, -1.4), "clear"), ((0.8, -1.0), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -128,4 +155,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it and moved the walkers by their root motion"
+echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion and swapped the flasher's material"

@@ -5,6 +5,8 @@
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -113,5 +115,17 @@ void HalfStride::OnAnimatorMove()
     OrvanEngine::Ref<OrvanEngine::Transform> t = get_transform();
     const OrvanEngine::Vector3 p = t->get_position();
     t->set_position(OrvanEngine::Vector3(p.x + d.x * 0.5f, p.y + d.y * 0.5f, p.z + d.z * 0.5f));
+}
+void AnimatorSampleFlash::LateUpdate()
+{
+    const OrvanEngine::Ref<OrvanEngine::Renderer> renderer = OrvanEngine::detail::WrapperAs<OrvanEngine::Renderer>(GetComponent("Renderer"));
+    const OrvanEngine::Ref<OrvanEngine::Material> material = renderer ? renderer->get_sharedMaterial() : nullptr;
+    const std::string name = material ? OrvanEngine::ToUTF8(material->get_name()) : std::string("nothing");
+    if (name == m_Last)
+        return;
+    m_Last = name;
+    char text[160];
+    std::snprintf(text, sizeof(text), "AnimatorFlash: wears %s at time %.3f", name.c_str(), static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(text);
 }
 } // namespace Game

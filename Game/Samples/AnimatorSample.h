@@ -60,4 +60,14 @@ class HalfStride : public OrvanEngine::MonoBehaviour
 public:
     void OnAnimatorMove();
 };
+
+// On the animator sample's flasher: logs each material its renderer is drawn with, once it changes.
+class AnimatorSampleFlash : public OrvanEngine::MonoBehaviour
+{
+public:
+    void LateUpdate();
+
+private:
+    std::string m_Last;
+};
 } // namespace Game

@@ -151,6 +151,26 @@ struct MuscleSampler
     bool rootMotion = false;
 };
 
+// An object-reference property the clips set: bound once for every clip curve naming it; each
+// update takes the key of the heaviest weighted clip holding a curve for it.
+struct ObjectTarget
+{
+    core::string path, attribute;
+    int32_t classID = 0;
+    InstanceID script = 0;
+    GenericBoundCurve bound;
+    InstanceID target = 0;
+    // This update's choice.
+    InstanceID value = 0;
+    float weight = 0;
+    bool chosen = false;
+};
+struct ObjectCurveRef
+{
+    uint32_t curve;
+    uint32_t target;
+};
+
 struct Binding
 {
     ~Binding()
@@ -178,6 +198,8 @@ struct Binding
     std::vector<TargetPose> layerPose;
     std::vector<std::vector<TargetPose>> interruption;
     std::vector<std::vector<BoundCurve>> clipCurves;
+    std::vector<ObjectTarget> objectTargets;
+    std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
     std::vector<Vector3f> accP, accS;
     std::vector<Quaternionf> accQ;
     std::vector<float> wP, wQ, wS;
@@ -352,6 +374,45 @@ void BindCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<Bo
         bind(clip.GetScaleCurves()[i].path, kCurveScale, i, kChannelScale);
 }
 
+// The clip's object-reference curves, each bound through the one binding cache below the root.
+void BindObjectCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<ObjectCurveRef>& out)
+{
+    const std::vector<PPtrCurve>& curves = clip.GetPPtrCurves();
+    for (uint32_t i = 0; i < curves.size(); ++i)
+    {
+        const PPtrCurve& c = curves[i];
+        if (c.curve.empty())
+            continue;
+        const InstanceID script = c.script.GetInstanceID();
+        uint32_t k = 0;
+        while (k < b.objectTargets.size() && !(b.objectTargets[k].classID == c.classID && b.objectTargets[k].script == script &&
+                                               b.objectTargets[k].path == c.path && b.objectTargets[k].attribute == c.attribute))
+            ++k;
+        if (k == b.objectTargets.size())
+        {
+            ObjectTarget o;
+            o.path = c.path;
+            o.attribute = c.attribute;
+            o.classID = c.classID;
+            o.script = script;
+            Transform* t = c.path.empty() ? &root : root.Find(c.path.c_str());
+            if (t && t->GetGameObjectPtr())
+            {
+                GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+                GenericBinding binding;
+                cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, script,
+                                           std::string_view(c.attribute.c_str(), c.attribute.size()), true, binding);
+                if (cache.BindObjectReferenceCurve(binding, *t, o.bound) != -1 && o.bound.targetObject)
+                    o.target = o.bound.targetObject->GetInstanceID();
+            }
+            // Unbound properties are kept so that each name is tried once a binding.
+            b.objectTargets.push_back(std::move(o));
+        }
+        if (b.objectTargets[k].target)
+            out.push_back(ObjectCurveRef{i, k});
+    }
+}
+
 const ra::Clip* MuscleDataOf(const AnimationClip* clip)
 {
     const ra::ClipMuscleConstant* cmc = clip ? clip->GetRuntimeMuscleClip() : nullptr;
@@ -432,10 +493,14 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
     b->muscle.resize(state.clipIDs.size());
+    b->clipObjectCurves.resize(state.clipIDs.size());
     for (size_t k = 0; k < state.clipIDs.size(); ++k)
         if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k])))
+        {
             if (!BindMuscleClip(*b, *root, *clip, b->muscle[k]))
                 BindCurves(*b, *root, *clip, b->clipCurves[k]);
+            BindObjectCurves(*b, *root, *clip, b->clipObjectCurves[k]);
+        }
     const size_t n = b->targets.size();
     b->pose = b->defaults;
     b->layerPose = b->defaults;
@@ -708,13 +773,18 @@ void AddRotation(Binding& b, uint32_t k, Quaternionf q, float w)
     b.wQ[k] += w;
 }
 
-// The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
-void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float w)
+float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf)
 {
     float normalized = 0, cycles = 0;
     const float time = ra::ComputeClipTime(slot.loop, normalized, cycles, slot.time < 0.0f, slot.time, cmc.m_StartTime, cmc.m_StopTime,
                                            cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
-    ra::SampleClipCurves(*m.clip, std::isfinite(time) ? time : cmc.m_StartTime, *m.pose, *m.output);
+    return std::isfinite(time) ? time : cmc.m_StartTime;
+}
+
+// The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
+void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float w)
+{
+    ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, slot, leaf), *m.pose, *m.output);
     const float* v = m.output->m_Values;
     for (const MuscleChannel& c : m.channels)
     {
@@ -735,7 +805,23 @@ void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler&
     }
 }
 
-void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight)
+// Each object curve of the clip offers its key at the clip's time with the leaf's weight in
+// the whole pose; the heaviest offer wins (on a tie the later layer, then the later state).
+void OfferObjectCurves(Binding& b, AnimationClip& clip, const std::vector<ObjectCurveRef>& refs, float seconds, float weight)
+{
+    const std::vector<PPtrCurve>& curves = clip.GetPPtrCurves();
+    for (const ObjectCurveRef& r : refs)
+    {
+        ObjectTarget& o = b.objectTargets[r.target];
+        if (r.curve >= curves.size() || (o.chosen && weight < o.weight))
+            continue;
+        o.value = SampleObjectCurve(curves[r.curve], seconds);
+        o.weight = weight;
+        o.chosen = true;
+    }
+}
+
+void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
 {
     if (weight <= 0.0f)
         return;
@@ -747,6 +833,12 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
             continue;
         auto& clip = const_cast<AnimationClip&>(*state.clips[leaf.clipID]);
         MuscleSampler& m = b.muscle[leaf.clipID];
+        if (!b.clipObjectCurves[leaf.clipID].empty() && layerWeight > 0.0f)
+        {
+            const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
+            const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, slot, leaf) : ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
+            OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], seconds, w * layerWeight);
+        }
         if (m.clip && m.pose && m.output)
         {
             AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
@@ -842,6 +934,8 @@ void EvaluatePose(Animator& animator)
     if (!state || !state->valid || !b)
         return;
     const ra::ControllerConstant& c = *state->constant;
+    for (ObjectTarget& o : b->objectTargets)
+        o.chosen = false;
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const ra::LayerConstant& layer = *c.m_LayerArray[l];
@@ -865,8 +959,8 @@ void EvaluatePose(Animator& animator)
         if (memory.m_InInterruptedTransition && memory.m_InTransition)
             AddPose(*b, b->interruption[m], 1.0f - destination);
         else
-            AddSlot(*b, *state, w.slots[1], 1.0f - destination);
-        AddSlot(*b, *state, w.slots[0], destination);
+            AddSlot(*b, *state, w.slots[1], 1.0f - destination, layerWeight);
+        AddSlot(*b, *state, w.slots[0], destination, layerWeight);
         FinishLayer(*b);
         const bool additive = layer.m_LayerBlendingMode == 1;
         for (size_t k = 0; k < b->targets.size(); ++k)
@@ -924,6 +1018,10 @@ void WritePose(Animator& animator)
         if (b->channels[k] & kChannelScale)
             t->SetLocalScale(pose.s);
     }
+    // A target destroyed since the binding is skipped; a property no weighted clip holds keeps its value.
+    for (const ObjectTarget& o : b->objectTargets)
+        if (o.chosen && o.target && FindObjectByInstanceID(o.target) == o.bound.targetObject)
+            SetBoundCurveObjectValue(o.bound, o.value);
 }
 
 void FirePendingEvents(Animator& animator)

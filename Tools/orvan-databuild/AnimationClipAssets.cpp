@@ -456,11 +456,6 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             }
             if (kind == "object")
             {
-                if (!legacy)
-                {
-                    error = "field " + Field(at, "kind") + ": object curves play on a legacy clip";
-                    return nullptr;
-                }
                 PPtrCurve curve;
                 curve.path = path.c_str();
                 if (!ReadObjectCurve(c, at, findAsset, findScript, curve, error))

@@ -334,6 +334,89 @@ TEST_F(AnimatorRuntimeFixture, AMuscleClipPosesTheRigAndItsRootMotionMovesTheAni
     SetAnimatorMessageSender(nullptr);
 }
 
+// Takes object-reference curves named "m_Face" on a transform; records the objects written.
+class FaceBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    void SetPPtrValue(const AnimationBoundCurve&, int32_t instanceID) const override { written.push_back(instanceID); }
+    int32_t GetPPtrValue(const AnimationBoundCurve&) const override { return written.empty() ? 0 : written.back(); }
+    bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override
+    {
+        out.hash = 3;
+        out.isObjectReference = true;
+        return isObjectReference && path == "m_Face";
+    }
+    int32_t GetValueType(const AnimationGenericBinding&, uint32_t& valueOut) const override
+    {
+        valueOut = 3;
+        return ClassID(Sprite);
+    }
+    mutable std::vector<int32_t> written;
+};
+
+void AddFaceCurve(AnimationClip& clip, std::initializer_list<std::pair<float, InstanceID>> keys)
+{
+    PPtrCurve c;
+    c.path = "Arm";
+    c.classID = ClassID(Transform);
+    c.attribute = "m_Face";
+    for (const auto& [t, id] : keys)
+        c.curve.push_back(PPtrKeyframe{t, PPtr<Object>::FromInstanceID(id)});
+    clip.GetPPtrCurves().push_back(c);
+}
+
+// The animator sets object references from its clips' object curves: the key at or before each
+// clip's time (key curves and muscle clips alike, across the loop's end), the heavier state's
+// during a cross-fade, and nothing once the target is gone.
+TEST_F(AnimatorRuntimeFixture, ObjectCurvesSetTheKeyOfTheHeaviestClipAtItsTime)
+{
+    FaceBinding faces;
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 24, &faces);
+    AddFaceCurve(*swing, {{0, 11}, {0.5f, 12}});
+    AddFaceCurve(*lift, {{0, 21}});
+    for (const bool muscle : {false, true})
+    {
+        SCOPED_TRACE(muscle ? "muscle clip" : "key curves");
+        if (muscle)
+            GiveMuscleClip(*swing);
+        faces.written.clear();
+        BuildTwoStates(*controller, 1);
+        Animator& a = MakeAnimator();
+        // State times 0.25, 0.75, then 1.25: a quarter into the second cycle.
+        const std::pair<double, int32_t> frames[] = {{0.25, 11}, {0.5, 12}, {0.5, 11}};
+        for (const auto& [delta, id] : frames)
+        {
+            Frame(delta);
+            ASSERT_FALSE(faces.written.empty());
+            EXPECT_EQ(faces.written.back(), id) << "after " << delta;
+        }
+        bool on = true;
+        a.SetParameter(kAnimatorParameterTrigger, 7, &on);
+        Frame(0.1);
+        EXPECT_EQ(faces.written.back(), 21);
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    // A cross-fade: the swing keeps the reference until the lift weighs more.
+    swing->SetMuscleClip(nullptr, 0);
+    BuildTwoStates(*controller, 1);
+    Animator& fading = MakeAnimator();
+    Frame(0.1);
+    ASSERT_TRUE(AnimatorCrossFade(fading, 201, -1, 0.0f, 1.0f, true));
+    Frame(0.25);
+    EXPECT_EQ(faces.written.back(), 11) << "a quarter into the fade";
+    Frame(0.5);
+    EXPECT_EQ(faces.written.back(), 21) << "three quarters into the fade";
+    const size_t writes = faces.written.size();
+    DestroyGameObjectHierarchy(*arm);
+    arm = nullptr;
+    Frame(0.1);
+    EXPECT_EQ(faces.written.size(), writes);
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+}
+
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
 {
     BuildTwoStates(*controller, 5);

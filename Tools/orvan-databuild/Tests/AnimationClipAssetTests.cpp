@@ -84,8 +84,6 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
          "field curves[0].keys: a curve needs a list of keys"},
         {R"({"curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "value": 1, "keys": [{"time": 0, "object": null}]}]})",
          "field curves[0].value: not a field of an object curve"},
-        {R"({"legacy": false, "curves": [{"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0, "object": null}]}]})",
-         "field curves[0].kind: object curves play on a legacy clip"},
         {R"({"target": "Assets/Resources/Samples/Stick.prefab.json", "curves": [{"kind": "object", "path": "C", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [{"time": 0, "object": null}]}]})",
          "field curves[0].path: the target has no transform 'C'"},
         {R"({"curves": [{"kind": "position", "keys": []}]})", "field curves[0].keys: a curve needs a list of keys"},
@@ -147,6 +145,8 @@ struct ClipDeleter
 
 // An object curve's keys keep their times and the objects they name (null for none) through the
 // clip's stored form; older clips without object curves read none.
+// Legacy and animator clips alike keep their object curves; an animator clip's muscle clip
+// spans the keys (its stop is the last key held one frame).
 TEST(AnimationClipAssets, ObjectCurvesKeepTheirKeysAndObjectsThroughTheStoredClip)
 {
     InitializeDataBuildClasses();
@@ -157,33 +157,44 @@ TEST(AnimationClipAssets, ObjectCurvesKeepTheirKeysAndObjectsThroughTheStoredCli
         id = path == "Assets/Resources/Sprites/A.png" ? 1002 : path == "Assets/Resources/Sprites/B.png" ? 1004 : 0;
         return id != 0;
     };
-    std::string error;
-    AnimationClip* built = BuildAnimationClipFromDescription(file, 1, "Swap", R"({"wrapMode": "loop", "curves": [
-        {"kind": "object", "path": "Face", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [
-          {"time": 0, "object": "Assets/Resources/Sprites/A.png"}, {"time": 0.5, "object": "Assets/Resources/Sprites/B.png"},
-          {"time": 1, "object": null}]}]})",
-                                                             "", error, findAsset);
-    ASSERT_NE(built, nullptr) << error;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteObjectToVector(*built, bytes);
-    std::unique_ptr<AnimationClip, ClipDeleter> back(CreateObjectFromCode<AnimationClip>());
-    ASSERT_TRUE(ReadObjectFromVector(*back, bytes));
-    ASSERT_EQ(back->GetPPtrCurves().size(), 1u);
-    const PPtrCurve& c = back->GetPPtrCurves()[0];
-    EXPECT_EQ(c.path, "Face");
-    EXPECT_EQ(c.attribute, "m_Sprite");
-    EXPECT_EQ(c.classID, ClassID(SpriteRenderer));
-    ASSERT_EQ(c.curve.size(), 3u);
-    const std::pair<float, InstanceID> expected[] = {{0, 1002}, {0.5f, 1004}, {1, 0}};
-    for (size_t k = 0; k < 3; ++k)
+    for (const bool legacy : {true, false})
     {
-        EXPECT_EQ(c.curve[k].time, expected[k].first);
-        EXPECT_EQ(c.curve[k].value.GetInstanceID(), expected[k].second);
+        SCOPED_TRACE(legacy ? "legacy" : "animator");
+        std::string error;
+        const std::string description = std::string(legacy ? "{" : R"({"legacy": false, "loopTime": true, )") + R"("wrapMode": "loop", "curves": [
+            {"kind": "object", "path": "Face", "class": "SpriteRenderer", "attribute": "m_Sprite", "keys": [
+              {"time": 0, "object": "Assets/Resources/Sprites/A.png"}, {"time": 0.5, "object": "Assets/Resources/Sprites/B.png"},
+              {"time": 1, "object": null}]}]})";
+        AnimationClip* built = BuildAnimationClipFromDescription(file, legacy ? 1 : 2, "Swap", description, "", error, findAsset);
+        ASSERT_NE(built, nullptr) << error;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*built, bytes);
+        std::unique_ptr<AnimationClip, ClipDeleter> back(CreateObjectFromCode<AnimationClip>());
+        ASSERT_TRUE(ReadObjectFromVector(*back, bytes));
+        ASSERT_EQ(back->GetPPtrCurves().size(), 1u);
+        const PPtrCurve& c = back->GetPPtrCurves()[0];
+        EXPECT_EQ(c.path, "Face");
+        EXPECT_EQ(c.attribute, "m_Sprite");
+        EXPECT_EQ(c.classID, ClassID(SpriteRenderer));
+        ASSERT_EQ(c.curve.size(), 3u);
+        const std::pair<float, InstanceID> expected[] = {{0, 1002}, {0.5f, 1004}, {1, 0}};
+        for (size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(c.curve[k].time, expected[k].first);
+            EXPECT_EQ(c.curve[k].value.GetInstanceID(), expected[k].second);
+        }
+        // The key at or before the time; before the first key, the first.
+        const std::pair<float, InstanceID> samples[] = {{-1, 1002}, {0, 1002}, {0.49f, 1002}, {0.5f, 1004}, {0.99f, 1004}, {1, 0}, {7, 0}};
+        for (const auto& [t, id] : samples)
+            EXPECT_EQ(SampleObjectCurve(c, t), id) << t;
+        if (!legacy)
+        {
+            const rozezaz::animation::ClipMuscleConstant* cmc = back->GetRuntimeMuscleClip();
+            ASSERT_NE(cmc, nullptr);
+            EXPECT_EQ(cmc->m_StartTime, 0.0f);
+            EXPECT_FLOAT_EQ(cmc->m_StopTime, 1.0f + 1.0f / back->GetSampleRate());
+        }
     }
-    // The key at or before the time; before the first key, the first.
-    const std::pair<float, InstanceID> samples[] = {{-1, 1002}, {0, 1002}, {0.49f, 1002}, {0.5f, 1004}, {0.99f, 1004}, {1, 0}, {7, 0}};
-    for (const auto& [t, id] : samples)
-        EXPECT_EQ(SampleObjectCurve(c, t), id) << t;
     file.DestroyObjects();
 }
 
