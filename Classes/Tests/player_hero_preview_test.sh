@@ -3,10 +3,13 @@
 # knight. "heroes open" shows the hero screen (content 23 in window 9): the menu manager
 # shows the knight in its character slot and the preview camera draws it into the
 # picture. Where the picture is comes from the prefabs' anchors; in it, away from the
-# model, the camera's clear colour (worked out from the preview camera's constant), and
-# at its middle (the camera looks at the model's middle) the knight's material colour
-# from its material file, darkened by one factor on every channel (lit by the ambient
-# alone). A drag over the picture (one move of 100 window points, 200 pixels) spins the
+# model, the camera's clear colour (worked out from the preview camera's constant). The
+# knight draws with the menu copies of its material, lit by the menu's own light: each
+# face shows the material's colour times 0.4 + 0.6 max(0, N.L), L the diagonal (1, 1, 1)
+# turned by (14.8, 233.5, 0) degrees (the menu template's light). Worked out here per face
+# of the knight's boxes (the idle sways the upper body 0 to 4 degrees about x): the front
+# face at the picture's middle, the tops, and no face near the light before the drag; after
+# it the face the turn brings towards the light. A drag over the picture (one move of 100 window points, 200 pixels) spins the
 # model: the subject logs the heading it comes to rest at, which is worked out here from
 # the spin rule (0.35 degrees a pixel against the drag, at most 35 a frame, the spin
 # decaying by 0.94 a frame down to 0.1), and the picture differs where the model is.
@@ -85,13 +88,72 @@ for (x, y) in ((x0 + 3, y0 + 3), (x1 - 4, y0 + 3), (x0 + 3, y1 - 4), (x1 - 4, y1
 outside = pixel(still, bpp, x0 - 6, (y0 + y1) // 2)
 if all(abs(g - e) <= 2 for g, e in zip(outside, clear)):
     print("left of the picture the clear colour too: %s" % outside); bad = True
-# At the middle: the knight's colour, every channel darkened by the same factor.
+import math
+# The menu light: towards it, the diagonal turned about x, then about y; its share of a face.
+ax, ay = math.radians(14.8), math.radians(233.5)
+lx, ly, lz = 1.0, math.cos(ax) - math.sin(ax), math.sin(ax) + math.cos(ax)
+lx, lz = lx * math.cos(ay) + lz * math.sin(ay), -lx * math.sin(ay) + lz * math.cos(ay)
+norm = math.sqrt(lx * lx + ly * ly + lz * lz)
+L = (lx / norm, ly / norm, lz / norm)
+def lit(n):
+    return 0.4 + 0.6 * max(0.0, n[0] * L[0] + n[1] * L[1] + n[2] * L[2])
+def turned_about_y(n, degrees):
+    r = math.radians(degrees)
+    return (math.cos(r) * n[0] + math.sin(r) * n[2], n[1], -math.sin(r) * n[0] + math.cos(r) * n[2])
+def tilted_about_x(n, degrees):
+    r = math.radians(degrees)
+    return (n[0], math.cos(r) * n[1] - math.sin(r) * n[2], math.sin(r) * n[1] + math.cos(r) * n[2])
+def face_range(n, heading):
+    # The upper body sways 0 to 4 degrees; the legs do not: the range over both.
+    values = [lit(turned_about_y(tilted_about_x(n, a), heading)) for a in (0, 1, 2, 3, 4)]
+    return (min(values) - 0.012, max(values) + 0.012)
+def factor_of(p):
+    f = [p[k] / (255 * knight[k]) for k in range(3)]
+    return f[2] if max(f) - min(f) < 0.03 and f[2] > 0.1 else None
+def histogram(rows):
+    counts = {}
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            f = factor_of(pixel(rows, bpp, x, y))
+            if f is not None:
+                counts[f] = counts.get(f, 0) + 1
+    return counts
+def within(counts, r):
+    return sum(n for f, n in counts.items() if r[0] <= f <= r[1])
+try:
+    rest = float(sys.argv[7])
+except ValueError:
+    rest = 0.0
+front, top, back = (0, 0, 1), (0, 1, 0), (0, 0, -1)
+# At the middle (the camera looks at the model's middle from the front): the front face.
 mid = pixel(still, bpp, (x0 + x1) // 2, (y0 + y1) // 2)
-factors = [mid[k] / (255 * knight[k]) for k in range(3)]
-if not (0.05 < factors[2] < 1.01) or max(factors) - min(factors) > 0.02:
-    print("the picture's middle %s is not the knight's %s darkened evenly (factors %s)" % (mid, knight, factors)); bad = True
+want = face_range(front, 0)
+got = factor_of(mid)
+if got is None or not (want[0] <= got <= want[1]):
+    print("the picture's middle %s is not the knight's %s times %.3f-%.3f" % (mid, knight, want[0], want[1])); bad = True
 else:
-    print("the picture's middle %s: the knight's colour %s times %.3f" % (mid, knight, sum(factors) / 3))
+    print("the picture's middle %s: the knight's colour %s times %.3f (worked out %.3f-%.3f)" % (mid, knight, got, want[0], want[1]))
+# Before the drag: the front faces, the tops, and nothing lit past the tops; after it the
+# face that was the back is turned towards the light and the former front is in shadow.
+rows_by_frame = (("before the drag", still, 0.0, [(front, 3000), (top, 500)], (face_range((-1, 0, 0), 0)[0] - 0.05, 2.0)),
+                 ("after the drag", turned, rest, [(back, 500), (top, 500), ((-1, 0, 0), 3000)], None))
+for what, rows, heading, faces, nothing in rows_by_frame:
+    counts = histogram(rows)
+    total = sum(counts.values())
+    explained = 0
+    ranges = []
+    for n, least in faces:
+        r = face_range(n, heading)
+        ranges.append(r)
+        got = within(counts, r)
+        print("%s: %d pixels of the face %s at %.3f-%.3f" % (what, got, n, r[0], r[1]))
+        if got < least:
+            print("%s: expected at least %d" % (what, least)); bad = True
+    explained = sum(n for f, n in counts.items() if any(r[0] <= f <= r[1] for r in ranges))
+    if explained < 0.9 * total:
+        print("%s: only %d of %d of the knight's pixels are lit as worked out" % (what, explained, total)); bad = True
+    if nothing and within(counts, nothing) > 20:
+        print("%s: %d pixels lit as a face towards the light, none of which the camera sees" % (what, within(counts, nothing))); bad = True
 # The heading the spin comes to rest at, from the rule: spin 200 (pixels), each frame
 # clamp(-0.35 spin, -35, 35) degrees about up while |spin| > 0.1, then spin *= 0.94.
 spin, heading = 200.0, 0.0

@@ -53,7 +53,7 @@ public:
     static constexpr const char* kPrototypeViewName = "PrototypePreviewView";
     static constexpr const char* kAvatarViewName = "AvatarPreviewView";
     // The template material of characters shown in menus.
-    static constexpr const char* kPreviewShader = "Orvan/Lit";
+    static constexpr const char* kPreviewShader = "Game/Preview Default";
     static constexpr const char* kPreviewShadowColour = "_PreviewShadow";
     static constexpr const char* kPreviewLightColour = "_PreviewLight";
     static constexpr const char* kPreviewLightDirection = "_PreviewLightDirection";

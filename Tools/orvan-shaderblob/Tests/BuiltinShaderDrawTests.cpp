@@ -136,7 +136,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     std::vector<std::string> names, terrain;
     for (const BuiltShaderSource& s : BuiltShaders())
         (TerrainShaderOutsideTheDrawList(s.assetName) ? terrain : names).push_back(s.assetName);
-    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
+    EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader", "Game-PreviewDefault.shader",
                                                "ImageEffects-AccumulationMotionBlur.shader", "ImageEffects-AmbientObscurance.shader", "ImageEffects-AmbientOcclusion.shader", "ImageEffects-AntialiasCross.shader", "ImageEffects-AntialiasDirectional.shader", "ImageEffects-AntialiasGated.shader",
                                                "ImageEffects-AntialiasGatedPair.shader", "ImageEffects-AntialiasLumaPair.shader", "ImageEffects-AntialiasNormal.shader",
                                                "ImageEffects-AntialiasPreset.shader", "ImageEffects-BlendModesOverlay.shader", "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",

@@ -86,6 +86,7 @@ namespace
                     EXPECT_NEAR(got[k], expected[i][k], 1) << "quarter " << i << " channel " << k;
             }
         }
+        void DrawPreviewCases();
     };
 }
 
@@ -424,6 +425,57 @@ TEST_F(LitShaderDrawTest, EachSkyPassSamplesItsOwnFaceTexture)
     }
     EXPECT_TRUE(log.ExpectNothing());
 }
+
+// Characters in menus: albedo × (the material's shadow colour + N·L × its light colour), the
+// direction taken as a direction whatever its length; the scene's light and ambient, set bright
+// here, do not reach it.
+void LitShaderDrawTest::DrawPreviewCases()
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* preview = FindBuilt("Game-PreviewDefault.shader");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_STREQ(preview->GetName(), "Game/Preview Default");
+    EXPECT_TRUE(preview->IsSupported());
+    Material* material = MakeMaterial(preview);
+    ASSERT_EQ(material->GetPassCount(), 1);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    material->SetColor(FastPropertyName::GetOrCreate("_PreviewShadow"), ColorRGBAf(0.2f, 0.2f, 0.2f, 0.2f));
+    material->SetColor(FastPropertyName::GetOrCreate("_PreviewLight"), ColorRGBAf(0.8f, 0.4f, 0.2f, 0.6f));
+    Mesh* quad = MakeLitQuad();
+    struct Case
+    {
+        const char* what;
+        Vector4f direction;
+        std::array<int, 3> quarters[4];
+    };
+    // Shadow + 0.8 × light = (0.84, 0.52, 0.36); shadow alone 0.2; albedo = texel × (1, 1, 0.5).
+    const Case cases[] = {
+        {"towards the light, twice unit length (N·L 0.8)", Vector4f(0, 1.2f, -1.6f, 0), {{214, 0, 0}, {0, 133, 0}, {0, 0, 46}, {214, 133, 46}}},
+        {"lit from behind: the shadow colour alone", Vector4f(0, 0, 1, 0), {{51, 0, 0}, {0, 51, 0}, {0, 0, 26}, {51, 51, 26}}},
+        {"no direction: the shadow colour alone, no NaN", Vector4f(0, 0, 0, 0), {{51, 0, 0}, {0, 51, 0}, {0, 0, 26}, {51, 51, 26}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A vector property is kept as a colour.
+        material->SetColor(FastPropertyName::GetOrCreate("_PreviewLightDirection"), ColorRGBAf(c.direction.x, c.direction.y, c.direction.z, c.direction.w));
+        BeginFrame(ColorRGBAf(0, 0, 0, 1));
+        SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -1, 0));
+        SetBuiltinVector("_LightColor0", Vector4f(1, 1, 1, 1));
+        for (const char* name : {"orvan_SHAr", "orvan_SHAg", "orvan_SHAb"})
+            SetBuiltinVector(name, Vector4f(0, 0, 0, 0.5f));
+        DrawPass(*material, *quad, 0);
+        ExpectQuarters(c.quarters);
+        device->EndFrame();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(LitShaderDrawTest, ThePreviewShaderLightsByTheMaterialsShadowAndLightColoursAlone) { DrawPreviewCases(); }
+TEST_F(LitShaderES2DrawTest, ThePreviewShaderLightsByTheMaterialsShadowAndLightColoursOnES2) { DrawPreviewCases(); }
 
 TEST(BuiltinShaderIdentities, DeclaredNamesAndTheIdentifiersOfTheResourceFile)
 {
