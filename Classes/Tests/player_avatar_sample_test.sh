@@ -10,6 +10,15 @@
 # x -1.23 to 1.23 about its pelvis; the orthographic camera (size 5.68 at (1.5, 0, -10), framing
 # the whole slide on the portrait screen) puts world (x, y) on pixel (W / 2 + s (x - 1.5), H / 2 + s y)
 # from the bottom left, s = H / 11.36 (100 on 640 x 1136: x from -1.7 to 4.7), the holder at y -1.
+# "Runner" (at (0, 3)) has the same avatar and plays HumanoidSample.controller.json, whose state
+# loops HumanoidStride.anim.json, a humanoid clip: the body root moves along +x ("RootT.x") and
+# the left arm's "Left Arm Down-Up" muscle rises, both linearly. The animator samples it into a
+# human pose, retargets that onto the mannequin's bones and applies the humanoid root motion, so
+# the runner's x is the root channel's value played on across loops (the avatar's human scale is
+# 1) and the body stays centred on the runner. The upper arm's local rotation is its bone's preQ
+# (Mannequin.avatar.json) times the muscle's turn about the bone's z axis, m radians (the built
+# axes take the muscle as an angle). Game.HumanoidSampleLog logs both in its Update at passes 20
+# and 40, having seen passes 1..n-1 played: 0.04 + (n - 3) / 30 s.
 #   player_avatar_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -28,8 +37,8 @@ grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; ex
 for refusal in "is not valid. Animations will not play" "Avatar(" "avatar is" "Unable to find type"; do
   if grep -qF "$refusal" "$work/out"; then echo "the player reported: $refusal"; exit 1; fi
 done
-"$python" - "$(dirname "$0")" "$work/frame.png" <<'PY' || exit 1
-import sys
+"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets" <<'PY' || exit 1
+import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
@@ -45,6 +54,42 @@ holder = -1.0
 checks = [((pelvis, holder + 1.0), "cube"), ((pelvis + 0.73, holder + 1.5), "cube"), ((pelvis - 0.1, holder + 0.11), "cube"),
           ((0.0, holder + 1.0), "clear"), ((-1.0, holder + 1.5), "clear"), ((pelvis + 1.6, holder + 1.0), "clear")]
 failures = []
+# The runner: its clip's keys, the arm's preQ, and the expected log at passes 20 and 40.
+stride = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/HumanoidStride.anim.json"))
+curves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in stride["curves"]}
+def linear(keys, t):
+    (t0, v0), (t1, v1) = keys[0], keys[-1]
+    return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
+period = curves["RootT.x"][-1][0]
+cycle = curves["RootT.x"][-1][1] - curves["RootT.x"][0][1]
+avatar = json.load(open(sys.argv[4] + "/Resources/Avatars/Mannequin.avatar.json"))
+pre = avatar["human"]["LeftUpperArm"].get("preQ", [0, 0, 0, 1])
+def qmul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+def runner_at(t):
+    cycles = math.floor(t / period)
+    x = cycles * cycle + linear(curves["RootT.x"], t - cycles * period) - curves["RootT.x"][0][1]
+    m = linear(curves["Left Arm Down-Up"], t - cycles * period)
+    return x, qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2)))
+logged = {}
+for line in open(sys.argv[3]).read().splitlines():
+    m = re.match(r"HumanoidSample: frame (\d+) x ([-\d.]+) y ([-\d.]+) arm ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
+    if m:
+        logged[int(m.group(1))] = [float(v) for v in m.groups()[1:]]
+if sorted(logged) != [20, 40]:
+    failures.append("humanoid lines for passes %s, expected 20 and 40" % sorted(logged))
+for n, got in sorted(logged.items()):
+    x, q = runner_at(0.04 + (n - 3) / 30.0)
+    # The arm's sign may flip with the quaternion's hemisphere.
+    sign = 1 if sum(a * b for a, b in zip(got[2:], q)) >= 0 else -1
+    if abs(got[0] - x) > 0.0015 or abs(got[1] - 3.0) > 0.0015 or any(abs(g - sign * w) > 0.001 for g, w in zip(got[2:], q)):
+        failures.append("pass %d: runner %s, expected x %.4f y 3.0 arm %s" % (n, got, x, ["%.4f" % v for v in q]))
+# The last frame: the body centred where the root motion took the runner, clear where it started.
+runner, _ = runner_at(0.04 + 45 / 30.0)
+checks += [((runner, 3.0), "cube"), ((runner, 2.2), "cube"), ((0.0, 3.0), "clear"), ((runner + 1.5, 3.0), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -54,4 +99,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator found the avatar's root and slid the mannequin by its clip"
+echo "the animator found the avatar's root, slid the mannequin by its clip and retargeted the runner's humanoid clip with its root motion"

@@ -128,4 +128,20 @@ void AnimatorSampleFlash::LateUpdate()
     std::snprintf(text, sizeof(text), "AnimatorFlash: wears %s at time %.3f", name.c_str(), static_cast<double>(OrvanEngine::Time::get_time()));
     OrvanEngine::Debug::Log(text);
 }
+void HumanoidSampleLog::Update()
+{
+    ++m_Updates;
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Mannequin/Pelvis/Spine/Chest/UpperArm.L");
+    if (!arm)
+        return;
+    const OrvanEngine::Vector3 p = get_transform()->get_position();
+    const OrvanEngine::Quaternion q = arm->get_localRotation();
+    char text[200];
+    std::snprintf(text, sizeof(text), "HumanoidSample: frame %d x %.4f y %.4f arm %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates), static_cast<double>(p.x),
+                  static_cast<double>(p.y), static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
 } // namespace Game

@@ -61,6 +61,17 @@ public:
     void OnAnimatorMove();
 };
 
+// On the avatar sample's humanoid runner: logs at frames 20 and 40 where its root motion has
+// taken it and its left upper arm's local rotation, which the retargeted pose gives.
+class HumanoidSampleLog : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+};
+
 // On the animator sample's flasher: logs each material its renderer is drawn with, once it changes.
 class AnimatorSampleFlash : public OrvanEngine::MonoBehaviour
 {

@@ -17,6 +17,8 @@
 #include "Runtime/Animation/StateMachineBehaviours.h"
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
 #include "Runtime/Animation/Rozezaz/GenericRootMotion.h"
+#include "Runtime/Animation/Rozezaz/HumanClipMotion.h"
+#include "Runtime/Animation/Rozezaz/Retarget.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -149,6 +151,24 @@ struct MuscleSampler
     ra::ClipSampleOutput* output = nullptr;
     std::vector<MuscleChannel> channels;
     bool rootMotion = false;
+    // A humanoid clip on a humanoid avatar: sampled into a human pose.
+    bool human = false;
+};
+
+// An animator on a humanoid avatar: the first layer's humanoid clips give one human pose,
+// retargeted onto the avatar's human skeleton; each mapped node's transform takes its result.
+struct HumanRig
+{
+    const rozezaz::human::Human* human = nullptr;
+    rozezaz::skeleton::SkeletonPose* local = nullptr;
+    rozezaz::skeleton::SkeletonPose* global = nullptr;
+    // One per human skeleton node: the transform it moves (0: none, and always for the root).
+    std::vector<InstanceID> targets;
+    std::vector<TargetPose> out;
+    std::vector<uint8_t> valid;
+    rozezaz::human::HumanPose clipPose, sum, work;
+    float weight = 0;
+    bool posed = false;
 };
 
 // An object-reference property the clips set: bound once for every clip curve naming it; each
@@ -181,9 +201,14 @@ struct Binding
             ra::DestroyClipSamplingCache(m.motion, allocator);
             ra::DestroyClipSampleOutput(m.output, allocator);
         }
+        rozezaz::skeleton::SkeletonPoseDestroy(rig.local, allocator);
+        rozezaz::skeleton::SkeletonPoseDestroy(rig.global, allocator);
     }
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
     std::vector<MuscleSampler> muscle;
+    HumanRig rig;
+    // Set while the first layer is evaluated: the one humanoid clips pose the rig from.
+    bool rigLayer = false;
     // This update's root motion, in the animator's own space.
     Vector3f deltaPosition = Vector3f::zero;
     Quaternionf deltaRotation = Quaternionf(0, 0, 0, 1);
@@ -448,6 +473,7 @@ bool BindMuscleClip(Binding& b, Transform& root, AnimationClip& clip, MuscleSamp
     m.motion = ra::CreateClipSamplingCache(*data, count, b.allocator);
     m.output = ra::CreateClipSampleOutput(*data, b.allocator);
     m.rootMotion = ra::ClipHasRootCurves(*cmc) || ra::ClipHasMotionCurves(*cmc);
+    m.human = b.rig.human && clip.IsHumanMotion();
     uint32_t value = 0;
     for (const GenericBinding& g : clip.GetGenericBindings())
     {
@@ -464,6 +490,29 @@ bool BindMuscleClip(Binding& b, Transform& root, AnimationClip& clip, MuscleSamp
         value += n;
     }
     return true;
+}
+
+// A humanoid avatar with the bones retargeting needs: its human skeleton's nodes found below
+// the avatar root by their path ids.
+void BindHumanRig(Binding& b, const Avatar* avatar, Transform& root)
+{
+    const ra::AvatarConstant* constant = avatar && avatar->IsHuman() ? avatar->GetAvatarConstant() : nullptr;
+    const rozezaz::human::Human* human = constant ? constant->m_Human.Get() : nullptr;
+    if (!human || human->m_SkeletonPose.IsNull() || rozezaz::human::HumanMissingRequiredBone(*human) >= 0)
+        return;
+    const rozezaz::skeleton::Skeleton& skeleton = *human->m_Skeleton;
+    HumanRig& rig = b.rig;
+    rig.local = rozezaz::skeleton::SkeletonPoseCreate(skeleton, b.allocator);
+    rig.global = rozezaz::skeleton::SkeletonPoseCreate(skeleton, b.allocator);
+    if (!rig.local || !rig.global)
+        return;
+    rig.human = human;
+    rig.targets.assign(skeleton.m_Count, 0);
+    rig.out.resize(skeleton.m_Count);
+    rig.valid.assign(skeleton.m_Count, 0);
+    for (uint32_t i = 1; i < skeleton.m_Count; ++i)
+        if (Transform* t = FindByPathHash(root, skeleton.m_ID[i]))
+            rig.targets[i] = t->GetInstanceID();
 }
 
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
@@ -488,6 +537,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     auto fresh = std::make_shared<Binding>();
     animator.EvaluationData() = fresh;
     b = fresh.get();
+    BindHumanRig(*b, avatar, *root);
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
     b->clipIDs = state.clipIDs;
@@ -641,6 +691,20 @@ void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot
     }
 }
 
+// The humanoid clip's pose and motion between the input's two times, into the rig's clip pose.
+void EvaluateHumanClipAt(HumanRig& rig, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const ra::ClipMotionInput& in, ra::MotionOutput& out,
+                         ra::ClipSamplingCache& cache)
+{
+    float normalized = 0, cycles = 0;
+    float time = ra::ComputeClipTime(cmc.m_LoopTime, normalized, cycles, in.m_NormalizedTime < 0.0f, in.m_NormalizedTime, cmc.m_StartTime, cmc.m_StopTime,
+                                     cmc.m_CycleOffset + in.m_CycleOffset, in.m_Speed);
+    if (!std::isfinite(time))
+        time = cmc.m_StartTime;
+    ra::EvaluateHumanPrevX(cmc, in, out, cache);
+    ra::SampleClipCurves(*m.clip, time, cache, *m.output);
+    ra::EvaluateHumanClip(cmc, in, m.output->m_Values, m.output->m_Count, out, rig.clipPose, cache);
+}
+
 // The first layer's root motion over this update: each weighted muscle clip's motion
 // between the slot's previous and current time, blended by weight.
 void EvaluateRootMotion(Binding& b, ControllerState& state)
@@ -680,8 +744,21 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
             in.m_Speed = slot.time < slot.previousTime ? -1.0f : 1.0f;
             ra::MotionOutput out;
             ra::MotionOutputReset(out);
-            ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
-            const rozezaz::math::xform d = ra::MotionOutputDeltaX(out);
+            rozezaz::math::xform d;
+            if (m.human && m.output)
+            {
+                // Slot times are signed already: a backward step is a decreasing time at speed 1.
+                in.m_Speed = 1.0f;
+                EvaluateHumanClipAt(b.rig, *cmc, m, in, out, *m.motion);
+                d = ra::MotionOutputDeltaX(out);
+                // Human motion is measured in the avatar's human scale.
+                d.t = d.t * b.rig.human->m_Scale;
+            }
+            else
+            {
+                ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
+                d = ra::MotionOutputDeltaX(out);
+            }
             p = p + Vector3f(d.t.x, d.t.y, d.t.z) * weight;
             Quaternionf r(d.q.x, d.q.y, d.q.z, d.q.w);
             if (q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w < 0.0f)
@@ -839,6 +916,25 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
             const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, slot, leaf) : ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
             OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], seconds, w * layerWeight);
         }
+        if (m.clip && m.pose && m.output && m.human)
+        {
+            // Humanoid clips pose the rig from the first layer only.
+            if (b.rig.human && b.rigLayer)
+            {
+                ra::ClipMotionInput in;
+                in.m_PrevNormalizedTime = slot.previousTime;
+                in.m_NormalizedTime = slot.time;
+                in.m_CycleOffset = leaf.cycleOffset;
+                ra::MotionOutput out;
+                ra::MotionOutputReset(out);
+                EvaluateHumanClipAt(b.rig, *clip.GetRuntimeMuscleClip(), m, in, out, *m.pose);
+                rozezaz::human::HumanPoseAccumulate(b.rig.sum, b.rig.clipPose, w);
+                b.rig.weight += w;
+            }
+            if (!m.channels.empty())
+                AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
+            continue;
+        }
         if (m.clip && m.pose && m.output)
         {
             AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
@@ -926,6 +1022,30 @@ void FinishLayer(Binding& b)
     }
 }
 
+// The blended human pose onto the human skeleton; the nodes below the root as their
+// transforms' local poses (the root's own placement folded into its children).
+void RetargetHumanPose(HumanRig& rig)
+{
+    namespace rm = rozezaz::math;
+    rozezaz::human::HumanPoseNormalizeRotations(rig.sum, rig.weight);
+    const rozezaz::human::Human& h = *rig.human;
+    rozezaz::human::HumanPoseToSkeletonPose(h, rig.sum, nullptr, rm::xform(), rig.work, *rig.local, *rig.global);
+    const rozezaz::skeleton::Skeleton& s = *h.m_Skeleton;
+    for (uint32_t i = 1; i < s.m_Count; ++i)
+    {
+        rm::xform x = rig.local->m_X[i];
+        if (s.m_Node[i].m_ParentId == 0)
+            x = rm::mul(rig.local->m_X[0], x);
+        const bool finite = std::isfinite(x.t.x) && std::isfinite(x.t.y) && std::isfinite(x.t.z) && std::isfinite(x.q.x) && std::isfinite(x.q.y) &&
+                            std::isfinite(x.q.z) && std::isfinite(x.q.w);
+        // A degenerate pose (bones on one spot) leaves the node as it was this update.
+        rig.valid[i] = finite;
+        if (finite)
+            rig.out[i] = TargetPose{Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f(x.s.x, x.s.y, x.s.z)};
+    }
+    rig.posed = true;
+}
+
 void EvaluatePose(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
@@ -936,9 +1056,15 @@ void EvaluatePose(Animator& animator)
     const ra::ControllerConstant& c = *state->constant;
     for (ObjectTarget& o : b->objectTargets)
         o.chosen = false;
+    HumanRig& rig = b->rig;
+    if (rig.human)
+        rozezaz::human::HumanPoseZero(rig.sum);
+    rig.weight = 0;
+    rig.posed = false;
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        b->rigLayer = l == 0;
         const uint32_t m = layer.m_StateMachineIndex;
         sm::StateMachineWorkspace& w = state->Machine(m);
         const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
@@ -993,6 +1119,9 @@ void EvaluatePose(Animator& animator)
             }
         }
     }
+    b->rigLayer = false;
+    if (rig.human && rig.weight > 0.0f)
+        RetargetHumanPose(rig);
     b->posed = true;
 }
 
@@ -1018,6 +1147,14 @@ void WritePose(Animator& animator)
         if (b->channels[k] & kChannelScale)
             t->SetLocalScale(pose.s);
     }
+    // The retargeted human skeleton: each mapped node's transform takes its position and rotation.
+    if (b->rig.posed)
+        for (size_t i = 1; i < b->rig.targets.size(); ++i)
+            if (auto* t = b->rig.targets[i] && b->rig.valid[i] ? dynamic_cast<Transform*>(FindObjectByInstanceID(b->rig.targets[i])) : nullptr)
+            {
+                t->SetLocalPosition(b->rig.out[i].p);
+                t->SetLocalRotation(b->rig.out[i].q);
+            }
     // A target destroyed since the binding is skipped; a property no weighted clip holds keeps its value.
     for (const ObjectTarget& o : b->objectTargets)
         if (o.chosen && o.target && FindObjectByInstanceID(o.target) == o.bound.targetObject)
@@ -1219,7 +1356,11 @@ bool DispatchStateMachineMessages(Animator& animator, int32_t mask)
     return any;
 }
 
-bool HasHumanAvatar(const Animator&) { return false; }
+bool HasHumanAvatar(const Animator& animator)
+{
+    const Binding* b = BindingOf(const_cast<Animator&>(animator));
+    return b && b->rig.human;
+}
 
 bool RootMotion(const Animator& animator, Vector3f& deltaPosition, Quaternionf& deltaRotation)
 {

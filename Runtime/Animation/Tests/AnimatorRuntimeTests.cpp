@@ -18,6 +18,9 @@
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
+#include "Runtime/Animation/Rozezaz/MuscleSpace.h"
+#include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Tests/MannequinFixture.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -415,6 +418,120 @@ TEST_F(AnimatorRuntimeFixture, ObjectCurvesSetTheKeyOfTheHeaviestClipAtItsTime)
     Frame(0.1);
     EXPECT_EQ(faces.written.size(), writes);
     GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+}
+
+// A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
+// "Left Arm Down-Up" muscle 0 to 1; the cycle's root change is its 1 along x.
+void GiveHumanoidClip(AnimationClip& clip)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    d.m_FrameCount = 2;
+    d.m_CurveCount = 2;
+    d.m_SampleRate = 1;
+    float* samples = a.ConstructArray<float>(4, 4);
+    const float frames[4] = {0, 0, 1, 1};
+    std::copy(frames, frames + 4, samples);
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 4;
+    cmc->m_Clip = data;
+    constexpr int32_t kArmDownUp = 42 + 36;
+    cmc->m_IndexArray[7] = 0;
+    cmc->m_IndexArray[kArmDownUp] = 1;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(2, 4);
+    deltas[0].m_Stop = 1;
+    deltas[1].m_Stop = 1;
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = 2;
+    cmc->m_DeltaPose.m_RootX.t = rozezaz::math::float3(-1, 0, 0);
+    cmc->m_LoopTime = true;
+    clip.SetMuscleClip(cmc, 1);
+    GenericBinding root;
+    root.attribute = 7;
+    root.classID = static_cast<uint16_t>(ClassID(Animator));
+    root.customType = kGenericBindMuscleChannel;
+    GenericBinding arm = root;
+    arm.attribute = kArmDownUp;
+    clip.GetGenericBindings() = {root, arm};
+}
+
+// An animator on a humanoid avatar samples a humanoid clip into a human pose, retargets it onto
+// the avatar's bones (the left upper arm takes the muscle's rotation) and moves by the clip's
+// humanoid root motion in the avatar's human scale, across the loop's end; a bone destroyed
+// since is skipped.
+TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRootMotion)
+{
+    namespace rh = rozezaz::human;
+    rozezaz_test::Mannequin m;
+    m.human->m_Scale = 2;
+    rozezaz::skeleton::Skeleton& skeleton = m.Skeleton();
+    // The mannequin's nodes as transforms below the rig, named by index; ids are their path hashes.
+    std::vector<GameObject*> nodes{root};
+    std::vector<std::string> paths{""};
+    const char* const components[] = {"Transform", nullptr};
+    for (uint32_t i = 1; i < skeleton.m_Count; ++i)
+    {
+        const std::string name = "B" + std::to_string(i);
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        GameObject* go = CreateGameObjectWithComponents(name.c_str(), components);
+        go->QueryComponent<Transform>()->SetParent(nodes[static_cast<size_t>(parent)]->QueryComponent<Transform>(), false);
+        const rozezaz::math::float3 t = m.human->m_SkeletonPose->m_X[i].t;
+        go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(t.x, t.y, t.z));
+        nodes.push_back(go);
+        paths.push_back(parent == 0 ? name : paths[static_cast<size_t>(parent)] + "/" + name);
+    }
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+        skeleton.m_ID[i] = AnimationNameHash(paths[i]);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&skeleton, m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human, nullptr, -1,
+                                                            rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    ASSERT_TRUE(avatar->IsHuman());
+    GiveHumanoidClip(*swing);
+    ASSERT_TRUE(swing->IsHumanMotion());
+    BuildTwoStates(*controller, 1);
+    root->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+    animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+    animator->SetAvatar(avatar.get());
+    animator->SetRuntimeAnimatorController(controller.get());
+    animator->SetApplyRootMotion(true);
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    const int32_t armNode = m.Node(rh::kLeftUpperArm);
+    Transform& arm = *nodes[static_cast<size_t>(armNode)]->QueryComponent<Transform>();
+    // The arm's rotation the muscle gives it at clip time t.
+    const auto expectedArm = [&](float t) {
+        rozezaz::skeleton::SkeletonPose* pose = rozezaz::skeleton::SkeletonPoseCreate(skeleton, m.alloc);
+        rozezaz::skeleton::SkeletonSetDoF(skeleton, *pose, rozezaz::math::float4(0, 0, t, 0), armNode);
+        return pose->m_X[armNode].q;
+    };
+    const std::pair<double, float> frames[] = {{0.25, 0.25f}, {1.0, 0.25f}};
+    float x = 0;
+    for (const auto& [delta, clipTime] : frames)
+    {
+        Frame(delta);
+        x += static_cast<float>(delta) * m.human->m_Scale;
+        const rozezaz::math::float4 q = expectedArm(clipTime);
+        const Quaternionf got = arm.GetLocalRotation();
+        const float sign = got.x * q.x + got.y * q.y + got.z * q.z + got.w * q.w < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(got.x, sign * q.x, 1e-4f);
+        EXPECT_NEAR(got.y, sign * q.y, 1e-4f);
+        EXPECT_NEAR(got.z, sign * q.z, 1e-4f);
+        EXPECT_NEAR(got.w, sign * q.w, 1e-4f);
+        EXPECT_GT(std::fabs(q.z - expectedArm(0).z), 0.1f) << "the muscle turns the arm from its rest";
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, x, 1e-3f) << "after " << delta;
+    }
+    // The body is centred on the animator: the hips sit where the pose puts them, finite.
+    const Vector3f hips = nodes[static_cast<size_t>(m.Node(rh::kHips))]->QueryComponent<Transform>()->GetLocalPosition();
+    EXPECT_TRUE(std::isfinite(hips.x) && std::isfinite(hips.y) && std::isfinite(hips.z));
+    EXPECT_LT(std::fabs(hips.y), 0.5f) << "the hips near the body's centre, not at their rest height 1";
+    DestroyGameObjectHierarchy(*nodes[static_cast<size_t>(armNode)]);
+    Frame(0.1);
+    DestroyObjectChecked(animator);
+    animator = nullptr;
 }
 
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
