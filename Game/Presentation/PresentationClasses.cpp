@@ -1,6 +1,7 @@
 #include "Game/Presentation/PresentationClasses.h"
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/Audio/PooledAudioSource.h"
 #include "Game/Presentation/DevTools/ModelViewer.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Animation/SampleAnimatorFighter.h"
@@ -19,6 +20,7 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
     RegisterSceneViewClasses(img);
+    img.Class<PooledAudioSource>("Game", "PooledAudioSource").Base<MonoBehaviour>().Method("Awake", &PooledAudioSource::Awake);
     img.Class<TweenSequencer>("Game", "TweenSequencer")
         .Base<MonoBehaviour>()
         .Method("Awake", &TweenSequencer::Awake)

@@ -6,6 +6,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -128,20 +129,24 @@ void AudioController::LoadTable(GameAudioTable table)
         m_Mixer = OrvanEngine::Resources::Load<OrvanEngine::AudioMixer>(m_Table.mixer);
 }
 
-void AudioController::FillVoices()
+AudioController::SoundPool* AudioController::Pool()
 {
-    if (!m_Voices.empty())
-        return;
-    for (int i = 0; i < kVoices; ++i)
-    {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadInstance(kSourcePrefab));
-        if (!go)
-            break;
-        go->set_name("GameSound");
-        go->get_transform()->SetParent(get_transform(), false);
-        if (OrvanEngine::Ref<OrvanEngine::AudioSource> source = go->GetComponent<OrvanEngine::AudioSource>())
-            m_Voices.push_back(Voice{source, 0, 0});
-    }
+    if (m_Pool)
+        return m_Pool.get();
+    // Every id copies the one source prefab; the table gives each its clip and volume.
+    const auto setUp = [this](int32_t id, OrvanEngine::AudioSource& source) {
+        source.set_name("GameSound");
+        if (const GameAudioTable::Sound* sound = m_Table.FindSound(id))
+        {
+            source.set_clip(Clip(sound->clip));
+            source.set_volume(std::clamp(sound->volume, 0.0f, 1.0f));
+        }
+        source.set_pitch(1.0f);
+    };
+    auto factory = std::make_shared<AudioSourceFactory>(-1, get_transform(), [](int32_t) { return std::string(kSourcePrefab); }, setUp);
+    m_Pool = std::make_shared<SoundPool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
+    m_Active.reserve(32);
+    return m_Pool.get();
 }
 
 OrvanEngine::Ref<OrvanEngine::AudioClip> AudioController::Clip(const std::string& path)
@@ -152,26 +157,6 @@ OrvanEngine::Ref<OrvanEngine::AudioClip> AudioController::Clip(const std::string
     OrvanEngine::Ref<OrvanEngine::AudioClip> clip = OrvanEngine::Resources::Load<OrvanEngine::AudioClip>(path);
     m_Clips.emplace_back(path, clip);
     return clip;
-}
-
-AudioController::Voice* AudioController::FreeVoice()
-{
-    FillVoices();
-    if (m_Voices.empty())
-        return nullptr;
-    // A silent voice first, else the one after the last used (the oldest).
-    for (size_t tries = 0; tries < m_Voices.size(); ++tries)
-    {
-        Voice& v = m_Voices[(m_NextVoice + tries) % m_Voices.size()];
-        if (v.source && !v.source->get_isPlaying())
-        {
-            m_NextVoice = (m_NextVoice + tries + 1) % m_Voices.size();
-            return &v;
-        }
-    }
-    Voice& v = m_Voices[m_NextVoice];
-    m_NextVoice = (m_NextVoice + 1) % m_Voices.size();
-    return v.source ? &v : nullptr;
 }
 
 int32_t AudioController::RangeInt(int32_t min, int32_t max)
@@ -200,31 +185,34 @@ void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, co
         }
         return;
     }
-    Voice* voice = FreeVoice();
-    if (!voice)
+    if (CountPlaying(sound.id) >= kMaxPerSound)
         return;
+    SoundPool* pool = Pool();
     const float delay = params.delayMin > 0 || params.delayMax > 0 ? Range(params.delayMin, params.delayMax) : 0.0f;
     const bool drawPitch = params.pitchMin > 0 && params.pitchMax > 0 && !(params.pitchMin == 1 && params.pitchMax == 1);
-    const float pitch = drawPitch ? Range(params.pitchMin, params.pitchMax) : 1.0f;
-    float volume = sound.volume;
+    const float drawn = drawPitch ? Range(params.pitchMin, params.pitchMax) : 1.0f;
+    const OrvanEngine::Ref<PooledAudioSource> pooled = pool->Get(sound.id);
+    pooled->ResetSource();
+    pooled->SetLifetime(PooledAudioSource::kForever);
+    const float pitch = drawPitch ? drawn : pooled->get_BasePitch();
+    float volume = pooled->get_BaseVolume();
     if (params.volumeFactor > 0)
-        volume = sound.volume * params.volumeFactor;
+        volume = pooled->get_BaseVolume() * params.volumeFactor;
     else if (params.volumeMin > 0 || params.volumeMax > 0)
         volume = Range(params.volumeMin, params.volumeMax);
-    voice->sound = sound.id;
-    voice->group = group;
-    OrvanEngine::AudioSource& source = *voice->source;
-    source.Stop();
-    source.get_transform()->set_localPosition(OrvanEngine::Vector3());
+    pooled->get_gameObject()->SetActive(true);
+    OrvanEngine::AudioSource& source = Deref(pooled->get_Source());
+    const OrvanEngine::Ref<OrvanEngine::Transform> at = pooled->get_CachedTransform();
+    at->set_localPosition(OrvanEngine::Vector3());
     if (params.atPosition)
-        source.get_transform()->set_position(params.position);
-    source.set_clip(clip);
+        at->set_position(params.position);
     source.set_pitch(pitch);
     source.set_volume(std::clamp(volume, 0.0f, 1.0f));
     if (delay > 0)
         source.PlayDelayed(delay);
     else
         source.Play();
+    m_Active.push_back(pooled);
     if (!params.quiet)
         LogPlay(sound.id, group, delay, pitch);
     if (group != 0)
@@ -312,18 +300,19 @@ void AudioController::PlayAtDistance(int32_t group, const OrvanEngine::Vector3& 
 int32_t AudioController::CountPlaying(int32_t id)
 {
     int32_t n = 0;
-    for (const Voice& v : m_Voices)
-        n += v.source && v.sound == id && v.source->get_isPlaying() ? 1 : 0;
+    for (const OrvanEngine::Ref<PooledAudioSource>& s : m_Active)
+        n += s->get_SoundId() == id ? 1 : 0;
     return n;
 }
 
 int32_t AudioController::CountPlayingInGroup(int32_t group)
 {
-    if (group == 0)
-        return 0;
+    // Every member counts, a member listed twice twice.
+    const GameAudioTable::Group* g = group != 0 ? m_Table.FindGroup(group) : nullptr;
     int32_t n = 0;
-    for (const Voice& v : m_Voices)
-        n += v.source && v.group == group && v.source->get_isPlaying() ? 1 : 0;
+    if (g)
+        for (int32_t id : g->sounds)
+            n += CountPlaying(id);
     return n;
 }
 
@@ -370,8 +359,41 @@ OrvanEngine::Ref<OrvanEngine::AudioSource> AudioController::MusicSource(int32_t 
     return source;
 }
 
+void AudioController::ReturnFinished(float deltaTime)
+{
+    // From the last: a removal leaves the rest of the walk in place.
+    for (size_t i = m_Active.size(); i-- > 0;)
+    {
+        const OrvanEngine::Ref<PooledAudioSource> s = m_Active[i];
+        s->Tick(deltaTime);
+        const OrvanEngine::Ref<OrvanEngine::AudioSource>& source = s->get_Source();
+        if (source && source->get_isPlaying() && !s->IsFinished())
+            continue;
+        if (source)
+            source->Stop();
+        m_Active.erase(m_Active.begin() + static_cast<std::ptrdiff_t>(i));
+        m_Pool->Release(s, s->get_SoundId());
+    }
+}
+
+void AudioController::OnApplicationPause(bool paused)
+{
+    // Only a game that has finished starting has a mix to pause.
+    Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
+    if (!app || app->IsStartingUp())
+        return;
+    if (paused)
+    {
+        m_SavedSnapshot = m_Snapshot;
+        TransitionToSnapshot(kPauseSnapshot, 0.0f);
+    }
+    else if (m_SavedSnapshot != 0)
+        TransitionToSnapshot(m_SavedSnapshot, 0.3f);
+}
+
 void AudioController::Update()
 {
+    ReturnFinished(OrvanEngine::Time::get_deltaTime());
     // The setting is the player's; before there is a player the music waits.
     IGameModel* model = ServiceRegistry::get_Game();
     const Player* player = model ? model->get_Player() : nullptr;
@@ -435,9 +457,10 @@ void AudioController::StartFloorMusic(int32_t floorNumber)
 
 void AudioController::StopSounds()
 {
-    for (Voice& v : m_Voices)
-        if (v.source)
-            v.source->Stop();
+    // Given back to the pool by the next update.
+    for (const OrvanEngine::Ref<PooledAudioSource>& s : m_Active)
+        if (s->get_Source())
+            s->get_Source()->Stop();
     // The music is let go too: it fades out rather than cutting off.
     SetMusic(0);
 }
@@ -448,8 +471,12 @@ void AudioController::TransitionToSnapshot(int32_t index, float seconds)
         return;
     m_Snapshot = index;
     const std::string name = index > 0 && static_cast<size_t>(index) < m_Table.snapshots.size() ? m_Table.snapshots[static_cast<size_t>(index)] : std::string();
-    Log("Sounds: snapshot " + std::to_string(index) + (name.empty() ? std::string() : " (" + name + ")"));
+    const float over = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
+    char overText[32] = "";
+    if (over > 0)
+        std::snprintf(overText, sizeof overText, " over %.2f s", static_cast<double>(over));
+    Log("Sounds: snapshot " + std::to_string(index) + (name.empty() ? std::string() : " (" + name + ")") + overText);
     if (m_Mixer && !name.empty())
-        m_Mixer->TransitionToSnapshot(name, std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f);
+        m_Mixer->TransitionToSnapshot(name, over);
 }
 } // namespace Game::Hud

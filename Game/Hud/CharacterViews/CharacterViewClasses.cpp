@@ -62,7 +62,11 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &CombatFeedbackView::OnEnable)
         .Method("OnDisable", &CombatFeedbackView::OnDisable)
         .Method("Update", &CombatFeedbackView::Update);
-    img.Class<AudioController>("Game", "AudioController").Base<MonoBehaviour>().Method("Awake", &AudioController::Awake).Method("Update", &AudioController::Update);
+    img.Class<AudioController>("Game", "AudioController")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &AudioController::Awake)
+        .Method("Update", &AudioController::Update)
+        .Method("OnApplicationPause", &AudioController::OnApplicationPause);
     img.Class<CharacterSoundView>("Game", "CharacterSoundView")
         .Base<MonoBehaviour>()
         .Field("voices", &CharacterSoundView::voices)

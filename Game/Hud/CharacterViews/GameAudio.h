@@ -13,6 +13,7 @@
 
 #include "Game/Base/Json.h"
 #include "Game/Hud/CharacterViews/MusicCrossFade.h"
+#include "Game/Presentation/Audio/AudioSourceFactory.h"
 #include "Game/Presentation/Audio/ShuffleBag.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "ScriptApi/AudioSource.h"
@@ -150,14 +151,22 @@ public:
     static constexpr const char* kTablePath = "Config/GameAudio";
     static constexpr const char* kSourcePrefab = "Prefabs/FightSoundSource";
     static constexpr const char* kMusicPrefab = "Prefabs/MusicSource";
-    static constexpr int kVoices = 16;
+    // At most this many sounds of one id play at once.
+    static constexpr int32_t kMaxPerSound = 24;
+    static constexpr int32_t kPauseSnapshot = 5;
+    using SoundPool = KeyedObjectPool<OrvanEngine::Ref<PooledAudioSource>, int32_t>;
 
     // The service object the set-up stores: a persistent child with the table loaded.
     static OrvanEngine::Ref<AudioController> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     void Awake();
-    // Moves the music's cross-fade on by the frame's unscaled time.
+    // Gives finished sounds back to the pool and moves the music's cross-fade on by
+    // the frame's unscaled time.
     void Update();
+    // A paused application sounds as snapshot 5; resumed, the one before comes back over 0.3 s.
+    void OnApplicationPause(bool paused);
     void LoadTable(GameAudioTable table);
+    // A clip for a table path, taken instead of loading the path (a table's clips made elsewhere).
+    void UseClip(const std::string& path, OrvanEngine::Ref<OrvanEngine::AudioClip> clip) { m_Clips.emplace_back(path, std::move(clip)); }
     const GameAudioTable& get_Table() const { return m_Table; }
 
     void PlayById(int32_t id, const PlayParams& params) override;
@@ -178,6 +187,7 @@ public:
     void ApplySoundSetting() override {}
     void TransitionToSnapshot(int32_t index, float seconds) override;
     int32_t GetCurrentSnapshot() override { return m_Snapshot; }
+    int32_t get_Snapshot() const { return m_Snapshot; }
     int32_t RangeInt(int32_t min, int32_t max) override;
     float Range(float min, float max) override;
 
@@ -186,25 +196,24 @@ public:
     void PlayById(int32_t id) override { PlayById(id, PlayParams()); }
     std::string PlayedGroupsText() const override;
     int32_t CountPlayedFromGroup(int32_t group) const;
+    // The sounds started and not yet given back, in the order they started.
+    const std::vector<OrvanEngine::Ref<PooledAudioSource>>& get_ActiveSources() const { return m_Active; }
+    // The pool the sounds come from; made with the first play.
+    const std::shared_ptr<SoundPool>& get_Pool() const { return m_Pool; }
+    int32_t get_SavedSnapshot() const { return m_SavedSnapshot; }
 
 private:
-    struct Voice
-    {
-        OrvanEngine::Ref<OrvanEngine::AudioSource> source;
-        int32_t sound = 0;
-        int32_t group = 0;
-    };
-    void FillVoices();
+    SoundPool* Pool();
+    void ReturnFinished(float deltaTime);
     void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
     void LogPlay(int32_t id, int32_t group, float delay, float pitch);
     OrvanEngine::Ref<OrvanEngine::AudioClip> Clip(const std::string& path);
-    Voice* FreeVoice();
     OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
     void StepMusic(bool musicEnabled, float seconds);
 
     GameAudioTable m_Table;
-    std::vector<Voice> m_Voices;
-    size_t m_NextVoice = 0;
+    std::shared_ptr<SoundPool> m_Pool;
+    std::vector<OrvanEngine::Ref<PooledAudioSource>> m_Active;
     std::vector<std::pair<std::string, OrvanEngine::Ref<OrvanEngine::AudioClip>>> m_Clips;
     // One looping source per music track, made when the track first plays.
     std::vector<std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::AudioSource>>> m_MusicSources;
@@ -213,6 +222,7 @@ private:
     std::mt19937 m_Random{98u};
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
+    int32_t m_SavedSnapshot = 0;
     bool m_StepsHeld = false;
     std::vector<int32_t> m_Warned;
     // A bag of each group's sound ids, by group, in the table's order; a group's

@@ -13,6 +13,8 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Resources.h"
@@ -46,6 +48,9 @@ public:
         return []() -> OrvanEngine::Enumerator {
             Log(SoundSetting::StateLine());
             Log("Audio: groups played: " + ScreenSounds::PlayedGroupsText());
+            if (const auto* audio = dynamic_cast<Hud::AudioController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Audio).Get()))
+                Log("Audio: snapshot " + std::to_string(audio->get_Snapshot()) + ", " + std::to_string(audio->get_ActiveSources().size()) +
+                    " sounds playing");
             co_return;
         }();
     }

@@ -1,0 +1,201 @@
+// The audio controller's pool: the pooled source's lifetime and reset, the
+// factory's one object factory per sound id, and the controller's per-sound cap,
+// play parameters, returns and pause snapshot over sources that really play.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Presentation/Audio/AudioSourceFactory.h"
+#include "Game/Presentation/Audio/PooledAudioSource.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/AudioFacingWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Ref;
+
+struct AudioWorld : GameWorld
+{
+    std::unique_ptr<OrvanEngine::scripttest::ScopedTestAudio> audio;
+    Ref<GameObject> root;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        audio = std::make_unique<OrvanEngine::scripttest::ScopedTestAudio>();
+        root = OrvanEngine::New<GameObject>("AudioRoot");
+    }
+    void TearDown() override
+    {
+        Core::ServiceRegistry::ClearAppBootstrap();
+        OrvanEngine::Object::DestroyImmediate(root);
+        audio.reset();
+        GameWorld::TearDown();
+    }
+    // A controller on a table of sound 1 (volume 0.8) and sound 2, both a 0.1 s clip.
+    Ref<Hud::AudioController> Controller()
+    {
+        Hud::GameAudioTable table;
+        std::string reason;
+        EXPECT_TRUE(Hud::GameAudioTable::Parse(R"({"sounds":[{"id":1,"clip":"Audio/A.sound","volume":0.8},{"id":2,"clip":"Audio/B.sound"}],
+            "groups":[{"id":5,"sounds":[1,2,1]}]})",
+                                              table, reason))
+            << reason;
+        Ref<Hud::AudioController> c = root->AddComponent<Hud::AudioController>();
+        c->UseClip("Audio/A.sound", audio->MakeClip(0.1f));
+        c->UseClip("Audio/B.sound", audio->MakeClip(0.1f));
+        c->LoadTable(std::move(table));
+        return c;
+    }
+};
+
+TEST_F(AudioWorld, APooledSourceFinishesAtItsLifetimeNeverAtMinusOneAndResetsToItsBase)
+{
+    const Ref<PooledAudioSource> s = root->AddComponent<PooledAudioSource>();
+    struct Case
+    {
+        float lifetime;
+        float tick;
+        int ticks;
+        bool finished;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {-1.0f, 1000.0f, 50, false}, {0.5f, 0.25f, 1, false}, {0.5f, 0.25f, 2, true},
+        {0.0f, 0.0f, 0, true},       {0.5f, inf, 3, false},   {0.5f, std::nanf(""), 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        s->ResetSource();
+        s->SetLifetime(c.lifetime);
+        for (int i = 0; i < c.ticks; ++i)
+            s->Tick(c.tick);
+        EXPECT_EQ(s->IsFinished(), c.finished) << c.lifetime << " after " << c.ticks << " x " << c.tick;
+    }
+    // No source: the reset only clears the time.
+    s->ResetSource();
+    EXPECT_EQ(s->get_Elapsed(), 0.0f);
+}
+
+TEST_F(AudioWorld, TheFactoryMakesOneObjectFactoryPerSoundIdAndReusesItForTheNextCreation)
+{
+    int setUps = 0;
+    AudioSourceFactory factory(-1, root->get_transform(), [](int32_t id) { return "Prefabs/None" + std::to_string(id); },
+                               [&setUps](int32_t id, OrvanEngine::AudioSource& source) {
+                                   ++setUps;
+                                   source.set_volume(id == 7 ? 0.5f : 0.25f);
+                                   source.set_pitch(1.5f);
+                               });
+    const Ref<PooledAudioSource> a = factory.Create(7);
+    const Core::GameObjectFactory* first = factory.FactoryOf(7);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Path, "Prefabs/None7");
+    const Ref<PooledAudioSource> b = factory.Create(7);
+    EXPECT_EQ(factory.FactoryOf(7), first) << "a known id reuses its factory";
+    EXPECT_EQ(first->Counter, 2);
+    factory.Create(8);
+    EXPECT_EQ(factory.get_FactoryCount(), 2u);
+    EXPECT_EQ(setUps, 3);
+    EXPECT_EQ(a->get_SoundId(), 7);
+    EXPECT_FALSE(a->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(a->get_BaseVolume(), 0.5f) << "the base is the set-up source's";
+    EXPECT_EQ(a->get_BasePitch(), 1.5f);
+    EXPECT_EQ(a->get_gameObject()->get_transform()->get_parent(), root->get_transform());
+    factory.Recycle(b);
+    EXPECT_FALSE(b->get_gameObject()->get_activeSelf());
+    // An object of another factory is refused, not recycled by a guess.
+    const Ref<PooledAudioSource> stranger = OrvanEngine::New<GameObject>("Stranger")->AddComponent<PooledAudioSource>();
+    stranger->set_SoundId(99);
+    EXPECT_ANY_THROW(factory.Recycle(stranger));
+    OrvanEngine::Object::DestroyImmediate(stranger->get_gameObject());
+}
+
+TEST_F(AudioWorld, AtMost24OfOneSoundPlayUntilAnUpdateGivesOneBack)
+{
+    const Ref<Hud::AudioController> c = Controller();
+    for (int i = 0; i < 30; ++i)
+        c->PlayById(1, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(1), 24);
+    c->PlayById(2, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(2), 1) << "the cap is per sound";
+    EXPECT_EQ(c->CountPlayingInGroup(5), 24 + 1 + 24) << "a member listed twice counts twice";
+    audio->Advance(0.02);
+    c->Update();
+    EXPECT_EQ(c->get_ActiveSources().size(), 25u) << "every sound still plays";
+    c->get_ActiveSources().front()->get_Source()->Stop();
+    c->Update();
+    EXPECT_EQ(c->CountPlaying(1), 23);
+    EXPECT_EQ(c->get_Pool()->CountFree(1), 1);
+    c->PlayById(1, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(1), 24);
+    EXPECT_EQ(c->get_Pool()->CountCreated(1), 24) << "the returned source is taken again";
+    // Past the clip's end every source is given back.
+    audio->Advance(0.5);
+    c->Update();
+    EXPECT_TRUE(c->get_ActiveSources().empty());
+    EXPECT_EQ(c->get_Pool()->CountFree(1), 24);
+}
+
+TEST_F(AudioWorld, PlayParametersScaleTheBaseVolumeAndDrawThePitchOnlyFromTwoPositiveBounds)
+{
+    const Ref<Hud::AudioController> c = Controller();
+    struct Case
+    {
+        Hud::PlayParams params;
+        float volume;
+        bool pitchDrawn;
+    };
+    Hud::PlayParams half;
+    half.volumeFactor = 0.5f;
+    half.volumeMin = 0.1f;
+    half.volumeMax = 0.2f;
+    Hud::PlayParams oneToOne = Hud::PlayParams::Pitch(1, 1);
+    Hud::PlayParams halfToZero = Hud::PlayParams::Pitch(0.5f, 0);
+    Hud::PlayParams drawn = Hud::PlayParams::Pitch(0.5f, 0.6f);
+    const Case cases[] = {{half, 0.4f, false}, {oneToOne, 0.8f, false}, {halfToZero, 0.8f, false}, {drawn, 0.8f, true}};
+    for (const Case& k : cases)
+    {
+        c->PlayById(1, Hud::PlayParams(k.params).Quiet());
+        const Ref<OrvanEngine::AudioSource> source = c->get_ActiveSources().back()->get_Source();
+        EXPECT_FLOAT_EQ(source->get_volume(), k.volume);
+        if (k.pitchDrawn)
+        {
+            EXPECT_GE(source->get_pitch(), 0.5f);
+            EXPECT_LT(source->get_pitch(), 0.6f);
+        }
+        else
+            EXPECT_EQ(source->get_pitch(), 1.0f) << "the base pitch stays";
+    }
+    // A delayed sound counts as playing while it waits.
+    c->PlayById(2, Hud::PlayParams().Delay(0.5f, 0.5f).Quiet());
+    audio->Advance(0.2);
+    c->Update();
+    EXPECT_EQ(c->CountPlaying(2), 1);
+}
+
+TEST_F(AudioWorld, APauseOfAStartedGameSoundsAsSnapshot5AndTheResumeRestoresTheOneBefore)
+{
+    const Ref<Hud::AudioController> c = Controller();
+    c->TransitionToSnapshot(2, 0);
+    c->OnApplicationPause(true);
+    EXPECT_EQ(c->GetCurrentSnapshot(), 2) << "no app bootstrap: no started game";
+    Core::ServiceRegistry::set_AppBootstrap(root->AddComponent<Core::AppBootstrap>());
+    ASSERT_FALSE(Core::ServiceRegistry::get_AppBootstrap()->IsStartingUp());
+    c->OnApplicationPause(true);
+    EXPECT_EQ(c->GetCurrentSnapshot(), 5);
+    EXPECT_EQ(c->get_SavedSnapshot(), 2);
+    c->OnApplicationPause(false);
+    EXPECT_EQ(c->GetCurrentSnapshot(), 2);
+}
+} // namespace
+} // namespace Game::test
