@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Runtime/Animation/Animation.h"
@@ -374,6 +375,82 @@ void AnimationState::RestartEventCursor(bool forward)
     SetCursorState(0);
 }
 
+struct AnimationState::EventWalk
+{
+    AnimationState& state;
+    Animation& owner;
+    InstanceID ownerID;
+    AnimationClip* clip;
+    uint32_t clipChanges;
+    bool forward;
+    float w0;
+    float s0;
+    float origin;
+    double base;
+    bool mirrored;
+    // The cursor the walk started from: events of the same time before it have fired already.
+    int32_t first;
+    FireResult result;
+    bool restart;
+};
+
+bool AnimationState::VisitEvent(void* walk, uint32_t index)
+{
+    auto& w = *static_cast<EventWalk*>(walk);
+    return w.state.FireVisitedEvent(w, index);
+}
+
+// Fires the visited event unless the cursor is past it; false ends the walk, with its result.
+bool AnimationState::FireVisitedEvent(EventWalk& w, uint32_t index)
+{
+    const int32_t k = static_cast<int32_t>(index);
+    if (w.forward ? k < w.first : k > w.first)
+        return true;
+    m_EventCursor = k;
+    // A copy: the handler may edit the clip's events.
+    const AnimationEvent event = w.clip->GetEvents()[index];
+    const float x = event.time;
+    w.owner.FireAnimationEvent(event, this);
+    // The owner (and with it this state) may be gone: touch nothing of it.
+    if (FindObjectByInstanceID(w.ownerID) != &w.owner)
+    {
+        w.result = kFireOwnerGone;
+        return false;
+    }
+    // Removed by the handler: kept allocated until the update ends, but it fires no more.
+    if (!w.owner.HasState(this))
+    {
+        w.result = kFireStop;
+        return false;
+    }
+    if (CursorState() == kCursorSeek)
+    {
+        w.result = kFireStop;
+        if (statestep::Sign(m_EffectiveSpeed) == w.s0 || m_WrappedTime != w.w0)
+            return false;
+        m_Time = w.mirrored ? w.base - (x - w.origin) : w.base + (x - w.origin);
+        m_WrappedTime = x;
+        if (m_EffectiveSpeed == 0)
+            SetCursorState(kCursorPaused);
+        else
+        {
+            SetCursorState(0);
+            m_EventCursor += w.forward ? -1 : 1;
+        }
+        return false;
+    }
+    m_EventCursor += w.forward ? 1 : -1;
+    if (m_EventCursor < 0)
+        return false;
+    // The clip changed or went: the walk starts again from the cursor on what the state holds now.
+    if (m_Clip != w.clip || m_ClipChanges != w.clipChanges)
+    {
+        w.restart = true;
+        return false;
+    }
+    return true;
+}
+
 AnimationState::FireResult AnimationState::FireEvents(bool forward, float target, float origin, double base, bool mirrored, Animation& owner)
 {
     if (!m_Clip)
@@ -405,6 +482,10 @@ AnimationState::FireResult AnimationState::FireEvents(bool forward, float target
         m_EventCursor = found;
         SetCursorState(0);
     }
+    // A target beyond the float range still bounds the range; a NaN one reaches no event.
+    if (std::isnan(target))
+        return kFireContinue;
+    target = std::clamp(target, -FLT_MAX, FLT_MAX);
     for (;;)
     {
         // The clip may be gone or changed after any handler: read it again each time.
@@ -416,33 +497,12 @@ AnimationState::FireResult AnimationState::FireEvents(bool forward, float target
         const float x = events[static_cast<size_t>(m_EventCursor)].time;
         if ((forward && x > target) || (!forward && x < target))
             return kFireContinue;
-        // A copy: the handler may edit the clip's events.
-        const AnimationEvent event = events[static_cast<size_t>(m_EventCursor)];
-        owner.FireAnimationEvent(event, this);
-        // The owner (and with it this state) may be gone: touch nothing of it.
-        if (FindObjectByInstanceID(ownerID) != &owner)
-            return kFireOwnerGone;
-        // Removed by the handler: kept allocated until the update ends, but it fires no more.
-        if (!owner.HasState(this))
-            return kFireStop;
-        if (CursorState() == kCursorSeek)
-        {
-            if (statestep::Sign(m_EffectiveSpeed) == s0 || m_WrappedTime != w0)
-                return kFireStop;
-            m_Time = mirrored ? base - (x - origin) : base + (x - origin);
-            m_WrappedTime = x;
-            if (m_EffectiveSpeed == 0)
-                SetCursorState(kCursorPaused);
-            else
-            {
-                SetCursorState(0);
-                m_EventCursor += forward ? -1 : 1;
-            }
-            return kFireStop;
-        }
-        m_EventCursor += forward ? 1 : -1;
-        if (m_EventCursor < 0)
-            return kFireContinue;
+        // The clip's range from just before the cursor's event (in the walk's direction) to the target.
+        EventWalk walk{*this, owner, ownerID, m_Clip, m_ClipChanges, forward, w0, s0, origin, base, mirrored, m_EventCursor, kFireContinue, false};
+        const float from = std::nextafter(x, forward ? -INFINITY : INFINITY);
+        m_Clip->VisitEventsInRange(from, target, !forward, 0.0f, false, &AnimationState::VisitEvent, &walk);
+        if (!walk.restart)
+            return walk.result;
     }
 }
 
@@ -463,6 +523,7 @@ void AnimationState::EndFinalFrame()
 
 void AnimationState::OnClipChanged(AnimationClip* clip)
 {
+    ++m_ClipChanges;
     if (clip)
     {
         clip->GetRange(m_ClipStart, m_ClipStop);

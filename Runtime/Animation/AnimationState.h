@@ -141,6 +141,10 @@ private:
     // The event cursor at the first event (forward) or the last, for a pass that starts over.
     void RestartEventCursor(bool forward);
     FireResult FireEvents(bool forward, float target, float origin, double base, bool mirrored, Animation& owner);
+    // One walk over the clip's event range from the cursor's event to the target.
+    struct EventWalk;
+    static bool VisitEvent(void* walk, uint32_t index);
+    bool FireVisitedEvent(EventWalk& walk, uint32_t index);
 
     uint32_t m_WrapperHandle = 0;
     std::shared_ptr<LegacyCurveArray> m_Curves;
@@ -156,6 +160,8 @@ private:
     float m_TargetWeight = 0;
     uint32_t m_Flags = 0;
     int32_t m_EventCursor = -1;
+    // Moves on whenever the clip tells the state it changed (its events among what may have).
+    uint32_t m_ClipChanges = 0;
     uint32_t m_DirtyFlags = 0;
     int32_t m_WrapMode = 0;
     int32_t m_BlendMode = 0;

@@ -529,6 +529,25 @@ TEST_F(LegacyAnimation, HandlersThatChangeTheComponentLeaveNoStalePointer)
     EXPECT_EQ(GetLegacyAnimationCount(), 0u);
 }
 
+// A handler that tells the clip it changed (as a script setting its wrap mode does): the walk
+// goes on from the event after the one that fired, and events of one time each fire once.
+TEST_F(LegacyAnimation, AHandlerThatChangesTheClipLetsTheWalkGoOnFromItsCursor)
+{
+    AnimationClip* clip = Add(MakeClip("Loop", 2));
+    clip->GetPositionCurves().push_back(LinearPosition("Child", 0, Vector3f(0, 0, 0), 1, Vector3f(2, 0, 0)));
+    for (const char* name : {"A", "B", "C"})
+        clip->GetEvents().push_back(MakeEvent(name[0] == 'A' ? 0.25f : 0.75f, name));
+    clip->ClipWasModified();
+    m_Animation->Play("Loop", Animation::kPlayReplaceAll);
+    m_Fired.onEvent = [clip] { clip->ClipWasModified(); };
+    Update(0.8);
+    EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A", "B", "C"}));
+    m_Fired.names.clear();
+    Update(1.3);
+    EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
+    m_Fired.onEvent = nullptr;
+}
+
 TEST_F(LegacyAnimation, ADestroyedTargetIsBoundAgainBeforeTheNextSample)
 {
     AnimationClip* clip = Add(MakeClip("Loop", 2));
