@@ -215,6 +215,8 @@ struct Binding
     bool hasRootMotion = false;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
+    // The avatar's constant bound: a replaced one (the human rig points into it) binds anew.
+    const ra::AvatarConstant* avatarConstant = nullptr;
     std::vector<InstanceID> clipIDs;
     std::vector<InstanceID> targets;
     std::vector<uint8_t> channels;
@@ -524,7 +526,8 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     bool sameMuscle = b && b->muscle.size() == state.clips.size();
     for (size_t k = 0; sameMuscle && k < state.clips.size(); ++k)
         sameMuscle = b->muscle[k].clip == MuscleDataOf(state.clips[k]);
-    if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID)
+    if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID &&
+        b->avatarConstant == (avatar ? avatar->GetAvatarConstant() : nullptr))
         return b;
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
@@ -540,6 +543,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     BindHumanRig(*b, avatar, *root);
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
+    b->avatarConstant = avatar ? avatar->GetAvatarConstant() : nullptr;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
     b->muscle.resize(state.clipIDs.size());

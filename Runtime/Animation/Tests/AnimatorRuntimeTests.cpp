@@ -530,6 +530,11 @@ TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRo
     EXPECT_LT(std::fabs(hips.y), 0.5f) << "the hips near the body's centre, not at their rest height 1";
     DestroyGameObjectHierarchy(*nodes[static_cast<size_t>(armNode)]);
     Frame(0.1);
+    // The avatar's constant taken away: the animator binds again and keeps nothing of the human.
+    EXPECT_TRUE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
+    avatar->SetAvatarConstant(nullptr, 0);
+    Frame(0.1);
+    EXPECT_FALSE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
     DestroyObjectChecked(animator);
     animator = nullptr;
 }
