@@ -65,6 +65,9 @@ public:
     void CreateDisplayLink();
     void RepaintDisplayLink();
     void Repaint();
+    // The frames a newly shown game starts with: one unpresented, then a repaint (a later scene of
+    // a -scene-list start runs them too, so it begins as a start at that scene would).
+    void RunFirstFrames();
     void CallbackGfxInited();
     void CallbackPresent();
     void CallbackFramerateChange(int targetFrameRate);

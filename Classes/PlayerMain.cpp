@@ -28,6 +28,7 @@
 #include <execinfo.h>
 #include <string>
 #include <typeinfo>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -70,15 +71,22 @@ namespace
     }
 
     std::string s_ScreenshotPath;
+    // -scene-list: the scenes played one after another, each with the file its last frame goes to.
+    struct ListedScene { std::string scene, png; };
+    std::vector<ListedScene> s_SceneList;
+    unsigned long long s_SceneFrames = 0;
+    bool s_SceneListFailed = false;
     int s_DrawLast = 0;
     unsigned long long s_DrawnRefreshes = 0;
 
     const char kUsage[] =
         "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
-        "                    [-first-scene PATH] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
+        "                    [-first-scene PATH] [-scene-list FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -first-scene PATH  start at this scene of the bundle's list (its path as built, Assets/Scenes/NAME.scene)\n"
+        "  -scene-list FILE   headless, each line SCENE PNG: play each scene of the bundle's list (as -first-scene) for -frames\n"
+        "                     refreshes, write its last frame to PNG, then load the next in its place (one start, many scenes)\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
         "  -fixed-step        with -window: the game's clock moves 1/60 s a refresh, as headless, and the window does not\n"
@@ -106,7 +114,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "first-scene", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
+    const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -251,6 +259,96 @@ namespace
         return false;
     }
 
+    // Reads -scene-list's file: a line a scene, its path as built and the PNG its last frame goes
+    // to, split at the first space; blank lines are skipped. Empty with the reason on error.
+    std::vector<ListedScene> ReadSceneList(const std::string& path, std::string* error)
+    {
+        std::vector<ListedScene> list;
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        if (!f)
+        {
+            *error = "cannot read the scene list " + path;
+            return list;
+        }
+        std::string line;
+        int number = 0;
+        for (int c = std::fgetc(f);; c = std::fgetc(f))
+        {
+            if (c != EOF && c != '\n')
+            {
+                line += static_cast<char>(c);
+                continue;
+            }
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.find_first_not_of(" \t") != std::string::npos)
+            {
+                const size_t space = line.find(' ');
+                if (space == std::string::npos || space == 0 || space + 1 >= line.size())
+                {
+                    *error = path + " line " + std::to_string(number) + ": expected SCENE PNG, not \"" + line + "\"";
+                    list.clear();
+                    break;
+                }
+                list.push_back({line.substr(0, space), line.substr(space + 1)});
+            }
+            line.clear();
+            if (c == EOF)
+                break;
+        }
+        std::fclose(f);
+        if (list.empty() && error->empty())
+            *error = "the scene list " + path + " names no scene";
+        return list;
+    }
+
+    // A series scene's report: what loaded, where its last frame went.
+    void ReportListedScene(size_t index, const std::string& level, const std::string& error)
+    {
+        const ListedScene& s = s_SceneList[index];
+        if (error.empty())
+            std::printf("orvan-player: scene %zu of %zu \"%s\" loaded (%s)\n", index + 1, s_SceneList.size(), level.c_str(), s.scene.c_str());
+        else
+            std::printf("orvan-player: scene %zu of %zu \"%s\" not loaded: %s\n", index + 1, s_SceneList.size(), s.scene.c_str(), error.c_str());
+        std::fflush(stdout);
+    }
+
+    // At the refresh that ends a series scene's frames: its last frame to its file, then the next scene.
+    void SceneListRefresh(uint64_t refresh)
+    {
+        pal::Application& app = pal::Application::Shared();
+        if (refresh == 0)
+        {
+            app.SetRunLength(static_cast<int>(s_SceneFrames * s_SceneList.size()));
+            ReportListedScene(0, PlayerFirstSceneLoaded(), PlayerFirstSceneError());
+            if (!PlayerFirstSceneError().empty())
+            {
+                s_SceneListFailed = true;
+                app.Stop(0);
+            }
+            return;
+        }
+        if (refresh % s_SceneFrames != 0)
+            return;
+        const size_t next = static_cast<size_t>(refresh / s_SceneFrames);
+        if (next >= s_SceneList.size())
+            return;
+        // A threaded device presents on its worker: the frame is there once its commands are done.
+        FinishGfxDeviceCommands();
+        WriteLastFrame(s_SceneList[next - 1].png);
+        std::string level, error;
+        PlayerLoadListedScene(s_SceneList[next].scene, &level, &error);
+        ReportListedScene(next, level, error);
+        if (OrvanAppController* controller = GetAppController(); controller && error.empty())
+            controller->RunFirstFrames();
+        if (!error.empty())
+        {
+            s_SceneListFailed = true;
+            app.Stop(0);
+        }
+    }
+
     // The summary says what happened to the first scene; then the screenshot, if asked for.
     void ReportRun()
     {
@@ -285,6 +383,10 @@ namespace
 
 std::string CheckPlayerCommandLine(int argc, const char* const* argv)
 {
+    // -scene-list writes a frame a scene and draws each scene's every refresh: it names the
+    // scenes and the files itself, headless.
+    bool sceneList = false, framesZero = false;
+    std::string clash;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i] ? argv[i] : "";
@@ -296,6 +398,12 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
             if (i + 1 >= argc)
                 return a + " needs a value";
             const std::string value = argv[++i];
+            if (SameName(name, "scene-list"))
+                sceneList = true;
+            else if (SameName(name, "first-scene") || SameName(name, "screenshot") || SameName(name, "draw-last"))
+                clash = a;
+            if (SameName(name, "frames"))
+                framesZero = WholeNumber(value, 0) == 0;
             if (SameName(name, "frames") && WholeNumber(value, 0) < 0)
                 return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
             if (SameName(name, "draw-last") && WholeNumber(value, 1) < 0)
@@ -308,9 +416,15 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
         }
         if (!IsOneOf(name, kEngineOptions))
             return "unknown option \"" + a + "\"";
+        if (SameName(name, "window"))
+            clash = a;
         while (i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '-')
             ++i;
     }
+    if (sceneList && !clash.empty())
+        return "-scene-list cannot be used with " + clash;
+    if (sceneList && framesZero)
+        return "-scene-list needs -frames of 1 or more (each scene's refreshes)";
     return std::string();
 }
 
@@ -352,6 +466,8 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         pal::SetPresentCapture(true);
     s_DrawLast = DrawLast(argc, argv);
     s_DrawnRefreshes = 0;
+    s_SceneList.clear();
+    s_SceneListFailed = false;
 
     RegisterOrvanAppControllerClass();
     RegisterGameNativeEntryPoints();
@@ -386,13 +502,35 @@ int PlayerMain(int argc, const char* const* argv)
         return 2;
     }
     PlayerProgramSetUp(argc, argv);
+    if (HasCommandLineOption("scene-list"))
+    {
+        std::string error;
+        s_SceneList = ReadSceneList(GetFirstCommandLineValue("scene-list").c_str(), &error);
+        const pal::ShellOptions options = pal::ParseShellOptions(argc, argv);
+        s_SceneFrames = static_cast<unsigned long long>(options.frames);
+        if (error.empty() && s_SceneFrames * s_SceneList.size() > 1000000000ULL)
+            error = "-frames " + std::to_string(s_SceneFrames) + " for " + std::to_string(s_SceneList.size()) + " scenes is over 1000000000 refreshes";
+        if (!error.empty())
+        {
+            std::fprintf(stderr, "orvan-player: %s\n%s", error.c_str(), kUsage);
+            return 2;
+        }
+        SetPlayerFirstSceneChoice(s_SceneList.front().scene);
+        s_ScreenshotPath = s_SceneList.back().png;
+        pal::SetPresentCapture(true);
+        pal::Application::Shared().SetRefreshObserver(&SceneListRefresh);
+    }
     // A script's quit ends the process from inside a frame: the same report then.
     SetPlayerExitReport([](int) { ReportRun(); });
     const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
     SetPlayerExitReport(nullptr);
+    pal::Application::Shared().SetRefreshObserver(nullptr);
+    // A series that stopped early has no last scene's frame to write.
+    if (s_SceneListFailed)
+        s_ScreenshotPath.clear();
     ReportRun();
     // A first scene that did not load fails the run.
-    if (status == 0 && !PlayerFirstSceneError().empty())
+    if (status == 0 && (!PlayerFirstSceneError().empty() || s_SceneListFailed))
         return 1;
     // The game asked to end with a status of its own (a start-up that could not complete).
     if (status == 0 && PlayerExitStatus() != 0)

@@ -222,6 +222,12 @@ namespace
 
 const PresentedFrameFigures& GetLastPresentedFrameFigures() { return s_LastFigures; }
 
+void FinishGfxDeviceCommands()
+{
+    if (GfxDevice* d = Device())
+        d->FinishCommands();
+}
+
 void SetDisplayClearColor(float r, float g, float b, float a)
 {
     s_Clear[0] = r;
@@ -253,7 +259,7 @@ void InstallGfxDevice()
     e.createGfxDevice = &CreateDevice;
     e.destroyGfxDevice = &DestroyDevice;
     e.gpuNotSupportedReason = &GpuNotSupportedReason;
-    e.gfxFinishCommands = [] { if (GfxDevice* d = Device()) d->FinishCommands(); };
+    e.gfxFinishCommands = &FinishGfxDeviceCommands;
     e.gfxBeginFrameStats = [] { if (GfxDevice* d = Device()) d->BeginFrameStats(); };
     e.gfxInvalidateState = [] { if (GfxDevice* d = Device()) d->InvalidateState(); };
 

@@ -8,6 +8,8 @@
 void InstallGfxDevice();
 // The colour each display frame is cleared to before anything draws (RGBA, 0..1).
 void SetDisplayClearColor(float r, float g, float b, float a);
+// Waits until the device has carried out every command given so far (a threaded device's present too).
+void FinishGfxDeviceCommands();
 
 // What the device counted for the last presented frame: draw calls as the renderers asked
 // for them (each object a dynamic batch merged counts), batches as the device drew them.

@@ -21,6 +21,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
         {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-fixed-step", "-screenshot", "f.png"},
         {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
         {"-first-scene", "Assets/Scenes/Boot.scene", "-bundle", "b"},
+        {"-scene-list", "scenes.txt", "-frames", "4", "-scenario", "s.json", "-batchmode"},
         {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
         // Engine switches ignore case and take the values up to the next option.
@@ -67,6 +68,13 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         {{"-screen-width", "18446744073709551617"}, "-screen-width takes a number of pixels from 1 to 8192, not \"18446744073709551617\""},
         {{"-screen-height", ""}, "-screen-height takes a number of pixels from 1 to 8192, not \"\""},
         {{"-screen-width"}, "-screen-width needs a value"},
+        // A scene series names its scenes and frame files itself, draws every refresh, headless.
+        {{"-scene-list", "l.txt", "-first-scene", "Assets/Scenes/A.scene"}, "-scene-list cannot be used with -first-scene"},
+        {{"-screenshot", "f.png", "-scene-list", "l.txt"}, "-scene-list cannot be used with -screenshot"},
+        {{"-scene-list", "l.txt", "-draw-last", "1"}, "-scene-list cannot be used with -draw-last"},
+        {{"-window", "-scene-list", "l.txt"}, "-scene-list cannot be used with -window"},
+        {{"-scene-list", "l.txt", "-frames", "0"}, "-scene-list needs -frames of 1 or more (each scene's refreshes)"},
+        {{"-scene-list"}, "-scene-list needs a value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Check(c.args), c.reason) << c.args[0];

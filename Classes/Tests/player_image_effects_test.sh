@@ -21,7 +21,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches grain screen_triangles crease motion_camera motion_tiled motion_single motion_accumulation motion_accumulation_soft dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth occlusion8_depth occlusion26_depth occlusion_half_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 # Every run is a scene of its own (ImageEffects_RUN) in one of two bundles: a forward camera renders in HDR only without
 # multisampling, the lowest quality level; the "_default" runs keep the default level (multisampled, low range,
-# anisotropic filtering forced onto authored textures). Each run starts at its scene (-first-scene).
+# anisotropic filtering forced onto authored textures).
 for tree in low default; do
   cp -r "$assets" "$work/$tree" || exit 2
   "$python" - "$work/$tree" "$tree" $runs <<'PY' || exit 2
@@ -36,7 +36,7 @@ json.dump(managers, open(path, "w"), indent=1)
 PY
 done
 for run in $runs; do
-  mkdir -p "$work/$run/home" || exit 2
+  mkdir -p "$work/$run" || exit 2
   case $run in *_default) tree=default ;; *) tree=low ;; esac
   "$python" - "$work/$tree" "$run" <<'PY' || exit 2
 import json, sys
@@ -212,10 +212,17 @@ for tree in low default; do
   "$databuild" --assets "$work/$tree" --out "$work/bundle-$tree" > "$work/build-$tree.log" 2>&1 ||
     { cat "$work/build-$tree.log"; echo "the data builder failed ($tree)"; exit 1; }
 done
-low=0 default=0
+# A start a bundle: each scene draws its four frames, then the next is loaded in its place.
+low=0 default=0 low_runs="" default_runs=""
 for run in $runs; do
-  case $run in *_default) tree=default index=$default default=$((default + 1)) ;; *) tree=low index=$low low=$((low + 1)) ;; esac
-  draw_bundle_scene_run "$run" "$work/bundle-$tree" "Assets/Scenes/ImageEffects_$run.scene" "level$index"
+  case $run in
+    *_default) default_runs="$default_runs $run Assets/Scenes/ImageEffects_$run.scene level$default" default=$((default + 1)) ;;
+    *) low_runs="$low_runs $run Assets/Scenes/ImageEffects_$run.scene level$low" low=$((low + 1)) ;;
+  esac
+done
+draw_bundle_scene_series low "$work/bundle-low" $low_runs
+draw_bundle_scene_series default "$work/bundle-default" $default_runs
+for run in $runs; do
   if grep -q "has been disabled\|Missing shader\|is not supported" "$work/$run/out"; then echo "the effect did not run ($run)"; exit 1; fi
 done
 "$python" - "$(dirname "$0")" "$work" $runs <<'PY' || exit 1

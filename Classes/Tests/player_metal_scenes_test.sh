@@ -13,6 +13,7 @@ player=$1 work=$2 databuild=$3 assets=$4 skip=${5:-}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
 . "$(dirname "$0")/screen_size.sh"
+. "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 2
@@ -24,7 +25,7 @@ for file in "$assets"/Scenes/*.scene.json; do
   case " $skip " in *" $name "*) echo "$name: skipped"; continue ;; esac
   names="$names $name"
 done
-# One bundle lists every scene; each run starts at its own (-first-scene) and must say so.
+# One bundle lists every scene; each is played in its turn and must say it loaded.
 cp -r "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" $names <<'PY' || exit 2
 import json, sys
@@ -35,34 +36,62 @@ managers["BuildSettings"]["scenes"] = ["Assets/Scenes/%s.scene" % n for n in nam
 json.dump(managers, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+# A start a device for every scene but those named below, loaded one after another in the bundle's
+# order (-scene-list): each draws its six frames, then the next is loaded in its place. The
+# output is split by scene for the checks of its own frames. On the virtual clock a frame commits
+# the GI step it queued, so a loaded machine draws the same frames.
+# Started on their own: scenes that leave something behind a scene change would keep (the webcam's
+# authorization window, the game's objects kept across loads, the sandbox's status bar).
+alone="AuthorizationSample Boot Dungeon Floor1 UiSandbox"
+series="" starts=""
+for name in $names; do
+  case " $alone " in *" $name "*) starts="$starts $name" ;; *) series="$series $name" ;; esac
+done
+starts="series $starts"
+for how in gles metal; do
+  for start in $starts; do
+    if [ "$start" = series ]; then members=$series; else members=$start; fi
+    : > "$work/$how-$start.list"
+    parts=""
+    for name in $members; do
+      mkdir -p "$work/$name" || exit 2
+      echo "Assets/Scenes/$name.scene $work/$name/$how.png" >> "$work/$how-$start.list"
+      parts="$parts $work/$name/$how.out"
+    done
+    out="$work/$how-$start.out" size=$(echo $members | wc -w)
+    rm -rf "$work/home-$how-$start" && mkdir -p "$work/home-$how-$start"
+    if [ "$how" = metal ]; then
+      ORVAN_HOME="$work/home-$how-$start" ORVAN_METAL_STAND_IN=gles timeout $((150 + 20 * size)) "$player" -bundle "$work/bundle" -scene-list "$work/$how-$start.list" $screen_args -frames 6 > "$out" 2>&1
+    else
+      ORVAN_HOME="$work/home-$how-$start" timeout $((100 + 20 * size)) "$player" -bundle "$work/bundle" -scene-list "$work/$how-$start.list" $screen_args -frames 6 > "$out" 2>&1
+    fi
+    status=$?
+    [ "$status" -eq 0 ] || { cat "$out"; echo "$how-$start: exit status $status, expected 0"; fail=1; }
+    split_scene_series "$out" $parts
+    if [ "$how" = metal ]; then
+      grep -qF 'Initializing Metal device caps' "$out" || { echo "$start: the stand-in's run did not select Metal"; fail=1; }
+    else
+      grep -qF 'Initializing Metal device caps' "$out" && { echo "$start: the run without the stand-in selected Metal"; fail=1; }
+    fi
+  done
+done
+count=0
 for name in $names; do
   scene="Assets/Scenes/$name.scene" level="level$count"
   count=$((count + 1))
   dir="$work/$name"
-  mkdir -p "$dir"
-  # One pair a scene: on the virtual clock a frame commits the GI step it queued, so a
-  # loaded machine draws the same frames. (A one-pass loop: a failed run leaves it early.)
+  # A one-pass loop: a scene whose run failed leaves it before its frames are compared.
   for pair in once; do
     ok=1
     for how in gles metal; do
       out="$dir/$how.out" png="$dir/$how.png"
-      rm -rf "$dir/home-$how" && mkdir -p "$dir/home-$how"
-      if [ "$how" = metal ]; then
-        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/bundle" -first-scene "$scene" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
-      else
-        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$work/bundle" -first-scene "$scene" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
-      fi
-      status=$?
-      [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; ok=0; }
-      grep -qF "first scene \"$level\" loaded ($scene)" "$out" || { echo "$name/$how: $scene was not the scene loaded"; fail=1; ok=0; }
-      grep -qF "$(frame_line "$png")" "$out" || { echo "$name/$how: no frame written"; fail=1; ok=0; }
-      grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; ok=0; }
+      grep -qE "scene [0-9]+ of [0-9]+ \"$level\" loaded \($scene\)" "$out" 2>/dev/null || { echo "$name/$how: $scene was not the scene loaded"; fail=1; ok=0; }
+      grep -qF "$(frame_line "$png")" "$out" 2>/dev/null || { echo "$name/$how: no frame written"; fail=1; ok=0; }
+      grep -F "OpenGLES error" "$out" 2>/dev/null && { echo "$name/$how: a GL error"; fail=1; ok=0; }
       # A scene found by another build index than its own would miss its lighting data.
-      grep -F "Failed opening GI file" "$out" && { echo "$name/$how: the scene's GI data was not found"; fail=1; ok=0; }
+      grep -F "Failed opening GI file" "$out" 2>/dev/null && { echo "$name/$how: the scene's GI data was not found"; fail=1; ok=0; }
     done
     [ "$ok" -eq 1 ] || break
-    grep -qF 'Initializing Metal device caps' "$dir/metal.out" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
-    grep -qF 'Initializing Metal device caps' "$dir/gles.out" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
     grep -F 'Metal rule broken' "$dir/metal.out" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
     if "$python" - "$here" "$dir/gles.png" "$dir/metal.png" "$name" <<'PY'
 import sys

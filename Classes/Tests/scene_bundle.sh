@@ -42,3 +42,48 @@ draw_bundle_scene_run() {
   grep -qF "first scene \"$4\" loaded ($3)" "$work/$1/out" || { echo "$3 was not the scene loaded ($1)"; exit 1; }
   grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$1/frame.png" "$work/$1/out" || { echo "no frame written ($1)"; exit 1; }
 }
+
+# The same for several scenes of one bundle in one start (-scene-list: each scene plays its four
+# frames, then the next is loaded in its place). Each run RUN, of scene SCENE with level file LEVEL,
+# gets "$work/RUN/frame.png" and its part of the output in "$work/RUN/out" (split_scene_series),
+# checked as above; the start's whole output is "$work/LABEL.out".
+#   draw_bundle_scene_series LABEL BUNDLE RUN SCENE LEVEL [RUN SCENE LEVEL]...
+draw_bundle_scene_series() {
+  series_label=$1 series_bundle=$2; shift 2
+  series_list="$work/$series_label.list" series_out="$work/$series_label.out"
+  : > "$series_list"
+  series_runs="" series_files="" series_count=0
+  while [ $# -ge 3 ]; do
+    mkdir -p "$work/$1" || exit 2
+    echo "$2 $work/$1/frame.png" >> "$series_list"
+    series_runs="$series_runs $1:$2:$3" series_files="$series_files $work/$1/out"
+    series_count=$((series_count + 1))
+    shift 3
+  done
+  mkdir -p "$work/$series_label-home" || exit 2
+  ORVAN_HOME="$work/$series_label-home" timeout $((100 + 10 * series_count)) "$player" -bundle "$series_bundle" -scene-list "$series_list" \
+    ${screen_args:-} -frames 4 > "$series_out" 2>&1
+  status=$?
+  split_scene_series "$series_out" $series_files
+  [ "$status" -eq 0 ] || { cat "$series_out"; echo "exit status $status, expected 0 ($series_label)"; exit 1; }
+  series_index=0
+  for series_run in $series_runs; do
+    series_index=$((series_index + 1))
+    run=${series_run%%:*} rest=${series_run#*:}
+    scene=${rest%%:*} level=${rest#*:}
+    grep -qF "scene $series_index of $series_count \"$level\" loaded ($scene)" "$work/$run/out" ||
+      { cat "$work/$run/out"; echo "$scene was not the scene loaded ($run)"; exit 1; }
+    grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$run/frame.png" "$work/$run/out" ||
+      { echo "no frame written ($run)"; exit 1; }
+  done
+}
+
+# Splits the output OUT of a -scene-list start into one FILE a scene, in the list's order: a
+# scene's part ends with the line of its frame written (its load comes after the frame before),
+# and the last scene's takes the rest.
+#   split_scene_series OUT FILE...
+split_scene_series() {
+  split_out=$1; shift
+  awk -v files="$*" 'BEGIN { n = split(files, f, " "); k = 1 }
+    { print > f[k] } /^orvan-player: last frame \(.*\) written to / && k < n { close(f[k]); k++ }' "$split_out"
+}

@@ -161,14 +161,19 @@ void OrvanAppController::ShowGameUI()
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView.get());
+    GetShellFlags().applicationReady = true;
+    RunFirstFrames();
+    pal::SetViewAnimationsEnabled(true);
+}
+
+void OrvanAppController::RunFirstFrames()
+{
     ShellFlags& f = GetShellFlags();
-    f.applicationReady = true;
     f.skipPresent = true;
     if (!PlayerIsPaused())
         PerformFrame();
     f.skipPresent = false;
     Repaint();
-    pal::SetViewAnimationsEnabled(true);
 }
 
 void OrvanAppController::OrientInterface(int o)

@@ -275,6 +275,10 @@ namespace pal
         frames = 0;
         while (!m_Stopping && (m_Options.frames == 0 || frames < static_cast<uint64_t>(m_Options.frames)))
         {
+            if (m_RefreshObserver)
+                m_RefreshObserver(frames);
+            if (m_Stopping)
+                break;
             RunScenarioFrame(frames);
             if (m_Stopping)
                 break;
@@ -761,6 +765,7 @@ namespace pal
         m_Touches.clear();
         m_OpenedURLs.clear();
         m_Scenario.reset();
+        m_RefreshObserver = nullptr;
         GameControllers::DisconnectAll();
         HardwareKeys::Reset();
         SimulatedMotion::Reset();

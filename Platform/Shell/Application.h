@@ -122,6 +122,11 @@ namespace pal
         // A line the program logged on the main thread: the scenario's steps that wait
         // for a line holding their "after" text count their frames from this refresh.
         void NoteLogLine(const std::string& line);
+        // Called at the start of every refresh Run fires, with its number from 0, before the
+        // scenario's steps of that refresh (the player's scene series); empty for none.
+        void SetRefreshObserver(std::function<void(uint64_t refresh)> observer) { m_RefreshObserver = std::move(observer); }
+        // Stops the run after this many refreshes instead of -frames (0: until the program quits).
+        void SetRunLength(int refreshes) { m_Options.frames = refreshes < 0 ? 0 : refreshes; }
 
         ApplicationDelegate* Delegate() const { return m_Delegate.get(); }
         ApplicationState State() const { return m_State; }
@@ -208,6 +213,7 @@ namespace pal
         ApplicationState m_State = kAppNotRunning;
         bool m_Stopping = false;
         uint64_t m_RefreshesRun = 0;
+        std::function<void(uint64_t)> m_RefreshObserver;
         int m_ExitStatus = 0;
         bool m_IgnoringInteraction = false;
         bool m_IdleTimerDisabled = false;

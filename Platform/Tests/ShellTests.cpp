@@ -277,6 +277,37 @@ TEST_F(ApplicationTest, ScenarioFileDrivesLifecycleAndTouches)
     EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "began 3,4 all=1 phase=0", "ended 3,4 all=1 phase=3", "resign", "terminate"}));
 }
 
+// The refresh observer sees each refresh before its scenario steps; a run length it sets
+// ends the run there, and a Stop from it ends the run before that refresh runs.
+TEST_F(ApplicationTest, TheRefreshObserverSeesEachRefreshFirstAndMaySetTheRunsLength)
+{
+    Application& app = Application::Shared();
+    struct Case { int stopAt; std::vector<std::string> events; };
+    for (const Case& c : {Case{-1, {"launch", "active", "refresh 0", "refresh 1", "refresh 2", "resign", "refresh 3", "refresh 4", "terminate"}},
+                          Case{3, {"launch", "active", "refresh 0", "refresh 1", "refresh 2", "resign", "refresh 3"}}})
+    {
+        app.Reset();
+        events.clear();
+        WriteText(home / "s.json", R"({"events": [{"frame": 2, "do": "resignActive"}]})");
+        ShellOptions o;
+        o.bundle = home.Path();
+        o.scenario = home / "s.json";
+        o.frames = 100;
+        ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+        app.SetRefreshObserver([&](uint64_t refresh) {
+            events.push_back("refresh " + std::to_string(refresh));
+            if (refresh == 0)
+                app.SetRunLength(5);
+            if (static_cast<int>(refresh) == c.stopAt)
+                app.Stop(0);
+        });
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(events, c.events) << c.stopAt;
+        EXPECT_EQ(app.RefreshesRun(), c.stopAt < 0 ? 5u : 3u) << c.stopAt;
+    }
+    app.Reset();
+}
+
 // A step with "after" counts its frames from the refresh that logged a line holding that
 // text; one whose line never comes never runs, and an "after" that is not a text drops the step.
 TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)

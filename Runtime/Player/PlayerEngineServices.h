@@ -42,6 +42,8 @@ struct PlayerEngineServices
     // reason, when the level file could not be loaded.
     bool (*loadScene)(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, bool async, void** operation,
                       std::string* error) = nullptr;
+    // The same in load mode 0 (the loaded scenes go), synchronously: a later scene of the run.
+    bool (*loadSceneSingle)(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, std::string* error) = nullptr;
     const char* (*firstScenePath)() = nullptr;                            // absent: none
     // The build settings' index of a scene path, -1 when the list has no such scene (absent: none listed).
     int (*buildSceneIndex)(const char* scenePath) = nullptr;

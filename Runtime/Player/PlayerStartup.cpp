@@ -60,6 +60,7 @@ namespace
     std::string s_ApplicationFolder;
     std::string s_FirstSceneLoaded;
     std::string s_FirstScenePath;
+    std::string s_FirstSceneChoice;
     std::string s_FirstSceneError;
     AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
     PlayerEngineServices s_StartupServices;
@@ -447,7 +448,7 @@ void* LoadFirstLevel(bool async)
     // one bundle then serves runs of each of its scenes.
     std::string levelFile = kFirstLevelFile, sharedAssetsFile = kFirstSharedAssetsFile;
     int buildIndex = 0;
-    const core::string chosen = GetFirstCommandLineValue("first-scene");
+    const core::string chosen = !s_FirstSceneChoice.empty() ? core::string(s_FirstSceneChoice.c_str()) : GetFirstCommandLineValue("first-scene");
     if (!chosen.empty())
     {
         s_FirstScenePath = chosen.c_str();
@@ -470,6 +471,37 @@ void* LoadFirstLevel(bool async)
     else
         s_FirstSceneError = error.empty() ? std::string("the level file could not be loaded") : error;
     return operation;
+}
+
+void SetPlayerFirstSceneChoice(const std::string& path) { s_FirstSceneChoice = path; }
+
+bool PlayerLoadListedScene(const std::string& path, std::string* level, std::string* error)
+{
+    level->clear();
+    const int index = s_StartupServices.buildSceneIndex ? s_StartupServices.buildSceneIndex(path.c_str()) : -1;
+    if (index < 0)
+    {
+        *error = "the build settings list no scene " + path;
+        return false;
+    }
+    if (!s_StartupServices.loadSceneSingle)
+    {
+        *error = "this build has no scene loader";
+        return false;
+    }
+    // Each scene starts on a clock at 0, as it would as the first scene of a start.
+    if (s_StartupServices.timeResetForPlay)
+        s_StartupServices.timeResetForPlay();
+    const std::string levelFile = "level" + std::to_string(index);
+    const std::string sharedAssetsFile = "sharedassets" + std::to_string(index) + ".assets";
+    if (!s_StartupServices.loadSceneSingle(path.c_str(), levelFile.c_str(), sharedAssetsFile.c_str(), index, error))
+    {
+        if (error->empty())
+            *error = "the level file could not be loaded";
+        return false;
+    }
+    *level = levelFile;
+    return true;
 }
 
 void PlayerAfterSceneLoad()

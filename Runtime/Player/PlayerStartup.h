@@ -23,6 +23,11 @@ void PlayerLoadApplication();
 void* PlayerLoadFirstScene();
 void* LoadFirstLevel(bool async);
 void PlayerAfterSceneLoad();
+// The first scene's path in the build list over -first-scene's (empty: the command line decides).
+void SetPlayerFirstSceneChoice(const std::string& path);
+// Loads the build list's scene PATH in place of the loaded ones (a single load, its clock reset
+// as for a first scene): a series of scenes in one start. Its level file in LEVEL; false with the reason.
+bool PlayerLoadListedScene(const std::string& path, std::string* level, std::string* error);
 void UnloadUnusedAssets();
 
 // On quit or termination.

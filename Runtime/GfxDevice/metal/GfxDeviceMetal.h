@@ -199,7 +199,8 @@ public:
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     bool IsReadyToRender() const override { return true; }
     bool IsValidState() override { return true; }
-    void FinishCommands() override {}
+    // Every committed buffer has run, its completion handlers too (a frame read back at its present).
+    void FinishCommands() override { m_MetalDevice->WaitUntilIdle(); }
     void RecreateDeviceState() override {}
     void* GetNativeGfxDevice() override { return m_MetalDevice.Get(); }
     int QueryIntState() override { return 0; }

@@ -19,7 +19,8 @@ namespace
 // The first scene goes through the scene manager and the loading thread like
 // every later one; the data folder is the current folder, so a reference from
 // the level file to "sharedassets0.assets" finds the copy loaded here.
-bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, bool async, void** operation, std::string* error)
+bool LoadSceneInMode(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, SceneLoadMode mode, bool async,
+                     void** operation, std::string* error)
 {
     *operation = nullptr;
     if (!GetPersistentManagerPtr())
@@ -61,10 +62,10 @@ bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedA
     if (async)
     {
         RuntimeScene* scene = nullptr;
-        *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneFirst, false, &scene);
+        *operation = scenes.LoadSceneAsync(scenePath, levelPath, sharedAssetsPath, buildIndex, mode, false, &scene);
         return loaded;
     }
-    scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneFirst);
+    scenes.LoadScene(scenePath, levelPath, sharedAssetsPath, buildIndex, mode);
     // Objects read from damaged data were repaired or left out: the scene ran, but not as it was built.
     const uint32_t damaged = GetPersistentManager().GetReadErrorCount(levelPath) - damagedBefore;
     if (loaded && damaged != 0)
@@ -73,6 +74,17 @@ bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedA
         loaded = false;
     }
     return loaded;
+}
+
+bool LoadScene(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, bool async, void** operation, std::string* error)
+{
+    return LoadSceneInMode(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneFirst, async, operation, error);
+}
+
+bool LoadSceneSingle(const char* scenePath, const char* levelPath, const char* sharedAssetsPath, int buildIndex, std::string* error)
+{
+    void* operation = nullptr;
+    return LoadSceneInMode(scenePath, levelPath, sharedAssetsPath, buildIndex, kLoadSceneSingle, false, &operation, error);
 }
 
 // Scenes of an earlier run in this process are gone; the run starts in an empty scene.
@@ -122,6 +134,8 @@ void InstallPlayerDataServices()
         return;
     if (!e.loadScene)
         e.loadScene = &LoadScene;
+    if (!e.loadSceneSingle)
+        e.loadSceneSingle = &LoadSceneSingle;
     if (!e.clearLoadedScenes)
         e.clearLoadedScenes = &ClearLoadedScenes;
     if (!e.timeResetForPlay)
