@@ -5,7 +5,9 @@
 # needs 5 shards by the balance's default table); a tap on the cell (its point
 # from the prefabs' anchors) shows it in detail without selecting it, and
 # tesseract reads "WOLF" in the details and, in the first perk row (from the Perks
-# anchors and the menu's five equal rows), "Attacks 10.0% faster". A wolf recruited at level 1 and not yet
+# anchors and the menu's five equal rows), "Attacks 10.0% faster"; the details' picture
+# shows the wolf's own model (its colour, not that of the ranger, the hero of the same
+# number), lit by the menu's light. A wolf recruited at level 1 and not yet
 # seen: the cell carries the new marker; a tap selects it (event 105) and marks it
 # seen, and the stored save then holds the selection and the seen flag; the clear
 # button takes the selection back (stored as -1) and leaves the wolf on screen.
@@ -58,13 +60,15 @@ perks = inside(details, anchors(child(child(c64, "Details"), "Perks")))
 row = inside(perks, ((0, 1 - 0.2 * 2), (1, 1 - 0.2 * 1)))
 perk_row = child(child(child(c64, "Details"), "Perks"), "Perk")
 (tmin, tmax) = inside(row, anchors(child(perk_row, "Text")))
+(vmin, vmax) = inside(details, anchors(child(child(c64, "Details"), "Preview")))
 with open(work + "/points", "w") as out:
     out.write("%.2f %.2f\n" % (cx / 2, cy / 2))
     out.write("%.2f %.2f\n" % ((kmin[0] + kmax[0]) / 2 * W / 2, (1 - (kmin[1] + kmax[1]) / 2) * H / 2))
     out.write("%d %d %d %d\n" % (nmin[0] * W, (1 - nmax[1]) * H, nmax[0] * W, (1 - nmin[1]) * H))
     out.write("%d %d %d %d\n" % (tmin[0] * W, (1 - tmax[1]) * H, tmax[0] * W, (1 - tmin[1]) * H))
+    out.write("%d %d %d %d\n" % (round(vmin[0] * W), round((1 - vmax[1]) * H), round(vmax[0] * W), round((1 - vmin[1]) * H)))
 PY
-{ read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; } < "$work/points"
+{ read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; read vx0 vy0 vx1 vy1; } < "$work/points"
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
 
 # A wolf with shards only: shown by the tap, not selected.
@@ -73,10 +77,11 @@ printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/show.json"
 run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 520 -draw-last 10 -scenario "$work/show.json" -console "later 60 heroes roster" \
   -console "later 200 menu state" -console "later 380 menu state" -screenshot "$work/shown.png"
 got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr '\n' '|')
-want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\
-Menus: top 9 content 64 busy false|"
+want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: the preview shows wolf (view kind 2, model Characters/wolf)|\
+Roster details: WOLF level 0 progress 3 / 5|Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the shards run: $got"; echo "expected:       $want"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$px0" "$py0" "$px1" "$py1" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$px0" "$py0" "$px1" "$py1" "$vx0" "$vy0" "$vx1" "$vy1" "$assets" <<'PY' || fail=1
+import json, math
 import os
 import sys
 sys.path.insert(0, sys.argv[2])
@@ -88,6 +93,33 @@ for name, at in (("name", 3), ("perk", 7)):
         out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
         for y in range(y0, y1):
             out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# The details' picture: the wolf's own model (its material's colour), not the model of the
+# hero that shares its number 2 (the ranger's colour); its tops lit by the menu's light,
+# 0.4 + 0.6 N.L with L the diagonal (1, 1, 1) turned by (14.8, 233.5, 0) degrees.
+def colour(name):
+    return json.load(open(sys.argv[15] + "/Resources/Materials/" + name + ".material"))["properties"]["_Color"][:3]
+wolf, ranger = colour("Wolf"), colour("Ranger")
+ax, ay = math.radians(14.8), math.radians(233.5)
+lx, ly, lz = 1.0, math.cos(ax) - math.sin(ax), math.sin(ax) + math.cos(ax)
+lx, lz = lx * math.cos(ay) + lz * math.sin(ay), -lx * math.sin(ay) + lz * math.cos(ay)
+top = 0.4 + 0.6 * ly / math.sqrt(lx * lx + ly * ly + lz * lz)
+def factor(p, c):
+    f = [p[k] / (255 * c[k]) for k in range(3)]
+    return f[0] if max(f) - min(f) < 0.03 and f[0] > 0.3 else None
+vx0, vy0, vx1, vy1 = (int(v) for v in sys.argv[11:15])
+of_wolf, of_ranger, tops = 0, 0, 0
+for y in range(vy0 + 1, vy1 - 1):
+    for x in range(vx0 + 1, vx1 - 1):
+        p = rows[y][x * bpp:x * bpp + 3]
+        f = factor(p, wolf)
+        if f is not None:
+            of_wolf += 1
+            tops += abs(f - top) < 0.02
+        of_ranger += factor(p, ranger) is not None
+print("the details' picture (%d, %d)-(%d, %d): %d pixels of the wolf's colour (%d lit as its tops, %.3f), %d of the ranger's" %
+      (vx0, vy0, vx1, vy1, of_wolf, tops, top, of_ranger))
+if of_wolf < 300 or tops < 20 or of_ranger > 5:
+    print("the details' picture does not show the wolf's own model lit by the menu's light"); sys.exit(1)
 PY
 tesseract "$work/name.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "WOLF" "$work/ocr.txt" || { echo "OCR of the details' name:"; cat "$work/ocr.txt"; fail=1; }

@@ -19,7 +19,10 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Menus/PreviewSubject.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -302,6 +305,7 @@ void CharacterSelectMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObj
 
 void CharacterSelectMenu::OnClosed()
 {
+    HidePreview();
     ReleaseCells();
     Subscribe(false);
 }
@@ -470,7 +474,12 @@ void CharacterSelectMenu::RefreshDetails()
     RosterSetActive(NotFullMarker, progress.Progress < 1);
     RosterSetActive(FullMarker, progress.Progress >= 1);
     if (prototype)
+    {
         RefreshPerkRows(*prototype, owned, owned ? card->level : 0);
+        ShowPreview(*prototype);
+    }
+    else
+        HidePreview();
     Log("Roster details: " + RosterName(m_ShownKey) + " level " + std::to_string(owned ? card->level : 0) + " progress " + progress.ProgressText);
 }
 
@@ -503,6 +512,52 @@ void CharacterSelectMenu::RefreshPerkRows(const CharacterPrototype& prototype, b
     }
 }
 
+void CharacterSelectMenu::ShowPreview(const CharacterPrototype& prototype)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || !manager->get_CharacterPreview() || !PreviewImage)
+        return;
+    manager->ShowPrototypePreview(prototype);
+    const OrvanEngine::Ref<PreviewSubject>& subject = manager->get_PrototypePreviewSubject();
+    const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview();
+    camera->set_Subject(subject);
+    CharacterView& view = Deref(Deref(subject).get_CharacterView());
+    view.get_gameObject()->SetActive(true);
+    view.SetVisible(true);
+    Deref(camera->get_Camera()).set_enabled(true);
+    PreviewImage->set_texture(camera->get_Texture());
+    // The square picture keeps its shape: the strip shows its middle band.
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(PreviewImage->get_transform());
+    const OrvanEngine::Rect r = rect ? rect->get_rect() : OrvanEngine::Rect(0, 0, 1, 1);
+    if (r.width > 0 && r.height > 0)
+    {
+        const float aspect = r.width / r.height;
+        PreviewImage->set_uvRect(aspect >= 1 ? OrvanEngine::Rect(0, (1 - 1 / aspect) / 2, 1, 1 / aspect) : OrvanEngine::Rect((1 - aspect) / 2, 0, aspect, 1));
+    }
+    PreviewImage->set_enabled(true);
+    m_PreviewShown = true;
+    Log("Roster details: the preview shows " + prototype.Id + " (view kind " + std::to_string(view.get_Kind()) + ", model " + view.get_ModelKey() + ")");
+}
+
+void CharacterSelectMenu::HidePreview()
+{
+    if (!m_PreviewShown)
+        return;
+    m_PreviewShown = false;
+    if (PreviewImage)
+        PreviewImage->set_enabled(false);
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview();
+    // Only while the camera still draws this screen's subject: another screen may have taken it.
+    if (camera && camera->get_Subject() == manager->get_PrototypePreviewSubject() && camera->get_Camera())
+        camera->get_Camera()->set_enabled(false);
+    if (const OrvanEngine::Ref<PreviewSubject>& subject = manager->get_PrototypePreviewSubject())
+        if (subject->get_CharacterView())
+            subject->get_CharacterView()->get_gameObject()->SetActive(false);
+}
+
 void CharacterSelectMenu::OnClearSelectionClicked()
 {
     Player& player = RosterPlayer();
@@ -519,6 +574,7 @@ void CharacterSelectMenu::OnCloseDetailsClicked()
     if (m_ShownKey.empty())
         return;
     RosterSetActive(DetailsPanel, false);
+    HidePreview();
     m_ShownKey.clear();
     Refresh();
 }

@@ -16,6 +16,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -119,6 +120,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseDetailsButton;
     OrvanEngine::Ref<OrvanEngine::GameObject> PerkTemplate;
     OrvanEngine::Ref<OrvanEngine::RectTransform> PerkParent;
+    // The shown character's model, drawn by the menu's preview camera.
+    OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -172,6 +175,9 @@ private:
     void RefreshDetails();
     void RefreshClearButton();
     void RefreshPerkRows(const CharacterPrototype& prototype, bool owned, int32_t level);
+    // The prototype's own model in the manager's prototype subject, the camera on it; off again.
+    void ShowPreview(const CharacterPrototype& prototype);
+    void HidePreview();
     void Subscribe(bool on);
     void OnShardsAdded(Player*, const std::string&, bool) { RebuildList(); }
     void OnSelectionChanged(Player*, UpgradeCard*) { Refresh(); }
@@ -182,5 +188,6 @@ private:
     // The character shown in detail (empty: none); it survives closing.
     std::string m_ShownKey;
     bool m_Subscribed = false;
+    bool m_PreviewShown = false;
 };
 } // namespace Game

@@ -29,6 +29,14 @@ std::string CharacterViewPool::ModelKeyOf(int32_t kind)
     return std::string();
 }
 
+std::string CharacterViewPool::ModelKeyOf(const CharacterPrototype& prototype)
+{
+    if (!IsNullOrEmpty(prototype.AssetNames[0]))
+        return SceneViewManager::kModelFolder + *prototype.AssetNames[0];
+    // Never another prototype's by the number: a companion shares its number with a hero.
+    return prototype.Id.empty() ? std::string() : SceneViewManager::kModelFolder + prototype.Id;
+}
+
 OrvanEngine::Ref<OrvanEngine::GameObject> CharacterViewPool::PrefabOf(const std::string& key)
 {
     for (const auto& [cachedKey, prefab] : m_Prefabs)

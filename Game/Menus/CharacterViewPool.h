@@ -14,6 +14,8 @@
 
 namespace Game
 {
+class CharacterPrototype;
+
 class CharacterViewPool
 {
 public:
@@ -30,6 +32,9 @@ public:
 
     // "Characters/<name>" of the kind's prototype; empty when there is none.
     static std::string ModelKeyOf(int32_t kind);
+    // A prototype's own model: its first asset, or, for one without (a companion), the model
+    // named by its id; empty for a prototype without an id.
+    static std::string ModelKeyOf(const CharacterPrototype& prototype);
 
     int32_t get_Capacity() const { return m_Capacity; }
     int32_t get_CachedPrefabCount() const { return static_cast<int32_t>(m_Prefabs.size()); }

@@ -9,6 +9,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -127,10 +128,12 @@ bool MenuManager::ReplacePreviewView(OrvanEngine::Ref<CharacterView>& view, int3
 }
 
 void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
-                              const char* name)
+                              const char* name, const std::string& modelKey)
 {
-    // A character of the same number but another model needs a view of its own.
-    if (character && slot && slot->get_Kind() == kind && slot->get_ModelKey() != SceneViewManager::ModelKey(*character))
+    // A character (or prototype) of the same number but another model needs a view of its own.
+    const bool keyed = character != nullptr || !modelKey.empty();
+    const std::string key = character ? SceneViewManager::ModelKey(*character) : modelKey;
+    if (keyed && slot && slot->get_Kind() == kind && slot->get_ModelKey() != key)
         slot->set_Kind(-1);
     if (!ReplacePreviewView(slot, kind))
     {
@@ -140,7 +143,7 @@ void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const Orvan
         return;
     }
     // A character's own model: another prototype may share its number.
-    const OrvanEngine::Ref<CharacterView> view = Deref(m_CharacterViewPool.get()).Get(kind, character ? SceneViewManager::ModelKey(*character) : std::string());
+    const OrvanEngine::Ref<CharacterView> view = Deref(m_CharacterViewPool.get()).Get(kind, key);
     const OrvanEngine::Ref<OrvanEngine::Transform> t = view->get_transform();
     view->get_gameObject()->set_name(name);
     t->SetParent(get_transform(), true);
@@ -163,6 +166,11 @@ void MenuManager::ShowCharacterPreview(Character* character)
 }
 
 void MenuManager::ShowPrototypePreview(int32_t kind) { ShowPreview(m_PrototypeView, m_PrototypePreviewSubject, kind, nullptr, kPrototypeViewName); }
+
+void MenuManager::ShowPrototypePreview(const CharacterPrototype& prototype)
+{
+    ShowPreview(m_PrototypeView, m_PrototypePreviewSubject, prototype.Index, nullptr, kPrototypeViewName, CharacterViewPool::ModelKeyOf(prototype));
+}
 
 void MenuManager::ShowAvatarPreview() { ShowPreview(m_AvatarView, m_AvatarPreviewSubject, kAvatarKind, nullptr, kAvatarViewName); }
 

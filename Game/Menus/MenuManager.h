@@ -29,6 +29,7 @@ class Character;
 class CharacterView;
 class CharacterViewPool;
 class CharacterPreviewCamera;
+class CharacterPrototype;
 
 class MenuManager : public OrvanEngine::MonoBehaviour
 {
@@ -103,6 +104,9 @@ public:
     // required); the others are unbound.
     void ShowCharacterPreview(Character* character);
     void ShowPrototypePreview(int32_t kind);
+    // A prototype's own model: a companion shares its number with a hero, so a slot showing
+    // another model of the same number gets a new view.
+    void ShowPrototypePreview(const CharacterPrototype& prototype);
     void ShowAvatarPreview();
     // Releases the avatar's view and destroys it (an avatar view is required).
     void ClearAvatarPreview();
@@ -159,8 +163,9 @@ private:
     static bool ScreenFaderIsFading();
     // A window opened over another is drawn and touched over it, whatever order its
     // prefab gives its canvas; the order it had comes back when it closes.
+    // The model by its key when given (a character's own, or a prototype's), else by the kind.
     void ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
-                     const char* name);
+                     const char* name, const std::string& modelKey = std::string());
     void LiftOver(const OrvanEngine::Ref<CanvasMenuBase>& window, const OrvanEngine::Ref<CanvasMenuBase>& below);
     void RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window);
 

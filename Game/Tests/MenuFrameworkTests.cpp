@@ -898,6 +898,53 @@ TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFir
     ServiceRegistry::Clear(GameService::CharacterPrototypes);
 }
 
+// A companion shares its number with a hero: the prototype's preview is keyed by its own model,
+// so the hero's view is not kept for the companion (nor the companion's for the hero).
+TEST_F(MenuWorld, APrototypesPreviewTellsACompanionFromTheHeroOfItsNumber)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_ranger","DisplayName":"ranger","Kind":"Hero","Category":"Hero","Index":2})");
+    prototypes->LoadJson(R"({"Id":"wolf","DisplayName":"wolf","Kind":"Fighter","Category":"Companion","Index":2})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    CharacterPrototype& ranger = *prototypes->Items().TryGet("hero_ranger")->get();
+    ranger.AssetNames[0] = std::string("ranger");
+    const CharacterPrototype& wolf = *prototypes->Items().TryGet("wolf")->get();
+    EXPECT_EQ(CharacterViewPool::ModelKeyOf(ranger), "Characters/ranger");
+    EXPECT_EQ(CharacterViewPool::ModelKeyOf(wolf), "Characters/wolf") << "its own, never the ranger's by the number";
+    EXPECT_EQ(CharacterViewPool::ModelKeyOf(2), "Characters/ranger");
+
+    struct Step
+    {
+        const char* what;
+        const CharacterPrototype* prototype; // none: by the number 2
+        bool keeps;
+        const char* model;
+    };
+    const Step steps[] = {
+        {"the wolf", &wolf, false, "Characters/wolf"},
+        {"the wolf again", &wolf, true, "Characters/wolf"},
+        {"the ranger, same number", &ranger, false, "Characters/ranger"},
+        {"by the number: the view of the number stays", nullptr, true, "Characters/ranger"},
+        {"the wolf after the ranger", &wolf, false, "Characters/wolf"},
+    };
+    ScriptLogCapture log;
+    Ref<CharacterView> before;
+    for (const Step& step : steps)
+    {
+        if (step.prototype)
+            manager->ShowPrototypePreview(*step.prototype);
+        else
+            manager->ShowPrototypePreview(2);
+        const Ref<CharacterView> view = manager->get_PrototypeView();
+        ASSERT_TRUE(view) << step.what;
+        EXPECT_EQ(view == before, step.keeps) << step.what;
+        EXPECT_EQ(view->get_Kind(), 2) << step.what;
+        EXPECT_EQ(view->get_ModelKey(), step.model) << step.what;
+        EXPECT_EQ(manager->get_PrototypePreviewSubject()->get_CharacterView(), view) << step.what;
+        before = view;
+    }
+}
+
 TEST_F(MenuWorld, ThePreviewLightDirectionIsTheUnitDiagonalTurnedByTheMaterialsAngles)
 {
     // Worked out by hand: a turn of 14.8 degrees about x, then 233.5 about y.
