@@ -56,16 +56,20 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 
 fail=0
+# Nothing reads the frames: each run draws only its last. Run 1 ends 10 frames after the report's
+# answer is logged (600 at most); the others run 600 frames, time for a post the report should not make.
+echo '{"events": [{"after": "Hardware statistics: the report was", "frame": 10, "do": "terminate"}]}' > "$work/answered.json"
 run() {
   n=$1 home=$2; shift 2
-  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -frames 600 "$@" > "$work/out$n" 2>&1
+  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -frames 600 -draw-last 1 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; tail -5 "$work/out$n"; fail=1; }
   check_run_errors "$n"
 }
 posts() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$work/posts.json"; }
 
-run 1 "$work/home"
+run 1 "$work/home" -scenario "$work/answered.json"
+grep -qF "Hardware statistics: the report was delivered" "$work/out1" || { echo "run 1: the report's answer was not logged"; fail=1; }
 python3 - "$work/posts.json" "$salt" <<'PY' || { echo "run 1: the report"; fail=1; }
 import hashlib, json, sys, urllib.parse
 posts, salt = json.load(open(sys.argv[1])), sys.argv[2]
@@ -94,10 +98,12 @@ grep -q '"StatsDone"' "$work/home/Library/Preferences/"*.json || { echo "run 1: 
 
 run 2 "$work/home"
 [ "$(posts)" = 1 ] || { echo "run 2: a second start posted a report"; fail=1; }
+grep -F "Hardware statistics:" "$work/out2" && { echo "run 2: a report was answered"; fail=1; }
 
 mkdir -p "$work/home-batch"
 run 3 "$work/home-batch" -batchmode
 [ "$(posts)" = 1 ] || { echo "run 3: a batch-mode run posted a report"; fail=1; }
+grep -F "Hardware statistics:" "$work/out3" && { echo "run 3: a report was answered"; fail=1; }
 if grep -qs '"StatsDone"' "$work/home-batch/Library/Preferences/"*.json; then echo "run 3: a batch-mode run wrote StatsDone"; fail=1; fi
 [ "$fail" -eq 0 ] && echo "the hardware statistics report: posted once, checked, and not again"
 exit $fail

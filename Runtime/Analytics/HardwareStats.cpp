@@ -7,6 +7,7 @@
 #include "Runtime/Analytics/AnalyticsBuildSettings.h"
 #include "Runtime/Analytics/ConnectPlatform.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/GUID.h"
@@ -225,6 +226,21 @@ void PostHardwareStats(HardwareStatsState* state)
     if (state->request)
         state->request->Release();
     state->request = poster(url, body, headers);
+    state->answerTold = false;
+}
+
+void CheckHardwareStatsAnswer(HardwareStatsState* state)
+{
+    if (!state || !state->request || state->answerTold || !state->request->IsDone())
+        return;
+    // The report is never retried: its answer is only told, so a run can wait for it.
+    std::string error;
+    if (state->request->GetError(&error))
+        LogString(("Hardware statistics: the report was not delivered: " + error).c_str());
+    else
+        LogString("Hardware statistics: the report was delivered");
+    // The request stays to the end: a download's destruction mid-run may wait for its transfer thread.
+    state->answerTold = true;
 }
 
 HardwareStatsState* HardwareStatsState::Create()

@@ -48,7 +48,8 @@ constexpr const char* kHardwareStatsPath = "/HWStats.cgi";
 
 struct HardwareStatsState
 {
-    WWW* request = nullptr;   // owned reference; never polled
+    WWW* request = nullptr;   // owned reference, released with the state
+    bool answerTold = false;  // the request's answer is in the log
 
     static HardwareStatsState* Create();   // registers the report at graphics initialisation
     static void Release();
@@ -57,6 +58,10 @@ struct HardwareStatsState
 
 // Builds and posts the report when it is due (see the rules in the source).
 void PostHardwareStats(HardwareStatsState* state);
+
+// Once the report's post is done: one log line, "Hardware statistics: the report was delivered"
+// or "... was not delivered: ERROR". Each frame (nothing while none is out or once told).
+void CheckHardwareStatsAnswer(HardwareStatsState* state);
 
 // The web request the report goes out with; tests replace it to read the post.
 using HardwareStatsPoster = WWW* (*)(const std::string& url, const std::string& body, const WWWHeaderMap& headers);

@@ -44,6 +44,12 @@ bool AnalyticsCloudUserId(std::string* id)
     return true;
 }
 
+// The services' handlers, then the hardware report's answer.
+void AnalyticsFrameStart()
+{
+    CloudWebServicesManager::FrameHook();
+    OrvanEngine::Connect::CheckHardwareStatsAnswer(OrvanEngine::Connect::HardwareStatsState::Get());
+}
 void CreateHardwareStatsState() { OrvanEngine::Connect::HardwareStatsState::Create(); }
 void ReleaseHardwareStatsState() { OrvanEngine::Connect::HardwareStatsState::Release(); }
 } // namespace
@@ -63,7 +69,7 @@ void InstallAnalyticsEngineServices()
     // The connect settings and the cloud web services come with the global managers; the
     // services' handlers are updated at every frame's start.
     AddAnalyticsModuleClasses();
-    GetPlayerLoopHooks().Set(CloudWebServicesManager::kFrameStartHookSlot, &CloudWebServicesManager::FrameHook);
+    GetPlayerLoopHooks().Set(CloudWebServicesManager::kFrameStartHookSlot, &AnalyticsFrameStart);
     EngineCallbacks& callbacks = GetEngineCallbacks();
     if (!callbacks.initializeModules.IsRegistered(&CreateHardwareStatsState))
         callbacks.initializeModules.Register(&CreateHardwareStatsState);

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -280,4 +281,64 @@ TEST_F(HardwareStatsPost, StaysQuietWhenNotDue)
     OrvanEngine::Connect::PostHardwareStats(&state);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].body.find("&projectId="), std::string::npos);
+}
+
+namespace
+{
+// A post whose answer the case decides; its destruction is seen.
+class ScriptedPost : public WWW
+{
+public:
+    explicit ScriptedPost(bool* gone) : WWW("http://127.0.0.1:9/HWStats.cgi"), m_Gone(gone) {}
+    ~ScriptedPost() override { *m_Gone = true; }
+    bool IsDone() override { return done; }
+    bool GetError(std::string* text) const override
+    {
+        *text = error;
+        return !error.empty();
+    }
+    std::vector<uint8_t> CopyData() const override { return {}; }
+    size_t GetSize() const override { return 0; }
+    std::string GetResponseHeaders() const override { return std::string(); }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+    float GetUploadProgress() const override { return 1.0f; }
+    void Cancel() override {}
+    void WaitUntilDone() override {}
+    bool done = false;
+    std::string error;
+
+private:
+    bool* m_Gone;
+};
+} // namespace
+
+// The answer is told once, as it came; the request stays with the state until it goes.
+TEST_F(HardwareStatsPost, TellsTheReportsAnswerOnceItIsDone)
+{
+    struct Case
+    {
+        const char* error;
+        const char* line;
+    };
+    for (const Case& c : {Case{"", "Hardware statistics: the report was delivered"},
+                          Case{"Connection refused", "Hardware statistics: the report was not delivered: Connection refused"}})
+    {
+        bool gone = false;
+        OrvanEngine::Connect::HardwareStatsState state;
+        ScriptedPost* post = new ScriptedPost(&gone);
+        state.request = post;
+        post->error = c.error;
+        LogCapture log;
+        OrvanEngine::Connect::CheckHardwareStatsAnswer(&state);
+        EXPECT_EQ(state.request, post) << c.line;
+        EXPECT_TRUE(log.ExpectNothing()) << c.line;
+        post->done = true;
+        OrvanEngine::Connect::CheckHardwareStatsAnswer(&state);
+        OrvanEngine::Connect::CheckHardwareStatsAnswer(&state);
+        EXPECT_TRUE(log.ExpectMessages({c.line}));
+        EXPECT_FALSE(gone) << c.line;
+        post->Release();
+        EXPECT_TRUE(gone) << c.line;
+    }
+    OrvanEngine::Connect::CheckHardwareStatsAnswer(nullptr);
 }
