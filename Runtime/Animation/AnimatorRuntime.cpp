@@ -215,8 +215,10 @@ struct Binding
     bool hasRootMotion = false;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
-    // The avatar's constant bound: a replaced one (the human rig points into it) binds anew.
+    // The avatar's constant bound and its change count: a replaced or altered one (the human
+    // rig points into it) binds anew, even at the old one's address.
     const ra::AvatarConstant* avatarConstant = nullptr;
+    uint32_t avatarChanges = 0;
     std::vector<InstanceID> clipIDs;
     std::vector<InstanceID> targets;
     std::vector<uint8_t> channels;
@@ -527,7 +529,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     for (size_t k = 0; sameMuscle && k < state.clips.size(); ++k)
         sameMuscle = b->muscle[k].clip == MuscleDataOf(state.clips[k]);
     if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID &&
-        b->avatarConstant == (avatar ? avatar->GetAvatarConstant() : nullptr))
+        b->avatarConstant == (avatar ? avatar->GetAvatarConstant() : nullptr) && b->avatarChanges == (avatar ? avatar->GetConstantChanges() : 0))
         return b;
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
@@ -544,6 +546,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
     b->avatarConstant = avatar ? avatar->GetAvatarConstant() : nullptr;
+    b->avatarChanges = avatar ? avatar->GetConstantChanges() : 0;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
     b->muscle.resize(state.clipIDs.size());

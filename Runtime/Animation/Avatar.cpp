@@ -81,12 +81,14 @@ void Avatar::SetAvatarConstant(rozezaz::animation::AvatarConstant* constant, uin
 {
     m_Avatar = constant;
     m_AvatarSize = blobSize;
+    ++m_ConstantChanges;
 }
 
 void Avatar::DropConstant()
 {
     m_Avatar = nullptr;
     m_Allocator.Release();
+    ++m_ConstantChanges;
 }
 
 template <class TransferFunction>
@@ -128,7 +130,10 @@ void Avatar::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TOS, "m_TOS");
         transfer.SetBlobAllocator(previous);
         if constexpr (TransferFunction::kIsReading)
+        {
+            ++m_ConstantChanges;
             ValidateAfterRead(guard.GetFault());
+        }
     }
 }
 
@@ -158,6 +163,7 @@ void Avatar::ValidateAfterRead(const core::string& fault)
                                   .c_str(),
                               GetInstanceID());
             m_Avatar->m_Human = nullptr;
+            ++m_ConstantChanges;
         }
     }
 }

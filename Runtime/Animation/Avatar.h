@@ -20,6 +20,9 @@ public:
     bool IsHuman() const { return m_Avatar && m_Avatar->isHuman(); }
     const TOSMap& GetTOS() const { return m_TOS; }
     uint32_t GetAvatarSize() const { return m_AvatarSize; }
+    // Moves on whenever the constant is set, read, dropped or loses its human: users that
+    // point into it compare this, since a new constant may take the old one's address.
+    uint32_t GetConstantChanges() const { return m_ConstantChanges; }
     UserList& GetUserList() { return m_UserList; }
     rozezaz::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
 
@@ -45,6 +48,7 @@ private:
     rozezaz::animation::AvatarConstant* m_Avatar = nullptr;
     TOSMap m_TOS;
     uint32_t m_AvatarSize = 0;
+    uint32_t m_ConstantChanges = 0;
     UserList m_UserList{this};
 };
 

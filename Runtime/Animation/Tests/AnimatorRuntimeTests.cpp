@@ -530,7 +530,17 @@ TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRo
     EXPECT_LT(std::fabs(hips.y), 0.5f) << "the hips near the body's centre, not at their rest height 1";
     DestroyGameObjectHierarchy(*nodes[static_cast<size_t>(armNode)]);
     Frame(0.1);
-    // The avatar's constant taken away: the animator binds again and keeps nothing of the human.
+    // The same constant set again without its human (as a read that finds a bone missing
+    // leaves it): the address is unchanged, yet the animator binds again and keeps no human.
+    EXPECT_TRUE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
+    constant->m_Human = nullptr;
+    avatar->SetAvatarConstant(constant, 0);
+    Frame(0.1);
+    EXPECT_FALSE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
+    // The human back, then the constant taken away: the animator binds again each time.
+    constant->m_Human = m.human;
+    avatar->SetAvatarConstant(constant, 0);
+    Frame(0.1);
     EXPECT_TRUE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
     avatar->SetAvatarConstant(nullptr, 0);
     Frame(0.1);
