@@ -379,11 +379,18 @@ PY
     # viewports to their background colours; a black or half-drawn frame fails at one of the points.
     # On a tall screen the boot scene's canvas keeps its content 530 pixels up from the bottom: the rows above it.
     scenes=$(dirname "$6")
+    # The sample game covers its first frames with its loading view and then offers a floor in
+    # a window: its shot is taken once the view has faded out, with a console line (never
+    # reached) that keeps the floor's window away.
     shot_run() {
       sw=$1 sh=$2; shift 2
       above=$sh
       [ "$sh" -gt "$sw" ] && above=$((sh - 560))
-      run -frames 12 "$@" -screenshot "$work/frame.png"
+      if [ "$scene" -eq 1 ]; then
+        run -frames 100 -console "later 1000 menu state" "$@" -screenshot "$work/frame.png"
+      else
+        run -frames 12 "$@" -screenshot "$work/frame.png"
+      fi
       expect_status 0
       expect "orvan-player: last frame (${sw}x${sh}) written to $work/frame.png"
       # A PNG of the screen's size: signature, then the header's width and height.

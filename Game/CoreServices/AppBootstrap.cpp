@@ -267,6 +267,12 @@ bool AppBootstrap::IsRestartable()
     return floor && *floor != 0;
 }
 
+void AppBootstrap::HideLoadingView()
+{
+    if (m_LoadingView)
+        m_LoadingView->Hide();
+}
+
 void AppBootstrap::ShowProgress(float value)
 {
     CurrentLoadingView().SetProgress(value);

@@ -90,6 +90,7 @@ public:
     // services' launch event, each removing an earlier subscription first, so
     // that repeated calls leave one each.
     void OnStartupComplete() override;
+    void HideLoadingView() override;
     void RefreshTables(FloorState* floor);
     // The core hub's back request becomes the menu side's back key.
     void ForwardBackRequest();

@@ -45,10 +45,7 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &TamperProofClock::Start)
         .Method("OnApplicationPause", &TamperProofClock::OnApplicationPause)
         .Method("OnApplicationQuit", &TamperProofClock::OnApplicationQuit);
-    img.Class<Ui::CanvasFader>("Ui", "CanvasFader").Base<MonoBehaviour>();
     img.Class<AnimatedSlider>("Ui", "AnimatedSlider").Base<MonoBehaviour>().Field("easing", &AnimatedSlider::easing);
-    img.Class<Ui::TextLabel>("Ui", "TextLabel").Base<MonoBehaviour>();
-    img.Class<Ui::ColourGraphic>("Ui", "ColourGraphic").Base<MonoBehaviour>();
     img.Class<ChoiceListRow>("Core", "ChoiceListRow")
         .Base<MonoBehaviour>()
         .Field("Background", &ChoiceListRow::Background)

@@ -39,6 +39,8 @@ public:
     virtual bool IsRestartable() { return false; }
     // Whether a start-up (first or after a restart) is running.
     virtual bool IsStartingUp() const { return false; }
+    // Fades the loading view out (at once when it is not shown).
+    virtual void HideLoadingView() {}
 };
 
 // A component seen through one of its interfaces, held weakly: it lives with its

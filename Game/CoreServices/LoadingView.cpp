@@ -5,6 +5,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Config/UiStyle.h"
@@ -12,21 +13,6 @@
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/TypedLookups.h"
-
-namespace Game::Ui
-{
-OrvanEngine::Enumerator CanvasFader::FadeTo(float target, float duration)
-{
-    const float from = Alpha;
-    for (float t = 0.0f; t < duration;)
-    {
-        co_yield nullptr;
-        t += OrvanEngine::Time::get_deltaTime();
-        Alpha = from + (target - from) * std::min(1.0f, duration > 0.0f ? t / duration : 1.0f);
-    }
-    Alpha = target;
-}
-} // namespace Game::Ui
 
 namespace Game::Core
 {
@@ -70,9 +56,9 @@ void ChoiceList::Show(const std::vector<ChoiceEntry>& entries)
         ChoiceListRow& row = Deref(Rows[i]);
         row.get_gameObject()->SetActive(true);
         Deref(row.Background).set_color(i % 2 == 0 ? UiStyle::EvenRowColor : UiStyle::OddRowColor);
-        Deref(row.Text1).set_text(entries[i].Text2);
-        Deref(row.Text2).set_text(entries[i].Text1);
-        Deref(row.Text3).set_text(entries[i].Text3);
+        Deref(row.Text1).set_text(OrvanEngine::String::New(entries[i].Text2));
+        Deref(row.Text2).set_text(OrvanEngine::String::New(entries[i].Text1));
+        Deref(row.Text3).set_text(OrvanEngine::String::New(entries[i].Text3));
         row.Identifier = entries[i].Identifier;
     }
     for (size_t i = shown; i < Rows.size(); ++i)
@@ -90,7 +76,7 @@ void LoadingView::Start()
         return;
     const OrvanEngine::Ref<OrvanEngine::String>& key = (*TipKeys)[GameRandom::RangeInt(0, TipKeys->Length())];
     const std::string tip = LocalizedText::Get(key ? key->ToUTF8() : std::string());
-    Deref(TipText).set_text(tip);
+    Deref(TipText).set_text(OrvanEngine::String::New(tip));
     Log("Loading view: the tip \"" + tip + "\"");
 }
 
@@ -116,6 +102,7 @@ void LoadingView::Hide()
         SetVisible(false);
         return;
     }
+    Log("Loading view: fading out at progress " + ToText(Deref(ProgressBar).get_Value()));
     m_Fade = StartCoroutine(FadeRoutine(false, 2.0f * kFadeTiming));
 }
 
@@ -135,17 +122,22 @@ void LoadingView::SetVisible(bool visible)
         sheets.UnloadSheet(kSheetName, false);
 }
 
-void LoadingView::SetProgress(float value) { Deref(ProgressBar).AnimateTo(std::nullopt, nullptr, value, kProgressSeconds, 0.0f); }
+void LoadingView::SetProgress(float value)
+{
+    // Told only when the bar gets there: a newer step takes over a move under way.
+    Deref(ProgressBar).AnimateTo(std::nullopt, [value](const OrvanEngine::Ref<AnimatedSlider>&) { Log("Loading view: the bar rests at " + ToText(value)); },
+                                 value, kProgressSeconds, 0.0f);
+}
 
 OrvanEngine::Enumerator LoadingView::FadeRoutine(bool show, float duration)
 {
     if (show && SheetManaged() && !Ui::ServiceRegistry::get_SpriteCache()->IsSheetLoaded(kSheetName))
         Ui::ServiceRegistry::get_SpriteCache()->LoadSheet(kSheetName);
-    Ui::CanvasFader& fader = Deref(Fader);
-    // The fade's routine is held by its coroutine: the step's own handle goes
-    // before the wait, so a stopped fade releases only what it still holds.
-    OrvanEngine::Ref<OrvanEngine::Coroutine> fade = StartCoroutine(show ? fader.FadeIn(duration) : fader.FadeOut(duration));
-    co_yield fade;
+    CanvasFader& fader = Deref(Fader);
+    // The fader runs the fade on itself, in real time; no handle when it ended at once.
+    OrvanEngine::Ref<OrvanEngine::Coroutine> fade = show ? fader.FadeIn(duration, 0.0f) : fader.FadeOut(duration, 0.0f);
+    if (fade)
+        co_yield fade;
     m_Fade = nullptr;
     if (!show)
         get_gameObject()->SetActive(false);

@@ -8,23 +8,25 @@
 #include <vector>
 
 #include "Game/Base/Text.h"
-#include "Game/CoreServices/LoadingWidgets.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/CoreServices/StartupSeams.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game::Core
 {
 class ChoiceListRow : public OrvanEngine::MonoBehaviour
 {
 public:
-    OrvanEngine::Ref<Ui::ColourGraphic> Background;
-    OrvanEngine::Ref<Ui::TextLabel> Text1;
-    OrvanEngine::Ref<Ui::TextLabel> Text2;
-    OrvanEngine::Ref<Ui::TextLabel> Text3;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Text1;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Text2;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Text3;
     std::string Identifier;
     // The button: the most recently awakened list's selection becomes this row's entry.
     void OnClick();
@@ -56,12 +58,12 @@ public:
     static constexpr float kFadeTiming = 0.25f;
     static constexpr float kProgressSeconds = 0.4f;
 
-    OrvanEngine::Ref<Ui::CanvasFader> Fader;
+    OrvanEngine::Ref<CanvasFader> Fader;
     OrvanEngine::Ref<OrvanEngine::GameObject> ChoicePanel;
     OrvanEngine::Ref<ChoiceList> Choices;
     OrvanEngine::Ref<OrvanEngine::Behaviour> Blocker;
     OrvanEngine::Ref<AnimatedSlider> ProgressBar;
-    OrvanEngine::Ref<Ui::TextLabel> TipText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TipText;
     // Localisation keys of the tips, one drawn at start; set in the prefab.
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>> TipKeys;
 

@@ -8,6 +8,7 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Screens/Widgets/UnscaledSpinner.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -46,6 +47,11 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Key", &LocalizedLabel::Key)
         .Method("OnEnable", &LocalizedLabel::OnEnable)
         .Method("OnDisable", &LocalizedLabel::OnDisable);
+    img.Class<UnscaledSpinner>("Game", "UnscaledSpinner")
+        .Base<MonoBehaviour>()
+        .Field("Speed", &UnscaledSpinner::Speed)
+        .Method("Start", &UnscaledSpinner::Start)
+        .Method("Update", &UnscaledSpinner::Update);
     img.Class<FlyingIconTarget>("Game", "FlyingIconTarget").Base<MonoBehaviour>();
     img.Class<PlayerStatusBar>("Game", "PlayerStatusBar")
         .Base<MonoBehaviour>()

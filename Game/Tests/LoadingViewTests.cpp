@@ -14,10 +14,14 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game::test
 {
@@ -60,8 +64,9 @@ struct LoadingViews : GameWorld
         // The view as its prefab holds it: fader, bar, a choice panel with a row template.
         root = OrvanEngine::New<EngineObject>("LoadingView");
         view = root->AddComponent<Core::LoadingView>();
-        view->Fader = root->AddComponent<Ui::CanvasFader>();
         root->AddComponent<OrvanEngine::RectTransform>();
+        root->AddComponent<OrvanEngine::CanvasGroup>();
+        view->Fader = root->AddComponent<CanvasFader>();
         root->AddComponent<OrvanEngine::UI::Slider>();
         view->ProgressBar = root->AddComponent<AnimatedSlider>();
         Ref<EngineObject> panel = OrvanEngine::New<EngineObject>("ChoicePanel");
@@ -70,10 +75,10 @@ struct LoadingViews : GameWorld
         Ref<EngineObject> row = OrvanEngine::New<EngineObject>("Row");
         row->get_transform()->SetParent(panel->get_transform());
         Ref<Core::ChoiceListRow> r = row->AddComponent<Core::ChoiceListRow>();
-        r->Background = row->AddComponent<Ui::ColourGraphic>();
-        r->Text1 = row->AddComponent<Ui::TextLabel>();
-        r->Text2 = row->AddComponent<Ui::TextLabel>();
-        r->Text3 = row->AddComponent<Ui::TextLabel>();
+        r->Background = row->AddComponent<OrvanEngine::UI::Image>();
+        r->Text1 = Label(row, "Name");
+        r->Text2 = Label(row, "Title");
+        r->Text3 = Label(row, "Detail");
         // The list wakes with its panel, once its fields are set.
         Ref<EngineObject> listObject = OrvanEngine::New<EngineObject>("List");
         listObject->SetActive(false);
@@ -91,6 +96,14 @@ struct LoadingViews : GameWorld
         AppSettings::TierOverride = 0;
         GameWorld::TearDown();
     }
+    // A text on a child of its own: one graphic an object.
+    static Ref<OrvanEngine::UI::Text> Label(const Ref<EngineObject>& parent, const char* name)
+    {
+        Ref<EngineObject> child = OrvanEngine::New<EngineObject>(name);
+        child->get_transform()->SetParent(parent->get_transform());
+        return child->AddComponent<OrvanEngine::UI::Text>();
+    }
+    static std::string TextOf(const Ref<OrvanEngine::UI::Text>& text) { return text->get_text()->ToUTF8(); }
     std::shared_ptr<Sheets> sheets = std::make_shared<Sheets>();
     Ref<EngineObject> root;
     Ref<Core::LoadingView> view;
@@ -112,7 +125,7 @@ TEST_F(LoadingViews, TheSheetIsKeptOnlyWhileVisibleOnLowTiersAndHidingAnInactive
         sheets->loaded = false;
         view->SetVisible(true);
         EXPECT_TRUE(view->get_IsVisible());
-        EXPECT_FLOAT_EQ(view->Fader->Alpha, 1.0f);
+        EXPECT_FLOAT_EQ(view->Fader->Group->get_alpha(), 1.0f);
         view->SetVisible(false);
         EXPECT_FALSE(view->get_IsVisible());
         // Hidden again while inactive: at once, no fade.
@@ -149,12 +162,12 @@ TEST_F(LoadingViews, ThreeChoicesShowThreeRowsAndTheLastClickBeforeTheNextFrameW
     EXPECT_TRUE(view->ChoicePanel->get_activeSelf());
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(list.Rows[i]->get_gameObject()->get_activeSelf(), i < 3) << i;
-    EXPECT_EQ(list.Rows[0]->Background->Colour, UiStyle::EvenRowColor);
-    EXPECT_EQ(list.Rows[1]->Background->Colour, UiStyle::OddRowColor);
-    EXPECT_EQ(list.Rows[2]->Background->Colour, UiStyle::EvenRowColor);
-    EXPECT_EQ(list.Rows[1]->Text1->Text, "Server two") << "the second text first";
-    EXPECT_EQ(list.Rows[1]->Text2->Text, "Two");
-    EXPECT_EQ(list.Rows[1]->Text3->Text, "40 ms");
+    EXPECT_EQ(list.Rows[0]->Background->get_color(), UiStyle::EvenRowColor);
+    EXPECT_EQ(list.Rows[1]->Background->get_color(), UiStyle::OddRowColor);
+    EXPECT_EQ(list.Rows[2]->Background->get_color(), UiStyle::EvenRowColor);
+    EXPECT_EQ(TextOf(list.Rows[1]->Text1), "Server two") << "the second text first";
+    EXPECT_EQ(TextOf(list.Rows[1]->Text2), "Two");
+    EXPECT_EQ(TextOf(list.Rows[1]->Text3), "40 ms");
     Frame();
     EXPECT_FALSE(target->chosen);
     list.Rows[0]->OnClick();
@@ -169,8 +182,8 @@ namespace Game::test
 {
 TEST_F(LoadingViews, StartTurnsTheBlockerOffAndShowsTheTipOfADrawnKeyWithinTheKeys)
 {
-    view->TipText = root->AddComponent<Ui::TextLabel>();
-    view->Blocker = root->AddComponent<Ui::ColourGraphic>();
+    view->TipText = Label(root, "Tip");
+    view->Blocker = root->AddComponent<OrvanEngine::UI::Image>();
     view->TipKeys = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(3);
     const char* keys[] = {"Common.Ok", "Common.Cancel", "Game.Welcome"};
     for (int32_t i = 0; i < 3; ++i)
@@ -187,16 +200,42 @@ TEST_F(LoadingViews, StartTurnsTheBlockerOffAndShowsTheTipOfADrawnKeyWithinTheKe
         random.QueueInt(c.draw);
         view->Blocker->set_enabled(true);
         view->Start();
-        EXPECT_EQ(view->TipText->Text, LocalizedText::Get(c.key)) << c.draw;
+        EXPECT_EQ(TextOf(view->TipText), LocalizedText::Get(c.key)) << c.draw;
         EXPECT_FALSE(view->Blocker->get_enabled());
         EXPECT_EQ(random.Draws(), 1);
     }
     // No keys: no draw, the label keeps its text.
     view->TipKeys = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(0);
-    view->TipText->Text = "kept";
+    view->TipText->set_text(OrvanEngine::String::New("kept"));
     ScopedRandomSource random;
     view->Start();
-    EXPECT_EQ(view->TipText->Text, "kept");
+    EXPECT_EQ(TextOf(view->TipText), "kept");
     EXPECT_EQ(random.Draws(), 0);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(LoadingViews, HidingFadesTheDrawnViewOutOnRealFramesWhilePausedAndLeavesItInactive)
+{
+    AppSettings::TierOverride = 3;
+    view->SetVisible(true);
+    TestDevice::UnscaledDeltaTime() = 0.05f;
+    OrvanEngine::Time::set_timeScale(0.0f);
+    view->Hide();
+    EXPECT_TRUE(view->get_IsFading());
+    Frame();
+    const float early = view->Fader->Group->get_alpha();
+    EXPECT_LT(early, 1.0f);
+    EXPECT_GT(early, 0.0f);
+    int32_t frames = 1;
+    for (; frames < 100 && view->get_IsVisible(); ++frames)
+        Frame();
+    OrvanEngine::Time::set_timeScale(1.0f);
+    EXPECT_FALSE(view->get_IsVisible());
+    EXPECT_FALSE(view->get_IsFading());
+    EXPECT_EQ(view->Fader->Group->get_alpha(), 0.0f);
+    // Twice the short timing of 0.25 s in 0.05 s frames, and the frame that ends it.
+    EXPECT_NEAR(frames, 2.0f * Core::LoadingView::kFadeTiming / 0.05f, 1.0f);
 }
 } // namespace Game::test

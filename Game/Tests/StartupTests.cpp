@@ -54,6 +54,7 @@
 #include "Game/Tests/PublishedSeams.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Resources.h"
@@ -66,6 +67,8 @@
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game::test
 {
@@ -212,8 +215,9 @@ struct GameStartup : GameWorld
         Ref<EngineObject> prefab = OrvanEngine::Resources::Load<EngineObject>(Core::AppBootstrap::kLoadingViewPath);
         ASSERT_TRUE(prefab);
         Ref<Core::LoadingView> view = prefab->AddComponent<Core::LoadingView>();
-        view->Fader = prefab->AddComponent<Ui::CanvasFader>();
         prefab->AddComponent<OrvanEngine::RectTransform>();
+        view->Fader = prefab->AddComponent<CanvasFader>();
+        view->Fader->Group = prefab->AddComponent<OrvanEngine::CanvasGroup>();
         prefab->AddComponent<OrvanEngine::UI::Slider>();
         view->ProgressBar = prefab->AddComponent<AnimatedSlider>();
         m_LoadingPrefab = prefab;
@@ -914,10 +918,14 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     Ref<EngineObject> rowObject = OrvanEngine::New<EngineObject>("Row");
     rowObject->get_transform()->SetParent(panel->get_transform());
     Ref<Core::ChoiceListRow> row = rowObject->AddComponent<Core::ChoiceListRow>();
-    row->Background = rowObject->AddComponent<Ui::ColourGraphic>();
-    row->Text1 = rowObject->AddComponent<Ui::TextLabel>();
-    row->Text2 = rowObject->AddComponent<Ui::TextLabel>();
-    row->Text3 = rowObject->AddComponent<Ui::TextLabel>();
+    row->Background = rowObject->AddComponent<OrvanEngine::UI::Image>();
+    for (Ref<OrvanEngine::UI::Text>* text : {&row->Text1, &row->Text2, &row->Text3})
+    {
+        // One graphic an object: each text on a child of the row.
+        Ref<EngineObject> child = OrvanEngine::New<EngineObject>("Text");
+        child->get_transform()->SetParent(rowObject->get_transform());
+        *text = child->AddComponent<OrvanEngine::UI::Text>();
+    }
     Ref<EngineObject> listObject = OrvanEngine::New<EngineObject>("List");
     listObject->SetActive(false);
     listObject->get_transform()->SetParent(panel->get_transform());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Screens/Widgets/UnscaledSpinner.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
@@ -847,6 +849,33 @@ TEST_F(WindowWorld, TheBackKeyCallsOnlyTheTopHandlerOrRaisesTheHubsEvent)
 }
 
 // ---- the canvas fader --------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheUnscaledSpinnerTurnsByRealFrameTimeWhilePausedAndIgnoresASpeedThatIsNoNumber)
+{
+    struct Case
+    {
+        float speed, timeScale, degrees;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 0.025 s frames: -180 degrees a second turns 4.5 degrees clockwise a frame, paused or not.
+    const Case cases[] = {{-180.0f, 1.0f, 355.5f}, {-180.0f, 0.0f, 355.5f}, {90.0f, 0.0f, 2.25f}, {nan, 1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Spinner");
+        Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+        Ref<UnscaledSpinner> spinner = go->AddComponent<UnscaledSpinner>();
+        spinner->Speed = c.speed;
+        OrvanEngine::Time::set_timeScale(c.timeScale);
+        Frame();
+        const float first = rect->get_localEulerAngles().z;
+        Frame();
+        OrvanEngine::Time::set_timeScale(1.0f);
+        const float turned = std::fmod(rect->get_localEulerAngles().z - first + 360.0f, 360.0f);
+        EXPECT_NEAR(std::fmod(c.degrees + 360.0f, 360.0f), turned, 1e-3f) << c.speed << " at scale " << c.timeScale;
+        EXPECT_EQ(rect->get_localEulerAngles().x, 0.0f) << "only about the screen's axis";
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
+}
 
 TEST_F(WindowWorld, TheCanvasFaderEndsAtItsTargetAndRunsAtTimeScaleZero)
 {

@@ -12,6 +12,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -148,10 +149,20 @@ FloorEnd ChooseFloorEnd(const FloorState& floor, int32_t floorIndexAtStart)
     return floor.floorNumber >= 1 && floor.floorNumber > floorIndexAtStart ? FloorEnd::Completion : FloorEnd::Transition;
 }
 
+namespace
+{
+void HideLoadingView()
+{
+    if (Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap())
+        app->HideLoadingView();
+}
+} // namespace
+
 OrvanEngine::Enumerator FloorCameraStep::Run()
 {
     using namespace tutorial_routine_detail;
     const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    HideLoadingView();
     // The floor comes out of the dark: the overlay of a restart or transition goes.
     if (TutorialScreenOverlay* overlay = RoutineOverlay(); overlay && overlay->get_OverlayShown())
         overlay->SetOverlay(false, 0.3f);
@@ -617,6 +628,8 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
     const StartChoice choice = ChooseStart(settings, player && PlayerRules::HasFinishedIntro(*player), player ? player->GetFloorIndex(false) : 0);
     if (!choice.enters)
     {
+        // The floor's camera step takes the loading view away when a floor is entered; here nothing will.
+        HideLoadingView();
         RoutineLog("the game start enters no floor: the main screen or the console lines choose it");
         co_return;
     }
