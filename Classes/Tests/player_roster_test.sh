@@ -61,14 +61,16 @@ row = inside(perks, ((0, 1 - 0.2 * 2), (1, 1 - 0.2 * 1)))
 perk_row = child(child(child(c64, "Details"), "Perks"), "Perk")
 (tmin, tmax) = inside(row, anchors(child(perk_row, "Text")))
 (vmin, vmax) = inside(details, anchors(child(child(c64, "Details"), "Preview")))
+(lmin, lmax) = inside(details, anchors(child(child(c64, "Details"), "Level")))
 with open(work + "/points", "w") as out:
     out.write("%.2f %.2f\n" % (cx / 2, cy / 2))
     out.write("%.2f %.2f\n" % ((kmin[0] + kmax[0]) / 2 * W / 2, (1 - (kmin[1] + kmax[1]) / 2) * H / 2))
     out.write("%d %d %d %d\n" % (nmin[0] * W, (1 - nmax[1]) * H, nmax[0] * W, (1 - nmin[1]) * H))
     out.write("%d %d %d %d\n" % (tmin[0] * W, (1 - tmax[1]) * H, tmax[0] * W, (1 - tmin[1]) * H))
     out.write("%d %d %d %d\n" % (round(vmin[0] * W), round((1 - vmax[1]) * H), round(vmax[0] * W), round((1 - vmin[1]) * H)))
+    out.write("%d %d %d %d\n" % (lmin[0] * W, (1 - lmax[1]) * H, lmax[0] * W, (1 - lmin[1]) * H))
 PY
-{ read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; read vx0 vy0 vx1 vy1; } < "$work/points"
+{ read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; read vx0 vy0 vx1 vy1; read lx0 ly0 lx1 ly1; } < "$work/points"
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
 
 # A wolf with shards only: shown by the tap, not selected.
@@ -80,14 +82,14 @@ got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr 
 want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: the preview shows wolf (view kind 2, model Characters/wolf)|\
 Roster details: WOLF level 0 progress 3 / 5|Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the shards run: $got"; echo "expected:       $want"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$px0" "$py0" "$px1" "$py1" "$vx0" "$vy0" "$vx1" "$vy1" "$assets" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$px0" "$py0" "$px1" "$py1" "$vx0" "$vy0" "$vx1" "$vy1" "$assets" "$lx0" "$ly0" "$lx1" "$ly1" <<'PY' || fail=1
 import json, math
 import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
 w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/shown.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
-for name, at in (("name", 3), ("perk", 7)):
+for name, at in (("name", 3), ("perk", 7), ("level", 16)):
     x0, y0, x1, y1 = (int(v) for v in sys.argv[at:at + 4])
     with open(sys.argv[1] + "/" + name + ".ppm", "wb") as out:
         out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
@@ -127,6 +129,9 @@ grep -qF "WOLF" "$work/ocr.txt" || { echo "OCR of the details' name:"; cat "$wor
 # The row wraps at the default width: read it as a block and join its lines.
 tesseract "$work/perk.ppm" "$work/ocr_perk" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tr -s '\n ' '  ' < "$work/ocr_perk.txt" | grep -qF "Attacks 10.0% faster" || { echo "OCR of the details' first perk:"; cat "$work/ocr_perk.txt"; fail=1; }
+# The level label: the card's level (0 for shards only) in the label's text, wrapped in two lines.
+tesseract "$work/level.ppm" "$work/ocr_level" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tr -s '\n ' '  ' < "$work/ocr_level.txt" | grep -qF "Level 0" || { echo "OCR of the details' level:"; cat "$work/ocr_level.txt"; fail=1; }
 decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards only changed the selection"; fail=1; }
 
 # A recruited wolf not yet seen: the tap selects it and marks it seen.

@@ -96,7 +96,7 @@ void CharacterSelectCell::Setup(const Data& data, Callback callback)
     if (Frame)
         Frame->set_material(disabled);
     RosterSetText(NameLabel, RosterName(data.Key));
-    RosterSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(CharacterSelectMenu::kLevelKey), "$level$", std::to_string(data.Level)));
+    RosterSetText(LevelLabel, MenuHelper::ReplaceInt(LocalizedText::Get(CharacterSelectMenu::kLevelKey), "$level$", data.Level));
     Show(false, data.Selected, data.NewMarker, data.ProgressText, data.Progress);
 }
 
@@ -182,7 +182,7 @@ CharacterSelectMenu::CellState CharacterSelectMenu::StateFor(const Player& playe
     }
     else
     {
-        state.ProgressText = MenuHelper::Replace(LocalizedText::Get(kRecruitKey), "$need$", std::to_string(ShardsNeeded(key, 1)));
+        state.ProgressText = MenuHelper::ReplaceInt(LocalizedText::Get(kRecruitKey), "$need$", ShardsNeeded(key, 1));
         state.Progress = 0;
     }
     return state;
@@ -199,7 +199,7 @@ CharacterSelectMenu::CellState CharacterSelectMenu::DetailsProgressFor(const Pla
     }
     else
     {
-        state.ProgressText = MenuHelper::Replace(LocalizedText::Get(kRecruitKey), "$need$", std::to_string(ShardsNeeded(key, 1)));
+        state.ProgressText = MenuHelper::ReplaceInt(LocalizedText::Get(kRecruitKey), "$need$", ShardsNeeded(key, 1));
         state.Progress = 0;
     }
     return state;
@@ -464,7 +464,7 @@ void CharacterSelectMenu::RefreshDetails()
     const bool owned = card && card->level > 0;
     RosterSetText(NameLabel, RosterName(m_ShownKey));
     RosterSetText(SubtitleLabel, prototype ? LocalizedText::Get(prototype->Description) : std::string());
-    RosterSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(owned ? card->level : 0)));
+    RosterSetText(LevelLabel, MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", owned ? card->level : 0));
     // The cards carry no character of their own, so there is no stat to show.
     if (StatLabel)
         StatLabel->get_gameObject()->SetActive(false);
@@ -487,13 +487,12 @@ void CharacterSelectMenu::RefreshPerkRows(const CharacterPrototype& prototype, b
 {
     const std::vector<LevelModifier>& perks = prototype.LevelModifiers.Entries;
     const OrvanEngine::Color locked = RosterColour(kLockedColour), white(1, 1, 1, 1);
-    for (size_t i = 0; i < m_PerkRows.size(); ++i)
+    // The description's row and one per level perk; none without perks.
+    const size_t shownRows = perks.empty() ? 0 : std::min(m_PerkRows.size(), perks.size() + 1);
+    MenuHelper::SetActiveCount(m_PerkRows, static_cast<int32_t>(shownRows));
+    for (size_t i = 0; i < shownRows; ++i)
     {
         CharacterPerkRow& row = *m_PerkRows[i];
-        const bool shown = !perks.empty() && i <= perks.size();
-        row.get_gameObject()->SetActive(shown);
-        if (!shown)
-            continue;
         bool reached = owned;
         if (i == 0)
             RosterSetText(row.Description, LocalizedText::Get(prototype.Description));

@@ -221,8 +221,7 @@ void HeroDetailsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
         m_PendingContent = boxed->ContentId;
     }
     ShowPreview(Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter()));
-    for (const OrvanEngine::Ref<StatRow>& row : m_Rows)
-        row->get_gameObject()->SetActive(true);
+    MenuHelper::SetActiveCount(m_Rows, static_cast<int32_t>(m_Rows.size()));
     Refresh();
     if (m_PendingContent != 0)
         PushContent(m_PendingContent);
@@ -241,7 +240,7 @@ void HeroDetailsMenu::OnRefresh()
     const std::string name = TextUtils::ToUpper(profileName.empty() ? LocalizedText::Get(hero.get_DisplayName()) : profileName);
     HeroSetText(NameLabel, name);
     ShowPreviewTexture();
-    HeroSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(player.level)));
+    HeroSetText(LevelLabel, MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", player.level));
     const double attack = hero.ComputeStat(false);
     const double health = hero.GetMaxHealth(false);
     const double power = hero.GetEquipmentStatTotal(false);

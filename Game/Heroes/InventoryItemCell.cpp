@@ -101,7 +101,7 @@ void InventoryItemCell::Refresh()
     Character& hero = Deref(player.get_ActiveCharacter());
     const bool equipped = hero.IsEquipped(stack);
     CellSetText(NameText, m_Name.Of(LocalizedText::Get(item.Name)));
-    CellSetText(LevelText, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(stack.ItemLevel + stack.BonusCount)));
+    CellSetText(LevelText, MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", stack.ItemLevel + stack.BonusCount));
     CellSetText(PowerText, MenuHelper::FormatNumber(ItemValue(stack)));
     if (EquippedMarker)
         EquippedMarker->set_enabled(equipped);

@@ -84,7 +84,7 @@ void ItemInfoMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& p
     Character& hero = Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter());
     const int32_t copies = CountCopies(hero, m_Stack->ItemId);
     ItemInfoText(NameText, TextUtils::ToUpper(LocalizedText::Get(item->Name)));
-    ItemInfoText(CopiesText, MenuHelper::Replace(LocalizedText::Get(kCopiesKey), "$count$", std::to_string(copies)));
+    ItemInfoText(CopiesText, MenuHelper::ReplaceInt(LocalizedText::Get(kCopiesKey), "$count$", copies));
     const bool ownPerk = item->Modifiers.Count() > 0;
     ItemInfoText(PerkCaption, ownPerk ? TextUtils::ToUpper(LocalizedText::Get(kPerkCaptionKey)) : std::string());
     ItemInfoText(PerkMarker, ownPerk ? LocalizedText::Get(kPerkMarkerKey) : std::string());

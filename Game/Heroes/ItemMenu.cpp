@@ -208,11 +208,11 @@ void ItemMenu::OnRefresh()
         return;
     }
     if (ShowsCatchUpOffer(steps))
-        ItemScreenText(CatchUpText, MenuHelper::Replace(LocalizedText::Get(kCatchUpOfferKey), "$level$", std::to_string(m_Stack->get_TotalCount() + steps)));
+        ItemScreenText(CatchUpText, MenuHelper::ReplaceInt(LocalizedText::Get(kCatchUpOfferKey), "$level$", m_Stack->get_TotalCount() + steps));
     const double power = InventoryItemCell::ItemValue(*m_Stack);
     const double salvage = SalvageValue(*hero, *m_Stack);
     ItemScreenText(PowerText, MenuHelper::FormatNumber(power));
-    ItemScreenText(LevelText, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(m_Stack->ItemLevel + m_Stack->BonusCount)));
+    ItemScreenText(LevelText, MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", m_Stack->ItemLevel + m_Stack->BonusCount));
     ItemScreenText(SalvagePrice, MenuHelper::FormatNumber(salvage));
     const char* equipKey = m_EquipState == EquipState::Equipped ? kEquippedKey : m_EquipState == EquipState::Equip ? kEquipKey : kLockedKey;
     ItemScreenText(EquipLabel, TextUtils::ToUpper(LocalizedText::Get(equipKey)));

@@ -383,7 +383,7 @@ void UpgradeMenu::OnRefresh()
     if (shown && owned)
     {
         const bool unlocked = action != Action::Unlock;
-        StoneSetText(LevelLabel, unlocked ? MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(owned->level)) : std::string());
+        StoneSetText(LevelLabel, unlocked ? MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", owned->level) : std::string());
         StoneSetText(ActionLabel, TextUtils::ToUpper(LocalizedText::Get(unlocked ? kLevelUpKey : kUnlockKey)));
         const std::string copies = std::to_string(owned->get_ExperienceIntoLevel()) + kSeparator + std::to_string(owned->get_ExperienceForNextLevel());
         StoneSetText(ProgressLabel, copies);

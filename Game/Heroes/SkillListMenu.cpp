@@ -154,8 +154,7 @@ void SkillListMenu::OnAwake()
 
 void SkillListMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
 {
-    for (const OrvanEngine::Ref<SkillRow>& row : m_Rows)
-        row->get_gameObject()->SetActive(true);
+    MenuHelper::SetActiveCount(m_Rows, static_cast<int32_t>(m_Rows.size()));
     Subscribe(true);
     m_LastLine.clear();
     // A selection kept from the last opening shows its details at once.

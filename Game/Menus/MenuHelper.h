@@ -181,6 +181,12 @@ struct MenuHelper
 
     // The game object of component i is active exactly when i < count.
     static void SetActiveCount(std::span<const OrvanEngine::Ref<OrvanEngine::Component>> components, int32_t count);
+    template <class T>
+    static void SetActiveCount(const std::vector<OrvanEngine::Ref<T>>& components, int32_t count)
+    {
+        const std::vector<OrvanEngine::Ref<OrvanEngine::Component>> all(components.begin(), components.end());
+        SetActiveCount(std::span<const OrvanEngine::Ref<OrvanEngine::Component>>(all), count);
+    }
     // Five icons over their anchors: 1..5 shown centred on anchor 2, any other count none.
     static void LayoutIconRow(std::span<const OrvanEngine::Ref<OrvanEngine::UI::Image>> icons, std::span<const OrvanEngine::Vector3> anchors, int32_t count,
                               bool greyed);
