@@ -309,6 +309,66 @@ int32_t WrapModeByName(const std::string& name)
             return m.mode;
     return -1;
 }
+
+// An animator clip's motion settings: the root motion and human pose read them from its muscle clip.
+const struct
+{
+    const char* name;
+    bool MuscleClipOptions::*flag;
+    float MuscleClipOptions::*number;
+} kMotionSettings[] = {
+    {"mirror", &MuscleClipOptions::mirror, nullptr},
+    {"loopBlend", &MuscleClipOptions::loopBlend, nullptr},
+    {"loopBlendOrientation", &MuscleClipOptions::loopBlendOrientation, nullptr},
+    {"loopBlendPositionY", &MuscleClipOptions::loopBlendPositionY, nullptr},
+    {"loopBlendPositionXZ", &MuscleClipOptions::loopBlendPositionXZ, nullptr},
+    {"keepOriginalOrientation", &MuscleClipOptions::keepOriginalOrientation, nullptr},
+    {"keepOriginalPositionY", &MuscleClipOptions::keepOriginalPositionY, nullptr},
+    {"keepOriginalPositionXZ", &MuscleClipOptions::keepOriginalPositionXZ, nullptr},
+    {"heightFromFeet", &MuscleClipOptions::heightFromFeet, nullptr},
+    {"cycleOffset", nullptr, &MuscleClipOptions::cycleOffset},
+    {"level", nullptr, &MuscleClipOptions::level},
+    {"orientationOffsetY", nullptr, &MuscleClipOptions::orientationOffsetY},
+};
+
+bool IsMotionSetting(const std::string& key)
+{
+    for (const auto& m : kMotionSettings)
+        if (key == m.name)
+            return true;
+    return false;
+}
+
+bool ReadMotionSettings(const rapidjson::Value& doc, bool legacy, MuscleClipOptions& out, std::string& error)
+{
+    for (const auto& m : kMotionSettings)
+    {
+        if (!doc.HasMember(m.name))
+            continue;
+        const rapidjson::Value& v = doc[m.name];
+        const std::string field = std::string("field ") + m.name + ": ";
+        if (legacy)
+        {
+            error = field + "only an animator clip (\"legacy\": false) has motion settings";
+            return false;
+        }
+        if (m.flag)
+        {
+            if (!v.IsBool())
+            {
+                error = field + "true or false expected";
+                return false;
+            }
+            out.*m.flag = v.GetBool();
+        }
+        else if (!ReadKeyNumbers(v, &(out.*m.number), 1) || !std::isfinite(out.*m.number))
+        {
+            error = field + "a finite number expected";
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool IsAnimationClipDescription(const std::string& relative)
@@ -332,7 +392,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     {
         const std::string key = (doc.MemberBegin() + static_cast<std::ptrdiff_t>(i))->name.GetString();
         if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events" && key != "target" &&
-            key != "compressed" && key != "loopTime")
+            key != "compressed" && key != "loopTime" && !IsMotionSetting(key))
         {
             error = "field " + key + ": not a field of a clip";
             return nullptr;
@@ -387,6 +447,8 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     }
     MuscleClipOptions muscle;
     muscle.loopTime = loopTime;
+    if (!ReadMotionSettings(doc, legacy, muscle, error))
+        return nullptr;
     std::set<std::string> targetPaths;
     const bool hasTarget = doc.HasMember("target");
     if (hasTarget && !ReadTargetPaths(doc["target"], assetsFolder, targetPaths, error))

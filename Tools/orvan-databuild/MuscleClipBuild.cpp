@@ -205,6 +205,18 @@ bool BuildGenericMuscleClip(AnimationClip& clip, const MuscleClipOptions& option
     cmc->m_StartTime = start;
     cmc->m_StopTime = stop;
     cmc->m_LoopTime = options.loopTime;
+    cmc->m_Mirror = options.mirror;
+    cmc->m_LoopBlend = options.loopBlend;
+    cmc->m_LoopBlendOrientation = options.loopBlendOrientation;
+    cmc->m_LoopBlendPositionY = options.loopBlendPositionY;
+    cmc->m_LoopBlendPositionXZ = options.loopBlendPositionXZ;
+    cmc->m_KeepOriginalOrientation = options.keepOriginalOrientation;
+    cmc->m_KeepOriginalPositionY = options.keepOriginalPositionY;
+    cmc->m_KeepOriginalPositionXZ = options.keepOriginalPositionXZ;
+    cmc->m_HeightFromFeet = options.heightFromFeet;
+    cmc->m_CycleOffset = options.cycleOffset;
+    cmc->m_Level = options.level;
+    cmc->m_OrientationOffsetY = options.orientationOffsetY;
 
     std::vector<ValueConstant> values;
     std::vector<ValueDelta> deltas;

@@ -17,6 +17,19 @@ struct MuscleClipOptions
     // One flag a float curve: sample it densely.
     std::vector<bool> denseFloatCurves;
     bool loopTime = false;
+    // The clip's motion settings, stored as they are for the root motion and human pose.
+    bool mirror = false;
+    bool loopBlend = false;
+    bool loopBlendOrientation = false;
+    bool loopBlendPositionY = false;
+    bool loopBlendPositionXZ = false;
+    bool keepOriginalOrientation = false;
+    bool keepOriginalPositionY = true;
+    bool keepOriginalPositionXZ = false;
+    bool heightFromFeet = false;
+    float cycleOffset = 0;
+    float level = 0;
+    float orientationOffsetY = 0;
 };
 
 // Builds into the clip's allocator and sets the clip's muscle clip, its size and its generic

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <sys/wait.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
@@ -116,6 +117,10 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         {R"({"legacy": false, "curves": [{"kind": "float", "class": "Animator", "attribute": "RootT.q", "keys": [{"time": 0, "value": 1}]}]})",
          "field curves[0].attribute: 'RootT.q' is not a channel of an animator clip"},
         {R"({"legacy": false, "loopTime": 1})", "field loopTime: true or false expected"},
+        {R"({"mirror": true})", "field mirror: only an animator clip (\"legacy\": false) has motion settings"},
+        {R"({"legacy": false, "loopBlend": 1})", "field loopBlend: true or false expected"},
+        {R"({"legacy": false, "level": "high"})", "field level: a finite number expected"},
+        {R"({"legacy": false, "cycleOffset": 1e39})", "field cycleOffset: a finite number expected"},
         {R"({"compressed": 1})", "field compressed: true or false expected"},
         // Packed rotation times are hundredths of a second from 0.
         {R"({"compressed": true, "curves": [{"kind": "rotation", "keys": [{"time": -0.5, "value": [0, 0, 0, 1]}]}]})",
@@ -194,6 +199,64 @@ TEST(AnimationClipAssets, ObjectCurvesKeepTheirKeysAndObjectsThroughTheStoredCli
             EXPECT_EQ(cmc->m_StartTime, 0.0f);
             EXPECT_FLOAT_EQ(cmc->m_StopTime, 1.0f + 1.0f / back->GetSampleRate());
         }
+    }
+    file.DestroyObjects();
+}
+
+// An animator clip's motion settings reach its stored muscle clip; left out, each keeps its default.
+TEST(AnimationClipAssets, MotionSettingsReachTheStoredMuscleClip)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    SerializedFileBuilder file("motionsettings");
+    const ClipAssetLookup none = [](const std::string&, InstanceID&) { return false; };
+    const std::string curves = R"("curves": [{"kind": "float", "class": "Animator", "attribute": "RootT.z", "keys": [
+        {"time": 0, "value": 0, "tangents": "linear"}, {"time": 1, "value": 1, "tangents": "linear"}]}]})";
+    using Constant = rozezaz::animation::ClipMuscleConstant;
+    const auto read = [&](int64_t id, const std::string& settings) -> std::unique_ptr<AnimationClip, ClipDeleter> {
+        std::string error;
+        AnimationClip* built = BuildAnimationClipFromDescription(file, id, "Motion", R"({"legacy": false, )" + settings + curves, "", error, none);
+        EXPECT_NE(built, nullptr) << error;
+        std::unique_ptr<AnimationClip, ClipDeleter> back(CreateObjectFromCode<AnimationClip>());
+        if (!built)
+            return back;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*built, bytes);
+        EXPECT_TRUE(ReadObjectFromVector(*back, bytes));
+        return back;
+    };
+    const auto set = read(1, R"("mirror": true, "loopBlend": true, "loopBlendOrientation": true, "loopBlendPositionY": true,
+        "loopBlendPositionXZ": true, "keepOriginalOrientation": true, "keepOriginalPositionY": false, "keepOriginalPositionXZ": true,
+        "heightFromFeet": true, "cycleOffset": 0.25, "level": -0.5, "orientationOffsetY": 1.5, )");
+    const auto plain = read(2, "");
+    const Constant* s = set->GetRuntimeMuscleClip();
+    const Constant* p = plain->GetRuntimeMuscleClip();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(p, nullptr);
+    const std::pair<const char*, bool Constant::*> flags[] = {
+        {"mirror", &Constant::m_Mirror},
+        {"loopBlend", &Constant::m_LoopBlend},
+        {"loopBlendOrientation", &Constant::m_LoopBlendOrientation},
+        {"loopBlendPositionY", &Constant::m_LoopBlendPositionY},
+        {"loopBlendPositionXZ", &Constant::m_LoopBlendPositionXZ},
+        {"keepOriginalOrientation", &Constant::m_KeepOriginalOrientation},
+        {"keepOriginalPositionY", &Constant::m_KeepOriginalPositionY},
+        {"keepOriginalPositionXZ", &Constant::m_KeepOriginalPositionXZ},
+        {"heightFromFeet", &Constant::m_HeightFromFeet},
+    };
+    for (const auto& [name, flag] : flags)
+    {
+        // Every flag was set to the opposite of its default.
+        EXPECT_NE(s->*flag, p->*flag) << name;
+        EXPECT_EQ(p->*flag, Constant().*flag) << name;
+    }
+    const std::tuple<const char*, float Constant::*, float> numbers[] = {
+        {"cycleOffset", &Constant::m_CycleOffset, 0.25f}, {"level", &Constant::m_Level, -0.5f}, {"orientationOffsetY", &Constant::m_OrientationOffsetY, 1.5f}};
+    for (const auto& [name, number, value] : numbers)
+    {
+        EXPECT_EQ(s->*number, value) << name;
+        EXPECT_EQ(p->*number, 0.0f) << name;
     }
     file.DestroyObjects();
 }
