@@ -8,7 +8,9 @@
 # list. A tap on the axe row opens the item screen over the lists (window 27,
 # content 17); its info button opens the item info popup over it (window 10,
 # content 38), drawn on top, which says how many axes the hero owns (tesseract reads
-# the name and the count). The popup's open button goes back to the item screen,
+# the name and the count) and lists the axe's perk slots in pooled rows (its own
+# perk, its rolled one, the two its level opens empty; OCR of the first, its odd-row
+# colour worked out by hand). The popup's open button goes back to the item screen,
 # whose equip button wears the axe (event 41) and closes: the lists are on top again
 # with the worn marker on the axe's row only, in the marker's colour from the sheet,
 # and the stored save has the axe in the weapon slot and the sword back in the bag,
@@ -95,7 +97,8 @@ taps "$work/info.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item
 run 2 -frames 600 -scenario "$work/info.json" -console "later 60 heroes list 1" -console "later 520 menu state" -screenshot "$work/info.png"
 got=$(lines 2 | sed 's/salvage [0-9]*/salvage N/')
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
-Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|Menus: top 10 content 38 busy false|"
+Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|\
+Item info: perks: 1. Deals 15% more damage | 2. Hits hard 8% of the time | 3. (empty) | 4. (empty)|Menus: top 10 content 38 busy false|"
 [ "$got" = "$want" ] || { echo "the info run: $got"; echo "expected:     $want"; fail=1; }
 label=$(read_label "$work/info.png" "$(point info Name rect)")
 case "$label" in *"EMBER AXE"*) ;; *) echo "OCR of the popup's name: $label"; fail=1 ;; esac
@@ -115,6 +118,39 @@ x, y = x0 + (x1 - x0) // 8, (y0 + y1) // 2
 got = tuple(rows[y][x * bpp:x * bpp + 3])
 if max(abs(a - b) for a, b in zip(got, want)) > 3:
     sys.exit("the popup's open button at %d,%d: %s, the sheet's button %s" % (x, y, got, want))
+PY
+
+# The perk rows under the popup's button: the first one's description (tesseract), and its odd
+# row colour (53, 57, 98) at alpha 0.2 over the panel's (the sheet's panel colour times the
+# panel's tint), worked out by hand, right of its number; rows of the popup's layout, 56 units each.
+perk_rect=$("$python" - "$assets" "$W" "$H" $(point info Perks rect) <<'PY'
+import sys
+x0, y0, x1, y1 = (int(v) for v in sys.argv[4:8])
+row = 56 * int(sys.argv[3]) / 2208.0
+print("%d %d %d %d" % (x0 + 0.19 * (x1 - x0), y0, x1, y0 + row))
+PY
+)
+label=$(read_label "$work/info.png" "$perk_rect")
+case "$label" in *"Deals 15% more damage"*) ;; *) echo "OCR of the first perk row: $label"; fail=1 ;; esac
+"$python" - "$work/info.png" "$W" "$H" "$assets" $(point info Perks rect) <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+assets = sys.argv[4]
+sheet = json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))
+panel = next(s for s in sheet["sprites"] if s["name"] == "panel")["colour"][:3]
+window = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+tint = next(c for c in next(n for n in window["children"] if n["m_Name"] == "Panel")["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+under = [255 * panel[k] * tint[c] for k, c in enumerate("rgb")]
+want = tuple(round(0.2 * odd + 0.8 * u) for odd, u in zip((53, 57, 98), under))
+row = 56 * H / 2208.0
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+# Between the row's number and its icon, at half the row's height.
+x, y = int(x0 + 0.095 * (x1 - x0)), int(y0 + row / 2)
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if max(abs(a - b) for a, b in zip(got, want)) > 3:
+    sys.exit("the first perk row at %d,%d: %s, worked out %s" % (x, y, got, want))
 PY
 
 # The window's title and tabs: the weapons' icon on both, the upgrade list on the second.
@@ -149,7 +185,8 @@ taps "$work/equip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Ite
 run 4 -frames 900 -scenario "$work/equip.json" -console "later 60 heroes list 1" -console "later 820 menu state" -screenshot "$work/worn.png"
 got=$(lines 4 | sed 's/salvage [0-9]*/salvage N/g')
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
-Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|Item info: back to the item screen for axe_ember|\
+Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|\
+Item info: perks: 1. Deals 15% more damage | 2. Hits hard 8% of the time | 3. (empty) | 4. (empty)|Item info: back to the item screen for axe_ember|\
 Item screen: axe_ember level 5 power 67, in the bag, salvage N|Item screen: equip axe_ember|\
 Equipment list: event 41, axe_ember worn in place of sword_iron|Menus: top 32 content 36 busy false|"
 [ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }

@@ -9,6 +9,10 @@
 # cell's frame (full opacity) and the basic cell's frame (half opacity over the
 # backdrop) are the colours worked out by hand from the prefabs and the sheet, and
 # tesseract reads the frost cell's title. A second tap on the cleave closes the panel.
+# On the same save again, the panel's more button pushes the cleave's own screen
+# (content 56): its runestones without a basic one, the frost chosen there by a tap
+# (event 84 redraws it at once with the frost's cooldown perk, saved), tesseract reads
+# the name and the used marker is drawn in its colour.
 #   player_skill_details_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -25,6 +29,7 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 
 timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
 find_save_folder
+place_save() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "unlockIds":[1,2],
 "runestones":{"owned":[{"id":"Frost","level":1,"experience":0,"enabled":false,"seen":false}]},
@@ -32,6 +37,8 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
 "items":{"stacks":[]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
   put_save
+}
+place_save
 
 # Window points (half the pixels, y from the top) of the skills button, the cleave's cell and
 # the frost cell; pixel points of the checks. All from the prefabs' anchors and sizes, on a
@@ -152,4 +159,91 @@ printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y":
 run 2 -batchmode -frames 900 -scenario "$work/close.json" -console "later 60 heroes open" -console "later 700 heroes pools"
 grep -o 'Skill details: closed' "$work/out2" | grep -qc . || { echo "the second tap did not close the details"; fail=1; }
 grep -qF "Heroes: the runestone cell pool made" "$work/out2" || { echo "no line of the runestone cell pool"; fail=1; }
+
+# The skill menu: the cleave's own screen pushed by the panel's more button.
+place_save
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import os
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+s = H / 2208.0
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def component(node, script):
+    return next(c for c in node["components"] if c.get("script") == script or c.get("class") == script)
+panel9 = child(load("Window9"), "Panel")
+area = inside(anchors(panel9), anchors(child(panel9, "Content")))
+content, row, menu = load("Content25"), load("Heroes/SkillRow"), load("Content56")
+(rmin, rmax) = inside(area, anchors(child(content, "Rows")))
+row_h = component(row, "OrvanEngine.UI.LayoutElement")["m_PreferredHeight"] * s
+left, right, top = rmin[0] * W, rmax[0] * W, (1 - rmax[1]) * H
+more = component(child(child(child(content, "Rows"), "Details"), "More"), "RectTransform")
+# Hung from the panel's top right corner by its pivot (1, 1).
+mx = right + more["m_AnchoredPosition"][0] * s - more["m_SizeDelta"][0] * s / 2
+my = top + row_h - more["m_AnchoredPosition"][1] * s + more["m_SizeDelta"][1] * s / 2
+def rect(path):
+    node, r = menu, area
+    for name in path:
+        node = child(node, name)
+        r = inside(r, anchors(node))
+    return r
+(vmin, vmax) = rect(["Runestones", "Scroll", "Viewport"])
+stones = child(child(child(child(menu, "Runestones"), "Scroll"), "Viewport"), "Stones")
+srect = component(stones, "RectTransform")
+gap = component(stones, "OrvanEngine.UI.HorizontalLayoutGroup")["m_Spacing"] * s
+cell_w = component(load("Heroes/RunestoneCell"), "OrvanEngine.UI.LayoutElement")["m_PreferredWidth"] * s
+strip_top = (1 - vmax[1]) * H - srect["m_AnchoredPosition"][1] * s
+strip_h = srect["m_SizeDelta"][1] * s
+# Two cells (the ember, the frost) side by side, centred.
+x0 = (vmin[0] + vmax[0]) / 2 * W - (2 * cell_w + gap) / 2 + (cell_w + gap)
+frost = (x0 + cell_w / 2, strip_top + 0.4 * strip_h)
+(nmin, nmax) = rect(["Name"])
+(umin, umax) = rect(["Used"])
+with open(work + "/points56", "w") as out:
+    out.write("%.2f %.2f\n" % (mx / 2, my / 2))
+    out.write("%.2f %.2f\n" % (frost[0] / 2, frost[1] / 2))
+used = component(child(menu, "Used"), "OrvanEngine.UI.Image")["m_Color"]
+json.dump({"name": [int(nmin[0] * W), int((1 - nmax[1]) * H), int(nmax[0] * W), int((1 - nmin[1]) * H)],
+           "used": [(umin[0] + umax[0]) / 2 * W, (1 - (umin[1] + umax[1]) / 2) * H, [round(255 * used[k]) for k in "rgb"]]},
+          open(work + "/expect56.json", "w"))
+PY
+{ read mx my; read gx gy; } < "$work/points56"
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 660, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 662, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 800, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 802, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" "$mx" "$my" "$mx" "$my" "$gx" "$gy" "$gx" "$gy" > "$work/more.json"
+run 3 -frames 1000 -scenario "$work/more.json" -console "later 60 heroes open" -console "later 900 menu state" -screenshot "$work/menu56.png"
+got=$(grep -o 'Skill details: more.*\|Skill menu: .*\|Menus: top 9 content 56.*' "$work/out3" | tr '\n' '|')
+want="Skill details: more about CLEAVE|\
+Skill menu: CLEAVE (used), cooldown 4.0 s: EMBER (new) | FROST (new); A heavy blow ahead|\
+Skill menu: CLEAVE (used), cooldown 4.5 s: EMBER (new) | FROST (chosen); Abilities are ready 12.0% sooner|\
+Skill menu: tapped FROST, sound 19|\
+Menus: top 9 content 56 busy false|"
+echo "$got"
+[ "$got" = "$want" ] || { echo "expected: $want"; fail=1; }
+decrypt | grep -q '"sockets":\[{"id":"Frost","slotKind":1}\]' || { echo "the skill menu's tap did not save the frost as the cleave's runestone"; fail=1; }
+"$python" - "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+expect = json.load(open(work + "/expect56.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/menu56.png", (W, H))
+x, y, want = expect["used"]
+got = list(rows[int(y)][int(x) * bpp:int(x) * bpp + 3])
+bad = any(abs(g - e) > 3 for g, e in zip(got, want))
+if bad:
+    print("the used marker at %d,%d: %s, the prefab's %s" % (x, y, got, want))
+x0, y0, x1, y1 = expect["name"]
+with open(work + "/name56.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for yy in range(y0, y1):
+        out.write(bytes(b for xx in range(x0, x1) for b in rows[yy][xx * bpp:xx * bpp + 3]))
+sys.exit(1 if bad else 0)
+PY
+tesseract "$work/name56.ppm" "$work/ocr56" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "CLEAVE" "$work/ocr56.txt" || { echo "OCR did not read the skill menu's name:"; cat "$work/ocr56.txt"; fail=1; }
 exit $fail

@@ -232,6 +232,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::CharacterCellPool: return "Menus/Heroes/CharacterSelectCell";
     case UiService::UpgradeCellPool: return "Menus/Heroes/IconCell";
     case UiService::RunestoneCellPool: return "Menus/Heroes/RunestoneCell";
+    case UiService::PerkRowPool: return "Menus/Heroes/PerkRow";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::ContentCellPool: return "Menus/Social/AchievementRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
@@ -319,7 +320,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {17, UiService::DebugOptionPool, 1, false},      {17, UiService::PendingRewardCellPool, 1, true},
             {17, UiService::CharacterCellPool, 1, false},    {17, UiService::SpareCellPool, 1, false},
             {17, UiService::SpawnCellPool, 1, false},        {17, UiService::FriendCellPool, 1, false},
-            {17, UiService::RunestoneCellPool, 6, false},
+            {17, UiService::RunestoneCellPool, 6, false},    {17, UiService::PerkRowPool, 4, false},
         };
         for (int32_t step = 5; step <= 17; ++step)
         {

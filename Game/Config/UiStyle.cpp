@@ -165,6 +165,13 @@ const std::map<int32_t, SpriteRef>& UiStyle::TypeIconsB()
     return s_Icons;
 }
 
+const std::vector<OptionalSprite>& UiStyle::CounterIcons()
+{
+    static const std::vector<OptionalSprite> icons = {SpriteRef("MainSheet", "potion"), SpriteRef("MainSheet", "key"), std::nullopt,
+                                                      SpriteRef("MainSheet", "energy"), SpriteRef("MainSheet", "medal")};
+    return icons;
+}
+
 const SpriteRef& UiStyle::FrameIcon()
 {
     static const SpriteRef s_Icon = Main(KindStyles().at(8).Icon.Sprite());

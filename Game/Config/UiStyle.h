@@ -56,6 +56,8 @@ struct UiStyle
     static const std::map<int32_t, SpriteRef>& TypeIconsA();
     static const std::map<int32_t, SpriteRef>& TypeIconsB();
     static const SpriteRef& FrameIcon();
+    // The counters' icons by counter kind 0 to 4 (kind 2 has none).
+    static const std::vector<OptionalSprite>& CounterIcons();
 
     // The kinds' presentation icons, copied from the balance's kind catalogue
     // at start and whenever the configuration changes.

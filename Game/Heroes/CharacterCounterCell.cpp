@@ -30,16 +30,14 @@ void CounterCellText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const
         label->set_text(OrvanEngine::String::New(text));
 }
 
-OrvanEngine::Color CounterCellColor(const float (&c)[4]) { return OrvanEngine::Color(c[0], c[1], c[2], c[3]); }
-
 bool CounterCellShown(int32_t kind) { return kind == 0 || kind == 1 || kind == 3 || kind == 4; }
 } // namespace
 
 void CharacterCounterCell::Awake()
 {
-    if (SpendButton && !m_Listening)
+    if (SpendButton && SpendButton->Target && !m_Listening)
     {
-        SpendButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterCounterCell::OnSpendClicked));
+        SpendButton->Target->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterCounterCell::OnSpendClicked));
         m_Listening = true;
     }
 }
@@ -49,12 +47,14 @@ void CharacterCounterCell::Setup(int32_t kind, bool even)
     m_Kind = kind;
     if (CounterCellShown(kind))
     {
+        const OptionalSprite& icon = UiStyle::CounterIcons()[static_cast<size_t>(kind)];
         if (Icon)
-            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
-                Icon->set_sprite(cache->GetLoadedSprite(kIconSheet, kIcons[kind]));
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && icon)
+                Icon->set_sprite(cache->GetLoadedSprite(icon->Sheet(), icon->Sprite()));
         CounterCellText(Title, TextUtils::ToUpper(LocalizedText::Get(kTitleKeys[kind])));
         CounterCellText(Description, LocalizedText::Get(kDescriptionKeys[kind]));
-        CounterCellText(SpendLabel, TextUtils::ToUpper(LocalizedText::Get(kLabelKeys[kind])));
+        if (SpendButton)
+            SpendButton->SetLabel(kStatePlain, TextUtils::ToUpper(LocalizedText::Get(kLabelKeys[kind])));
     }
     if (Background)
         Background->set_color(even ? UiStyle::OddRowColor : UiStyle::EvenRowColor);
@@ -75,11 +75,7 @@ void CharacterCounterCell::SetCount(int32_t count, bool highlighted)
     m_State = state;
     m_Shown = true;
     if (SpendButton)
-    {
-        SpendButton->set_interactable(highlighted);
-        if (const auto face = SoftCast<OrvanEngine::UI::Graphic>(SpendButton->get_targetGraphic()))
-            face->set_color(CounterCellColor(highlighted ? kHighlightedColor : kPlainColor));
-    }
+        SpendButton->SetState(state);
 }
 
 void CharacterCounterCell::StepDown() { SetCount(std::max(0, m_Count - 1), false); }

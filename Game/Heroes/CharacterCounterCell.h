@@ -7,8 +7,8 @@
 // cell's own step down after a spend only bridges the frame until then.
 #include <cstdint>
 
+#include "Game/Screens/Widgets/StateButton.h"
 #include "ScriptApi/MonoBehaviour.h"
-#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -21,20 +21,14 @@ public:
     static constexpr int32_t kStateHighlighted = 10;
     static constexpr int32_t kStatePlain = 11;
     static constexpr int32_t kSpendSound = 39;
-    static constexpr const char* kIconSheet = "MainSheet";
-    // Per kind 0-4: the icon's sprite, the title and description keys and the
-    // button label's key (none for kind 2, which has no cell).
-    static constexpr const char* kIcons[5] = {"potion", "key", "", "energy", "medal"};
+    // Per kind 0-4 (the icons are the style's counter icons): the title and
+    // description keys and the button label's key (none for kind 2, which has no cell).
     static constexpr const char* kTitleKeys[5] = {"counters.kind0.title", "counters.kind1.title", "", "counters.kind3.title", "counters.kind4.title"};
     static constexpr const char* kDescriptionKeys[5] = {"counters.kind0.description", "counters.kind1.description", "", "counters.kind3.description",
                                                         "counters.kind4.description"};
     static constexpr const char* kLabelKeys[5] = {"counters.label.use", "counters.label.use", "", "counters.label.start", "counters.label.start"};
-    // The spend button's colour in each state.
-    static constexpr float kHighlightedColor[4] = {0.35f, 0.85f, 0.45f, 1.0f};
-    static constexpr float kPlainColor[4] = {0.45f, 0.47f, 0.55f, 1.0f};
 
-    OrvanEngine::Ref<OrvanEngine::UI::Button> SpendButton;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> SpendLabel;
+    OrvanEngine::Ref<StateButton> SpendButton;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Title;

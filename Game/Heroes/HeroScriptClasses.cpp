@@ -25,6 +25,7 @@
 #include "Game/Heroes/CharacterSelectMenu.h"
 #include "Game/Heroes/CounterConfirmMenus.h"
 #include "Game/Heroes/DragItem.h"
+#include "Game/Heroes/EffectDescriptionCell.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/ExpandablePanel.h"
@@ -36,6 +37,7 @@
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
+#include "Game/Heroes/SkillMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/System.h"
@@ -97,6 +99,9 @@ public:
             const std::shared_ptr<Ui::CellPool> stones = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
             Log(stones ? "Heroes: the runestone cell pool made " + std::to_string(stones->CountAll()) + ", " + std::to_string(stones->CountFree()) + " free"
                        : std::string("Heroes: there is no runestone cell pool"));
+            const std::shared_ptr<Ui::CellPool> perks = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::PerkRowPool);
+            Log(perks ? "Heroes: the perk row pool made " + std::to_string(perks->CountAll()) + ", " + std::to_string(perks->CountFree()) + " free"
+                      : std::string("Heroes: there is no perk row pool"));
         }
         else if (m_Confirm)
             manager->OpenMenu(kConfirmWindow, m_Confirm);
@@ -290,13 +295,44 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Pointer", &SkillListMenu::Pointer)
         .Field("DetailsTitle", &SkillListMenu::DetailsTitle)
         .Field("Description", &SkillListMenu::Description)
-        .Field("RunestoneList", &SkillListMenu::RunestoneList);
+        .Field("RunestoneList", &SkillListMenu::RunestoneList)
+        .Field("MoreButton", &SkillListMenu::MoreButton)
+        .Field("MoreLabel", &SkillListMenu::MoreLabel);
+    img.Class<SkillMenu::InputParameters>("Game", "SkillMenuParameters");
+    img.Class<SkillMenu>("Game", "SkillMenu")
+        .Base<MenuBase>()
+        .Field("NameText", &SkillMenu::NameText)
+        .Field("Icon", &SkillMenu::Icon)
+        .Field("EquippedMarker", &SkillMenu::EquippedMarker)
+        .Field("Description", &SkillMenu::Description)
+        .Field("RunestoneSection", &SkillMenu::RunestoneSection)
+        .Field("LabelA", &SkillMenu::LabelA)
+        .Field("EquipButton", &SkillMenu::EquipButton)
+        .Field("EquipButtonImage", &SkillMenu::EquipButtonImage)
+        .Field("EquipButtonLabel", &SkillMenu::EquipButtonLabel)
+        .Field("ScrollView", &SkillMenu::ScrollView)
+        .Field("RunestoneList", &SkillMenu::RunestoneList)
+        .Field("LabelB", &SkillMenu::LabelB)
+        .Field("CooldownText", &SkillMenu::CooldownText)
+        .Field("CooldownLabel", &SkillMenu::CooldownLabel)
+        .Field("LabelC", &SkillMenu::LabelC)
+        .Method("OnEnable", &SkillMenu::OnEnable)
+        .Method("OnDisable", &SkillMenu::OnDisable)
+        .Method("OnEquipTapped", &SkillMenu::OnEquipTapped);
     img.Class<ExpandablePanel>("Game", "ExpandablePanel")
         .Base<MonoBehaviour>()
         .Field("Target", &ExpandablePanel::Target)
         .Field("OpenDuration", &ExpandablePanel::OpenDuration)
         .Field("CloseDuration", &ExpandablePanel::CloseDuration)
         .Method("OnDisable", &ExpandablePanel::OnDisable);
+    img.Class<EffectDescriptionCell>("Game", "EffectDescriptionCell")
+        .Base<MonoBehaviour>()
+        .Field("Background", &EffectDescriptionCell::Background)
+        .Field("Icon", &EffectDescriptionCell::Icon)
+        .Field("DescriptionText", &EffectDescriptionCell::DescriptionText)
+        .Field("ContentGroup", &EffectDescriptionCell::ContentGroup)
+        .Field("IndexText", &EffectDescriptionCell::IndexText)
+        .Method("Awake", &EffectDescriptionCell::Awake);
     img.Class<RunestoneCell>("Game", "RunestoneCell")
         .Base<MonoBehaviour>()
         .Field("Group", &RunestoneCell::Group)
@@ -358,6 +394,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PerkMarker", &ItemInfoMenu::PerkMarker)
         .Field("OpenItemButton", &ItemInfoMenu::OpenItemButton)
         .Field("OpenItemLabel", &ItemInfoMenu::OpenItemLabel)
+        .Field("PerkList", &ItemInfoMenu::PerkList)
         .Method("OnOpenItemClicked", &ItemInfoMenu::OnOpenItemClicked)
         .Method("OnCloseClicked", &ItemInfoMenu::OnCloseClicked);
     img.Class<CharacterPerkRow>("Game", "CharacterPerkRow")
@@ -465,7 +502,6 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CharacterCounterCell>("Game", "CharacterCounterCell")
         .Base<MonoBehaviour>()
         .Field("SpendButton", &CharacterCounterCell::SpendButton)
-        .Field("SpendLabel", &CharacterCounterCell::SpendLabel)
         .Field("Background", &CharacterCounterCell::Background)
         .Field("Icon", &CharacterCounterCell::Icon)
         .Field("Title", &CharacterCounterCell::Title)

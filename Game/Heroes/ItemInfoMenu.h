@@ -1,11 +1,15 @@
 #pragma once
 // The item info popup (content 38, in window 10): how many copies of the item the
-// active hero owns and whether the item carries a perk of its own. Its open button
-// goes back to the item screen for the same stack.
+// active hero owns, whether the item carries a perk of its own, and one pooled row
+// per perk slot of the stack. Its open button goes back to the item screen for the
+// same stack.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/EffectDescriptionCell.h"
 #include "Game/Menus/MenuBase.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Text.h"
@@ -13,6 +17,7 @@
 namespace Game
 {
 class Character;
+class Player;
 
 class ItemInfoMenu : public MenuBase
 {
@@ -38,11 +43,14 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> PerkMarker;
     OrvanEngine::Ref<OrvanEngine::UI::Button> OpenItemButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> OpenItemLabel;
+    // The parent of the perk rows, laid out top down.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> PerkList;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void OnRefresh() override;
+    void OnClosed() override;
 
     void OnOpenItemClicked();
     void OnCloseClicked();
@@ -52,10 +60,19 @@ public:
     // The hero's stacks of the item id, in its slots and its bag; a bag entry of a
     // worn stack is the same stack and counts once.
     static int32_t CountCopies(Character& hero, const std::string& itemId);
+    // The stack's perk slots: the item's own perks, its rolled ones, then empty slots up
+    // to the number its item level allows. A perk counts (is active) unless its
+    // definition waits for an unlock the player lacks.
+    static std::vector<std::pair<EffectDescriptionCell::Slot, bool>> PerkSlots(const Player& player, const ItemStack& stack);
 
     const ItemStackRef& get_Stack() const { return m_Stack; }
+    const std::vector<OrvanEngine::Ref<EffectDescriptionCell>>& get_PerkRows() const { return m_PerkRows; }
 
 private:
+    void BuildPerkRows();
+    void ReleasePerkRows();
+
     ItemStackRef m_Stack;
+    std::vector<OrvanEngine::Ref<EffectDescriptionCell>> m_PerkRows;
 };
 } // namespace Game

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Operations/PlayerRecordOps.h"
 #include "Game/Gameplay/Player/Runestones.h"
 #include "Game/Heroes/ExpandablePanel.h"
+#include "Game/Heroes/SkillMenu.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
@@ -142,6 +143,10 @@ void SkillListMenu::OnAwake()
     }
     if (DetailsTitle)
         DetailsTitle->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kDetailsTitleKey))));
+    if (MoreLabel)
+        MoreLabel->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kMoreKey))));
+    if (MoreButton)
+        MoreButton->get_onClick()->AddListener(ScriptAction<>(OrvanEngine::RefTo(this), &SkillListMenu::OnMoreClicked));
     if (PanelAnimator)
     {
         // The prefab's height is the open one.
@@ -236,6 +241,14 @@ void SkillListMenu::OnCellTapped(int32_t ability)
     else
         Select(ability);
     Refresh();
+}
+
+void SkillListMenu::OnMoreClicked()
+{
+    if (m_Selected == 0)
+        return;
+    Log("Skill details: more about " + SkillListName(m_Selected));
+    SkillMenu::PushFor(Opener, m_Selected);
 }
 
 int32_t SkillListMenu::RowOf(int32_t ability) const

@@ -57,6 +57,7 @@ public:
     static constexpr const char* kBasicTitleKey = "skills.runestone.basic";
     static constexpr const char* kUnlockLevelKey = "skills.runestone.unlockLevel";
     static constexpr const char* kNotFoundKey = "skills.runestone.notFound";
+    static constexpr const char* kMoreKey = "skills.details.more";
     static constexpr int32_t kSelectSound = 38, kBasicSound = 26, kFirstSeenSound = 19;
     // The socket kind a player's own choice fills.
     static constexpr int32_t kOwnSocket = 1;
@@ -71,6 +72,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> DetailsTitle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Description;
     OrvanEngine::Ref<OrvanEngine::RectTransform> RunestoneList;
+    // Opens the selected ability's own screen (content 56) over the list.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> MoreButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> MoreLabel;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -86,6 +90,7 @@ public:
     // The hero's abilities with the partner out of them, then the tapped one equipped.
     static void EquipInPlaceOf(Character& hero, int32_t ability, int32_t partner);
     void OnCellTapped(int32_t ability);
+    void OnMoreClicked();
     // Closes the details of the selected ability, if any.
     void CloseDetails();
 

@@ -4,6 +4,7 @@
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
+#include "Game/Screens/Widgets/StateButton.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
@@ -135,6 +136,13 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("GoBack", &StackedContentWindow::GoBack);
     img.Class<ScrollListMenu::InputParameters>("Game", "ScrollListMenuParameters");
     img.Class<ScrollListMenu>("Game", "ScrollListMenu").Base<WindowFrame>();
+    img.Class<StateButton>("Game", "StateButton")
+        .Base<MonoBehaviour>()
+        .Field("Target", &StateButton::Target)
+        .Field("Face", &StateButton::Face)
+        .Field("Label", &StateButton::Label)
+        .Field("PriceText", &StateButton::PriceText)
+        .Field("CurrencyIcon", &StateButton::CurrencyIcon);
     img.Class<ItemSaleConfirmContent::Parameters>("Game", "ItemSaleConfirmParameters");
     img.Class<ItemSaleConfirmContent>("Game", "ItemSaleConfirmContent")
         .Base<MenuBase>()

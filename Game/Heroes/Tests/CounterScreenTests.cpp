@@ -36,6 +36,8 @@
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 
 namespace Game::test
 {
@@ -346,5 +348,100 @@ TEST_F(CounterWorld, ASavedNegativeCounterIsReadAsNoneWithAWarningNamingIt)
     EXPECT_EQ(std::vector<int32_t>(std::begin(items.Values), std::end(items.Values)), (std::vector<int32_t>{0, 2, 0, 0, 7}));
     EXPECT_EQ(MessagesWith(log, "Player save: character counter 0 was -4; 0 is kept").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Player save: character counter 3 was -2147483648; 0 is kept").size(), 1u);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct StateButtonWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<StateButton> button;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Button");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        button = go->AddComponent<StateButton>();
+        button->Face = go->AddComponent<OrvanEngine::UI::Image>();
+        button->Target = go->AddComponent<OrvanEngine::UI::Button>();
+        auto part = [this](const char* name) {
+            auto child = OrvanEngine::New<OrvanEngine::GameObject>(name);
+            child->get_transform()->SetParent(go->get_transform(), false);
+            return child;
+        };
+        button->Label = part("Label")->AddComponent<OrvanEngine::UI::Text>();
+        button->PriceText = part("Price")->AddComponent<OrvanEngine::UI::Text>();
+    }
+    void TearDown() override
+    {
+        button = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(StateButtonWorld, EachStateHasItsLookAndAStateWithoutALabelShowsTheLastOneSet)
+{
+    button->SetLabel(3, "UNLOCK");
+    button->SetLabel(11, "USE");
+    struct Case
+    {
+        int32_t state;
+        bool interactable, price;
+        const char* label;
+    };
+    // 99 is no state of the screens: plain and untouched.
+    for (const Case& c : {Case{1, true, true, "USE"}, Case{2, false, true, "USE"}, Case{3, true, false, "UNLOCK"}, Case{8, true, false, "USE"},
+                          Case{10, true, false, "USE"}, Case{11, false, false, "USE"}, Case{99, false, false, "USE"}})
+    {
+        if (c.price)
+            button->SetPrice(c.state, "120", nullptr);
+        else
+            button->SetState(c.state);
+        const std::string where = "state " + std::to_string(c.state);
+        EXPECT_EQ(button->get_State(), c.state) << where;
+        EXPECT_EQ(button->Target->IsInteractable(), c.interactable) << where;
+        EXPECT_EQ(button->PriceText->get_enabled(), c.price) << where;
+        EXPECT_EQ(OrvanEngine::ToUTF8(button->PriceText->get_text()), c.price ? "120" : "") << where;
+        EXPECT_EQ(OrvanEngine::ToUTF8(button->Label->get_text()), c.label) << where;
+        const float* want = StateButton::LookOf(c.state).color;
+        EXPECT_EQ(button->Face->get_color(), OrvanEngine::Color(want[0], want[1], want[2], want[3])) << where;
+    }
+    button->SetVisible(false);
+    EXPECT_FALSE(go->get_activeSelf());
+}
+
+TEST_F(CounterWorld, ACellsSpendButtonTakesTheStateItsCountIsShownWithAndTapsOnlyWhenHighlighted)
+{
+    Reset();
+    hero->Items.Values[1] = 2;
+    Ref<CharacterCounterCell> cell = OrvanEngine::New<OrvanEngine::GameObject>("Cell")->AddComponent<CharacterCounterCell>();
+    cell->get_gameObject()->get_transform()->SetParent(scene->get_transform(), false);
+    auto face = OrvanEngine::New<OrvanEngine::GameObject>("Spend");
+    face->get_transform()->SetParent(cell->get_transform(), false);
+    cell->SpendButton = face->AddComponent<StateButton>();
+    cell->SpendButton->Target = face->AddComponent<OrvanEngine::UI::Button>();
+    cell->SpendButton->Label = face->AddComponent<OrvanEngine::UI::Text>();
+    cell->Awake();
+    cell->Setup(1, false);
+    // The label is set for the plain state and shows in the highlighted one too.
+    const std::string label = OrvanEngine::ToUTF8(cell->SpendButton->Label->get_text());
+    EXPECT_FALSE(label.empty());
+    cell->SetCount(2, false);
+    EXPECT_EQ(cell->SpendButton->get_State(), CharacterCounterCell::kStatePlain);
+    cell->SpendButton->Target->get_onClick()->Invoke();
+    EXPECT_EQ(hero->Items.Values[1], 2);
+    cell->SetCount(2, true);
+    EXPECT_EQ(cell->SpendButton->get_State(), CharacterCounterCell::kStateHighlighted);
+    EXPECT_EQ(OrvanEngine::ToUTF8(cell->SpendButton->Label->get_text()), label);
+    cell->SpendButton->Target->get_onClick()->Invoke();
+    EXPECT_EQ(hero->Items.Values[1], 1);
+    EXPECT_EQ(cell->SpendButton->get_State(), CharacterCounterCell::kStatePlain);
 }
 } // namespace Game::test

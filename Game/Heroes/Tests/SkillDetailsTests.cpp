@@ -16,6 +16,7 @@
 #include "Game/Heroes/ExpandablePanel.h"
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/SkillListMenu.h"
+#include "Game/Heroes/SkillMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -320,5 +321,69 @@ TEST_F(DetailsWorld, ATapChoosesAnOwnedRunestoneOfAnUnlockedAbilityAndTheBasicOn
     player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string("Gale"), SocketEntry::kCard}));
     SkillListMenu::TapRunestone(player, basic);
     EXPECT_EQ(Sockets(), (std::vector<std::string>{"Gale:2"}));
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(DetailsWorld, TheSkillMenuListsTheAbilitysRunestonesWithoutABasicOneAndLocksThoseNotOwned)
+{
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    Own("Frost", false);
+    player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string("Frost"), SocketEntry::kOwn}));
+    std::vector<std::string> got;
+    for (const RunestoneCellData& d : SkillMenu::Cells(player, blade))
+        got.push_back(DetailFlags(d) + (d.Interactable ? "" : "-") + std::to_string(d.SocketKind));
+    // The ability's unlock plays no part: nothing is unlocked here.
+    EXPECT_EQ(got, (std::vector<std::string>{"Ember:d-1", "Frost:ahn1"}));
+    // An ability without runestones has no cell (its section hides).
+    EXPECT_TRUE(SkillMenu::Cells(player, static_cast<int32_t>(UnlockId::Pets)).empty());
+}
+
+TEST_F(DetailsWorld, ASkillMenuTapSetsAnOwnedRunestoneEvenWhenChosenAlreadyAndNeedsNoUnlock)
+{
+    Runestone& frost = Own("Frost", false);
+    Own("Ember", true);
+    struct Step
+    {
+        const char* tapped;
+        int32_t sound;
+        std::vector<std::string> sockets;
+        int32_t slotted, seen;
+    };
+    // First tap: seen (85), sound 19, chosen (84); again: sound 38 and set again (84);
+    // another owned one: 26; one not owned: nothing at all.
+    for (const Step& s : {Step{"Frost", 19, {"Frost:1"}, 1, 1}, Step{"Frost", 38, {"Frost:1"}, 2, 1}, Step{"Ember", 26, {"Ember:1"}, 3, 1},
+                          Step{"Stone", 0, {"Ember:1"}, 3, 1}})
+    {
+        EXPECT_EQ(SkillMenu::TapRunestone(player, Stone(s.tapped)), s.sound) << s.tapped;
+        EXPECT_EQ(Sockets(), s.sockets) << s.tapped;
+        EXPECT_EQ(slotted, s.slotted) << s.tapped;
+        EXPECT_EQ(seen, s.seen) << s.tapped;
+    }
+    EXPECT_TRUE(frost.seen);
+    EXPECT_TRUE(player.unlockIds.empty());
+}
+
+TEST_F(DetailsWorld, TheSkillMenuDescribesTheChosenRunestoneOrElseTheAbilityItself)
+{
+    const int32_t blade = static_cast<int32_t>(UnlockId::Blade);
+    RunestoneCellData basic;
+    basic.AbilityId = blade;
+    struct Case
+    {
+        const char* socket; // none: the basic runestone
+        std::string want;
+    };
+    // A socket naming a runestone without definition (a hostile save) describes the ability.
+    for (const Case& c : {Case{nullptr, SkillListMenu::DescriptionFor(basic)}, Case{"Frost", SkillListMenu::DescriptionFor(Stone("Frost"))},
+                          Case{"Nowhere", SkillListMenu::DescriptionFor(basic)}})
+    {
+        player.runestones.sockets.clear();
+        if (c.socket)
+            player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string(c.socket), SocketEntry::kOwn}));
+        EXPECT_EQ(SkillMenu::DescriptionOf(player, blade), c.want) << (c.socket ? c.socket : "basic");
+    }
+    EXPECT_NE(SkillListMenu::DescriptionFor(Stone("Frost")), SkillListMenu::DescriptionFor(basic));
 }
 } // namespace Game::test
