@@ -45,6 +45,15 @@ PlayerLoopServices& GetPlayerLoopServices() { return s_Services; }
 
 void SetPlayerLoopDraws(bool draws) { s_Loop.draws = draws; }
 bool PlayerLoopDraws() { return s_Loop.draws; }
+PlayerLoopRendering PlayerLoopRenderingThisFrame()
+{
+    // As the loop's rendering step decides below.
+    if (!s_Loop.performRendering)
+        return kPlayerLoopRendersNothing;
+    if (Ask(s_Services.isBatchMode, false))
+        return kPlayerLoopRendersOffscreen;
+    return s_Loop.draws ? kPlayerLoopRendersAll : kPlayerLoopRendersNothing;
+}
 bool PlayerLoopIsInside() { return s_Loop.inside; }
 unsigned long long PlayerLoopPassCount() { return s_Loop.passes; }
 bool PlayerLoopFrameBegun() { return s_Loop.frameBegun; }

@@ -128,6 +128,10 @@ void PlayerLoopCallHooks41And42();
 // calls run as a drawn frame's do. On by default and after ResetPlayerLoopState.
 void SetPlayerLoopDraws(bool draws);
 bool PlayerLoopDraws();
+// What the running pass of the loop renders: every camera and overlay, only the offscreen cameras
+// (batch mode), or nothing (a pass without rendering, an undrawn refresh).
+enum PlayerLoopRendering { kPlayerLoopRendersAll, kPlayerLoopRendersOffscreen, kPlayerLoopRendersNothing };
+PlayerLoopRendering PlayerLoopRenderingThisFrame();
 
 bool PlayerLoopIsInside();
 // Passes run since start (or the last reset).

@@ -42,7 +42,10 @@ namespace
     void UpdateAllCanvases()
     {
         if (CanvasManager* m = GetCanvasManagerIfExists())
-            m->UpdateAllCanvases();
+        {
+            const PlayerLoopRendering r = PlayerLoopRenderingThisFrame();
+            m->UpdateAllCanvases(r == kPlayerLoopRendersAll ? kCanvasBatchesAll : r == kPlayerLoopRendersOffscreen ? kCanvasBatchesForCameras : kCanvasBatchesNone);
+        }
     }
     void SubmitWorldCanvases()
     {

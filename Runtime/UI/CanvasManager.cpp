@@ -26,6 +26,8 @@ namespace
 {
 std::unique_ptr<CanvasManager> s_Manager;
 WillRenderCanvasesHook s_WillRender = nullptr;
+// The need of the update running (UpdateAllCanvases' roots are visited through a plain function).
+CanvasBatchNeed s_BatchNeed = kCanvasBatchesAll;
 
 void ForEachCanvas(Canvas& canvas, void (*fn)(Canvas&))
 {
@@ -365,7 +367,7 @@ void UploadBatchesToDevice(CanvasBatchData& b)
 
 void UploadCanvasBatches(CanvasBatchData& b) { UploadBatchesToDevice(b); }
 
-void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
+void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect, bool buildBatches)
 {
     canvas.WaitForCanvasJobs();
     if (updateRect)
@@ -375,7 +377,7 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
     if (data.flags & kCanvasRebuildEntries)
         RebuildEntryList(canvas);
     GetCanvasManager().SyncDirty(canvas);
-    if (data.flags & kCanvasRebuildBatches)
+    if ((data.flags & kCanvasRebuildBatches) && buildBatches)
     {
         Canvas* root = canvas.GetRootCanvas();
         CanvasBatchInfo info;
@@ -400,7 +402,7 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
         children.push_back(child->GetInstanceID());
     for (InstanceID id : children)
         if (Canvas* child = static_cast<Canvas*>(FindObjectByInstanceID(id)))
-            UpdateCanvas(*child, false);
+            UpdateCanvas(*child, false, buildBatches);
 }
 
 // ---- frame hooks
@@ -448,11 +450,18 @@ void CanvasManager::PlaceCameraCanvases()
     });
 }
 
-void CanvasManager::UpdateAllCanvases()
+void CanvasManager::UpdateAllCanvases(CanvasBatchNeed need)
 {
     if (s_WillRender)
         s_WillRender();
-    ForEachRoot([](Canvas& root) { UpdateCanvas(root, false); });
+    // Set after the callback: a will-render subscriber's explicit render updates with its own need.
+    const CanvasBatchNeed outer = s_BatchNeed;
+    s_BatchNeed = need;
+    ForEachRoot([](Canvas& root) {
+        const bool builds = s_BatchNeed == kCanvasBatchesAll || (s_BatchNeed == kCanvasBatchesForCameras && root.GetRenderMode() != kCanvasOverlay);
+        UpdateCanvas(root, false, builds);
+    });
+    s_BatchNeed = outer;
 }
 
 namespace

@@ -12,6 +12,10 @@ class Camera;
 class Canvas;
 class CanvasRenderer;
 
+// Which canvases' batches a frame's update builds: every one, those cameras draw (world and
+// camera-view canvases: no overlay), or none.
+enum CanvasBatchNeed { kCanvasBatchesAll, kCanvasBatchesForCameras, kCanvasBatchesNone };
+
 class CanvasManager
 {
 public:
@@ -32,7 +36,10 @@ public:
     // Frame hooks.
     void UpdateCanvasRects();
     void PlaceCameraCanvases();
-    void UpdateAllCanvases();
+    // The will-render callback, then each root's entries, renderer data and batches: the batches of
+    // the canvases the frame draws (an undrawn frame none; batch mode, which draws only offscreen
+    // cameras, not the overlays'). A canvas left out keeps its rebuild pending for a frame that draws it.
+    void UpdateAllCanvases(CanvasBatchNeed need = kCanvasBatchesAll);
     void DrawOverlayCanvases(int display);
     // World canvases to every camera (render-texture cameras first), camera canvases to
     // their camera, and both to one camera rendered on request.
@@ -40,7 +47,7 @@ public:
     void SubmitCameraCanvases();
     void SubmitCanvasesForCamera(Camera& camera);
 
-    static void UpdateCanvas(Canvas& canvas, bool updateRect);
+    static void UpdateCanvas(Canvas& canvas, bool updateRect, bool buildBatches = true);
     static void DrawCanvas(Canvas& canvas);
 
 private:

@@ -209,6 +209,44 @@ TEST_F(CanvasTest, MovingAWholeCanvasRebuildsNothingAndMovingOneRendererRebuilds
     EXPECT_EQ(b.rebuildCount, built + 2);
 }
 
+// A frame that draws no canvas builds no batches, and batch mode's builds none for an overlay;
+// each canvas left out keeps its rebuild for the first update that draws it.
+TEST_F(CanvasTest, AnUpdateBuildsOnlyTheBatchesItsFrameDrawsAndKeepsTheRestPending)
+{
+    Canvas& overlay = NewCanvas("overlay");
+    Canvas& world = NewCanvas("world");
+    overlay.SetRenderMode(kCanvasOverlay);
+    world.SetRenderMode(kCanvasWorld);
+    CanvasRenderer& a = NewImage(T(overlay));
+    CanvasRenderer& b = NewImage(T(world));
+    Update();
+    const CanvasBatchData& ob = overlay.GetBatchData();
+    const CanvasBatchData& wb = world.GetBatchData();
+    struct Case
+    {
+        CanvasBatchNeed need;
+        uint32_t overlayBuilds, worldBuilds;
+    };
+    for (const Case& c : {Case{kCanvasBatchesNone, 0, 0}, Case{kCanvasBatchesForCameras, 0, 1}, Case{kCanvasBatchesAll, 1, 1}})
+    {
+        const uint32_t o = ob.rebuildCount, w = wb.rebuildCount;
+        T(a).SetLocalPosition(Vector3f(3, 0, 0));
+        T(b).SetLocalPosition(Vector3f(3, 0, 0));
+        GetCanvasManager().UpdateAllCanvases(c.need);
+        EXPECT_EQ(ob.rebuildCount - o, c.overlayBuilds) << c.need;
+        EXPECT_EQ(wb.rebuildCount - w, c.worldBuilds) << c.need;
+        // What was left out is built by the next full update, with the renderer where it is now.
+        const uint32_t o2 = ob.rebuildCount, w2 = wb.rebuildCount;
+        Update();
+        EXPECT_EQ(ob.rebuildCount - o2, 1u - c.overlayBuilds) << c.need;
+        EXPECT_EQ(wb.rebuildCount - w2, 1u - c.worldBuilds) << c.need;
+        EXPECT_EQ(wb.output.vertices[0].position.x, 3.0f) << c.need;
+        T(a).SetLocalPosition(Vector3f(0, 0, 0));
+        T(b).SetLocalPosition(Vector3f(0, 0, 0));
+        Update();
+    }
+}
+
 TEST_F(CanvasTest, GroupAlphasMultiplyAndAGroupOfAlphaZeroAboveTheCanvasBuildsNothing)
 {
     Canvas& c = NewCanvas();
