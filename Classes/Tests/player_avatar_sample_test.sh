@@ -12,7 +12,8 @@
 # from the bottom left, s = H / 11.36 (100 on 640 x 1136: x from -1.7 to 4.7), the holder at y -1.
 # "Runner" (at (0, 3)) has the same avatar and plays HumanoidSample.controller.json, whose state
 # loops HumanoidStride.anim.json, a humanoid clip: the body root moves along +x ("RootT.x") and
-# the left arm's "Left Arm Down-Up" muscle rises, both linearly. The animator samples it into a
+# the left arm's "Left Arm Down-Up" muscle rises, both linearly; the clip's cycle offset (a quarter)
+# starts the arm a quarter into its cycle while the root's motion stays the same. The animator samples it into a
 # human pose, retargets that onto the mannequin's bones and applies the humanoid root motion, so
 # the runner's x is the root channel's value played on across loops (the avatar's human scale is
 # 1) and the body stays centred on the runner. The upper arm's local rotation is its bone's preQ
@@ -61,6 +62,7 @@ def linear(keys, t):
     (t0, v0), (t1, v1) = keys[0], keys[-1]
     return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
 period = curves["RootT.x"][-1][0]
+offset = stride.get("cycleOffset", 0.0)
 cycle = curves["RootT.x"][-1][1] - curves["RootT.x"][0][1]
 avatar = json.load(open(sys.argv[4] + "/Resources/Avatars/Mannequin.avatar.json"))
 pre = avatar["human"]["LeftUpperArm"].get("preQ", [0, 0, 0, 1])
@@ -72,7 +74,7 @@ def qmul(a, b):
 def runner_at(t):
     cycles = math.floor(t / period)
     x = cycles * cycle + linear(curves["RootT.x"], t - cycles * period) - curves["RootT.x"][0][1]
-    m = linear(curves["Left Arm Down-Up"], t - cycles * period)
+    m = linear(curves["Left Arm Down-Up"], ((t / period + offset) % 1.0) * period)
     return x, qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2)))
 logged = {}
 for line in open(sys.argv[3]).read().splitlines():
