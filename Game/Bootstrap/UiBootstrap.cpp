@@ -16,6 +16,7 @@
 #include "Game/Presentation/Effects/MaterialSwapper.h"
 #include "Game/Rewards/FloorRewards.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -386,7 +387,11 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     }
     co_yield nullptr;
     m_Step = 24;
-    ServiceRegistry::set_ScreenFader(std::make_shared<FaderStandIn>());
+    // The curtain covers from here until the launch's completion reveals it.
+    if (const OrvanEngine::Ref<MaterialFader> curtain = MaterialFader::MakeScreenFader(root))
+        ServiceRegistry::set_ScreenFader(std::shared_ptr<IScreenFader>(std::shared_ptr<void>(), curtain.Get()));
+    else
+        ServiceRegistry::set_ScreenFader(std::make_shared<FaderStandIn>());
     co_yield nullptr;
     m_Step = 25;
     StoreComponent(UiService::StandbyOverlay, root);

@@ -31,6 +31,7 @@
 #include "Game/CoreServices/GameCenterService.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/CoreServices/LoadingView.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/CoreServices/NativeRuntime.h"
 #include "Game/CoreServices/NotificationSchedule.h"
 #include "Game/CoreServices/NotificationSetupTrigger.h"
@@ -493,6 +494,9 @@ void AppBootstrap::CompleteLaunch()
     OrvanEngine::Screen::set_sleepTimeout(OrvanEngine::SleepTimeout::SystemSetting);
     ShowProgress(1.0f);
     Log("Game start-up: the launch is complete");
+    // The curtain the menu side put up at its set-up goes, so the first screen is not left black.
+    if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()))
+        curtain->Reveal(0.0f);
     if (!App::StartupParams::Read().empty())
         Deref(App::ServiceRegistry::Events().get()).HandleStartParameters();
     Deref(App::ServiceRegistry::Online()).ResumeAfterLaunch();

@@ -9,6 +9,7 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
@@ -48,6 +49,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Key", &LocalizedLabel::Key)
         .Method("OnEnable", &LocalizedLabel::OnEnable)
         .Method("OnDisable", &LocalizedLabel::OnDisable);
+    img.Class<MaterialFader>("Game", "MaterialFader").Base<MonoBehaviour>().Field("Curtain", &MaterialFader::Curtain).Method("Awake", &MaterialFader::Awake);
     img.Class<UnscaledSpinner>("Game", "UnscaledSpinner")
         .Base<MonoBehaviour>()
         .Field("Speed", &UnscaledSpinner::Speed)

@@ -25,6 +25,7 @@
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
@@ -58,6 +59,8 @@
 #include "ScriptApi/Time.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 #include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Graphics/Image.h"
 
 namespace Game::test
 {
@@ -875,6 +878,75 @@ TEST_F(WindowWorld, TheUnscaledSpinnerTurnsByRealFrameTimeWhilePausedAndIgnoresA
         EXPECT_EQ(rect->get_localEulerAngles().x, 0.0f) << "only about the screen's axis";
         OrvanEngine::Object::DestroyImmediate(go);
     }
+}
+
+TEST_F(WindowWorld, TheCurtainWakesCoveringRevealsThreeFramesAfterTheCallAndRefusesACoverWhileShown)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Curtain");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<OrvanEngine::Canvas>();
+    Ref<OrvanEngine::UI::GraphicRaycaster> raycaster = go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    Ref<OrvanEngine::GameObject> sheet = OrvanEngine::New<OrvanEngine::GameObject>("Sheet");
+    sheet->get_transform()->SetParent(go->get_transform());
+    sheet->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::UI::Image> image = sheet->AddComponent<OrvanEngine::UI::Image>();
+    const Ref<OrvanEngine::Material> shared = image->get_material();
+    go->SetActive(false);
+    Ref<MaterialFader> fader = go->AddComponent<MaterialFader>();
+    fader->Curtain = image;
+    go->SetActive(true);
+    // Awake: its own material, shown and covering, the raycaster on with it, no fade.
+    ASSERT_TRUE(fader->get_Material());
+    EXPECT_NE(fader->get_Material(), shared);
+    EXPECT_EQ(image->get_material(), fader->get_Material());
+    EXPECT_TRUE(fader->get_IsShown());
+    EXPECT_EQ(fader->get_CoverAmount(), 1.0f);
+    EXPECT_EQ(fader->get_Companion().Get(), raycaster.Get());
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_FALSE(fader->Cover(0.0f)) << "a cover while shown is refused";
+    EXPECT_FALSE(fader->get_IsFading());
+
+    // Paused: the reveal runs on real frames. Three frames covered after the call, then 0.3 s of t cubed.
+    OrvanEngine::Time::set_timeScale(0.0f);
+    EXPECT_TRUE(fader->Reveal(0.0f));
+    EXPECT_TRUE(fader->get_IsFading());
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        Frame();
+        EXPECT_EQ(fader->get_CoverAmount(), 1.0f) << "frame " << frame;
+    }
+    EXPECT_FALSE(fader->Cover(0.0f)) << "a cover during a reveal is refused";
+    // The reveal's first step writes t = 0; six 0.025 s frames later t is a half.
+    for (int32_t frame = 0; frame < 6; ++frame)
+        Frame();
+    EXPECT_NEAR(fader->get_CoverAmount(), 1.0f - 0.125f, 1e-4f);
+    int32_t frames = 0;
+    for (; frames < 40 && fader->get_IsShown(); ++frames)
+        Frame();
+    OrvanEngine::Time::set_timeScale(1.0f);
+    EXPECT_FALSE(fader->get_IsShown());
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_EQ(fader->get_CoverAmount(), 0.0f);
+    EXPECT_FALSE(raycaster->get_enabled());
+    EXPECT_FALSE(fader->Reveal(0.0f)) << "nothing to reveal";
+
+    // A white cover eases out (1 - (1 - t) cubed), and a reveal cuts into it.
+    EXPECT_TRUE(fader->CoverWhite(0.2f, 0.0f));
+    EXPECT_TRUE(fader->get_IsShown());
+    EXPECT_EQ(fader->get_Material()->GetColor(MaterialFader::kColourProperty), OrvanEngine::Color(1, 1, 1, 1));
+    for (int32_t frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_NEAR(fader->get_CoverAmount(), 1.0f - 0.125f, 1e-4f) << "t is a half after 0.1 s";
+    EXPECT_TRUE(fader->Reveal(0.0f)) << "a reveal interrupts a cover";
+    // A jump cancels the fade at once.
+    fader->SetShown(true);
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_EQ(fader->get_CoverAmount(), 1.0f);
+    EXPECT_TRUE(raycaster->get_enabled());
+    for (int32_t frame = 0; frame < 20; ++frame)
+        Frame();
+    EXPECT_EQ(fader->get_CoverAmount(), 1.0f) << "the cancelled reveal never ran on";
+    OrvanEngine::Object::DestroyImmediate(go);
 }
 
 TEST_F(WindowWorld, TheCanvasFaderEndsAtItsTargetAndRunsAtTimeScaleZero)

@@ -13,6 +13,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -163,6 +164,8 @@ OrvanEngine::Enumerator FloorCameraStep::Run()
     using namespace tutorial_routine_detail;
     const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
     HideLoadingView();
+    if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()))
+        curtain->Reveal(0.0f);
     // The floor comes out of the dark: the overlay of a restart or transition goes.
     if (TutorialScreenOverlay* overlay = RoutineOverlay(); overlay && overlay->get_OverlayShown())
         overlay->SetOverlay(false, 0.3f);
