@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/CardOffers.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardIconList.h"
@@ -70,6 +71,16 @@ void CeremonyPresenter::Awake()
 {
     if (ChestButton)
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
+    if (ContinueButton)
+        ContinueButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::OnDeclinePicks));
+    if (PriceRow)
+        for (int32_t i = 0; i < PriceRow->get_childCount(); ++i)
+            if (const auto button = PriceRow->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Button>())
+                button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>([self = OrvanEngine::RefTo(this), i] {
+                    if (self)
+                        self->OnBuyCard(i);
+                }));
+    StopCards();
 }
 
 int32_t CeremonyPresenter::get_CellCount() const { return static_cast<int32_t>(m_Cells.size()); }
@@ -128,21 +139,26 @@ OrvanEngine::Ref<RewardCell> CeremonyPresenter::AddCell(ItemCellData data, bool 
         rect->set_sizeDelta(OrvanEngine::Vector2(size, size));
         rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
     }
+    const bool card = get_IsCardOffer();
+    if (slot && card)
+    {
+        // Dealt tilted a little lower, each place its own tilt; a fourth card stands straight.
+        slot->set_anchoredPosition(OrvanEngine::Vector2(0, kCardRowY));
+        slot->set_localRotation(OrvanEngine::Quaternion::Euler(0, 0, n < 3 ? kCardTilts[n] : 0.0f));
+        slot->set_localScale(CardOffer::kShuffle ? OrvanEngine::Vector3(0, 0, 0) : OrvanEngine::Vector3(0.9f, 0.9f, 0.9f));
+    }
     // A card cell stands a little lower in its slot.
-    if (slot)
+    else if (slot)
         slot->set_anchoredPosition(OrvanEngine::Vector2(0, kind == 1 ? -40.0f : 0.0f));
     data.Interactable = true;
-    cell->SetData(std::move(data), [self = OrvanEngine::RefTo(this)](RewardCell&) {
-        // A tap on a cell is a tap on the presenter: it opens the chest or moves the ceremony on.
-        if (!self)
-            return;
-        if (self->m_Window)
-            self->m_Window->OnTap();
-        else
-            self->Open();
+    cell->SetData(std::move(data), [self = OrvanEngine::RefTo(this)](RewardCell& tapped) {
+        if (self)
+            self->OnCellClicked(tapped);
     });
     m_Cells.push_back(cell);
     cell->get_gameObject()->SetActive(visible);
+    if (card)
+        SetCellsInteractable(false);
     return cell;
 }
 
@@ -168,6 +184,12 @@ void CeremonyPresenter::SetCellsInteractable(bool on)
             cell->SetState(d.Accent, d.ShowMarker, d.Dimmed, on);
         }
     m_Ready = on;
+    if (ContinueButton)
+        ContinueButton->set_interactable(on);
+    if (PriceRow)
+        for (int32_t i = 0; i < PriceRow->get_childCount(); ++i)
+            if (const auto button = PriceRow->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Button>())
+                button->set_interactable(on);
 }
 
 OrvanEngine::Enumerator CeremonyPresenter::SpreadCellsRoutine()
@@ -246,15 +268,45 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     if (m_Spread)
         StopCoroutine(m_Spread);
     m_Spread = nullptr;
+    StopCards();
     if (Chest)
         Chest->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
     m_ShownTexts.clear();
+    m_PackParts.clear();
+    if (m_PackRoutine)
+        StopCoroutine(m_PackRoutine);
+    m_PackRoutine = nullptr;
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
         cache->LoadSheet(RewardIcons::kSheet);
     ReleaseCells();
     ResetSlots();
     if (!m_Reward)
         return;
+    if (get_IsCardOffer())
+    {
+        AddCardCells();
+        return;
+    }
+    if (m_Reward->type == CardOffer::kRewardType)
+        LogError(kNoOfferError);
+    if (get_IsCharacterPack() && !m_Reward->itemLines.empty())
+    {
+        for (const ItemAmountRef& part : m_Reward->itemLines)
+            if (part)
+                if (const OrvanEngine::Ref<RewardCell> cell = AddShardCell(*part, m_SkipChest))
+                {
+                    m_PackParts.push_back(part);
+                    m_ShownTexts.push_back(cell->get_Data().GainText);
+                }
+        // A pack of several parts stands its chest smaller, so the cells show beside it.
+        if (Chest)
+        {
+            const float scale = m_PackParts.size() > 1 ? 0.75f : 1.0f;
+            Chest->get_transform()->set_localScale(OrvanEngine::Vector3(scale, scale, scale));
+            Chest->SetActive(!m_SkipChest);
+        }
+        return;
+    }
     // One cell per part of the reward: its currencies, items and values apart.
     const RewardBreakdown parts(RewardMerge({m_Reward}, true));
     int32_t used = 0;
@@ -406,6 +458,32 @@ void CeremonyChestPress::OnPointerExit(const OrvanEngine::Ref<OrvanEngine::UI::P
 
 void CeremonyPresenter::StartCellReveal()
 {
+    if (get_IsCardOffer())
+    {
+        if (m_CardRoutine)
+            StopCoroutine(m_CardRoutine);
+        m_CardRoutine = nullptr;
+        if (get_CellCount() == 0)
+        {
+            // No card of the offer could be shown: the reward is shown as it stands and granted.
+            m_Ready = true;
+            Open();
+            return;
+        }
+        if (get_gameObject()->get_activeInHierarchy())
+            m_CardRoutine = StartCoroutine(ShuffleCardsRoutine());
+        return;
+    }
+    if (get_IsCharacterPack() && !m_PackParts.empty())
+    {
+        // A pack reveals its parts itself: behind no chest at once, else when the chest opens.
+        if (m_SkipChest)
+        {
+            StartPackReveal();
+            Open();
+        }
+        return;
+    }
     // Two or three cells spread apart: at once when shown without a chest, behind a closed
     // chest otherwise, so that it opens on them spread.
     const int32_t count = get_CellCount();
@@ -422,6 +500,9 @@ void CeremonyPresenter::StartCellReveal()
 
 void CeremonyPresenter::Open()
 {
+    // A card offer opens when its cards are done, never on a tap in between.
+    if (get_IsCardOffer() && (!m_Ready || m_CardRoutine))
+        return;
     if (m_Opened || !m_Reward)
         return;
     m_Opened = true;
@@ -440,6 +521,8 @@ void CeremonyPresenter::Open()
         }
     if (swaying > 0)
         Log("Sway: " + std::to_string(swaying) + " revealed icons of the ceremony");
+    if (!m_SkipChest && get_IsCharacterPack() && !m_PackParts.empty())
+        StartPackReveal();
     if (m_Window)
         m_Window->OnPresenterOpened(*this);
 }
@@ -463,6 +546,11 @@ void CeremonyPresenter::ReturnToPool()
     if (m_Spread)
         StopCoroutine(m_Spread);
     m_Spread = nullptr;
+    StopCards();
+    if (m_PackRoutine)
+        StopCoroutine(m_PackRoutine);
+    m_PackRoutine = nullptr;
+    m_PackParts.clear();
     for (int32_t i = 0; i < get_CellCount(); ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
             SwayIcon(*cell, false);
@@ -550,6 +638,9 @@ void CeremonyMenu::SpawnPresenter(std::shared_ptr<Reward> reward, bool skipChest
         Presenter->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(PresenterContainer.Get()), false);
     Presenter->Setup(this, std::move(reward), skipChest, m_Parameters.GrantRewards);
     Presenter->get_gameObject()->SetActive(false);
+    // Cards take their own taps: the window's tap control, over everything, stands aside until they are done.
+    if (TapControl)
+        TapControl->get_gameObject()->SetActive(!Presenter->get_IsCardOffer());
 }
 
 void CeremonyMenu::UpdateRemainingLabel()
@@ -709,6 +800,8 @@ void CeremonyMenu::SkipAll()
 void CeremonyMenu::OnPresenterOpened(CeremonyPresenter& presenter)
 {
     m_Tapped = true;
+    if (TapControl)
+        TapControl->get_gameObject()->SetActive(true);
     MenuManager* manager = ceremony_detail::Manager();
     if (manager && manager->get_IsBusy())
     {
@@ -738,8 +831,21 @@ void CeremonyMenu::GrantShown(CeremonyPresenter& presenter)
         LogError("Ceremony: no player to grant the reward to");
         return;
     }
+    if (m_Parameters.TakeFromPending)
+    {
+        const auto it = std::find(player->rewards.begin(), player->rewards.end(), presenter.get_Reward());
+        if (it == player->rewards.end())
+        {
+            // Claimed elsewhere meanwhile: granting it again would pay it twice.
+            LogWarning("Ceremony: the shown reward is no longer pending; not granted again");
+            return;
+        }
+    }
+    // The grant takes a pending reward off the list.
     RewardOps::Grant(player.get(), presenter.get_Reward().get(), true, std::string(), nullptr);
     SaveOps::Save(player.get());
+    if (m_Parameters.TakeFromPending)
+        Log("Ceremony: the shown reward granted, " + std::to_string(player->rewards.size()) + " pending");
 }
 
 void CeremonyMenu::GrantEverythingLeft()
@@ -866,6 +972,8 @@ OrvanEngine::Enumerator CeremonyMenu::CloseRoutine(bool immediate)
     }
     if (Presenter)
         Presenter->ReturnToPool();
+    if (TapControl)
+        TapControl->get_gameObject()->SetActive(true);
     m_Queue.clear();
     ++m_Session;
     if (!m_ClosingBySelf)

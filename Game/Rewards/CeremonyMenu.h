@@ -29,6 +29,7 @@ class Reward;
 class CeremonyMenu;
 class RewardCell;
 struct ItemCellData;
+struct ItemAmount;
 struct CeremonyPreset;
 
 using CeremonyRewardQueue = std::vector<std::pair<std::shared_ptr<Reward>, bool>>;
@@ -52,6 +53,8 @@ struct CeremonyInputParameters
     OrvanEngine::Ref<OrvanEngine::ScriptObject> CellContext;
     std::function<void()> OnClosed;
     bool GrantRewards = false;
+    // The rewards are the player's pending ones: one no longer pending when its turn ends is not granted again.
+    bool TakeFromPending = false;
     bool SkipHudFlight = false;
     bool HideBackdrop = false;
     int32_t NoticeCount = 0;
@@ -62,6 +65,13 @@ class CeremonyInput : public OrvanEngine::ScriptObject
 {
 public:
     CeremonyInputParameters value;
+};
+
+// The card index a card cell shows, as its data's tag.
+class CeremonyCardTag : public OrvanEngine::ScriptObject
+{
+public:
+    int32_t Index = 0;
 };
 
 // What the ceremony asks of the HUD; none until the HUD is built (no flight, no refresh).
@@ -98,6 +108,24 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> RightSlot;
     OrvanEngine::Ref<OrvanEngine::GameObject> Chest;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ChestButton;
+    // A card offer's controls: continue (ends the picks) and one price button a card
+    // place (the children of the row, centre, left, right, each with its label below).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ContinueButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ContinueLabel;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> PriceRow;
+
+    static constexpr const char* kContinueKey = "ceremony.cards.continue";
+    static constexpr const char* kPromptKey = "ceremony.cards.prompt";
+    static constexpr const char* kNoOfferError = "Ceremony: a reward of type 27 carries no card offer";
+    static constexpr const char* kUnknownCardError = "Ceremony: the card table has no card ";
+    static constexpr const char* kCardLog = "Cards: ";
+    static constexpr const char* kPackLog = "Pack: ";
+    static constexpr const char* kMaxLevelKey = "reward.pack.max_level";
+    static constexpr const char* kUnknownCharacterError = "Ceremony: a pack part names no character prototype: ";
+    // Where the cards stand for the pick, and the tilt of each card place as dealt.
+    static constexpr float kCardTilts[3] = {13.5f, -7.0f, 1.7f};
+    static constexpr float kCardSpread = 380.0f;
+    static constexpr float kCardRowY = -50.0f;
 
     void Awake();
     void Setup(CeremonyMenu* window, std::shared_ptr<Reward> reward, bool skipChest, bool grants);
@@ -140,8 +168,20 @@ public:
     void set_IsReady(bool value) { m_Ready = value; }
     bool get_IsWaiting() const { return m_Waiting; }
     bool get_WaitCutShort() const { return m_CutShort; }
-    bool get_IsCardOffer() const { return false; }
-    bool get_IsCharacterPack() const { return false; }
+    bool get_IsCardOffer() const;
+    bool get_PickPending() const { return m_PickPending; }
+    bool get_PicksDeclined() const { return m_PicksDeclined; }
+    bool get_IsDealing() const { return bool(m_CardRoutine); }
+    // A card's tap, a price button's (the card place's index), the continue button's.
+    void OnCellClicked(RewardCell& cell);
+    void OnBuyCard(int32_t index);
+    void OnDeclinePicks();
+    void UpdatePriceButtons();
+    // The cell showing the offer's card of the index; none when no cell shows it.
+    OrvanEngine::Ref<RewardCell> FindCellByIndex(int32_t index) const;
+    // A character pack (types 15 and 16): a cell a part, each a character's shards.
+    bool get_IsCharacterPack() const;
+    bool get_IsPackRevealing() const { return bool(m_PackRoutine); }
     bool get_Granted() const { return m_Granted; }
     void set_Granted(bool value) { m_Granted = value; }
     // The amount texts of the cells shown, in order.
@@ -171,8 +211,31 @@ private:
     // The pooled cells, in slot order.
     std::vector<OrvanEngine::Ref<RewardCell>> m_Cells;
 
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_CardRoutine;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_PackRoutine;
+    // The pack part each cell shows, in cell order.
+    std::vector<std::shared_ptr<ItemAmount>> m_PackParts;
+    bool m_PickPending = false;
+    bool m_PicksDeclined = false;
+    OrvanEngine::Ref<RewardCell> m_SelectedCell;
+
     OrvanEngine::Enumerator SpreadCellsRoutine();
     void ResetSlots();
+    // The card offer's set-up: a card cell a card of the table, face up, its place tilted.
+    void AddCardCells();
+    OrvanEngine::Enumerator ShuffleCardsRoutine();
+    OrvanEngine::Enumerator PickSelectedRoutine(bool freePick);
+    OrvanEngine::Enumerator TurnOthersRoutine();
+    OrvanEngine::Enumerator FlipCardUp(OrvanEngine::Ref<RewardCell> cell, bool chosen, float duration);
+    OrvanEngine::Enumerator FlipCardDown(OrvanEngine::Ref<RewardCell> cell, float scale, float duration, float tilt, float delay);
+    void FinishCards();
+    void ShowCardControls(bool continueShown);
+    void StopCards();
+    // A pack part's cell: the character's icon and level, the shards gained and the bar
+    // from before the grant to after it (full at the top level); none without a character.
+    OrvanEngine::Ref<RewardCell> AddShardCell(const ItemAmount& part, bool visible);
+    OrvanEngine::Enumerator CharacterPackRoutine();
+    void StartPackReveal();
 };
 
 // On the chest's graphic or the window's tap control, beside its button: hands the pointer's
@@ -205,6 +268,8 @@ public:
     static constexpr const char* kWrongParametersError = "Ceremony: the parameters are no ceremony input";
     static constexpr const char* kNoParametersLog = "Ceremony: opened without parameters; the window closes";
     static constexpr int32_t kTapTypes[] = {15, 16, 18};
+    // The text line a card offer's paid picks prompt on.
+    static constexpr int32_t kPromptLine = 5;
 
     OrvanEngine::Ref<MenuImageFader> Backdrop;
     OrvanEngine::Ref<OrvanEngine::RectTransform> TitlePart;

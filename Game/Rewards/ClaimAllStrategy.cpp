@@ -1,5 +1,7 @@
 #include "Game/Rewards/ClaimAllStrategy.h"
 
+#include "Game/Rewards/CardOffers.h"
+
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
@@ -25,7 +27,8 @@ CeremonyRewardQueue ClaimAllStrategy::GrantClaimable(Player& player) const
         if (i >= player.rewards.size())
             continue;
         const std::shared_ptr<Reward> reward = player.rewards[i];
-        if (!reward || !CanClaim(player, *reward))
+        // A card offer is granted with the cards the player picks, in its own ceremony.
+        if (!reward || reward->type == CardOffer::kRewardType || !CanClaim(player, *reward))
             continue;
         RewardOps::Grant(&player, reward.get(), true, kGrantSource, player.get_ActiveCharacter());
         granted.emplace_back(reward, false);

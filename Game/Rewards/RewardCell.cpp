@@ -1,5 +1,8 @@
 #include "Game/Rewards/RewardCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <utility>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -106,6 +109,29 @@ ItemCellData RewardCell::BuildData(const Reward& reward, bool typeLabel, OrvanEn
     return data;
 }
 
+void RewardCell::Awake()
+{
+    if (ClickButton)
+        ClickButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &RewardCell::OnPointerClick));
+}
+
+void RewardCell::ShowCardBack(bool on) { RewardCellSetActive(CardBack, on); }
+
+void RewardCell::ShowCardMarks(bool special, bool chosen, bool notChosen)
+{
+    RewardCellSetActive(SpecialMark1, special);
+    RewardCellSetActive(SpecialMark2, special && chosen);
+    RewardCellSetActive(NotChosenMark1, notChosen);
+    RewardCellSetActive(NotChosenMark2, notChosen);
+}
+
+void RewardCell::SetProgress(float value)
+{
+    m_Progress = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    if (ProgressFill)
+        ProgressFill->set_anchorMax(OrvanEngine::Vector2(m_Progress, ProgressFill->get_anchorMax().y));
+}
+
 void RewardCell::SetData(ItemCellData data, std::function<void(RewardCell&)> onClick)
 {
     m_Data = std::move(data);
@@ -132,6 +158,24 @@ void RewardCell::SetData(ItemCellData data, std::function<void(RewardCell&)> onC
         SubLabel->set_text(OrvanEngine::String::New(m_Data.SubText));
     }
     RewardCellSetActive(BadgeObject, !m_Data.BadgeText.empty());
+    if (GainLabel)
+    {
+        GainLabel->set_enabled(!m_Data.GainText.empty());
+        GainLabel->set_text(OrvanEngine::String::New(m_Data.GainText));
+    }
+    if (LevelLabel)
+    {
+        LevelLabel->set_enabled(m_Data.ShowLevel);
+        LevelLabel->set_text(OrvanEngine::String::New(m_Data.ShowLevel ? std::to_string(m_Data.Count) : std::string()));
+    }
+    RewardCellSetActive(LevelMark1, m_Data.ShowLevel);
+    RewardCellSetActive(LevelMark2, false);
+    const bool bar = m_Data.ProgressTo > -1;
+    if (ProgressGroup)
+        RewardCellSetActive(ProgressGroup->get_gameObject(), bar);
+    if (ProgressLabel)
+        ProgressLabel->set_text(OrvanEngine::String::New(m_Data.ProgressText));
+    SetProgress(bar ? m_Data.ProgressFrom : 0.0f);
     if (BadgeLabel)
         BadgeLabel->set_text(OrvanEngine::String::New(m_Data.BadgeText));
     SetState(m_Data.Accent, m_Data.ShowMarker, m_Data.Dimmed, m_Data.Interactable);
@@ -149,6 +193,8 @@ void RewardCell::SetState(bool accent, bool marker, bool dimmed, bool interactab
         Group->set_alpha(dimmed ? kDimmedAlpha : 1.0f);
         Group->set_interactable(interactable);
     }
+    if (ClickButton)
+        ClickButton->set_interactable(interactable);
     if (IconImage)
         IconImage->set_material(dimmed ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr);
 }
@@ -159,6 +205,15 @@ void RewardCell::ResetForReuse()
     m_Data = ItemCellData();
     RewardCellSetActive(MarkerObject, false);
     RewardCellSetActive(BadgeObject, false);
+    ShowCardBack(false);
+    ShowCardMarks(false, false, false);
+    RewardCellSetActive(LevelMark1, false);
+    RewardCellSetActive(LevelMark2, false);
+    if (ProgressGroup)
+    {
+        ProgressGroup->set_alpha(1.0f);
+        RewardCellSetActive(ProgressGroup->get_gameObject(), false);
+    }
     if (Group)
         Group->set_alpha(1.0f);
     if (IconImage)

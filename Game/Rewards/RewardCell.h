@@ -10,6 +10,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -90,6 +91,26 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> BadgeObject;
     OrvanEngine::Ref<OrvanEngine::UI::Text> BadgeLabel;
     OrvanEngine::Ref<OrvanEngine::CanvasGroup> Group;
+    // A card's parts (the card cell only): its face (the cell's own image), the back
+    // shown while it lies face down, the two marks of a special card and the two of a
+    // card not chosen, and the button a tap on the card goes through.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> FaceImage;
+    OrvanEngine::Ref<OrvanEngine::GameObject> CardBack;
+    OrvanEngine::Ref<OrvanEngine::GameObject> SpecialMark1;
+    OrvanEngine::Ref<OrvanEngine::GameObject> SpecialMark2;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NotChosenMark1;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NotChosenMark2;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ClickButton;
+    // A character's shards (a pack's cells): the gain, the level with its two marks
+    // (the second once a level is full) and the bar, whose fill spans its width by the
+    // progress, in a group faded in by the reveal.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> GainLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LevelLabel;
+    OrvanEngine::Ref<OrvanEngine::GameObject> LevelMark1;
+    OrvanEngine::Ref<OrvanEngine::GameObject> LevelMark2;
+    OrvanEngine::Ref<OrvanEngine::CanvasGroup> ProgressGroup;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> ProgressFill;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ProgressLabel;
 
     // The first rule that applies, in order: an item stack, a runestone, gems,
     // coins, keys, a timed effect, character value 0, souls, character values 1
@@ -97,6 +118,13 @@ public:
     // without the context. Medals are never the chosen line.
     static ItemCellData BuildData(const Reward& reward, bool typeLabel, OrvanEngine::Ref<OrvanEngine::ScriptObject> context);
 
+    void Awake();
+    // The card's looks: face down or up, special, and (face up) chosen or not.
+    void ShowCardBack(bool on);
+    void ShowCardMarks(bool special, bool chosen, bool notChosen);
+    // The bar's fill at the progress (clamped to 0 to 1; NaN as 0).
+    void SetProgress(float value);
+    float get_Progress() const { return m_Progress; }
     void SetData(ItemCellData data, std::function<void(RewardCell&)> onClick);
     void SetState(bool accent, bool marker, bool dimmed, bool interactable);
     void ResetForReuse();
@@ -108,6 +136,7 @@ public:
 
 private:
     int32_t m_Kind = 0;
+    float m_Progress = 0;
     ItemCellData m_Data;
     std::function<void(RewardCell&)> m_OnClick;
 };

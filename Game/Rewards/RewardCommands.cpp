@@ -6,7 +6,11 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/CardOffers.h"
+#include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/ClaimAllStrategy.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/RewardCell.h"
@@ -52,9 +56,10 @@ ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
             ThrowArgument(kUsage);
         return;
     }
-    if (words.size() == 1 && words[0] == "reel")
+    if (words.size() == 1 && (words[0] == "reel" || words[0] == "cards"))
     {
-        m_Reel = true;
+        m_Reel = words[0] == "reel";
+        m_Cards = !m_Reel;
         return;
     }
     if (words.size() != 1 || (words[0] != "all" && words[0] != "chests"))
@@ -108,6 +113,36 @@ OrvanEngine::Enumerator ClaimRewardsCommand::Run()
             OrvanEngine::Ref<RewardOpeningMenu::Input> box = OrvanEngine::New<RewardOpeningMenu::Input>();
             box->OfferedReward = player->rewards.back();
             manager->OpenMenu(RewardOpeningMenu::kMenuId, 0, box);
+        }();
+    if (m_Cards)
+        return []() -> OrvanEngine::Enumerator {
+            const std::shared_ptr<Player> player = OperationModelPlayer();
+            const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+            std::shared_ptr<Reward> offer;
+            if (player)
+                for (auto it = player->rewards.rbegin(); it != player->rewards.rend() && !offer; ++it)
+                    if (*it && (*it)->type == CardOffer::kRewardType)
+                        offer = *it;
+            if (!player || !manager || !offer)
+            {
+                LogWarning(std::string("Claims: ") + (player && manager ? "no card offer pending" : "no player or no menus"));
+                co_return;
+            }
+            if (!offer->modifierChoice || offer->modifierChoice->entries.empty())
+            {
+                const int32_t level = offer->modifierChoice ? offer->modifierChoice->level : 0;
+                if (RewardModifierChoiceRef drawn = CardTable::Current().DrawOffer(level))
+                {
+                    offer->modifierChoice = std::move(drawn);
+                    SaveOps::Save(player.get());
+                }
+            }
+            OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+            box->value.Title = TextUtils::ToUpper(LocalizedText::Get(kCardsTitleKey));
+            box->value.SingleReward = offer;
+            box->value.GrantRewards = true;
+            box->value.TakeFromPending = true;
+            manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
         }();
     return [](bool chests) -> OrvanEngine::Enumerator {
         const std::shared_ptr<Player> player = OperationModelPlayer();

@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Presentation/Effects/EffectKind.h"
+#include "Game/Rewards/CardOfferRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
@@ -1620,6 +1621,125 @@ bool CheckAchievementTable(const std::string& bytes, const std::string& resource
     return true;
 }
 
+// The card table: prices and chance the offers and the pick buttons read, and cards whose
+// effect is a perk, whose icon is a sprite of the rewards sheet, whose name is a text of
+// Localization/en.json and whose values and growth are finite; at least the three cards
+// an offer deals, no id twice.
+bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    std::string why;
+    const auto number = [&doc, &reason, &why](const char* name, bool (*rule)(double, std::string&)) {
+        const auto m = doc.FindMember(name);
+        if (m == doc.MemberEnd() || !m->value.IsNumber())
+        {
+            reason = std::string(name) + " is " + (m == doc.MemberEnd() ? std::string("missing") : ValueText(m->value)) + ", not a number";
+            return false;
+        }
+        if (!rule(m->value.GetDouble(), why))
+        {
+            reason = std::string(name) + " " + ValueText(m->value) + " " + why;
+            return false;
+        }
+        return true;
+    };
+    if (!number("regularPrice", Game::CardOfferRules::CheckPrice) || !number("specialPrice", Game::CardOfferRules::CheckPrice) ||
+        !number("specialChance", Game::CardOfferRules::CheckChance))
+        return false;
+    if (const auto paid = doc.FindMember("paidPicks"); paid == doc.MemberEnd() || !paid->value.IsBool())
+    {
+        reason = "paidPicks is missing or not true or false";
+        return false;
+    }
+    std::optional<rapidjson::Document> texts;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+        if (en)
+        {
+            std::stringstream text;
+            text << en.rdbuf();
+            const std::string enBytes = text.str();
+            texts.emplace();
+            texts->Parse(enBytes.c_str(), enBytes.size());
+            if (texts->HasParseError() || !texts->IsObject())
+                texts.reset();
+        }
+    }
+    const auto list = doc.FindMember("cards");
+    if (list == doc.MemberEnd() || !list->value.IsArray())
+    {
+        reason = "cards is missing or not a list";
+        return false;
+    }
+    if (list->value.Size() < static_cast<rapidjson::SizeType>(Game::CardOfferRules::kCardsPerOffer))
+    {
+        reason = "cards holds " + std::to_string(list->value.Size()) + " cards, fewer than the three an offer deals";
+        return false;
+    }
+    std::set<std::string> ids;
+    SheetNames read;
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    {
+        const rapidjson::Value& card = list->value[i];
+        const std::string at = "cards[" + std::to_string(i) + "].";
+        if (!card.IsObject())
+        {
+            reason = "cards[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        const auto text = [&card](const char* name) {
+            const auto m = card.FindMember(name);
+            return m != card.MemberEnd() && m->value.IsString() ? std::string(m->value.GetString()) : std::string();
+        };
+        const std::string id = text("id");
+        if (id.empty() || !ids.insert(id).second)
+        {
+            reason = at + "id '" + id + "' is empty or names a card before it";
+            return false;
+        }
+        const std::string effect = text("effect");
+        if (!IsEnumMember(kPerkNames, effect) || effect == "None")
+        {
+            reason = at + "effect '" + effect + "' is no member of " + kPerkNames.typeName + " other than None";
+            return false;
+        }
+        const std::string icon = text("icon");
+        if (icon.empty())
+        {
+            reason = at + "icon is missing";
+            return false;
+        }
+        if (!resourcesRoot.empty())
+            if (const std::string problem = SpriteProblem(resourcesRoot, "Rewards", icon, read); !problem.empty())
+            {
+                reason = at + "icon: " + problem;
+                return false;
+            }
+        const std::string name = text("name");
+        if (name.empty() || (texts && !texts->HasMember(name.c_str())))
+        {
+            reason = at + "name '" + name + "' is not a text of Localization/en.json";
+            return false;
+        }
+        for (const auto& [field, rule] : {std::pair{"value", Game::CardOfferRules::CheckValue}, std::pair{"specialValue", Game::CardOfferRules::CheckValue},
+                                          std::pair{"growth", Game::CardOfferRules::CheckGrowth}})
+        {
+            const auto m = card.FindMember(field);
+            if (m == card.MemberEnd() || !m->value.IsNumber() || !rule(m->value.GetDouble(), why))
+            {
+                reason = at + field + " is " + (m == card.MemberEnd() ? std::string("missing") : ValueText(m->value)) + ", which " +
+                         (m != card.MemberEnd() && m->value.IsNumber() ? why : std::string("is not a number"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The common interface sheet holds the status cell's seven sprites, which the cell names in code.
 bool CheckStatusCellSprites(const std::string& bytes, std::string& reason)
 {
@@ -1971,6 +2091,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
+    if (relative == "Config/CardOffers.json")
+        return CheckCardOffers(bytes, resourcesRoot, reason);
     if (relative == "Config/Effects.tsv")
         return CheckEffectTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ShopSettings.json")

@@ -15,6 +15,9 @@
 //                               stage without a boss has enemies to defeat
 //   Config/FloorRewards.tsv     each row names a floor, a currency a floor pays
 //                               and an amount above 0
+//   Config/CardOffers.json      prices and chance in range, at least three cards, each
+//                               with an id of its own, a perk effect, a sprite of the
+//                               rewards sheet, a text key and finite values
 //   Config/ServiceSettings.json every address is an absolute http(s) URL, every
 //                               environment has a name and no name is repeated
 //   Texts/WordFilter.txt        no line is empty (a last line feed aside) and

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Rewards/CardOffers.h"
+#include "Game/Gameplay/Player/UpgradeCards.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/StubMenus.h"
@@ -126,6 +133,11 @@ struct PopupRewardCellFactory final : IKeyedObjectFactory<Ref<RewardCell>, int32
         go->SetActive(false);
         Ref<RewardCell> cell = go->AddComponent<RewardCell>();
         cell->AmountLabel = RewardScreenLabel(root, "Amount");
+        cell->CardBack = RewardScreenChild(root, "Back")->get_gameObject();
+        cell->SpecialMark1 = RewardScreenChild(root, "Special1")->get_gameObject();
+        cell->SpecialMark2 = RewardScreenChild(root, "Special2")->get_gameObject();
+        cell->NotChosenMark1 = RewardScreenChild(root, "NotChosen1")->get_gameObject();
+        cell->NotChosenMark2 = RewardScreenChild(root, "NotChosen2")->get_gameObject();
         cell->set_Kind(kind);
         made.push_back(cell);
         return cell;
@@ -169,6 +181,14 @@ Ref<CeremonyMenu> BuildCeremonyWindow()
     presenter->CenterSlot = RewardScreenChild(slots, "CenterSlot");
     presenter->RightSlot = RewardScreenChild(slots, "RightSlot");
     presenter->Chest = chest->get_gameObject();
+    presenter->ContinueButton = RewardScreenChild(slots, "Continue")->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+    presenter->PriceRow = RewardScreenChild(slots, "Prices");
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Ref<OrvanEngine::RectTransform> price = RewardScreenChild(Ref<OrvanEngine::Transform>(presenter->PriceRow.Get()), "Price" + std::to_string(i));
+        price->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+        RewardScreenLabel(Ref<OrvanEngine::Transform>(price.Get()), "Label");
+    }
     go->SetActive(false);
     Ref<CeremonyMenu> window = go->AddComponent<CeremonyMenu>();
     window->Backdrop = fader;
@@ -1978,6 +1998,413 @@ TEST_F(SlottedCeremonyWorld, TheNextRewardOfAQueueSpreadsFromSlotsPutBackWithReu
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 4);
     EXPECT_TRUE(player().rewards.empty());
     EXPECT_EQ(pool->CountFree(0), 3);
+}
+
+// ---- card offers -----------------------------------------------------------------
+
+namespace
+{
+struct CardCeremonyWorld : SlottedCeremonyWorld
+{
+    void SetUp() override
+    {
+        SlottedCeremonyWorld::SetUp();
+        CardTable::SetCurrent(std::make_shared<CardTable>(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "specialChance": 0,
+            "paidPicks": true, "cards": [
+            {"id": "Might", "effect": "Damage", "icon": "card_might", "name": "card.might", "value": 0.05, "specialValue": 0.12, "growth": 0.1},
+            {"id": "Keen", "effect": "CritChance", "icon": "card_keen", "name": "card.keen", "value": 0.03, "specialValue": 0.07, "growth": 0.1},
+            {"id": "Swift", "effect": "Speed", "icon": "card_swift", "name": "card.swift", "value": 0.04, "specialValue": 0.1, "growth": 0.1}]})")));
+    }
+    void TearDown() override
+    {
+        CardTable::SetCurrent(nullptr);
+        SlottedCeremonyWorld::TearDown();
+    }
+    // A pending offer of the cards (the second special), opened as the console's word opens it.
+    std::shared_ptr<Reward> OpenOffer(int32_t level, std::vector<std::string> ids = {"Might", "Keen", "Swift"})
+    {
+        auto r = std::make_shared<Reward>();
+        r->type = CardOffer::kRewardType;
+        r->modifierChoice = std::make_shared<RewardModifierChoice>();
+        r->modifierChoice->level = level;
+        for (size_t i = 0; i < ids.size(); ++i)
+            r->modifierChoice->entries.push_back({ids[i], i == 1 ? "1" : "0", false});
+        player().rewards.push_back(r);
+        CeremonyInputParameters p;
+        p.Title = "Cards";
+        p.SingleReward = r;
+        p.GrantRewards = true;
+        p.TakeFromPending = true;
+        Open(p);
+        return r;
+    }
+    // Frames until the routine waits for a pick or a button.
+    void UntilPending()
+    {
+        for (int32_t i = 0; i < 400 && !window->Presenter->get_PickPending(); ++i)
+            Frame();
+        ASSERT_TRUE(window->Presenter->get_PickPending());
+    }
+    std::vector<int32_t> PricesShown()
+    {
+        std::vector<int32_t> shown;
+        for (int32_t i = 0; i < 3; ++i)
+            if (window->Presenter->PriceRow->GetChild(i)->get_gameObject()->get_activeSelf())
+                shown.push_back(i);
+        return shown;
+    }
+    void UntilClosed()
+    {
+        for (int32_t i = 0; i < 800 && (manager->GetTopMenuId() == CeremonyMenu::kMenuId || manager->get_IsBusy()); ++i)
+            Frame();
+        ASSERT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    }
+};
+} // namespace
+
+// Three cards dealt face up with their values at the offer's level, turned and shuffled into
+// the centre, left and right places; the free pick, then paid picks under the price buttons of
+// the cards not taken (a special card at the special price), or continue. Short of gems the
+// top-up suggestion opens and nothing is paid or taken. The reward leaves the pending list and
+// is granted once, with exactly the cards taken.
+TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinued)
+{
+    struct Case
+    {
+        const char* what;
+        double gems;
+        bool noPaidPicks;
+        std::vector<int32_t> buys;   // price buttons tapped in turn, by card place
+        int32_t taken;
+        double gemsAfter;
+        bool topUp;
+    };
+    const std::vector<Case> cases = {
+        {"the free pick only", 100, false, {}, 1, 100, false},
+        {"one regular card bought", 100, false, {2}, 2, 80, false},
+        {"both others bought, the special one at its price", 100, false, {0, 2}, 3, 30, false},
+        {"short of gems: the top-up opens, nothing taken", 10, false, {2}, 1, 10, true},
+        {"a table without paid picks shows no price", 100, true, {}, 1, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        // Every draw its lowest: the shuffle puts Keen (special) in the centre, Swift left, Might right.
+        ScopedRandomSource draws;
+        player().SetCurrency(CurrencyKind::Gems, c.gems);
+        auto table = std::make_shared<CardTable>(CardTable::Current());
+        table->paidPicks = !c.noPaidPicks;
+        CardTable::SetCurrent(table);
+        const std::shared_ptr<Reward> offer = OpenOffer(2);
+        ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+        CeremonyPresenter& presenter = *window->Presenter;
+        ASSERT_TRUE(presenter.get_IsCardOffer());
+        ASSERT_EQ(presenter.get_CellCount(), 3);
+        // Values grow with the level: 0.05 x (1 + 2 x 0.1) = 6 %, the special card its own value.
+        EXPECT_EQ(presenter.get_ShownTexts(), (std::vector<std::string>{"+6% MIGHT", "+8.4% KEEN", "+4.8% SWIFT"}));
+        UntilPending();
+        for (const auto& [slot, x] : {std::pair{left, -380.0f}, std::pair{centre, 0.0f}, std::pair{right, 380.0f}})
+        {
+            EXPECT_NEAR(slot->get_anchoredPosition().x, x, 0.01f);
+            EXPECT_NEAR(slot->get_anchoredPosition().y, -50.0f, 0.01f);
+        }
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(presenter.GetCell(i)->CardBack->get_activeSelf()) << "face down for the pick";
+            EXPECT_EQ(presenter.GetCell(i)->get_transform()->get_parent(), Ref<OrvanEngine::Transform>(presenter.SlotFor(i).Get()));
+        }
+        EXPECT_EQ(PricesShown(), std::vector<int32_t>{}) << "no price before the free pick";
+        // The free pick: the card on the left.
+        const Ref<RewardCell> picked = presenter.GetCell(1);
+        picked->OnPointerClick();
+        UntilPending();
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const Ref<RewardCell> cell = presenter.GetCell(i);
+            EXPECT_FALSE(cell->CardBack->get_activeSelf()) << "every card face up after the pick";
+            EXPECT_EQ(cell->NotChosenMark1->get_activeSelf(), cell != picked);
+        }
+        EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), 1);
+        EXPECT_EQ(PricesShown(), c.noPaidPicks ? std::vector<int32_t>{} : (std::vector<int32_t>{0, 2}));
+        for (int32_t place : c.buys)
+        {
+            presenter.OnBuyCard(place);
+            Frames(40);
+        }
+        if (!c.topUp && c.buys.size() == 2)
+        {
+            EXPECT_EQ(PricesShown(), std::vector<int32_t>{}) << "no card left to buy";
+        }
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), c.gemsAfter);
+        const std::vector<std::string> messages = log.Messages();
+        const bool topUp = std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.find("the top-up suggestion opens for 10") != std::string::npos; });
+        EXPECT_EQ(topUp, c.topUp);
+        if (c.topUp && manager->GetTopMenuId() != CeremonyMenu::kMenuId)
+            manager->CloseMenu(true);
+        Frames(5);
+        if (presenter.get_PickPending())
+            presenter.OnDeclinePicks();
+        EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), c.taken);
+        ASSERT_EQ(player().rewards.size(), 1u) << "pending until the window moves past it";
+        window->OnTap();
+        UntilClosed();
+        EXPECT_TRUE(player().rewards.empty()) << "granted once and off the list";
+        EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), c.taken);
+        EXPECT_EQ(pool->CountFree(1), pool->CountCreated(1)) << "every card cell back in the pool";
+    }
+}
+
+// An offer shown again after its run ended during the picks (a card bought and saved): the bought
+// card stays taken, every card turns face up with no new free pick, the others keep their prices.
+TEST_F(CardCeremonyWorld, AnOfferShownAgainKeepsTheCardBoughtBeforeAndGivesNoNewFreePick)
+{
+    ScopedRandomSource draws;
+    player().SetCurrency(CurrencyKind::Gems, 100);
+    auto r = std::make_shared<Reward>();
+    r->type = CardOffer::kRewardType;
+    r->modifierChoice = std::make_shared<RewardModifierChoice>();
+    r->modifierChoice->entries = {{"Might", "0", false}, {"Keen", "1", false}, {"Swift", "0", true}};
+    player().rewards.push_back(r);
+    CeremonyInputParameters p;
+    p.SingleReward = r;
+    p.GrantRewards = true;
+    p.TakeFromPending = true;
+    Open(p);
+    UntilPending();
+    CeremonyPresenter& presenter = *window->Presenter;
+    EXPECT_EQ(CardOffer::GetTakenCount(*r->modifierChoice), 1);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const Ref<RewardCell> cell = presenter.GetCell(i);
+        EXPECT_FALSE(cell->CardBack->get_activeSelf());
+        EXPECT_EQ(cell->NotChosenMark1->get_activeSelf(), cell->get_Data().AmountText != "+4% CARD.SWIFT");
+    }
+    // Shuffled: Keen in the centre, Swift left, Might right; Swift's price is gone.
+    EXPECT_EQ(PricesShown(), (std::vector<int32_t>{0, 2}));
+    presenter.OnDeclinePicks();
+    window->OnTap();
+    UntilClosed();
+    EXPECT_EQ(CardOffer::GetTakenCount(*r->modifierChoice), 1);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 100);
+    EXPECT_TRUE(player().rewards.empty());
+}
+
+// Hostile offers: a card the table does not hold is named once and the others are dealt; an
+// offer of only unknown cards, and a type-27 reward without an offer, show nothing and finish.
+// Each is granted once and the window closes.
+TEST_F(CardCeremonyWorld, AnOfferWithUnknownCardsOrNoneIsNamedOnceAndStillFinishes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> ids;
+        bool offer;
+        std::string error;
+        int32_t cells;
+    };
+    const std::vector<Case> cases = {
+        {"one card unknown", {"Might", "Gone", "Swift"}, true, std::string(CeremonyPresenter::kUnknownCardError) + "Gone", 2},
+        {"every card unknown", {"A", "B", "C"}, true, std::string(CeremonyPresenter::kUnknownCardError) + "A", 0},
+        {"no offer", {}, false, CeremonyPresenter::kNoOfferError, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        std::shared_ptr<Reward> r;
+        if (c.offer)
+            r = OpenOffer(0, c.ids);
+        else
+        {
+            r = std::make_shared<Reward>();
+            r->type = CardOffer::kRewardType;
+            player().rewards.push_back(r);
+            CeremonyInputParameters p;
+            p.SingleReward = r;
+            p.GrantRewards = true;
+            p.TakeFromPending = true;
+            Open(p);
+        }
+        ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+        EXPECT_EQ(window->Presenter->get_CellCount(), c.cells);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&c](const std::string& m) { return m.rfind(c.error, 0) == 0; }), 1);
+        if (c.cells > 0)
+        {
+            UntilPending();
+            window->Presenter->GetCell(0)->OnPointerClick();
+            UntilPending();
+            window->Presenter->OnDeclinePicks();
+        }
+        for (int32_t i = 0; i < 200 && !window->Presenter->get_IsRevealed(); ++i)
+            Frame();
+        window->OnTap();
+        UntilClosed();
+        EXPECT_TRUE(player().rewards.empty());
+    }
+}
+
+// The card table as the game reads it: a card the rules refuse or an id used before is left
+// out with an error, refused prices close every paid pick; an offer deals three different
+// cards, special by the chance, and none from fewer than three cards.
+TEST(CardTableRead, RefusedCardsAreLeftOutAndAnOfferDealsThreeDifferentCards)
+{
+    const auto read = [](const std::string& prices, const std::string& cards) {
+        return CardTable::FromText("{" + prices + R"("cards": [)" + cards + "]}");
+    };
+    const std::string good = R"("regularPrice": 20, "specialPrice": 50, "specialChance": 1, "paidPicks": true, )";
+    const auto card = [](const char* id, const char* value) {
+        return std::string(R"({"id": ")") + id + R"(", "effect": "Damage", "icon": "i", "name": "n", "value": )" + value +
+               R"(, "specialValue": 0.2, "growth": 0.5})";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string prices, cards;
+        std::vector<std::string> kept;
+        bool paid;
+        int32_t errors;
+    };
+    const std::vector<Case> cases = {
+        {"all read", good, card("a", "0.1") + "," + card("b", "0.1") + "," + card("c", "0.1"), {"a", "b", "c"}, true, 0},
+        {"a value of 0 and an id twice", good, card("a", "0") + "," + card("b", "0.1") + "," + card("b", "0.1") + "," + card("c", "2000"), {"b"}, true, 3},
+        {"a price of 0", R"("regularPrice": 0, "specialPrice": 50, "specialChance": 1, "paidPicks": true, )", card("a", "0.1"), {"a"}, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        const CardTable table = read(c.prices, c.cards);
+        std::vector<std::string> kept;
+        for (const CardDefinition& d : table.cards)
+            kept.push_back(d.id);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(table.paidPicks, c.paid);
+        EXPECT_EQ(static_cast<int32_t>(log.Messages().size()), c.errors);
+    }
+    const CardTable table = read(good, card("a", "0.1") + "," + card("b", "0.1") + "," + card("c", "0.1") + "," + card("d", "0.1"));
+    EXPECT_DOUBLE_EQ(table.ValueOf("a", false, 2), 0.1 * 2.0);
+    EXPECT_DOUBLE_EQ(table.ValueOf("a", true, 0), 0.2);
+    EXPECT_DOUBLE_EQ(table.ValueOf("zz", false, 2), 0.0);
+    for (int32_t run = 0; run < 20; ++run)
+    {
+        const RewardModifierChoiceRef offer = table.DrawOffer(3);
+        ASSERT_TRUE(offer);
+        ASSERT_EQ(offer->entries.size(), 3u);
+        EXPECT_EQ(offer->level, 3);
+        std::set<std::string> ids;
+        for (const RewardModifierEntry& e : offer->entries)
+        {
+            ids.insert(e.key);
+            EXPECT_TRUE(CardOffer::IsSpecial(e)) << "a chance of 1 makes every card special";
+            EXPECT_FALSE(e.chosen);
+        }
+        EXPECT_EQ(ids.size(), 3u) << "three different cards";
+        EXPECT_DOUBLE_EQ(CardOffer::GetPrice(*offer, 0, table), 50.0);
+        EXPECT_EQ(CardOffer::GetCardLabel(*offer, 0), offer->entries[0].key + "_special");
+    }
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    EXPECT_FALSE(read(good, card("a", "0.1") + "," + card("b", "0.1")).DrawOffer(0)) << "two cards cannot deal three";
+}
+
+// ---- character packs -------------------------------------------------------------
+
+namespace
+{
+struct PackCeremonyWorld : SlottedCeremonyWorld
+{
+    void SetUp() override
+    {
+        SlottedCeremonyWorld::SetUp();
+        Core::ServiceRegistry::get_Balance().DefaultLevelTable = {10, 20, 30, 40, 50};
+        auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+        for (const char* key : {"wisp", "wolf", "bear"})
+        {
+            auto prototype = std::make_shared<CharacterPrototype>();
+            prototype->IconName = std::string("companion_") + key;
+            prototypes->Set(key, prototype);
+        }
+        ServiceRegistry::set_CharacterPrototypes(prototypes);
+    }
+    // A record of the character at the level with its points, as the grant left it.
+    void Holds(const std::string& key, int32_t level, int32_t points)
+    {
+        auto card = std::make_shared<UpgradeCard>();
+        card->key = key;
+        card->level = level;
+        card->points = points;
+        player().upgradeCards.cards.push_back(card);
+    }
+};
+} // namespace
+
+// A pack shows a cell a part behind its chest (smaller with several parts); opened, three parts
+// spread to their places, each bar fills from before the grant to after it, a gain that fills
+// the level shows the second mark, a part without shards shows no bar, a character already at
+// the top shows a full bar and a part the grant paid in coins turns into that coin cell. A part
+// naming no character is named once and left out; the window still closes.
+TEST_F(PackCeremonyWorld, APacksPartsSpreadAndFillTheirCharactersBarsFromBeforeTheGrant)
+{
+    Holds("wisp", 1, 25);   // 25 of 20 after 10 more: the level fills
+    Holds("wolf", 5, 0);    // at the top: the grant paid its shards in coins
+    auto pack = std::make_shared<Reward>();
+    pack->type = 15;
+    const auto part = [&pack](const char* key, int32_t count, double value = 0) {
+        auto line = std::make_shared<ItemAmount>(key, count);
+        line->value = value;
+        pack->itemLines.push_back(line);
+    };
+    part("wisp", 10);
+    part("ghost", 3);
+    part("wolf", 4, 120);
+    part("bear", 0);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    CeremonyInputParameters p;
+    p.Title = "Pack";
+    p.SingleReward = pack;
+    Open(p);
+    ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    CeremonyPresenter& presenter = *window->Presenter;
+    ASSERT_TRUE(presenter.get_IsCharacterPack());
+    ASSERT_EQ(presenter.get_CellCount(), 3) << "the unknown character left out";
+    EXPECT_EQ(window->Presenter->Chest->get_transform()->get_localScale(), OrvanEngine::Vector3(0.75f, 0.75f, 0.75f));
+    struct Cell
+    {
+        int32_t level;
+        std::string gain;
+        float from, to;
+    };
+    const std::vector<Cell> cells = {{1, "+10", 0.75f, 1.0f}, {5, "+4", 1.0f, 1.0f}, {0, "", -1.0f, -1.0f}};
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        const ItemCellData& d = presenter.GetCell(static_cast<int32_t>(i))->get_Data();
+        EXPECT_EQ(d.Count, cells[i].level);
+        EXPECT_EQ(d.GainText, cells[i].gain);
+        EXPECT_FLOAT_EQ(d.ProgressFrom, cells[i].from);
+        EXPECT_FLOAT_EQ(d.ProgressTo, cells[i].to);
+        EXPECT_FALSE(presenter.GetCell(static_cast<int32_t>(i))->get_gameObject()->get_activeSelf()) << "hidden behind the chest";
+    }
+    window->OnTap();
+    for (int32_t i = 0; i < 400 && (presenter.get_IsPackRevealing() || !presenter.get_IsRevealed()); ++i)
+        Frame();
+    ASSERT_FALSE(presenter.get_IsPackRevealing());
+    ExpectPlaces({centre, left, right}, {{0, 50, 0}, {-320, -50, 5}, {320, -50, -5}});
+    EXPECT_FLOAT_EQ(presenter.GetCell(0)->get_Progress(), 1.0f) << "filled to after the grant";
+    EXPECT_EQ(presenter.GetCell(0)->get_Data().Count, 1);
+    EXPECT_EQ(presenter.GetCell(1)->get_Data().AmountText, "+120") << "the top character's shards shown as the coins paid";
+    const std::vector<std::string> messages = log.Messages();
+    const auto count = [&messages](const std::string& prefix) {
+        return std::count_if(messages.begin(), messages.end(), [&prefix](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count(std::string(CeremonyPresenter::kUnknownCharacterError) + "ghost"), 1);
+    EXPECT_EQ(count("Pack: 3 parts: +10 level 1 bar 0.75 to 1 filled, +4 level 5 bar 1 to 1, no gain level 0 no bar"), 1);
+    window->OnTap();
+    for (int32_t i = 0; i < 800 && (manager->GetTopMenuId() == CeremonyMenu::kMenuId || manager->get_IsBusy()); ++i)
+        Frame();
+    EXPECT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    EXPECT_EQ(pool->CountFree(0), pool->CountCreated(0));
 }
 
 // ---- reward line lists -----------------------------------------------------------

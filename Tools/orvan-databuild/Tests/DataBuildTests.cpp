@@ -1510,6 +1510,59 @@ TEST(DataBuild, EffectTableNamesPerksAndTextsAndHoldsFiniteFactors)
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
+// The card table: prices and chance in range, at least the three cards an offer deals, each
+// with its own id, a perk effect, a sprite of the rewards sheet, an English text and finite values.
+TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
+{
+    const std::string base = "/tmp/orvan-databuild-cards-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Localization " + root + "/Sheets").c_str()), 0);
+    { std::ofstream(root + "/Localization/en.json") << R"({"card.a": "A", "card.b": "B", "card.c": "C"})"; }
+    { std::ofstream(root + "/Sheets/Rewards.sheet.json") << R"({"sprites": [{"name": "ca", "size": [16, 16], "colour": [1, 0, 0, 1]}]})"; }
+    // A card of the fields, one of them given another value (its name and the JSON value).
+    const auto card = [](const std::string& id, const std::string& field = std::string(), const std::string& value = std::string()) {
+        const std::pair<const char*, std::string> fields[] = {{"id", "\"" + id + "\""}, {"effect", "\"Damage\""}, {"icon", "\"ca\""}, {"name", "\"card.a\""},
+                                                              {"value", "0.05"}, {"specialValue", "0.1"}, {"growth", "0.1"}};
+        std::string c;
+        for (const auto& [name, v] : fields)
+            c += (c.empty() ? "{" : ", ") + std::string("\"") + name + "\": " + (field == name ? value : v);
+        return c + "}";
+    };
+    const auto table = [&card](const std::string& head, const std::string& third) {
+        return "{" + head + R"("cards": [)" + card("a") + ", " + card("b") + ", " + third + "]}";
+    };
+    const std::string prices = R"("regularPrice": 20, "specialPrice": 50, "specialChance": 0.25, "paidPicks": true, )";
+    struct Case
+    {
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {table(prices, card("c")), ""},
+        {table(R"("regularPrice": 0, "specialPrice": 50, "specialChance": 0.25, "paidPicks": true, )", card("c")),
+         "regularPrice 0 is not a whole number of gems from 1 to 100000"},
+        {table(R"("regularPrice": 20.5, "specialPrice": 50, "specialChance": 0.25, "paidPicks": true, )", card("c")),
+         "regularPrice 20.5 is not a whole number of gems from 1 to 100000"},
+        {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 1.5, "paidPicks": true, )", card("c")), "specialChance 1.5 is not a chance from 0 to 1"},
+        {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 0, "paidPicks": 1, )", card("c")), "paidPicks is missing or not true or false"},
+        {"{" + prices + R"("cards": [)" + card("a") + ", " + card("b") + "]}", "cards holds 2 cards, fewer than the three an offer deals"},
+        {table(prices, card("a")), "cards[2].id 'a' is empty or names a card before it"},
+        {table(prices, card("c", "effect", "\"Healht\"")), "cards[2].effect 'Healht' is no member of Game.PerkType other than None"},
+        {table(prices, card("c", "icon", "\"cx\"")), "cards[2].icon: 'cx' is not a sprite of Sheets/Rewards.sheet.json"},
+        {table(prices, card("c", "name", "\"card.z\"")), "cards[2].name 'card.z' is not a text of Localization/en.json"},
+        {table(prices, card("c", "value", "0")), "cards[2].value is 0, which is not a number above 0 and at most 1000"},
+        {table(prices, card("c", "specialValue", "\"x\"")), "cards[2].specialValue is \"x\", which is not a number"},
+        {table(prices, card("c", "growth", "-1")), "cards[2].growth is -1, which is not a number from 0 to 10"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/CardOffers.json", c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
+
 // The data tables and settings assets name sprites of the sheets' sources: a missing
 // sprite or sheet is refused with the cell or field that names it.
 TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)

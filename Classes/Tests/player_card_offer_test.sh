@@ -1,0 +1,151 @@
+#!/bin/sh
+# A card offer through the real program, on a placed save holding one pending reward of
+# type 27 without cards and 100 gems: the console word "claim cards" deals it from the
+# card table (saved at once) and opens window 26 with it. The cards drop in, turn face down
+# and are shuffled; a tap on the left card picks it for free, a tap on the right card's price
+# button buys it for its price, a tap on continue ends the picks. The gems paid are the price
+# the log names, the reward leaves the pending list once with two cards taken, and the
+# window closes by itself. A drawn run stops after the free pick: tesseract reads the title
+# and each face-up card's value and name, and the chosen card and a card not chosen show
+# their face colours (derived by hand from the sheet) where the prefab and the slots put them.
+#   player_card_offer_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+build_sample_bundle
+fail=0
+make_save_folder
+place() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["rewards"] = [{"type": 27}]
+save.setdefault("currencies", {})["Gems"] = 100
+print(json.dumps(save))
+PY
+}
+# The tap points: the cards' places (the slots' places about the presenter's middle), the
+# price buttons and continue, in canvas units through the scaler's match of the height.
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+from prefabanchors import anchors, child, inside
+window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+scaler = next(c for c in window["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+unit = H / float(scaler["m_ReferenceResolution"][1])
+content = child(window, "Content")
+(x0, y0), (x1, y1) = inside(anchors(content), anchors(child(content, "Presenters")))
+mx, my = (x0 + x1) / 2 * W, (1 - (y0 + y1) / 2) * H
+presenter = child(child(content, "Presenters"), "Presenter")
+def at(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchoredPosition"], rect["m_SizeDelta"]
+points = {"left": (mx - 380 * unit, my + 50 * unit)}
+for i, name in enumerate(["Price0", "Price1", "Price2"]):
+    (px, py), _ = at(child(child(presenter, "Prices"), name))
+    points["price%d" % i] = (mx + px * unit, my - py * unit)
+(cx, cy), _ = at(child(presenter, "Continue"))
+points["continue"] = (mx + cx * unit, my - cy * unit)
+with open(work + "/points", "w") as out:
+    for name in ("left", "price2", "continue"):
+        out.write("%.2f %.2f\n" % points[name])
+# The cards' middles and sizes for the drawn run: the chosen card stands at 1.1, the others at 0.9.
+with open(work + "/cards", "w") as out:
+    for place, x, scale in (("centre", 0, 0.9), ("left", -380, 1.1), ("right", 380, 0.9)):
+        out.write("%s %.2f %.2f %.2f\n" % (place, mx + x * unit, my + 50 * unit, 300 * scale * unit))
+PY
+{ read lx ly; read px py; read cx cy; } < "$work/points"
+tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
+saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); r=s.get("rewards", []); print(int(s["currencies"]["Gems"]), len(r))'; }
+
+place
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap "Cards: shuffled to centre, left, right" 20 1 "$lx" "$ly")" \
+  "$(tap "Cards: price buttons 0 for" 20 2 "$px" "$py")" "$(tap "Cards: bought " 40 3 "$cx" "$cy")" > "$work/taps1.json"
+run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$work/taps1.json" -console "later 60 claim cards" \
+  -console "later 1050 menu state"
+after=$(saved)
+grep -E "^(Cards|Ceremony|Menus: top): " "$work/out1"
+echo "run 1: after $after"
+grep -E "^Cards: " "$work/out1" | sed -E 's/(dealt at level 0|shuffled to centre, left, right|picked|price buttons|bought|the player continues|[0-9] taken).*/\1/' | sed -E 's/^Cards: [0-9]+ /Cards: N /' > "$work/steps"
+printf '%s\n' "Cards: N dealt at level 0" "Cards: shuffled to centre, left, right" "Cards: picked" "Cards: price buttons" "Cards: bought" "Cards: picked" \
+  "Cards: price buttons" "Cards: the player continues" "Cards: N taken" > "$work/steps.expected"
+cmp -s "$work/steps" "$work/steps.expected" || { echo "run 1: the card steps:"; diff "$work/steps.expected" "$work/steps"; fail=1; }
+grep -qE "^Cards: 3 dealt at level 0: " "$work/out1" || { echo "run 1: three cards were not dealt from the table"; fail=1; }
+price=$(grep -F "Cards: bought " "$work/out1" | sed -E 's/.* for ([0-9]+) gems.*/\1/')
+case "$price" in 20|50) ;; *) echo "run 1: the bought card's price is '$price', neither the regular 20 nor the special 50"; fail=1 ;; esac
+grep -qE "^Cards: 2 taken: " "$work/out1" || { echo "run 1: not two cards taken"; fail=1; }
+grep -qF "Ceremony: the shown reward granted, 0 pending" "$work/out1" || { echo "run 1: the offer was not granted off the pending list"; fail=1; }
+[ "$(grep -c "Ceremony: the shown reward granted" "$work/out1")" -eq 1 ] || { echo "run 1: the offer granted more than once"; fail=1; }
+grep -qF "Menus: top 0 content 0 busy false" "$work/out1" || { echo "run 1: the window did not close by itself"; fail=1; }
+[ "$after" = "$((100 - ${price:-0})) 0" ] || { echo "run 1: the save holds '$after', not $((100 - ${price:-0})) gems and no pending reward"; fail=1; }
+
+# Run 2, drawn: the free pick made, the paid picks open.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+place
+printf '{ "events": [ %s ] }\n' "$(tap "Cards: shuffled to centre, left, right" 20 1 "$lx" "$ly")" > "$work/taps2.json"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 700 -draw-last 10 -scenario "$work/taps2.json" -console "later 60 claim cards" \
+  -console "later 650 menu state" -screenshot "$work/frame.png"
+grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 is not on top"; exit 1; }
+grep -qF "Cards: price buttons " "$work/out2" || { echo "run 2: the free pick did not end"; exit 1; }
+grep -F "Cards: shuffled to centre, left, right: " "$work/out2" | sed -E 's/.*right: //; s/, /\n/g' > "$work/placed"
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+placed = open(work + "/placed").read().split("\n")
+cards = [line.split() for line in open(work + "/cards").read().strip().split("\n")]
+picked = [l for l in open(work + "/out2") if l.startswith("Cards: picked ")][0]
+bad = 0
+def cut(name, x0, y0, x1, y1, k=3):
+    # Three times the size, pixel by pixel: the cards' small text reads better so.
+    x0, y0, x1, y1 = int(x0), int(y0), int(x1), int(y1)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % ((x1 - x0) * k, (y1 - y0) * k))
+        for y in range(y0, y1):
+            line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * k)
+            out.write(line * k)
+for (place, x, y, size), text in zip(cards, placed):
+    x, y, size = float(x), float(y), float(size)
+    # The amount line of the card (its label's anchors 0.16 to 0.44 of the height), read alone.
+    cut("card_" + place, x - size / 2, y + size / 2 - 0.44 * size, x + size / 2, y + size / 2 - 0.16 * size)
+    # A face point clear of the icon, the text and the marks: 8 % in from the left, 10 % up from the bottom.
+    px, py = int(x - size / 2 + 0.08 * size), int(y + size / 2 - 0.10 * size)
+    got = tuple(rows[py][px * bpp:px * bpp + 3])
+    face = sheet["cardface"]
+    chosen = place == "left"
+    if chosen:
+        want = [round(c * 255) for c in (sheet["cardspecial"] if "special" in picked else face)[:3]]
+    else:
+        # The not-chosen veil: the sheet's grey at alpha 0.45 over the face (a special face when the log says so).
+        over = sheet["cardgrey"]
+        want = None
+    if want is not None and max(abs(a - b) for a, b in zip(got, want)) > 3:
+        print("the chosen card's face at (%d, %d) reads %s, not %s" % (px, py, got, want)); bad = 1
+    if want is None:
+        plain = [round((0.55 * f + 0.45 * g) * 255) for f, g in zip(face[:3], over[:3])]
+        rich = [round((0.55 * f + 0.45 * g) * 255) for f, g in zip(sheet["cardspecial"][:3], over[:3])]
+        if min(max(abs(a - b) for a, b in zip(got, plain)), max(abs(a - b) for a, b in zip(got, rich))) > 3:
+            print("the %s card's veiled face at (%d, %d) reads %s, not %s or %s" % (place, px, py, got, plain, rich)); bad = 1
+    with open(work + "/expect_" + place, "w") as out:
+        out.write(text)
+sys.exit(bad)
+PY
+for place in centre left right; do
+  tesseract "$work/card_$place.ppm" "$work/card_$place" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  want=$(cat "$work/expect_$place")
+  got=$(tr -d '\n' < "$work/card_$place.txt" | sed -E 's/ +$//')
+  [ "$got" = "$want" ] || { echo "run 2: OCR read '$got' on the $place card, the log put '$want' there"; fail=1; }
+done
+exit $fail

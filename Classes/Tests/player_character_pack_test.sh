@@ -1,0 +1,98 @@
+#!/bin/sh
+# A character pack through the real program, on a placed save holding one pending pack
+# (reward type 15) of three parts: wisp 1, wolf 10 and wisp 2 shards. "claim all" grants
+# it (the shards saved before the window opens) and opens window 26 on its closed chest;
+# a tap opens it: the three cells spread, each bar fills from what its character held
+# before the grant to what it holds now, and the wolf's filled level shows. A tap more
+# ends the ceremony: the window closes by itself and nothing stays pending. A drawn run
+# after the reveal: tesseract reads the middle cell's gain, and its bar shows the fill's
+# colour and the bar's back colour (both derived by hand from the sheet) where the prefab,
+# the slot and the fill of 0.6 put them.
+#   player_character_pack_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+build_sample_bundle
+fail=0
+make_save_folder
+place() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["rewards"] = [{"type": 15, "itemLines": [{"id": "wisp", "count": 1}, {"id": "wolf", "count": 10}, {"id": "wisp", "count": 2}]}]
+print(json.dumps(save))
+PY
+}
+tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
+saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); c={x["key"]: (x["level"], x["points"]) for x in s["upgradeCards"]["cards"]}; print(c["wisp"][0], c["wisp"][1], c["wolf"][0], c["wolf"][1], len(s.get("rewards", [])))'; }
+# Anywhere on the window opens the chest and moves the ceremony on: its middle.
+mx=$((W / 2)) my=$((H / 2))
+
+place
+printf '{ "events": [ %s, %s ] }\n' "$(tap "Ceremony: \\\"" 30 1 "$mx" "$my")" "$(tap "Pack: 3 parts" 30 2 "$mx" "$my")" > "$work/taps1.json"
+run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 1000 -scenario "$work/taps1.json" -console "later 60 claim all" \
+  -console "later 950 menu state"
+after=$(saved)
+grep -E "^(Pack|Ceremony|Claims|Menus: top): " "$work/out1"
+echo "run 1: after $after"
+grep -qF "Claims: 1 pending rewards granted, 0 left" "$work/out1" || { echo "run 1: the pack was not granted before its window"; fail=1; }
+grep -qF "Pack: 3 parts: +1 level 0 bar 0.4 to 0.6, +10 level 1 bar 0 to 1 filled, +2 level 0 bar 0.2 to 0.6" "$work/out1" ||
+  { echo "run 1: the parts' bars are not the characters' shards before and after the grant"; fail=1; }
+grep -qF "Menus: top 0 content 0 busy false" "$work/out1" || { echo "run 1: the window did not close by itself"; fail=1; }
+# The template's wolf stands at level 1 with no shards, the wisp at level 0: 3 and 10 more.
+[ "$after" = "0 3 1 10 0" ] || { echo "run 1: the save holds '$after', not the wisp's 3 and the wolf's 10 shards and no pending reward"; fail=1; }
+
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+place
+printf '{ "events": [ %s ] }\n' "$(tap "Ceremony: \\\"" 30 1 "$mx" "$my")" > "$work/taps2.json"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 600 -draw-last 10 -scenario "$work/taps2.json" -console "later 60 claim all" \
+  -console "later 560 menu state" -screenshot "$work/frame.png"
+grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 is not on top"; exit 1; }
+grep -qF "Pack: 3 parts" "$work/out2" || { echo "run 2: the pack was not revealed"; exit 1; }
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+from prefabanchors import anchors, child, inside
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+scaler = next(c for c in window["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+unit = H / float(scaler["m_ReferenceResolution"][1])
+content = child(window, "Content")
+(x0, y0), (x1, y1) = inside(anchors(content), anchors(child(content, "Presenters")))
+# The middle cell: its slot at (0, 50) about the presenter's middle, 300 units square.
+cx, cy, size = (x0 + x1) / 2 * W, (1 - (y0 + y1) / 2) * H - 50 * unit, 300 * unit
+cell = json.load(open(assets + "/Resources/Ui/Rewards/RewardCell.prefab.json"))
+(a0, a1) = anchors(child(cell, "Amount"))
+left, top = cx - size / 2, cy - size / 2
+with open(work + "/gain.ppm", "wb") as out:
+    X0, X1, Y0, Y1 = int(left), int(left + size), int(top + (1 - a1[1]) * size), int(top + (1 - a0[1]) * size)
+    out.write(b"P6 %d %d 255\n" % (X1 - X0, Y1 - Y0))
+    for y in range(Y0, Y1):
+        out.write(bytes(b for x in range(X0, X1) for b in rows[y][x * bpp:x * bpp + 3]))
+(b0, b1) = anchors(child(cell, "Progress"))
+by = top + (1 - (b0[1] + b1[1]) / 2) * size
+bar0, bar1 = left + b0[0] * size, left + b1[0] * size
+bad = 0
+fill = [round(c * 255) for c in sheet["value1"][:3]]
+back = [round(c * k * 255) for c, k in zip(sheet["cell"][:3], (0.05, 0.05, 0.08))]
+for name, at, want in (("fill", 0.3, fill), ("back", 0.85, back)):
+    x = int(bar0 + (bar1 - bar0) * at)
+    got = tuple(rows[int(by)][x * bpp:x * bpp + 3])
+    if max(abs(a - b) for a, b in zip(got, want)) > 3:
+        print("the middle bar's %s at (%d, %d) reads %s, not %s" % (name, x, int(by), got, want)); bad = 1
+sys.exit(bad)
+PY
+tesseract "$work/gain.ppm" "$work/gain" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qxF -- "+1" "$work/gain.txt" || { echo "run 2: OCR did not read '+1' on the middle cell:"; cat "$work/gain.txt"; fail=1; }
+exit $fail
