@@ -5,9 +5,9 @@
 # and are shuffled; a tap on the left card picks it for free, a tap on the right card's price
 # button buys it for its price, a tap on continue ends the picks. The gems paid are the price
 # the log names, the reward leaves the pending list once with two cards taken, and the
-# window closes by itself. A drawn run stops after the free pick: tesseract reads the title
-# and each face-up card's value and name, and the chosen card and a card not chosen show
-# their face colours (derived by hand from the sheet) where the prefab and the slots put them.
+# window closes by itself. A drawn run stops after the free pick: tesseract reads each face-up
+# card's value and name, the cards not chosen show the sheet's grey bar and the chosen one
+# not (a special one its gold top mark), where the prefab's anchors and the slots put them.
 #   player_card_offer_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -55,8 +55,9 @@ for i, name in enumerate(["Price0", "Price1", "Price2"]):
 (cx, cy), _ = at(child(presenter, "Continue"))
 points["continue"] = (mx + cx * unit, my - cy * unit)
 with open(work + "/points", "w") as out:
+    # Touches are in points, half the pixels.
     for name in ("left", "price2", "continue"):
-        out.write("%.2f %.2f\n" % points[name])
+        out.write("%.2f %.2f\n" % (points[name][0] / 2, points[name][1] / 2))
 # The cards' middles and sizes for the drawn run: the chosen card stands at 1.1, the others at 0.9.
 with open(work + "/cards", "w") as out:
     for place, x, scale in (("centre", 0, 0.9), ("left", -380, 1.1), ("right", 380, 0.9)):
@@ -116,28 +117,27 @@ def cut(name, x0, y0, x1, y1, k=3):
         for y in range(y0, y1):
             line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * k)
             out.write(line * k)
+grey = [round(c * 255) for c in sheet["cardgrey"][:3]]
+mark = [round(c * 255) for c in sheet["cardmark"][:3]]
+def near(got, want):
+    return max(abs(a - b) for a, b in zip(got, want)) <= 3
 for (place, x, y, size), text in zip(cards, placed):
     x, y, size = float(x), float(y), float(size)
+    left, bottom = x - size / 2, y + size / 2
     # The amount line of the card (its label's anchors 0.16 to 0.44 of the height), read alone.
-    cut("card_" + place, x - size / 2, y + size / 2 - 0.44 * size, x + size / 2, y + size / 2 - 0.16 * size)
-    # A face point clear of the icon, the text and the marks: 8 % in from the left, 10 % up from the bottom.
-    px, py = int(x - size / 2 + 0.08 * size), int(y + size / 2 - 0.10 * size)
-    got = tuple(rows[py][px * bpp:px * bpp + 3])
-    face = sheet["cardface"]
+    cut("card_" + place, left, bottom - 0.44 * size, x + size / 2, bottom - 0.16 * size)
+    # The not-chosen bar (anchors 0.3 to 0.7 across, 0.02 to 0.1 up) shows the sheet's grey on the
+    # cards not chosen and not on the chosen one; a special chosen card shows its top mark.
+    bx, by = int(x), int(bottom - 0.06 * size)
+    got = tuple(rows[by][bx * bpp:bx * bpp + 3])
     chosen = place == "left"
-    if chosen:
-        want = [round(c * 255) for c in (sheet["cardspecial"] if "special" in picked else face)[:3]]
-    else:
-        # The not-chosen veil: the sheet's grey at alpha 0.45 over the face (a special face when the log says so).
-        over = sheet["cardgrey"]
-        want = None
-    if want is not None and max(abs(a - b) for a, b in zip(got, want)) > 3:
-        print("the chosen card's face at (%d, %d) reads %s, not %s" % (px, py, got, want)); bad = 1
-    if want is None:
-        plain = [round((0.55 * f + 0.45 * g) * 255) for f, g in zip(face[:3], over[:3])]
-        rich = [round((0.55 * f + 0.45 * g) * 255) for f, g in zip(sheet["cardspecial"][:3], over[:3])]
-        if min(max(abs(a - b) for a, b in zip(got, plain)), max(abs(a - b) for a, b in zip(got, rich))) > 3:
-            print("the %s card's veiled face at (%d, %d) reads %s, not %s or %s" % (place, px, py, got, plain, rich)); bad = 1
+    if near(got, grey) == chosen:
+        print("the %s card's not-chosen bar at (%d, %d) reads %s (grey %s)%s" % (place, bx, by, got, grey, " on the chosen card" if chosen else "")); bad = 1
+    if chosen and "_special" in picked:
+        mx, my = int(x), int(bottom - 0.97 * size)
+        got = tuple(rows[my][mx * bpp:mx * bpp + 3])
+        if not near(got, mark):
+            print("the chosen special card's top mark at (%d, %d) reads %s, not %s" % (mx, my, got, mark)); bad = 1
     with open(work + "/expect_" + place, "w") as out:
         out.write(text)
 sys.exit(bad)

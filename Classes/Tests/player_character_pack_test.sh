@@ -33,8 +33,8 @@ PY
 tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
   "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
 saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); c={x["key"]: (x["level"], x["points"]) for x in s["upgradeCards"]["cards"]}; print(c["wisp"][0], c["wisp"][1], c["wolf"][0], c["wolf"][1], len(s.get("rewards", [])))'; }
-# Anywhere on the window opens the chest and moves the ceremony on: its middle.
-mx=$((W / 2)) my=$((H / 2))
+# Anywhere on the window opens the chest and moves the ceremony on: its middle (touches are in points, half the pixels).
+mx=$((W / 4)) my=$((H / 4))
 
 place
 printf '{ "events": [ %s, %s ] }\n' "$(tap "Ceremony: \\\"" 30 1 "$mx" "$my")" "$(tap "Pack: 3 parts" 30 2 "$mx" "$my")" > "$work/taps1.json"
@@ -53,8 +53,8 @@ grep -qF "Menus: top 0 content 0 busy false" "$work/out1" || { echo "run 1: the 
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place
 printf '{ "events": [ %s ] }\n' "$(tap "Ceremony: \\\"" 30 1 "$mx" "$my")" > "$work/taps2.json"
-run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 600 -draw-last 10 -scenario "$work/taps2.json" -console "later 60 claim all" \
-  -console "later 560 menu state" -screenshot "$work/frame.png"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 700 -draw-last 10 -scenario "$work/taps2.json" -console "later 60 claim all" \
+  -console "later 650 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 is not on top"; exit 1; }
 grep -qF "Pack: 3 parts" "$work/out2" || { echo "run 2: the pack was not revealed"; exit 1; }
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1

@@ -780,6 +780,9 @@ OrvanEngine::Enumerator CeremonyMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Orva
 
 void CeremonyMenu::OnTap()
 {
+    // A pack's parts are still filling their bars: the tap that opened it moves nothing on.
+    if (Presenter && Presenter->get_IsPackRevealing())
+        return;
     if (Presenter && Presenter->get_Reward() && !Presenter->get_IsRevealed())
     {
         Presenter->Open();

@@ -1725,8 +1725,10 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
             reason = at + "name '" + name + "' is not a text of Localization/en.json";
             return false;
         }
-        for (const auto& [field, rule] : {std::pair{"value", Game::CardOfferRules::CheckValue}, std::pair{"specialValue", Game::CardOfferRules::CheckValue},
-                                          std::pair{"growth", Game::CardOfferRules::CheckGrowth}})
+        using Rule = bool (*)(double, std::string&);
+        const std::pair<const char*, Rule> rules[] = {
+            {"value", Game::CardOfferRules::CheckValue}, {"specialValue", Game::CardOfferRules::CheckValue}, {"growth", Game::CardOfferRules::CheckGrowth}};
+        for (const auto& [field, rule] : rules)
         {
             const auto m = card.FindMember(field);
             if (m == card.MemberEnd() || !m->value.IsNumber() || !rule(m->value.GetDouble(), why))

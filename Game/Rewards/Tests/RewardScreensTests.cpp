@@ -2014,6 +2014,8 @@ struct CardCeremonyWorld : SlottedCeremonyWorld
             {"id": "Might", "effect": "Damage", "icon": "card_might", "name": "card.might", "value": 0.05, "specialValue": 0.12, "growth": 0.1},
             {"id": "Keen", "effect": "CritChance", "icon": "card_keen", "name": "card.keen", "value": 0.03, "specialValue": 0.07, "growth": 0.1},
             {"id": "Swift", "effect": "Speed", "icon": "card_swift", "name": "card.swift", "value": 0.04, "specialValue": 0.1, "growth": 0.1}]})")));
+        // The top-up suggestion's window, over the ceremony.
+        manager->AddMenu(StubWindow::Build(10, true, false));
     }
     void TearDown() override
     {
@@ -2101,8 +2103,9 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         CeremonyPresenter& presenter = *window->Presenter;
         ASSERT_TRUE(presenter.get_IsCardOffer());
         ASSERT_EQ(presenter.get_CellCount(), 3);
-        // Values grow with the level: 0.05 x (1 + 2 x 0.1) = 6 %, the special card its own value.
-        EXPECT_EQ(presenter.get_ShownTexts(), (std::vector<std::string>{"+6% MIGHT", "+8.4% KEEN", "+4.8% SWIFT"}));
+        // Values grow with the level: 0.05 x (1 + 2 x 0.1) = 6 %, the special card its own value
+        // (0.07 x 1.2, shown whole); the names' keys stand for their texts here.
+        EXPECT_EQ(presenter.get_ShownTexts(), (std::vector<std::string>{"+6% CARD.MIGHT", "+8% CARD.KEEN", "+5% CARD.SWIFT"}));
         UntilPending();
         for (const auto& [slot, x] : {std::pair{left, -380.0f}, std::pair{centre, 0.0f}, std::pair{right, 380.0f}})
         {
@@ -2140,6 +2143,7 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         const std::vector<std::string> messages = log.Messages();
         const bool topUp = std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.find("the top-up suggestion opens for 10") != std::string::npos; });
         EXPECT_EQ(topUp, c.topUp);
+        EXPECT_EQ(manager->GetTopMenuId(), c.topUp ? 10 : CeremonyMenu::kMenuId);
         if (c.topUp && manager->GetTopMenuId() != CeremonyMenu::kMenuId)
             manager->CloseMenu(true);
         Frames(5);
@@ -2248,7 +2252,7 @@ TEST_F(CardCeremonyWorld, AnOfferWithUnknownCardsOrNoneIsNamedOnceAndStillFinish
 // The card table as the game reads it: a card the rules refuse or an id used before is left
 // out with an error, refused prices close every paid pick; an offer deals three different
 // cards, special by the chance, and none from fewer than three cards.
-TEST(CardTableRead, RefusedCardsAreLeftOutAndAnOfferDealsThreeDifferentCards)
+TEST_F(CardCeremonyWorld, TheTableLeavesRefusedCardsOutAndAnOfferDealsThreeDifferentCards)
 {
     const auto read = [](const std::string& prices, const std::string& cards) {
         return CardTable::FromText("{" + prices + R"("cards": [)" + cards + "]}");
