@@ -69,6 +69,17 @@ MenuManager* Manager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
 
 void CeremonyPresenter::Awake()
 {
+    // A card offer's controls go by their names; a presenter without them (window 18's) offers no cards.
+    const OrvanEngine::Ref<OrvanEngine::Transform> root = get_transform();
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> c = root->Find("Continue"))
+    {
+        if (!ContinueButton)
+            ContinueButton = c->get_gameObject()->GetComponent<OrvanEngine::UI::Button>();
+        if (!ContinueLabel)
+            ContinueLabel = c->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>();
+    }
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> prices = root->Find("Prices"); prices && !PriceRow)
+        PriceRow = prices->get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
     if (ChestButton)
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
     if (ContinueButton)

@@ -109,8 +109,48 @@ ItemCellData RewardCell::BuildData(const Reward& reward, bool typeLabel, OrvanEn
     return data;
 }
 
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::Transform> RewardCellPart(const OrvanEngine::Ref<OrvanEngine::Transform>& root, std::string_view name)
+{
+    return root ? root->Find(name) : nullptr;
+}
+
+template <class T>
+void RewardCellBind(OrvanEngine::Ref<T>& field, const OrvanEngine::Ref<OrvanEngine::Transform>& part)
+{
+    if (!field && part)
+        field = part->get_gameObject()->GetComponent<T>();
+}
+
+void RewardCellBindObject(OrvanEngine::Ref<OrvanEngine::GameObject>& field, const OrvanEngine::Ref<OrvanEngine::Transform>& part)
+{
+    if (!field && part)
+        field = part->get_gameObject();
+}
+} // namespace
+
 void RewardCell::Awake()
 {
+    // The card's and the shards' parts go by their names: a cell without them (most) shows neither.
+    const OrvanEngine::Ref<OrvanEngine::Transform> root = get_transform();
+    RewardCellBindObject(CardBack, RewardCellPart(root, "Back"));
+    RewardCellBindObject(SpecialMark1, RewardCellPart(root, "Special1"));
+    RewardCellBindObject(SpecialMark2, RewardCellPart(root, "Special2"));
+    RewardCellBindObject(NotChosenMark1, RewardCellPart(root, "NotChosen1"));
+    RewardCellBindObject(NotChosenMark2, RewardCellPart(root, "NotChosen2"));
+    if (CardBack)
+    {
+        RewardCellBind(FaceImage, root);
+        RewardCellBind(ClickButton, root);
+    }
+    RewardCellBind(LevelLabel, RewardCellPart(root, "Level"));
+    RewardCellBindObject(LevelMark1, RewardCellPart(root, "LevelMark1"));
+    RewardCellBindObject(LevelMark2, RewardCellPart(root, "LevelMark2"));
+    const OrvanEngine::Ref<OrvanEngine::Transform> progress = RewardCellPart(root, "Progress");
+    RewardCellBind(ProgressGroup, progress);
+    RewardCellBind(ProgressFill, RewardCellPart(progress, "Fill"));
+    RewardCellBind(ProgressLabel, RewardCellPart(progress, "Label"));
     if (ClickButton)
         ClickButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &RewardCell::OnPointerClick));
 }
