@@ -153,6 +153,37 @@ if max(abs(a - b) for a, b in zip(got, want)) > 3:
     sys.exit("the first perk row at %d,%d: %s, worked out %s" % (x, y, got, want))
 PY
 
+# A tap on the popup's name shows the item's tooltip (window 20, content 71) over it: its stars, its
+# name read by tesseract inside window 20's opaque panel, which hides the popup's own name.
+place_save
+taps "$work/tooltip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
+  "Item info: perks|60|$(point info Name)"
+run 9 -frames 700 -scenario "$work/tooltip.json" -console "later 60 heroes list 1" -console "later 640 menu state" -screenshot "$work/tooltip.png"
+got=$(grep -o 'Item info: the tooltip.*\|Item tooltip: .*\|Menus: top .*' "$work/out9" | tr '\n' '|')
+want="Item info: the tooltip of axe_ember|Item tooltip: axe_ember, 2 stars|Menus: top 20 content 71 busy false|"
+[ "$got" = "$want" ] || { echo "the tooltip run: $got"; echo "expected:         $want"; fail=1; }
+tooltip_rect=$("$python" - "$assets" "$W" "$H" <<'PY'
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+panel = child(json.load(open(assets + "/Resources/Menus/Window20.prefab.json")), "Panel")
+(amin, amax) = inside(anchors(panel), anchors(child(panel, "Content")))
+print("%d %d %d %d" % (amin[0] * W, (1 - amax[1]) * H, amax[0] * W, (1 - amin[1]) * H))
+PY
+)
+"$python" - "$work/tooltip.png" "$work/tooltip.ppm" "$W" "$H" $tooltip_rect <<'PY' || fail=1
+import sys
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (int(sys.argv[3]), int(sys.argv[4])))
+with open(sys.argv[2], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/tooltip.ppm" "$work/tooltip" --psm 6 > /dev/null 2>&1
+grep -qF "EMBER AXE" "$work/tooltip.txt" || { echo "OCR of the tooltip:"; cat "$work/tooltip.txt"; fail=1; }
+
 # The window's title and tabs: the weapons' icon on both, the upgrade list on the second.
 place_save
 taps "$work/tabs.json" "Equipment list: content 36|120|$(point window Tabs/TabB)"

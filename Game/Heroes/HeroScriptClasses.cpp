@@ -34,6 +34,7 @@
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/ItemTooltipMenu.h"
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
@@ -385,6 +386,17 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnInfoClicked", &ItemMenu::OnInfoClicked)
         .Method("OnCatchUpClicked", &ItemMenu::OnCatchUpClicked)
         .Method("OnRerollClicked", &ItemMenu::OnRerollClicked);
+    img.Class<ItemTooltipMenu::InputParameters>("Game", "ItemTooltipMenuParameters");
+    img.Class<ItemTooltipMenu>("Game", "ItemTooltipMenu")
+        .Base<MenuBase>()
+        .Field("Pointer", &ItemTooltipMenu::Pointer)
+        .Field("MinStars", &ItemTooltipMenu::MinStars)
+        .Field("RangeArrow", &ItemTooltipMenu::RangeArrow)
+        .Field("RangeGroup", &ItemTooltipMenu::RangeGroup)
+        .Field("MaxStars", &ItemTooltipMenu::MaxStars)
+        .Field("NameText", &ItemTooltipMenu::NameText)
+        .Method("OnDisable", &ItemTooltipMenu::OnDisable)
+        .Method("StopFollowRoutine", &ItemTooltipMenu::StopFollowRoutine);
     img.Class<ItemInfoMenu::InputParameters>("Game", "ItemInfoMenuParameters");
     img.Class<ItemInfoMenu>("Game", "ItemInfoMenu")
         .Base<MenuBase>()
@@ -395,6 +407,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("OpenItemButton", &ItemInfoMenu::OpenItemButton)
         .Field("OpenItemLabel", &ItemInfoMenu::OpenItemLabel)
         .Field("PerkList", &ItemInfoMenu::PerkList)
+        .Field("NameButton", &ItemInfoMenu::NameButton)
         .Method("OnOpenItemClicked", &ItemInfoMenu::OnOpenItemClicked)
         .Method("OnCloseClicked", &ItemInfoMenu::OnCloseClicked);
     img.Class<CharacterPerkRow>("Game", "CharacterPerkRow")

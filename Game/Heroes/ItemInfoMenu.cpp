@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/ItemTooltipMenu.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -82,6 +83,8 @@ void ItemInfoMenu::OnAwake()
 {
     if (OpenItemButton)
         OpenItemButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ItemInfoMenu::OnOpenItemClicked));
+    if (NameButton)
+        NameButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ItemInfoMenu::OnNameClicked));
     ItemInfoText(OpenItemLabel, TextUtils::ToUpper(LocalizedText::Get(kOpenKey)));
 }
 
@@ -214,6 +217,14 @@ void ItemInfoMenu::OnOpenItemClicked()
     auto parameters = OrvanEngine::New<ItemMenu::InputParameters>();
     parameters->Stack = m_Stack;
     manager.OpenMenu(ItemMenu::kWindow, ItemMenu::kMenuId, parameters, true);
+}
+
+void ItemInfoMenu::OnNameClicked()
+{
+    if (!m_Stack || !m_Stack->get_Item() || !NameText)
+        return;
+    Log("Item info: the tooltip of " + m_Stack->ItemId);
+    ItemTooltipMenu::OpenFor(m_Stack->get_Item(), NameText->get_transform());
 }
 
 void ItemInfoMenu::OnCloseClicked()

@@ -38,6 +38,8 @@ public:
     };
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    // A tap on the name shows the item's tooltip beside it.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> NameButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> CopiesText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PerkCaption;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PerkMarker;
@@ -53,6 +55,7 @@ public:
     void OnClosed() override;
 
     void OnOpenItemClicked();
+    void OnNameClicked();
     void OnCloseClicked();
 
     // Opens the popup over the item screen for a stack, keeping the screen under it.

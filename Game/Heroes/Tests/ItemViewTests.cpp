@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/EffectDescriptionCell.h"
 #include "Game/Heroes/ItemInfoMenu.h"
+#include "Game/Heroes/ItemTooltipMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Shader.h"
@@ -149,5 +150,80 @@ TEST_F(PerkSlotWorld, TheItemsOwnPerksComeFirstThenTheRolledOnesThenTheEmptySlot
         player.unlockIds = c.unlocks;
         EXPECT_EQ(SlotWords(ItemInfoMenu::PerkSlots(player, stack)), c.slots) << "level " << c.level;
     }
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct TooltipWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<ItemTooltipMenu> menu;
+    Ref<OrvanEngine::Transform> Stars(const char* name)
+    {
+        auto parent = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        parent->get_transform()->SetParent(go->get_transform(), false);
+        for (int32_t i = 0; i < 5; ++i)
+            OrvanEngine::New<OrvanEngine::GameObject>("Star")->get_transform()->SetParent(parent->get_transform(), false);
+        return parent->get_transform();
+    }
+    static int32_t Shown(const Ref<OrvanEngine::Transform>& parent)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < parent->get_childCount(); ++i)
+            n += parent->GetChild(i)->get_gameObject()->get_activeSelf() ? 1 : 0;
+        return n;
+    }
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Tooltip");
+        menu = go->AddComponent<ItemTooltipMenu>();
+        menu->MinStars = Stars("MinStars");
+        menu->MaxStars = Stars("MaxStars");
+        menu->RangeArrow = OrvanEngine::New<OrvanEngine::GameObject>("Arrow");
+        menu->RangeGroup = OrvanEngine::New<OrvanEngine::GameObject>("Range");
+        menu->NameText = go->AddComponent<OrvanEngine::UI::Text>();
+    }
+    void TearDown() override
+    {
+        menu = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(TooltipWorld, TheTooltipShowsTheItemsStarsWithoutARangeAndFollowsWhateverItWasGiven)
+{
+    struct Case
+    {
+        int32_t definition, stars;
+    };
+    // Every rarity's stacks show its own rank: the range parts stay hidden.
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{9, 5}})
+    {
+        auto parameters = OrvanEngine::New<ItemTooltipMenu::InputParameters>();
+        parameters->Item = std::make_shared<Item>();
+        parameters->Item->Id = "axe";
+        parameters->Item->Name = "item.axe";
+        parameters->Item->DefinitionId = c.definition;
+        menu->OnOpened(parameters);
+        EXPECT_EQ(Shown(menu->MinStars), c.stars) << "definition " << c.definition;
+        EXPECT_FALSE(menu->RangeArrow->get_activeSelf());
+        EXPECT_FALSE(menu->RangeGroup->get_activeSelf());
+        EXPECT_TRUE(menu->get_IsFollowing());
+    }
+    // Something that is not an item shows nothing new and still follows; disabling stops it.
+    menu->StopFollowRoutine();
+    menu->OnOpened(OrvanEngine::New<ItemInfoMenu::InputParameters>());
+    EXPECT_EQ(Shown(menu->MinStars), 5);
+    EXPECT_TRUE(menu->get_IsFollowing());
+    menu->OnDisable();
+    EXPECT_FALSE(menu->get_IsFollowing());
 }
 } // namespace Game::test
