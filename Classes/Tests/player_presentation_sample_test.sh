@@ -84,6 +84,26 @@ want_animator="PresentationSample: animator 8 parameters (4 triggers), 1 layer, 
 PresentationSample: animator state Base.Attack|PresentationSample: impact at 0.500 of the attack, pass 1|PresentationSample: animator state Base.Idle|\
 PresentationSample: animator state Base.Attack|PresentationSample: impact at 0.500 of the attack, pass 2|PresentationSample: animator state Base.Idle|"
 [ "$animator" = "$want_animator" ] || { echo "run 1 animator lines: $animator"; echo "expected:             $want_animator"; fail=1; }
+# The attack state's reactions, set in the controller's data, once each pass: a sound of group 7
+# after 0.05 s, the gameplay input locked at a quarter of the state and released after 0.1 s of
+# unscaled time (the first frame to reach it), an Arrival effect (kind 77) 1 above the fighter's
+# place (1.6, -1, 0); the sample has no scene camera, so the shake warns once and does nothing.
+reactions=$(grep -o 'Animation: .*\|Sounds: sound [0-9]* of group 7 ' "$work/out1" | tr '\n' '|')
+# (The logged step is rounded to a microsecond, so a whole number of steps within 1e-3 of 0.1 s reaches it.)
+release=$("$python" -c "
+import math, sys
+dt = float(sys.argv[1])
+print('%.2f' % (math.ceil(0.1 / dt - 1e-3) * dt))" "$step")
+pass_lines="Animation: gameplay input locked at 1.00 for 0.10 s|Animation: gameplay input released after $release s|"
+sound_re='Sounds: sound 700[123] of group 7 '
+echo "$reactions" | grep -q "^\($sound_re|\)\?Animation: no scene camera; the state's shake is dropped|" ||
+  { echo "run 1: the first attack's sound and dropped shake: $reactions"; fail=1; }
+for what in "Animation: effect 77 at 1.60 0.00 0.00|" "$pass_lines"; do
+  n=$(echo "$reactions" | grep -oF "$what" | wc -l)
+  [ "$n" -eq 2 ] || { echo "run 1: '$what' $n times, expected once each pass (2): $reactions"; fail=1; }
+done
+n=$(echo "$reactions" | grep -o "$sound_re" | wc -l)
+[ "$n" -eq 2 ] || { echo "run 1: $n group 7 sounds, expected one each pass (2): $reactions"; fail=1; }
 want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: loop 1, weights Idle 1.000 Run 0.000 Attack 0.000 Hit 0.000|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
 PresentationSample: angle swipe up at 90.0 degrees over $cm cm|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\

@@ -47,7 +47,31 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("titleText", &TitleBanner::titleText)
         .Field("subtitleText", &TitleBanner::subtitleText)
         .Method("Awake", &TitleBanner::Awake);
-    img.Class<GameStateBehaviour>("Game", "GameStateBehaviour").Base<OrvanEngine::StateMachineBehaviour>();
+    img.Class<GameStateBehaviour>("Game", "GameStateBehaviour").Base<OrvanEngine::StateMachineBehaviour>().Field("triggerTime", &GameStateBehaviour::triggerTime);
+    img.Class<SoundOnStateEnter>("Game", "SoundOnStateEnter")
+        .Base<GameStateBehaviour>()
+        .Field("group", &SoundOnStateEnter::group)
+        .Field("sound", &SoundOnStateEnter::sound)
+        .Field("delay", &SoundOnStateEnter::delay)
+        .Method("OnStateEnter", &SoundOnStateEnter::OnStateEnter);
+    img.Class<CameraShakeOnState>("Game", "CameraShakeOnState")
+        .Base<GameStateBehaviour>()
+        .Field("amplitude", &CameraShakeOnState::amplitude)
+        .Field("decay", &CameraShakeOnState::decay)
+        .Method("OnStateEnter", &CameraShakeOnState::OnStateEnter);
+    img.Class<InputLockOnState>("Game", "InputLockOnState")
+        .Base<GameStateBehaviour>()
+        .Field("lockValue", &InputLockOnState::lockValue)
+        .Field("releaseAfter", &InputLockOnState::releaseAfter)
+        .Method("OnStateEnter", &InputLockOnState::OnStateEnter)
+        .Method("OnStateUpdate", &InputLockOnState::OnStateUpdate)
+        .Method("OnStateExit", &InputLockOnState::OnStateExit);
+    img.Class<EffectOnState>("Game", "EffectOnState")
+        .Base<GameStateBehaviour>()
+        .Field("effect", &EffectOnState::effect)
+        .Field("offset", &EffectOnState::offset)
+        .Field("attach", &EffectOnState::attach)
+        .Method("OnStateEnter", &EffectOnState::OnStateEnter);
     img.Class<SampleImpactBehaviour>("Game", "SampleImpactBehaviour")
         .Base<GameStateBehaviour>()
         .Method("OnStateEnter", &SampleImpactBehaviour::OnStateEnter)

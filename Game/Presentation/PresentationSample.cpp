@@ -4,7 +4,12 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Effects/ScreenshotUtil.h"
@@ -33,6 +38,22 @@ void PresentationSample::Start()
     // Run without the app's start-up, the sample brings the localiser the texts need.
     if (!Core::ServiceRegistry::get_Localizer())
         Core::ServiceRegistry::set_Localizer(std::make_shared<TextLocalizer>());
+    // ... and what its second fighter's state behaviours reach: the sounds, the effects and the gameplay input.
+    if (!Ui::ServiceRegistry::GetObject(Ui::UiService::Audio))
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, Hud::AudioController::Create(get_transform()));
+        m_OwnAudio = true;
+    }
+    if (!EffectsManager::Current())
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, EffectsManager::Create(get_transform()));
+        m_OwnEffects = true;
+    }
+    if (!ServiceRegistry::get_Input())
+    {
+        ServiceRegistry::SetComponent(GameService::Input, get_gameObject()->AddComponent<GameplayInput>());
+        m_OwnInput = true;
+    }
     OrvanEngine::Ref<GestureManager> manager = GestureManager::get_Instance();
     Log("PresentationSample: " + SampleNumber(GestureManager::get_PixelsPerCm(), "%.5f") + " pixels per cm, screen " +
         std::to_string(OrvanEngine::Screen::get_width()) + " x " + std::to_string(OrvanEngine::Screen::get_height()));
@@ -120,6 +141,12 @@ void PresentationSample::ToggleLamp()
 
 void PresentationSample::OnDestroy()
 {
+    if (m_OwnAudio)
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, nullptr);
+    if (m_OwnEffects)
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, nullptr);
+    if (m_OwnInput)
+        ServiceRegistry::SetComponent(GameService::Input, nullptr);
     if (GestureManager::get_ExistingInstance() == nullptr)
         return;
     for (const GestureRecognizerRef& r : m_All)

@@ -34,5 +34,7 @@ private:
     bool m_Saved = false;
     float m_PressStart = 0.0f;
     float m_LastPinchScale = 1.0f;
+    // The services the sample brought itself, given back when it goes.
+    bool m_OwnAudio = false, m_OwnEffects = false, m_OwnInput = false;
 };
 } // namespace Game

@@ -7,6 +7,8 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -627,12 +629,42 @@ bool ControllerCompiler::ReadBehaviours(const rapidjson::Value& owner, const std
         for (rapidjson::SizeType i = 0; i < b.Size(); ++i)
         {
             const std::string at = CtlIndex(CtlField(where, "behaviours"), i);
-            if (!b[i].IsString())
+            std::string className, fields = "{}";
+            if (b[i].IsObject())
+            {
+                for (const auto& m : b[i].GetObject())
+                    if (std::string(m.name.GetString()) != "class" && std::string(m.name.GetString()) != "fields")
+                        return Fail(error, CtlField(at, m.name.GetString()), "no such field");
+                if (!b[i].HasMember("class") || !b[i]["class"].IsString())
+                    return Fail(error, CtlField(at, "class"), "a class name expected");
+                className = b[i]["class"].GetString();
+                if (b[i].HasMember("fields"))
+                {
+                    if (!b[i]["fields"].IsObject())
+                        return Fail(error, CtlField(at, "fields"), "an object of field values expected");
+                    rapidjson::StringBuffer text;
+                    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+                    b[i]["fields"].Accept(writer);
+                    fields = text.GetString();
+                }
+            }
+            else if (b[i].IsString())
+                className = b[i].GetString();
+            else
                 return Fail(error, at, "a class name expected");
             InstanceID id = 0;
             std::string reason;
-            if (!m_MakeBehaviour(b[i].GetString(), id, reason))
+            if (!m_MakeBehaviour(className, fields, id, reason))
+            {
+                // A refused field is named under the behaviour's fields.
+                const std::string fieldPrefix = "field ";
+                if (reason.compare(0, fieldPrefix.size(), fieldPrefix) == 0)
+                {
+                    error = fieldPrefix + CtlField(at, "fields") + "." + reason.substr(fieldPrefix.size());
+                    return false;
+                }
                 return Fail(error, at, reason);
+            }
             PPtr<MonoBehaviour> behaviour;
             behaviour.SetInstanceID(id);
             indices.push_back(static_cast<uint32_t>(behaviours.size()));

@@ -10,11 +10,12 @@
 //                "stateMachine": <machine>}]}
 //   <machine>: {"defaultState": "Idle", "states": [<state>], "anyStateTransitions": [<transition>],
 //               "stateMachines": [{"name": "Sub", <machine>}],               nested machines, flattened
-//               "behaviours": ["Game.X"]}                                    told the machine was entered or left
+//               "behaviours": [<behaviour>]}                                 told the machine was entered or left
 //   A transition "to" a nested machine goes through that machine's entry to its "defaultState".
 //   <state>: {"name": "Idle", "motion": <motion>, "speed": 1, "speedParameter": "Speed", "tag": "",
-//             "writeDefaults": true, "loop": false, "footIK": true, "behaviours": ["Game.X"],
+//             "writeDefaults": true, "loop": false, "footIK": true, "behaviours": [<behaviour>],
 //             "transitions": [<transition>]}
+//   <behaviour>: "Game.X", or {"class": "Game.X", "fields": {"delay": 0.1, ...}} with the fields' values
 //   <motion>: "Assets/Resources/Animations/X.anim.json", or a blend tree
 //             {"blendTree": "1D" | "SimpleDirectional2D" | "FreeformDirectional2D" | "FreeformCartesian2D" | "Direct",
 //              "parameter": "Speed", "parameterY": "...",
@@ -41,8 +42,9 @@ struct Blend2dDataConstant;
 bool IsControllerDescription(const std::string& relativePath);
 // Looks up a clip by its asset path.
 using ControllerClipLookup = std::function<bool(const std::string& path, InstanceID& id)>;
-// Makes the behaviour asset of a state machine behaviour class; false with the reason.
-using ControllerBehaviourMaker = std::function<bool(const std::string& className, InstanceID& id, std::string& reason)>;
+// Makes the behaviour asset of a state machine behaviour class, its fields set from `fields` (a JSON
+// object's text; "{}" for none); false with the reason ("field delay: ..." for a refused field).
+using ControllerBehaviourMaker = std::function<bool(const std::string& className, const std::string& fields, InstanceID& id, std::string& reason)>;
 // Null with the reason ("field layers[0].stateMachine.states[1].motion: ...") in `error`.
 AnimatorController* BuildAnimatorControllerFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
                                                            const std::string& json, const ControllerClipLookup& findClip,

@@ -206,8 +206,8 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
 
 // A state machine behaviour of a controller: an asset of the class, which must derive
 // from OrvanEngine.StateMachineBehaviour.
-bool MakeStateMachineBehaviourAsset(SerializedFileBuilder& file, int64_t& local, const std::string& className, SerializedFileBuilder& globals,
-                                    InstanceID& id, std::string& reason)
+bool MakeStateMachineBehaviourAsset(SerializedFileBuilder& file, int64_t& local, const std::string& className, const std::string& fields,
+                                    SerializedFileBuilder& globals, InstanceID& id, std::string& reason)
 {
     const OrvanEngine::ScriptClass* base =
         OrvanEngine::FindClassInImage(OrvanEngine::FindScriptImage(OrvanEngine::kEngineImageName), "OrvanEngine", "StateMachineBehaviour");
@@ -221,7 +221,7 @@ bool MakeStateMachineBehaviourAsset(SerializedFileBuilder& file, int64_t& local,
         reason = "'" + className + "' is not a StateMachineBehaviour class of this build";
         return false;
     }
-    Object* asset = BuildScriptDataAsset(file, local++, className, "{\"class\": \"" + className + "\"}", globals, reason);
+    Object* asset = BuildScriptDataAsset(file, local++, className, "{\"class\": \"" + className + "\", \"fields\": " + fields + "}", globals, reason);
     if (!asset)
         return false;
     id = asset->GetInstanceID();
@@ -382,8 +382,9 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 const ControllerClipLookup findClip = [this](const std::string& path, InstanceID& id) {
                     return FindAsset(path, id) && dynamic_cast<AnimationClip*>(FindObjectByInstanceID(id)) != nullptr;
                 };
-                const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, InstanceID& id, std::string& why) {
-                    return MakeStateMachineBehaviourAsset(*m_Resources, local, className, globals, id, why);
+                const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, const std::string& fields, InstanceID& id,
+                                                                   std::string& why) {
+                    return MakeStateMachineBehaviourAsset(*m_Resources, local, className, fields, globals, id, why);
                 };
                 asset = read ? BuildAnimatorControllerFromDescription(*m_Resources, local++, base, bytes, findClip, makeBehaviour, reason) : nullptr;
             }

@@ -43,10 +43,15 @@ public:
     // The menus' lock on gameplay input: 1 while a window other than a base screen is coming up.
     int32_t get_MenuLock() const { return m_MenuLock; }
     void SetMenuLock(int32_t value) { m_MenuLock = value; }
+    // An animation's short lock: its value while held, 0 once released.
+    float get_AnimationLock() const { return m_AnimationLock; }
+    void LockForAnimation(float value) { m_AnimationLock = value; }
+    void ReleaseAnimationLock() { m_AnimationLock = 0.0f; }
 
 private:
     bool m_Enabled = true;
     int32_t m_MenuLock = 0;
+    float m_AnimationLock = 0.0f;
 };
 // P11: the effects on characters and the field. Character effects are not
 // shown; the field's are the floor's area effects, which the clearing and the

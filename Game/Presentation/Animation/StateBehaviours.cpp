@@ -1,5 +1,21 @@
 #include "Game/Presentation/Animation/StateBehaviours.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
+#include "Game/Presentation/Effects/ParticleEffect.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "ScriptApi/Animator.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
 namespace Game
 {
 namespace
@@ -52,5 +68,111 @@ void GameStateBehaviour::UpdateTrigger(const OrvanEngine::AnimatorStateInfo& sta
 {
     if (m_Trigger)
         m_Trigger->Update(state.get_normalizedTime());
+}
+} // namespace Game
+
+namespace Game
+{
+namespace
+{
+void WarnOnce(bool& warned, const std::string& text)
+{
+    if (warned)
+        return;
+    warned = true;
+    LogWarning(text);
+}
+
+std::string BehaviourNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+} // namespace
+
+void SoundOnStateEnter::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t)
+{
+    Hud::IGameAudio* audio = dynamic_cast<Hud::IGameAudio*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Audio).Get());
+    if (!audio)
+        return WarnOnce(m_Warned, "Animation: no audio controller; the state's sound is dropped");
+    const Hud::PlayParams params = Hud::PlayParams().Delay(delay, delay);
+    if (group != 0)
+    {
+        if (sound != 0)
+            LogWarning("Animation: a state's sound names group " + std::to_string(group) + " and sound " + std::to_string(sound) + "; the group plays");
+        audio->PlayFromGroup(group, params);
+    }
+    else if (sound != 0)
+        audio->PlayById(sound, params);
+}
+
+void CameraShakeOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t)
+{
+    const auto* views = dynamic_cast<SceneViewManager*>(Ui::ServiceRegistry::GetObject(Ui::UiService::SceneViews).Get());
+    const OrvanEngine::Ref<SceneCamera> camera = views ? views->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+    if (!camera)
+        return WarnOnce(m_Warned, "Animation: no scene camera; the state's shake is dropped");
+    camera->Shake(amplitude, decay);
+}
+
+void InputLockOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t)
+{
+    Init(get_Target(), TimedStateTrigger::GetCurrent());
+    UpdateTrigger(state);
+}
+
+void InputLockOnState::OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t)
+{
+    UpdateTrigger(state);
+    if (m_Elapsed < releaseAfter)
+    {
+        m_Elapsed += OrvanEngine::Time::get_unscaledDeltaTime();
+        if (m_Elapsed >= releaseAfter)
+            Release();
+    }
+}
+
+void InputLockOnState::OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t)
+{
+    // A state shorter than the hold lets go as it ends; one released already stays so.
+    if (m_Elapsed < releaseAfter)
+        Release();
+    m_Elapsed = std::numeric_limits<float>::max();
+}
+
+void InputLockOnState::OnTrigger(float)
+{
+    const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input();
+    if (!input)
+        return WarnOnce(m_Warned, "Animation: no gameplay input; the state's lock is dropped");
+    m_Elapsed = 0.0f;
+    input->LockForAnimation(lockValue);
+    Log("Animation: gameplay input locked at " + BehaviourNumber(lockValue) + " for " + BehaviourNumber(releaseAfter) + " s");
+}
+
+void InputLockOnState::Release()
+{
+    if (const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input())
+    {
+        input->ReleaseAnimationLock();
+        Log("Animation: gameplay input released after " + BehaviourNumber(m_Elapsed) + " s");
+    }
+}
+
+void EffectOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo, int32_t)
+{
+    EffectsManager* effects = EffectsManager::Current();
+    const OrvanEngine::Ref<OrvanEngine::Transform> at = animator ? animator->get_transform() : OrvanEngine::Ref<OrvanEngine::Transform>();
+    if (!effects || !at)
+        return WarnOnce(m_Warned, "Animation: no effects manager; the state's effect is dropped");
+    const OrvanEngine::Vector3 p = attach ? at->get_position() : at->get_position() + offset;
+    const OrvanEngine::Ref<ParticleEffect> played =
+        attach ? effects->PlayOn(at, effect, nullptr, 0, -1.0f, 1.0f, 1.0f) : effects->PlayAt(effect, 0, nullptr, p.x, p.y, p.z);
+    if (played)
+        Log("Animation: effect " + std::to_string(effect) + (attach ? " on " : " at ") + BehaviourNumber(p.x) + " " + BehaviourNumber(p.y) + " " +
+            BehaviourNumber(p.z));
+    else
+        WarnOnce(m_Warned, "Animation: effect " + std::to_string(effect) + " did not play");
 }
 } // namespace Game

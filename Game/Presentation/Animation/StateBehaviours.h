@@ -1,13 +1,18 @@
 #pragma once
 // State behaviours the game's animator controllers carry: a timed trigger that
 // fires once a pass through its state (again after the state restarts), the
-// game's behaviour base over it, and the impact timing of a character model.
+// game's behaviour base over it, the four reactions an animation author sets in
+// the controller's data (a sound, a camera shake, a short lock of gameplay input,
+// an effect at the animated object), and the impact timing of a character model.
+// A reaction whose service is missing warns once and does nothing.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/StateMachineBehaviour.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
@@ -60,6 +65,67 @@ private:
     std::unique_ptr<TimedStateTrigger> m_Trigger;
     bool m_Initialised = false;
     IAnimatedTarget* m_Target = nullptr;
+};
+
+// On entering its state: a sound of the group (a warning when a sound is named as well), else the sound.
+class SoundOnStateEnter : public GameStateBehaviour
+{
+public:
+    int32_t group = 0;
+    int32_t sound = 0;
+    float delay = 0.0f;
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+
+private:
+    bool m_Warned = false;
+};
+
+// On entering its state: the scene camera shakes (not while a menu is open).
+class CameraShakeOnState : public GameStateBehaviour
+{
+public:
+    float amplitude = 0.0f;
+    float decay = 0.0f;
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+
+private:
+    bool m_Warned = false;
+};
+
+// At its trigger time gameplay input is locked; it is released `releaseAfter` seconds of
+// unscaled time later, or when the state ends first.
+class InputLockOnState : public GameStateBehaviour
+{
+public:
+    float lockValue = 1.0f;
+    float releaseAfter = 0.1f;
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    void OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    void OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    float get_Elapsed() const { return m_Elapsed; }
+
+protected:
+    void OnTrigger(float time) override;
+
+private:
+    void Release();
+    // The largest float until the trigger fires: nothing is released before it.
+    float m_Elapsed = std::numeric_limits<float>::max();
+    bool m_Warned = false;
+};
+
+// On entering its state: the effect kind plays following the animated object, or at its
+// place plus the offset.
+class EffectOnState : public GameStateBehaviour
+{
+public:
+    int32_t effect = 0;
+    OrvanEngine::Vector3 offset{};
+    bool attach = false;
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+
+private:
+    bool m_Warned = false;
 };
 
 // Seconds from a model's attack to its impact.

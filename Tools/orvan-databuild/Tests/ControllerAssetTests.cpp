@@ -40,12 +40,25 @@ const ControllerClipLookup kControllerTestClips = [](const std::string& path, In
     id = 100 + (path[prefix.size()] - 'A');
     return true;
 };
-const ControllerBehaviourMaker kControllerTestBehaviours = [](const std::string& name, InstanceID& id, std::string& reason) {
+// Game.Log takes one field, "delay", a number; the fields each made behaviour was given are kept.
+std::vector<std::string> g_ControllerTestFields;
+const ControllerBehaviourMaker kControllerTestBehaviours = [](const std::string& name, const std::string& fields, InstanceID& id, std::string& reason) {
     if (name != "Game.Log")
     {
         reason = "'" + name + "' is not a StateMachineBehaviour class of this build";
         return false;
     }
+    if (fields != "{}" && fields.find("\"delay\":") == std::string::npos)
+    {
+        reason = "field " + fields.substr(2, fields.find('"', 2) - 2) + ": no such field";
+        return false;
+    }
+    if (fields.find("\"delay\":\"") != std::string::npos)
+    {
+        reason = "field delay: expected a number";
+        return false;
+    }
+    g_ControllerTestFields.push_back(fields);
     id = 900;
     return true;
 };
@@ -69,7 +82,7 @@ const std::string kControllerGood = R"({
                                                        {"motion": )" + Clip('B') + R"(, "position": [1, 0]},
                                                        {"motion": )" + Clip('C') + R"(, "position": [0, 1]}]}}],
     "anyStateTransitions": [{"to": "Idle", "canTransitionToSelf": false, "conditions": [{"mode": "If", "parameter": "Go"}]}],
-    "stateMachines": [{"name": "Sub", "states": [{"name": "Deep", "behaviours": ["Game.Log"]}]}]}}]
+    "stateMachines": [{"name": "Sub", "states": [{"name": "Deep", "behaviours": [{"class": "Game.Log", "fields": {"delay": 0.25}}]}]}]}}]
 })";
 } // namespace
 
@@ -78,6 +91,7 @@ TEST(ControllerAssets, ADescriptionCompilesIntoTheConstantItNames)
     ControllerAssetClasses();
     SerializedFileBuilder file("controllers.assets");
     std::string error;
+    g_ControllerTestFields.clear();
     AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Fighter", kControllerGood, kControllerTestClips, kControllerTestBehaviours, error);
     ASSERT_NE(c, nullptr) << error;
     EXPECT_STREQ(c->GetName(), "Fighter");
@@ -143,6 +157,7 @@ TEST(ControllerAssets, ADescriptionCompilesIntoTheConstantItNames)
     EXPECT_EQ(d.m_StateMachineBehaviourRanges.pairs[1].second.m_StartIndex, 1u);
     EXPECT_EQ(c->GetStateMachineBehaviours().size(), 2u);
     EXPECT_EQ(c->GetStateMachineBehaviours()[0].GetInstanceID(), 900);
+    EXPECT_EQ(g_ControllerTestFields, (std::vector<std::string>{"{}", "{\"delay\":0.25}"})) << "a named class has no fields, a described one its own";
     file.DestroyObjects();
 }
 
@@ -233,6 +248,18 @@ TEST(ControllerAssets, BrokenDescriptionsNameTheField)
          "field layers[0].stateMachine.states[0].motion.children[1].threshold: thresholds must increase"},
         {one(R"([{"name": "A", "behaviours": ["Game.Mover"]}])"),
          "field layers[0].stateMachine.states[0].behaviours[0]: 'Game.Mover' is not a StateMachineBehaviour class of this build"},
+        {one(R"([{"name": "A", "behaviours": [{"class": "Game.Mover", "fields": {"delay": 1}}]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0]: 'Game.Mover' is not a StateMachineBehaviour class of this build"},
+        {one(R"([{"name": "A", "behaviours": [{"class": "Game.Log", "fields": {"delay": "soon"}}]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0].fields.delay: expected a number"},
+        {one(R"([{"name": "A", "behaviours": [{"class": "Game.Log", "fields": {"dlay": 1}}]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0].fields.dlay: no such field"},
+        {one(R"([{"name": "A", "behaviours": [{"class": "Game.Log", "fields": [1]}]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0].fields: an object of field values expected"},
+        {one(R"([{"name": "A", "behaviours": [{"fields": {"delay": 1}}]}])"), "field layers[0].stateMachine.states[0].behaviours[0].class: a class name expected"},
+        {one(R"([{"name": "A", "behaviours": [{"class": "Game.Log", "delay": 1}]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0].delay: no such field"},
+        {one(R"([{"name": "A", "behaviours": [7]}])"), "field layers[0].stateMachine.states[0].behaviours[0]: a class name expected"},
         {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Float"}, {"name": "S", "type": "Bool"}])"), "field parameters[1].name: 'S' is declared twice"},
         {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Vector"}])"), "field parameters[0].type: \"Float\", \"Int\", \"Bool\" or \"Trigger\" expected"},
         {R"({"layers": []})", "field layers: a list of at least one layer expected"},
