@@ -6,6 +6,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Base/Text.h"
@@ -158,4 +159,13 @@ FloorRewardPreview::FloorRewardPreview(RewardLineList& list, const std::string& 
     if (const RewardDisplayTypes::Entry* entry = RewardDisplayTypes::Find(FloorRewardFlow::kDisplayType))
         list.SetTitle(ToUpperInvariant(LocalizedText::Get(entry->nameKey)));
 }
+
+UnlockRewardPreview::UnlockRewardPreview(RewardLineList& list, const std::string& floorId, int32_t unlockId)
+    : FloorRewardPreview(list, floorId), m_UnlockId(unlockId)
+{
+}
+
+bool UnlockRewardPreview::IsUnlocked(const Player& player) const { return player.HasUnlockId(m_UnlockId); }
+
+std::string UnlockRewardPreview::LockedText() { return LocalizedText::Get(kLockedKey); }
 } // namespace Game

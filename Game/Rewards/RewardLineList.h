@@ -78,4 +78,22 @@ public:
 private:
     int32_t m_Lines = 0;
 };
+
+class Player;
+
+// The same lines behind an unlock: the list is filled either way, and the caller
+// asks IsUnlocked to show them or the locked text in their place. Unlock 0 is open.
+class UnlockRewardPreview : public FloorRewardPreview
+{
+public:
+    static constexpr const char* kLockedKey = "rewards.preview.locked";
+
+    UnlockRewardPreview(RewardLineList& list, const std::string& floorId, int32_t unlockId);
+    bool IsUnlocked(const Player& player) const;
+    int32_t get_UnlockId() const { return m_UnlockId; }
+    static std::string LockedText();
+
+private:
+    int32_t m_UnlockId = 0;
+};
 } // namespace Game

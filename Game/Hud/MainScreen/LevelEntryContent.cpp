@@ -8,6 +8,8 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -64,12 +66,26 @@ void LevelEntryContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
     LevelEntrySetText(NameLabel, name);
     if (Rewards)
     {
-        const FloorRewardPreview preview(*Rewards, floorId);
-        std::string shown;
-        for (int32_t i = 0; i < Rewards->get_Count(); ++i)
-            if (const OrvanEngine::Ref<RewardCell> cell = Rewards->GetCell(i); cell && !cell->get_Data().AmountText.empty())
-                shown += (shown.empty() ? "" : ", ") + cell->get_Data().AmountText;
-        Log("Level entry: floor " + std::to_string(m_FloorNumber) + " shows " + std::to_string(preview.get_LineCount()) + " reward lines (" + shown + ")");
+        const UnlockRewardPreview preview(*Rewards, floorId, RewardsUnlock);
+        IGameModel* model = ServiceRegistry::get_Game();
+        const Player* player = model ? model->get_Player() : nullptr;
+        const bool unlocked = RewardsUnlock == 0 || (player && preview.IsUnlocked(*player));
+        for (const auto& parent : {Rewards->ItemParent, Rewards->KindParent})
+            if (parent)
+                parent->get_gameObject()->SetActive(unlocked);
+        if (unlocked)
+        {
+            std::string shown;
+            for (int32_t i = 0; i < Rewards->get_Count(); ++i)
+                if (const OrvanEngine::Ref<RewardCell> cell = Rewards->GetCell(i); cell && !cell->get_Data().AmountText.empty())
+                    shown += (shown.empty() ? "" : ", ") + cell->get_Data().AmountText;
+            Log("Level entry: floor " + std::to_string(m_FloorNumber) + " shows " + std::to_string(preview.get_LineCount()) + " reward lines (" + shown + ")");
+        }
+        else
+        {
+            Rewards->SetTitle(ToUpperInvariant(UnlockRewardPreview::LockedText()));
+            Log("Level entry: floor " + std::to_string(m_FloorNumber) + " keeps its reward lines locked behind unlock " + std::to_string(RewardsUnlock));
+        }
     }
     LevelEntrySetText(NumberLabel, ToUpperInvariant(FloorTitle(m_FloorNumber)));
     if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))

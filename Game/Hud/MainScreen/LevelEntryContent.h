@@ -39,6 +39,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> MapLabel;
     // Optional: what winning the floor pays, filled on every opening and emptied on the close.
     OrvanEngine::Ref<RewardLineList> Rewards;
+    // The unlock the player needs to see those lines (0: always); short of it the list's
+    // title reads the locked text and the lines are hidden.
+    int32_t RewardsUnlock = 0;
 
     int32_t MenuId() const override { return 12; }
     void OnAwake() override;

@@ -50,6 +50,7 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("MapButton", &LevelEntryContent::MapButton)
         .Field("MapLabel", &LevelEntryContent::MapLabel)
         .Field("Rewards", &LevelEntryContent::Rewards)
+        .Field("RewardsUnlock", &LevelEntryContent::RewardsUnlock)
         .Method("OnPlayClicked", &LevelEntryContent::OnPlayClicked)
         .Method("OnMapClicked", &LevelEntryContent::OnMapClicked);
     img.Class<DungeonLevelButton>("Game", "DungeonLevelButton")

@@ -61,6 +61,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardLineList.h"
+#include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
@@ -2477,5 +2478,57 @@ TEST_F(SlottedCeremonyWorld, AFloorsPreviewListsWhatItPaysThenItsKindInPooledCel
     EXPECT_EQ(list->get_Count(), 0);
     const std::vector<std::string> messages = log.Messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(RewardLineList::kUnknownTypeError) + "77"), 1);
+}
+
+// Behind an unlock the lines are filled all the same; whether they show is the player's
+// unlock, 0 being open to all. The level entry hides them behind the locked text, and
+// shows them again once the player holds the unlock.
+TEST_F(SlottedCeremonyWorld, APreviewBehindAnUnlockShowsItsLinesOnlyToAPlayerHoldingIt)
+{
+    FloorRewardTable::SetCurrent(std::make_shared<FloorRewardTable>(FloorRewardTable::FromTable(TextTable::FromText("floor_1\tCoins\t250\n", "FloorRewards"))));
+    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Lines");
+    const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+    const Ref<RewardLineList> list = go->AddComponent<RewardLineList>();
+    list->ItemParent = RewardScreenChild(root, "Items");
+    list->KindParent = RewardScreenChild(root, "Kind");
+    list->TitleLabel = RewardScreenLabel(root, "Title");
+    struct Case
+    {
+        int32_t unlock;
+        std::vector<int32_t> held;
+        bool unlocked;
+    };
+    const Case cases[] = {{0, {}, true}, {9, {}, false}, {9, {3, 9}, true}, {9, {3}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.unlock);
+        player().unlockIds = c.held;
+        const UnlockRewardPreview preview(*list, "floor_1", c.unlock);
+        EXPECT_EQ(preview.get_UnlockId(), c.unlock);
+        EXPECT_EQ(preview.get_LineCount(), 2) << "filled whether it shows or not";
+        EXPECT_EQ(preview.IsUnlocked(player()), c.unlocked);
+    }
+    list->Clear();
+    EXPECT_EQ(UnlockRewardPreview::LockedText(), LocalizedText::Get(UnlockRewardPreview::kLockedKey));
+
+    const Ref<LevelEntryContent> entry = OrvanEngine::New<OrvanEngine::GameObject>("Entry")->AddComponent<LevelEntryContent>();
+    entry->Rewards = list;
+    entry->RewardsUnlock = 9;
+    player().unlockIds = {3};
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    entry->OnOpened(nullptr);
+    EXPECT_FALSE(list->ItemParent->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(list->KindParent->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(RewardScreenText(list->TitleLabel), ToUpperInvariant(UnlockRewardPreview::LockedText()));
+    entry->OnClosed();
+    player().unlockIds = {3, 9};
+    entry->OnOpened(nullptr);
+    EXPECT_TRUE(list->ItemParent->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(list->KindParent->get_gameObject()->get_activeSelf());
+    EXPECT_NE(RewardScreenText(list->TitleLabel), ToUpperInvariant(UnlockRewardPreview::LockedText()));
+    entry->OnClosed();
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("Level entry: floor 1 keeps its reward lines locked behind unlock 9")), 1);
+    EXPECT_EQ(pool->CountFree(0), pool->CountCreated(0));
 }
 } // namespace Game::test
