@@ -27,6 +27,30 @@ build_sample_bundle
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 
+# The cleave's cooldown with the frost, by hand from the tables: the skill table's cooldown d
+# plus d times the frost's perk value (the perk's max when 0 or more, else its min). A
+# cooldown perk shortens the cooldown, so its value is below 0.
+hand=$("$python" - "$assets" <<'PY'
+import sys
+config = sys.argv[1] + "/Resources/Config/"
+def row(table, key):
+    for line in open(config + table, encoding="utf-8"):
+        cells = line.rstrip("\n").split("\t")
+        if cells[0] == key:
+            return cells
+    sys.exit("no row " + key + " in " + table)
+perk = row("Runestones.tsv", "Frost")[6]
+low, high = (float(v) for v in row("Perks.tsv", perk)[1:3])
+f = high if high >= 0 else low
+d = float(row("Skills.tsv", "Cleave")[2])
+if not f < 0:
+    sys.exit("the frost's perk %s does not shorten the cooldown" % f)
+print("%.1f %.1f %.1f%%" % (d, d + d * f, f * 100))
+PY
+) || { echo "no hand value: $hand"; exit 1; }
+read plain frosted percent <<EOF
+$hand
+EOF
 timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
 find_save_folder
 place_save() {
@@ -118,7 +142,7 @@ got=$(grep -o 'Skill list: [A-Z]* in place.*\|Skill details: .*\|Menus: top 9 co
 want="Skill list: CLEAVE in place of WHIRL|\
 Skill details: CLEAVE: BASIC (in use, chosen) | EMBER (new) | FROST (new); A heavy blow ahead|\
 Skill details: tapped FROST, sound 19|\
-Skill details: CLEAVE: BASIC | EMBER (new) | FROST (in use, chosen); Abilities are ready 12.0% sooner|\
+Skill details: CLEAVE: BASIC | EMBER (new) | FROST (in use, chosen); Ability cooldowns $percent|\
 Menus: top 9 content 25 busy false|"
 echo "$got"
 [ "$got" = "$want" ] || { echo "expected: $want"; fail=1; }
@@ -218,8 +242,8 @@ printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y":
 run 3 -frames 1000 -scenario "$work/more.json" -console "later 60 heroes open" -console "later 900 menu state" -screenshot "$work/menu56.png"
 got=$(grep -o 'Skill details: more.*\|Skill menu: .*\|Menus: top 9 content 56.*' "$work/out3" | tr '\n' '|')
 want="Skill details: more about CLEAVE|\
-Skill menu: CLEAVE (used), cooldown 4.0 s: EMBER (new) | FROST (new); A heavy blow ahead|\
-Skill menu: CLEAVE (used), cooldown 4.5 s: EMBER (new) | FROST (chosen); Abilities are ready 12.0% sooner|\
+Skill menu: CLEAVE (used), cooldown $plain s: EMBER (new) | FROST (new); A heavy blow ahead|\
+Skill menu: CLEAVE (used), cooldown $frosted s: EMBER (new) | FROST (chosen); Ability cooldowns $percent|\
 Skill menu: tapped FROST, sound 19|\
 Menus: top 9 content 56 busy false|"
 echo "$got"

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <set>
 #include <vector>
@@ -2038,6 +2039,42 @@ bool CheckRewardViewSlides(const std::string& bytes, std::string& reason)
 }
 } // namespace
 
+// A cooldown bonus is added to the ability's cooldown as a fraction of it, so one
+// that shortens it is below zero, and one at -1 or less leaves no cooldown at all.
+// The perk table's cooldown perk and every modifier row aiming at cooldowns hold
+// their values in (-1, 0]; an empty cell reads as 0.
+bool CheckCooldownBonusValues(const std::string& bytes, bool modifierTable, std::string& reason)
+{
+    struct Column
+    {
+        size_t cell;
+        const char* name;
+    };
+    static const Column perkColumns[] = {{1, "min"}, {2, "max"}};
+    static const Column modifierColumns[] = {{11, "per level"}, {12, "min"}, {13, "max"}};
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const auto cell = [&](size_t i) { return i < row.cells.size() ? TrimmedCell(row.cells[i]) : std::string(); };
+        const bool cooldown = modifierTable ? (cell(3) == "true" || !cell(2).empty()) : cell(0) == "Cooldown";
+        if (!cooldown)
+            continue;
+        for (const Column& c : modifierTable ? std::span<const Column>(modifierColumns) : std::span<const Column>(perkColumns))
+        {
+            const std::string value = cell(c.cell);
+            if (value.empty())
+                continue;
+            const double v = IsNumber(value) ? std::strtod(value.c_str(), nullptr) : std::nan("");
+            if (!(v > -1.0 && v <= 0.0))
+            {
+                reason = CellPlace(row, c.cell) + " (" + c.name + " of the cooldown bonus " + cell(0) + "): '" + value +
+                         "' is not a number above -1 and at most 0 (below 0 shortens the cooldown)";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (StartsWith(relative, "Effects/Kinds/") && EndsWith(relative, ".prefab.json") && !CheckEffectPrefab(relative, bytes, reason))
@@ -2065,7 +2102,9 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/Companions.tsv")
         return CheckCompanionTable(bytes, reason) && CheckTableSprites(bytes, resourcesRoot, {{-1, Game::CharacterPrototype::kIconSheet, 6, "icon"}}, reason);
     if (relative == "Config/Perks.tsv")
-        return CheckTableSprites(bytes, resourcesRoot, {{19, nullptr, 20, "icon sprite"}}, reason);
+        return CheckCooldownBonusValues(bytes, false, reason) && CheckTableSprites(bytes, resourcesRoot, {{19, nullptr, 20, "icon sprite"}}, reason);
+    if (relative == "Config/Modifiers.tsv")
+        return CheckCooldownBonusValues(bytes, true, reason);
     if (relative == "Config/Runestones.tsv")
         return CheckTableSprites(bytes, resourcesRoot, {{4, nullptr, 5, "icon sprite"}}, reason);
     if (relative == "Config/Items1.tsv" || relative == "Config/Items2.tsv" || relative == "Config/Items3.tsv")

@@ -1510,6 +1510,38 @@ TEST(DataBuild, EffectTableNamesPerksAndTextsAndHoldsFiniteFactors)
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
+// A cooldown bonus shortens below zero and at -1 leaves no cooldown: the cooldown perk and
+// the modifiers aiming at cooldowns hold values in (-1, 0]; other rows are not held to it.
+TEST(DataBuild, CooldownBonusesLieAboveMinusOneAndAtMostZero)
+{
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const std::string perks = "# type\tmin\tmax\n";
+    const std::string mods = "# id\tstat\tkind\tall\t4\t5\t6\t7\t8\t9\t10\tper level\tmin\tmax\n";
+    const auto mod = [](const char* kind, const char* all, const char* level, const char* min, const char* max) {
+        return std::string("Cooldown\t\t") + kind + "\t" + all + "\t\t\t\t\t\t\t\t" + level + "\t" + min + "\t" + max + "\n";
+    };
+    const Case cases[] = {
+        {"Config/Perks.tsv", perks + "Cooldown\t-0.12\t-0.05\nDamage\t0.05\t0.15\n", ""},
+        {"Config/Perks.tsv", perks + "Cooldown\t0.05\t0.12\n", "line 2, cell 2 (min of the cooldown bonus Cooldown): '0.05' is not a number above -1 and at most 0 (below 0 shortens the cooldown)"},
+        {"Config/Perks.tsv", perks + "Cooldown\t-1\t0\n", "line 2, cell 2 (min of the cooldown bonus Cooldown): '-1' is not a number above -1 and at most 0 (below 0 shortens the cooldown)"},
+        {"Config/Perks.tsv", perks + "Cooldown\t-0.5\tnan\n", "line 2, cell 3 (max of the cooldown bonus Cooldown): 'nan' is not a number above -1 and at most 0 (below 0 shortens the cooldown)"},
+        {"Config/Modifiers.tsv", mods + mod("", "true", "-0.005", "-0.12", "-0.05") + "Damage\tAttack\t\t\t\t\t\t\t\t\t\t0.01\t0.05\t0.15\n", ""},
+        {"Config/Modifiers.tsv", mods + mod("", "true", "0.005", "-0.12", "-0.05"), "line 2, cell 12 (per level of the cooldown bonus Cooldown): '0.005' is not a number above -1 and at most 0 (below 0 shortens the cooldown)"},
+        {"Config/Modifiers.tsv", mods + mod("3", "", "", "-0.2", "0.1"), "line 2, cell 14 (max of the cooldown bonus Cooldown): '0.1' is not a number above -1 and at most 0 (below 0 shortens the cooldown)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.file, c.bytes, reason, std::string()), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+}
+
 // The card table: prices and chance in range, at least the three cards an offer deals, each
 // with its own id, a perk effect, a sprite of the rewards sheet, an English text and finite values.
 TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
