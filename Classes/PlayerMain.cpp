@@ -303,6 +303,14 @@ namespace
         return list;
     }
 
+    // What the last presented frame drew, after its file's line.
+    void ReportLastFrameFigures()
+    {
+        const PresentedFrameFigures& f = GetLastPresentedFrameFigures();
+        std::printf("orvan-player: last frame drew %d draw calls, %d batches, %d set-pass calls, %d triangles\n", f.drawCalls, f.batches,
+                    f.setPassCalls, f.triangles);
+    }
+
     // A series scene's report: what loaded, where its last frame went.
     void ReportListedScene(size_t index, const std::string& level, const std::string& error)
     {
@@ -336,7 +344,8 @@ namespace
             return;
         // A threaded device presents on its worker: the frame is there once its commands are done.
         FinishGfxDeviceCommands();
-        WriteLastFrame(s_SceneList[next - 1].png);
+        if (WriteLastFrame(s_SceneList[next - 1].png))
+            ReportLastFrameFigures();
         std::string level, error;
         PlayerLoadListedScene(s_SceneList[next].scene, &level, &error);
         ReportListedScene(next, level, error);
@@ -371,11 +380,7 @@ namespace
         if (!s_ScreenshotPath.empty())
         {
             if (WriteLastFrame(s_ScreenshotPath))
-            {
-                const PresentedFrameFigures& f = GetLastPresentedFrameFigures();
-                std::printf("orvan-player: last frame drew %d draw calls, %d batches, %d set-pass calls, %d triangles\n", f.drawCalls, f.batches,
-                            f.setPassCalls, f.triangles);
-            }
+                ReportLastFrameFigures();
         }
         std::fflush(stdout);
     }

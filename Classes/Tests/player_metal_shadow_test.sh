@@ -24,12 +24,12 @@ runs=${5:-shadowed deferred deferred-hdr spot point spot-deferred point-deferred
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checker_python.sh"
-. "$here/metal_pair.sh"
+. "$here/scene_bundle.sh"
 . "$here/screen_size.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the frame checks"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
-# Every run is a scene of its own (Shadows_RUN) in one bundle; each pair of runs starts at its scene.
+# Every run is a scene of its own (Shadows_RUN) in one bundle.
 cp -r "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" $runs <<'PY' || exit 2
 import json, sys
@@ -61,11 +61,45 @@ PY
 done
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 ||
   { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+# Each device draws every run in one start (-scene-list), four frames a scene; the output is split
+# by scene, and each scene is held to what a start of its own would be.
+count=$(echo $runs | wc -w)
+for how in gles metal; do
+  : > "$work/$how.list"
+  parts=""
+  for run in $runs; do
+    mkdir -p "$work/$run" || exit 2
+    echo "Assets/Scenes/Shadows_$run.scene $work/$run/$how.png" >> "$work/$how.list"
+    parts="$parts $work/$run/$how.out"
+  done
+  out="$work/$how.out"
+  rm -rf "$work/home-$how" && mkdir -p "$work/home-$how"
+  if [ "$how" = metal ]; then
+    ORVAN_HOME="$work/home-$how" ORVAN_METAL_STAND_IN=gles timeout $((150 + 20 * count)) "$player" -bundle "$work/bundle" -scene-list "$work/$how.list" ${screen_args:-} -frames 4 > "$out" 2>&1
+  else
+    ORVAN_HOME="$work/home-$how" timeout $((100 + 20 * count)) "$player" -bundle "$work/bundle" -scene-list "$work/$how.list" ${screen_args:-} -frames 4 > "$out" 2>&1
+  fi
+  status=$?
+  cat "$out"
+  [ "$status" -eq 0 ] || { echo "$how: exit status $status, expected 0"; fail=1; }
+  split_scene_series "$out" $parts
+done
+grep -qF 'Initializing Metal device caps' "$work/metal.out" || { echo "the stand-in's run did not select Metal"; fail=1; }
+grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$work/metal.out" ||
+  { echo "Metal did not draw through the recording device's worker"; fail=1; }
+grep -qF 'Initializing Metal device caps' "$work/gles.out" && { echo "the run without the stand-in selected Metal"; fail=1; }
+index=0
 for run in $runs; do
-  mkdir -p "$work/$run"
-  draw_on_gles_and_metal "$work/$run" 4 "$work/bundle" "Assets/Scenes/Shadows_$run.scene"
-  grep -E "Shader Unsupported: '(Orvan/Lit|Hidden/Internal-ScreenSpaceShadows|Hidden/Internal-PrePassLighting|Hidden/Internal-DeferredShading)'" "$m" &&
-    { echo "$run: a program the frame needs has no Metal variant"; fail=1; }
+  index=$((index + 1))
+  g="$work/$run/gles.out" m="$work/$run/metal.out"
+  for how in gles metal; do
+    grep -qE "scene $index of $count \"level[0-9]+\" loaded \(Assets/Scenes/Shadows_$run.scene\)" "$work/$run/$how.out" 2>/dev/null ||
+      { echo "$run/$how: Assets/Scenes/Shadows_$run.scene was not the scene loaded"; fail=1; }
+    grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$run/$how.png" "$work/$run/$how.out" 2>/dev/null ||
+      { echo "$run/$how: no frame written"; fail=1; }
+  done
+  grep -F 'Metal rule broken' "$m" && { echo "$run: the stand-in reported broken Metal rules"; fail=1; }
+  grep -F 'does not build for OpenGL ES' "$m" && { echo "$run: a Metal pipeline did not build on the stand-in"; fail=1; }
   # The same passes: the OpenGL ES run's draw count, plus at most one drawn clear (a camera's
   # clear that lands in a pass already open is drawn as a quad on Metal).
   gd=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls.*/\1/p' "$g")

@@ -79,11 +79,12 @@ draw_bundle_scene_series() {
 }
 
 # Splits the output OUT of a -scene-list start into one FILE a scene, in the list's order: a
-# scene's part ends with the line of its frame written (its load comes after the frame before),
-# and the last scene's takes the rest.
+# scene's part ends with the line of its frame written and the figures line right after it (its
+# load comes after the frame before), and the last scene's takes the rest.
 #   split_scene_series OUT FILE...
 split_scene_series() {
   split_out=$1; shift
-  awk -v files="$*" 'BEGIN { n = split(files, f, " "); k = 1 }
-    { print > f[k] } /^orvan-player: last frame \(.*\) written to / && k < n { close(f[k]); k++ }' "$split_out"
+  awk -v files="$*" 'BEGIN { n = split(files, f, " "); k = 1; ended = 0 }
+    ended { ended = 0; if (/^orvan-player: last frame drew /) { print > f[k]; close(f[k]); k++; next } close(f[k]); k++ }
+    { print > f[k] } /^orvan-player: last frame \(.*\) written to / && k < n { ended = 1 }' "$split_out"
 }
