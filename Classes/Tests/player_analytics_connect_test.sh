@@ -83,15 +83,20 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 
 fail=0
+# Each run ends 10 frames after the dispatcher's line it needs (600 frames at most): run 1 once the
+# resend is answered, run 2 once no closed block is left to post.
+echo '{"events": [{"after": "Analytics: events post (try 2) not delivered", "frame": 10, "do": "terminate"}]}' > "$work/resent.json"
+echo '{"events": [{"after": "Analytics: no closed block left to post", "frame": 10, "do": "terminate"}]}' > "$work/posted.json"
 run() {
   n=$1; shift
-  timeout 200 "$player" -bundle "$work/bundle" -frames 400 "$@" > "$work/out$n" 2>&1
+  timeout 200 "$player" -bundle "$work/bundle" -frames 600 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; tail -5 "$work/out$n"; fail=1; }
   check_run_errors "$n"
 }
 
-run 1
+run 1 -scenario "$work/resent.json"
+grep -qF "Analytics: events post (try 2) not delivered (500)" "$work/out1" || { echo "run 1: the resend's answer was not logged"; fail=1; }
 cp "$work/log.json" "$work/run1.json"
 found=$(find "$work/home" -path '*Orvan/tower-proj/Analytics/config' | head -1)
 [ -n "$found" ] || { echo "run 1: no cached configuration"; fail=1; }
@@ -158,7 +163,8 @@ archived=$(find "$work/home" -path '*tower-proj/Analytics/ArchivedEvents/*' -nam
 grep -h '' $(find "$work/home" -path '*tower-proj/Analytics/ArchivedEvents/*' -name e) > "$work/archived1" 2>/dev/null
 
 echo 200 > "$work/answer"
-run 2
+run 2 -scenario "$work/posted.json"
+grep -qF "Analytics: no closed block left to post" "$work/out2" || { echo "run 2: the dispatch did not end"; fail=1; }
 python3 - "$work/log.json" "$work/run1.json" "$work/archived1" "$work/blocks1.json" <<'PY' || { echo "run 2: the requests"; fail=1; }
 import json, sys
 log, before = json.load(open(sys.argv[1])), len(json.load(open(sys.argv[2])))

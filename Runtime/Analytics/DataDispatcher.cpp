@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Analytics/CloudJobScheduler.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 
 namespace OrvanEngine::CloudWebService
@@ -137,12 +138,33 @@ void DataDispatcher::StartWait(uint32_t seconds)
     m_WaitSeconds.store(seconds);
 }
 
+void DataDispatcher::TellAnswer(std::string line)
+{
+    std::lock_guard<std::mutex> lock(m_AnswersMutex);
+    m_Answers.push_back(std::move(line));
+}
+
+void DataDispatcher::LogAnswers()
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_AnswersMutex);
+        lines.swap(m_Answers);
+    }
+    for (const std::string& line : lines)
+        LogString(line.c_str());
+}
+
 void DataDispatcher::Update()
 {
+    // Answers are told where they arrive (a client may answer on its own thread); only the
+    // main thread logs, so a run can wait for the line.
+    LogAnswers();
     if (!IsRunning())
         return;
     if (m_Client->NeedsUpdate())
         m_Client->Update();
+    LogAnswers();
     const uint32_t wait = m_WaitSeconds.load();
     if (wait != 0 && int32_t(CloudTimeSeconds() - m_WaitStart.load()) >= int32_t(wait))
     {
@@ -175,6 +197,8 @@ void DataDispatcher::DispatchNext()
         DataBlock* found = IsRunning() ? LoadNextArchivedBlock() : nullptr;
         if (!found)
         {
+            if (m_PostedSinceIdle.exchange(false))
+                TellAnswer("Analytics: no closed block left to post");
             m_Idle = 1;
             m_ContinuousRequests = 0;
             return;
@@ -237,6 +261,7 @@ void DataDispatcher::SetBodyHeaders()
 
 void DataDispatcher::Post()
 {
+    m_PostedSinceIdle.store(true);
     m_RetryCount += 1;
     m_Client->SetRequestHeader("data_retry_count", dispatch_detail::DecimalText(m_RetryCount));
     m_Client->SetRequestHeader("continuous_request", dispatch_detail::DecimalText(m_ContinuousRequests));
@@ -248,6 +273,7 @@ void DataDispatcher::OnDownloaderDone(RestDownloader& downloader)
     if (!IsRunning())
         return;
     const int32_t code = m_Client->GetResponseCode();
+    const std::string told = "Analytics: events post (try " + dispatch_detail::DecimalText(m_RetryCount) + ") ";
     if (downloader.HasFailed() && !(code >= 400 && code <= 499))
     {
         uint32_t wait = kDefaultRetrySeconds;
@@ -261,8 +287,10 @@ void DataDispatcher::OnDownloaderDone(RestDownloader& downloader)
                 wait = dispatch_detail::AtLeastOneSecond(delays[std::min<uint64_t>(m_RetryIndex.load(), delays.size() - 1)]);
         }
         StartWait(wait);
+        TellAnswer(told + "not delivered (" + std::to_string(code) + "), next try in " + std::to_string(wait) + " s");
         return;
     }
+    TellAnswer(told + (downloader.HasFailed() ? "refused (" : "delivered (") + std::to_string(code) + ")");
     m_WaitSeconds.store(0);
     m_RetryIndex.store(0);
     m_Scheduler->ScheduleJob(&DataDispatcher::OnPostDoneJob, this);

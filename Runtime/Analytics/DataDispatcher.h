@@ -5,6 +5,7 @@
 // deletion. Its work runs on the handler's worker; the main thread polls the request.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,10 @@ public:
     bool Shutdown();
     void ScheduleDispatch();
     void ResetRetry();
-    // Main thread, every frame.
+    // Main thread, every frame. It also logs what the posts came to, told on any thread:
+    // "Analytics: events post (try N) delivered (CODE)", "... refused (CODE)" (dropped),
+    // "... not delivered (CODE), next try in S s", and "Analytics: no closed block left to post"
+    // when the dispatch goes idle after a post.
     void Update();
 
     void OnBlockSaved(DataBlock& block) override;
@@ -84,6 +88,8 @@ private:
     void PostDeleteFailed(DataBlock& block);
     DataBlock* LoadNextArchivedBlock();
     void StartWait(uint32_t seconds);
+    void TellAnswer(std::string line);
+    void LogAnswers();
 
     std::atomic<uint32_t> m_State{kStateNone};
     DispatchConfig* m_Config = nullptr;
@@ -106,6 +112,9 @@ private:
     DataBlock* m_CurrentBlock = nullptr;
     DataBlock m_LoadBlock;
     std::set<std::string> m_FailedFolders;
+    std::atomic<bool> m_PostedSinceIdle{false};
+    std::mutex m_AnswersMutex;
+    std::vector<std::string> m_Answers;   // for the main thread's log
 };
 
 // 32 lower-case hex digits of the body's 128-bit hash, both seeds 0.

@@ -14,6 +14,7 @@
 #include "Runtime/Analytics/DataProducer.h"
 #include "Runtime/Analytics/Tests/PipelineTestSupport.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
 
 using OrvanEngine::CloudWebService::ArchiveFolderName;
@@ -555,6 +556,29 @@ TEST(DataDispatcher, ClientErrorsDropTheBatchAndServerErrorsResendItAfterTheDela
     EXPECT_EQ(f.client.Posts()[3].Header("data_retry_count"), "3");
     f.Frames(2);
     EXPECT_EQ(f.ArchivedCount(), 0u);
+}
+
+// Each answer is one line on the main thread's log, the try it answered included, and the
+// dispatch going idle after its posts is one more.
+TEST(DataDispatcher, LogsEachPostsAnswerOnTheMainThreadAndWhenNothingIsLeft)
+{
+    LogCapture log;
+    DispatchFixture f;
+    f.Archive(2, analytics_test::TestNow());
+    f.config.maxEventsPerPost = 1;
+    f.client.Script({500, 404, 200});
+    ASSERT_TRUE(f.dispatcher.Start(&f.config));
+    f.Frames(3);
+    f.clock.Advance(2);
+    f.Frames(6);
+    ASSERT_EQ(f.client.Posts().size(), 3u);
+    EXPECT_TRUE(log.ExpectMessages({"Analytics: events post (try 1) not delivered (500), next try in 2 s",
+                                    "Analytics: events post (try 2) refused (404)", "Analytics: events post (try 1) delivered (200)",
+                                    "Analytics: no closed block left to post"}));
+    for (const CapturedLogRecord& r : log.Records())
+        EXPECT_TRUE(r.isMainThread) << r.message;
+    f.Frames(3);
+    EXPECT_EQ(log.Count(), 4u) << "an idle dispatch says nothing more";
 }
 
 TEST(DataDispatcher, RetryDelaysBelowOneSecondWaitOneSecond)
