@@ -246,14 +246,14 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), the GUI's texture and text clip shaders (2), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
-    // blur (3), the skybox faces (6), the ETC1 canvas (1), the tutorial spotlight (1), the menu characters' preview (1), the two particle shaders (2) and the camera image
+    // blur (3), the skybox faces (6), the ETC1 canvas (1), the tutorial spotlight (1), the menu characters' preview (1), the screen curtain (1), the two particle shaders (2) and the camera image
     // effects (178: grey, sepia, vignette, separable blur, the fringes' 3, the tonemapping's 11, the look-up's 2,
     // the two curves shaders, the selective colour, the twirl, the vortex, the accumulation blur, the fast bloom's 6, the fast
     // blur's 5, the cone blur, the bloom's 19: blend 11, bright 2, blurs and streaks 5, flares 1; the five contrast shaders;
     // the fog's 3, the tilt shift's 7, the overlay's 5, the edges' 5, the fisheye, the sun shafts' 5 and their clear, the antialiasing filters' 10, the two occlusions' 5 each, the older bloom's 3, the grains' 3 and 5, the scratches' 2, the crease shading's 2, the camera motion blur's 8 and its tiled filter's 3,
     // the scattered depth of field's 22, the older depth of field's 12, its blur's 5 and its sprites' 1; the sample's depth plane's 2, the screen triangle sprites' 1);
     // two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 1 + 1 + 2 + 178 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 1 + 1 + 1 + 2 + 178 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
