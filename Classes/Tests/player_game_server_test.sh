@@ -6,7 +6,8 @@
 # with a command record. "services state" shows the run synced and active on
 # config 10 with the notice pending; the fixture saw, in order, the sync, the
 # log-in with the version header, the refresh for versions 9 and 1, the upload
-# of the player, then log uploads; the token is in no log line, local or
+# of the player, then log uploads, with competitions exchanges only after the
+# log-in; the token is in no log line, local or
 # uploaded, and in the decrypted save; the stored configuration is at version
 # 10 with its time. "services notice" opens the notice window and closing it
 # quits. A second run with the server gone keeps
@@ -25,7 +26,9 @@ build_game_server_bundle
 fail=0
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 
-run 1 -frames 6000 -console "later 2900 services state" -console "later 2950 save" -console "later 2960 services notice" \
+# The fixture refuses the competitions exchange (sent at the log-in and 47 s on), which drops
+# the session's sync until its next sync request: the state is read well before the second one.
+run 1 -frames 6000 -console "later 2600 services state" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
@@ -37,17 +40,26 @@ expect 1 "Services: notice A WORD FROM THE KEEP | The realm's servers will rest 
 expect 1 "Menus: top 28 content 0 busy false"
 frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 [ -n "$frames" ] && [ "$frames" -lt 5000 ] || { echo "run 1: closing the notice did not quit ($frames frames)"; fail=1; }
-# The fixture's log: method and path of each request, in order.
+# The fixture's log: method and path of each request, in order. The competitions
+# poll may exchange at any step once the account is active, so its requests
+# are checked apart: none before the log-in.
 order=$(python3 -c '
 import json, sys
 for line in open(sys.argv[1]):
     e = json.loads(line)
-    print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
+    if e["path"] != "/v1/competitions/exchange":
+        print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
 want="GET /v1/sync version
 POST /v1/login version
 GET /v1/config/Balance/9/1 version
 POST /v1/player version"
 [ "$order" = "$want" ] || { echo "run 1: the fixture saw: $order"; fail=1; }
+python3 - "$work/fixture.log" <<'PY' || { echo "run 1: a competitions exchange before the log-in"; fail=1; }
+import json, sys
+paths = [json.loads(l)["path"] for l in open(sys.argv[1])]
+login = paths.index("/v1/login")
+assert "/v1/competitions/exchange" not in paths[:login], paths
+PY
 python3 - "$work/fixture.log" <<'PY' || { echo "run 1: the upload is not the player's record"; fail=1; }
 import json, sys
 ups = [json.loads(l) for l in open(sys.argv[1]) if '"/v1/player"' in l]
