@@ -13,13 +13,15 @@ need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
 fresh_home
 . "$(dirname "$0")/screen_size.sh"
+past_start_up_args
 check_run() {
 rm -rf "$work/bundle" "$work/frame.png"
 "$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+past_start_up_check "$work/out" || exit 1
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 # The colours are those of Assets/Scenes/Boot.scene.json: (0.8, 0.2, 0.4, 1) and
 # (0.2, 0.6, 1, 1) are 204/255, 51/255, 102/255 and 51/255, 153/255, 255/255

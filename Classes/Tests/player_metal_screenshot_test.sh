@@ -21,6 +21,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5 checker=$6 golden=$7
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/metal_pair.sh"
 . "$(dirname "$0")/screen_size.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
@@ -63,7 +64,7 @@ run_case() {
   mkdir -p "$work/$name"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name/build.log" 2>&1 ||
     { cat "$work/$name/build.log"; echo "$name: the data builder failed"; exit 1; }
-  draw_on_gles_and_metal "$work/$name" 6
+  draw_on_gles_and_metal "$work/$name" "${3:-6}"
   "$python" - "$here" "$work/$name/gles.png" "$work/$name/metal.png" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
 import sys
 sys.path.insert(0, sys.argv[1])
@@ -78,7 +79,7 @@ PY
 
 make_assets "$work/assets-text"
 make_assets "$work/assets-sample" "Assets/Scenes/Sample.scene"
-run_case text-canvas "$work/assets-text"
+run_case text-canvas "$work/assets-text" past-start-up
 run_case forward-path "$work/assets-sample"
 make_assets "$work/assets-single" "Assets/Scenes/Sample.scene" 0
 run_case forward-single "$work/assets-single"

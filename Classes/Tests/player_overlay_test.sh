@@ -27,10 +27,12 @@ done
 fresh_home
 . "$(dirname "$0")/screen_size.sh"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
+past_start_up_args
+timeout 100 "$player" -bundle "$work/bundle" $screen_args $past_start_up -console "later 1000 menu state" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+past_start_up_check "$work/out" || exit 1
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 if grep -q "OverlayBanner: no" "$work/out"; then echo "the sample could not build its canvas"; exit 1; fi
 line=$(sed -n 's/.*OverlayBanner: line top \(-\{0,1\}[0-9]*\), pens \(.*\)$/\1|\2/p' "$work/out" | head -n 1)

@@ -140,7 +140,11 @@ OrvanEngine::Enumerator LoadingView::FadeRoutine(bool show, float duration)
         co_yield fade;
     m_Fade = nullptr;
     if (!show)
+    {
         get_gameObject()->SetActive(false);
+        // Cases that shoot the scene under the view wait for this line.
+        Log("Loading view: hidden");
+    }
     if (!show && SheetManaged() && Ui::ServiceRegistry::get_SpriteCache()->IsSheetLoaded(kSheetName))
         Ui::ServiceRegistry::get_SpriteCache()->UnloadSheet(kSheetName, false);
 }
