@@ -1,6 +1,6 @@
 #!/bin/sh
 # A window of the data through the real program. The frame written with window 9
-# open on content 71 shows the window's prefab: OCR reads its content's title
+# open on content 13 shows the window's prefab: OCR reads its content's title
 # (read as sparse text, the panel's other parts around it), and the panel and the
 # dim have the colours worked out by hand from the sheet, the template and the
 # boot scene (not from an earlier frame). Then taps: one on the panel away from
@@ -17,9 +17,9 @@ fresh_home
 build_sample_bundle
 fail=0
 
-timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 400 -draw-last 10 -console "later 60 menu open 9 71" -console "later 300 menu state" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 400 -draw-last 10 -console "later 60 menu open 9 13" -console "later 300 menu state" \
   -screenshot "$work/frame.png" > "$work/open.out" 2>&1 || { tail -40 "$work/open.out"; echo "the open run failed"; exit 1; }
-grep -qF "Menus: top 9 content 71 busy false" "$work/open.out" || { tail -40 "$work/open.out"; echo "window 9 with content 71 was not on top"; fail=1; }
+grep -qF "Menus: top 9 content 13 busy false" "$work/open.out" || { tail -40 "$work/open.out"; echo "window 9 with content 13 was not on top"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/open.out" || { echo "no frame written"; exit 1; }
 grep -q "Menus: .* are stub frames\|Menus: .* are placeholders\|Sprite cache: no sheet" "$work/open.out" && { echo "a window, content or sheet did not come from the data"; fail=1; }
 
@@ -87,7 +87,7 @@ with open(work + "/panel.ppm", "wb") as out:
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/panel.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-for title in "Content 71"; do
+for title in "Content 13"; do
   grep -qF "$title" "$work/ocr.txt" || { echo "OCR did not read '$title':"; cat "$work/ocr.txt"; fail=1; }
 done
 
@@ -96,11 +96,11 @@ read px py < "$work/panel-point"
 read cx cy < "$work/close-point"
 printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s },\n  { "frame": 400, "do": "touchBegan", "id": 2, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 2, "x": %s, "y": %s } ] }\n' \
   "$px" "$py" "$px" "$py" "$cx" "$cy" "$cx" "$cy" > "$work/taps.json"
-timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 520 -draw-last 1 -scenario "$work/taps.json" -console "later 60 menu open 9 71" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 520 -draw-last 1 -scenario "$work/taps.json" -console "later 60 menu open 9 13" \
   -console "later 290 menu state" -console "later 350 menu state" -console "later 450 menu state" > "$work/taps.out" 2>&1 ||
   { tail -40 "$work/taps.out"; echo "the tap run failed"; exit 1; }
 got=$(grep -o 'Menus: top .*' "$work/taps.out" | tr '\n' '|')
-want="Menus: top 9 content 71 busy false|Menus: top 9 content 71 busy false|Menus: top 0 content 0 busy false|"
+want="Menus: top 9 content 13 busy false|Menus: top 9 content 13 busy false|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "before, between and after the taps: $got"; echo "expected: $want"; fail=1; }
 if grep -q "Exception" "$work/open.out" "$work/taps.out"; then grep -h -B2 -A6 "Exception" "$work/open.out" "$work/taps.out" | head -30; echo "an exception on the way"; fail=1; fi
 exit $fail
