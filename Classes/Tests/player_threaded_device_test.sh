@@ -1,7 +1,7 @@
 #!/bin/sh
 # The player with the threaded recording device in front of its OpenGL ES device
 # (the test-only ORVAN_TEST_THREADED_GFX=1) draws the same frames as the direct
-# device: the boot scene's overlay canvas (text and an image), the lit sample
+# device: the boot scene's overlay canvas (text and an image; once the loading view has gone), the lit sample
 # scene through the forward path and the renderers sample (a skinned strip, a
 # sprite and a line whose strip is written once per frame), each written as a PNG byte for byte equal to the
 # direct run's, with the same frame figures. The threaded run presents its frames on the worker thread
@@ -11,7 +11,9 @@ player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
-. "$(dirname "$0")/screen_size.sh"
+. "$(dirname "$0")/player_common.sh"
+# The boot scene is shot once the game's loading view and curtain are gone.
+past_start_up_args
 
 # The boot scene as the game ships it, and a copy of the assets whose only scene is the sample.
 cp -r "$assets" "$work/assets-sample" || exit 2
@@ -39,8 +41,14 @@ run_case() { # NAME ASSETS
     out="$work/$name/$how.out" png="$work/$name/$how.png"
     mkdir -p "$work/$name/home-$how"
     if [ "$how" = threaded ]; then t=1; else t=0; fi
-    ORVAN_HOME="$work/$name/home-$how" ORVAN_TEST_THREADED_GFX=$t timeout 100 "$player" -bundle "$work/$name/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
+    if [ "$name" = text-canvas ]; then
+      ORVAN_HOME="$work/$name/home-$how" ORVAN_TEST_THREADED_GFX=$t timeout 100 "$player" -bundle "$work/$name/bundle" $screen_args \
+        $past_start_up -console "later 1000 menu state" -screenshot "$png" > "$out" 2>&1
+    else
+      ORVAN_HOME="$work/$name/home-$how" ORVAN_TEST_THREADED_GFX=$t timeout 100 "$player" -bundle "$work/$name/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
+    fi
     status=$?
+    if [ "$name" = text-canvas ]; then past_start_up_check "$out" || fail=1; fi
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$name/$how: exit status $status, expected 0"; fail=1; }
     grep -qF "$(frame_line "$png")" "$out" || { echo "$name/$how: no frame written"; fail=1; }
