@@ -1,7 +1,11 @@
 #include "Game/Heroes/RunestoneCell.h"
 
+#include <string>
+
 #include "Game/Base/Errors.h"
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -13,6 +17,47 @@ void RunestoneCell::Awake()
     {
         Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &RunestoneCell::OnTapped));
         m_Listening = true;
+    }
+}
+
+OrvanEngine::Ref<RunestoneCell> RunestoneCell::Take(const OrvanEngine::Ref<OrvanEngine::Transform>& parent, const RunestoneCellData& data,
+                                                    Callback callback)
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
+    if (go && !go->GetComponent<RunestoneCell>())
+    {
+        pool->Release(go);
+        go = nullptr;
+    }
+    if (!go)
+        go = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(kPrefabPath);
+    const OrvanEngine::Ref<RunestoneCell> cell = go ? go->GetComponent<RunestoneCell>() : nullptr;
+    if (!cell)
+        ThrowNullReference("The runestone cell prefab " + std::string(kPrefabPath) + " is missing");
+    go->get_transform()->SetParent(parent, false);
+    go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    cell->Setup(data, std::move(callback));
+    go->SetActive(true);
+    return cell;
+}
+
+void RunestoneCell::GiveBack(std::vector<OrvanEngine::Ref<RunestoneCell>>& cells, const OrvanEngine::Ref<OrvanEngine::Transform>& holder)
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
+    while (!cells.empty())
+    {
+        const OrvanEngine::Ref<RunestoneCell> cell = cells.back();
+        cells.pop_back();
+        if (!cell)
+            continue;
+        cell->Clear();
+        cell->get_transform()->SetParent(holder, false);
+        cell->get_gameObject()->SetActive(false);
+        if (pool)
+            pool->Release(cell->get_gameObject());
+        else
+            OrvanEngine::Object::Destroy(cell->get_gameObject());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Game/Config/SpriteRef.h"
 #include "ScriptApi/Canvas.h"
@@ -56,6 +57,12 @@ public:
     void OnTapped();
     // Drops the owner's callback before the cell goes back to its pool.
     void Clear() { m_Callback = nullptr; }
+    // A set-up, active cell under parent from the runestone cell pool; the prefab serves when there is no pool
+    // or the pool's object is no runestone cell (that one goes back).
+    static OrvanEngine::Ref<RunestoneCell> Take(const OrvanEngine::Ref<OrvanEngine::Transform>& parent, const RunestoneCellData& data,
+                                                Callback callback);
+    // Every cell cleared, parked inactive under holder and given back to the pool (destroyed without one).
+    static void GiveBack(std::vector<OrvanEngine::Ref<RunestoneCell>>& cells, const OrvanEngine::Ref<OrvanEngine::Transform>& holder);
 
     const RunestoneCellData& get_Data() const { return m_Data; }
     const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_RectTransform() const { return m_Rect; }

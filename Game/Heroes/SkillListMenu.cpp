@@ -402,22 +402,7 @@ std::string SkillListMenu::DescriptionFor(const RunestoneCellData& data)
     return definition->Perk ? MenuHelper::FormatEffectEntry(*definition->Perk, false, 0.0f) : TextUtils::ToUpper(LocalizedText::Get("runestone." + data.RunestoneKey + ".name"));
 }
 
-void SkillListMenu::ReleaseRunestoneCells()
-{
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
-    while (!m_Cells.empty())
-    {
-        const OrvanEngine::Ref<RunestoneCell> cell = m_Cells.back();
-        m_Cells.pop_back();
-        cell->Clear();
-        cell->get_transform()->SetParent(get_transform(), false);
-        cell->get_gameObject()->SetActive(false);
-        if (pool)
-            pool->Release(cell->get_gameObject());
-        else
-            OrvanEngine::Object::Destroy(cell->get_gameObject());
-    }
-}
+void SkillListMenu::ReleaseRunestoneCells() { RunestoneCell::GiveBack(m_Cells, get_transform()); }
 
 void SkillListMenu::BuildDetails()
 {
@@ -429,32 +414,13 @@ void SkillListMenu::BuildDetails()
     const int32_t panelIndex = DetailPanel->GetSiblingIndex();
     DetailPanel->SetSiblingIndex(panelIndex < rowIndex ? rowIndex : rowIndex + 1);
     ReleaseRunestoneCells();
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = RunestoneList ? OrvanEngine::Ref<OrvanEngine::Transform>(RunestoneList.Get()) : DetailPanel.As<OrvanEngine::Transform>();
     const OrvanEngine::Ref<SkillListMenu> self = OrvanEngine::RefTo(this);
     for (const RunestoneCellData& data : DetailCells(SkillListPlayer(), m_Selected))
-    {
-        OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
-        // A bundle whose pool makes other cells: that cell goes back, the prefab serves.
-        if (go && !go->GetComponent<RunestoneCell>())
-        {
-            pool->Release(go);
-            go = nullptr;
-        }
-        if (!go)
-            go = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(RunestoneCell::kPrefabPath);
-        const OrvanEngine::Ref<RunestoneCell> cell = go ? go->GetComponent<RunestoneCell>() : nullptr;
-        if (!cell)
-            ThrowNullReference("The runestone cell prefab " + std::string(RunestoneCell::kPrefabPath) + " is missing");
-        go->get_transform()->SetParent(parent, false);
-        go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
-        cell->Setup(data, [self](RunestoneCell& tapped) {
+        m_Cells.push_back(RunestoneCell::Take(parent, data, [self](RunestoneCell& tapped) {
             if (self)
                 self->OnRunestoneCellTapped(tapped);
-        });
-        m_Cells.push_back(cell);
-        go->SetActive(true);
-    }
+        }));
     RefreshRunestoneCells();
     if (Pointer)
         Pointer->get_gameObject()->SetActive(true);

@@ -11,7 +11,6 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Events/GameEvents.h"
-#include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -239,54 +238,18 @@ OrvanEngine::Enumerator SkillMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::S
 
 void SkillMenu::OnClosed() { ReleaseRunestoneCells(); }
 
-void SkillMenu::ReleaseRunestoneCells()
-{
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
-    while (!m_Cells.empty())
-    {
-        const OrvanEngine::Ref<RunestoneCell> cell = m_Cells.back();
-        m_Cells.pop_back();
-        if (!cell)
-            continue;
-        cell->Clear();
-        cell->get_transform()->SetParent(get_transform(), false);
-        cell->get_gameObject()->SetActive(false);
-        if (pool)
-            pool->Release(cell->get_gameObject());
-        else
-            OrvanEngine::Object::Destroy(cell->get_gameObject());
-    }
-}
+void SkillMenu::ReleaseRunestoneCells() { RunestoneCell::GiveBack(m_Cells, get_transform()); }
 
 void SkillMenu::BuildRunestoneCells()
 {
     ReleaseRunestoneCells();
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = RunestoneList ? OrvanEngine::Ref<OrvanEngine::Transform>(RunestoneList.Get()) : get_transform();
     const OrvanEngine::Ref<SkillMenu> self = OrvanEngine::RefTo(this);
     for (const RunestoneCellData& data : Cells(SkillMenuPlayer(), m_Ability))
-    {
-        OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
-        // A pool of stand-in cells: that cell goes back, the prefab serves.
-        if (go && !go->GetComponent<RunestoneCell>())
-        {
-            pool->Release(go);
-            go = nullptr;
-        }
-        if (!go)
-            go = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(RunestoneCell::kPrefabPath);
-        const OrvanEngine::Ref<RunestoneCell> cell = go ? go->GetComponent<RunestoneCell>() : nullptr;
-        if (!cell)
-            ThrowNullReference("The runestone cell prefab " + std::string(RunestoneCell::kPrefabPath) + " is missing");
-        go->get_transform()->SetParent(parent, false);
-        go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
-        cell->Setup(data, [self](RunestoneCell& tapped) {
+        m_Cells.push_back(RunestoneCell::Take(parent, data, [self](RunestoneCell& tapped) {
             if (self)
                 self->OnRunestoneCellTapped(tapped);
-        });
-        m_Cells.push_back(cell);
-        go->SetActive(true);
-    }
+        }));
     if (RunestoneSection)
         RunestoneSection->SetActive(!m_Cells.empty());
 }
