@@ -6,8 +6,10 @@
 # title and body in the frame) and waits for the player; a tap on its close
 # button, its point worked out from the prefab's anchors, goes on: the hero's
 # cheer (sound 493, UI event 26), the camera flying up (sound 178), the storm
-# whose white fade starts once at three quarters of it, the white screen (its
-# colour checked by hand: the overlay's opaque white), the loading window over
+# whose white fade starts once at three quarters of it as the screen curtain's
+# white cover over 1 s, the white screen (its colour checked by hand from the
+# curtain's cover at the shot's frame), the curtain gone before the loading window
+# opens over the runner's white overlay, the loading window over
 # it with the sequence's message and a tip (tesseract reads the tip where the
 # prefab puts it), floor 1 left and floor 2 entered behind the window, the
 # menus closed, events 15 and 132 and floor 2's banner.
@@ -104,6 +106,13 @@ start = int(starts[0])
 assert 0 < start < frames and abs(start / frames - 0.75) < 0.05, (start, frames)
 assert 29000 < gravity < 30000 and 58.6 < rate < 60, (gravity, rate)
 PY
+# The white is the curtain's: its cover begins with the fade; once its timer has run out the storm's end is logged,
+# the white overlay takes over and the curtain's instant reveal (three frames later) ends before the loading window
+# opens. The reveal is asked in the frame the cover's timer ran out, before its routine's last step, so no "covered".
+got=$(grep -oE '^(Completion: (the white fade starts|the storm ends|the loading window is open)|Screen curtain: (a cover begins at frame [0-9]+ over 1 s|covered|a reveal is asked|the reveal begins at frame [0-9]+ over 0 s|revealed))' "$work/out2" |
+  sed -n '/the white fade starts/,$p' | sed -E 's/frame [0-9]+/frame N/' | tr '\n' '|')
+want='Completion: the white fade starts|Screen curtain: a cover begins at frame N over 1 s|Screen curtain: a reveal is asked|Completion: the storm ends|Screen curtain: the reveal begins at frame N over 0 s|Screen curtain: revealed|Completion: the loading window is open|'
+[ "$got" = "$want" ] || { echo "run 2 curtain: $got"; echo "expected: $want"; fail=1; }
 tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out2" | head -1)
 [ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
 got=$(grep -oE '^Banner: "FLOOR [0-9]+"' "$work/out2" | tr '\n' '|')
@@ -127,13 +136,21 @@ from prefabanchors import anchors, child
 import pngframe
 # The screen the player runs at (player_common's SCREEN_W and SCREEN_H).
 W, H = int(sys.argv[4]), int(sys.argv[5])
-# The overlay is an opaque white image over the whole screen, its group's alpha at least 0.9 in the
-# fade's last frames (elapsed over its 1 s): every channel at least 0.9 x 255 over any scene colour
-# (the HUD's canvases are below it and the windows are closed).
+import re
+# The curtain is a white image over the whole screen drawn with alpha = its cover, 1 - (1 - t)^3 of the
+# fade's progress t. Run 3 replays run 2 and stops 6 frames before run 2's storm end, the frame the cover's
+# timer ran out: t from those two logged frames, one frame less for slack; every channel is 255 x cover + scene x (1 - cover), so at least
+# 255 x cover over any scene colour (the HUD's canvases are below it and the windows are closed).
+log = open(work + "/out2").read()
+begin = int(re.search(r"^Screen curtain: a cover begins at frame (\d+) over 1 s$", log, re.M).group(1))
+white = int(re.search(r"^Completion: the storm ends at gravity .* at frame (\d+)$", log, re.M).group(1))
+t = max(0.0, min(1.0, (white - 6 - 1 - begin) / float(white - begin)))
+low = int(255 * (1 - (1 - t) ** 3)) - 1
+assert low >= 229, ("the shot is not in the cover's last frames", begin, white)
 w, h, bpp, rows = pngframe.read_rows(work + "/white.png", (W, H))
 for (x, y) in [(W // 2, H // 2), (40, 40), (W - 40, H - 40), (W // 4, 3 * H // 4)]:
     px = tuple(rows[y][x * bpp:x * bpp + 3])
-    assert all(c >= 229 for c in px), ("the white screen at", x, y, px)
+    assert all(c >= low for c in px), ("the white screen at", x, y, px, "at least", low, "cover frames", begin, white)
 window = json.load(open(assets + "/Resources/Menus/Window31.prefab.json"))
 def find(node, name):
     if node.get("m_Name") == name:

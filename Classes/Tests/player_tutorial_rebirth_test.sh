@@ -6,6 +6,7 @@
 #     opens the loading window, starts the player again from floor 2 through the
 #     ascension (the player's floor index 0 gives floor number 0 reached), saves and enters floor 2, where the hero fights on; the save holds the
 #     targeted ascension;
+#     the screen curtain covers in white with the fade and goes once the overlay is white;
 #   - runs 2 and 3, drawn: the screen is black under the overlay before the white fade,
 #     and white (every pixel) once the fade is done, before the loading window (numpy).
 #   player_tutorial_rebirth_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -38,6 +39,14 @@ echo "$white" | awk '{ p = $1; e = $2; g = $3; step = 1 / 150
   if (NF != 4 || p < 0.75 || p >= 0.75 + step + 0.0005) { print "the fade to white started at progress " p; exit 1 }
   if (e - (20 + 40 * p) > 0.051 || (20 + 40 * p) - e > 0.051) { print "the emission " e " at progress " p; exit 1 }
   if (g - 30000 * p > 16 || 30000 * p - g > 16) { print "the gravity " g " at progress " p; exit 1 } }' || fail=1
+# The screen curtain covers in white with the overlay's fade (0.5 s), is asked away as the overlay turns white
+# and is gone three frames later, before the loading window opens.
+got=$(grep -oE '^(Tutorial runner: (the fade to white starts|the screen is white|the loading window 31 is open)|Screen curtain: (a cover begins at frame [0-9]+ over 0.5 s|covered|a reveal is asked|the reveal begins at frame [0-9]+ over 0 s|revealed))' "$work/out1" |
+  sed -n '/a cover begins/,$p' | sed -E 's/frame [0-9]+/frame N/' | tr '\n' ';')
+want='Screen curtain: a cover begins at frame N over 0.5 s;Tutorial runner: the fade to white starts;Screen curtain: covered;Screen curtain: a reveal is asked;Tutorial runner: the screen is white;Screen curtain: the reveal begins at frame N over 0 s;Screen curtain: revealed;Tutorial runner: the loading window 31 is open;'
+[ "$got" = "$want" ] || { echo "run 1 curtain: $got"; echo "expected: $want"; fail=1; }
+cover=$(sed -n 's/^Screen curtain: a cover begins at frame \([0-9]*\) over 0.5 s$/\1/p' "$work/out1")
+[ -n "$cover" ] && [ "$cover" = "$(echo "$white" | awk '{ print $4 }')" ] || { echo "run 1: the cover began at frame $cover, not with the fade ($white)"; fail=1; }
 [ "$(count 1 "Tutorial runner: the fade to white starts")" -eq 1 ] || { echo "run 1: the fade to white started more than once"; fail=1; }
 grep -q "^Character removal: Hero 0 fell" "$work/out1" && { echo "run 1: the hero fell"; fail=1; }
 sed -n '/^Tutorial runner: rebirth routine ended$/,$p' "$work/out1" | grep -q "^Combat views: View knight Hero 0 fires Attack" ||

@@ -25,6 +25,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RoutineHelpers.h"
@@ -98,6 +99,7 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
     GAME_RUN_TO_END(Wait()(0.4f));
     CountdownTimer swirl(RebirthSwirl::kSeconds);
     bool whiteStarted = false;
+    bool curtainCovers = false;
     float whiteElapsed = 0.0f;
     const auto stepWhite = [&](float frame) {
         whiteElapsed = std::min(whiteElapsed + frame, kWhiteFadeSeconds);
@@ -111,6 +113,9 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
         if (RebirthSwirl::StartsWhite(progress, fader && fader->get_IsFading(), whiteStarted))
         {
             whiteStarted = true;
+            // The curtain covers in white over the overlay's own fade; it is taken away once the overlay is white.
+            if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()))
+                curtainCovers = static_cast<bool>(curtain->CoverWhite(kWhiteFadeSeconds, 0.0f));
             RoutineLog("the fade to white starts at progress " + RebirthDigits(progress, 3) + ", the swirl's emission " +
                        RebirthDigits(RebirthSwirl::Emission(progress), 1) + " and gravity " + RebirthDigits(RebirthSwirl::Gravity(progress), 0) +
                        ", at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
@@ -126,11 +131,16 @@ OrvanEngine::Enumerator RebirthRoutine::Run(std::optional<int32_t> startFloor)
         stepWhite(OrvanEngine::Time::get_deltaTime());
         co_yield nullptr;
     }
+    for (const Ui::IScreenFader* fader = Ui::ServiceRegistry::get_ScreenFader(); curtainCovers && fader && fader->get_IsFading();
+         fader = Ui::ServiceRegistry::get_ScreenFader())
+        co_yield nullptr;
     if (TutorialScreenOverlay* overlay = RoutineOverlay())
     {
         overlay->SetOverlayColour(RebirthOverlayColour(1.0f));
         overlay->SetOverlay(true, 0.0f);
     }
+    if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()); curtain && curtainCovers)
+        curtain->RevealWhite(0.0f, 0.0f);
     RoutineLog("the screen is white at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", the swirl's emission " +
                RebirthDigits(RebirthSwirl::Emission(swirl.get_Progress()), 1));
 

@@ -36,6 +36,7 @@
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Rewards/PlayerInfoMenu.h"
 #include "Game/Screens/Windows/MessageContents.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
@@ -64,6 +65,9 @@ TutorialScreenOverlay* CompletionOverlay()
     TutorialRunner* runner = TutorialRunner::Current();
     return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
 }
+
+// The screen curtain, fetched afresh each frame: the menu side may be torn down under a running sequence.
+MaterialFader* CompletionCurtain() { return dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()); }
 
 OrvanEngine::Ref<CharacterView> CompletionHeroView(const Character* hero) { return hero ? SceneViewManager::FindView(hero) : nullptr; }
 } // namespace
@@ -210,19 +214,24 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
     m_LastStorm = Storm(0.0f, true);
     GAME_RUN_TO_END(WaitSeconds::Create(kStormStartSeconds));
 
-    // The storm builds; from three quarters of it the screen turns white.
+    // The storm builds; from three quarters of it the curtain covers the screen in white. A build
+    // without the curtain (or one that refuses the cover) turns the runner's overlay white instead.
     TutorialScreenOverlay* overlay = CompletionOverlay();
     CountdownTimer countdown(kStormSeconds);
     m_StormFrames = 0;
     m_FadeStartFrame = -1;
+    bool curtainCovers = false;
     while (!countdown.get_IsFinished())
     {
-        m_LastStorm = Storm(countdown.get_Progress(), m_FadeStartFrame >= 0);
+        const MaterialFader* curtain = CompletionCurtain();
+        m_LastStorm = Storm(countdown.get_Progress(), m_FadeStartFrame >= 0 || (curtain && curtain->get_IsFading()));
         if (m_LastStorm.startsFade)
         {
             m_FadeStartFrame = m_StormFrames;
             CompletionLog("the white fade starts at storm frame " + std::to_string(m_StormFrames));
-            if (overlay)
+            MaterialFader* cover = CompletionCurtain();
+            curtainCovers = cover && cover->CoverWhite(kWhiteFadeSeconds, 0.0f);
+            if (!curtainCovers && overlay)
             {
                 overlay->OverlayImage->set_color(OrvanEngine::Color(1, 1, 1, 1));
                 overlay->SetOverlay(true, kWhiteFadeSeconds);
@@ -234,10 +243,24 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
         countdown.Tick(scale != 0.0f ? OrvanEngine::Time::get_deltaTime() / scale : OrvanEngine::Time::get_unscaledDeltaTime());
         co_yield nullptr;
     }
-    while (overlay && overlay->Overlay && overlay->Overlay->get_IsFading())
-        co_yield nullptr;
+    if (curtainCovers)
+        while (const MaterialFader* curtain = CompletionCurtain())
+        {
+            if (!curtain->get_IsFading())
+                break;
+            co_yield nullptr;
+        }
+    else
+        while (overlay && overlay->Overlay && overlay->Overlay->get_IsFading())
+            co_yield nullptr;
+    // The overlay takes the white over at once, so the curtain can go before the loading window opens above it.
     if (overlay)
+    {
+        overlay->OverlayImage->set_color(OrvanEngine::Color(1, 1, 1, 1));
         overlay->SetOverlay(true, 0.0f);
+    }
+    if (MaterialFader* curtain = CompletionCurtain(); curtain && curtainCovers)
+        curtain->RevealWhite(0.0f, 0.0f);
     CompletionLog("the storm ends at gravity " + ToText(m_LastStorm.gravity) + " and rate " + ToText(m_LastStorm.rate) + " after " +
                   std::to_string(m_StormFrames) + " frames; the screen is white" + CompletionFrame());
     if (Player* player = CompletionPlayer())

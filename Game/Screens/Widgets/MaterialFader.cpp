@@ -97,6 +97,7 @@ OrvanEngine::Enumerator MaterialFader::CoverRoutine(OrvanEngine::Color colour, f
     m_Timer.Restart(duration);
     SetCurtainEnabled(true);
     Deref(m_Material.Get()).SetColor(kColourProperty, colour);
+    Log("Screen curtain: a cover begins at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + " over " + ToText(duration) + " s");
     while (!m_Timer.get_IsFinished())
     {
         SetCover(Easing::Evaluate(5, m_Timer.get_Progress()));
@@ -104,6 +105,7 @@ OrvanEngine::Enumerator MaterialFader::CoverRoutine(OrvanEngine::Color colour, f
         co_yield nullptr;
     }
     SetCover(1.0f);
+    Log("Screen curtain: covered at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 OrvanEngine::Enumerator MaterialFader::RevealRoutine(OrvanEngine::Color colour, float delay, float duration)
