@@ -7,7 +7,9 @@
 # ends the ceremony: the window closes by itself and nothing stays pending. A drawn run
 # after the reveal: tesseract reads the middle cell's gain, and its bar shows the fill's
 # colour and the bar's back colour (both derived by hand from the sheet) where the prefab,
-# the slot and the fill of 0.6 put them.
+# the slot and the fill of 0.6 put them. The subtitle names the one reward's display type:
+# tesseract reads "Your Character pack", the name in the highlight colour (253, 237, 186),
+# right of "Your" in the line's own white.
 #   player_character_pack_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -91,8 +93,24 @@ for name, at, want in (("fill", 0.3, fill), ("back", 0.85, back)):
     got = tuple(rows[int(by)][x * bpp:x * bpp + 3])
     if max(abs(a - b) for a, b in zip(got, want)) > 3:
         print("the middle bar's %s at (%d, %d) reads %s, not %s" % (name, x, int(by), got, want)); bad = 1
+# The subtitle: the first text line, white, the display type's name highlighted.
+(l0, l1) = inside(anchors(child(content, "Texts")), anchors(child(child(content, "Texts"), "Line0")))
+X0, X1, Y0, Y1 = int(l0[0] * W), int(l1[0] * W), int((1 - l1[1]) * H), int((1 - l0[1]) * H)
+with open(work + "/subtitle.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (X1 - X0, Y1 - Y0))
+    for y in range(Y0, Y1):
+        out.write(bytes(b for x in range(X0, X1) for b in rows[y][x * bpp:x * bpp + 3]))
+def columns(want):
+    return [x for y in range(Y0, Y1) for x in range(X0, X1) if max(abs(a - b) for a, b in zip(rows[y][x * bpp:x * bpp + 3], want)) <= 3]
+white, highlight = columns((255, 255, 255)), columns((253, 237, 186))
+if len(white) < 50 or len(highlight) < 200:
+    print("the subtitle has %d white and %d highlighted text pixels" % (len(white), len(highlight))); bad = 1
+elif max(white) >= min(highlight):
+    print("the subtitle's white text (up to x %d) is not left of its highlighted name (from x %d)" % (max(white), min(highlight))); bad = 1
 sys.exit(bad)
 PY
+tesseract "$work/subtitle.ppm" "$work/subtitle" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qxF "Your Character pack" "$work/subtitle.txt" || { echo "run 2: OCR did not read the subtitle 'Your Character pack':"; cat "$work/subtitle.txt"; fail=1; }
 tesseract "$work/gain.ppm" "$work/gain" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qxF -- "+1" "$work/gain.txt" || { echo "run 2: OCR did not read '+1' on the middle cell:"; cat "$work/gain.txt"; fail=1; }
 exit $fail

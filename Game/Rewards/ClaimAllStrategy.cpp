@@ -8,7 +8,9 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/RewardLineList.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -42,11 +44,19 @@ std::shared_ptr<CeremonyInputParameters> ClaimAllStrategy::ParametersFor(const C
         return nullptr;
     auto p = std::make_shared<CeremonyInputParameters>();
     p->Title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
-    p->Subtitle = LocalizedText::Get(kTextKey);
     if (granted.size() == 1)
+    {
         p->SingleReward = granted.front().first;
-    else
-        p->RewardQueue = std::make_shared<CeremonyRewardQueue>(granted);
+        const int32_t type = p->SingleReward->get_DisplayType();
+        const RewardDisplayTypes::Entry* entry = RewardDisplayTypes::Find(type);
+        if (!entry)
+            LogWarning(kUnknownTypeWarning + std::to_string(type) + "; named by the default name");
+        const std::string name = LocalizedText::Get(entry ? entry->nameKey : RewardDisplayTypes::kDefaultNameKey);
+        p->Subtitle = MenuHelper::ReplaceColored(LocalizedText::Get(kSingleTextKey), kKindToken, name);
+        return p;
+    }
+    p->Subtitle = LocalizedText::Get(kTextKey);
+    p->RewardQueue = std::make_shared<CeremonyRewardQueue>(granted);
     return p;
 }
 

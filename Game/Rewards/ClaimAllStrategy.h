@@ -20,6 +20,10 @@ public:
     static constexpr const char* kGrantSource = "Claim";
     static constexpr const char* kTitleKey = "ceremony.claim.title";
     static constexpr const char* kTextKey = "ceremony.claim.text";
+    // One reward: the text names its display type, highlighted, in the token's place.
+    static constexpr const char* kSingleTextKey = "ceremony.claim.one";
+    static constexpr const char* kKindToken = "$kind$";
+    static constexpr const char* kUnknownTypeWarning = "Claims: no display type ";
     static constexpr const char* kNothingWarning = "Claims: nothing pending to claim";
 
     virtual ~ClaimAllStrategy() = default;
@@ -30,7 +34,9 @@ public:
     bool Claim(Player& player, bool whileBusy = false);
     // Newest pending reward first, each with skip-chest off.
     CeremonyRewardQueue GrantClaimable(Player& player) const;
-    // The ceremony's parameters for what was granted (none for nothing).
+    // The ceremony's parameters for what was granted (none for nothing). A display
+    // type without an entry is named by the default name, with a warning, so the
+    // granted reward is still shown.
     static std::shared_ptr<CeremonyInputParameters> ParametersFor(const CeremonyRewardQueue& granted);
     // Set while a claim's ceremony is on its way; the window closing clears it.
     bool get_IsRunning() const { return *m_Running; }

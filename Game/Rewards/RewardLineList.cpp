@@ -20,6 +20,8 @@ namespace Game
 namespace
 {
 constexpr RewardDisplayTypes::Entry kDisplayTypes[] = {
+    {9, RewardIcons::kNested, "reward.display.9"},
+    {15, RewardIcons::kCharacterValue0, "reward.display.15"},
     {FloorRewardFlow::kDisplayType, RewardIcons::kNested, "reward.display.18"},
 };
 } // namespace

@@ -25,6 +25,7 @@ struct RewardDisplayTypes
         const char* icon;
         const char* nameKey;
     };
+    static constexpr const char* kDefaultNameKey = "reward.display.default";
     // None for a type without an entry.
     static const Entry* Find(int32_t type);
 };

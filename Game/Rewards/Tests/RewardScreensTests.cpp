@@ -43,6 +43,7 @@
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -661,6 +662,51 @@ TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsTh
     player().rewards.clear();
     EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
     EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
+}
+// One claimed reward: the subtitle names its display type, highlighted in the
+// token's place; a type the table lacks gets the default name and a warning
+// rather than no ceremony. Several: the plain text and the queue.
+TEST_F(CeremonyWorld, AClaimOfOneRewardNamesItsDisplayTypeHighlightedInTheSubtitle)
+{
+    test::SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(ClaimAllStrategy::kSingleTextKey, "Open your $kind$ now ($kind$)");
+    texts->Add(ClaimAllStrategy::kTextKey, "Tap a chest");
+    texts->Add("reward.display.15", "Character pack");
+    texts->Add("reward.display.18", "Floor rewards");
+    texts->Add(RewardDisplayTypes::kDefaultNameKey, "Rewards");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    const std::string hl = std::string("<color=#") + UiConstants::HighlightColorCode + ">";
+    struct Case
+    {
+        int32_t type, overrideType;
+        std::string subtitle;
+        bool warned;
+    } cases[] = {
+        {15, 0, "Open your " + hl + "Character pack</color> now (" + hl + "Character pack</color>)", false},
+        // The display type overrides the reward's own type.
+        {3, 18, "Open your " + hl + "Floor rewards</color> now (" + hl + "Floor rewards</color>)", false},
+        {3, 0, "Open your " + hl + "Rewards</color> now (" + hl + "Rewards</color>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        const std::shared_ptr<Reward> reward = RewardScreenCoins(5);
+        reward->type = c.type;
+        reward->displayTypeOverride = c.overrideType;
+        const std::shared_ptr<CeremonyInputParameters> p = ClaimAllStrategy::ParametersFor({{reward, false}});
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->SingleReward, reward);
+        EXPECT_FALSE(p->RewardQueue);
+        EXPECT_EQ(p->Subtitle, c.subtitle) << "type " << c.type;
+        const std::vector<std::string> messages = log.Messages();
+        const bool warned = std::any_of(messages.begin(), messages.end(),
+                                        [](const std::string& m) { return m.rfind(ClaimAllStrategy::kUnknownTypeWarning, 0) == 0; });
+        EXPECT_EQ(warned, c.warned) << "type " << c.type;
+    }
+    const std::shared_ptr<CeremonyInputParameters> two = ClaimAllStrategy::ParametersFor({{RewardScreenCoins(1), false}, {RewardScreenCoins(2), false}});
+    ASSERT_TRUE(two && two->RewardQueue);
+    EXPECT_EQ(two->Subtitle, "Tap a chest");
 }
 // ---- the badge board -------------------------------------------------------------
 
