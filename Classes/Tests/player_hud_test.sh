@@ -15,6 +15,7 @@
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33, which draws over the HUD and closes by its own button;
 #   - F1 taps ability button 0 only while the developer switch is on;
+#   - a tap while a hit on the hero holds the input is dropped;
 #   - the ability taps in a window under Xvfb log the same uses.
 #   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -191,6 +192,22 @@ if abs((pulse - began) - seconds * 60) > 1:
     print("run 7: the pulse %d frames after the cool-down began, %.1f expected" % (pulse - began, seconds * 60)); ok = False
 sys.exit(0 if ok else 1)
 PY
+
+# A hit on the hero locks the player's input for 0.1 s (the fighter controller's data): a tap
+# released two refreshes after the lock's line is dropped with a line and uses nothing; one ten
+# refreshes after the release's line uses Whirl.
+after_tap() { # text frame id x y
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
+}
+printf '{ "events": [ %s, %s ] }\n' "$(after_tap "gameplay input locked" 0 1 "$bx" "$by")" "$(after_tap "gameplay input released" 10 2 "$bx" "$by")" > "$work/locked.json"
+place
+run 8 -batchmode -frames 900 -scenario "$work/locked.json"
+got=$(grep -o "^Animation: gameplay input [a-z]* .*\|^HUD: the hero's animation holds the input; the tap is dropped\|^HUD: ability button tapped: .*\|^Fight: event 27, .*" "$work/out8" |
+  sed 's/ from frame [0-9]*$//' | head -n 5 | tr '\n' '|')
+want="Animation: gameplay input locked at 1.00 for 0.10 s|HUD: the hero's animation holds the input; the tap is dropped|\
+Animation: gameplay input released after 0.10 s|HUD: ability button tapped: WHIRL|Fight: event 27, Hero 0 uses Whirl|"
+[ "$got" = "$want" ] || { echo "run 8 (a tap in the lock of a hit on the hero, one after it): $got"; echo "expected: $want"; fail=1; }
 
 # The side buttons: the locked shop, then the base screen opened by its button and closed by its own.
 e=$((shown + 20))

@@ -88,7 +88,7 @@ PresentationSample: animator state Base.Attack|PresentationSample: impact at 0.5
 # after 0.05 s, the gameplay input locked at a quarter of the state and released after 0.1 s of
 # unscaled time (the first frame to reach it), an Arrival effect (kind 77) 1 above the fighter's
 # place (1.6, -1, 0); the sample has no scene camera, so the shake warns once and does nothing.
-reactions=$(grep -o 'Animation: .*\|Sounds: sound [0-9]* of group 7 ' "$work/out1" | tr '\n' '|')
+reactions=$(grep -o 'Animation: .*\|Sounds: sound [0-9]* of group 7 ' "$work/out1" | sed 's/ from frame [0-9]*$//' | tr '\n' '|')
 # (The logged step is rounded to a microsecond, so a whole number of steps within 1e-3 of 0.1 s reaches it.)
 release=$("$python" -c "
 import math, sys

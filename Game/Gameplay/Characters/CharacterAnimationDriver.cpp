@@ -21,6 +21,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/TypedLookups.h"
 
 namespace Game
 {
@@ -171,6 +172,21 @@ void CharacterAnimationDriver::Listen(IGameEvents& events)
         if (OrvanEngine::Animator* a = AnimDriverAnimatorOfCharacter(victim))
             a->SetBool(AnimDriverHashesOf().dead, true);
     }));
+}
+
+bool CharacterAnimationDriver::DressesACharacter(OrvanEngine::GameObject* look)
+{
+    const OrvanEngine::Ref<CharacterAnimationDriver> driver = look ? look->GetComponent<CharacterAnimationDriver>() : nullptr;
+    return driver && !driver->GetName().empty();
+}
+
+bool CharacterAnimationDriver::IsActiveHerosLook(OrvanEngine::GameObject* look)
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    if (!look || !model || !model->get_Player() || !IFloorStateFacts::Current())
+        return false;
+    const Character* hero = FloorState::GetActiveCharacter();
+    return hero && AnimDriverLookOf(hero).Get() == look;
 }
 
 void CharacterAnimationDriver::RegisterCommands()

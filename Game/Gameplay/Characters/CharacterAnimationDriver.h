@@ -29,6 +29,10 @@ public:
 
     // The fight's events move the animators of the characters they name.
     static void Listen(IGameEvents& events);
+    // Whether a look (an animator's object) is dressed for a fight character, and whether
+    // that character is the player's active hero (what a lock of the player's input may come from).
+    static bool DressesACharacter(OrvanEngine::GameObject* look);
+    static bool IsActiveHerosLook(OrvanEngine::GameObject* look);
     // The console word "animators".
     static void RegisterCommands();
     // "Animators: <name> <state> t <normalised time> hand <x> <y> <z>", three decimals.

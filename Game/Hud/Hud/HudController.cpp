@@ -44,6 +44,7 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -94,6 +95,8 @@ HudTapRefusal CheckAbilityTap(const HudTapFacts& facts)
         return HudTapRefusal::EffectActive;
     if (facts.useRunning)
         return HudTapRefusal::UseRunning;
+    if (facts.inputLocked)
+        return HudTapRefusal::InputLocked;
     return HudTapRefusal::None;
 }
 
@@ -399,9 +402,13 @@ void HudController::OnAbilityButtonTapped(int32_t index)
         facts.effectActive = hero->SkillEffects.ContainsKey(kind) || hero->ActiveEffects.ContainsKey(kind);
     }
     facts.useRunning = m_Pending != 0;
+    const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input();
+    facts.inputLocked = input && input->get_AnimationLock() > 0.0f;
     const HudTapRefusal refusal = CheckAbilityTap(facts);
     if (refusal == HudTapRefusal::UseRunning)
         LogWarning(kUseRunningWarning);
+    else if (refusal == HudTapRefusal::InputLocked)
+        Log(kInputLockedLine);
     if (refusal != HudTapRefusal::None)
         return;
     if (IsAimed && IsAimed(kind))

@@ -57,6 +57,8 @@ enum class HudTapRefusal : int32_t
     Busy = 5,
     EffectActive = 6,
     UseRunning = 7,
+    // The hero's animation holds the player's input (an attack's short lock).
+    InputLocked = 8,
 };
 
 struct HudTapFacts
@@ -68,6 +70,7 @@ struct HudTapFacts
     bool heroBusy = false;
     bool effectActive = false;
     bool useRunning = false;
+    bool inputLocked = false;
 };
 
 // The checks of a tap, in their order.
@@ -94,6 +97,7 @@ public:
     static constexpr float kCombatTextHold = 0.35f, kCombatTextFade = 1.0f, kCombatTextRise = 160.0f;
     static inline const OrvanEngine::Vector3 kCombatTextOffset{0.0f, 2.0f, 0.0f};
     static constexpr const char* kUseRunningWarning = "HUD: an ability is still waiting for its aim; the tap is dropped";
+    static constexpr const char* kInputLockedLine = "HUD: the hero's animation holds the input; the tap is dropped";
     static constexpr const char* kLogPrefix = "HUD: ";
     static constexpr const char* kUnlimitedKey = "hud.unlimited";
     static constexpr const char* kFloorKey = "hud.floor";

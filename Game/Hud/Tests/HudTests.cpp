@@ -74,7 +74,7 @@ TEST(HudAbilityLook, FollowsTheServiceAnswersAndTheSlotState)
 TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
 {
     using R = Hud::HudTapRefusal;
-    const Hud::HudTapFacts ok{true, true, true, false, false, false, false};
+    const Hud::HudTapFacts ok{true, true, true, false, false, false, false, false};
     struct Case
     {
         const char* name;
@@ -95,6 +95,9 @@ TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
         {"the hero has a current action", with([](auto& f) { f.heroBusy = true; }), R::Busy},
         {"an effect of that ability runs", with([](auto& f) { f.effectActive = true; }), R::EffectActive},
         {"a use waits for its aim", with([](auto& f) { f.useRunning = true; }), R::UseRunning},
+        {"a use waiting outranks the hero's animation lock", with([](auto& f) { f.useRunning = true, f.inputLocked = true; }), R::UseRunning},
+        {"the hero's animation holds the input", with([](auto& f) { f.inputLocked = true; }), R::InputLocked},
+        {"the hero held outranks the lock", with([](auto& f) { f.heroDeadOrHeld = true, f.inputLocked = true; }), R::HeroUnable},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hud::CheckAbilityTap(c.facts), c.refusal) << c.name;

@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
@@ -116,9 +117,18 @@ void CameraShakeOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, O
     camera->Shake(amplitude, decay);
 }
 
-void InputLockOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t)
+bool InputLockAppliesTo(OrvanEngine::GameObject* look)
+{
+    if (!CharacterAnimationDriver::DressesACharacter(look))
+        return true;
+    return CharacterAnimationDriver::IsActiveHerosLook(look);
+}
+
+void InputLockOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t)
 {
     Init(get_Target(), TimedStateTrigger::GetCurrent());
+    // Asked once a pass: the hero a look is dressed for does not change within its state.
+    m_ForPlayer = InputLockAppliesTo(animator ? animator->get_gameObject().Get() : nullptr);
     UpdateTrigger(state);
 }
 
@@ -143,12 +153,15 @@ void InputLockOnState::OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator>, Orva
 
 void InputLockOnState::OnTrigger(float)
 {
+    if (!m_ForPlayer)
+        return;
     const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input();
     if (!input)
         return WarnOnce(m_Warned, "Animation: no gameplay input; the state's lock is dropped");
     m_Elapsed = 0.0f;
     input->LockForAnimation(lockValue);
-    Log("Animation: gameplay input locked at " + BehaviourNumber(lockValue) + " for " + BehaviourNumber(releaseAfter) + " s");
+    Log("Animation: gameplay input locked at " + BehaviourNumber(lockValue) + " for " + BehaviourNumber(releaseAfter) + " s from frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void InputLockOnState::Release()

@@ -93,7 +93,8 @@ private:
 };
 
 // At its trigger time gameplay input is locked; it is released `releaseAfter` seconds of
-// unscaled time later, or when the state ends first.
+// unscaled time later, or when the state ends first. On a fight character's animator only
+// the player's active hero locks.
 class InputLockOnState : public GameStateBehaviour
 {
 public:
@@ -112,7 +113,13 @@ private:
     // The largest float until the trigger fires: nothing is released before it.
     float m_Elapsed = std::numeric_limits<float>::max();
     bool m_Warned = false;
+    bool m_ForPlayer = true;
 };
+
+// The player's input answers the player's own hero: a look dressed for another fight
+// character (an enemy, a companion) sharing the controller locks nothing; a look no fight
+// character wears (a sample's) locks.
+bool InputLockAppliesTo(OrvanEngine::GameObject* look);
 
 // On entering its state: the effect kind plays following the animated object, or at its
 // place plus the offset.

@@ -1,5 +1,5 @@
 // The state behaviours' reactions: the input lock held from the trigger to its release
-// time or the state's end, and the sound behaviour's choice of group over sound.
+// time or the state's end (from the active hero only, on a fight character), and the sound behaviour's choice of group over sound.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Animation/StateBehaviours.h"
@@ -66,6 +67,35 @@ TEST_F(GameWorld, AnInputLockHoldsFromItsTriggerUntilItsReleaseTimeOrTheStatesEn
     }
     ServiceRegistry::SetComponent(GameService::Input, nullptr);
     OrvanEngine::Object::DestroyImmediate(go);
+}
+
+// A controller the whole fight shares: an enemy's (or a companion's) attack must not lock the
+// player's input; a look no fight character is dressed in (a sample's) locks as before.
+TEST_F(GameWorld, AnInputLockOnAFightCharactersLookHoldsOnlyForTheActiveHero)
+{
+    struct Case
+    {
+        const char* name;
+        bool driver;
+        const char* dressedFor;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"no look", false, "", true},
+        {"a look without a driver", false, "", true},
+        {"a driver not dressed yet", true, "", true},
+        {"an enemy's look, no hero active", true, "Rat", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool none = std::string(c.name) == "no look";
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Look");
+        if (c.driver)
+            go->AddComponent<CharacterAnimationDriver>()->Begin(c.dressedFor);
+        EXPECT_EQ(InputLockAppliesTo(none ? nullptr : go.Get()), c.applies);
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
 }
 
 TEST_F(GameWorld, ASoundBehaviourNamingAGroupAndASoundPlaysTheGroupAndWarnsEachEnter)
