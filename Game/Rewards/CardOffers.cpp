@@ -64,6 +64,12 @@ CardTable CardTable::FromText(const std::string& text)
     return result;
 }
 
+bool& CardOffer::BonusOffers()
+{
+    static bool on = false;
+    return on;
+}
+
 const CardTable& CardTable::Current()
 {
     std::shared_ptr<CardTable>& slot = CardTableSlot();

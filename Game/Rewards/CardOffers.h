@@ -37,11 +37,14 @@ struct CardTable
     double specialPrice = 0;
     double specialChance = 0;
     bool paidPicks = false;
+    // Cards dealt face up, turned and shuffled before the free pick, each further card bought
+    // under its own price; off: dealt face down, the rest taken at once by the take-all button.
+    bool shuffle = true;
     std::vector<CardDefinition> cards;
     static void Describe(JsonFields<CardTable>& f)
     {
         f("regularPrice", &CardTable::regularPrice)("specialPrice", &CardTable::specialPrice)("specialChance", &CardTable::specialChance)(
-            "paidPicks", &CardTable::paidPicks)("cards", &CardTable::cards);
+            "paidPicks", &CardTable::paidPicks)("shuffle", &CardTable::shuffle)("cards", &CardTable::cards);
     }
 
     // The table read from its text: a card the rules refuse (or a repeated id) is
@@ -75,7 +78,7 @@ struct CardOffer
     // A reward shown as cards: type 27 with at least one card.
     static bool IsCardOffer(const Reward& reward) { return reward.type == kRewardType && reward.modifierChoice && !reward.modifierChoice->entries.empty(); }
     static constexpr int32_t kRewardType = 27;
-    // Cards are dealt face up, turned and shuffled before the free pick.
-    static constexpr bool kShuffle = true;
+    // The take-all's bonus popup during a boss hunt run: off as the game ships (no run offers it).
+    static bool& BonusOffers();
 };
 } // namespace Game

@@ -22,6 +22,7 @@
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -174,8 +175,8 @@ void CeremonyPresenter::AddCardCells()
         Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
         if (cell->FaceImage && cache)
             cell->FaceImage->set_sprite(cache->GetLoadedSprite(RewardIcons::kSheet, special ? "cardspecial" : "cardface"));
-        cell->ShowCardMarks(special && CardOffer::kShuffle, false, false);
-        cell->ShowCardBack(!CardOffer::kShuffle);
+        cell->ShowCardMarks(special && table.shuffle, false, false);
+        cell->ShowCardBack(!table.shuffle);
     }
     if (Chest)
         Chest->SetActive(false);
@@ -197,6 +198,41 @@ void CeremonyPresenter::ShowCardControls(bool continueShown)
     if (!continueShown && PriceRow)
         for (int32_t i = 0; i < PriceRow->get_childCount(); ++i)
             PriceRow->GetChild(i)->get_gameObject()->SetActive(false);
+    if (!continueShown && TakeAllButton)
+        TakeAllButton->get_gameObject()->SetActive(false);
+}
+
+void CeremonyPresenter::UpdateTakeAllButton()
+{
+    if (!TakeAllButton || !get_IsCardOffer())
+        return;
+    const CardTable& table = CardTable::Current();
+    const std::shared_ptr<Player> player = OperationModelPlayer();
+    const ModeRunRecord* run = player && player->modeState.get_IsRunActive() ? player->modeState.get_ActiveRun() : nullptr;
+    m_TakeAllBonus = (!run || CardOffer::BonusOffers()) && RewardPopup::GateReady();
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    bool interactable = true;
+    std::string label;
+    if (m_TakeAllBonus)
+    {
+        if (TakeAllIcon && cache)
+            TakeAllIcon->set_sprite(cache->GetLoadedSprite(RewardIcons::kSheet, kBonusIcon));
+        label = TextUtils::ToUpper(LocalizedText::Get(kTakeAllBonusKey));
+    }
+    else
+    {
+        if (TakeAllIcon && cache)
+            TakeAllIcon->set_sprite(cache->GetLoadedSprite(RewardIcons::kSheet, "gem"));
+        label = PriceText(table.regularPrice);
+        interactable = player && table.regularPrice <= player->GetCurrency(kCardCurrency);
+    }
+    if (TakeAllLabel)
+        TakeAllLabel->set_text(OrvanEngine::String::New(label));
+    TakeAllButton->set_interactable(interactable);
+    if (const OrvanEngine::Ref<OrvanEngine::UI::Image> face = TakeAllButton->get_gameObject()->GetComponent<OrvanEngine::UI::Image>())
+        face->set_material(interactable ? OrvanEngine::Ref<OrvanEngine::Material>() : Ui::ServiceRegistry::get_DisabledMaterial());
+    TakeAllButton->get_gameObject()->SetActive(true);
+    Log(std::string(kCardLog) + "take-all " + (m_TakeAllBonus ? "bonus" : "for " + label + " gems") + (interactable ? "" : ", not interactable"));
 }
 
 void CeremonyPresenter::UpdatePriceButtons()
@@ -383,6 +419,164 @@ OrvanEngine::Enumerator CeremonyPresenter::ShuffleCardsRoutine()
     FinishCards();
 }
 
+OrvanEngine::Enumerator CeremonyPresenter::PickCardRoutine()
+{
+    if (!get_IsCardOffer())
+        co_return;
+    const int32_t count = get_CellCount();
+    GAME_RUN_TO_END(PauseRoutine(0.25f));
+    {
+        std::vector<OrvanEngine::Enumerator> moves;
+        ScreenSounds::PlayById(kSpreadSound);
+        const float x = count == 2 ? 225.0f : 0.0f;
+        moves.push_back(PoseRoutine(CenterSlot, {std::nullopt, Quaternion::get_identity(), Vector2(x, kCardRowY)}, 0.05f, 4));
+        moves.push_back(PoseRoutine(LeftSlot, {std::nullopt, Quaternion::get_identity(), Vector2(count == 2 ? -x : -kCardSpread, kCardRowY)}, 0.05f, 4));
+        if (count >= 3)
+            moves.push_back(PoseRoutine(RightSlot, {std::nullopt, Quaternion::get_identity(), Vector2(kCardSpread, kCardRowY)}, 0.05f, 4));
+        GAME_RUN_TO_END(TogetherRoutine(std::move(moves)));
+    }
+    std::string order;
+    for (int32_t i = 0; i < count; ++i)
+        if (const OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+            order += (order.empty() ? "" : ", ") + cell->get_Data().AmountText;
+    Log(std::string(kCardLog) + "face down in the centre, left, right: " + order);
+    GAME_RUN_TO_END(PauseRoutine(0.25f));
+    // An offer shown before (a run ended during its choice) keeps what was taken then, face up.
+    const int32_t takenBefore = CardOffer::GetTakenCount(*m_Reward->modifierChoice);
+    if (takenBefore > 0)
+    {
+        Log(std::string(kCardLog) + std::to_string(takenBefore) + " taken before kept");
+        const std::vector<OrvanEngine::Ref<RewardCell>> cells = m_Cells;
+        for (const OrvanEngine::Ref<RewardCell>& cell : cells)
+        {
+            const int32_t index = cell ? CardIndexOf(*cell) : -1;
+            const bool taken = index >= 0 && m_Reward->modifierChoice->entries[static_cast<size_t>(index)].chosen;
+            GAME_RUN_TO_END(FlipCardUp(cell, taken, 0.05f));
+            GAME_RUN_TO_END(PauseRoutine(0.1f));
+        }
+    }
+    else
+    {
+        m_PickPending = true;
+        SetCellsInteractable(true);
+        while (m_PickPending)
+            co_yield nullptr;
+        GAME_RUN_TO_END(PickSelectedRoutine(true));
+        GAME_RUN_TO_END(TurnOthersRoutine());
+    }
+    if (CardOffer::GetTakenCount(*m_Reward->modifierChoice) < count)
+    {
+        ShowCardControls(true);
+        UpdateTakeAllButton();
+        m_PickPending = true;
+        while (m_PickPending)
+            co_yield nullptr;
+    }
+    ShowCardControls(false);
+    if (CardOffer::GetTakenCount(*m_Reward->modifierChoice) < 2 || m_PicksDeclined)
+    {
+        FinishCards();
+        co_return;
+    }
+    // All taken: the others turn face down and up again with the chosen look.
+    if (m_BonusPopupShown)
+    {
+        GAME_RUN_TO_END(PauseRoutine(0.1f));
+        std::vector<OrvanEngine::Enumerator> flips;
+        for (const OrvanEngine::Ref<RewardCell>& cell : m_Cells)
+            if (cell && cell != m_SelectedCell)
+            {
+                const OrvanEngine::Ref<OrvanEngine::RectTransform> slot = SlotOf(cell);
+                flips.push_back(FlipCardDown(cell, 0.0f, 0.05f, slot ? slot->get_localEulerAngles().z : 0.0f, 0.0f));
+            }
+        GAME_RUN_TO_END(TogetherRoutine(std::move(flips)));
+    }
+    {
+        std::vector<OrvanEngine::Enumerator> flips;
+        for (const OrvanEngine::Ref<RewardCell>& cell : m_Cells)
+            if (cell && cell != m_SelectedCell)
+                flips.push_back(FlipCardUp(cell, true, 0.05f));
+        GAME_RUN_TO_END(TogetherRoutine(std::move(flips)));
+    }
+    for (const OrvanEngine::Ref<RewardCell>& cell : m_Cells)
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform> slot = SlotOf(cell))
+            StartCoroutine(PoseRoutine(slot, {Vector3(1, 1, 1), std::nullopt, std::nullopt}, 0.05f, 5));
+    m_TapSeen = false;
+    for (float elapsed = 0; elapsed < 1.25f && !m_TapSeen; elapsed += ScreenFrameTime())
+        co_yield nullptr;
+    FinishCards();
+}
+
+void CeremonyPresenter::OnTakeAll()
+{
+    const MenuManager* manager = Ui::ServiceRegistry::get_MenuManager().Get();
+    if (!m_PickPending || !get_IsCardOffer() || (manager && manager->get_IsBusy()))
+        return;
+    const std::shared_ptr<Player> player = OperationModelPlayer();
+    if (!player)
+        return;
+    RewardModifierChoice& offer = *m_Reward->modifierChoice;
+    const bool runActive = player->modeState.get_IsRunActive();
+    const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
+    if (runActive && CardOffer::BonusOffers() && RewardPopup::GateReady() && menus)
+    {
+        auto box = OrvanEngine::New<RewardPopup::Input>();
+        box->value.ContextId = kBonusContext;
+        box->value.Kind = 4;
+        box->value.OfferedReward = m_Reward;
+        box->value.OnFinished = [self = OrvanEngine::RefTo(this)](const std::vector<std::shared_ptr<Reward>>& rewards, bool accepted, bool) {
+            if (self)
+                self->OnBonusPopupClosed(rewards, accepted);
+        };
+        m_BonusPopupShown = true;
+        Log(std::string(kCardLog) + "take-all through the bonus popup");
+        menus->OpenMenu(RewardPopup::kMenuId, 0, box, false, true);
+    }
+    else
+    {
+        // The price is paid in full or not at all: short of gems the top-up suggestion names what
+        // is missing, nothing is taken and the choice stays open.
+        const CardTable& table = CardTable::Current();
+        const double price = table.regularPrice;
+        const double held = player->GetCurrency(kCardCurrency);
+        if (price > held)
+        {
+            const double missing = std::ceil(price - held);
+            Log(std::string(kCardLog) + "take-all costs " + PriceText(price) + " gems, " + PriceText(held) + " held: the top-up suggestion opens for " +
+                PriceText(missing));
+            if (!menus)
+                return;
+            auto content = OrvanEngine::New<TopUpSuggestionMenu::InputParameters>();
+            content->RequiredAmount = missing;
+            auto window = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+            window->Kind = kTopUpPlacement;
+            window->MenuContentParams = content;
+            menus->OpenMenu(kTopUpWindow, TopUpSuggestionMenu::kMenuId, window, false, true);
+            return;
+        }
+        CurrencyOps::Add(player.get(), kCardCurrency, 0, std::string(), CurrencyContext{}, -price);
+        for (RewardModifierEntry& card : offer.entries)
+            card.chosen = true;
+        SaveOps::Save(player.get());
+        Log(std::string(kCardLog) + "took all for " + PriceText(price) + " gems, " + PriceText(player->GetCurrency(kCardCurrency)) + " left");
+        m_PickPending = false;
+    }
+    ShowCardControls(false);
+}
+
+void CeremonyPresenter::OnBonusPopupClosed(const std::vector<std::shared_ptr<Reward>>& rewards, bool accepted)
+{
+    if (accepted)
+        for (const std::shared_ptr<Reward>& reward : rewards)
+            if (reward && reward->modifierChoice)
+                for (RewardModifierEntry& card : reward->modifierChoice->entries)
+                    card.chosen = true;
+    Log(std::string(kCardLog) + "the bonus popup closed, " + (accepted && !rewards.empty() ? "every card taken" : "nothing more taken"));
+    if (const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager())
+        menus->CloseMenu(true);
+    m_PickPending = false;
+}
+
 void CeremonyPresenter::FinishCards()
 {
     const RewardModifierChoice& offer = *m_Reward->modifierChoice;
@@ -486,7 +680,7 @@ void CeremonyPresenter::StopCards()
     if (m_CardRoutine)
         StopCoroutine(m_CardRoutine);
     m_CardRoutine = nullptr;
-    m_PickPending = m_PicksDeclined = false;
+    m_PickPending = m_PicksDeclined = m_BonusPopupShown = m_TakeAllBonus = false;
     m_SelectedCell = nullptr;
     ShowCardControls(false);
 }

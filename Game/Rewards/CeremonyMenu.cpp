@@ -80,6 +80,17 @@ void CeremonyPresenter::Awake()
     }
     if (const OrvanEngine::Ref<OrvanEngine::Transform> prices = root->Find("Prices"); prices && !PriceRow)
         PriceRow = prices->get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> all = root->Find("TakeAll"))
+    {
+        if (!TakeAllButton)
+            TakeAllButton = all->get_gameObject()->GetComponent<OrvanEngine::UI::Button>();
+        if (const OrvanEngine::Ref<OrvanEngine::Transform> icon = all->Find("Icon"); icon && !TakeAllIcon)
+            TakeAllIcon = icon->get_gameObject()->GetComponent<OrvanEngine::UI::Image>();
+        if (const OrvanEngine::Ref<OrvanEngine::Transform> label = all->Find("Label"); label && !TakeAllLabel)
+            TakeAllLabel = label->get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
+    }
+    if (TakeAllButton)
+        TakeAllButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::OnTakeAll));
     if (ChestButton)
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
     if (ContinueButton)
@@ -156,7 +167,7 @@ OrvanEngine::Ref<RewardCell> CeremonyPresenter::AddCell(ItemCellData data, bool 
         // Dealt tilted a little lower, each place its own tilt; a fourth card stands straight.
         slot->set_anchoredPosition(OrvanEngine::Vector2(0, kCardRowY));
         slot->set_localRotation(OrvanEngine::Quaternion::Euler(0, 0, n < 3 ? kCardTilts[n] : 0.0f));
-        slot->set_localScale(CardOffer::kShuffle ? OrvanEngine::Vector3(0, 0, 0) : OrvanEngine::Vector3(0.9f, 0.9f, 0.9f));
+        slot->set_localScale(CardTable::Current().shuffle ? OrvanEngine::Vector3(0, 0, 0) : OrvanEngine::Vector3(0.9f, 0.9f, 0.9f));
     }
     // A card cell stands a little lower in its slot.
     else if (slot)
@@ -482,7 +493,7 @@ void CeremonyPresenter::StartCellReveal()
             return;
         }
         if (get_gameObject()->get_activeInHierarchy())
-            m_CardRoutine = StartCoroutine(ShuffleCardsRoutine());
+            m_CardRoutine = StartCoroutine(CardTable::Current().shuffle ? ShuffleCardsRoutine() : PickCardRoutine());
         return;
     }
     if (get_IsCharacterPack() && !m_PackParts.empty())

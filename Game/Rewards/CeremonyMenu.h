@@ -113,9 +113,16 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> ContinueButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ContinueLabel;
     OrvanEngine::Ref<OrvanEngine::RectTransform> PriceRow;
+    // The take-all variant's button (child "TakeAll"), its icon and label.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TakeAllButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> TakeAllIcon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TakeAllLabel;
 
     static constexpr const char* kContinueKey = "ceremony.cards.continue";
     static constexpr const char* kPromptKey = "ceremony.cards.prompt";
+    static constexpr const char* kTakeAllBonusKey = "ceremony.cards.bonus";
+    static constexpr const char* kBonusIcon = "card_bonus";
+    static constexpr const char* kBonusContext = "cards.takeall";
     static constexpr const char* kNoOfferError = "Ceremony: a reward of type 27 carries no card offer";
     static constexpr const char* kUnknownCardError = "Ceremony: the card table has no card ";
     static constexpr const char* kCardLog = "Cards: ";
@@ -176,7 +183,15 @@ public:
     void OnCellClicked(RewardCell& cell);
     void OnBuyCard(int32_t index);
     void OnDeclinePicks();
+    // The take-all button: every card left, for the regular price or through the bonus popup.
+    void OnTakeAll();
+    void OnBonusPopupClosed(const std::vector<std::shared_ptr<Reward>>& rewards, bool accepted);
     void UpdatePriceButtons();
+    // The take-all button's look: the bonus look (its icon, the bonus text) while the bonus
+    // applies, else the regular price under the gem, interactable only when the player can pay.
+    void UpdateTakeAllButton();
+    bool get_TakeAllBonusLook() const { return m_TakeAllBonus; }
+    bool get_BonusPopupShown() const { return m_BonusPopupShown; }
     // The cell showing the offer's card of the index; none when no cell shows it.
     OrvanEngine::Ref<RewardCell> FindCellByIndex(int32_t index) const;
     // A character pack (types 15 and 16): a cell a part, each a character's shards.
@@ -217,6 +232,8 @@ private:
     std::vector<std::shared_ptr<ItemAmount>> m_PackParts;
     bool m_PickPending = false;
     bool m_PicksDeclined = false;
+    bool m_BonusPopupShown = false;
+    bool m_TakeAllBonus = false;
     OrvanEngine::Ref<RewardCell> m_SelectedCell;
 
     OrvanEngine::Enumerator SpreadCellsRoutine();
@@ -224,6 +241,8 @@ private:
     // The card offer's set-up: a card cell a card of the table, face up, its place tilted.
     void AddCardCells();
     OrvanEngine::Enumerator ShuffleCardsRoutine();
+    // The take-all variant: dealt face down, one picked for free, the others turned up.
+    OrvanEngine::Enumerator PickCardRoutine();
     OrvanEngine::Enumerator PickSelectedRoutine(bool freePick);
     OrvanEngine::Enumerator TurnOthersRoutine();
     OrvanEngine::Enumerator FlipCardUp(OrvanEngine::Ref<RewardCell> cell, bool chosen, float duration);

@@ -1655,6 +1655,11 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
         reason = "paidPicks is missing or not true or false";
         return false;
     }
+    if (const auto shuffle = doc.FindMember("shuffle"); shuffle != doc.MemberEnd() && !shuffle->value.IsBool())
+    {
+        reason = "shuffle is not true or false";
+        return false;
+    }
     std::optional<rapidjson::Document> texts;
     if (!resourcesRoot.empty())
     {

@@ -191,6 +191,12 @@ Ref<CeremonyMenu> BuildCeremonyWindow()
         price->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
         RewardScreenLabel(Ref<OrvanEngine::Transform>(price.Get()), "Label");
     }
+    Ref<OrvanEngine::RectTransform> takeAll = RewardScreenChild(slots, "TakeAll");
+    takeAll->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    presenter->TakeAllButton = takeAll->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+    presenter->TakeAllIcon = RewardScreenChild(Ref<OrvanEngine::Transform>(takeAll.Get()), "Icon")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    presenter->TakeAllLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(takeAll.Get()), "Label");
+    takeAll->get_gameObject()->SetActive(false);
     go->SetActive(false);
     Ref<CeremonyMenu> window = go->AddComponent<CeremonyMenu>();
     window->Backdrop = fader;
@@ -2239,6 +2245,134 @@ TEST_F(CardCeremonyWorld, AnOfferShownAgainKeepsTheCardBoughtBeforeAndGivesNoNew
     EXPECT_EQ(CardOffer::GetTakenCount(*r->modifierChoice), 1);
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 100);
     EXPECT_TRUE(player().rewards.empty());
+}
+
+// The take-all variant (the table's shuffle off): the cards are dealt face down in their places,
+// one is picked for free and the others turn up; then continue keeps the one, or the take-all
+// button takes the rest. Its price look asks the regular price and refuses taps the player cannot
+// pay; its bonus look (a rewarded video ready, no run) stays tappable, and a tap short of gems
+// opens the top-up suggestion and takes nothing, never a price the player cannot pay.
+TEST_F(CardCeremonyWorld, TheTakeAllVariantTakesEveryCardForThePriceOrOnlyTheOnePicked)
+{
+    struct Case
+    {
+        const char* what;
+        double gems;
+        bool gate;
+        bool takeAll;
+        bool bonusLook, interactable;
+        int32_t taken;
+        double gemsAfter;
+        bool topUp;
+    };
+    const std::vector<Case> cases = {
+        {"continue after the free pick", 100, false, false, false, true, 1, 100, false},
+        {"take-all for the regular price", 100, false, true, false, true, 3, 80, false},
+        {"the price look short of gems", 10, false, true, false, false, 1, 10, true},
+        {"the bonus look with the gems for it", 100, true, true, true, true, 3, 80, false},
+        {"the bonus look short of gems", 10, true, true, true, true, 1, 10, true},
+    };
+    const Ref<OrvanEngine::Material> disabled = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::UI::Graphic::defaultGraphicMaterial());
+    Ui::ServiceRegistry::set_DisabledMaterial(disabled);
+    auto table = std::make_shared<CardTable>(CardTable::Current());
+    table->shuffle = false;
+    CardTable::SetCurrent(table);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        RewardPopup::TestGate() = [&c] { return c.gate; };
+        player().SetCurrency(CurrencyKind::Gems, c.gems);
+        const std::shared_ptr<Reward> offer = OpenOffer(0);
+        CeremonyPresenter& presenter = *window->Presenter;
+        UntilPending();
+        for (const auto& [slot, x] : {std::pair{centre, 0.0f}, std::pair{left, -380.0f}, std::pair{right, 380.0f}})
+            EXPECT_NEAR(slot->get_anchoredPosition().x, x, 0.01f);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(presenter.GetCell(i)->CardBack->get_activeSelf()) << "dealt face down";
+        EXPECT_FALSE(presenter.TakeAllButton->get_gameObject()->get_activeSelf()) << "no take-all before the free pick";
+        const Ref<RewardCell> picked = presenter.GetCell(1);
+        picked->OnPointerClick();
+        UntilPending();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(presenter.GetCell(i)->NotChosenMark1->get_activeSelf(), presenter.GetCell(i) != picked);
+        ASSERT_TRUE(presenter.TakeAllButton->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(presenter.get_TakeAllBonusLook(), c.bonusLook);
+        EXPECT_EQ(presenter.TakeAllButton->get_interactable(), c.interactable);
+        EXPECT_EQ(presenter.TakeAllButton->get_gameObject()->GetComponent<OrvanEngine::UI::Image>()->get_material() == disabled, !c.interactable);
+        EXPECT_EQ(RewardScreenText(presenter.TakeAllLabel), c.bonusLook ? "CEREMONY.CARDS.BONUS" : "20");
+        EXPECT_TRUE(presenter.ContinueButton->get_gameObject()->get_activeSelf());
+        if (c.takeAll)
+            presenter.OnTakeAll();
+        Frames(5);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_EQ(std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.find("take-all costs 20 gems, 10 held: the top-up suggestion opens for 10") != std::string::npos; }),
+                  c.topUp);
+        if (c.topUp)
+        {
+            EXPECT_EQ(manager->GetTopMenuId(), 10);
+            manager->CloseMenu(true);
+            Frames(5);
+            EXPECT_TRUE(presenter.get_PickPending()) << "the choice stays open";
+        }
+        if (presenter.get_PickPending())
+            presenter.OnDeclinePicks();
+        for (int32_t i = 0; i < 200 && !presenter.get_IsRevealed(); ++i)
+            Frame();
+        ASSERT_TRUE(presenter.get_IsRevealed());
+        if (c.taken == 3)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_FALSE(presenter.GetCell(i)->NotChosenMark1->get_activeSelf()) << "every card turned up chosen";
+        }
+        EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), c.taken);
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), c.gemsAfter);
+        window->OnTap();
+        UntilClosed();
+        EXPECT_TRUE(player().rewards.empty()) << "granted once and off the list";
+    }
+    RewardPopup::TestGate() = nullptr;
+    Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
+}
+
+// During a boss hunt run with bonus offers on and a video ready, the take-all opens the bonus
+// popup (nothing paid); accepting takes every card, refusing only the one picked.
+TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
+{
+    manager->AddMenu(StubWindow::Build(RewardPopup::kMenuId, true, false));
+    auto table = std::make_shared<CardTable>(CardTable::Current());
+    table->shuffle = false;
+    CardTable::SetCurrent(table);
+    RewardPopup::TestGate() = [] { return true; };
+    CardOffer::BonusOffers() = true;
+    player().modeState.runs.Set("hunt", std::make_shared<ModeRunRecord>());
+    player().modeState.SetActiveRun(std::string("hunt"));
+    for (const bool accepted : {true, false})
+    {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        player().SetCurrency(CurrencyKind::Gems, 100);
+        const std::shared_ptr<Reward> offer = OpenOffer(0);
+        CeremonyPresenter& presenter = *window->Presenter;
+        UntilPending();
+        presenter.GetCell(0)->OnPointerClick();
+        UntilPending();
+        EXPECT_TRUE(presenter.get_TakeAllBonusLook());
+        presenter.OnTakeAll();
+        Frames(5);
+        EXPECT_TRUE(presenter.get_BonusPopupShown());
+        EXPECT_EQ(manager->GetTopMenuId(), RewardPopup::kMenuId);
+        EXPECT_TRUE(presenter.get_PickPending()) << "open until the popup answers";
+        presenter.OnBonusPopupClosed({offer}, accepted);
+        for (int32_t i = 0; i < 200 && !presenter.get_IsRevealed(); ++i)
+            Frame();
+        EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), accepted ? 3 : 1);
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 100) << "the popup charges nothing";
+        window->OnTap();
+        UntilClosed();
+    }
+    player().modeState.SetActiveRun(std::nullopt);
+    CardOffer::BonusOffers() = false;
+    RewardPopup::TestGate() = nullptr;
 }
 
 // Hostile offers: a card the table does not hold is named once and the others are dealt; an

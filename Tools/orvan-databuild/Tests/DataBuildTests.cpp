@@ -1577,6 +1577,8 @@ TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
          "regularPrice 20.5 is not a whole number of gems from 1 to 100000"},
         {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 1.5, "paidPicks": true, )", card("c")), "specialChance 1.5 is not a chance from 0 to 1"},
         {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 0, "paidPicks": 1, )", card("c")), "paidPicks is missing or not true or false"},
+        {table(prices + R"("shuffle": false, )", card("c")), ""},
+        {table(prices + R"("shuffle": "no", )", card("c")), "shuffle is not true or false"},
         {"{" + prices + R"("cards": [)" + card("a") + ", " + card("b") + "]}", "cards holds 2 cards, fewer than the three an offer deals"},
         {table(prices, card("a")), "cards[2].id 'a' is empty or names a card before it"},
         {table(prices, card("c", "effect", "\"Healht\"")), "cards[2].effect 'Healht' is no member of Game.PerkType other than None"},
