@@ -2,6 +2,7 @@
 
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Screens/Widgets/StateButton.h"
@@ -11,6 +12,7 @@
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
+#include "Game/Samples/WidgetSample.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -55,6 +57,38 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Speed", &UnscaledSpinner::Speed)
         .Method("Start", &UnscaledSpinner::Start)
         .Method("Update", &UnscaledSpinner::Update);
+    img.Class<ShowHideWidget>("Game", "ShowHideWidget").Base<MonoBehaviour>();
+    img.Class<AnimatedBarWidget>("Game", "AnimatedBarWidget")
+        .Base<ShowHideWidget>()
+        .Field("Label", &AnimatedBarWidget::Label)
+        .Field("Bar", &AnimatedBarWidget::Bar)
+        .Field("Effect", &AnimatedBarWidget::Effect);
+    img.Class<SmoothFollower>("Game", "SmoothFollower")
+        .Base<MonoBehaviour>()
+        .Field("Speed", &SmoothFollower::Speed)
+        .Field("Target", &SmoothFollower::Target)
+        .Method("Awake", &SmoothFollower::Awake)
+        .Method("Update", &SmoothFollower::Update);
+    img.Class<SpinBob>("Game", "SpinBob")
+        .Base<MonoBehaviour>()
+        .Field("SpinSpeed", &SpinBob::SpinSpeed)
+        .Field("BobCurve", &SpinBob::BobCurve)
+        .Method("Awake", &SpinBob::Awake)
+        .Method("Update", &SpinBob::Update);
+    img.Class<RectTransformCache>("Game", "RectTransformCache")
+        .Base<MonoBehaviour>()
+        .Field("Component", &RectTransformCache::Component)
+        .Method("Awake", &RectTransformCache::Awake);
+    img.Class<WidgetSample>("Game", "WidgetSample")
+        .Base<MonoBehaviour>()
+        .Field("bar", &WidgetSample::bar)
+        .Field("follower", &WidgetSample::follower)
+        .Field("target", &WidgetSample::target)
+        .Field("offering", &WidgetSample::offering)
+        .Field("targetX", &WidgetSample::targetX)
+        .Method("Start", &WidgetSample::Start)
+        .Method("Update", &WidgetSample::Update)
+        .Method("LateUpdate", &WidgetSample::LateUpdate);
     img.Class<FlyingIconTarget>("Game", "FlyingIconTarget").Base<MonoBehaviour>();
     img.Class<PlayerStatusBar>("Game", "PlayerStatusBar")
         .Base<MonoBehaviour>()

@@ -90,7 +90,6 @@ void KeyedChoiceDialog::SetElementVisible(const std::string& key, bool visible)
 
 bool KeyedChoiceDialog::IsMarked(const std::string& key) const
 {
-    const auto it = m_Marked.find(key);
-    return it != m_Marked.end() && it->second;
+    return m_Marked.Get(key).value_or(false);
 }
 } // namespace Game

@@ -9,6 +9,7 @@
 
 #include "Game/Base/Delegate.h"
 #include "Game/Events/ChoiceMenu.h"
+#include "Game/Generic/KeyedFlags.h"
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Text.h"
@@ -36,7 +37,7 @@ public:
     void SetLabel(const std::string& key, const std::string& text);
     void SetTitle(const std::string& text);
     void SetElementVisible(const std::string& key, bool visible);
-    void MarkKey(const std::string& key) { m_Marked[key] = true; }
+    void MarkKey(const std::string& key) { m_Marked.Set(key, true); }
     bool IsMarked(const std::string& key) const;
     std::string GetTitle() const;
     void OnFirstClicked() { RaiseFirstEvent(nullptr); }
@@ -45,7 +46,7 @@ public:
 private:
     void RegisterElements();
     std::map<std::string, OrvanEngine::Ref<OrvanEngine::GameObject>> m_Elements;
-    std::map<std::string, bool> m_Marked;
+    IdentityKeyedFlags<std::string, bool> m_Marked;
     bool m_Registered = false;
 };
 } // namespace Game

@@ -1,0 +1,163 @@
+#!/bin/sh
+# The shared widgets' sample (Assets/Scenes/WidgetSample.scene.json) as the only scene.
+# Every frame logs the bar's value, the marker's x, the offering's height and turn after its
+# updates; the checks work each of them out from the scene's data and the logged frame times
+# (never from the widgets' code) and then find them in the pictures:
+#   the bar drops to 0.25 at once, rises linearly to 0.75 over 0.4 s from frame 30, drops to 0.5
+#     at frame 80; the fill's right edge stands at that share of the bar's rect (the scene's anchors);
+#   the marker starts at its offset (100) and, once the target moves to 200 at frame 60, closes on
+#     300 by the factor 5 x frame time each frame; the red square's centre is where it is logged;
+#   the offering leaves its pedestal at (0, -1, 0), turns 90 degrees a second about y and rises by
+#     its curve (0.5 a second up to 0.5, down again by 2 s, then still); its silhouette is the box
+#     of its eight corners put through the scene's camera (60 degrees, at z -10);
+#   tesseract reads the bar's label "LEVEL 3".
+#   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+need_tesseract
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/WidgetSample.scene
+fail=0
+
+run() { # NAME AFTER-LINE FRAMES-AFTER
+  printf '{ "events": [ { "after": "%s", "frame": %s, "do": "terminate" } ] }\n' "$2" "$3" > "$work/$1.json"
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 400 -scenario "$work/$1.json" -screenshot "$work/$1.png" > "$work/out$1" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -30 "$work/out$1"; echo "run $1: exit status $status"; fail=1; }
+  grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/$1.png" "$work/out$1" || { echo "run $1: no frame written"; exit 1; }
+  check_run_errors "$1"
+}
+# In the rise; after the drop, with the marker still closing and the offering still.
+run rise "Widget sample: the bar is set to 0.75 and rises" 5
+run end "Widget sample: the bar is set to 0.5 at once" 6
+
+"$python" - "$assets" "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
+import json, math, re, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = int(sys.argv[4]), int(sys.argv[5])
+scene = json.load(open(assets + "/Scenes/WidgetSample.scene.json"))
+objects = {o["m_Name"]: o for o in scene["gameObjects"]}
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def comp(node, cls, script=None):
+    return next(c for c in node["components"] if c["class"] == cls and (script is None or c.get("script") == script))
+canvas = objects["WidgetCanvas"]
+bar = comp(child(canvas, "Bar"), "RectTransform")
+bx0, bx1 = bar["m_AnchorMin"][0] * W, bar["m_AnchorMax"][0] * W
+by = int((1 - (bar["m_AnchorMin"][1] + bar["m_AnchorMax"][1]) / 2) * H)
+fill = comp(child(child(child(canvas, "Bar"), "Area"), "Fill"), "MonoBehaviour", "OrvanEngine.UI.Image")["m_Color"]
+fill = tuple(round(fill[k] * 255) for k in "rgb")
+track = comp(child(canvas, "Track"), "RectTransform")["m_AnchoredPosition"]
+marker_node = child(child(canvas, "Track"), "Marker")
+marker_start = comp(marker_node, "RectTransform")["m_AnchoredPosition"][0]
+speed = comp(marker_node, "MonoBehaviour", "Game.SmoothFollower")["Speed"]
+red = tuple(round(comp(marker_node, "MonoBehaviour", "OrvanEngine.UI.Image")["m_Color"][k] * 255) for k in "rgb")
+sample = comp(objects["Sample"], "MonoBehaviour", "Game.WidgetSample")
+pedestal = objects["Pedestal"]
+offering = child(pedestal, "Offering")
+spin = comp(offering, "MonoBehaviour", "Game.SpinBob")
+keys = spin["BobCurve"]["m_Curve"]
+start_y = comp(pedestal, "Transform")["m_LocalPosition"][1] + comp(offering, "Transform")["m_LocalPosition"][1]
+camera = objects["Camera"]
+cam_z = comp(camera, "Transform")["m_LocalPosition"][2]
+fov = comp(camera, "Camera")["field of view"]
+orange = (255, 153, 26)
+
+def curve(t):
+    # The keys' slopes equal their neighbours' secants, so the curve is straight between keys; clamped outside.
+    if t <= keys[0]["time"]:
+        return keys[0]["value"]
+    for a, b in zip(keys, keys[1:]):
+        if t <= b["time"]:
+            return a["value"] + (b["value"] - a["value"]) * (t - a["time"]) / (b["time"] - a["time"])
+    return keys[-1]["value"]
+
+bad = False
+def check(cond, *what):
+    global bad
+    if not cond:
+        print(*what)
+        bad = True
+
+def frames(name):
+    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+)$",
+                       open(work + "/out" + name).read(), re.M)
+    return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a)) for f, t, s, b, m, o, a in lines]
+
+for name in ("rise", "end"):
+    log = open(work + "/out" + name).read()
+    rows = frames(name)
+    check(rows and rows[0][0] == 1, name, "no frame lines from the first frame")
+    rise = int(re.search(r"^Widget sample: the bar is set to 0.75 and rises at frame (\d+)$", log, re.M).group(1))
+    # Hand values frame by frame.
+    value, x, turned = 0.25, marker_start, 0.0
+    elapsed = None
+    for (f, t, s, b, m, o, a) in rows:
+        turned += 90.0 * s
+        if f == 80:
+            value = 0.5
+        elif f > rise and value < 0.75 and f < 80:
+            elapsed = (elapsed or 0.0) + s
+            value = min(0.75, 0.25 + 0.5 * elapsed / 0.4)
+        if f >= 60:
+            k = min(speed * s, 1.0)
+            x = x + ((sample["targetX"] + marker_start) - x) * k
+        check(abs(b - value) < 1e-4, name, "frame", f, "bar", b, "expected", value)
+        check(abs(m - x) < 1e-2, name, "frame", f, "marker", m, "expected", x)
+        check(abs(o - (start_y + curve(t))) < 1e-4, name, "frame", f, "offering at", o, "expected", start_y + curve(t))
+        d = (a - turned) % 360.0
+        check(min(d, 360 - d) < 0.05, name, "frame", f, "turned", a, "expected", turned % 360)
+    f, t, s, b, m, o, a = rows[-1]
+    print(name, "shot frame", f, "bar", b, "marker", m, "offering", o, "turned", a)
+    w, h, bpp, px = pngframe.read_rows(work + "/" + name + ".png", (W, H))
+    pixel = lambda x, y: tuple(px[y][x * bpp:x * bpp + 3])
+    near = lambda p, c: all(abs(p[i] - c[i]) <= 3 for i in range(3))
+    # The bar's fill ends at its share of the bar.
+    cols = [x for x in range(W) if near(pixel(x, by), fill)]
+    edge = bx0 + b * (bx1 - bx0)
+    check(cols and cols[0] <= bx0 + 1 and abs(cols[-1] + 1 - edge) <= 1.0, name, "fill columns", cols[:1], cols[-1:], "expected", bx0, "to", edge)
+    # The marker's square, centred on the canvas centre + the track + its x.
+    my = int(H / 2 - track[1])
+    reds = [x for x in range(W) if near(pixel(x, my), red)]
+    check(reds and abs((reds[0] + reds[-1] + 1) / 2 - (W / 2 + m)) <= 1.0, name, "marker columns", reds[:1], reds[-1:], "expected centre", W / 2 + m)
+    # The offering: its eight corners, turned by the logged angle about y at the logged height, through the camera.
+    f_px = (H / 2) / math.tan(math.radians(fov / 2))
+    c, sn = math.cos(math.radians(a)), math.sin(math.radians(a))
+    xs, ys = [], []
+    for cx in (-0.5, 0.5):
+        for cy in (-0.5, 0.5):
+            for cz in (-0.5, 0.5):
+                wx, wz = cx * c + cz * sn, -cx * sn + cz * c
+                depth = wz - cam_z
+                xs.append(W / 2 + wx / depth * f_px)
+                ys.append(H / 2 - (o + cy) / depth * f_px)
+    got = [(x, y) for y in range(0, H, 2) for x in range(0, W, 2) if near(pixel(x, y), orange)]
+    check(got, name, "no offering drawn")
+    if got:
+        gx0, gx1 = min(p[0] for p in got), max(p[0] for p in got)
+        gy0, gy1 = min(p[1] for p in got), max(p[1] for p in got)
+        want = (min(xs), max(xs), min(ys), max(ys))
+        check(all(abs(g - e) <= 3 for g, e in zip((gx0, gx1, gy0, gy1), want)), name, "offering box", (gx0, gx1, gy0, gy1), "expected", want)
+    if name == "rise":
+        check(0.25 < b < 0.75, name, "the shot is not inside the rise:", b)
+        # The label above the bar, for tesseract.
+        lab = comp(child(child(canvas, "Bar"), "Label"), "RectTransform")
+        ly0 = int((1 - (bar["m_AnchorMin"][1] + lab["m_AnchorMax"][1] * (bar["m_AnchorMax"][1] - bar["m_AnchorMin"][1]))) * H)
+        ly1 = int((1 - (bar["m_AnchorMin"][1] + lab["m_AnchorMin"][1] * (bar["m_AnchorMax"][1] - bar["m_AnchorMin"][1]))) * H)
+        x0, x1 = int(bx0), int(bx1)
+        with open(work + "/label.ppm", "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (x1 - x0, ly1 - ly0))
+            for y in range(ly0, ly1):
+                out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
+    else:
+        check(b == 0.5 and 295 < m < 300, name, "the shot is not after the drop:", b, m)
+sys.exit(1 if bad else 0)
+PY
+tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "LEVEL 3" "$work/ocr-label.txt" || { echo "OCR did not read 'LEVEL 3':"; cat "$work/ocr-label.txt"; fail=1; }
+exit $fail

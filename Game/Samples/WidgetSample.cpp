@@ -1,0 +1,63 @@
+#include "Game/Samples/WidgetSample.h"
+
+#include <string>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+namespace
+{
+void SampleLog(const std::string& text) { Log("Widget sample: " + text); }
+} // namespace
+
+void WidgetSample::Start()
+{
+    if (bar)
+        bar->SetText("LEVEL 3");
+    SetBar(0.25f);
+}
+
+void WidgetSample::SetBar(float value)
+{
+    if (!bar || !bar->Bar)
+        return;
+    const bool rises = value > bar->Bar->get_Value();
+    bar->SetValue(value);
+    SampleLog("the bar is set to " + ToText(value) + (rises ? " and rises" : " at once") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void WidgetSample::Update()
+{
+    ++m_Frame;
+    if (m_Frame == kRiseFrame)
+        SetBar(0.75f);
+    else if (m_Frame == kDropFrame)
+        SetBar(0.5f);
+    else if (m_Frame == kMoveFrame && target)
+    {
+        target->set_localPosition(OrvanEngine::Vector3(targetX, 0.0f, 0.0f));
+        SampleLog("the target moves to " + ToText(targetX) + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
+}
+
+void WidgetSample::LateUpdate()
+{
+    std::string line = "frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + " time " + ToText(OrvanEngine::Time::get_time()) + " step " +
+                       ToText(OrvanEngine::Time::get_deltaTime());
+    if (bar && bar->Bar)
+        line += " bar " + ToText(bar->Bar->get_Value());
+    if (follower)
+        line += " marker " + ToText(follower->get_transform()->get_localPosition().x);
+    if (offering)
+    {
+        const OrvanEngine::Ref<OrvanEngine::Transform> t = offering->get_transform();
+        line += " offering " + ToText(t->get_position().y) + " turned " + ToText(t->get_eulerAngles().y);
+    }
+    SampleLog(line);
+}
+} // namespace Game

@@ -1,0 +1,35 @@
+#pragma once
+// A sample scene of the shared widgets: a bar that drops to a quarter, rises to
+// three quarters and drops to a half; a marker that follows a target moved once;
+// an offering that spins and bobs in front of the camera. Each frame logs what
+// it shows, after the frame's updates and routines, so a run's pictures can be
+// checked against the logged values.
+#include <cstdint>
+
+#include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
+
+namespace Game
+{
+class WidgetSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80;
+
+    OrvanEngine::Ref<AnimatedBarWidget> bar;
+    OrvanEngine::Ref<SmoothFollower> follower;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> target;
+    OrvanEngine::Ref<SpinBob> offering;
+    // Where the target goes at the move frame (local units).
+    float targetX = 200.0f;
+
+    void Start();
+    void Update();
+    void LateUpdate();
+
+private:
+    void SetBar(float value);
+    int32_t m_Frame = 0;
+};
+} // namespace Game

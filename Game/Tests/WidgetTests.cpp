@@ -1,0 +1,234 @@
+// The small shared widgets: the bar that rises smoothly and drops at once, the
+// follower easing to a target's pose, the spinning bob, the rect cache and the
+// keyed flags.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Game/Generic/KeyedFlags.h"
+#include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+using EngineObject = OrvanEngine::GameObject;
+
+void ExpectNear(Vector3 want, Vector3 got, const std::string& what)
+{
+    EXPECT_NEAR(want.x, got.x, 1e-4f) << what;
+    EXPECT_NEAR(want.y, got.y, 1e-4f) << what;
+    EXPECT_NEAR(want.z, got.z, 1e-4f) << what;
+}
+
+struct Widgets : GameWorld
+{
+    Ref<EngineObject> root;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        // The vector and rotation slerps are the engine's.
+        OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+        root = OrvanEngine::New<EngineObject>("Widgets");
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(root);
+        TestDevice::UnscaledDeltaTime() = 0.0f;
+        GameWorld::TearDown();
+    }
+    Ref<EngineObject> Child(const char* name, const Ref<EngineObject>& parent = nullptr)
+    {
+        Ref<EngineObject> go = OrvanEngine::New<EngineObject>(name);
+        go->get_transform()->SetParent((parent ? parent : root)->get_transform());
+        return go;
+    }
+    Ref<AnimatedBarWidget> MakeBar(float value)
+    {
+        Ref<EngineObject> go = Child("Bar");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->AddComponent<OrvanEngine::UI::Slider>();
+        Ref<AnimatedBarWidget> widget = go->AddComponent<AnimatedBarWidget>();
+        widget->Bar = go->AddComponent<AnimatedSlider>();
+        widget->Label = Child("Label", go)->AddComponent<OrvanEngine::UI::Text>();
+        widget->Bar->SetValue(value);
+        return widget;
+    }
+};
+
+TEST_F(Widgets, TheBarRisesOverFourTenthsOfASecondAndDropsOrStaysAtOnce)
+{
+    struct Case
+    {
+        float from, to;
+        bool animates;
+        float afterCall;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {0.25f, 0.75f, true, 0.25f},
+        // The current value is no rise: set at once.
+        {0.5f, 0.5f, false, 0.5f},
+        {0.75f, 0.25f, false, 0.25f},
+        // A value that is no number leaves the bar as it was.
+        {0.5f, nan, false, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        const Ref<AnimatedBarWidget> widget = MakeBar(c.from);
+        widget->SetValue(c.to);
+        EXPECT_EQ(widget->Bar->get_IsAnimating(), c.animates) << c.from << " to " << c.to;
+        EXPECT_FLOAT_EQ(widget->Bar->get_Value(), c.afterCall) << c.from << " to " << c.to;
+        if (c.animates)
+        {
+            // 0.1 s frames: not there after three, there two frames later.
+            TestDevice::UnscaledDeltaTime() = 0.1f;
+            for (int frame = 0; frame < 3; ++frame)
+                Frame();
+            EXPECT_LT(widget->Bar->get_Value(), c.to) << "still rising after 0.3 s";
+            EXPECT_GT(widget->Bar->get_Value(), c.from);
+            Frame();
+            Frame();
+            EXPECT_FLOAT_EQ(widget->Bar->get_Value(), c.to);
+        }
+        OrvanEngine::Object::DestroyImmediate(widget->get_gameObject());
+    }
+}
+
+TEST_F(Widgets, TheBarWritesItsLabelAndShowsAndHidesItsObject)
+{
+    const Ref<AnimatedBarWidget> widget = MakeBar(0.0f);
+    widget->SetText("Level 4");
+    EXPECT_EQ(widget->Label->get_text()->ToUTF8(), "Level 4");
+    widget->SetVisible(false);
+    EXPECT_FALSE(widget->IsVisible());
+    EXPECT_FALSE(widget->get_gameObject()->get_activeSelf());
+    widget->SetVisible(true);
+    EXPECT_TRUE(widget->IsVisible());
+}
+
+TEST_F(Widgets, TheFollowerEasesTowardsTheTargetsPosePlusItsStartOffsetAndLandsOnItAtAFactorOfOne)
+{
+    struct Case
+    {
+        float speed, deltaTime;
+        Vector3 position;
+        float yaw;
+    };
+    // Start offset (1, 0, 0) from a target at (1, 0, 0) turned 90 degrees: wanted (2, 0, 0) at 90 degrees.
+    // The position's slerp runs from (1, 0, 0) to (2, 0, 0), one direction, so its length goes linearly.
+    const Case cases[] = {
+        {5.0f, 0.1f, Vector3(1.5f, 0, 0), 45.0f},
+        {5.0f, 0.2f, Vector3(2, 0, 0), 90.0f},
+        {10.0f, 0.5f, Vector3(2, 0, 0), 90.0f},
+        // Time stopped: nothing moves.
+        {5.0f, 0.0f, Vector3(1, 0, 0), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f, Vector3(1, 0, 0), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> target = Child("Target");
+        target->get_transform()->set_localPosition(Vector3(1, 0, 0));
+        target->get_transform()->set_localRotation(OrvanEngine::Quaternion::Euler(Vector3(0, 90, 0)));
+        Ref<EngineObject> go = Child("Follower");
+        go->SetActive(false);
+        go->get_transform()->set_localPosition(Vector3(1, 0, 0));
+        Ref<SmoothFollower> follower = go->AddComponent<SmoothFollower>();
+        follower->Speed = c.speed;
+        follower->Target = target->get_transform();
+        go->SetActive(true);
+        ExpectNear(Vector3(1, 0, 0), follower->get_Offset(), "offset");
+        follower->Step(c.deltaTime);
+        const std::string what = "speed " + std::to_string(c.speed) + " for " + std::to_string(c.deltaTime) + " s";
+        ExpectNear(c.position, go->get_transform()->get_localPosition(), what);
+        EXPECT_NEAR(OrvanEngine::Quaternion::Angle(go->get_transform()->get_localRotation(), OrvanEngine::Quaternion::Euler(Vector3(0, c.yaw, 0))), 0.0f,
+                    0.05f)
+            << what;
+        OrvanEngine::Object::DestroyImmediate(go);
+        OrvanEngine::Object::DestroyImmediate(target);
+    }
+}
+
+TEST_F(Widgets, TheSpinBobLeavesItsParentWhereItStoodTurnsAboutItsUpAxisAndBobsByItsCurve)
+{
+    Ref<EngineObject> parent = Child("Pedestal");
+    parent->get_transform()->set_localPosition(Vector3(2, 1, 0));
+    Ref<EngineObject> go = Child("Offering", parent);
+    go->get_transform()->set_localPosition(Vector3(0, 0.5f, 0));
+    go->SetActive(false);
+    Ref<SpinBob> bob = go->AddComponent<SpinBob>();
+    bob->SpinSpeed = 90.0f;
+    bob->BobCurve = OrvanEngine::New<OrvanEngine::AnimationCurve>();
+    bob->BobCurve->AddKey(OrvanEngine::Keyframe(0.0f, 0.0f, 0.25f, 0.25f));
+    bob->BobCurve->AddKey(OrvanEngine::Keyframe(2.0f, 0.5f, 0.25f, 0.25f));
+    go->SetActive(true);
+    EXPECT_FALSE(go->get_transform()->get_parent()) << "detached at awake";
+    ExpectNear(Vector3(2, 1.5f, 0), bob->get_StartPosition(), "start");
+    ExpectNear(Vector3(2, 1.5f, 0), go->get_transform()->get_position(), "kept where it stood");
+    // Moving the old parent no longer carries it.
+    parent->get_transform()->set_localPosition(Vector3(-5, 0, 0));
+    // A straight curve (slope 0.25): 0.25 over the start at 1 s, 0.5 at 2 s; 90 degrees a second.
+    bob->Step(0.5f, 1.0f);
+    ExpectNear(Vector3(2, 1.75f, 0), go->get_transform()->get_position(), "at 1 s");
+    EXPECT_NEAR(go->get_transform()->get_eulerAngles().y, 45.0f, 0.05f);
+    bob->Step(0.5f, 2.0f);
+    ExpectNear(Vector3(2, 2.0f, 0), go->get_transform()->get_position(), "at 2 s");
+    EXPECT_NEAR(go->get_transform()->get_eulerAngles().y, 90.0f, 0.05f);
+    EXPECT_NEAR(go->get_transform()->get_eulerAngles().x, 0.0f, 0.05f) << "only about y";
+    // A spin that is no number turns nothing.
+    bob->SpinSpeed = std::numeric_limits<float>::quiet_NaN();
+    bob->Step(0.5f, 2.0f);
+    EXPECT_NEAR(go->get_transform()->get_eulerAngles().y, 90.0f, 0.05f);
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+
+TEST_F(Widgets, TheRectCacheTakesItsOwnRectAndItsOwnGraphicOnlyWhenTheDataNamesNone)
+{
+    Ref<EngineObject> go = Child("Cell");
+    go->SetActive(false);
+    const Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+    const Ref<OrvanEngine::UI::Image> own = go->AddComponent<OrvanEngine::UI::Image>();
+    Ref<RectTransformCache> cache = go->AddComponent<RectTransformCache>();
+    go->SetActive(true);
+    EXPECT_EQ(cache->get_Rect(), rect);
+    EXPECT_EQ(cache->Component, own);
+
+    Ref<EngineObject> other = Child("Other");
+    other->SetActive(false);
+    other->AddComponent<OrvanEngine::RectTransform>();
+    other->AddComponent<OrvanEngine::UI::Image>();
+    Ref<RectTransformCache> named = other->AddComponent<RectTransformCache>();
+    named->Component = own;
+    other->SetActive(true);
+    EXPECT_EQ(named->Component, own) << "a graphic the data names is kept";
+}
+
+TEST(IdentityKeyedFlagsTest, SettingAKeyReplacesItsValueAndAKeyNeverSetHasNone)
+{
+    IdentityKeyedFlags<std::string, bool> flags;
+    EXPECT_FALSE(flags.Get("a").has_value());
+    flags.Set("a", true);
+    flags.Set("b", false);
+    flags.Set("a", false);
+    EXPECT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags.Get("a"), std::optional<bool>(false));
+    EXPECT_EQ(flags.Get("b"), std::optional<bool>(false));
+    EXPECT_TRUE(flags.Contains("b"));
+}
+} // namespace
+} // namespace Game::test
