@@ -71,8 +71,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
-    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table; the card offers.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 54);
+    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table and buff effects; the card offers.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 55);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -116,7 +116,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "Hastened", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);

@@ -25,6 +25,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
@@ -1347,6 +1348,66 @@ bool CheckEffectPools(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// The effects buffs show: each row matches buffs by its keys and names a kind with a prefab;
+// the game would skip a row refused here and the buff would show nothing.
+bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("effects") || !doc["effects"].IsArray())
+    {
+        reason = "effects: a list of {keys..., kind} rows is expected";
+        return false;
+    }
+    int index = 0;
+    for (const rapidjson::Value& value : doc["effects"].GetArray())
+    {
+        const std::string at = "effects[" + std::to_string(index++) + "]";
+        if (!value.IsObject())
+        {
+            reason = at + ": a row object is expected";
+            return false;
+        }
+        Game::BuffEffectRow row;
+        for (const char* field : {"stat", "secondStat", "tag", "kind"})
+            if (value.HasMember(field) && !value[field].IsString())
+            {
+                reason = at + "." + field + ": a text is expected";
+                return false;
+            }
+        for (const char* field : {"modifier", "group"})
+            if (value.HasMember(field) && !value[field].IsInt())
+            {
+                reason = at + "." + field + ": a whole number is expected";
+                return false;
+            }
+        if (value.HasMember("sized") && !value["sized"].IsBool())
+        {
+            reason = at + ".sized: true or false is expected";
+            return false;
+        }
+        auto text = [&](const char* field) { return value.HasMember(field) ? std::string(value[field].GetString()) : std::string(); };
+        row.stat = text("stat");
+        row.secondStat = text("secondStat");
+        row.tag = text("tag");
+        row.kind = text("kind");
+        row.modifier = value.HasMember("modifier") ? value["modifier"].GetInt() : 0;
+        row.group = value.HasMember("group") ? value["group"].GetInt() : 0;
+        const std::string why = Game::BuffVisuals::Refusal(row);
+        if (!why.empty())
+        {
+            reason = at + "." + why;
+            return false;
+        }
+        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + row.kind + ".prefab.json"))
+        {
+            reason = at + ".kind: " + row.kind + " has no prefab at Effects/Kinds/" + row.kind + ".prefab.json";
+            return false;
+        }
+    }
+    return true;
+}
+
 // A HUD counter shows one of the player's currencies (kinds 1 to 6) and needs its text and the
 // target its icons land on; a second counter of a kind in one prefab would never be found.
 bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& path, std::vector<int>& kinds, std::string& reason)
@@ -2086,6 +2147,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return false;
     if (relative == "Effects/EffectPools.json")
         return CheckEffectPools(bytes, resourcesRoot, reason);
+    if (relative == "Effects/BuffEffects.json")
+        return CheckBuffEffects(bytes, resourcesRoot, reason);
     if (EndsWith(relative, ".prefab.json"))
         return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")

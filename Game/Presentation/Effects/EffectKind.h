@@ -13,7 +13,7 @@ namespace Game
     X(None, 0) X(Strike, 2) X(HeroDefeat, 7) X(CompanionStrike, 8) X(EliteBonusA, 25) X(TimedAura, 27)            \
     X(GolemArrival, 37) X(BoltTrail, 38) X(BoltImpact, 39) X(ScreenBurst, 59) X(RestoreBurst, 60)                   \
     X(StatusBoost, 70) X(StatusBuff, 71) X(Arrival, 77) X(EliteBonusB, 88) X(EliteReady, 110) X(RunBurst, 111)      \
-    X(HeroStrikeA, 135) X(HeroStrikeB, 136) X(HeroStrikeC, 137) X(HeroStrikeD, 138) X(AllyStrike, 140)
+    X(HeroStrikeA, 135) X(HeroStrikeB, 136) X(HeroStrikeC, 137) X(HeroStrikeD, 138) X(AllyStrike, 140) X(Hastened, 180)
 GAME_ENUM(EffectKind, "Game.EffectKind", false, GAME_EFFECT_KIND)
 
 namespace EffectKinds

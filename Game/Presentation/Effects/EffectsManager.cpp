@@ -14,11 +14,13 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
 #include "Game/CoreServices/Layers.h"
@@ -153,6 +155,7 @@ void EffectsManager::Awake()
     auto shared = std::make_shared<OrderedDict<int32_t, int32_t>>();
     auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
     ReadPoolTable(*shared, *local);
+    m_BuffVisuals.Load();
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
     if (!root)
         root = get_transform();
@@ -176,6 +179,10 @@ void EffectsManager::OnEnable()
     events->add_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
     events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
     events->add_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->add_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
+    events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
+    events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
+    events->add_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
 }
 
 void EffectsManager::OnDisable()
@@ -194,6 +201,10 @@ void EffectsManager::OnDisable()
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
     events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
     events->remove_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->remove_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
+    events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
+    events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
+    events->remove_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
 }
 
 void EffectsManager::LateUpdate()
@@ -281,6 +292,16 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::FindOn(const Character* charact
     return nullptr;
 }
 
+OrvanEngine::Ref<ParticleEffect> EffectsManager::FindLiveOn(const Character* character, int32_t kind) const
+{
+    if (kind == 0 || !m_Tracker)
+        return nullptr;
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+        if (effect && effect->get_Kind() == kind && !effect->IsFading() && Follows(*effect, character))
+            return effect;
+    return nullptr;
+}
+
 bool EffectsManager::HasOn(const Character* character, int32_t kind) const
 {
     const OrvanEngine::Ref<ParticleEffect> effect = FindOn(character, kind);
@@ -310,10 +331,16 @@ void EffectsManager::LoadFloorEffects()
     // return, or an exit that skipped the unload): a second pool would be an error.
     if (m_Tracker && !m_Tracker->get_IsStarted())
         m_Tracker->Start();
+    IGameModel* game = ServiceRegistry::get_Game();
+    if (game && game->get_CurrentFloor() && game->get_Player() && IFloorStateFacts::Current())
+        if (Character* active = FloorState::GetActiveCharacter())
+            RefreshIndicators(active);
+    RefreshAmbientEffect();
 }
 
 void EffectsManager::UnloadFloorEffects()
 {
+    StopAmbientEffect();
     if (m_Tracker)
         m_Tracker->StopAll();
 }
@@ -493,6 +520,199 @@ void EffectsManager::PlayProjectileImpact(Projectile* projectile, AnyObject)
     const float scale = settings.extraB > 0 ? static_cast<float>(settings.extraB) : 1.0f;
     const OrvanEngine::Vector3 p = projectile->get_transform()->get_position();
     PlayAt(kind, 0, nullptr, p.x, p.y, p.z, -1, scale);
+}
+
+float EffectsManager::CharacterEffectScale(const Character& character)
+{
+    if (!FloatingHealthBar::IsElite(character))
+        return 1.0f;
+    const float scale = character.get_PrototypeNumber() == 5 ? 1.5f : 1.75f;
+    return character.EnemyVariant1 ? scale * 1.05f : scale;
+}
+
+float EffectsManager::IndicatorScale(int32_t kind, const Character& character)
+{
+    if (!FloatingHealthBar::IsElite(character))
+        return 1.0f;
+    if (kind == static_cast<int32_t>(EffectKind::StatusBoost) || kind == static_cast<int32_t>(EffectKind::StatusBuff))
+        return 1.75f;
+    if (kind == static_cast<int32_t>(EffectKind::EliteBonusA) || kind == static_cast<int32_t>(EffectKind::EliteBonusB))
+        return 1.333f;
+    return 1.0f;
+}
+
+void EffectsManager::SetIndicator(Character* character, int32_t kind, bool show)
+{
+    if (!character)
+        return;
+    const OrvanEngine::Ref<ParticleEffect> found = FindLiveOn(character, kind);
+    if (!show)
+    {
+        StopEffect(found);
+        return;
+    }
+    if (found)
+        return;
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character))
+        PlayOn(mover, kind, nullptr, 0, -1, IndicatorScale(kind, *character), 1);
+}
+
+void EffectsManager::RefreshIndicators(Character* character)
+{
+    if (!character || !character->Prototype || (!character->IsHero && !FloatingHealthBar::IsElite(*character)))
+        return;
+    SetIndicator(character, static_cast<int32_t>(EffectKind::StatusBoost), character->GetTotalBonus(38) > 0 || character->GetTotalBonus(147) > 0);
+    bool buffed = false;
+    if (const BuffService* buffs = dynamic_cast<const BuffService*>(ServiceRegistry::get_BuffService()))
+        for (const int32_t k : {37, 39, 138, 40, 41, 132, 149})
+            if ((buffed = buffs->HasEffect(character, k)))
+                break;
+    SetIndicator(character, static_cast<int32_t>(EffectKind::StatusBuff), buffed);
+}
+
+namespace
+{
+std::string SecondsText(double seconds)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.3f", seconds);
+    return text;
+}
+
+// The buff's end stops its effect; the effect's own time only backs that up, a little
+// longer so the two never race (the tracker counts the frame the effect began in).
+constexpr float kBuffEffectSlack = 0.25f;
+float BuffEffectTime(float seconds) { return seconds > 0 ? seconds + kBuffEffectSlack : -1.0f; }
+
+std::string BuffMoment()
+{
+    return "at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + SecondsText(OrvanEngine::Time::get_time());
+}
+} // namespace
+
+void EffectsManager::ShowBuffEffect(Character* character, Buff* buff)
+{
+    if (!character || !buff)
+        return;
+    const BuffVisuals::Match match = m_BuffVisuals.Find(*buff);
+    if (match.kind != 0)
+    {
+        StopEffect(FindLiveOn(character, match.kind));
+        const SceneViewManager* views = SceneViewManager::Current();
+        const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
+        if (view && view->get_ModelRoot())
+        {
+            const bool elite = FloatingHealthBar::IsElite(*character);
+            const float scale = elite ? 2.25f : 1.0f;
+            const float factor = elite && match.sized ? CharacterEffectScale(*character) : 1.0f;
+            // The buff's own time: a resumed boost has less left than its whole length.
+            const float seconds = buff->GetRemaining();
+            if (PlayOn(view->get_ModelRoot(), match.kind, nullptr, 0, BuffEffectTime(seconds), scale, factor))
+                Log(std::string(kLogPrefix) + EffectKinds::NameOf(match.kind) + " on " + character->Name + " for its buff of " + SecondsText(seconds) + " s, " +
+                    BuffMoment());
+        }
+    }
+    RefreshIndicators(character);
+    if (buff->Caster && buff->Caster != character)
+        RefreshIndicators(buff->Caster);
+}
+
+void EffectsManager::StopBuffEffect(Character* character, Buff* buff)
+{
+    if (!character || !buff)
+        return;
+    const int32_t kind = m_BuffVisuals.GetEffectKind(*buff);
+    const OrvanEngine::Ref<ParticleEffect> effect = FindLiveOn(character, kind);
+    if (!effect)
+        return;
+    // Stacks of one status share its effect: it stays while another of them lasts.
+    float longest = 0;
+    if (const BuffService* buffs = dynamic_cast<const BuffService*>(ServiceRegistry::get_BuffService()))
+        if (const std::vector<BuffRef>* list = buffs->GetBuffList(character))
+            for (const BuffRef& other : *list)
+                if (other && other.get() != buff && !other->Removed && m_BuffVisuals.GetEffectKind(*other) == kind)
+                    longest = std::max(longest, other->GetRemaining());
+    if (longest > 0)
+    {
+        effect->set_RemainingTime(BuffEffectTime(longest));
+        return;
+    }
+    StopEffect(effect);
+    Log(std::string(kLogPrefix) + EffectKinds::NameOf(kind) + " on " + character->Name + " stopped as its buff ends with " + SecondsText(buff->GetRemaining()) +
+        " s left, " + BuffMoment());
+}
+
+void EffectsManager::RefreshBuffIndicators(Character* character, Buff* buff)
+{
+    RefreshIndicators(character);
+    if (buff && buff->Caster && buff->Caster != character)
+        RefreshIndicators(buff->Caster);
+}
+
+void EffectsManager::ExtendBuffEffect(Character* character, Buff* buff)
+{
+    if (!character || !buff)
+        return;
+    const BuffVisuals::Match match = m_BuffVisuals.Find(*buff);
+    if (match.kind == 0)
+        return;
+    const float seconds = buff->GetRemaining();
+    if (const OrvanEngine::Ref<ParticleEffect> effect = FindLiveOn(character, match.kind))
+    {
+        effect->set_RemainingTime(BuffEffectTime(seconds));
+        return;
+    }
+    const SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
+    if (view && view->get_ModelRoot() &&
+        PlayOn(view->get_ModelRoot(), match.kind, nullptr, 0, BuffEffectTime(seconds), FloatingHealthBar::IsElite(*character) ? 2.25f : 1.0f, 1))
+        Log(std::string(kLogPrefix) + EffectKinds::NameOf(match.kind) + " on " + character->Name + " for its renewed buff of " + SecondsText(seconds) + " s, " +
+            BuffMoment());
+}
+
+void EffectsManager::SetAmbientEffect(int32_t kind)
+{
+    m_AmbientKind = kind;
+    RefreshAmbientEffect();
+}
+
+OrvanEngine::Ref<OrvanEngine::Transform> EffectsManager::AmbientAnchor() const
+{
+    const SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<SceneCamera> camera = views ? views->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+    return camera ? camera->effectAnchor : OrvanEngine::Ref<OrvanEngine::Transform>();
+}
+
+OrvanEngine::Ref<ParticleEffect> EffectsManager::get_Ambient() const
+{
+    // Looked up, not kept: once retired the instance is the pool's to hand out again.
+    const OrvanEngine::Ref<OrvanEngine::Transform> anchor = AmbientAnchor();
+    if (m_AmbientPlaying == 0 || !anchor || !m_Tracker)
+        return nullptr;
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+        if (effect && effect->get_Kind() == m_AmbientPlaying && effect->get_Target() == anchor && !effect->IsFading())
+            return effect;
+    return nullptr;
+}
+
+void EffectsManager::RefreshAmbientEffect()
+{
+    StopAmbientEffect();
+    const OrvanEngine::Ref<OrvanEngine::Transform> anchor = AmbientAnchor();
+    if (m_AmbientKind == 0 || !anchor)
+        return;
+    if (PlayOn(anchor, m_AmbientKind, nullptr, 0, -1, 1, 1))
+    {
+        m_AmbientPlaying = m_AmbientKind;
+        Log(std::string(kLogPrefix) + "ambient " + EffectKinds::NameOf(m_AmbientKind) + " on the scene camera, " + BuffMoment());
+    }
+}
+
+void EffectsManager::StopAmbientEffect()
+{
+    // The tracker gives it back once its fade is over.
+    StopEffect(get_Ambient());
+    m_AmbientPlaying = 0;
 }
 
 void EffectsManager::LogEffects() const

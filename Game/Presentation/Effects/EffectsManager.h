@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
+#include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
 {
+class Buff;
 class Character;
 class FloorState;
 class Projectile;
@@ -51,6 +53,8 @@ public:
     OrvanEngine::Ref<ParticleEffect> PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z, float duration,
                                                float scale);
     OrvanEngine::Ref<ParticleEffect> FindOn(const Character* character, int32_t kind) const;
+    // The first of the kind following the character that is not fading out.
+    OrvanEngine::Ref<ParticleEffect> FindLiveOn(const Character* character, int32_t kind) const;
     bool HasOn(const Character* character, int32_t kind) const;
     void StopOn(const Character* character, int32_t kind);
     void StopEffect(const OrvanEngine::Ref<ParticleEffect>& effect);
@@ -70,6 +74,29 @@ public:
     void PlayCharacterBurst(Character* character);
     void PlayProjectileTrail(Projectile* projectile);
     void PlayProjectileImpact(Projectile* projectile, AnyObject collider);
+    // A buff's effect on its character's model while the buff lasts (the buff effects
+    // table says which), and the status indicators of the character and the buff's caster.
+    void ShowBuffEffect(Character* character, Buff* buff);
+    void StopBuffEffect(Character* character, Buff* buff);
+    void RefreshBuffIndicators(Character* character, Buff* buff);
+    void ExtendBuffEffect(Character* character, Buff* buff);
+
+    // Indicators are not timed: each refresh shows or stops each kind the character's
+    // bonuses and buffs call for (heroes and elites only). Showing a shown one does nothing.
+    void RefreshIndicators(Character* character);
+    void SetIndicator(Character* character, int32_t kind, bool show);
+    static float IndicatorScale(int32_t kind, const Character& character);
+    // 1, or for an elite 1.5 (prototype 5) or 1.75, times 1.05 for the first elite kind.
+    static float CharacterEffectScale(const Character& character);
+
+    // A long-lived effect on the scene camera's anchor; the kind outlives floors, the
+    // instance is played at a floor's load and stopped at its unload.
+    void SetAmbientEffect(int32_t kind);
+    void ClearAmbientEffect() { SetAmbientEffect(0); }
+    int32_t get_AmbientKind() const { return m_AmbientKind; }
+    // The playing instance on the camera's anchor; none between floors.
+    OrvanEngine::Ref<ParticleEffect> get_Ambient() const;
+    BuffVisuals& get_BuffVisuals() { return m_BuffVisuals; }
 
     // The kinds a projectile type launches with and ends with (0: none).
     static int32_t ProjectileLaunchKind(int32_t type);
@@ -86,6 +113,14 @@ public:
 private:
     bool Follows(const ParticleEffect& effect, const Character* character) const;
     int32_t NextPick();
+    void RefreshAmbientEffect();
+    void StopAmbientEffect();
+    OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
+
+    BuffVisuals m_BuffVisuals;
+    int32_t m_AmbientKind = 0;
+    // The kind of the instance played on the anchor (0: none playing).
+    int32_t m_AmbientPlaying = 0;
 
     std::unique_ptr<EffectTracker> m_Tracker;
     uint32_t m_Draw = 0x9e3779b9u;

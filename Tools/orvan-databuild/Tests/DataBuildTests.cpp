@@ -850,6 +850,41 @@ TEST(DataBuild, EffectPrefabsAndTheirPoolTableAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// A buff effect row matches buffs by at least one key and names a kind with a prefab; a
+// row the game would skip is refused naming its field.
+TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
+{
+    const std::string root = ::testing::TempDir() + "/buff-effects";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    std::ofstream(root + "/Effects/Kinds/Hastened.prefab.json") << "{}";
+    struct Table
+    {
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {R"({"effects": [{"tag": "kill streak", "kind": "Hastened"}, {"modifier": 173, "stat": "MoveSpeed", "kind": "Hastened", "sized": true}]})", ""},
+        {R"({"effects": [{"tag": "kill streak", "kind": "Sparkle"}]})", "effects[0].kind: Sparkle is no effect kind"},
+        {R"({"effects": [{"tag": "kill streak"}]})", "effects[0].kind: an effect kind is expected"},
+        {R"({"effects": [{"tag": "a", "kind": "Hastened"}, {"tag": "b", "kind": "Strike"}]})", "effects[1].kind: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
+        {R"({"effects": [{"stat": "Luck", "kind": "Hastened"}]})", "effects[0].stat: Luck is no stat"},
+        {R"({"effects": [{"stat": "MoveSpeed", "secondStat": "Haste", "kind": "Hastened"}]})", "effects[0].secondStat: Haste is no stat"},
+        {R"({"effects": [{"kind": "Hastened", "sized": true}]})", "effects[0].kind: the row for Hastened matches every buff (give a modifier, stat, secondStat, group or tag)"},
+        {R"({"effects": [{"modifier": -2, "kind": "Hastened"}]})", "effects[0].modifier: a modifier id of 0 or more is expected"},
+        {R"({"effects": [{"modifier": "173", "kind": "Hastened"}]})", "effects[0].modifier: a whole number is expected"},
+        {R"({"effects": [{"tag": 4, "kind": "Hastened"}]})", "effects[0].tag: a text is expected"},
+        {R"({"effects": [{"tag": "a", "kind": "Hastened", "sized": 1}]})", "effects[0].sized: true or false is expected"},
+        {R"({"rows": []})", "effects: a list of {keys..., kind} rows is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/BuffEffects.json", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The preview camera's framings: three finite offset numbers, a whole-number key given once.
 TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrARepeatedKey)
 {

@@ -1,0 +1,234 @@
+// A buff's effect on its character's model: the buff effects table, and the effects
+// manager answering the buff service's events, in the headless world (views made
+// without a model, an effect prefab made in code).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Presentation/Effects/BuffVisuals.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
+#include "Game/Presentation/Effects/ParticleEffect.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Tests/ParticleFacingBindings.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::ParticleSystem;
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+
+constexpr int32_t kHastened = static_cast<int32_t>(EffectKind::Hastened);
+
+std::shared_ptr<Buff> MakeBuff(const char* tag, int32_t stat, float seconds)
+{
+    auto b = std::make_shared<Buff>();
+    b->Tag = tag;
+    b->Stat = stat;
+    b->Duration = seconds;
+    return b;
+}
+
+BuffEffectRow Row(const char* kind, const char* tag, int32_t modifier = 0, const char* stat = "", const char* secondStat = "", bool sized = false)
+{
+    BuffEffectRow r;
+    r.kind = kind;
+    r.tag = tag;
+    r.modifier = modifier;
+    r.stat = stat;
+    r.secondStat = secondStat;
+    r.sized = sized;
+    return r;
+}
+
+struct BuffVisualsWorld : GameWorld
+{
+};
+
+TEST_F(BuffVisualsWorld, TheFirstRowWhoseEveryGivenKeyMatchesNamesTheKindAndARefusedRowIsSkipped)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    BuffVisuals visuals;
+    visuals.SetRows({Row("Hastened", "kill streak"), Row("Strike", "", 173, "MoveSpeed", "", true),
+                     Row("Arrival", ""),              // would match every buff
+                     Row("Arrival", "", 0, "Luck"),   // no such stat
+                     Row("Arrival", "", 0, "AttackRate", "MoveSpeed")});
+    EXPECT_EQ(visuals.get_RowCount(), 3);
+    EXPECT_EQ(MessagesWith(log, "buff effect row 2 skipped: kind: the row for Arrival matches every buff").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "buff effect row 3 skipped: stat: Luck is no stat").size(), 1u);
+    struct Case
+    {
+        const char* tag;
+        int32_t modifier, stat, secondStat, kind;
+        bool sized;
+    };
+    for (const Case& c : std::vector<Case>{{"kill streak", 0, 9, 0, kHastened, false},
+                                           {"kill streak", 173, 9, 0, kHastened, false},  // the first row wins
+                                           {"", 173, 9, 0, 2, true},
+                                           {"", 173, 4, 0, 0, false},                     // every key must match
+                                           {"", 0, 2, 9, 77, false},
+                                           {"", 0, 2, 0, 0, false},
+                                           {"console", 0, 9, 0, 0, false}})
+    {
+        Buff b;
+        b.Tag = c.tag;
+        b.EffectId = c.modifier;
+        b.Stat = c.stat;
+        b.SecondStat = c.secondStat;
+        const BuffVisuals::Match m = visuals.Find(b);
+        EXPECT_EQ(m.kind, c.kind) << c.tag << " " << c.modifier << " " << c.stat << "/" << c.secondStat;
+        EXPECT_EQ(m.sized, c.sized) << c.tag << " " << c.modifier;
+    }
+}
+
+struct BuffEffectWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::vector<std::shared_ptr<Character>> characters;
+    Ref<GameObject> hubObject;
+    Ref<GameEventHub> hub;
+    Ref<SceneViewManager> views;
+    Ref<EffectsManager> effects;
+    Ref<BuffService> buffs;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureParticleFacingBindings();
+        AppSettings::TierOverride = 3;
+        hubObject = OrvanEngine::New<GameObject>("hub");
+        hub = hubObject->AddComponent<GameEventHub>();
+        ServiceRegistry::set_Events(hub);
+        ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Player>();
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+        buffs = hubObject->AddComponent<BuffService>();
+        ServiceRegistry::set_BuffService(nullptr);
+        ServiceRegistry::SetComponent(GameService::BuffService, Ref<OrvanEngine::MonoBehaviour>(buffs.Get()));
+        OrvanEngine::scripttest::ScriptLogCapture quiet;
+        views = SceneViewManager::Create(nullptr);
+        Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, views);
+        effects = EffectsManager::Create(nullptr);
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, effects);
+        // A looping prefab, as a status's effect is.
+        const Ref<GameObject> prefab = OrvanEngine::New<GameObject>("Hastened");
+        const Ref<ParticleSystem> system = prefab->AddComponent<ParticleSystem>();
+        system->set_loop(true);
+        prefab->SetActive(false);
+        made.push_back(prefab);
+        effects->get_Tracker()->get_Factory().SetPrefab(kHastened, prefab);
+        effects->get_BuffVisuals().SetRows({Row("Hastened", BuffService::kKillStreakTag)});
+        effects->LoadFloorEffects();
+    }
+    void TearDown() override
+    {
+        if (effects)
+            OrvanEngine::Object::DestroyImmediate(effects->get_gameObject());
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, nullptr);
+        Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, nullptr);
+        ServiceRegistry::SetComponent(GameService::BuffService, nullptr);
+        for (const Ref<GameObject>& go : made)
+            if (go)
+                OrvanEngine::Object::DestroyImmediate(go);
+        ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::set_Events(Ref<GameEventHub>());
+        hub = nullptr;
+        buffs = nullptr;
+        if (hubObject)
+            OrvanEngine::Object::DestroyImmediate(hubObject);
+        characters.clear();
+        AppSettings::TierOverride = 0;
+        GameWorld::TearDown();
+    }
+    Character& Make(const char* name, bool hero)
+    {
+        auto c = std::make_shared<Character>();
+        c->Name = name;
+        c->IsHero = hero;
+        const Ref<GameObject> body = OrvanEngine::New<GameObject>(name);
+        made.push_back(body);
+        c->Mover = body->AddComponent<CharacterMover>();
+        c->Mover->set_Character(c.get());
+        characters.push_back(c);
+        return *c;
+    }
+    // The playing (not fading) effects of the kind on the character's model.
+    std::vector<Ref<ParticleEffect>> Playing(const Character& c) const
+    {
+        std::vector<Ref<ParticleEffect>> out;
+        const Ref<CharacterView> view = views->GetCharacterView(&c);
+        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+            if (e && e->get_Kind() == kHastened && view && e->get_Target() == view->get_ModelRoot() && !e->IsFading())
+                out.push_back(e);
+        return out;
+    }
+    std::vector<Ref<GameObject>> made;
+};
+
+TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLastsAndGoesWithTheLast)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    Character& hero = Make("Hero 0", true);
+    Character& rat = Make("Unit 1", false);
+    views->ShowCharacter(&hero);
+    const std::shared_ptr<Buff> first = MakeBuff(BuffService::kKillStreakTag, 9, 3.5f);
+    buffs->AddBuff(&hero, first);
+    std::vector<Ref<ParticleEffect>> on = Playing(hero);
+    ASSERT_EQ(on.size(), 1u);
+    // The buff's own time, a little more: the buff's end is what stops it.
+    EXPECT_FLOAT_EQ(on[0]->get_RemainingTime(), 3.75f);
+    EXPECT_EQ(MessagesWith(log, "Effects: Hastened on Hero 0 for its buff of 3.500 s").size(), 1u);
+
+    // A second stack: the effect starts over with the newer stack's time.
+    first->Remaining = 2.0f;
+    const std::shared_ptr<Buff> second = MakeBuff(BuffService::kKillStreakTag, 9, 3.5f);
+    buffs->AddBuff(&hero, second);
+    on = Playing(hero);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_FLOAT_EQ(on[0]->get_RemainingTime(), 3.75f);
+    // The first stack ends: the effect stays for the second's time left.
+    second->Remaining = 1.25f;
+    buffs->RemoveBuff(first);
+    ASSERT_EQ(Playing(hero).size(), 1u);
+    EXPECT_FLOAT_EQ(Playing(hero)[0]->get_RemainingTime(), 1.5f);
+    EXPECT_TRUE(MessagesWith(log, "stopped as its buff ends").empty());
+    // Renewed, it takes the renewed time.
+    buffs->SetRemaining(second, 3.0f);
+    EXPECT_FLOAT_EQ(Playing(hero)[0]->get_RemainingTime(), 3.25f);
+    // The last stack ends: so does the effect.
+    second->Remaining = 0;
+    buffs->RemoveBuff(second);
+    EXPECT_TRUE(Playing(hero).empty());
+    EXPECT_EQ(MessagesWith(log, "Effects: Hastened on Hero 0 stopped as its buff ends with 0.000 s left").size(), 1u);
+
+    // A buff without a row shows nothing; a character without a view shows nothing either.
+    buffs->AddBuff(&hero, MakeBuff("console", 9, 2.0f));
+    buffs->AddBuff(&rat, MakeBuff(BuffService::kKillStreakTag, 9, 2.0f));
+    EXPECT_TRUE(Playing(hero).empty());
+    EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetTracked().size()));
+    for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+        EXPECT_TRUE(e->IsFading()) << "only the stopped ones are left";
+}
+} // namespace
+} // namespace Game::test
