@@ -2,7 +2,9 @@
 # Content 16 through the real program, on a placed save: a knight holding the whirl
 # and the cleave, the cleave in use. In window 1 ("heroes slots") a tap on the
 # whirl's cell (the first, column 0) offers it in window 10: the title reads
-# "WHIRL" (tesseract) and the popup's pointer stands under the tapped cell (its
+# "WHIRL" (tesseract), its body the whirl's description with the knight's values (an
+# amulet's skill power times the tuning's spin factor, in the tuning's number of hits;
+# tesseract) and the popup's pointer stands under the tapped cell (its
 # colour at the cell's centre column, the bare panel's at the pointer's authored
 # place, both worked out from the prefabs' anchors). A tap on the window's button equips
 # the whirl in the cleave's place (event 33), window 1 is on top again and the
@@ -25,7 +27,7 @@ find_save_folder
 place_save() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":1,"level":1},{"slot":2,"level":1}],"abilityIds":[1],
-"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":{"itemId":"amulet_moon","count":1,"itemLevel":1,"equipped":true}}]}]}' | put_save
 }
 place_save
 
@@ -47,16 +49,18 @@ panel = child(load("Window10"), "Panel")
 area = anchors(panel)
 button = centre(inside(area, anchors(child(panel, "Button"))))
 (tmin, tmax) = inside(area, anchors(child(panel, "Header")))
+(dmin, dmax) = inside(area, anchors(child(panel, "Body")))
 pointer = inside(inside(area, anchors(child(panel, "Content"))), anchors(child(load("Content16"), "Pointer")))
 px, py = centre(pointer)
 with open(work + "/points", "w") as out:
     # Window points are half the pixels; y runs down.
     out.write("%.2f %.2f %.2f %.2f\n" % (cell[0] * W / 2, (1 - cell[1]) * H / 2, button[0] * W / 2, (1 - button[1]) * H / 2))
     out.write("%d %d %d %d\n" % (tmin[0] * W, (1 - tmax[1]) * H, tmax[0] * W, (1 - tmin[1]) * H))
+    out.write("%d %d %d %d\n" % (dmin[0] * W, (1 - dmax[1]) * H, dmax[0] * W, (1 - dmin[1]) * H))
     # A bare stretch of the panel on the pointer's row, near its left edge.
     out.write("%d %d %d %d\n" % (cell[0] * W, px * W, (1 - py) * H, (area[0][0] + 0.03 * (area[1][0] - area[0][0])) * W))
 PY
-{ read cx cy bx by; read tx0 ty0 tx1 ty1; read pcx pax ppy pbx; } < "$work/points"
+{ read cx cy bx by; read tx0 ty0 tx1 ty1; read dx0 dy0 dx1 dy1; read pcx pax ppy pbx; } < "$work/points"
 cat > "$work/offer.json" <<JSON
 { "events": [
   { "after": "Ability slots: CLEAVE, -, -", "frame": 20, "do": "touchBegan", "id": 1, "x": $cx, "y": $cy },
@@ -67,7 +71,7 @@ run 2 -frames 900 -draw-last 10 -scenario "$work/offer.json" -console "later 60 
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*' "$work/out2" | tr '\n' '|')
 want="Ability slots: CLEAVE, -, -|Ability slots: WHIRL offered|Ability equip: offers WHIRL|"
 [ "$got" = "$want" ] || { echo "the offer run: $got"; echo "expected:      $want"; fail=1; }
-"$python" - "$work" "$assets" "$tx0" "$ty0" "$tx1" "$ty1" "$pcx" "$pax" "$ppy" "$pbx" <<'PY' || fail=1
+"$python" - "$work" "$assets" "$tx0" "$ty0" "$tx1" "$ty1" "$pcx" "$pax" "$ppy" "$pbx" "$dx0" "$dy0" "$dx1" "$dy1" <<'PY' || fail=1
 import json, os, sys
 import pngframe
 from prefabanchors import child
@@ -78,6 +82,11 @@ with open(work + "/title.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for yy in range(y0, y1):
         out.write(bytes(v for x in range(x0, x1) for v in rows[yy][x * bpp:x * bpp + 3]))
+b0, c0, b1, c1 = (int(v) for v in sys.argv[11:15])
+with open(work + "/body.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (b1 - b0, c1 - c0))
+    for yy in range(c0, c1):
+        out.write(bytes(v for x in range(b0, b1) for v in rows[yy][x * bpp:x * bpp + 3]))
 def colour(node):
     c = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
     return tuple(round(c[k] * 255) for k in "rgb")
@@ -94,6 +103,16 @@ if bad:
 PY
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1
 grep -qF "WHIRL" "$work/title.txt" || { echo "OCR of the popup's title:"; cat "$work/title.txt"; fail=1; }
+# The amulet's skill power at level 1 by the item rule, floor((1.15^1 - 1) / 0.15 x 10) = 10,
+# times the spin's factor, in its number of hits: both from the tuning sections.
+body=$("$python" - "$assets" <<'PY'
+import json, sys
+combat = json.load(open(sys.argv[1] + "/Resources/Config/ConfigSkillsData.asset.json"))["fields"]["section01"]
+print("Spins and strikes all around: %d damage in %d hits" % (round(10 * combat["value3"]), combat["value4"]))
+PY
+)
+tesseract "$work/body.ppm" "$work/body" --psm 6 > /dev/null 2>&1
+[ "$(tr '\n' ' ' < "$work/body.txt" | tr -s ' ' | sed 's/ $//')" = "$body" ] || { echo "OCR of the popup's body, not '$body':"; cat "$work/body.txt"; fail=1; }
 
 # The window's button equips the whirl in the cleave's place and closes window 10.
 cat > "$work/equip.json" <<JSON

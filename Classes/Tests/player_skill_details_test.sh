@@ -12,7 +12,9 @@
 # On the same save again, the panel's more button pushes the cleave's own screen
 # (content 56): its runestones without a basic one, the frost chosen there by a tap
 # (event 84 redraws it at once with the frost's cooldown perk, saved), tesseract reads
-# the name and the used marker is drawn in its colour.
+# the name and the used marker is drawn in its colour. Both describe the cleave with the
+# knight's damage: its skill power (an amulet's) times the tuning's factor, raised by the
+# sword's damage perk; drawn, tesseract reads it and it stands in the highlight colour.
 #   player_skill_details_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -51,6 +53,19 @@ PY
 read plain frosted percent <<EOF
 $hand
 EOF
+# The cleave's damage as its description shows it: the hero's skill power (as the hero screen
+# shows it) times the character section's factor, raised by the sword's damage perk (its max).
+cleave_damage() {
+  "$python" - "$assets" "$1" <<'PY'
+import json, sys
+config = sys.argv[1] + "/Resources/Config/"
+power = float(sys.argv[2])
+factor = json.load(open(config + "ConfigSkillsData.asset.json"))["fields"]["section03"]["value1"]
+perk = next(l.split("\t") for l in open(config + "Perks.tsv", encoding="utf-8") if l.startswith("Damage\t"))
+e = power * factor
+print("%d" % round(e + e * float(perk[2])))
+PY
+}
 timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
 find_save_folder
 place_save() {
@@ -59,7 +74,7 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
 "runestones":{"owned":[{"id":"Frost","level":1,"experience":0,"enabled":false,"seen":false}]},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":{"itemId":"amulet_moon","count":1,"itemLevel":1,"equipped":true}}]}]}' |
   put_save
 }
 place_save
@@ -129,8 +144,12 @@ checks = {
     "chosen frame": (cell_point(2, 0.1, 0.6)[0], cell_point(2, 0.1, 0.6)[1], tapped),
     "plain frame": (cell_point(0, 0.1, 0.6)[0], cell_point(0, 0.1, 0.6)[1], half),
 }
+# The description hangs from the panel's top by its pivot (0.5, 1), as wide as the panel less its margin.
+drect = component(child(details, "Description"), "RectTransform")
+d_top = panel_top - drect["m_AnchoredPosition"][1] * s
+description = [int(left - drect["m_SizeDelta"][0] * s / 2), int(d_top), int(right + drect["m_SizeDelta"][0] * s / 2), int(d_top + drect["m_SizeDelta"][1] * s)]
 json.dump({"checks": {k: [v[0], v[1], [round(c) for c in v[2]]] for k, v in checks.items()},
-           "title": [int(tl[0]), int(tl[1]), int(br[0]), int(br[1])]}, open(work + "/expect.json", "w"))
+           "title": [int(tl[0]), int(tl[1]), int(br[0]), int(br[1])], "description": description}, open(work + "/expect.json", "w"))
 PY
 { read sx sy; read cx cy; read fx fy; } < "$work/points"
 printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
@@ -138,9 +157,13 @@ printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y":
   { "frame": 660, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 662, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" "$fx" "$fy" "$fx" "$fy" > "$work/taps.json"
 run 1 -frames 900 -scenario "$work/taps.json" -console "later 60 heroes open" -console "later 700 menu state" -screenshot "$work/frame.png"
+power=$(grep -o '^Hero screen: .* power [0-9]*$' "$work/out1" | sed 's/.* power //')
+damage=$(cleave_damage "${power:-none}") || { echo "no hand value of the cleave's damage (hero screen's power: '$power')"; fail=1; }
+[ "${damage:-0}" -gt 0 ] || { echo "the cleave's damage by hand is '$damage': no skill power to describe"; fail=1; }
+hl="<color=#FDEDBA>"
 got=$(grep -o 'Skill list: [A-Z]* in place.*\|Skill details: .*\|Menus: top 9 content 25.*' "$work/out1" | tr '\n' '|')
 want="Skill list: CLEAVE in place of WHIRL|\
-Skill details: CLEAVE: BASIC (in use, chosen) | EMBER (new) | FROST (new); A heavy blow ahead|\
+Skill details: CLEAVE: BASIC (in use, chosen) | EMBER (new) | FROST (new); A heavy blow ahead: $hl$damage</color> damage|\
 Skill details: tapped FROST, sound 19|\
 Skill details: CLEAVE: BASIC | EMBER (new) | FROST (in use, chosen); Ability cooldowns $percent|\
 Menus: top 9 content 25 busy false|"
@@ -242,7 +265,7 @@ printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y":
 run 3 -frames 1000 -scenario "$work/more.json" -console "later 60 heroes open" -console "later 900 menu state" -screenshot "$work/menu56.png"
 got=$(grep -o 'Skill details: more.*\|Skill menu: .*\|Menus: top 9 content 56.*' "$work/out3" | tr '\n' '|')
 want="Skill details: more about CLEAVE|\
-Skill menu: CLEAVE (used), cooldown $plain s: EMBER (new) | FROST (new); A heavy blow ahead|\
+Skill menu: CLEAVE (used), cooldown $plain s: EMBER (new) | FROST (new); A heavy blow ahead: $hl$damage</color> damage|\
 Skill menu: CLEAVE (used), cooldown $frosted s: EMBER (new) | FROST (chosen); Ability cooldowns $percent|\
 Skill menu: tapped FROST, sound 19|\
 Menus: top 9 content 56 busy false|"
@@ -270,4 +293,37 @@ sys.exit(1 if bad else 0)
 PY
 tesseract "$work/name56.ppm" "$work/ocr56" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "CLEAVE" "$work/ocr56.txt" || { echo "OCR did not read the skill menu's name:"; cat "$work/ocr56.txt"; fail=1; }
+
+# The basic runestone's description, drawn: tesseract reads the damage, drawn in the
+# highlight colour (253, 237, 186) between the line's own white words.
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" > "$work/basic.json"
+place_save
+run 4 -frames 700 -scenario "$work/basic.json" -console "later 60 heroes open" -screenshot "$work/basic.png"
+"$python" - "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+x0, y0, x1, y1 = json.load(open(work + "/expect.json"))["description"]
+w, h, bpp, rows = pngframe.read_rows(work + "/basic.png", (W, H))
+def columns(want):
+    return [x for y in range(y0, y1) for x in range(x0, x1) if max(abs(a - b) for a, b in zip(rows[y][x * bpp:x * bpp + 3], want)) <= 3]
+white, highlight = columns((255, 255, 255)), columns((253, 237, 186))
+bad = 0
+if len(white) < 100 or len(highlight) < 8:
+    print("the description has %d white and %d highlighted text pixels" % (len(white), len(highlight))); bad = 1
+elif not min(white) < min(highlight) <= max(highlight) < max(white):
+    print("the highlighted damage (x %d to %d) does not stand between the white words (x %d to %d)" % (min(highlight), max(highlight), min(white), max(white))); bad = 1
+# Three times as large for the reader.
+with open(work + "/description.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+    for y in range(y0, y1):
+        line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] for _ in range(3))
+        out.write(line * 3)
+sys.exit(bad)
+PY
+tesseract "$work/description.ppm" "$work/description" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qxF "A heavy blow ahead: $damage damage" "$work/description.txt" || { echo "OCR did not read the cleave's damage $damage:"; cat "$work/description.txt"; fail=1; }
 exit $fail

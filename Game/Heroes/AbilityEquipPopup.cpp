@@ -129,8 +129,18 @@ void AbilityEquipPopup::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
                 cache->LoadSheet(kIconSheet);
             definition.Icon = SpriteRef(kIconSheet, ability->Text4);
         }
+        // The body is the ability's own description with the hero's values in it.
+        std::string body;
+        if (ability)
+        {
+            RunestoneCellData basic;
+            basic.AbilityId = m_AbilityId;
+            IGameModel* game = ServiceRegistry::get_Game();
+            Player* player = game ? game->get_Player() : nullptr;
+            body = SkillListMenu::DescriptionFor(basic, player ? SkillListMenu::HeroOf(*player) : nullptr);
+        }
         // An ability the table lacks is offered by nothing: its button stays dead.
-        host->SetContent(definition, ability != nullptr, nullptr, std::string(), nullptr, std::string());
+        host->SetContent(definition, ability != nullptr, nullptr, std::string(), nullptr, body);
     }
     Bind(true);
     Log(std::string(kLogPrefix) + "offers " + EquipName(m_AbilityId));

@@ -389,17 +389,32 @@ int32_t SkillListMenu::TapRunestone(Player& player, const RunestoneCellData& dat
     return sound;
 }
 
-std::string SkillListMenu::DescriptionFor(const RunestoneCellData& data)
+std::string SkillListMenu::DescriptionFor(const RunestoneCellData& data, Character* hero)
 {
+    std::string text;
+    int32_t code = 0;
     if (data.IsBasic())
     {
         const SkillDefinition* definition = SkillListDefinition(data.AbilityId);
-        return definition ? LocalizedText::Get(definition->Text2) : std::string();
+        text = definition ? LocalizedText::Get(definition->Text2) : std::string();
     }
-    const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(data.RunestoneKey);
-    if (!definition)
-        return std::string();
-    return definition->Perk ? MenuHelper::FormatEffectEntry(*definition->Perk, false, 0.0f) : TextUtils::ToUpper(LocalizedText::Get("runestone." + data.RunestoneKey + ".name"));
+    else if (const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(data.RunestoneKey))
+    {
+        text = definition->Perk ? MenuHelper::FormatEffectEntry(*definition->Perk, false, 0.0f)
+                                : TextUtils::ToUpper(LocalizedText::Get("runestone." + data.RunestoneKey + ".name"));
+        code = definition->Kind;
+    }
+    // The values come from the tuning sections; before they are read there are none to fill in.
+    if (!hero || text.empty() || !TuningConfig::Settings())
+        return text;
+    CharacterStatFacts facts(*hero);
+    return MenuHelper::FormatStatDescription(text, facts, data.AbilityId, code, false, true);
+}
+
+Character* SkillListMenu::HeroOf(const Player& player)
+{
+    const int32_t index = player.activeCharacterIndex;
+    return index >= 0 && static_cast<size_t>(index) < player.characters.size() ? player.get_ActiveCharacter() : nullptr;
 }
 
 void SkillListMenu::ReleaseRunestoneCells() { RunestoneCell::GiveBack(m_Cells, get_transform()); }
@@ -491,7 +506,7 @@ void SkillListMenu::UpdateDescription()
         return;
     for (const OrvanEngine::Ref<RunestoneCell>& cell : m_Cells)
         if (cell->get_Data().Highlight)
-            Description->set_text(OrvanEngine::String::New(DescriptionFor(cell->get_Data())));
+            Description->set_text(OrvanEngine::String::New(DescriptionFor(cell->get_Data(), HeroOf(SkillListPlayer()))));
 }
 
 void SkillListMenu::PointAtSelection()

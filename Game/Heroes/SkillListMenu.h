@@ -101,8 +101,11 @@ public:
     // marked seen on its first tap and becomes the one in use; the basic one
     // clears the choice. The sound to play.
     static int32_t TapRunestone(Player& player, const RunestoneCellData& data);
-    // What the description shows for the highlighted cell.
-    static std::string DescriptionFor(const RunestoneCellData& data);
+    // What the description shows for the highlighted cell: its text with the hero's
+    // values of the ability (its stat description), as it is without a hero.
+    static std::string DescriptionFor(const RunestoneCellData& data, Character* hero);
+    // The player's active hero; none while it has no character at that index.
+    static Character* HeroOf(const Player& player);
 
     int32_t get_SelectedAbilityId() const { return m_Selected; }
     const std::vector<OrvanEngine::Ref<SkillRow>>& get_Rows() const { return m_Rows; }

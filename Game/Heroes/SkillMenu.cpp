@@ -140,7 +140,7 @@ std::string SkillMenu::DescriptionOf(const Player& player, int32_t ability)
             if (const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(*socket->id);
                 definition && static_cast<int32_t>(definition->Unlock) == ability)
                 data.RunestoneKey = *socket->id;
-    return SkillListMenu::DescriptionFor(data);
+    return SkillListMenu::DescriptionFor(data, SkillListMenu::HeroOf(player));
 }
 
 void SkillMenu::OnAwake()

@@ -13,7 +13,10 @@
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Events/CharacterPerks.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/NumberFormatters.h"
@@ -510,6 +513,26 @@ std::string MenuHelper::FormatEffectProgression(int32_t count, const IdValuePair
         return Replace(text, placeholder, Colorize(atLevel));
     const std::string first = FillEffectValues(placeholder, false, false, false, entry.value, b, c, EffectValues::GetValueForLevel(entry.id, 1));
     return Replace(text, placeholder, Colorize(first) + kPlus + InColor(UiConstants::IncreaseColorCode, atLevel));
+}
+
+double CharacterStatFacts::GetEquipmentStatTotal() { return m_Character.GetEquipmentStatTotal(true); }
+
+double CharacterStatFacts::GetModifiedStat(int32_t kind, double base) { return CharacterStatFormula::ApplyModifierOnly(m_Character, kind, base); }
+
+int32_t CharacterStatFacts::GetSummary(double& first, double& second)
+{
+    first = second = 0;
+    return 0;
+}
+
+float CharacterStatFacts::GetPrototypeFactor()
+{
+    CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    const std::string& name = CharacterSeams::Tuning().NamedPrototype;
+    if (!prototypes || !prototypes->Has(name))
+        return 0.0f;
+    const CharacterPrototypeRef& prototype = prototypes->Get(name);
+    return prototype ? m_Character.ScaleByModifier54(*prototype) : 0.0f;
 }
 
 StatTuning StatTuning::FromConfig()

@@ -20,6 +20,7 @@ class Image;
 
 namespace Game
 {
+class Character;
 class IModifierSource;
 class LevelRecord;
 struct IdValuePair;
@@ -37,6 +38,24 @@ public:
     virtual int32_t GetSummary(double& first, double& second) = 0;
     // The factor of the character for the prototype the tuning names.
     virtual float GetPrototypeFactor() = 0;
+};
+
+// A fighting character's facts: its skill power with buffs, its modifier of the
+// stat's number applied to the base (as the ability hits apply it). No record
+// summary is kept per character: an empty one. The prototype factor is the
+// lifetime of the prototype the character tuning names, after the character's
+// modifier 54 (0 without that prototype).
+class CharacterStatFacts final : public IStatDescriptionFacts
+{
+public:
+    explicit CharacterStatFacts(Character& character) : m_Character(character) {}
+    double GetEquipmentStatTotal() override;
+    double GetModifiedStat(int32_t kind, double base) override;
+    int32_t GetSummary(double& first, double& second) override;
+    float GetPrototypeFactor() override;
+
+private:
+    Character& m_Character;
 };
 
 // The tuning factors of the stat descriptions (the tuning sections' values).

@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -710,6 +711,47 @@ TEST_F(CharacterTest, PooledCharactersAreNumberedFromZeroAndKeepTheirMoverWhenRe
         pool.Clear();
         another.Clear();
     }
+}
+
+// What the stat descriptions read of a character: its skill power with buffs,
+// its modifier of the stat's number applied to the base, no record summary, and
+// the tuning's named prototype's lifetime after modifier 54. A hero's cleave
+// description then shows the skill power times the factor, modified.
+TEST_F(CharacterTest, ACharactersStatFactsFillTheStatDescriptionsOfItsAbilities)
+{
+    ModifierDefinitions::Set(1, ModifierDefinition{.KeyE = 99});
+    ModifierDefinitions::Set(54, ModifierDefinition{.KeyE = 99});
+    Prototype("plain", CharacterKind::Fighter, {{"Attack", 10}});
+    Prototype("caster", CharacterKind::Hero, {{"SkillPower", 40}});
+    Prototype(CharacterSeams::Tuning().NamedPrototype, CharacterKind::Follower)->Duration = 8;
+    CharacterRef enemy = Enemy("plain");
+    enemy->OwnModifiers.Add(1, 0.25f);
+    enemy->OwnModifiers.Add(54, 0.5f);
+    CharacterStatFacts facts(*enemy);
+    EXPECT_DOUBLE_EQ(facts.GetEquipmentStatTotal(), 10.0) << "anyone but a hero: its attack";
+    EXPECT_DOUBLE_EQ(facts.GetModifiedStat(1, 20.0), 25.0) << "modifier 1 on the base";
+    EXPECT_DOUBLE_EQ(facts.GetModifiedStat(2, 20.0), 20.0) << "no modifier 2";
+    double first = 1, second = 1;
+    EXPECT_EQ(facts.GetSummary(first, second), 0);
+    EXPECT_EQ(first + second, 0.0);
+    EXPECT_FLOAT_EQ(facts.GetPrototypeFactor(), 12.0f) << "8 s and half again";
+
+    StatTuning tuning;
+    tuning.Kind1Factor = 2.0f;
+    tuning.CombatFactor = 1.0f;
+    tuning.CombatWhole = 4;
+    const std::string hl = std::string("<color=#") + UiConstants::HighlightColorCode + ">";
+    // 10 x 2 = 20, modified to 25: the increase is shown in the value, not beside it.
+    EXPECT_EQ(MenuHelper::FormatStatDescription("A blow: {S} damage", facts, 1, 0, false, true, tuning), "A blow: " + hl + "25</color> damage");
+    EXPECT_EQ(MenuHelper::FormatStatDescription("{S} in {W} hits", facts, 2, 0, false, true, tuning), hl + "10</color> in " + hl + "4</color> hits");
+    CharacterRef hero = Hero("caster");
+    CharacterStatFacts heroFacts(*hero);
+    EXPECT_DOUBLE_EQ(heroFacts.GetEquipmentStatTotal(), 40.0) << "a hero: its prototype's skill power";
+    EXPECT_EQ(MenuHelper::FormatStatDescription("{S}", heroFacts, 1, 0, false, false, tuning), "80");
+    // Without the named prototype there is no factor.
+    prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    EXPECT_EQ(facts.GetPrototypeFactor(), 0.0f);
 }
 } // namespace
 } // namespace Game::test

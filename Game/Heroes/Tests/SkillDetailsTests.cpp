@@ -376,14 +376,14 @@ TEST_F(DetailsWorld, TheSkillMenuDescribesTheChosenRunestoneOrElseTheAbilityItse
         std::string want;
     };
     // A socket naming a runestone without definition (a hostile save) describes the ability.
-    for (const Case& c : {Case{nullptr, SkillListMenu::DescriptionFor(basic)}, Case{"Frost", SkillListMenu::DescriptionFor(Stone("Frost"))},
-                          Case{"Nowhere", SkillListMenu::DescriptionFor(basic)}})
+    for (const Case& c : {Case{nullptr, SkillListMenu::DescriptionFor(basic, nullptr)}, Case{"Frost", SkillListMenu::DescriptionFor(Stone("Frost"), nullptr)},
+                          Case{"Nowhere", SkillListMenu::DescriptionFor(basic, nullptr)}})
     {
         player.runestones.sockets.clear();
         if (c.socket)
             player.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string(c.socket), SocketEntry::kOwn}));
         EXPECT_EQ(SkillMenu::DescriptionOf(player, blade), c.want) << (c.socket ? c.socket : "basic");
     }
-    EXPECT_NE(SkillListMenu::DescriptionFor(Stone("Frost")), SkillListMenu::DescriptionFor(basic));
+    EXPECT_NE(SkillListMenu::DescriptionFor(Stone("Frost"), nullptr), SkillListMenu::DescriptionFor(basic, nullptr));
 }
 } // namespace Game::test
