@@ -18,8 +18,11 @@
 # the runner's x is the root channel's value played on across loops (the avatar's human scale is
 # 1) and the body stays centred on the runner. The upper arm's local rotation is its bone's preQ
 # (Mannequin.avatar.json) times the muscle's turn about the bone's z axis, m radians (the built
-# axes take the muscle as an angle). Game.HumanoidSampleLog logs both in its Update at passes 20
-# and 40, having seen passes 1..n-1 played: 0.04 + (n - 3) / 30 s.
+# axes take the muscle as an angle). A second layer, masked to the "Right Arm Down-Up" muscle, plays
+# the same clip mirrored: the left arm's muscle drives the right arm, half a cycle later (a mirrored
+# state adds 0.5 to the cycle offset), and nothing else; so the right upper arm's local rotation is
+# its own preQ times the turn of the muscle's value at that later time. Game.HumanoidSampleLog logs
+# all three in its Update at passes 20 and 40, having seen passes 1..n-1 played: 0.04 + (n - 3) / 30 s.
 #   player_avatar_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -66,6 +69,11 @@ offset = stride.get("cycleOffset", 0.0)
 cycle = curves["RootT.x"][-1][1] - curves["RootT.x"][0][1]
 avatar = json.load(open(sys.argv[4] + "/Resources/Avatars/Mannequin.avatar.json"))
 pre = avatar["human"]["LeftUpperArm"].get("preQ", [0, 0, 0, 1])
+preRight = avatar["human"]["RightUpperArm"].get("preQ", [0, 0, 0, 1])
+mirrored = [l for l in json.load(open(sys.argv[4] + "/Resources/Animators/Samples/HumanoidSample.controller.json"))["layers"]
+            if l["stateMachine"]["states"][0].get("mirror")]
+if len(mirrored) != 1 or mirrored[0].get("humanMask") != ["Right Arm Down-Up"]:
+    sys.exit("the sample controller has no mirrored layer masked to the right arm")
 def qmul(a, b):
     ax, ay, az, aw = a
     bx, by, bz, bw = b
@@ -75,22 +83,26 @@ def runner_at(t):
     cycles = math.floor(t / period)
     x = cycles * cycle + linear(curves["RootT.x"], t - cycles * period) - curves["RootT.x"][0][1]
     m = linear(curves["Left Arm Down-Up"], ((t / period + offset) % 1.0) * period)
-    return x, qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2)))
+    r = linear(curves["Left Arm Down-Up"], ((t / period + offset + 0.5) % 1.0) * period)
+    return x, qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2))), qmul(preRight, (0.0, 0.0, math.sin(r / 2), math.cos(r / 2)))
 logged = {}
 for line in open(sys.argv[3]).read().splitlines():
-    m = re.match(r"HumanoidSample: frame (\d+) x ([-\d.]+) y ([-\d.]+) arm ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
+    m = re.match(r"HumanoidSample: frame (\d+) x ([-\d.]+) y ([-\d.]+) arm ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"
+                 r" right ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
     if m:
         logged[int(m.group(1))] = [float(v) for v in m.groups()[1:]]
 if sorted(logged) != [20, 40]:
     failures.append("humanoid lines for passes %s, expected 20 and 40" % sorted(logged))
 for n, got in sorted(logged.items()):
-    x, q = runner_at(0.04 + (n - 3) / 30.0)
-    # The arm's sign may flip with the quaternion's hemisphere.
-    sign = 1 if sum(a * b for a, b in zip(got[2:], q)) >= 0 else -1
-    if abs(got[0] - x) > 0.0015 or abs(got[1] - 3.0) > 0.0015 or any(abs(g - sign * w) > 0.001 for g, w in zip(got[2:], q)):
-        failures.append("pass %d: runner %s, expected x %.4f y 3.0 arm %s" % (n, got, x, ["%.4f" % v for v in q]))
+    x, q, r = runner_at(0.04 + (n - 3) / 30.0)
+    # The arms' signs may flip with the quaternions' hemispheres.
+    def near(got, want):
+        sign = 1 if sum(a * b for a, b in zip(got, want)) >= 0 else -1
+        return all(abs(g - sign * w) <= 0.001 for g, w in zip(got, want))
+    if abs(got[0] - x) > 0.0015 or abs(got[1] - 3.0) > 0.0015 or not near(got[2:6], q) or not near(got[6:10], r):
+        failures.append("pass %d: runner %s, expected x %.4f y 3.0 arm %s right %s" % (n, got, x, ["%.4f" % v for v in q], ["%.4f" % v for v in r]))
 # The last frame: the body centred where the root motion took the runner, clear where it started.
-runner, _ = runner_at(0.04 + 45 / 30.0)
+runner, _, _ = runner_at(0.04 + 45 / 30.0)
 checks += [((runner, 3.0), "cube"), ((runner, 2.2), "cube"), ((0.0, 3.0), "clear"), ((runner + 1.5, 3.0), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))

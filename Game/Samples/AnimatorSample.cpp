@@ -134,13 +134,16 @@ void HumanoidSampleLog::Update()
     if (m_Updates != 20 && m_Updates != 40)
         return;
     const OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Mannequin/Pelvis/Spine/Chest/UpperArm.L");
-    if (!arm)
+    const OrvanEngine::Ref<OrvanEngine::Transform> right = get_transform()->Find("Mannequin/Pelvis/Spine/Chest/UpperArm.R");
+    if (!arm || !right)
         return;
     const OrvanEngine::Vector3 p = get_transform()->get_position();
     const OrvanEngine::Quaternion q = arm->get_localRotation();
-    char text[200];
-    std::snprintf(text, sizeof(text), "HumanoidSample: frame %d x %.4f y %.4f arm %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates), static_cast<double>(p.x),
-                  static_cast<double>(p.y), static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w));
+    const OrvanEngine::Quaternion r = right->get_localRotation();
+    char text[260];
+    std::snprintf(text, sizeof(text), "HumanoidSample: frame %d x %.4f y %.4f arm %.4f %.4f %.4f %.4f right %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates),
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                  static_cast<double>(q.w), static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z), static_cast<double>(r.w));
     OrvanEngine::Debug::Log(std::string(text));
 }
 

@@ -155,8 +155,9 @@ struct MuscleSampler
     bool human = false;
 };
 
-// An animator on a humanoid avatar: the first layer's humanoid clips give one human pose,
-// retargeted onto the avatar's human skeleton; each mapped node's transform takes its result.
+// An animator on a humanoid avatar: each layer's humanoid clips give a human pose, laid over the
+// layers below within the layer's body mask; the result is retargeted onto the avatar's human
+// skeleton and each mapped node's transform takes its result.
 struct HumanRig
 {
     const rozezaz::human::Human* human = nullptr;
@@ -166,7 +167,8 @@ struct HumanRig
     std::vector<InstanceID> targets;
     std::vector<TargetPose> out;
     std::vector<uint8_t> valid;
-    rozezaz::human::HumanPose clipPose, sum, work;
+    rozezaz::human::HumanPose clipPose, layer, sum, work;
+    // The weight of the layer being evaluated; whether any layer gave a pose.
     float weight = 0;
     bool posed = false;
 };
@@ -207,8 +209,8 @@ struct Binding
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
     std::vector<MuscleSampler> muscle;
     HumanRig rig;
-    // Set while the first layer is evaluated: the one humanoid clips pose the rig from.
-    bool rigLayer = false;
+    // Per layer, per target: whether the layer's skeleton mask lets it move that transform.
+    std::vector<std::vector<uint8_t>> layerMasks;
     // This update's root motion, in the animator's own space.
     Vector3f deltaPosition = Vector3f::zero;
     Quaternionf deltaRotation = Quaternionf(0, 0, 0, 1);
@@ -519,6 +521,32 @@ void BindHumanRig(Binding& b, const Avatar* avatar, Transform& root)
             rig.targets[i] = t->GetInstanceID();
 }
 
+// A layer's skeleton mask, if it lists any transform, lets it move only those of weight above 0.
+void BindLayerMasks(Binding& b, const ra::ControllerConstant& c, Transform& root)
+{
+    b.layerMasks.assign(c.m_LayerCount, {});
+    std::vector<uint32_t> paths;
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const ra::SkeletonMask* mask = c.m_LayerArray[l]->m_SkeletonMask.Get();
+        if (!mask || !mask->m_Count)
+            continue;
+        if (paths.empty())
+            for (InstanceID id : b.targets)
+            {
+                auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(id));
+                const core::string path = t ? t->GetPathFrom(&root) : core::string();
+                paths.push_back(AnimationNameHash(std::string_view(path.c_str(), path.size())));
+            }
+        std::vector<uint8_t>& enabled = b.layerMasks[l];
+        enabled.assign(b.targets.size(), 0);
+        for (size_t k = 0; k < paths.size(); ++k)
+            for (uint32_t e = 0; e < mask->m_Count; ++e)
+                if (mask->m_Data[e].m_PathHash == paths[k] && mask->m_Data[e].m_Weight > 0.0f)
+                    enabled[k] = 1;
+    }
+}
+
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
 {
     Binding* b = BindingOf(animator);
@@ -559,6 +587,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
             BindObjectCurves(*b, *root, *clip, b->clipObjectCurves[k]);
         }
     const size_t n = b->targets.size();
+    BindLayerMasks(*b, *state.constant, *root);
     b->pose = b->defaults;
     b->layerPose = b->defaults;
     b->interruption.assign(state.constant->m_StateMachineCount, b->defaults);
@@ -758,8 +787,13 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
                 in.m_Speed = 1.0f;
                 EvaluateHumanClipAt(b.rig, *cmc, m, in, out, *m.motion);
                 d = ra::MotionOutputDeltaX(out);
-                // Human motion is measured in the avatar's human scale.
+                // Human motion is measured in the avatar's human scale; a mirrored clip moves the other way about x.
                 d.t = d.t * b.rig.human->m_Scale;
+                if (leaf.mirror)
+                {
+                    d.t.x = -d.t.x;
+                    d.q = rozezaz::math::float4(d.q.x, -d.q.y, -d.q.z, d.q.w);
+                }
             }
             else
             {
@@ -925,8 +959,7 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
         }
         if (m.clip && m.pose && m.output && m.human)
         {
-            // Humanoid clips pose the rig from the first layer only.
-            if (b.rig.human && b.rigLayer)
+            if (b.rig.human)
             {
                 ra::ClipMotionInput in;
                 in.m_PrevNormalizedTime = slot.previousTime;
@@ -935,7 +968,9 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
                 ra::MotionOutput out;
                 ra::MotionOutputReset(out);
                 EvaluateHumanClipAt(b.rig, *clip.GetRuntimeMuscleClip(), m, in, out, *m.pose);
-                rozezaz::human::HumanPoseAccumulate(b.rig.sum, b.rig.clipPose, w);
+                if (leaf.mirror)
+                    rozezaz::human::HumanPoseMirror(b.rig.clipPose);
+                rozezaz::human::HumanPoseAccumulate(b.rig.layer, b.rig.clipPose, w);
                 b.rig.weight += w;
             }
             if (!m.channels.empty())
@@ -1034,7 +1069,6 @@ void FinishLayer(Binding& b)
 void RetargetHumanPose(HumanRig& rig)
 {
     namespace rm = rozezaz::math;
-    rozezaz::human::HumanPoseNormalizeRotations(rig.sum, rig.weight);
     const rozezaz::human::Human& h = *rig.human;
     rozezaz::human::HumanPoseToSkeletonPose(h, rig.sum, nullptr, rm::xform(), rig.work, *rig.local, *rig.global);
     const rozezaz::skeleton::Skeleton& s = *h.m_Skeleton;
@@ -1050,7 +1084,6 @@ void RetargetHumanPose(HumanRig& rig)
         if (finite)
             rig.out[i] = TargetPose{Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f(x.s.x, x.s.y, x.s.z)};
     }
-    rig.posed = true;
 }
 
 void EvaluatePose(Animator& animator)
@@ -1065,13 +1098,14 @@ void EvaluatePose(Animator& animator)
         o.chosen = false;
     HumanRig& rig = b->rig;
     if (rig.human)
-        rozezaz::human::HumanPoseZero(rig.sum);
-    rig.weight = 0;
+        rozezaz::human::HumanPoseClear(rig.sum);
     rig.posed = false;
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const ra::LayerConstant& layer = *c.m_LayerArray[l];
-        b->rigLayer = l == 0;
+        if (rig.human)
+            rozezaz::human::HumanPoseZero(rig.layer);
+        rig.weight = 0;
         const uint32_t m = layer.m_StateMachineIndex;
         sm::StateMachineWorkspace& w = state->Machine(m);
         const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
@@ -1096,15 +1130,30 @@ void EvaluatePose(Animator& animator)
         AddSlot(*b, *state, w.slots[0], destination, layerWeight);
         FinishLayer(*b);
         const bool additive = layer.m_LayerBlendingMode == 1;
+        // The layer's human pose over the layers below, within its body mask.
+        if (rig.human && rig.weight > 0.0f)
+        {
+            rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);
+            if (additive && l > 0)
+                rozezaz::human::HumanPoseAddMasked(rig.sum, rig.layer, layer.m_BodyMask, layerWeight);
+            else
+                rozezaz::human::HumanPoseBlendMasked(rig.sum, rig.layer, layer.m_BodyMask, layerWeight);
+            rig.posed = true;
+        }
+        const std::vector<uint8_t>& mask = b->layerMasks[l];
         for (size_t k = 0; k < b->targets.size(); ++k)
         {
             TargetPose& out = b->pose[k];
             const TargetPose& in = b->layerPose[k];
+            // A transform outside the layer's skeleton mask is left to the layers below.
+            const bool masked = !mask.empty() && !mask[k];
             if (l == 0)
             {
-                out = in;
+                out = masked ? b->defaults[k] : in;
                 continue;
             }
+            if (masked)
+                continue;
             const TargetPose& d = b->defaults[k];
             if (additive)
             {
@@ -1126,8 +1175,7 @@ void EvaluatePose(Animator& animator)
             }
         }
     }
-    b->rigLayer = false;
-    if (rig.human && rig.weight > 0.0f)
+    if (rig.posed)
         RetargetHumanPose(rig);
     b->posed = true;
 }

@@ -11,6 +11,7 @@
 #include <rapidjson/writer.h>
 
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Rozezaz/HumanTables.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
@@ -590,6 +591,24 @@ bool ControllerCompiler::BuildState(const CtlMachine& machine, const CtlState& s
             return Fail(error, CtlField(state.where, "speedParameter"), "a declared Float parameter expected");
         out.m_SpeedParamID = CtlHash(p->name);
     }
+    if (s.HasMember("mirrorParameter"))
+    {
+        const CtlParameter* p = s["mirrorParameter"].IsString() ? FindParameter(s["mirrorParameter"].GetString()) : nullptr;
+        if (!p || p->type != kBoolType)
+            return Fail(error, CtlField(state.where, "mirrorParameter"), "a declared Bool parameter expected");
+        out.m_MirrorParamID = CtlHash(p->name);
+    }
+    if (s.HasMember("cycleOffsetParameter"))
+    {
+        const CtlParameter* p = s["cycleOffsetParameter"].IsString() ? FindParameter(s["cycleOffsetParameter"].GetString()) : nullptr;
+        if (!p || p->type != kFloatType)
+            return Fail(error, CtlField(state.where, "cycleOffsetParameter"), "a declared Float parameter expected");
+        out.m_CycleOffsetParamID = CtlHash(p->name);
+    }
+    if (!ReadBool(s, "mirror", out.m_Mirror, state.where, error) || !ReadFloat(s, "cycleOffset", out.m_CycleOffset, state.where, error))
+        return false;
+    if (!(out.m_CycleOffset >= 0.0f && out.m_CycleOffset <= 1.0f))
+        return Fail(error, CtlField(state.where, "cycleOffset"), "a fraction of the cycle from 0 to 1 expected");
     if (!ReadFloat(s, "speed", out.m_Speed, state.where, error) || !ReadBool(s, "writeDefaults", out.m_WriteDefaultValues, state.where, error) ||
         !ReadBool(s, "loop", out.m_Loop, state.where, error) || !ReadBool(s, "footIK", out.m_IKOnFeet, state.where, error))
         return false;
@@ -681,6 +700,26 @@ bool ControllerCompiler::ReadBehaviours(const rapidjson::Value& owner, const std
     return true;
 }
 
+// A human part's bit in a layer's body mask; -1 for an unknown name.
+int32_t HumanMaskBit(const std::string& part)
+{
+    namespace rh = rozezaz::human;
+    static const char* const kGoals[] = {"Left Foot Goal", "Right Foot Goal", "Left Hand Goal", "Right Hand Goal"};
+    if (part == "Root")
+        return rh::kMaskRootIndex;
+    if (part == "Left Hand")
+        return rh::kMaskLeftHand;
+    if (part == "Right Hand")
+        return rh::kMaskRightHand;
+    for (int32_t g = 0; g < 4; ++g)
+        if (part == kGoals[g])
+            return rh::kMaskGoalStartIndex + g;
+    for (int32_t i = 0; i < rh::kLastDoF; ++i)
+        if (part == rh::HumanMuscleName(i))
+            return rh::kMaskDoFStartIndex + i;
+    return -1;
+}
+
 bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerIndex, const std::string& where, std::string& error)
 {
     if (!layer.IsObject() || !layer.HasMember("name") || !layer["name"].IsString() || !*layer["name"].GetString())
@@ -723,6 +762,23 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
         SkeletonMaskElement* elements = NewArray(mask->m_Count, mask->m_Data, hashes.size(), 4);
         for (size_t i = 0; i < hashes.size(); ++i)
             elements[i] = SkeletonMaskElement{hashes[i], 1.0f};
+    }
+    // The humanoid parts the layer drives: all of them, or the listed muscles, hands, goals and root.
+    out->m_BodyMask = rozezaz::human::HumanPoseMaskFull();
+    if (layer.HasMember("humanMask"))
+    {
+        const rapidjson::Value& m = layer["humanMask"];
+        if (!m.IsArray())
+            return Fail(error, CtlField(where, "humanMask"), "a list of human part names expected");
+        out->m_BodyMask = rozezaz::human::HumanPoseMask();
+        for (rapidjson::SizeType i = 0; i < m.Size(); ++i)
+        {
+            const std::string part = m[i].IsString() ? m[i].GetString() : "";
+            const int32_t bit = HumanMaskBit(part);
+            if (bit < 0)
+                return Fail(error, CtlIndex(CtlField(where, "humanMask"), i), "'" + part + "' is no muscle, hand, foot or hand goal, nor \"Root\"");
+            out->m_BodyMask.Set(bit);
+        }
     }
     if (layer.HasMember("sync"))
     {

@@ -37,6 +37,18 @@ bool ReadFloatParameter(const ValueArrayConstant* constant, const ValueArray* va
     return true;
 }
 
+bool ReadBoolParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, bool& out)
+{
+    const int32_t k = FindValueIndexByID(constant, id);
+    if (k < 0 || !values)
+        return false;
+    const ValueConstant& v = constant->m_ValueArray[static_cast<uint32_t>(k)];
+    if (v.m_Type != kBoolType || v.m_Index >= values->m_BoolCount)
+        return false;
+    out = values->m_BoolValues[v.m_Index];
+    return true;
+}
+
 void ComputeWeights1D(const Blend1dDataConstant& data, float* weights, float x)
 {
     const uint32_t n = data.m_ChildCount;
@@ -494,6 +506,22 @@ float EvaluateStateMotion(const StateConstant& state, StateSlot& slot, StateMach
     if (!tree)
         return 0.0f;
     animation::EvaluateBlendTree(*tree, input.valueConstant, input.values, slot.leaves, workspace.blend, input.clipLengths, input.clipCount);
+    bool mirror = state.m_Mirror;
+    if (state.m_MirrorParamID)
+        animation::ReadBoolParameter(input.valueConstant, input.values, state.m_MirrorParamID, mirror);
+    float cycleOffset = state.m_CycleOffset;
+    if (state.m_CycleOffsetParamID)
+        animation::ReadFloatParameter(input.valueConstant, input.values, state.m_CycleOffsetParamID, cycleOffset);
+    cycleOffset = std::isfinite(cycleOffset) ? std::clamp(cycleOffset, 0.0f, 1.0f) : 0.0f;
+    // A mirrored state plays its clips half a cycle on, so mirrored steps meet the other foot.
+    const float offset = (mirror ? 0.5f : 0.0f) + cycleOffset;
+    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    {
+        animation::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+        leaf.mirror = leaf.mirror != mirror;
+        leaf.cycleOffset += offset;
+    }
+    slot.ikOnFeet = state.m_IKOnFeet;
     return slot.leaves.duration;
 }
 

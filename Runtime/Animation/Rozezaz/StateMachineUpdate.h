@@ -17,6 +17,8 @@ namespace animation
 int32_t FindValueIndexByID(const ValueArrayConstant* constant, uint32_t id);
 // A float parameter's value; false when it is missing.
 bool ReadFloatParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, float& out);
+// A bool parameter's value (not a trigger); false when it is missing.
+bool ReadBoolParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, bool& out);
 
 void ComputeWeights1D(const Blend1dDataConstant& data, float* weights, float x);
 void ComputeWeightsSimpleDirectional2D(const Blend2dDataConstant& data, float* weights, float x, float y);
@@ -117,6 +119,7 @@ struct StateSlot
     float duration = 0;
     float speedModifier = 1;
     bool loop = false;
+    bool ikOnFeet = false;
     bool HasWeight() const;
 };
 

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Animation/Rozezaz/MuscleSpace.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Rozezaz/HumanTables.h"
 #include "Runtime/Animation/Tests/MannequinFixture.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
@@ -65,6 +66,7 @@ ra::ControllerConstant* BuildTwoStates(AnimatorController& controller, uint32_t 
     auto* layer = Blob<ra::LayerConstant>(a);
     layer->m_StateMachineIndex = 0;
     layer->m_DefaultWeight = 1;
+    layer->m_BodyMask = rozezaz::human::HumanPoseMaskFull();
     BlobPointers(a, c->m_LayerCount, c->m_LayerArray, 1)[0] = layer;
     auto* machine = Blob<sm::StateMachineConstant>(a);
     machine->m_MotionSetCount = 1;
@@ -106,6 +108,63 @@ ra::ControllerConstant* BuildTwoStates(AnimatorController& controller, uint32_t 
     c->m_DefaultValues = defaults;
     controller.SetControllerConstant(c, 0);
     return c;
+}
+
+// A second layer over BuildTwoStates' constant: its own machine, one looping state playing `clip`;
+// masked by the paths listed (each with its weight), and by `body`.
+struct SecondLayer
+{
+    uint32_t clip = 1;
+    float weight = 1;
+    bool mirror = false;
+    bool additive = false;
+    std::vector<std::pair<std::string, float>> paths;
+    rozezaz::human::HumanPoseMask body = rozezaz::human::HumanPoseMaskFull();
+};
+ra::SkeletonMask* PathMask(rozezaz::memory::Allocator& a, const std::vector<std::pair<std::string, float>>& paths)
+{
+    auto* mask = Blob<ra::SkeletonMask>(a);
+    auto* items = a.ConstructArray<ra::SkeletonMaskElement>(paths.size() + 1, 16);
+    for (size_t i = 0; i < paths.size(); ++i)
+        items[i] = ra::SkeletonMaskElement{AnimationNameHash(paths[i].first), paths[i].second};
+    mask->m_Data = items;
+    mask->m_Count = static_cast<uint32_t>(paths.size());
+    return mask;
+}
+void AddSecondLayer(AnimatorController& controller, ra::ControllerConstant& c, const SecondLayer& second)
+{
+    rozezaz::memory::ChainedAllocator& a = controller.GetAllocator();
+    ra::LayerConstant* base = c.m_LayerArray[0].Get();
+    sm::StateMachineConstant* baseMachine = c.m_StateMachineArray[0].Get();
+    auto* layer = Blob<ra::LayerConstant>(a);
+    layer->m_StateMachineIndex = 1;
+    layer->m_DefaultWeight = second.weight;
+    layer->m_LayerBlendingMode = second.additive ? 1 : 0;
+    layer->m_BodyMask = second.body;
+    layer->m_SkeletonMask = PathMask(a, second.paths);
+    OffsetPtr<ra::LayerConstant>* layers = BlobPointers(a, c.m_LayerCount, c.m_LayerArray, 2);
+    layers[0] = base;
+    layers[1] = layer;
+    auto* machine = Blob<sm::StateMachineConstant>(a);
+    machine->m_MotionSetCount = 1;
+    OffsetPtr<sm::StateMachineConstant>* machines = BlobPointers(a, c.m_StateMachineCount, c.m_StateMachineArray, 2);
+    machines[0] = baseMachine;
+    machines[1] = machine;
+    auto* s = Blob<sm::StateConstant>(a);
+    s->m_NameID = 300;
+    s->m_FullPathID = 400;
+    s->m_Loop = true;
+    s->m_Mirror = second.mirror;
+    auto* tree = Blob<ra::BlendTreeConstant>(a);
+    auto* leaf = Blob<ra::BlendTreeNodeConstant>(a);
+    leaf->m_ClipID = second.clip;
+    leaf->m_Duration = 1;
+    BlobPointers(a, tree->m_NodeCount, tree->m_NodeArray, 1)[0] = leaf;
+    BlobPointers(a, s->m_BlendTreeCount, s->m_BlendTreeConstantArray, 1)[0] = tree;
+    s->m_BlendTreeConstantIndexArray = a.ConstructArray<int32_t>(1, 16);
+    s->m_BlendTreeConstantIndexCount = 1;
+    BlobPointers(a, machine->m_StateConstantCount, machine->m_StateConstantArray, 1)[0] = s;
+    controller.SetControllerConstant(&c, 0);
 }
 
 void Linear(AnimationCurveVec3& curve, Vector3f from, Vector3f to)
@@ -218,6 +277,65 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     arm = nullptr;
     Frame(0.1);
     SUCCEED();
+}
+
+// A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
+// the listed transforms of weight above 0; what the base layer's mask leaves out keeps its own pose.
+TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
+{
+    using Paths = std::vector<std::pair<std::string, float>>;
+    enum Expect
+    {
+        kSwing,
+        kLift,
+        kRest
+    };
+    struct Case
+    {
+        Paths base, second;
+        Expect arm;
+    } const cases[] = {
+        {{}, {}, kLift},
+        {{}, {{"Leg", 1.0f}}, kSwing},
+        {{}, {{"Arm", 0.0f}}, kSwing},
+        {{}, {{"Leg", 1.0f}, {"Arm", 0.5f}}, kLift},
+        {{{"Leg", 1.0f}}, {{"Leg", 1.0f}}, kRest},
+        {{{"Leg", 1.0f}}, {{"Arm", 1.0f}}, kLift},
+    };
+    for (const Case& c : cases)
+    {
+        ra::ControllerConstant* constant = BuildTwoStates(*controller, 1);
+        constant->m_LayerArray[0]->m_SkeletonMask = PathMask(controller->GetAllocator(), c.base);
+        SecondLayer second;
+        second.paths = c.second;
+        AddSecondLayer(*controller, *constant, second);
+        MakeAnimator();
+        Frame(0.25);
+        const Vector3f p = Arm().GetLocalPosition();
+        const float z = ZDegrees(Arm().GetLocalRotation());
+        const float y = std::fabs(Arm().GetLocalRotation().y);
+        const std::string what = "case " + std::to_string(&c - cases);
+        switch (c.arm)
+        {
+        case kSwing:
+            EXPECT_NEAR(z, 22.5f, 0.05f) << what;
+            EXPECT_NEAR(p.y, 5.0f, 1e-5f) << what;
+            break;
+        case kLift:
+            EXPECT_NEAR(y, std::sqrt(0.5f), 1e-4f) << what;
+            EXPECT_NEAR(p.y, 0.5f, 1e-4f) << what;
+            break;
+        case kRest:
+            EXPECT_NEAR(z, 0.0f, 1e-4f) << what;
+            EXPECT_NEAR(y, 0.0f, 1e-4f) << what;
+            EXPECT_NEAR(p.y, 5.0f, 1e-5f) << what;
+            break;
+        }
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+        Arm().SetLocalPosition(Vector3f(0, 5, 0));
+        Arm().SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    }
 }
 
 std::vector<std::string>* s_AnimatorEvents = nullptr;
@@ -457,17 +575,10 @@ void GiveHumanoidClip(AnimationClip& clip)
     clip.GetGenericBindings() = {root, arm};
 }
 
-// An animator on a humanoid avatar samples a humanoid clip into a human pose, retargets it onto
-// the avatar's bones (the left upper arm takes the muscle's rotation) and moves by the clip's
-// humanoid root motion in the avatar's human scale, across the loop's end; a bone destroyed
-// since is skipped.
-TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRootMotion)
+// The mannequin's nodes as transforms below the rig, named by index; ids are their path hashes.
+std::vector<GameObject*> MannequinNodes(rozezaz_test::Mannequin& m, GameObject* root)
 {
-    namespace rh = rozezaz::human;
-    rozezaz_test::Mannequin m;
-    m.human->m_Scale = 2;
     rozezaz::skeleton::Skeleton& skeleton = m.Skeleton();
-    // The mannequin's nodes as transforms below the rig, named by index; ids are their path hashes.
     std::vector<GameObject*> nodes{root};
     std::vector<std::string> paths{""};
     const char* const components[] = {"Transform", nullptr};
@@ -484,6 +595,37 @@ TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRo
     }
     for (uint32_t i = 0; i < skeleton.m_Count; ++i)
         skeleton.m_ID[i] = AnimationNameHash(paths[i]);
+    return nodes;
+}
+
+// The rotation a muscle value m about z gives a bone of the mannequin.
+rozezaz::math::float4 MuscleRotation(rozezaz_test::Mannequin& m, int32_t node, float value)
+{
+    rozezaz::skeleton::SkeletonPose* pose = rozezaz::skeleton::SkeletonPoseCreate(m.Skeleton(), m.alloc);
+    rozezaz::skeleton::SkeletonSetDoF(m.Skeleton(), *pose, rozezaz::math::float4(0, 0, value, 0), node);
+    return pose->m_X[node].q;
+}
+
+void ExpectRotation(const Quaternionf& got, const rozezaz::math::float4& q, const std::string& what)
+{
+    const float sign = got.x * q.x + got.y * q.y + got.z * q.z + got.w * q.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(got.x, sign * q.x, 1e-4f) << what;
+    EXPECT_NEAR(got.y, sign * q.y, 1e-4f) << what;
+    EXPECT_NEAR(got.z, sign * q.z, 1e-4f) << what;
+    EXPECT_NEAR(got.w, sign * q.w, 1e-4f) << what;
+}
+
+// An animator on a humanoid avatar samples a humanoid clip into a human pose, retargets it onto
+// the avatar's bones (the left upper arm takes the muscle's rotation) and moves by the clip's
+// humanoid root motion in the avatar's human scale, across the loop's end; a bone destroyed
+// since is skipped.
+TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRootMotion)
+{
+    namespace rh = rozezaz::human;
+    rozezaz_test::Mannequin m;
+    m.human->m_Scale = 2;
+    rozezaz::skeleton::Skeleton& skeleton = m.Skeleton();
+    std::vector<GameObject*> nodes = MannequinNodes(m, root);
     ra::AvatarConstant* constant = ra::CreateAvatarConstant(&skeleton, m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human, nullptr, -1,
                                                             rozezaz::math::xform(), m.alloc);
     ASSERT_NE(constant, nullptr);
@@ -547,6 +689,71 @@ TEST_F(AnimatorRuntimeFixture, AHumanoidClipPosesTheHumanSkeletonAndMovesByItsRo
     EXPECT_FALSE(GetAnimatorRuntimeEvaluation().hasHumanAvatar(*animator));
     DestroyObjectChecked(animator);
     animator = nullptr;
+}
+
+// A second layer poses the humanoid too, within its body mask: here only the right arm's
+// down-up muscle. Mirrored, its clip's left-arm muscle drives the right arm, half a cycle on;
+// by the layer's weight, over the base layer, or added to it. The left arm and the root motion
+// stay the base layer's.
+TEST_F(AnimatorRuntimeFixture, AnotherLayerPosesTheHumanoidWithinItsBodyMaskAndMirrored)
+{
+    namespace rh = rozezaz::human;
+    rozezaz_test::Mannequin m;
+    std::vector<GameObject*> nodes = MannequinNodes(m, root);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&m.Skeleton(), m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human,
+                                                            nullptr, -1, rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    GiveHumanoidClip(*swing);
+    constexpr int32_t kRightArmDownUp = 45;
+    rh::HumanPoseMask rightArm;
+    rightArm.Set(rh::kMaskDoFStartIndex + kRightArmDownUp);
+    // The clip's muscle is its time in the 1 s loop; the base layer plays it at t, the second
+    // at t + 0.5 when mirrored.
+    struct Case
+    {
+        bool mirror, additive;
+        float weight;
+        rh::HumanPoseMask body;
+        float left, right;   // muscle values at t = 0.25
+    } const cases[] = {
+        {true, false, 1.0f, rightArm, 0.25f, 0.75f},
+        {true, false, 0.5f, rightArm, 0.25f, 0.375f},
+        {false, false, 1.0f, rightArm, 0.25f, 0.0f},
+        {true, true, 1.0f, rightArm, 0.25f, 0.75f},
+        {true, false, 1.0f, rh::HumanPoseMask(), 0.25f, 0.0f},
+        // Unmasked and mirrored: the left arm is the mirror's, which animates the right one only.
+        {true, false, 1.0f, rh::HumanPoseMaskFull(), 0.0f, 0.75f},
+    };
+    const int32_t leftNode = m.Node(rh::kLeftUpperArm), rightNode = m.Node(rh::kRightUpperArm);
+    for (const Case& c : cases)
+    {
+        const std::string what = "case " + std::to_string(&c - cases);
+        ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);
+        SecondLayer second;
+        second.clip = 0;
+        second.mirror = c.mirror;
+        second.additive = c.additive;
+        second.weight = c.weight;
+        second.body = c.body;
+        AddSecondLayer(*controller, *cc, second);
+        root->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+        animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+        animator->SetAvatar(avatar.get());
+        animator->SetRuntimeAnimatorController(controller.get());
+        animator->SetApplyRootMotion(true);
+        animator->SetEnabled(false);
+        animator->SetEnabled(true);
+        Frame(0.25);
+        ExpectRotation(nodes[static_cast<size_t>(leftNode)]->QueryComponent<Transform>()->GetLocalRotation(), MuscleRotation(m, leftNode, c.left),
+                       what + " left");
+        ExpectRotation(nodes[static_cast<size_t>(rightNode)]->QueryComponent<Transform>()->GetLocalRotation(), MuscleRotation(m, rightNode, c.right),
+                       what + " right");
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, 0.25f, 1e-3f) << what << ": the base layer's root motion";
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
 }
 
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)

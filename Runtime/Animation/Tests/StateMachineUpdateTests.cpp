@@ -451,6 +451,59 @@ TEST(RozezazStateMachine, CrossFadeRequestsAdvanceInTheirOwnUpdate)
     EXPECT_TRUE(n.memory.m_ActiveGotoState);
 }
 
+// The state's mirror (its flag, or a bool parameter when set and found) flips each leaf's own
+// mirror and adds half a cycle; its cycle offset (or a float parameter) is clamped to 0..1.
+TEST(RozezazStateMachine, AStatesMirrorAndCycleOffsetReachItsLeaves)
+{
+    struct Case
+    {
+        bool stateMirror, leafMirror;
+        uint32_t mirrorParameter;   // 0 none, 1 the bool, 9 an id no parameter has
+        bool parameterValue;
+        float cycleOffset;
+        uint32_t cycleParameter;   // 0 none, 2 the float
+        float parameterOffset;
+        bool mirror;
+        float offset;
+    };
+    const Case cases[] = {
+        {false, false, 0, false, 0.0f, 0, 0, false, 0.25f},
+        {true, false, 0, false, 0.0f, 0, 0, true, 0.75f},
+        {true, true, 0, false, 0.0f, 0, 0, false, 0.75f},
+        {false, true, 1, true, 0.0f, 0, 0, false, 0.75f},
+        {true, false, 1, false, 0.0f, 0, 0, false, 0.25f},
+        {true, false, 9, false, 0.0f, 0, 0, true, 0.75f},
+        {false, false, 0, false, 0.5f, 0, 0, false, 0.75f},
+        {false, false, 0, false, 0.5f, 2, 3.0f, false, 1.25f},
+        {false, false, 0, false, 0.5f, 2, -1.0f, false, 0.25f},
+        {false, false, 0, false, 0.5f, 2, std::nanf(""), false, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        Machine m(1, {ra::kBoolType, ra::kFloatType});
+        sm::StateConstant& state = *m.states[0];
+        ra::BlendTreeNodeConstant& leaf = *state.m_BlendTreeConstantArray[0]->m_NodeArray[0];
+        leaf.m_Mirror = c.leafMirror;
+        leaf.m_CycleOffset = 0.25f;
+        state.m_Mirror = c.stateMirror;
+        state.m_MirrorParamID = c.mirrorParameter;
+        state.m_CycleOffset = c.cycleOffset;
+        state.m_CycleOffsetParamID = c.cycleParameter;
+        state.m_IKOnFeet = c.stateMirror;
+        m.parameters.values.m_BoolValues[0] = c.parameterValue;
+        m.parameters.values.m_FloatValues[0] = c.parameterOffset;
+        m.Update(0.1f);
+        const sm::StateSlot& slot = m.workspace.slots[1];
+        ASSERT_EQ(slot.leaves.count, 1u);
+        EXPECT_EQ(slot.leaves.leaves[0].mirror, c.mirror) << "state " << c.stateMirror << " leaf " << c.leafMirror << " parameter " << c.mirrorParameter;
+        EXPECT_FLOAT_EQ(slot.leaves.leaves[0].cycleOffset, c.offset) << "offset " << c.cycleOffset << " parameter " << c.parameterOffset;
+        EXPECT_EQ(slot.ikOnFeet, c.stateMirror);
+        // Updated again, the offsets are not added twice.
+        m.Update(0.1f);
+        EXPECT_FLOAT_EQ(slot.leaves.leaves[0].cycleOffset, c.offset);
+    }
+}
+
 TEST(RozezazStateMachine, InterruptionSelfTransitionsAndTriggers)
 {
     // Parameters: 1 go (trigger), 2 other (trigger), 3 any (bool).

@@ -16,6 +16,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Animation/Rozezaz/HumanTables.h"
 #include "Tools/orvan-databuild/ControllerAssets.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
@@ -218,6 +219,53 @@ TEST(ControllerAssets, ANestedMachineIsEnteredThroughItsEntryAndItsBehavioursAre
     }
 }
 
+// A layer drives the whole human unless it lists its parts (muscles by name, hands, goals, the
+// root) and every transform unless it lists their paths; a state's mirror and cycle offset are
+// its own or its parameters'.
+TEST(ControllerAssets, LayerMasksAndAStatesMirrorAndCycleOffsetAreCompiled)
+{
+    namespace rh = rozezaz::human;
+    ControllerAssetClasses();
+    const auto Crc = [](const std::string& t) { return ComputeCRC32(t.data(), t.size()); };
+    const std::string text = R"({"parameters": [{"name": "Flip", "type": "Bool"}, {"name": "Phase", "type": "Float"}],
+      "layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A", "motion": )" + Clip('A') + R"(}]}},
+                 {"name": "Arms", "weight": 0.5, "humanMask": ["Right Arm Down-Up", "Root", "Left Foot Goal", "Left Hand", "Root"],
+                  "mask": ["Pelvis/Spine", "Pelvis"],
+                  "stateMachine": {"defaultState": "M", "states": [{"name": "M", "motion": )" + Clip('A') + R"(, "mirror": true, "cycleOffset": 0.5,
+                                                                    "mirrorParameter": "Flip", "cycleOffsetParameter": "Phase"}]}}]})";
+    SerializedFileBuilder file("controllermasks.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Masks", text, kControllerTestClips, kControllerTestBehaviours, error);
+    ASSERT_NE(c, nullptr) << error;
+    const ControllerConstant& k = *c->GetControllerConstant();
+    ASSERT_EQ(k.m_LayerCount, 2u);
+    EXPECT_TRUE(k.m_LayerArray[0]->m_BodyMask == rh::HumanPoseMaskFull());
+    EXPECT_EQ(k.m_LayerArray[0]->m_SkeletonMask->m_Count, 0u);
+    const rh::HumanPoseMask& body = k.m_LayerArray[1]->m_BodyMask;
+    int32_t rightArm = -1;
+    for (int32_t i = 0; i < rh::kLastDoF; ++i)
+        if (std::string(rh::HumanMuscleName(i)) == "Right Arm Down-Up")
+            rightArm = i;
+    ASSERT_EQ(rightArm, 45);
+    for (int32_t bit = 0; bit < 66; ++bit)
+        EXPECT_EQ(body.Test(bit), bit == rh::kMaskRootIndex || bit == rh::kMaskDoFStartIndex + rightArm || bit == rh::kMaskGoalStartIndex ||
+                                      bit == rh::kMaskLeftHand)
+            << "bit " << bit;
+    const SkeletonMask& paths = *k.m_LayerArray[1]->m_SkeletonMask;
+    ASSERT_EQ(paths.m_Count, 2u);
+    std::vector<uint32_t> hashes{paths.m_Data[0].m_PathHash, paths.m_Data[1].m_PathHash};
+    std::vector<uint32_t> expected{Crc("Pelvis"), Crc("Pelvis/Spine")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hashes, expected);
+    EXPECT_EQ(paths.m_Data[0].m_Weight, 1.0f);
+    const StateConstant& m = *k.m_StateMachineArray[k.m_LayerArray[1]->m_StateMachineIndex]->m_StateConstantArray[0];
+    EXPECT_TRUE(m.m_Mirror);
+    EXPECT_EQ(m.m_CycleOffset, 0.5f);
+    EXPECT_EQ(m.m_MirrorParamID, Crc("Flip"));
+    EXPECT_EQ(m.m_CycleOffsetParamID, Crc("Phase"));
+    file.DestroyObjects();
+}
+
 TEST(ControllerAssets, BrokenDescriptionsNameTheField)
 {
     ControllerAssetClasses();
@@ -262,6 +310,15 @@ TEST(ControllerAssets, BrokenDescriptionsNameTheField)
         {one(R"([{"name": "A", "behaviours": [7]}])"), "field layers[0].stateMachine.states[0].behaviours[0]: a class name expected"},
         {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Float"}, {"name": "S", "type": "Bool"}])"), "field parameters[1].name: 'S' is declared twice"},
         {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Vector"}])"), "field parameters[0].type: \"Float\", \"Int\", \"Bool\" or \"Trigger\" expected"},
+        {one(R"([{"name": "A", "mirrorParameter": "Speed"}])", speed), "field layers[0].stateMachine.states[0].mirrorParameter: a declared Bool parameter expected"},
+        {one(R"([{"name": "A", "cycleOffsetParameter": "Go"}])", speed),
+         "field layers[0].stateMachine.states[0].cycleOffsetParameter: a declared Float parameter expected"},
+        {one(R"([{"name": "A", "cycleOffset": 1.5}])"), "field layers[0].stateMachine.states[0].cycleOffset: a fraction of the cycle from 0 to 1 expected"},
+        {one(R"([{"name": "A", "mirror": 1}])"), "field layers[0].stateMachine.states[0].mirror: true or false expected"},
+        {R"({"layers": [{"name": "Base", "humanMask": ["Left Arm Down-Up", "Left Elbow"], "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
+         "field layers[0].humanMask[1]: 'Left Elbow' is no muscle, hand, foot or hand goal, nor \"Root\""},
+        {R"({"layers": [{"name": "Base", "humanMask": "Root", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
+         "field layers[0].humanMask: a list of human part names expected"},
         {R"({"layers": []})", "field layers: a list of at least one layer expected"},
         {R"({"layers": [{"name": "Base"}], "speed": 1})", "field speed: no such field"},
     };
