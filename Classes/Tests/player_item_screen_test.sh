@@ -180,7 +180,8 @@ got=$(lines 4; grep -o 'Item sale: .*' "$work/out4" | tr '\n' '|')
 price=$(grep -o 'Item screen: bow_ash level 2 power [0-9]*, in the bag, salvage [0-9]*' "$work/out4" | head -n 1 | sed 's/.* salvage //')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: bow_ash level 2 power 21, in the bag, salvage $price|Item screen: salvage bow_ash asked|\
 Equipment overview: event 37, coins $price to $((500 + ${price:-0}))|Equipment overview: event 39, bow_ash for $price|\
-Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item sale: salvaged bow_ash for $price coins|"
+Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item sale: the row of bow_ash reads ASH BOW, 2/10|\
+Item sale: salvaged bow_ash for $price coins|"
 [ -n "$price" ] && [ "$price" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
 saved | grep -q '"bow_ash"' && { echo "the stored save still holds the bow"; fail=1; }
 saved | grep -qF "\"Coins\":$((500 + ${price:-0}))" || { echo "the stored save's coins:"; saved | grep -o '"currencies":{[^}]*}'; fail=1; }

@@ -1,5 +1,6 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Rewards/HudBadge.h"
+#include "Game/Heroes/ItemViews.h"
 #include "Game/Rewards/RewardCellPool.h"
 
 #include <memory>
@@ -340,6 +341,13 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             // The HUD's buff icons, on the HUD's layer.
             if (step == 17 && !Game::Hud::BuffIconPools::Current())
                 Game::Hud::BuffIconPools::Current() = Game::Hud::BuffIconPools::Make(Core::Layers::Layer00);
+            // The compact item rows and the item cards, on the screens' layer; their factories clear the buttons' listeners.
+            if (step == 17)
+            {
+                ItemViewPools::Make(Core::Layers::Layer12);
+                Registrations.push_back(std::make_shared<PoolRegistration>(ItemViewPools::Rows()));
+                Registrations.push_back(std::make_shared<PoolRegistration>(ItemViewPools::Cards()));
+            }
             if (step == 17 && !HudBadgePool::Current())
                 HudBadgePool::Current() = std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(HudBadgePool::kPrefabPath, Core::Layers::Layer00),
                                                                      HudBadgePool::kSize, PoolGrowth::AddOne, true);

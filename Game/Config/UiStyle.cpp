@@ -172,6 +172,12 @@ const std::vector<OptionalSprite>& UiStyle::CounterIcons()
     return icons;
 }
 
+const std::vector<SpriteRef>& UiStyle::PreviewSprites()
+{
+    static const std::vector<SpriteRef> marks = {SpriteRef("Items", "preview_mark")};
+    return marks;
+}
+
 const SpriteRef& UiStyle::FrameIcon()
 {
     static const SpriteRef s_Icon = Main(KindStyles().at(8).Icon.Sprite());

@@ -58,6 +58,8 @@ struct UiStyle
     static const SpriteRef& FrameIcon();
     // The counters' icons by counter kind 0 to 4 (kind 2 has none).
     static const std::vector<OptionalSprite>& CounterIcons();
+    // The marks of items not owned yet (an item card's preview shows the first).
+    static const std::vector<SpriteRef>& PreviewSprites();
 
     // The kinds' presentation icons, copied from the balance's kind catalogue
     // at start and whenever the configuration changes.

@@ -11,7 +11,10 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/ItemTooltipMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -221,6 +224,7 @@ void HeroDetailsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
         m_PendingContent = boxed->ContentId;
     }
     ShowPreview(Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter()));
+    TakeGearCards();
     MenuHelper::SetActiveCount(m_Rows, static_cast<int32_t>(m_Rows.size()));
     Refresh();
     if (m_PendingContent != 0)
@@ -248,6 +252,7 @@ void HeroDetailsMenu::OnRefresh()
     HeroSetText(HeadlineB, MenuHelper::FormatNumber(health));
     HeroSetText(HeadlineC, MenuHelper::FormatNumber(power));
     RefreshRows();
+    RefreshGearCards(hero);
     Log("Hero screen: " + name + " level " + std::to_string(player.level) + " attack " + MenuHelper::FormatNumber(attack) + " health " +
         MenuHelper::FormatNumber(health) + " power " + MenuHelper::FormatNumber(power));
 }
@@ -346,8 +351,93 @@ void HeroDetailsMenu::HidePreview()
             subject->get_CharacterView()->get_gameObject()->SetActive(false);
 }
 
+HeroDetailsMenu::GearChoice HeroDetailsMenu::ChooseGear(Character& hero, int32_t slot)
+{
+    const int32_t type = slot + 1;
+    for (const EquipmentSlotRef& worn : hero.get_EquipmentList())
+        if (worn && static_cast<int32_t>(worn->Slot) == slot && worn->Stack && worn->Stack->get_Item() &&
+            static_cast<int32_t>(worn->Stack->get_Item()->Type) == type)
+            return {worn->Stack, worn->Stack->get_Item()};
+    ItemStackRef best;
+    for (const ItemStackRef& stack : hero.get_SecondaryList())
+        if (stack && stack->get_Item() && static_cast<int32_t>(stack->get_Item()->Type) == type && (!best || stack->ItemLevel > best->ItemLevel))
+            best = stack;
+    if (best)
+        return {best, best->get_Item()};
+    if (const Inventory* inventory = ServiceRegistry::get_Inventory())
+        for (const ItemRef& item : inventory->get_Items())
+            if (item && static_cast<int32_t>(item->Type) == type)
+                return {nullptr, item};
+    return {};
+}
+
+void HeroDetailsMenu::TakeGearCards()
+{
+    if (!GearList || !m_GearCards.empty())
+        return;
+    using Handler = void (HeroDetailsMenu::*)();
+    static constexpr Handler kHandlers[kGearSlots] = {&HeroDetailsMenu::OnGearA, &HeroDetailsMenu::OnGearB, &HeroDetailsMenu::OnGearC};
+    for (int32_t i = 0; i < kGearSlots; ++i)
+    {
+        const OrvanEngine::Ref<ItemCard> card = ItemViewPools::Take<ItemCard>(ItemViewPools::Cards(), GearList);
+        if (!card)
+            break;
+        // A third of the list each, top to bottom, with a small gap.
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(card->get_transform()))
+        {
+            const float top = 1.0f - static_cast<float>(i) / kGearSlots, bottom = 1.0f - static_cast<float>(i + 1) / kGearSlots;
+            rect->set_anchorMin(OrvanEngine::Vector2(0, bottom + 0.02f));
+            rect->set_anchorMax(OrvanEngine::Vector2(1, top - 0.02f));
+            rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+            rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+        }
+        if (card->Button)
+            card->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), kHandlers[i]));
+        m_GearCards.push_back(card);
+    }
+}
+
+void HeroDetailsMenu::RefreshGearCards(Character& hero)
+{
+    if (m_GearCards.empty())
+        return;
+    std::string line = "Hero screen: gear";
+    for (size_t i = 0; i < m_GearCards.size(); ++i)
+    {
+        const GearChoice choice = ChooseGear(hero, static_cast<int32_t>(i));
+        m_GearCards[i]->Set(&hero, choice.Stack, choice.Item);
+        const ItemCard::Form form = m_GearCards[i]->get_Form();
+        line += i == 0 ? " " : ", ";
+        line += form == ItemCard::Form::Empty     ? std::string("none")
+                : form == ItemCard::Form::Preview ? "to find " + choice.Item->Id
+                                                  : (hero.IsEquipped(*choice.Stack) ? "worn " : "owned ") + choice.Stack->ItemId;
+    }
+    Log(line);
+}
+
+void HeroDetailsMenu::ReleaseGearCards() { ItemViewPools::GiveBack(ItemViewPools::Cards(), m_GearCards, get_transform()); }
+
+void HeroDetailsMenu::OnGearTapped(size_t index)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (index >= m_GearCards.size() || (manager && manager->get_IsBusy()))
+        return;
+    const OrvanEngine::Ref<ItemCard> card = m_GearCards[index];
+    if (card->get_Form() == ItemCard::Form::Owned && card->get_Stack())
+    {
+        Log("Hero screen: the card of " + card->get_Stack()->ItemId + " opens its item screen");
+        ItemMenu::OpenFor(card->get_Stack());
+    }
+    else if (card->get_Form() == ItemCard::Form::Preview && card->get_Item())
+    {
+        Log("Hero screen: the card of " + card->get_Item()->Id + " shows its tooltip");
+        ItemTooltipMenu::OpenFor(card->get_Item(), card->get_transform());
+    }
+}
+
 void HeroDetailsMenu::OnClosed()
 {
+    ReleaseGearCards();
     HidePreview();
     for (size_t i = m_Rows.size(); i-- > 0;)
         m_Rows[i]->get_gameObject()->SetActive(false);

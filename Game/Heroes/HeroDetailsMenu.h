@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Heroes/ItemViews.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/PreviewSubject.h"
 #include "ScriptApi/Behaviour.h"
@@ -81,6 +82,8 @@ public:
     // The active hero turning in the preview: the picture and the drags over it.
     OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
     OrvanEngine::Ref<PreviewDragForwarder> PreviewArea;
+    // Beside the picture: one item card per equipment slot, top to bottom.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> GearList;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -98,6 +101,23 @@ public:
     void OnRenameClicked();
     // A tap on the picture reveals the hero shown in it (window 14) over the screen.
     void OnPreviewClicked();
+    // A gear card's tap: an owned stack's item screen, or the tooltip of an item still to find.
+    void OnGearTapped(size_t index);
+    void OnGearA() { OnGearTapped(0); }
+    void OnGearB() { OnGearTapped(1); }
+    void OnGearC() { OnGearTapped(2); }
+
+    // What a slot's card shows: the stack worn there; else the hero's best stack of the
+    // slot's type in the bag (highest level, the first of equals); else the catalogue's
+    // first item of the type, as one to find; else nothing.
+    struct GearChoice
+    {
+        ItemStackRef Stack;
+        ItemRef Item;
+    };
+    static constexpr int32_t kGearSlots = 3;
+    static GearChoice ChooseGear(Character& hero, int32_t slot);
+    const std::vector<OrvanEngine::Ref<ItemCard>>& get_GearCards() const { return m_GearCards; }
 
     // The section sizes, in table order.
     static const std::vector<size_t>& SectionSizes();
@@ -121,7 +141,12 @@ private:
     void OnCharacterChanged(Character*) { Refresh(); }
     void OnPlayerChanged(Player*) { Refresh(); }
 
+    void TakeGearCards();
+    void RefreshGearCards(Character& hero);
+    void ReleaseGearCards();
+
     std::vector<OrvanEngine::Ref<StatRow>> m_Rows;
+    std::vector<OrvanEngine::Ref<ItemCard>> m_GearCards;
     bool m_Subscribed = false;
     int32_t m_RefreshCount = 0;
     int32_t m_PendingContent = 0;

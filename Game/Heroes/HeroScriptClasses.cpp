@@ -35,6 +35,7 @@
 #include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
 #include "Game/Heroes/ItemTooltipMenu.h"
+#include "Game/Heroes/ItemViews.h"
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
@@ -100,6 +101,10 @@ public:
             const std::shared_ptr<Ui::CellPool> stones = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::RunestoneCellPool);
             Log(stones ? "Heroes: the runestone cell pool made " + std::to_string(stones->CountAll()) + ", " + std::to_string(stones->CountFree()) + " free"
                        : std::string("Heroes: there is no runestone cell pool"));
+            for (const auto& [what, views] : {std::pair<const char*, std::shared_ptr<Ui::CellPool>>{"compact item row", ItemViewPools::Rows()},
+                                              std::pair<const char*, std::shared_ptr<Ui::CellPool>>{"item card", ItemViewPools::Cards()}})
+                Log(views ? "Heroes: the " + std::string(what) + " pool made " + std::to_string(views->CountAll()) + ", " + std::to_string(views->CountFree()) + " free"
+                          : "Heroes: there is no " + std::string(what) + " pool");
             const std::shared_ptr<Ui::CellPool> perks = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::PerkRowPool);
             Log(perks ? "Heroes: the perk row pool made " + std::to_string(perks->CountAll()) + ", " + std::to_string(perks->CountFree()) + " free"
                       : std::string("Heroes: there is no perk row pool"));
@@ -191,13 +196,17 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("StatisticsButton", &HeroDetailsMenu::StatisticsButton)
         .Field("PreviewImage", &HeroDetailsMenu::PreviewImage)
         .Field("PreviewArea", &HeroDetailsMenu::PreviewArea)
+        .Field("GearList", &HeroDetailsMenu::GearList)
         .Method("OnEnable", &HeroDetailsMenu::OnEnable)
         .Method("OnDisable", &HeroDetailsMenu::OnDisable)
         .Method("OnSkillsClicked", &HeroDetailsMenu::OnSkillsClicked)
         .Method("OnUpgradesClicked", &HeroDetailsMenu::OnUpgradesClicked)
         .Method("OnSettingsClicked", &HeroDetailsMenu::OnSettingsClicked)
         .Method("OnRenameClicked", &HeroDetailsMenu::OnRenameClicked)
-        .Method("OnStatisticsClicked", &HeroDetailsMenu::OnStatisticsClicked);
+        .Method("OnStatisticsClicked", &HeroDetailsMenu::OnStatisticsClicked)
+        .Method("OnGearA", &HeroDetailsMenu::OnGearA)
+        .Method("OnGearB", &HeroDetailsMenu::OnGearB)
+        .Method("OnGearC", &HeroDetailsMenu::OnGearC);
     img.Class<ItemRevealMenu::InputParameters>("Game", "ItemRevealMenuParameters");
     img.Class<ItemRevealMenu>("Game", "ItemRevealMenu")
         .Base<CanvasMenuBase>()
@@ -386,6 +395,44 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnInfoClicked", &ItemMenu::OnInfoClicked)
         .Method("OnCatchUpClicked", &ItemMenu::OnCatchUpClicked)
         .Method("OnRerollClicked", &ItemMenu::OnRerollClicked);
+    img.Class<ItemRow>("Game", "ItemRow")
+        .Base<MonoBehaviour>()
+        .Field("Button", &ItemRow::Button)
+        .Field("Icon", &ItemRow::Icon)
+        .Field("UnseenOverlay", &ItemRow::UnseenOverlay)
+        .Field("NameText", &ItemRow::NameText)
+        .Field("LevelText", &ItemRow::LevelText)
+        .Field("TypeText", &ItemRow::TypeText)
+        .Field("MarkerText", &ItemRow::MarkerText)
+        .Field("EquippedMarker", &ItemRow::EquippedMarker)
+        .Field("Star1", &ItemRow::Star1)
+        .Field("Star2", &ItemRow::Star2)
+        .Field("Star3", &ItemRow::Star3)
+        .Field("Star4", &ItemRow::Star4)
+        .Field("Star5", &ItemRow::Star5)
+        .Method("Awake", &ItemRow::Awake);
+    img.Class<ItemCard>("Game", "ItemCard")
+        .Base<MonoBehaviour>()
+        .Field("Button", &ItemCard::Button)
+        .Field("Icon", &ItemCard::Icon)
+        .Field("IconFrame", &ItemCard::IconFrame)
+        .Field("HiddenPart", &ItemCard::HiddenPart)
+        .Field("PreviewMark", &ItemCard::PreviewMark)
+        .Field("UnseenMarkA", &ItemCard::UnseenMarkA)
+        .Field("UnseenMarkB", &ItemCard::UnseenMarkB)
+        .Field("Star1", &ItemCard::Star1)
+        .Field("Star2", &ItemCard::Star2)
+        .Field("Star3", &ItemCard::Star3)
+        .Field("Star4", &ItemCard::Star4)
+        .Field("Star5", &ItemCard::Star5)
+        .Field("ProgressText", &ItemCard::ProgressText)
+        .Field("ProgressBar", &ItemCard::ProgressBar)
+        .Field("ProgressIcon", &ItemCard::ProgressIcon)
+        .Field("HiddenObject", &ItemCard::HiddenObject)
+        .Field("NameText", &ItemCard::NameText)
+        .Field("TypeText", &ItemCard::TypeText)
+        .Field("Frame", &ItemCard::Frame)
+        .Method("Awake", &ItemCard::Awake);
     img.Class<ItemTooltipMenu::InputParameters>("Game", "ItemTooltipMenuParameters");
     img.Class<ItemTooltipMenu>("Game", "ItemTooltipMenu")
         .Base<MenuBase>()

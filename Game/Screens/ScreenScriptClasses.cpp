@@ -187,7 +187,9 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("QuestionLabel", &ItemSaleConfirmContent::QuestionLabel)
         .Field("ConfirmButton", &ItemSaleConfirmContent::ConfirmButton)
         .Field("ConfirmLabel", &ItemSaleConfirmContent::ConfirmLabel)
-        .Method("OnConfirmClicked", &ItemSaleConfirmContent::OnConfirmClicked);
+        .Field("RowParent", &ItemSaleConfirmContent::RowParent)
+        .Method("OnConfirmClicked", &ItemSaleConfirmContent::OnConfirmClicked)
+        .Method("OnRowTapped", &ItemSaleConfirmContent::OnRowTapped);
     img.Class<PopupButtonFace>("Game", "PopupButtonFace").Base<MonoBehaviour>().Field("Icon", &PopupButtonFace::Icon).Field("Label", &PopupButtonFace::Label);
     img.Class<ContentPopupMenu::InputParameters>("Game", "ContentPopupMenuParameters");
     img.Class<ContentPopupMenu>("Game", "ContentPopupMenu")

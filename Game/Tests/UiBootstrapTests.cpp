@@ -8,6 +8,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Heroes/ItemViews.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Screens/Widgets/InputController.h"
@@ -151,7 +152,10 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     for (UiService s : kPools)
         EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
     EXPECT_TRUE(RewardCells::Pool());
-    EXPECT_EQ(bootstrap->Registrations.size(), std::size(kPools));
+    // The compact item rows and item cards have pools of their own beside the table's.
+    EXPECT_TRUE(ItemViewPools::Rows());
+    EXPECT_TRUE(ItemViewPools::Cards());
+    EXPECT_EQ(bootstrap->Registrations.size(), std::size(kPools) + 2);
     // The manager at (0, 200, 0) under the bootstrap, the HUD at (0, 1000, 0) bound to its camera.
     const Ref<MenuManager>& manager = UiRegistry::get_MenuManager();
     EXPECT_EQ(manager->get_transform()->get_parent(), bootstrap->get_transform());

@@ -26,6 +26,12 @@ void ItemSaleText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const st
         label->set_text(OrvanEngine::String::New(text));
 }
 
+std::string ItemSaleLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label)
+{
+    const OrvanEngine::Ref<OrvanEngine::String> text = label ? label->get_text() : nullptr;
+    return text.IsNullReference() ? std::string() : text->ToUTF8();
+}
+
 Player* ItemSalePlayer()
 {
     IGameModel* game = ServiceRegistry::get_Game();
@@ -71,6 +77,19 @@ void ItemSaleConfirmContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::Script
         question = LocalizedText::Get(kQuestionKey, context);
     }
     ItemSaleText(QuestionLabel, question);
+    // A row of its own for each opening: the one given back took its tap listener with it.
+    ReleaseRow();
+    if (m_Stack && RowParent)
+    {
+        m_Row = ItemViewPools::Take<ItemRow>(ItemViewPools::Rows(), RowParent);
+        if (m_Row)
+        {
+            m_Row->Set(m_Stack);
+            if (m_Row->Button)
+                m_Row->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ItemSaleConfirmContent::OnRowTapped));
+            Log(std::string(kLogPrefix) + "the row of " + m_Stack->ItemId + " reads " + ItemSaleLabel(m_Row->NameText) + ", " + ItemSaleLabel(m_Row->LevelText));
+        }
+    }
     if (m_Place)
         StopCoroutine(m_Place);
     m_Place = nullptr;
@@ -96,6 +115,26 @@ void ItemSaleConfirmContent::OnClosed()
         StopCoroutine(m_Place);
     m_Place = nullptr;
     m_Stack = nullptr;
+    ReleaseRow();
+}
+
+void ItemSaleConfirmContent::ReleaseRow()
+{
+    std::vector<OrvanEngine::Ref<ItemRow>> rows;
+    if (m_Row)
+        rows.push_back(m_Row);
+    m_Row = nullptr;
+    ItemViewPools::GiveBack(ItemViewPools::Rows(), rows, get_transform());
+}
+
+void ItemSaleConfirmContent::OnRowTapped()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || !m_Stack)
+        return;
+    Log(std::string(kLogPrefix) + "kept " + m_Stack->ItemId);
+    // Only the question: the item's screen below stays.
+    manager->CloseMenu(false);
 }
 
 void ItemSaleConfirmContent::OnConfirmClicked()

@@ -1,14 +1,17 @@
 #pragma once
 // Content 5, in window 20: asks before one item of the active hero is given up
 // for coins. The window places it beside the button that asked; its pointer
-// stands over that button. Confirming sells the item and closes the window, and
-// the item's screen below with it (the item is gone).
+// stands over that button, and the item shows in a compact row; a tap on the row
+// keeps the item and closes the question. Confirming sells the item and closes the
+// window, and the item's screen below with it (the item is gone).
 #include <cstdint>
 #include <string>
 
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/ItemViews.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector3.h"
 #include "UILibrary/Controls/Button.h"
@@ -39,6 +42,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> QuestionLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ConfirmButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ConfirmLabel;
+    // Where the item's row goes.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RowParent;
 
     // Opens window 20 on this content beside the anchor, unless the manager is busy.
     static void OpenFor(const ItemStackRef& stack, const OrvanEngine::Ref<OrvanEngine::Transform>& anchor);
@@ -48,6 +53,8 @@ public:
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void OnClosed() override;
     void OnConfirmClicked();
+    void OnRowTapped();
+    const OrvanEngine::Ref<ItemRow>& get_Row() const { return m_Row; }
     const ItemStackRef& get_Item() const { return m_Stack; }
     int32_t get_Placements() const { return m_Placements; }
 
@@ -55,7 +62,10 @@ private:
     OrvanEngine::Enumerator PlaceRoutine();
     static OrvanEngine::Enumerator CloseWithItemScreen(OrvanEngine::Ref<MenuManager> manager);
 
+    void ReleaseRow();
+
     ItemStackRef m_Stack;
+    OrvanEngine::Ref<ItemRow> m_Row;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Place;
     OrvanEngine::Vector3 m_PointerPosition;
     int32_t m_Placements = 0;
