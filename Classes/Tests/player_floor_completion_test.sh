@@ -10,8 +10,8 @@
 # white cover over 1 s, the white screen (its colour checked by hand from the
 # curtain's cover at the shot's frame), the curtain gone before the loading window
 # opens over the runner's white overlay, the loading window over
-# it with the sequence's message and a tip (tesseract reads the tip where the
-# prefab puts it), floor 1 left and floor 2 entered behind the window, the
+# it with the sequence's message and a tip holding the record's highest floor, highlighted
+# (tesseract reads the tip where the prefab puts it), floor 1 left and floor 2 entered behind the window, the
 # menus closed, events 15 and 132 and floor 2's banner.
 #   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -32,6 +32,8 @@ place() {
 import json, sys
 save = json.load(open(sys.argv[1]))
 save["floorIndex"] = 1
+# The fifth tip: one with the record's figures in it.
+save["nextTipIndex"] = 4
 print(json.dumps(save))
 PY
 }
@@ -114,7 +116,16 @@ got=$(grep -oE '^(Completion: (the white fade starts|the storm ends|the loading 
 want='Completion: the white fade starts|Screen curtain: a cover begins at frame N over 1 s|Screen curtain: a reveal is asked|Completion: the storm ends|Screen curtain: the reveal begins at frame N over 0 s|Screen curtain: revealed|Completion: the loading window is open|'
 [ "$got" = "$want" ] || { echo "run 2 curtain: $got"; echo "expected: $want"; fail=1; }
 tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out2" | head -1)
-[ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
+# The fifth tip (the saved index is 4) with the record's figures in it, each highlighted: the
+# highest-floor label and 1, the floor this run wins (the template records none).
+want_tip=$("$python" - "$assets" <<'PY'
+import json, sys
+texts = json.load(open(sys.argv[1] + "/Resources/Localization/en.json", encoding="utf-8"))
+hl = lambda t: "<color=#FDEDBA>" + t + "</color>"
+print(texts["tip.5"].replace("{2}", hl(texts["record.label.2"])).replace("{3}", hl("1")))
+PY
+)
+[ -n "$tip" ] && [ "$tip" = "$want_tip" ] || { echo "run 2: the tip '$tip' is not the fifth tip with its figures, '$want_tip'"; fail=1; }
 got=$(grep -oE '^Banner: "FLOOR [0-9]+"' "$work/out2" | tr '\n' '|')
 [ "$got" = 'Banner: "FLOOR 1"|Banner: "FLOOR 2"|' ] || { echo "run 2 banners: $got"; fail=1; }
 
@@ -172,10 +183,14 @@ with open(work + "/tip.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# The figures are drawn in the highlight colour (253, 237, 186).
+lit = sum(1 for y in range(y0, y1) for x in range(x0, x1) if max(abs(a - b) for a, b in zip(rows[y][x * bpp:x * bpp + 3], (253, 237, 186))) <= 3)
+assert lit >= 20, ("the tip has %d pixels in the highlight colour" % lit)
 PY
 tesseract "$work/tip.ppm" "$work/ocr-tip" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 # The tip of run 4's opening (the same save, so the same tip), its longest word read where the window puts it.
 tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out4" | head -1)
 word=$(echo "$tip" | tr -c 'A-Za-z\n' ' ' | tr ' ' '\n' | awk '{ print length, $0 }' | sort -rn | head -1 | cut -d' ' -f2)
 [ -n "$word" ] && grep -qiF "$word" "$work/ocr-tip.txt" || { echo "run 4: OCR did not read '$word' of the tip '$tip':"; cat "$work/ocr-tip.txt"; fail=1; }
+tr '\n' ' ' < "$work/ocr-tip.txt" | grep -qF "Highest floor: 1" || { echo "run 4: OCR did not read the tip's figure 'Highest floor: 1':"; cat "$work/ocr-tip.txt"; fail=1; }
 exit $fail

@@ -27,6 +27,9 @@
 #include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeIntroPresenter.h"
 #include "Game/Screens/Windows/KeyedChoiceDialog.h"
@@ -173,6 +176,39 @@ TEST_F(MainScreenWorld, AnOpeningShowsItsMessageAndTheNextTipAndMovesThePlayersI
     Fill(false, "");
     EXPECT_EQ(bar->get_Tip(), LocalizedText::Get(keys[0]));
     EXPECT_EQ(model->player->nextTipIndex, 1);
+}
+
+// A tip's figures are the player's record with the active hero's added (a count
+// summed, the highest floor the higher one); another hero's record is not in it.
+TEST_F(MainScreenWorld, ATipShowsThePlayersRecordWithTheActiveHerosAdded)
+{
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(UiStyle::TipKeys()[0], "{2} {3}, {0}: {1}");
+    texts->Add("record.label.1", "Defeats");
+    texts->Add("record.label.2", "Floor");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    Player& player = *model->player;
+    player.levelRecord.DefeatCount = 3;
+    player.levelRecord.HighestFloor = 4;
+    for (int32_t defeats : {5, 100})
+    {
+        auto hero = std::make_shared<Character>();
+        hero->Stats.DefeatCount = defeats;
+        hero->Stats.HighestFloor = 6;
+        player.characters.push_back(hero);
+    }
+    player.activeCharacterIndex = 0;
+    player.nextTipIndex = 0;
+    Fill(false, "");
+    const auto hl = [](const std::string& text) { return MenuHelper::Colorize(text); };
+    EXPECT_EQ(bar->get_Tip(), hl("Floor") + " " + hl("6") + ", " + hl("Defeats") + ": " + hl("8"));
+    EXPECT_EQ(TextOf(bar->TipText), bar->get_Tip());
+    // No hero at the active index: the player's record alone.
+    player.activeCharacterIndex = 7;
+    player.nextTipIndex = 0;
+    Fill(false, "");
+    EXPECT_EQ(bar->get_Tip(), hl("Floor") + " " + hl("4") + ", " + hl("Defeats") + ": " + hl("3"));
 }
 
 TEST_F(MainScreenWorld, TheEntryOffersTheFloorAfterThePlayersLastOneWithinTheTable)

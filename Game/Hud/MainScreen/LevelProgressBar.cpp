@@ -8,7 +8,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -94,7 +96,14 @@ void LevelProgressBar::Fill(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& p
         LogError(kNoTipError + std::to_string(stored));
     }
     else
-        m_Tip = LocalizedText::Get(keys[static_cast<size_t>(turn.shown)]);
+    {
+        // The tip's figures: the player's record with the active hero's added.
+        LevelRecord stats = player ? player->levelRecord : LevelRecord();
+        const int32_t hero = player ? player->activeCharacterIndex : -1;
+        if (player && hero >= 0 && static_cast<size_t>(hero) < player->characters.size() && player->characters[static_cast<size_t>(hero)])
+            stats.Merge(player->characters[static_cast<size_t>(hero)]->Stats);
+        m_Tip = MenuHelper::FormatRecordSummary(keys[static_cast<size_t>(turn.shown)], RecordSummary::From(stats));
+    }
     LoadingWindowSetText(TipText, m_Tip);
     if (player)
         player->nextTipIndex = turn.next;

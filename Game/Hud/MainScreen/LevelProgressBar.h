@@ -1,7 +1,8 @@
 #pragma once
 // Window 31, shown while a floor loads: a message line, one gameplay tip per
 // opening (taken in turn; the player keeps the index of the next one, so the
-// tips go on across runs) and a progress bar the floor load drives.
+// tips go on across runs) with the player's and the hero's record figures in
+// it, and a progress bar the floor load drives.
 #include <cstdint>
 #include <string>
 
