@@ -64,15 +64,16 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
-    // The effect table; the achievements and the cheat profiles; the card offers.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 48);
+    // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 49);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
-    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table and buff effects; the card offers.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 55);
+    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table and buff effects; the card offers;
+    // the sound groups data.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 56);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -103,7 +104,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // points draw from, the spot decorations' marker, the floor effects' two effects and the scene effects' ten, the health bars' pool and bar, the fighters' shadow, the reward indicator, the menus' preview camera, the mannequin prefab the resources' load of everything
     // brought (and the terrain sample's tree prefab) and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, perk row, runestone cell, item card and compact item row, the shop's three cell prefabs and its
-    // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the achievements' and the rankings' rows, the tutorial's highlighter and target marker, the HUD's seven (its flying icon, buff icon and icon layers too), its item button and upgrade level cell, the reward cells of three kinds, the screen curtain and the status
+    // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the achievements' and the rankings' rows, the 19 named sounds' prefabs, the tutorial's highlighter and target marker, the HUD's seven (its flying icon, buff icon and icon layers too), its item button and upgrade level cell, the reward cells of three kinds, the screen curtain and the status
     // bar the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
@@ -116,7 +117,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "Hastened", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "Hastened", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);

@@ -19,6 +19,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 . "$(dirname "$0")/checker_python.sh"
+# The sound data as the cases read it (soundtables.py beside this script).
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
 fresh_home
@@ -56,7 +58,7 @@ PY
   read -r dur wave freq amp att rel < "$work/$name.args"
   sox -n -r 48000 -c 1 -e floating-point -b 32 "$work/$name.wav" synth "$dur" "$wave" "$freq" vol "$amp" fade t "$att" "$dur" "$rel" || { echo "sox failed for $name"; exit 1; }
 done
-"$python" - "$work/mix.wav" "$work/out" "$work" "$work/EnemyDeath.wav" "$assets/Resources/Config/GameAudio.json" <<'PY' || exit 1
+"$python" - "$work/mix.wav" "$work/out" "$work" "$work/EnemyDeath.wav" "$assets" <<'PY' || exit 1
 import json, re, sys
 import numpy as np
 
@@ -96,8 +98,9 @@ def best_onset(ref, centre, signal):
 attacks = [int(m.group(1)) for m in (re.match(r"Fight: event 17, Hero \d+ attacks .* at audio sample (\d+)$", l) for l in lines) if m]
 if not attacks:
     sys.exit("no hero attack was logged")
-# Group 7's clips, by the audio table, each with its own frequency band.
-table = json.load(open(sys.argv[5]))
+# Group 7's clips, by the groups data and the sounds' prefabs, each with its own frequency band.
+import soundtables
+table = soundtables.load(sys.argv[5])
 clips = {s["id"]: s["clip"].split("/")[-1].replace(".sound", "") for s in table["sounds"]}
 group7 = [g["sounds"] for g in table["groups"] if g["id"] == 7][0]
 swing_clip, swing_band, swing_mix = {}, {}, {}

@@ -19,6 +19,8 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 need_data_builder
 need_cipher
 . "$(dirname "$0")/checker_python.sh"
+# The sound data as the cases read it (soundtables.py beside this script).
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 fresh_home
 build_sample_bundle
@@ -70,8 +72,8 @@ PY
 # The hero's swings (group 7, three sounds) come from the group's shuffle bag: the
 # controller seeds the bags' generator with the first draw of its own stream (a
 # Mersenne twister seeded 98), each group's bag shuffles its list once, and each
-# play draws the next id. The whole sequence is derived here from the audio table.
-"$python" - "$assets/Resources/Config/GameAudio.json" "$work/out" <<'PY' || exit 1
+# play draws the next id. The whole sequence is derived here from the groups data.
+"$python" - "$assets" "$work/out" <<'PY' || exit 1
 import json, re, sys
 class Twister:
     def __init__(self, seed):
@@ -99,7 +101,8 @@ def shuffle(items):
         items[i], items[i + r] = items[i + r], items[i]
     if items[0] == first:
         items[0], items[-1] = items[-1], items[0]
-table = json.load(open(sys.argv[1]))
+import soundtables
+table = soundtables.load(sys.argv[1])
 bags = {}
 for g in table["groups"]:
     bags[g["id"]] = [list(g["sounds"]), 0]

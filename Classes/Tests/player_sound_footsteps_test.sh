@@ -16,6 +16,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 . "$(dirname "$0")/checker_python.sh"
+# The sound data as the cases read it (soundtables.py beside this script).
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
 fresh_home
@@ -35,13 +37,14 @@ PY
   read -r dur wave freq amp att rel < "$work/$name.args"
   sox -n -r 48000 -c 1 -e floating-point -b 32 "$work/$name.wav" synth "$dur" "$wave" "$freq" vol "$amp" fade t "$att" "$dur" "$rel" || { echo "sox failed for $name"; exit 1; }
 done
-"$python" - "$work" "$assets/Resources/Config/GameAudio.json" <<'PY' || exit 1
+"$python" - "$work" "$assets" <<'PY' || exit 1
 import json, re, sys
 import numpy as np
 work = sys.argv[1]
 rate = 48000
 lines = open(work + "/out1").read().splitlines()
-table = json.load(open(sys.argv[2]))
+import soundtables
+table = soundtables.load(sys.argv[2])
 clip_of = {s["id"]: s["clip"].split("/")[-1].replace(".sound", "") for s in table["sounds"]}
 group_sounds = {g["id"]: g["sounds"] for g in table["groups"]}
 if group_sounds.get(1) != [1101] or group_sounds.get(2) != [1102]:

@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
+#include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
@@ -2149,10 +2150,14 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectPools(bytes, resourcesRoot, reason);
     if (relative == "Effects/BuffEffects.json")
         return CheckBuffEffects(bytes, resourcesRoot, reason);
+    if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
+        return false;
     if (EndsWith(relative, ".prefab.json"))
         return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
+    if (relative == "Config/AudioGroupsData.json")
+        return CheckAudioGroupsData(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")
         return CheckServiceSettings(bytes, reason);
     if (relative == "Config/PromotionEvents.json")

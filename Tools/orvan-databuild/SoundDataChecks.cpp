@@ -12,6 +12,7 @@
 #include <rapidjson/document.h>
 
 #include "Game/Hud/CharacterViews/CombatTriggers.h"
+#include "Game/Presentation/Audio/SoundIds.h"
 
 namespace
 {
@@ -50,6 +51,8 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
     const rapidjson::Value *sounds, *groups, *music, *floorMusic;
     if (!list("sounds", sounds) || !list("groups", groups) || !list("music", music) || !list("floorMusic", floorMusic))
         return false;
+    // The named sounds play from their own prefabs; the table may list one with a clip instead.
+    std::set<int64_t> named(std::begin(Game::kSoundIds), std::end(Game::kSoundIds));
     const auto clipOk = [&](const rapidjson::Value& entry, const std::string& where) {
         const std::string prefix = "Audio/", suffix = ".sound";
         if (!entry.HasMember("clip") || !entry["clip"].IsString())
@@ -82,6 +85,12 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
                 reason = where + ".id: a 32-bit integer no other sound has";
                 return false;
             }
+            if (named.count(id))
+            {
+                reason = where + ".id: " + std::to_string(id) + " is the SoundId member " + Game::SoundIdName(static_cast<int32_t>(id)) +
+                         ", which plays from its prefab";
+                return false;
+            }
             if (!clipOk(s, where))
                 return false;
             if (s.HasMember("volume") && (!s["volume"].IsNumber() || !std::isfinite(s["volume"].GetDouble()) || s["volume"].GetDouble() < 0))
@@ -104,6 +113,7 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
             if (!clipOk(m, where))
                 return false;
         }
+    ids.sounds.insert(named.begin(), named.end());
     if (groups)
         for (rapidjson::SizeType i = 0; i < groups->Size(); ++i)
         {
@@ -173,7 +183,7 @@ bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* i
                 if (!SoundIdOf(c[field], group) || (group != 0 && !ids->groups.count(group)))
                 {
                     reason = at + field + ": " + (c[field].IsInt64() ? std::to_string(c[field].GetInt64()) : std::string("a value")) +
-                             " is not a sound group of Config/GameAudio.json";
+                             " is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json";
                     return false;
                 }
             }
@@ -189,7 +199,7 @@ bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* i
                     int64_t id = 0;
                     if (!SoundIdOf(v, id) || !ids->sounds.count(id))
                     {
-                        reason = at + "voices: " + (v.IsInt64() ? std::to_string(v.GetInt64()) : std::string("a value")) + " is not a sound of Config/GameAudio.json";
+                        reason = at + "voices: " + (v.IsInt64() ? std::to_string(v.GetInt64()) : std::string("a value")) + " is not a sound of Config/GameAudio.json nor a SoundId member";
                         return false;
                     }
                 }
@@ -305,6 +315,108 @@ bool CheckPrefabFeedbackRules(const std::string& bytes, const std::string& resou
     return CheckFeedbackRules(doc, haveController ? &triggers : nullptr, "", reason);
 }
 
+namespace
+{
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The groups data's entries, read into the table's ids (keys as groups).
+bool ReadGroupsData(const rapidjson::Value& doc, const std::string& resourcesRoot, SoundTableIds& ids, std::string& reason)
+{
+    if (!doc.IsObject() || !doc.HasMember("groups") || !doc["groups"].IsArray())
+    {
+        reason = "groups: an array of groups, each a key and its sound names";
+        return false;
+    }
+    const rapidjson::Value& groups = doc["groups"];
+    for (rapidjson::SizeType i = 0; i < groups.Size(); ++i)
+    {
+        const rapidjson::Value& g = groups[i];
+        const std::string where = "groups[" + std::to_string(i) + "]";
+        int64_t key = 0;
+        if (!g.IsObject() || !g.HasMember("key") || !SoundIdOf(g["key"], key) || key == 0 || !ids.groups.insert(key).second)
+        {
+            reason = where + ".key: a 32-bit integer other than 0 no other group has" +
+                     (key != 0 && g.IsObject() && g.HasMember("key") ? " (" + std::to_string(key) + " is given twice)" : std::string());
+            return false;
+        }
+        if (!g.HasMember("sounds") || !g["sounds"].IsArray() || g["sounds"].Empty())
+        {
+            reason = where + ".sounds: an array of sound names, not empty";
+            return false;
+        }
+        const rapidjson::Value& names = g["sounds"];
+        for (rapidjson::SizeType j = 0; j < names.Size(); ++j)
+        {
+            const std::string at = where + ".sounds[" + std::to_string(j) + "]";
+            int32_t id = 0;
+            if (!names[j].IsString() || !Game::ParseSoundId(names[j].GetString(), id))
+            {
+                reason = at + ": " + (names[j].IsString() ? "\"" + std::string(names[j].GetString()) + "\"" : std::string("a value")) +
+                         " is not a member of SoundId";
+                return false;
+            }
+            const std::string prefab = std::string(Game::kSoundPrefabFolder) + names[j].GetString() + ".prefab.json";
+            if (!resourcesRoot.empty() && !FileExists(resourcesRoot + "/" + prefab))
+            {
+                reason = at + ": no sound prefab " + prefab + " in the resources";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadGroupsDataFile(const std::string& resourcesRoot, SoundTableIds& ids)
+{
+    std::ifstream in(resourcesRoot + "/Config/AudioGroupsData.json", std::ios::binary);
+    if (!in)
+        return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    std::string ignored;
+    return !doc.HasParseError() && ReadGroupsData(doc, std::string(), ids, ignored);
+}
+} // namespace
+
+bool CheckAudioGroupsData(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+    {
+        reason = "not valid JSON";
+        return false;
+    }
+    SoundTableIds ids;
+    return ReadGroupsData(doc, resourcesRoot, ids, reason);
+}
+
+bool CheckSoundPrefab(const std::string& relative, const std::string& bytes, std::string& reason)
+{
+    const std::string folder = Game::kSoundPrefabFolder, suffix = ".prefab.json";
+    const std::string name = relative.substr(folder.size(), relative.size() - folder.size() - suffix.size());
+    int32_t id = 0;
+    if (!Game::ParseSoundId(name, id))
+    {
+        reason = "the file name: \"" + name + "\" is not a member of SoundId";
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    bool clip = false;
+    if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("components") && doc["components"].IsArray())
+        for (const rapidjson::Value& c : doc["components"].GetArray())
+            clip = clip || (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "AudioSource" &&
+                            c.HasMember("m_audioClip") && c["m_audioClip"].IsString() && *c["m_audioClip"].GetString());
+    if (!clip)
+    {
+        reason = "components: an AudioSource naming its clip (m_audioClip)";
+        return false;
+    }
+    return true;
+}
+
 bool CheckGameAudioTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
@@ -340,6 +452,8 @@ bool CheckPrefabSounds(const std::string& bytes, const std::string& resourcesRoo
             // A broken table is refused where it is read; here it only names nothing.
             haveTable = !table.HasParseError() && ReadSoundTable(table, std::string(), ids, ignored);
         }
+        if (haveTable)
+            ReadGroupsDataFile(resourcesRoot, ids);
     }
     return CheckSoundComponents(doc, haveTable ? &ids : nullptr, "", reason);
 }

@@ -15,6 +15,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Presentation/Audio/SoundIds.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
@@ -89,6 +90,68 @@ bool GameAudioTable::Parse(const std::string& text, GameAudioTable& out, std::st
     return true;
 }
 
+void GameAudioTable::AddNamedSounds()
+{
+    for (const int32_t id : kSoundIds)
+        if (!FindSound(id))
+        {
+            Sound sound;
+            sound.id = id;
+            sound.prefab = std::string(kSoundPrefabFolder) + SoundIdName(id);
+            sounds.push_back(std::move(sound));
+        }
+}
+
+namespace
+{
+struct AudioGroupsEntry
+{
+    int32_t key = 0;
+    std::vector<std::string> sounds;
+    static void Describe(JsonFields<AudioGroupsEntry>& f) { f("key", &AudioGroupsEntry::key)("sounds", &AudioGroupsEntry::sounds); }
+};
+struct AudioGroupsData
+{
+    std::vector<AudioGroupsEntry> groups;
+    static void Describe(JsonFields<AudioGroupsData>& f) { f("groups", &AudioGroupsData::groups); }
+};
+} // namespace
+
+void GameAudioTable::AddGroupsData(const std::string& text, std::vector<std::string>& errors)
+{
+    AudioGroupsData data;
+    try
+    {
+        data = JsonRead<AudioGroupsData>(text);
+    }
+    catch (const std::exception& e)
+    {
+        errors.push_back(std::string("not groups data: ") + e.what());
+        return;
+    }
+    for (size_t i = 0; i < data.groups.size(); ++i)
+    {
+        const AudioGroupsEntry& entry = data.groups[i];
+        const std::string where = "groups[" + std::to_string(i) + "]";
+        if (entry.key == 0 || FindGroup(entry.key))
+        {
+            errors.push_back(where + ".key: " + std::to_string(entry.key) + " is no group key of its own");
+            continue;
+        }
+        Group group;
+        group.id = entry.key;
+        for (size_t j = 0; j < entry.sounds.size(); ++j)
+        {
+            int32_t id = 0;
+            if (!ParseSoundId(entry.sounds[j], id))
+                errors.push_back(where + ".sounds[" + std::to_string(j) + "]: \"" + entry.sounds[j] + "\" is not a sound");
+            else
+                group.sounds.push_back(id);
+        }
+        groups.push_back(std::move(group));
+    }
+}
+
 OrvanEngine::Ref<AudioController> AudioController::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     return GameObjectUtil::CreatePersistentChild<AudioController>(parent);
@@ -111,6 +174,16 @@ void AudioController::Awake()
         LogError(std::string("Sounds: the audio table ") + kTablePath + " is refused: " + reason);
         return;
     }
+    table.AddNamedSounds();
+    if (const OrvanEngine::Ref<OrvanEngine::TextAsset> groups = SoftCast<OrvanEngine::TextAsset>(ResourceUtil::LoadAny(kGroupsDataPath)))
+    {
+        std::vector<std::string> errors;
+        table.AddGroupsData(groups->get_text()->ToUTF8(), errors);
+        for (const std::string& e : errors)
+            LogError(std::string("Sounds: ") + kGroupsDataPath + ": " + e);
+    }
+    else
+        LogWarning(std::string("Sounds: no groups data at ") + kGroupsDataPath + "; no group plays");
     LoadTable(std::move(table));
 }
 
@@ -133,17 +206,23 @@ AudioController::SoundPool* AudioController::Pool()
 {
     if (m_Pool)
         return m_Pool.get();
-    // Every id copies the one source prefab; the table gives each its clip and volume.
+    // A named sound copies its own prefab, clip and volume included; a table sound copies the
+    // one source prefab and takes the table's clip and volume.
     const auto setUp = [this](int32_t id, OrvanEngine::AudioSource& source) {
         source.set_name("GameSound");
-        if (const GameAudioTable::Sound* sound = m_Table.FindSound(id))
+        const GameAudioTable::Sound* sound = m_Table.FindSound(id);
+        if (sound && sound->prefab.empty())
         {
             source.set_clip(Clip(sound->clip));
             source.set_volume(std::clamp(sound->volume, 0.0f, 1.0f));
         }
         source.set_pitch(1.0f);
     };
-    auto factory = std::make_shared<AudioSourceFactory>(-1, get_transform(), [](int32_t) { return std::string(kSourcePrefab); }, setUp);
+    const auto pathOf = [this](int32_t id) {
+        const GameAudioTable::Sound* sound = m_Table.FindSound(id);
+        return sound && !sound->prefab.empty() ? sound->prefab : std::string(kSourcePrefab);
+    };
+    auto factory = std::make_shared<AudioSourceFactory>(-1, get_transform(), pathOf, setUp);
     m_Pool = std::make_shared<SoundPool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
     m_Active.reserve(32);
     return m_Pool.get();
@@ -173,15 +252,25 @@ float AudioController::Range(float min, float max)
     return std::uniform_real_distribution<float>(min, max)(m_Random);
 }
 
+bool AudioController::HasPrefab(const GameAudioTable::Sound& sound)
+{
+    for (const auto& [id, found] : m_Prefabs)
+        if (id == sound.id)
+            return found;
+    const bool found = static_cast<bool>(ResourceUtil::LoadAny(sound.prefab));
+    m_Prefabs.emplace_back(sound.id, found);
+    return found;
+}
+
 void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params)
 {
-    const OrvanEngine::Ref<OrvanEngine::AudioClip> clip = Clip(sound.clip);
-    if (!clip)
+    const bool playable = sound.prefab.empty() ? static_cast<bool>(Clip(sound.clip)) : HasPrefab(sound);
+    if (!playable)
     {
         if (std::find(m_Warned.begin(), m_Warned.end(), sound.id) == m_Warned.end())
         {
             m_Warned.push_back(sound.id);
-            LogWarning("Sounds: sound " + std::to_string(sound.id) + " has no clip at " + sound.clip);
+            LogWarning("Sounds: sound " + std::to_string(sound.id) + (sound.prefab.empty() ? " has no clip at " + sound.clip : " has no prefab at " + sound.prefab));
         }
         return;
     }

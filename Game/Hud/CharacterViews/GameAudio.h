@@ -111,6 +111,9 @@ struct GameAudioTable
         int32_t id = 0;
         std::string clip;
         float volume = 1;
+        // A named sound's own prefab (Prefabs/AudioSources/<name>), which brings its clip and
+        // volume; "" for a sound of the table's clip over the shared source prefab.
+        std::string prefab;
         static void Describe(JsonFields<Sound>& f);
     };
     struct Group
@@ -143,12 +146,19 @@ struct GameAudioTable
     const Music* FindMusic(int32_t id) const;
     // Refused text: false and the reason.
     static bool Parse(const std::string& text, GameAudioTable& out, std::string& reason);
+    // Every `SoundId` member the table lacks, played from its own prefab.
+    void AddNamedSounds();
+    // The groups data (Config/AudioGroupsData): each entry's key and sound names, a name
+    // read as a `SoundId` member. A key the table has already, or a name that is no member,
+    // is left out with a line in `errors` naming the field (the data builder refuses both).
+    void AddGroupsData(const std::string& text, std::vector<std::string>& errors);
 };
 
 class AudioController : public OrvanEngine::MonoBehaviour, public IGameAudio, public IScreenSoundPlayer
 {
 public:
     static constexpr const char* kTablePath = "Config/GameAudio";
+    static constexpr const char* kGroupsDataPath = "Config/AudioGroupsData";
     static constexpr const char* kSourcePrefab = "Prefabs/FightSoundSource";
     static constexpr const char* kMusicPrefab = "Prefabs/MusicSource";
     // At most this many sounds of one id play at once.
@@ -208,6 +218,7 @@ private:
     void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
     void LogPlay(int32_t id, int32_t group, float delay, float pitch);
     OrvanEngine::Ref<OrvanEngine::AudioClip> Clip(const std::string& path);
+    bool HasPrefab(const GameAudioTable::Sound& sound);
     OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
     void StepMusic(bool musicEnabled, float seconds);
 
@@ -225,6 +236,8 @@ private:
     int32_t m_SavedSnapshot = 0;
     bool m_StepsHeld = false;
     std::vector<int32_t> m_Warned;
+    // Named sounds whose prefab was looked for, and whether it was found.
+    std::vector<std::pair<int32_t, bool>> m_Prefabs;
     // A bag of each group's sound ids, by group, in the table's order; a group's
     // plays cycle through its sounds in shuffled order.
     std::vector<std::pair<int32_t, ShuffleBag>> m_Bags;

@@ -1,18 +1,21 @@
 // The audio controller's pool: the pooled source's lifetime and reset, the
 // factory's one object factory per sound id, and the controller's per-sound cap,
-// play parameters, returns and pause snapshot over sources that really play.
+// play parameters, returns and pause snapshot over sources that really play; the named
+// sounds and the groups data that name them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Audio/AudioSourceFactory.h"
 #include "Game/Presentation/Audio/PooledAudioSource.h"
+#include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/AudioFacingWorld.h"
@@ -198,4 +201,34 @@ TEST_F(AudioWorld, APauseOfAStartedGameSoundsAsSnapshot5AndTheResumeRestoresTheO
     EXPECT_EQ(c->GetCurrentSnapshot(), 2);
 }
 } // namespace
+// The named sounds and the groups data: every member of the sound list comes in with its
+// prefab (a table sound keeps its clip), names read as members in the data's order, and
+// what the builder refuses is left out with the field named.
+TEST(SoundGroupsData, NamesBecomeSoundIdsAndRefusedEntriesAreLeftOutByField)
+{
+    Hud::GameAudioTable table;
+    table.sounds.push_back({7002, "Audio/Own.sound", 0.5f, ""});
+    table.groups.push_back({9, {7002}});
+    table.AddNamedSounds();
+    ASSERT_TRUE(table.FindSound(7001));
+    EXPECT_EQ(table.FindSound(7001)->prefab, "Prefabs/AudioSources/HeroSwing");
+    EXPECT_EQ(table.FindSound(7002)->prefab, "") << "a table sound keeps its own clip";
+    EXPECT_EQ(table.FindSound(7002)->clip, "Audio/Own.sound");
+    EXPECT_EQ(table.sounds.size(), std::size(kSoundIds));
+    std::vector<std::string> errors;
+    table.AddGroupsData(R"({"groups": [{"key": 7, "sounds": ["HeroSwingHigh", "HeroSwing", "HeroSwing"]},
+        {"key": 8, "sounds": ["heroSwing", "LevelUp"]}, {"key": 9, "sounds": ["LevelUp"]}, {"key": 0, "sounds": ["LevelUp"]}]})",
+                        errors);
+    ASSERT_TRUE(table.FindGroup(7));
+    EXPECT_EQ(table.FindGroup(7)->sounds, (std::vector<int32_t>{7003, 7001, 7001})) << "the data's order, a name twice kept twice";
+    ASSERT_TRUE(table.FindGroup(8));
+    EXPECT_EQ(table.FindGroup(8)->sounds, (std::vector<int32_t>{5601})) << "names are case-sensitive";
+    EXPECT_EQ(table.FindGroup(9)->sounds, (std::vector<int32_t>{7002})) << "the table's own group stays";
+    EXPECT_EQ(errors, (std::vector<std::string>{"groups[1].sounds[0]: \"heroSwing\" is not a sound", "groups[2].key: 9 is no group key of its own",
+                                                "groups[3].key: 0 is no group key of its own"}));
+    errors.clear();
+    table.AddGroupsData("[1]", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("not groups data: ", 0), 0u) << errors[0];
+}
 } // namespace Game::test

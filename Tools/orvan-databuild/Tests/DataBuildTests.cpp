@@ -1291,17 +1291,64 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
         {"Config/GameAudio.json", R"({"sounds": [], "groups": [{"id": 7, "sounds": [6]}]})", "groups[0].sounds: 6 is not a sound of the table"},
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundConfig", "deathGroup": 40}]})", ""},
         {"Characters/a.prefab.json", R"({"children": [{"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 41}]}]})",
-         "children.components (Game.CharacterSoundView).deathGroup: 41 is not a sound group of Config/GameAudio.json"},
+         "children.components (Game.CharacterSoundView).deathGroup: 41 is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json"},
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "voices": [5, 9]}]})",
-         "components (Game.CharacterSoundView).voices: 9 is not a sound of Config/GameAudio.json"},
+         "components (Game.CharacterSoundView).voices: 9 is not a sound of Config/GameAudio.json nor a SoundId member"},
         {"Ui/Hud.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.PlayerLevelBar", "Kind": 3, "Label": "a", "Target": "b",
              "ExperienceBar": "c", "LevelText": "a", "LevelUpSound": 41}]})",
-         "components (Game.PlayerLevelBar).LevelUpSound: 41 is not a sound group of Config/GameAudio.json"},
+         "components (Game.PlayerLevelBar).LevelUpSound: 41 is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": -1, "trigger": 0}])"), ""},
         {"Characters/a.prefab.json", feedback(R"([{"key": 14, "trigger": 1}])"), "components (Game.CombatFeedbackView).rules[0].key: an event key from -1 to 13"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": 5, "trigger": 3}])"),
          "components (Game.CombatFeedbackView).rules[1].trigger: Death is not a trigger of the model's animator controller"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 99}])"), "components (Game.CombatFeedbackView).rules[0].trigger: a combat trigger's number"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.relative, c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
+
+// The groups data names sounds by their SoundId members, each with its prefab; a sound
+// prefab is named after a member and names its clip; the table keeps no member.
+TEST(DataBuild, SoundGroupsDataNamesMembersWithTheirPrefabsAndEachKeyOnce)
+{
+    const std::string base = "/tmp/orvan-databuild-soundgroups-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Prefabs/AudioSources " + root + "/Config").c_str()), 0);
+    const std::string prefab = R"({"components": [{"class": "AudioSource", "m_audioClip": "Assets/Resources/Audio/HeroSwing.sound.json"}]})";
+    { std::ofstream(root + "/Prefabs/AudioSources/HeroSwing.prefab.json") << prefab; }
+    { std::ofstream(root + "/Config/AudioGroupsData.json") << R"({"groups": [{"key": 7, "sounds": ["HeroSwing"]}]})"; }
+    { std::ofstream(root + "/Config/GameAudio.json") << R"({"sounds": []})"; }
+    struct Case
+    {
+        const char* relative;
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 7, "sounds": ["HeroSwing", "HeroSwing"]}, {"key": 8, "sounds": ["HeroSwing"]}]})", ""},
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 7, "sounds": ["HeroSwing"]}, {"key": 7, "sounds": ["HeroSwing"]}]})",
+         "groups[1].key: a 32-bit integer other than 0 no other group has (7 is given twice)"},
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 0, "sounds": ["HeroSwing"]}]})", "groups[0].key: a 32-bit integer other than 0 no other group has"},
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 7, "sounds": ["HeroSwing", "heroswing"]}]})",
+         "groups[0].sounds[1]: \"heroswing\" is not a member of SoundId"},
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 7, "sounds": ["LevelUp"]}]})",
+         "groups[0].sounds[0]: no sound prefab Prefabs/AudioSources/LevelUp.prefab.json in the resources"},
+        {"Config/AudioGroupsData.json", R"({"groups": [{"key": 7, "sounds": []}]})", "groups[0].sounds: an array of sound names, not empty"},
+        {"Config/AudioGroupsData.json", R"({"groups": {}})", "groups: an array of groups, each a key and its sound names"},
+        {"Prefabs/AudioSources/HeroSwing.prefab.json", prefab, ""},
+        {"Prefabs/AudioSources/Swoosh.prefab.json", prefab, "the file name: \"Swoosh\" is not a member of SoundId"},
+        {"Prefabs/AudioSources/HeroSwing.prefab.json", R"({"components": [{"class": "AudioSource"}]})", "components: an AudioSource naming its clip (m_audioClip)"},
+        {"Config/GameAudio.json", R"({"sounds": [{"id": 7001, "clip": "Audio/HeroSwing.sound"}]})",
+         "sounds[0].id: 7001 is the SoundId member HeroSwing, which plays from its prefab"},
+        // A sound component names a group of the groups data, and a member as a voice.
+        {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 7, "voices": [7001]}]})", ""},
+        {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 8}]})",
+         "components (Game.CharacterSoundView).deathGroup: 8 is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,59 @@
+#pragma once
+// The game's one-shot sounds by name: each member's name is its prefab under
+// Prefabs/AudioSources/ and the name the groups data (Config/AudioGroupsData)
+// lists; the data builder checks both against this same list. 0 is no sound.
+#include <cstdint>
+#include <string>
+
+#define GAME_SOUND_ID(X)                                                                                                      \
+    X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
+    X(CompanionDown, 124) X(FlyOut, 178) X(Celebration, 493) X(FootstepLeft, 1101) X(FootstepRight, 1102) X(HeroStrike, 3001) \
+    X(EnemyDeath, 4001) X(EnemyGrunt, 4101) X(LevelUp, 5601) X(HeroSwing, 7001) X(HeroSwingLow, 7002) X(HeroSwingHigh, 7003)  \
+    X(CountdownTick, 8001)
+
+namespace Game
+{
+enum class SoundId : int32_t
+{
+    None = 0,
+#define GAME_SOUND_ID_MEMBER(Name, Value) Name = Value,
+    GAME_SOUND_ID(GAME_SOUND_ID_MEMBER)
+#undef GAME_SOUND_ID_MEMBER
+};
+
+// A member's name, nullptr for a value that is none.
+inline const char* SoundIdName(int32_t value)
+{
+    switch (value)
+    {
+#define GAME_SOUND_ID_NAME(Name, Value) \
+    case Value: return #Name;
+        GAME_SOUND_ID(GAME_SOUND_ID_NAME)
+#undef GAME_SOUND_ID_NAME
+    default: return nullptr;
+    }
+}
+
+// The member of a name, case-sensitive; false for a name that is none.
+inline bool ParseSoundId(const std::string& name, int32_t& value)
+{
+#define GAME_SOUND_ID_PARSE(Name, Value) \
+    if (name == #Name)                   \
+    {                                    \
+        value = Value;                   \
+        return true;                     \
+    }
+    GAME_SOUND_ID(GAME_SOUND_ID_PARSE)
+#undef GAME_SOUND_ID_PARSE
+    return false;
+}
+
+// Every member's value, in the list's order.
+inline constexpr int32_t kSoundIds[] = {
+#define GAME_SOUND_ID_VALUE(Name, Value) Value,
+    GAME_SOUND_ID(GAME_SOUND_ID_VALUE)
+#undef GAME_SOUND_ID_VALUE
+};
+
+inline constexpr const char* kSoundPrefabFolder = "Prefabs/AudioSources/";
+} // namespace Game
