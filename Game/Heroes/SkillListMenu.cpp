@@ -519,9 +519,9 @@ void SkillListMenu::PointAtSelection()
     if (!button)
         return;
     // Sideways under the cell, at the pointer's own height.
-    OrvanEngine::Vector3 at = Pointer->get_position();
-    at.x = button->get_transform()->get_position().x;
-    Pointer->set_position(at);
+    if (m_PointerAligner.get_Target() != Pointer)
+        m_PointerAligner = PointerAligner(Pointer);
+    m_PointerAligner.AlignTo(button->get_transform()->get_position());
 }
 
 void SkillListMenu::LogDetails() const

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Heroes/RunestoneCell.h"
+#include "Game/Heroes/PointerAligner.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -129,6 +130,8 @@ private:
 
     std::vector<OrvanEngine::Ref<SkillRow>> m_Rows;
     std::vector<OrvanEngine::Ref<RunestoneCell>> m_Cells;
+    // The detail panel's pointer under the selected cell (made on the first selection).
+    PointerAligner m_PointerAligner;
     int32_t m_Selected = 0;
     float m_OpenHeight = 0.0f;
     std::string m_LastLine;

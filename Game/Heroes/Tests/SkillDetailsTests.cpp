@@ -14,10 +14,12 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/Runestones.h"
 #include "Game/Heroes/ExpandablePanel.h"
+#include "Game/Heroes/PointerAligner.h"
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Heroes/SkillMenu.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -385,5 +387,65 @@ TEST_F(DetailsWorld, TheSkillMenuDescribesTheChosenRunestoneOrElseTheAbilityItse
         EXPECT_EQ(SkillMenu::DescriptionOf(player, blade), c.want) << (c.socket ? c.socket : "basic");
     }
     EXPECT_NE(SkillListMenu::DescriptionFor(Stone("Frost"), nullptr), SkillListMenu::DescriptionFor(basic, nullptr));
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct PointerWorld : GameWorld
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> panel;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> pointer;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        panel = OrvanEngine::New<OrvanEngine::GameObject>("Panel");
+        panel->AddComponent<OrvanEngine::RectTransform>();
+        panel->get_transform()->set_position(OrvanEngine::Vector3(40, 30, 2));
+        auto go = OrvanEngine::New<OrvanEngine::GameObject>("Pointer");
+        pointer = go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(panel->get_transform(), false);
+        pointer->set_anchoredPosition(OrvanEngine::Vector2(10, 20));
+    }
+    void TearDown() override
+    {
+        pointer = nullptr;
+        OrvanEngine::Object::DestroyImmediate(panel);
+        GameWorld::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(PointerWorld, ThePointerGoesSidewaysUnderTheTargetFromItsHomeEveryTime)
+{
+    const PointerAligner aligner(pointer);
+    EXPECT_EQ(aligner.get_Home(), OrvanEngine::Vector2(10, 20));
+    const float height = pointer->get_position().y, depth = pointer->get_position().z;
+    struct Case
+    {
+        OrvanEngine::Vector3 target;
+    };
+    // Twice to one place gives one result, though the pointer was moved in between.
+    for (const Case& c : {Case{{100, 999, 5}}, Case{{100, 999, 5}}, Case{{-7, -3, 0}}})
+    {
+        aligner.AlignTo(c.target, nullptr);
+        EXPECT_FLOAT_EQ(pointer->get_position().x, c.target.x);
+        EXPECT_FLOAT_EQ(pointer->get_position().y, height);
+        EXPECT_FLOAT_EQ(pointer->get_position().z, depth);
+        pointer->set_anchoredPosition(OrvanEngine::Vector2(300, -50));
+    }
+    // Through a camera the pointer keeps its depth in front of it, not the camera's place.
+    OrvanEngine::scripttest::SetCameraScreenSize(1024, 768);
+    auto eye = OrvanEngine::New<OrvanEngine::GameObject>("Eye");
+    eye->get_transform()->set_position(OrvanEngine::Vector3(40, 30, -8));
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = eye->AddComponent<OrvanEngine::Camera>();
+    aligner.AlignTo(OrvanEngine::Vector3(43, 10, 2), camera);
+    EXPECT_NEAR(pointer->get_position().x, 43.0f, 1e-3f);
+    EXPECT_NEAR(pointer->get_position().y, height, 1e-3f);
+    EXPECT_NEAR(pointer->get_position().z, depth, 1e-3f);
+    OrvanEngine::Object::DestroyImmediate(eye);
 }
 } // namespace Game::test
