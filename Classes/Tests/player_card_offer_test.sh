@@ -4,8 +4,8 @@
 # card table (saved at once) and opens window 26 with it. The cards drop in, turn face down
 # and are shuffled; a tap on the left card picks it for free, a tap on the right card's price
 # button buys it for its price, a tap on continue ends the picks. The gems paid are the price
-# the log names, the reward leaves the pending list once with two cards taken, and the
-# window closes by itself. A drawn run stops after the free pick: tesseract reads each face-up
+# the log names, the reward leaves the pending list once with two cards taken, both fly from
+# their places to the HUD's shop button, and the window closes by itself. A drawn run stops after the free pick: tesseract reads each face-up
 # card's value and name, the cards not chosen show the sheet's grey bar and the chosen one
 # not (a special one its gold top mark), where the prefab's anchors and the slots put them.
 #   player_card_offer_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -76,9 +76,10 @@ run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 1100
 after=$(saved)
 grep -E "^(Cards|Ceremony|Menus: top): " "$work/out1"
 echo "run 1: after $after"
-grep -E "^Cards: " "$work/out1" | sed -E 's/(dealt at level 0|shuffled to centre, left, right|picked|price buttons|bought|the player continues|[0-9] taken).*/\1/' | sed -E 's/^Cards: [0-9]+ /Cards: N /' > "$work/steps"
+grep -E "^Cards: " "$work/out1" | sed -E 's/^Cards: [A-Za-z]+_(regular|special) flies to the HUD from .*/Cards: a card flies to the HUD/' |
+  sed -E 's/(dealt at level 0|shuffled to centre, left, right|picked|price buttons|bought|the player continues|[0-9] taken).*/\1/' | sed -E 's/^Cards: [0-9]+ /Cards: N /' > "$work/steps"
 printf '%s\n' "Cards: N dealt at level 0" "Cards: shuffled to centre, left, right" "Cards: picked" "Cards: price buttons" "Cards: bought" "Cards: picked" \
-  "Cards: price buttons" "Cards: the player continues" "Cards: N taken" > "$work/steps.expected"
+  "Cards: price buttons" "Cards: the player continues" "Cards: a card flies to the HUD" "Cards: a card flies to the HUD" "Cards: N taken" > "$work/steps.expected"
 cmp -s "$work/steps" "$work/steps.expected" || { echo "run 1: the card steps:"; diff "$work/steps.expected" "$work/steps"; fail=1; }
 grep -qE "^Cards: 3 dealt at level 0: " "$work/out1" || { echo "run 1: three cards were not dealt from the table"; fail=1; }
 price=$(grep -F "Cards: bought " "$work/out1" | sed -E 's/.* for ([0-9]+) gems.*/\1/')
@@ -88,6 +89,13 @@ grep -qF "Ceremony: the shown reward granted, 0 pending" "$work/out1" || { echo 
 [ "$(grep -c "Ceremony: the shown reward granted" "$work/out1")" -eq 1 ] || { echo "run 1: the offer granted more than once"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out1" || { echo "run 1: the window did not close by itself"; fail=1; }
 [ "$after" = "$((100 - ${price:-0})) 0" ] || { echo "run 1: the save holds '$after', not $((100 - ${price:-0})) gems and no pending reward"; fail=1; }
+# The two cards taken flew from their places into the HUD's shop button and landed there.
+grep -E "^Cards: [A-Za-z]+_(regular|special) flies to the HUD from " "$work/out1" | sed -E 's/.* from //' > "$work/from1"
+[ "$(sort -u "$work/from1" | wc -l)" -eq 2 ] || { echo "run 1: the taken cards did not fly from two places"; cat "$work/from1"; fail=1; }
+while read -r x y; do
+  grep -qF "HUD: 1 icon of element 7 flies from $x $y to the shop button at " "$work/out1" || { echo "run 1: the HUD flew no card from $x $y"; fail=1; }
+done < "$work/from1"
+[ "$(grep -c "HUD: an icon of element 7 landed on the shop button" "$work/out1")" -eq 2 ] || { echo "run 1: not two cards landed on the shop button"; fail=1; }
 
 # Run 2, drawn: the free pick made, the paid picks open.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }

@@ -4,11 +4,12 @@
 # 27 without cards. "claim cards" deals it and opens window 26; the cards come face down into
 # their places, a tap on the left card picks it for free and the others turn up.
 # Run 1 (100 gems): a tap on the take-all button takes the other two for the regular price;
-# all three are taken, the save holds the gems less that price, the reward is granted once and
-# the window closes by itself. Run 2 (10 gems): the take-all button shows the price but takes
-# no tap, continue keeps the one card, nothing is paid. Run 3, drawn, 10 gems, after the free
-# pick: tesseract reads the price on the take-all button and "CONTINUE" under it; the button's
-# face is the sheet's card-back colour through the disabled material's tint (the button tints no colour
+# all three are taken, the save holds the gems less that price, the reward is granted once,
+# each card flies from its place to the HUD's shop button and the window closes by itself.
+# Run 2 (10 gems): the take-all button shows the price but takes no tap, continue keeps the
+# one card (it flies), nothing is paid. Run 3, drawn, 10 gems, after the free pick: tesseract
+# reads the price on the take-all button and "CONTINUE" under it; the button's face is the
+# sheet's card-back colour through the disabled material's tint (the button tints no colour
 # of its own), worked out here.
 #   player_card_takeall_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -72,9 +73,19 @@ PY
 { read lx ly; read tx ty; read cx cy; } < "$work/points"
 tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
   "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
+# Run N's taken cards each flew from its own place into the HUD (its shop button), and landed there.
+flights() {
+  grep -E "^Cards: [A-Za-z]+_(regular|special) flies to the HUD from " "$work/out$1" | sed -E 's/.* from //' > "$work/from$1"
+  [ "$(wc -l < "$work/from$1")" -eq "$2" ] && [ "$(sort -u "$work/from$1" | wc -l)" -eq "$2" ] || { echo "run $1: not $2 cards flying from $2 places"; cat "$work/from$1"; fail=1; }
+  while read -r x y; do
+    grep -qF "HUD: 1 icon of element 7 flies from $x $y to the shop button at " "$work/out$1" || { echo "run $1: the HUD flew no card from $x $y"; fail=1; }
+  done < "$work/from$1"
+  [ "$(grep -c "HUD: an icon of element 7 landed on the shop button" "$work/out$1")" -eq "$2" ] || { echo "run $1: not $2 cards landed on the shop button"; fail=1; }
+}
 saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); r=s.get("rewards", []); print(int(s["currencies"]["Gems"]), len(r))'; }
 steps() {
-  grep -E "^Cards: " "$work/out$1" | sed -E 's/(dealt at level 0|face down in the centre, left, right|picked|take-all for [0-9]+ gems|took all for [0-9]+ gems|the player continues|[0-9] taken).*/\1/' |
+  grep -E "^Cards: " "$work/out$1" | sed -E 's/^Cards: [A-Za-z]+_(regular|special) flies to the HUD from .*/Cards: a card flies to the HUD/' |
+    sed -E 's/(dealt at level 0|face down in the centre, left, right|picked|take-all for [0-9]+ gems|took all for [0-9]+ gems|the player continues|[0-9] taken).*/\1/' |
     sed -E 's/^Cards: [0-9]+ dealt/Cards: N dealt/'
 }
 
@@ -85,13 +96,15 @@ run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 900 
   -console "later 850 menu state"
 grep -E "^(Cards|Ceremony|Menus: top): " "$work/out1"
 steps 1 > "$work/steps1"
-printf '%s\n' "Cards: N dealt at level 0" "Cards: face down in the centre, left, right" "Cards: picked" "Cards: take-all for $price gems" "Cards: took all for $price gems" "Cards: 3 taken" > "$work/steps1.expected"
+printf '%s\n' "Cards: N dealt at level 0" "Cards: face down in the centre, left, right" "Cards: picked" "Cards: take-all for $price gems" "Cards: took all for $price gems" \
+  "Cards: a card flies to the HUD" "Cards: a card flies to the HUD" "Cards: a card flies to the HUD" "Cards: 3 taken" > "$work/steps1.expected"
 cmp -s "$work/steps1" "$work/steps1.expected" || { echo "run 1: the card steps:"; diff "$work/steps1.expected" "$work/steps1"; fail=1; }
 grep -qE "^Cards: took all for $price gems, $((100 - price)) left$" "$work/out1" || { echo "run 1: take-all did not charge the regular price $price"; fail=1; }
 [ "$(grep -c "Ceremony: the shown reward granted" "$work/out1")" -eq 1 ] || { echo "run 1: the offer not granted exactly once"; fail=1; }
 grep -qF "Ceremony: the shown reward granted, 0 pending" "$work/out1" || { echo "run 1: the offer was not granted off the pending list"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out1" || { echo "run 1: the window did not close by itself"; fail=1; }
 [ "$(saved)" = "$((100 - price)) 0" ] || { echo "run 1: the save holds '$(saved)', not $((100 - price)) gems and no pending reward"; fail=1; }
+flights 1 3
 
 # Run 2: short of gems the button takes no tap; continue keeps the picked card.
 place 10
@@ -100,11 +113,13 @@ printf '{ "events": [ %s, %s, %s ] }\n' "$(tap "Cards: face down in the centre, 
 run_on_placed_save 2 $screen_args -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps2.json" -console "later 60 claim cards" \
   -console "later 850 menu state"
 steps 2 > "$work/steps2"
-printf '%s\n' "Cards: N dealt at level 0" "Cards: face down in the centre, left, right" "Cards: picked" "Cards: take-all for $price gems" "Cards: the player continues" "Cards: 1 taken" > "$work/steps2.expected"
+printf '%s\n' "Cards: N dealt at level 0" "Cards: face down in the centre, left, right" "Cards: picked" "Cards: take-all for $price gems" "Cards: the player continues" \
+  "Cards: a card flies to the HUD" "Cards: 1 taken" > "$work/steps2.expected"
 cmp -s "$work/steps2" "$work/steps2.expected" || { echo "run 2: the card steps:"; diff "$work/steps2.expected" "$work/steps2"; fail=1; }
 grep -qF "Cards: take-all for $price gems, not interactable" "$work/out2" || { echo "run 2: the take-all button took taps short of gems"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { echo "run 2: the window did not close by itself"; fail=1; }
 [ "$(saved)" = "10 0" ] || { echo "run 2: the save holds '$(saved)', not the 10 gems and no pending reward"; fail=1; }
+flights 2 1
 
 # Run 3, drawn: the choice after the free pick, short of gems.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }

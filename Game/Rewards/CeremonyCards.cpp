@@ -4,6 +4,7 @@
 // with gems under its own price button, until the player continues.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "Game/Base/GameLog.h"
@@ -580,11 +581,27 @@ void CeremonyPresenter::OnBonusPopupClosed(const std::vector<std::shared_ptr<Rew
 void CeremonyPresenter::FinishCards()
 {
     const RewardModifierChoice& offer = *m_Reward->modifierChoice;
+    const CardTable& table = CardTable::Current();
+    const std::shared_ptr<ICeremonyHud> hud = CeremonyMenu::Hud();
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     std::string taken;
     for (int32_t i = 0; i < static_cast<int32_t>(offer.entries.size()); ++i)
         if (offer.entries[static_cast<size_t>(i)].chosen)
             if (const OrvanEngine::Ref<RewardCell> cell = FindCellByIndex(i))
+            {
                 taken += (taken.empty() ? "" : ", ") + CardOffer::GetCardLabel(offer, i);
+                // Each taken card flies from where it stands into the HUD.
+                const CardDefinition* definition = table.Find(offer.entries[static_cast<size_t>(i)].key);
+                const OrvanEngine::Vector2 from = m_Window ? m_Window->ScreenPointOf(cell->get_transform()) : OrvanEngine::Vector2(0, 0);
+                const OrvanEngine::Ref<OrvanEngine::Sprite> sprite =
+                    definition && cache ? cache->GetLoadedSprite(RewardIcons::kSheet, definition->icon) : OrvanEngine::Ref<OrvanEngine::Sprite>();
+                if (hud)
+                    hud->FlyIcon(kCardHudKind, 1, sprite, 1.0, from.x, from.y, 0.0f);
+                char line[160];
+                std::snprintf(line, sizeof line, "%s flies to the HUD from %.1f %.1f%s", CardOffer::GetCardLabel(offer, i).c_str(), static_cast<double>(from.x),
+                              static_cast<double>(from.y), hud ? "" : " (no HUD: it flies nowhere)");
+                Log(std::string(kCardLog) + line);
+            }
     Log(std::string(kCardLog) + std::to_string(CardOffer::GetTakenCount(offer)) + " taken: " + (taken.empty() ? std::string("none") : taken));
     if (m_Window)
         if (const OrvanEngine::Ref<OrvanEngine::UI::Text> prompt = m_Window->GetTextLine(CeremonyMenu::kPromptLine))

@@ -22,6 +22,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Utilities/Easing.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/Transform.h"
 
@@ -953,8 +954,10 @@ OrvanEngine::Enumerator CeremonyMenu::FinishRoutine(OrvanEngine::Ref<CeremonyPre
         for (const RewardIcon& icon : built)
             icons += (icons.empty() ? "" : ", ") + ToText(icon.Amount) + " to element " + std::to_string(icon.HudElement);
         Log("Ceremony: the reward flies to the HUD as " + std::to_string(built.size()) + " icons" + (icons.empty() ? "" : ": " + icons));
+        // From the presenters' middle.
+        const OrvanEngine::Vector2 from = PresenterContainer ? ScreenPointOf(PresenterContainer.As<OrvanEngine::Transform>()) : OrvanEngine::Vector2(0, 0);
         if (const std::shared_ptr<ICeremonyHud> hud = Hud())
-            GAME_RUN_TO_END(hud->FlyRewardsRoutine(flight, true, m_FlightAllowed || m_Parameters.GrantRewards, 0.0f, 0.0f));
+            GAME_RUN_TO_END(hud->FlyRewardsRoutine(flight, true, m_FlightAllowed || m_Parameters.GrantRewards, from.x, from.y));
     }
     if (longEnd && !m_Tapped && !(presenter && presenter->get_WaitCutShort()))
         GAME_RUN_TO_END(WaitSeconds::Create(1.5f));
@@ -962,6 +965,16 @@ OrvanEngine::Enumerator CeremonyMenu::FinishRoutine(OrvanEngine::Ref<CeremonyPre
         co_yield nullptr;
     if (session == m_Session)
         CloseBySelf();
+}
+
+OrvanEngine::Vector2 CeremonyMenu::ScreenPointOf(const OrvanEngine::Ref<OrvanEngine::Transform>& at) const
+{
+    if (!at)
+        return OrvanEngine::Vector2(0, 0);
+    const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = GetComponent<OrvanEngine::Canvas>();
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera =
+        canvas && canvas->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay ? canvas->get_worldCamera() : OrvanEngine::Ref<OrvanEngine::Camera>();
+    return OrvanEngine::RectTransformUtility::WorldToScreenPoint(camera, at->get_position());
 }
 
 void CeremonyMenu::CloseBySelf()

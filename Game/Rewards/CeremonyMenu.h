@@ -81,6 +81,10 @@ public:
     virtual ~ICeremonyHud() = default;
     virtual OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>& rewards, bool fromCeremony, bool allowed, float x,
                                                       float y) = 0;
+    // One sprite flown from a screen point (pixels) into the HUD element of the kind; nothing
+    // when the HUD has no element of that kind.
+    virtual void FlyIcon(int32_t hudKind, int32_t count, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, double amount, float x, float y,
+                         float travel) = 0;
     virtual void Refresh() = 0;
     virtual bool IsReady() const = 0;
 };
@@ -126,6 +130,8 @@ public:
     static constexpr const char* kNoOfferError = "Ceremony: a reward of type 27 carries no card offer";
     static constexpr const char* kUnknownCardError = "Ceremony: the card table has no card ";
     static constexpr const char* kCardLog = "Cards: ";
+    // The HUD element a taken card flies into.
+    static constexpr int32_t kCardHudKind = 7;
     static constexpr const char* kPackLog = "Pack: ";
     static constexpr const char* kMaxLevelKey = "reward.pack.max_level";
     static constexpr const char* kUnknownCharacterError = "Ceremony: a pack part names no character prototype: ";
@@ -329,6 +335,8 @@ public:
     size_t get_QueuedCount() const { return m_Queue.size(); }
     bool get_FinishStarted() const { return m_FinishStarted; }
     OrvanEngine::Ref<OrvanEngine::UI::Text> GetTextLine(int32_t index) const;
+    // A point of the window in screen pixels, through its canvas's camera (none for an overlay).
+    OrvanEngine::Vector2 ScreenPointOf(const OrvanEngine::Ref<OrvanEngine::Transform>& at) const;
 
 private:
     OrvanEngine::Enumerator AdvanceRoutine(OrvanEngine::Ref<CeremonyPresenter> presenter);

@@ -3,6 +3,7 @@
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/RewardIconList.h"
 
 #include "Game/AppServices/Achievements/AchievementReporter.h"
 
@@ -235,6 +236,7 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     m_Shown = true;
     SetShown(false);
     RefreshButtons();
+    m_Initialised = true;
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
     if (AppSettings::DebugConsoleEnabled)
         DebugConsole::Create(get_transform());
@@ -1366,6 +1368,95 @@ void HudController::OnRewardCollectedInWorld(CurrencyKind kind, double amount, O
     FlyReward(k, amount, OrvanEngine::Vector2(screen.x, screen.y));
 }
 
+namespace
+{
+// Held weakly: the window steps the flight, and the HUD may go while it waits between icons.
+OrvanEngine::Enumerator RewardFlight(OrvanEngine::WeakRef<HudController> hud, std::vector<std::shared_ptr<Reward>> rewards, bool fromCeremony, bool allowed,
+                                     float x, float y)
+{
+    const OrvanEngine::Vector2 start(x, y);
+    for (const std::shared_ptr<Reward>& reward : rewards)
+    {
+        if (!reward)
+            continue;
+        RewardIconList list;
+        const std::vector<RewardIcon> icons = list.Build(*reward);
+        char line[200];
+        std::snprintf(line, sizeof line, "%s reward flies as %zu icons from %.1f %.1f%s", fromCeremony ? "the ceremony's" : "a claimed", icons.size(),
+                      static_cast<double>(x), static_cast<double>(y), allowed ? "" : " (not its grant's)");
+        Log(std::string(HudController::kLogPrefix) + line);
+        for (const RewardIcon& icon : icons)
+        {
+            {
+                const OrvanEngine::Ref<HudController> self = hud.Lock();
+                if (!self)
+                    co_return;
+                if (!icon.IsCurrency)
+                {
+                    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+                    const OrvanEngine::Ref<OrvanEngine::Sprite> sprite =
+                        cache && !icon.Sprite.IsEmpty() ? cache->GetLoadedSprite(icon.Sprite.sheet, icon.Sprite.sprite) : OrvanEngine::Ref<OrvanEngine::Sprite>();
+                    self->FlyIcon(icon.HudElement, 1, sprite, icon.Amount, x, y, 0.0f);
+                    continue;
+                }
+                self->FlyGain(icon.CurrencyKind, icon.Amount, start);
+            }
+            for (float waited = 0; waited < HudController::kRewardStepDelay; waited += OrvanEngine::Time::get_unscaledDeltaTime())
+                co_yield nullptr;
+        }
+    }
+}
+} // namespace
+
+OrvanEngine::Enumerator HudController::FlyRewardsRoutine(std::vector<std::shared_ptr<Reward>> rewards, bool fromCeremony, bool allowed, float x, float y)
+{
+    return RewardFlight(OrvanEngine::WeakRef<HudController>(OrvanEngine::RefTo(this)), std::move(rewards), fromCeremony, allowed, x, y);
+}
+
+void HudController::FlyIcon(int32_t hudKind, int32_t count, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, double amount, float x, float y, float)
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> target = hudKind >= 4 && hudKind <= 7 && ShopButton ? ShopButton->get_transform() : nullptr;
+    char line[200];
+    if (!target || !IconLayer || !sprite)
+    {
+        std::snprintf(line, sizeof line, "nothing flies to element %d from %.1f %.1f (%s)", hudKind, static_cast<double>(x), static_cast<double>(y),
+                      !target ? "no element of that kind" : !IconLayer ? "no icon layer" : "no sprite");
+        Log(std::string(kLogPrefix) + line);
+        return;
+    }
+    const OrvanEngine::Vector2 start(x, y);
+    const OrvanEngine::Vector2 to = OrvanEngine::RectTransformUtility::WorldToScreenPoint(m_CanvasCamera, target->get_position());
+    const int32_t n = std::clamp(count, 1, 48);
+    const OrvanEngine::Ref<OrvanEngine::RectTransform>& container = IconLayer->get_Container();
+    const int32_t sibling = container ? std::max(0, container->get_childCount() - 2) : -1;
+    const OrvanEngine::WeakRef<HudController> weakSelf(OrvanEngine::RefTo(this));
+    const FlyingIconArrived arrived = [weakSelf, hudKind](int32_t now, int32_t total, bool, double) {
+        const OrvanEngine::Ref<HudController> self = weakSelf.Lock();
+        if (!self || now <= 0)
+            return;
+        self->m_IconArrivals += now;
+        if (self->ShopButton)
+            if (const OrvanEngine::Ref<ScalePunch> punch = self->ShopButton->GetComponent<ScalePunch>())
+                punch->Play();
+        Log(std::string(kLogPrefix) + "an icon of element " + std::to_string(hudKind) + " landed on the shop button (" + std::to_string(now) + " of " +
+            std::to_string(total) + ")");
+    };
+    IconLayer->Launch({sprite}, nullptr, false, n, false, arrived, sibling, OrvanEngine::Color(1, 1, 1, 1), start, to, amount, FlightDurations(0.9f, n),
+                      OrvanEngine::Vector2(0.6f, 0.6f), 0.0f);
+    std::snprintf(line, sizeof line, "%d icon%s of element %d fl%s from %.1f %.1f to the shop button at %.1f %.1f", n, n == 1 ? "" : "s", hudKind, n == 1 ? "ies" : "y",
+                  static_cast<double>(x), static_cast<double>(y), static_cast<double>(to.x), static_cast<double>(to.y));
+    Log(std::string(kLogPrefix) + line);
+}
+
+void HudController::Refresh()
+{
+    RefreshButtons();
+    RefreshCoins();
+    RefreshPanel(0, false);
+    if (PendingRewardPresenter* panel = PendingRewardPresenter::Current())
+        panel->RefreshAll();
+}
+
 void HudController::FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart)
 {
     FlyGain(currencyKind, amount, screenStart);
@@ -1647,6 +1738,8 @@ void HudController::OnDestroy()
     // The ports hold the HUD: a destroyed HUD is no longer reached through them.
     if (auto view = std::dynamic_pointer_cast<HudAbilityViewPort>(HudAbilityReset::Hud()); view && view->Holds(this))
         HudAbilityReset::Hud() = nullptr;
+    if (auto link = std::dynamic_pointer_cast<HudCeremonyPort>(CeremonyMenu::Hud()); link && link->Holds(this))
+        CeremonyMenu::Hud() = nullptr;
 }
 
 namespace

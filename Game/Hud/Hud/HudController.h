@@ -242,6 +242,18 @@ public:
 
     // A gain flown from a screen point to its counter (added at once when it cannot fly).
     void FlyGain(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart);
+    // The flight a ceremony or a claim shows its granted rewards with, from a screen point (pixels): each
+    // reward's icons in order, a currency icon by the currency flight and a pause of kRewardStepDelay,
+    // any other into its element. The counters already hold what was granted; they count up as it lands.
+    static constexpr float kRewardStepDelay = 0.15f;
+    OrvanEngine::Enumerator FlyRewardsRoutine(std::vector<std::shared_ptr<Reward>> rewards, bool fromCeremony, bool allowed, float x, float y);
+    // One sprite flown into the HUD element of the kind: kinds 4 to 7 (items, cards) land on the shop
+    // button; the HUD has no element of another kind, and nothing flies then.
+    void FlyIcon(int32_t hudKind, int32_t count, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, double amount, float x, float y, float travel);
+    int32_t get_IconArrivals() const { return m_IconArrivals; }
+    // The counters, the buttons and the reward panel read the model again.
+    void Refresh();
+    bool get_IsInitialised() const { return m_Initialised; }
     void OnCoinsArrived(int32_t arrivedNow, int32_t iconCount, bool alternateLayer, double amount);
     FlyingIconPresets& get_Presets() { return m_Presets; }
     // Coins still flying or waiting for their flight.
@@ -325,6 +337,8 @@ private:
     int32_t m_Pending = 0;
     OrvanEngine::Vector3 m_Aim{};
     bool m_Shown = false;
+    bool m_Initialised = false;
+    int32_t m_IconArrivals = 0;
     bool m_Subscribed = false;
     bool m_SubscribedUi = false;
     bool m_SideButtonsShown = true;

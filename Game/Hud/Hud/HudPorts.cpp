@@ -75,5 +75,25 @@ void PublishHudPorts(const OrvanEngine::Ref<HudController>& hud, ModePorts& port
             ports.introViews = std::make_shared<HudIntroViews>(port, camera ? camera : std::make_shared<Ui::LoggedIntroViews>(port->Told()));
     }
     HudAbilityReset::Hud() = std::make_shared<HudAbilityViewPort>(hud);
+    CeremonyMenu::Hud() = std::make_shared<HudCeremonyPort>(hud);
+}
+
+OrvanEngine::Enumerator HudCeremonyPort::FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>& rewards, bool fromCeremony, bool allowed, float x, float y)
+{
+    if (!m_Hud)
+        return nullptr;
+    return m_Hud->FlyRewardsRoutine(rewards, fromCeremony, allowed, x, y);
+}
+
+void HudCeremonyPort::FlyIcon(int32_t hudKind, int32_t count, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, double amount, float x, float y, float travel)
+{
+    if (m_Hud)
+        m_Hud->FlyIcon(hudKind, count, sprite, amount, x, y, travel);
+}
+
+void HudCeremonyPort::Refresh()
+{
+    if (m_Hud)
+        m_Hud->Refresh();
 }
 } // namespace Game::Hud

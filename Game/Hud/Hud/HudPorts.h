@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Operations/RewardCeremony.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Rewards/CeremonyMenu.h"
 
 namespace Game::Hud
 {
@@ -64,7 +65,22 @@ private:
     OrvanEngine::Ref<HudController> m_Hud;
 };
 
+// The ceremony window's and the claims' way to the HUD: their flights, its refresh.
+class HudCeremonyPort final : public ICeremonyHud
+{
+public:
+    explicit HudCeremonyPort(OrvanEngine::Ref<HudController> hud) : m_Hud(std::move(hud)) {}
+    OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>& rewards, bool fromCeremony, bool allowed, float x, float y) override;
+    void FlyIcon(int32_t hudKind, int32_t count, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, double amount, float x, float y, float travel) override;
+    void Refresh() override;
+    bool IsReady() const override { return m_Hud && m_Hud->get_IsInitialised(); }
+    bool Holds(const HudController* hud) const { return m_Hud.Get() == hud; }
+
+private:
+    OrvanEngine::Ref<HudController> m_Hud;
+};
+
 // Puts the HUD behind the mode's HUD and intro views where the menu side's stand-ins
-// hold them (another subsystem's are kept), and behind the ability view.
+// hold them (another subsystem's are kept), behind the ability view and behind the ceremony's flights.
 void PublishHudPorts(const OrvanEngine::Ref<HudController>& hud, ModePorts& ports);
 } // namespace Game::Hud

@@ -15,10 +15,13 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Random.h"
@@ -318,9 +321,66 @@ struct HudCoinWorld : FlyingIconWorld
         ModePorts::Current() = keptPorts;
         AppSettings::TierOverride = 0;
         HudAbilityReset::Hud() = nullptr;
+        CeremonyMenu::Hud() = nullptr;
         FlyingIconWorld::TearDown();
     }
 };
+
+// The set-up HUD is the ceremony's and the claims' way in: a granted reward's coins fly by the coin
+// flight from the window's point, with a pause after them, and the counter reaches the model as they
+// land; a card's or an item's icon flies to the shop button and lands once; a kind the HUD has no
+// element for flies nothing, and says so.
+TEST_F(HudCoinWorld, TheCeremonysFlightsLandOnTheCountersAndTheShopButton)
+{
+    const std::shared_ptr<ICeremonyHud> port = CeremonyMenu::Hud();
+    ASSERT_TRUE(port) << "published by the set-up";
+    EXPECT_TRUE(port->IsReady());
+    TestDevice::UnscaledDeltaTime() = 0.05f;
+    const Ref<OrvanEngine::GameObject> shop = OrvanEngine::New<OrvanEngine::GameObject>("Shop");
+    hud->ShopButton = shop->AddComponent<OrvanEngine::UI::Button>();
+    shop->get_transform()->set_position(OrvanEngine::Vector3(500, 900, 0));
+    model->player->SetCurrency(CurrencyKind::Coins, 160);
+    auto reward = std::make_shared<Reward>();
+    reward->kind1Shares = {60};
+    ScriptLogCapture log;
+    OrvanEngine::Enumerator flight = port->FlyRewardsRoutine({reward}, true, true, 320, 500);
+    ASSERT_TRUE(flight);
+    ASSERT_TRUE(flight->MoveNext()) << "a pause after the coins";
+    ASSERT_TRUE(layer->IsBusy());
+    EXPECT_NEAR(layer->get_Flights().back()->Slot(0).endX, 50.0f, 1e-3f) << "to the coin counter";
+    int32_t steps = 1;
+    while (steps < 100 && flight->MoveNext())
+        ++steps;
+    EXPECT_EQ(steps, 3) << "0.15 s at 0.05 s a frame";
+    layer->Advance(2.0f);
+    EXPECT_EQ(counter->get_Text(), "160");
+    EXPECT_EQ(MessagesWith(log, "HUD: the ceremony's reward flies as 1 icons from 320.0 500.0").size(), 1u);
+
+    const Ref<OrvanEngine::Sprite> card = OrvanEngine::scripttest::MakeTestSprite({});
+    struct Case
+    {
+        int32_t kind;
+        bool flies;
+    };
+    for (const Case c : {Case{7, true}, Case{4, true}, Case{9, false}, Case{3, false}})
+    {
+        SCOPED_TRACE(c.kind);
+        const int32_t before = hud->get_IconArrivals();
+        port->FlyIcon(c.kind, 1, card, 1.0, 300, 400, 0);
+        ASSERT_EQ(layer->IsBusy(), c.flies);
+        if (c.flies)
+        {
+            const auto icon = layer->get_Flights().back();
+            EXPECT_EQ(icon->count, 1);
+            EXPECT_NEAR(icon->Slot(0).endX, 500.0f, 1e-3f);
+            EXPECT_NEAR(icon->Slot(0).endY, 900.0f, 1e-3f);
+        }
+        layer->Advance(2.0f);
+        EXPECT_EQ(hud->get_IconArrivals() - before, c.flies ? 1 : 0);
+    }
+    EXPECT_EQ(MessagesWith(log, "no element of that kind").size(), 2u);
+    EXPECT_EQ(counter->get_Text(), "160") << "a card's flight counts no coins";
+}
 
 TEST_F(HudCoinWorld, TheCoinCounterCountsWhatHasLandedAndTheModelOnceAllHave)
 {

@@ -2057,11 +2057,38 @@ TEST_F(SlottedCeremonyWorld, TheNextRewardOfAQueueSpreadsFromSlotsPutBackWithReu
 
 namespace
 {
+// The HUD as the ceremony reaches it: what it was asked to fly.
+struct RecordingCeremonyHud : ICeremonyHud
+{
+    struct Icon
+    {
+        int32_t kind, count;
+        double amount;
+        float x, y;
+    };
+    std::vector<Icon> icons;
+    int32_t rewardFlights = 0;
+    OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>&, bool, bool, float, float) override
+    {
+        ++rewardFlights;
+        return nullptr;
+    }
+    void FlyIcon(int32_t kind, int32_t count, const Ref<OrvanEngine::Sprite>&, double amount, float x, float y, float) override
+    {
+        icons.push_back({kind, count, amount, x, y});
+    }
+    void Refresh() override {}
+    bool IsReady() const override { return true; }
+};
+
 struct CardCeremonyWorld : SlottedCeremonyWorld
 {
+    std::shared_ptr<RecordingCeremonyHud> hud = std::make_shared<RecordingCeremonyHud>();
+
     void SetUp() override
     {
         SlottedCeremonyWorld::SetUp();
+        CeremonyMenu::Hud() = hud;
         CardTable::SetCurrent(std::make_shared<CardTable>(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "specialChance": 0,
             "paidPicks": true, "cards": [
             {"id": "Might", "effect": "Damage", "icon": "card_might", "name": "card.might", "value": 0.05, "specialValue": 0.12, "growth": 0.1},
@@ -2113,6 +2140,21 @@ struct CardCeremonyWorld : SlottedCeremonyWorld
         for (int32_t i = 0; i < 800 && (manager->GetTopMenuId() == CeremonyMenu::kMenuId || manager->get_IsBusy()); ++i)
             Frame();
         ASSERT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    }
+    // Each taken card flew once into the cards' HUD element, one icon worth 1; then the window's
+    // own flight. The record starts again.
+    void ExpectCardFlights(int32_t taken)
+    {
+        ASSERT_EQ(hud->icons.size(), static_cast<size_t>(taken));
+        for (size_t i = 0; i < hud->icons.size(); ++i)
+        {
+            EXPECT_EQ(hud->icons[i].kind, CeremonyPresenter::kCardHudKind);
+            EXPECT_EQ(hud->icons[i].count, 1);
+            EXPECT_EQ(hud->icons[i].amount, 1.0);
+        }
+        EXPECT_EQ(hud->rewardFlights, 1);
+        hud->icons.clear();
+        hud->rewardFlights = 0;
     }
 };
 } // namespace
@@ -2209,6 +2251,7 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         EXPECT_TRUE(player().rewards.empty()) << "granted once and off the list";
         EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), c.taken);
         EXPECT_EQ(pool->CountFree(1), pool->CountCreated(1)) << "every card cell back in the pool";
+        ExpectCardFlights(c.taken);
     }
 }
 
@@ -2330,6 +2373,7 @@ TEST_F(CardCeremonyWorld, TheTakeAllVariantTakesEveryCardForThePriceOrOnlyTheOne
         window->OnTap();
         UntilClosed();
         EXPECT_TRUE(player().rewards.empty()) << "granted once and off the list";
+        ExpectCardFlights(c.taken);
     }
     RewardPopup::TestGate() = nullptr;
     Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
