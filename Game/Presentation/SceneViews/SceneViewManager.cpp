@@ -16,6 +16,13 @@
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Config/DeviceTier.h"
+#include "Game/Utilities/CoroutineHelper.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Texture.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -204,9 +211,8 @@ OrvanEngine::Ref<CharacterView> SceneViewManager::GetCharacterView(const Charact
     return it == m_ViewsByCharacter.end() ? OrvanEngine::Ref<CharacterView>() : it->second;
 }
 
-OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& character)
+OrvanEngine::Ref<CharacterView> SceneViewManager::TakeSpareView(const std::string& key)
 {
-    const std::string key = ModelKey(character);
     OrvanEngine::Ref<CharacterView> view;
     std::vector<OrvanEngine::Ref<CharacterView>>& spare = m_Pool[key];
     while (!view && !spare.empty())
@@ -219,6 +225,13 @@ OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& charact
         view = CharacterView::Make(key, get_transform());
         ++m_Made;
     }
+    return view;
+}
+
+OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& character)
+{
+    const std::string key = ModelKey(character);
+    const OrvanEngine::Ref<CharacterView> view = TakeSpareView(key);
     view->Setup(&character, false);
     const std::string model = key.empty() ? std::string("bare") : key.substr(std::string(kModelFolder).size());
     view->get_gameObject()->set_name(kViewPrefix + model + " " + character.Name);
@@ -319,7 +332,105 @@ void SceneViewManager::PrepareFloor(FloorState* floor)
     // The indicators' icons come from the rewards' sheet: loaded with the floor, not by the first drop mid-fight.
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIndicator::kIconSheet))
         cache->LoadSheet(RewardIndicator::kIconSheet);
-    m_IsReady = true;
+    CoroutineHelper::Stop(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this), m_Prewarm);
+    m_IsReady = false;
+    const bool resumed = floor && floor->reentered;
+    m_Prewarm = CoroutineHelper::Start(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this),
+                                       Prewarm(OrvanEngine::Ref<SceneViewManager>(this), floor && !resumed ? CollectFloorPrototypes(*floor) : std::vector<std::string>(), resumed));
+}
+
+std::vector<std::string> SceneViewManager::CollectFloorPrototypes(const FloorState& floor)
+{
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    const FloorDefinition* definition = dynamic_cast<const FloorDefinition*>(floor.definition.get());
+    if (!definition)
+        return names;
+    for (const CharacterCategory category : {definition->CategoryA, definition->CategoryB})
+        if (category != CharacterCategory::None)
+            if (const OrderedDict<std::string, int32_t>* weights = CharacterSpawnWeights::PerCategory().TryGet(category))
+                for (const auto& [name, weight] : *weights)
+                    add(name);
+    if (definition->bossEntries)
+        for (const auto& [name, weight] : *definition->bossEntries)
+            add(name);
+    return names;
+}
+
+int32_t SceneViewManager::WarmUpPrototype(const std::string& name)
+{
+    const CharacterPrototypeRegistry* registry = ServiceRegistry::get_CharacterPrototypes();
+    const CharacterPrototypeRef* prototype = registry ? registry->Items().TryGet(name) : nullptr;
+    if (!prototype || !*prototype)
+    {
+        LogError(std::string(kLogPrefix) + "no prototype " + name + " to warm up: skipped");
+        return -1;
+    }
+    const std::string key = IsNullOrEmpty((*prototype)->AssetNames[0]) ? std::string() : kModelFolder + *(*prototype)->AssetNames[0];
+    const OrvanEngine::Ref<CharacterView> view = TakeSpareView(key);
+    int32_t drawn = 0;
+    for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : view->get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+    {
+        OrvanEngine::Ref<OrvanEngine::Mesh> mesh;
+        if (const OrvanEngine::Ref<OrvanEngine::SkinnedMeshRenderer> skinned = SoftCast<OrvanEngine::SkinnedMeshRenderer>(renderer))
+            mesh = skinned->get_sharedMesh();
+        else if (const OrvanEngine::Ref<OrvanEngine::MeshFilter> filter = renderer->get_gameObject()->GetComponent<OrvanEngine::MeshFilter>())
+            mesh = filter->get_sharedMesh();
+        else
+            continue;
+        const OrvanEngine::Ref<OrvanEngine::Material> material = renderer->get_sharedMaterial();
+        if (!material)
+            LogError(std::string(kLogPrefix) + "warm-up: " + renderer->get_gameObject()->get_name()->ToUTF8() + " of " + name + " has no material");
+        else
+            material->SetPass(0);
+        if (!mesh)
+        {
+            LogError(std::string(kLogPrefix) + "warm-up: " + renderer->get_gameObject()->get_name()->ToUTF8() + " of " + name + " has no mesh");
+            continue;
+        }
+        if (material)
+        {
+            OrvanEngine::Graphics::DrawMeshNow(mesh, OrvanEngine::Vector3(0, 0, 0), OrvanEngine::Quaternion::get_identity());
+            ++drawn;
+        }
+    }
+    view->get_gameObject()->SetActive(false);
+    m_Pool[key].push_back(view);
+    m_WarmedMeshes += drawn;
+    return drawn;
+}
+
+OrvanEngine::Enumerator SceneViewManager::Prewarm(OrvanEngine::Ref<SceneViewManager> self, std::vector<std::string> names, bool resumed)
+{
+    int32_t warmed = 0, meshes = 0, frames = 0;
+    std::string list;
+    // A kept floor's return skips the draws: its shaders were warmed on its first entry.
+    if (!resumed)
+        for (const std::string& name : names)
+        {
+            if (!self)
+                co_return;
+            const int32_t drawn = self->WarmUpPrototype(name);
+            warmed += drawn >= 0 ? 1 : 0;
+            if (drawn >= 0)
+                list += (list.empty() ? " (" : ", ") + name;
+            meshes += drawn > 0 ? drawn : 0;
+            // The weakest devices spread it: one prototype a frame.
+            if (DeviceTier::Get() <= 1)
+            {
+                ++frames;
+                co_yield nullptr;
+            }
+        }
+    if (!self)
+        co_return;
+    self->m_IsReady = true;
+    self->m_Prewarm = nullptr;
+    Log(std::string(kLogPrefix) + "warmed up " + std::to_string(warmed) + " of " + std::to_string(names.size()) + " prototypes" + (list.empty() ? "" : list + ")") +
+        ", " + std::to_string(meshes) + " meshes drawn, ready after " + std::to_string(frames) + " frames");
 }
 
 void SceneViewManager::ReleaseFloorPool(FloorState* floor)

@@ -12,6 +12,7 @@
 #include "Game/Events/GameEventList.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "ScriptApi/Coroutine.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -115,6 +116,15 @@ public:
     void OnHit(Character* source, Character* target, OrvanEngine::Vector3 position, double amount, bool first, bool second, bool third, HitKind kind,
                SkillKind ability, HitSource hitSource);
 
+    // The prototype names a floor can show, in order, each once: its two categories' spawn
+    // tables, then its own entries.
+    static std::vector<std::string> CollectFloorPrototypes(const FloorState& floor);
+    // Draws every mesh of the prototype's model once with pass 0 of its material, so the
+    // shaders are ready before the model first shows; the view goes to the spare views.
+    // Returns the meshes drawn; -1 for a name the registry does not hold (an error, skipped).
+    int32_t WarmUpPrototype(const std::string& name);
+    int32_t get_WarmedMeshes() const { return m_WarmedMeshes; }
+
     // The "views" lines: the views, the rig, its target, readiness and live effects;
     // then the camera's pose and each view's place.
     void LogViews() const;
@@ -122,6 +132,9 @@ public:
 
 private:
     OrvanEngine::Ref<CharacterView> AcquireView(Character& character);
+    OrvanEngine::Ref<CharacterView> TakeSpareView(const std::string& key);
+    // Ends by setting ready; on tier 1 one prototype a frame.
+    static OrvanEngine::Enumerator Prewarm(OrvanEngine::Ref<SceneViewManager> self, std::vector<std::string> names, bool resumed);
     void ReleaseView(const OrvanEngine::Ref<CharacterView>& view);
     void UnregisterView(const OrvanEngine::Ref<CharacterView>& view);
 
@@ -139,6 +152,8 @@ private:
     OrvanEngine::Ref<CharacterView> m_CurrentCharacterView;
     bool m_IsReady = false;
     int32_t m_Made = 0;
+    int32_t m_WarmedMeshes = 0;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Prewarm;
 };
 
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img);

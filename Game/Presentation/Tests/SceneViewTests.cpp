@@ -15,6 +15,9 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -348,6 +351,67 @@ TEST(SceneViewHitPoint, AHitShowsWhereTheRayToTheEyeLeavesTheModelsBox)
         SCOPED_TRACE(c.what);
         ExpectViewNear(CharacterView::NearSurfacePoint(box, c.eye, m), c.point);
     }
+}
+// The floor's warm-up: its two categories' spawn names, then its own entries, each once; a
+// name the registry lacks is an error and skipped; ready at once above tier 1, on tier 1
+// one name a frame; a kept floor's return draws nothing and is ready at once.
+TEST_F(SceneViewWorld, APrewarmTakesEachPrototypeOfTheFloorOnceSkipsAnUnknownNameAndOnTierOneTakesAFrameAName)
+{
+    auto& weights = CharacterSpawnWeights::PerCategory();
+    const auto saved = weights;
+    weights.Clear();
+    weights.Add(CharacterCategory::Beast, {});
+    weights.Get(CharacterCategory::Beast).Add("rat", 70);
+    weights.Get(CharacterCategory::Beast).Add("wolf", 30);
+    weights.Add(CharacterCategory::Undead, {});
+    weights.Get(CharacterCategory::Undead).Add("skeleton", 50);
+    weights.Get(CharacterCategory::Undead).Add("rat", 10);
+    auto definition = std::make_shared<FloorDefinition>();
+    definition->CategoryA = CharacterCategory::Beast;
+    definition->CategoryB = CharacterCategory::Undead;
+    definition->bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
+    definition->bossEntries->Set("ghost", 5);
+    definition->bossEntries->Set("skeleton", 5);
+    FloorState& floor = *model->currentFloor;
+    floor.definition = definition;
+    EXPECT_EQ(SceneViewManager::CollectFloorPrototypes(floor), (std::vector<std::string>{"rat", "wolf", "skeleton", "ghost"}));
+
+    auto registry = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    for (const char* id : {"rat", "wolf", "skeleton"})
+    {
+        auto prototype = std::make_shared<CharacterPrototype>();
+        prototype->Id = id;
+        registry->Set(id, prototype);
+    }
+    ServiceRegistry::set_CharacterPrototypes(registry);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    struct Case
+    {
+        int32_t tier;
+        bool resumed;
+        int32_t framesToReady;
+        const char* line;
+    };
+    for (const Case& c : std::vector<Case>{{3, false, 0, "Scene views: warmed up 3 of 4 prototypes (rat, wolf, skeleton), 0 meshes drawn, ready after 0 frames"},
+                                           {1, false, 4, "Scene views: warmed up 3 of 4 prototypes (rat, wolf, skeleton), 0 meshes drawn, ready after 4 frames"},
+                                           {1, true, 0, "Scene views: warmed up 0 of 0 prototypes, 0 meshes drawn, ready after 0 frames"}})
+    {
+        AppSettings::TierOverride = c.tier;
+        floor.reentered = c.resumed;
+        log.Clear();
+        manager->PrepareFloor(&floor);
+        for (int32_t frame = 0; frame < c.framesToReady; ++frame)
+        {
+            EXPECT_FALSE(manager->get_IsReady()) << "tier " << c.tier << ", frame " << frame;
+            Frame();
+        }
+        EXPECT_TRUE(manager->get_IsReady()) << "tier " << c.tier << " resumed " << c.resumed;
+        EXPECT_EQ(MessagesWith(log, "Scene views: warmed up"), std::vector<std::string>{c.line}) << "tier " << c.tier;
+        EXPECT_EQ(MessagesWith(log, "no prototype ghost to warm up: skipped").size(), c.resumed ? 0u : 1u) << "tier " << c.tier;
+    }
+    floor.reentered = false;
+    ServiceRegistry::set_CharacterPrototypes(nullptr);
+    weights = saved;
 }
 } // namespace
 } // namespace Game::test
