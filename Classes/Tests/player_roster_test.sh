@@ -10,7 +10,11 @@
 # number), lit by the menu's light. A wolf recruited at level 1 and not yet
 # seen: the cell carries the new marker; a tap selects it (event 105) and marks it
 # seen, and the stored save then holds the selection and the seen flag; the clear
-# button takes the selection back (stored as -1) and leaves the wolf on screen.
+# button takes the selection back (stored as -1) and leaves the wolf on screen. The
+# details' five stars: none lit for the card with shards only, the first lit for the
+# recruited one; a lit star is the sheet's star colour, a greyed one that colour under
+# the disabled tint (200, 200, 200, 230) and the disabled material's colour, over the
+# panel beside the row.
 #   player_roster_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -71,6 +75,52 @@ with open(work + "/points", "w") as out:
     out.write("%d %d %d %d\n" % (lmin[0] * W, (1 - lmax[1]) * H, lmax[0] * W, (1 - lmin[1]) * H))
 PY
 { read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; read vx0 vy0 vx1 vy1; read lx0 ly0 lx1 ly1; } < "$work/points"
+# Every star's centre in pixels, and a point of the bare panel just right of the row.
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import os
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w9 = child(json.load(open(assets + "/Resources/Menus/Window9.prefab.json")), "Panel")
+c64 = json.load(open(assets + "/Resources/Menus/Content64.prefab.json"))
+details = inside(inside(anchors(w9), anchors(child(w9, "Content"))), anchors(child(c64, "Details")))
+stars = child(child(c64, "Details"), "Stars")
+row = inside(details, anchors(stars))
+centres = []
+for star in stars["children"]:
+    (a, b) = inside(row, anchors(star))
+    centres.append([(a[0] + b[0]) / 2 * W, (1 - (a[1] + b[1]) / 2) * H])
+bare = [row[1][0] * W + 6, centres[0][1]]
+json.dump({"stars": centres, "bare": bare}, open(work + "/stars.json", "w"))
+PY
+# check_stars PNG LIT: the row as ShowIconStates draws LIT of the five stars (opaque).
+check_stars() {
+  "$python" - "$assets" "$work" "$1" "$2" <<'PY'
+import os
+import json, sys
+import pngframe
+assets, work, png, lit = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(png, (W, H))
+at = json.load(open(work + "/stars.json"))
+star = next(x for x in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"] if x["name"] == "star")["colour"][:3]
+tint = json.load(open(assets + "/Resources/Materials/UiDisabled.material"))["properties"]["_Color"][:3]
+pixel = lambda p: list(rows[int(p[1])][int(p[0]) * bpp:int(p[0]) * bpp + 3])
+panel = pixel(at["bare"])
+bright = [255 * star[k] for k in range(3)]
+alpha = 230 / 255.0
+greyed = [alpha * 255 * star[k] * 200 / 255.0 * tint[k] + (1 - alpha) * panel[k] for k in range(3)]
+bad = 0
+for i, p in enumerate(at["stars"]):
+    want = bright if i < lit else greyed
+    got = pixel(p)
+    if max(abs(g - e) for g, e in zip(got, want)) > 3:
+        print("star %d at (%d, %d): %s, worked out %s (%s; panel %s)" % (i + 1, p[0], p[1], got, [round(v) for v in want], "lit" if i < lit else "greyed", panel))
+        bad = 1
+sys.exit(bad)
+PY
+}
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
 
 # A wolf with shards only: shown by the tap, not selected.
@@ -133,11 +183,14 @@ tr -s '\n ' '  ' < "$work/ocr_perk.txt" | grep -qF "Attacks 10.0% faster" || { e
 tesseract "$work/level.ppm" "$work/ocr_level" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tr -s '\n ' '  ' < "$work/ocr_level.txt" | grep -qF "Level 0" || { echo "OCR of the details' level:"; cat "$work/ocr_level.txt"; fail=1; }
 decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards only changed the selection"; fail=1; }
+check_stars "$work/shown.png" 0 || { echo "run 1: the stars of a card with shards only"; fail=1; }
 
 # A recruited wolf not yet seen: the tap selects it and marks it seen.
 place_save 1 0
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/select.json"
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -batchmode -frames 520 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames 520 -draw-last 10 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state" \
+  -screenshot "$work/selected.png"
+check_stars "$work/selected.png" 1 || { echo "run 2: the stars of a card at level 1"; fail=1; }
 got=$(grep -o 'Menus: top .*\|Roster: .*' "$work/out2" | tr '\n' '|')
 want="Roster: wolf (new)|Roster: shows wolf|Roster: wolf (selected) (shown) (new)|Roster: wolf (selected) (shown)|Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the select run: $got"; echo "expected:       $want"; fail=1; }

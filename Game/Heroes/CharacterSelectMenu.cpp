@@ -465,6 +465,12 @@ void CharacterSelectMenu::RefreshDetails()
     RosterSetText(NameLabel, RosterName(m_ShownKey));
     RosterSetText(SubtitleLabel, prototype ? LocalizedText::Get(prototype->Description) : std::string());
     RosterSetText(LevelLabel, MenuHelper::ReplaceInt(LocalizedText::Get(kLevelKey), "$level$", owned ? card->level : 0));
+    std::vector<OrvanEngine::Ref<OrvanEngine::UI::Image>> stars;
+    if (StarRow)
+        for (int32_t i = 0; i < StarRow->get_childCount(); ++i)
+            if (OrvanEngine::Ref<OrvanEngine::UI::Image> star = StarRow->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Image>())
+                stars.push_back(star);
+    MenuHelper::ShowIconStates(stars, owned ? card->level : 0, true);
     // The cards carry no character of their own, so there is no stat to show.
     if (StatLabel)
         StatLabel->get_gameObject()->SetActive(false);

@@ -122,6 +122,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> PerkParent;
     // The shown character's model, drawn by the menu's preview camera.
     OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
+    // The details' stars (its children's images): one lit per level of a recruited card.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> StarRow;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
