@@ -28,6 +28,12 @@
 # 640 x 1136 screen, which shows x within +-1.8). The cube's colour is checked where
 # the clip puts it and the clear colour where the unanimated cube would be.
 # The flasher (1.2, -1.0) loops Flash.anim.json, whose object curve swaps its material.
+# The hopper (1.2, 1.5, scale 0.5) runs HopSample.controller.json: "Rest" (its child "Body" at
+# rest) goes at exit time 0.5 into the nested machine "Hop", whose "Up" (Body 1 up) leaves at exit
+# time 0.5 through the machine's exit; the exit's transition on the bool "Far" (true) leads to
+# "Land" (Body 1 down). Each transition is taken in the pass whose step carries the state's 1 s of
+# time past 0.5, the overshoot carried into the next state; Game.HopStateLog logs the entries and
+# the machine's enter and exit at that pass's time, and the last frame draws Body at (1.2, 1.0).
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -146,6 +152,26 @@ centre_pixel = at(*pixel(1.2, -1.0))
 if any(abs(g - c) > 3 for g, c in zip(centre_pixel, colours[worn(47)])):
     failures.append("the flasher's centre is %s, expected %s (%s)" % (centre_pixel, colours[worn(47)], worn(47)))
 checks += [((1.2, -0.6), "clear"), ((1.2, -1.4), "clear"), ((0.8, -1.0), "clear")]
+# The hopper: passes' steps 0.02, 0.02, then 1/30; pass n's game time 0 (n = 1) or 0.02 + (n - 2) / 30.
+steps = [0.02, 0.02] + [1 / 30.0] * 45
+def crossing(start, carried):
+    t = carried
+    for n in range(start, 48):
+        before, t = t, t + steps[n - 1]
+        if before < 0.5 <= t:
+            return n, t - 0.5
+    return None, None
+rise, over = crossing(1, 0.0)
+fall, _ = crossing(rise + 1, over) if rise else (None, None)
+pass_time = lambda n: "%.3f" % (0.0 if n == 1 else 0.02 + (n - 2) / 30.0)
+want_hop = ["HopSample: enter Rest time 0.000"]
+if rise and fall:
+    want_hop += ["HopSample: machine enter Base.Hop time " + pass_time(rise), "HopSample: enter Up time " + pass_time(rise),
+                 "HopSample: machine exit Base.Hop time " + pass_time(fall), "HopSample: enter Land time " + pass_time(fall)]
+got_hop = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("HopSample: ")]
+if got_hop != want_hop:
+    failures.append("hopper lines %s, expected %s" % (got_hop, want_hop))
+checks += [((1.2, 1.0), "cube"), ((1.2, 1.6), "clear"), ((1.2, 2.0), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -155,4 +181,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion and swapped the flasher's material"
+echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material and took the hopper out of its nested machine"

@@ -113,6 +113,11 @@ void RegisterGameScriptClasses()
         .Method("OnStateUpdate", &ArmStateLog::OnStateUpdate)
         .Method("OnStateExit", &ArmStateLog::OnStateExit)
         .Method("OnStateMachineEnter", &ArmStateLog::OnStateMachineEnter);
+    img.Class<HopStateLog>("Game", "HopStateLog")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Method("OnStateEnter", &HopStateLog::OnStateEnter)
+        .Method("OnStateMachineEnter", &HopStateLog::OnStateMachineEnter)
+        .Method("OnStateMachineExit", &HopStateLog::OnStateMachineExit);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Field("swing", &LegacyAnimationSample::swing).Method("OnBeat", &LegacyAnimationSample::OnBeat).Method("OnSwing", &LegacyAnimationSample::OnSwing).Method("OnMark", &LegacyAnimationSample::OnMark).Method("OnRest", &LegacyAnimationSample::OnRest);
     img.Class<LegacyAnimationSampleTwoNumbers>("Game", "LegacyAnimationSampleTwoNumbers").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleTwoNumbers::OnSwing);
     img.Class<LegacyAnimationSampleEcho>("Game", "LegacyAnimationSampleEcho").Base<MonoBehaviour>().Method("OnSwing", &LegacyAnimationSampleEcho::OnSwing).Method("OnMark", &LegacyAnimationSampleEcho::OnMark);

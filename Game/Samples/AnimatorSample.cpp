@@ -86,6 +86,33 @@ void ArmStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, i
     OrvanEngine::Debug::Log(std::string(text));
 }
 
+namespace
+{
+void LogHopMachine(const char* what, int32_t hash)
+{
+    const bool hop = hash == OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Base.Hop"));
+    char text[120];
+    std::snprintf(text, sizeof(text), "HopSample: machine %s %s time %.3f", what, hop ? "Base.Hop" : "?", static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+} // namespace
+
+void HopStateLog::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo state, int32_t)
+{
+    const char* const names[] = {"Rest", "Up", "Land"};
+    const char* name = "?";
+    for (const char* n : names)
+        if (state.IsName(OrvanEngine::String::New(n)))
+            name = n;
+    char text[120];
+    std::snprintf(text, sizeof(text), "HopSample: enter %s time %.3f", name, static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
+void HopStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t hash) { LogHopMachine("enter", hash); }
+
+void HopStateLog::OnStateMachineExit(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t hash) { LogHopMachine("exit", hash); }
+
 std::string AnimatorSample::PoseText(int32_t frame, float time, const char* state, float normalizedTime, float angle, float y)
 {
     char text[200];

@@ -42,6 +42,15 @@ private:
     int32_t m_Entries = 0;
     int32_t m_Updates = 0;
 };
+// On the hopper's states and its nested machine "Hop", which it leaves through the machine's
+// exit: "HopSample: enter Up time 0.487", "HopSample: machine exit Base.Hop time 0.987".
+class HopStateLog : public OrvanEngine::StateMachineBehaviour
+{
+public:
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    void OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, int32_t stateMachinePathHash);
+    void OnStateMachineExit(OrvanEngine::Ref<OrvanEngine::Animator> animator, int32_t stateMachinePathHash);
+};
 // On the animator sample's walkers, whose animators play a clip with root motion: logs
 // "RootMotion: <name> frame <f> x <x> y <y>" (three decimals) at frames 20 and 40.
 class RootMotionLog : public OrvanEngine::MonoBehaviour

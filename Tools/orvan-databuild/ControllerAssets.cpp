@@ -116,6 +116,11 @@ private:
     bool BuildLayer(const rapidjson::Value& layer, size_t layerIndex, const std::string& where, std::string& error);
     BlendTreeConstant* BuildMotion(const rapidjson::Value& motion, const std::string& where, std::string& error);
     bool BuildState(const CtlMachine& machine, const CtlState& state, StateConstant& out, size_t layerIndex, std::string& error);
+    bool BuildConditions(const rapidjson::Value& t, const std::string& where, float exitTime, uint32_t& count,
+                         rozezaz::OffsetPtr<rozezaz::OffsetPtr<ConditionConstant>>& array, std::string& error);
+    bool BuildExit(const CtlMachine& flat, size_t m, SelectorStateConstant& exit, std::string& error);
+    bool ReadTransitionSettings(const rapidjson::Value& t, const std::string& where, TransitionConstant& transition, std::string& error);
+    int32_t MachineOfPath(const CtlMachine& machine, const std::string& statePath) const;
     TransitionConstant* BuildTransition(const CtlMachine& machine, const rapidjson::Value& t, const std::string& where, bool anyState,
                                         const std::string& sourcePath, std::string& error);
     int32_t FindState(const CtlMachine& machine, const std::string& name) const;
@@ -283,6 +288,55 @@ int32_t ControllerCompiler::FindMachine(const CtlMachine& machine, const std::st
         if (machine.machines[i].name == name || machine.machines[i].path == name)
             return static_cast<int32_t>(i);
     return -1;
+}
+
+// The machine a state (or machine) path lies in: the one whose path is its prefix.
+int32_t ControllerCompiler::MachineOfPath(const CtlMachine& machine, const std::string& statePath) const
+{
+    const size_t dot = statePath.rfind('.');
+    const std::string owner = dot == std::string::npos ? std::string() : statePath.substr(0, dot);
+    for (size_t i = 0; i < machine.machines.size(); ++i)
+        if (machine.machines[i].path == owner)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// A machine's exit: its "exitTransitions" in order (to a state, or a machine through its entry),
+// then on to the entry of the machine holding it (the layer's own machine re-enters itself).
+bool ControllerCompiler::BuildExit(const CtlMachine& flat, size_t m, SelectorStateConstant& exit, std::string& error)
+{
+    const CtlSubMachine& sub = flat.machines[m];
+    exit.m_FullPathID = CtlHash(sub.path);
+    exit.m_IsEntry = false;
+    const rapidjson::Value* list = sub.json->HasMember("exitTransitions") ? &(*sub.json)["exitTransitions"] : nullptr;
+    const std::string where = CtlField(sub.where, "exitTransitions");
+    if (list && (!list->IsArray() || m == 0))
+        return Fail(error, where, m == 0 ? "the layer's own machine has no machine around it to leave to" : "a list expected");
+    const size_t n = list ? list->Size() : 0;
+    rozezaz::OffsetPtr<SelectorTransitionConstant>* out = NewArray(exit.m_TransitionConstantCount, exit.m_TransitionConstantArray, n + 1);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const rapidjson::Value& t = (*list)[rapidjson::SizeType(i)];
+        const std::string at = CtlIndex(where, i);
+        const std::string to = t.IsObject() && t.HasMember("to") && t["to"].IsString() ? t["to"].GetString() : "";
+        const int32_t state = FindState(flat, to);
+        const int32_t machine = state < 0 ? FindMachine(flat, to) : -1;
+        if (state < 0 && (machine < 0 || !flat.machines[size_t(machine)].json->HasMember("defaultState")))
+            return Fail(error, CtlField(at, "to"), "unknown destination state '" + to + "'");
+        for (const auto& member : t.GetObject())
+            if (std::string(member.name.GetString()) != "to" && std::string(member.name.GetString()) != "conditions")
+                return Fail(error, CtlField(at, member.name.GetString()), "no such field");
+        SelectorTransitionConstant* st = New<SelectorTransitionConstant>();
+        st->m_Destination = state >= 0 ? static_cast<uint32_t>(state) : kCtlSelectorBase + static_cast<uint32_t>(machine);
+        if (!BuildConditions(t, at, 0.0f, st->m_ConditionConstantCount, st->m_ConditionConstantArray, error))
+            return false;
+        out[i] = st;
+    }
+    SelectorTransitionConstant* around = New<SelectorTransitionConstant>();
+    const int32_t parent = m == 0 ? 0 : MachineOfPath(flat, sub.path);
+    around->m_Destination = kCtlSelectorBase + static_cast<uint32_t>(parent < 0 ? 0 : parent);
+    out[n] = around;
+    return true;
 }
 
 int32_t ControllerCompiler::FindState(const CtlMachine& machine, const std::string& name) const
@@ -482,6 +536,19 @@ TransitionConstant* ControllerCompiler::BuildTransition(const CtlMachine& machin
     const int32_t destination = FindState(machine, to);
     // A state machine as destination: its entry selector, which leads to its default state.
     const int32_t subMachine = destination < 0 ? FindMachine(machine, to) : -1;
+    // "Exit" leaves the source's machine through its exit selector (after the entries).
+    const int32_t exitOf = destination < 0 && subMachine < 0 && to == "Exit" && !anyState ? MachineOfPath(machine, sourcePath) : -1;
+    if (exitOf >= 0)
+    {
+        TransitionConstant* out = New<TransitionConstant>();
+        out->m_DestinationState = kCtlSelectorBase + static_cast<uint32_t>(machine.machines.size() + size_t(exitOf));
+        out->m_FullPathID = CtlHash(sourcePath);
+        out->m_ID = CtlHash(sourcePath + " -> " + machine.machines[size_t(exitOf)].path + ".Exit");
+        out->m_UserID = t.HasMember("name") && t["name"].IsString() ? Name(t["name"].GetString()) : 0;
+        if (!ReadTransitionSettings(t, where, *out, error) || !BuildConditions(t, where, out->m_ExitTime, out->m_ConditionConstantCount, out->m_ConditionConstantArray, error))
+            return nullptr;
+        return out;
+    }
     if (destination < 0 && subMachine < 0)
     {
         Fail(error, CtlField(where, "to"), "unknown destination state '" + to + "'");
@@ -498,12 +565,22 @@ TransitionConstant* ControllerCompiler::BuildTransition(const CtlMachine& machin
     const std::string& toPath = destination >= 0 ? machine.states[size_t(destination)].path : machine.machines[size_t(subMachine)].path;
     out->m_ID = CtlHash((anyState ? std::string("AnyState") : sourcePath) + " -> " + toPath);
     out->m_UserID = t.HasMember("name") && t["name"].IsString() ? Name(t["name"].GetString()) : 0;
+    if (!ReadTransitionSettings(t, where, *out, error))
+        return nullptr;
+    if (!BuildConditions(t, where, out->m_ExitTime, out->m_ConditionConstantCount, out->m_ConditionConstantArray, error))
+        return nullptr;
+    return out;
+}
+
+bool ControllerCompiler::ReadTransitionSettings(const rapidjson::Value& t, const std::string& where, TransitionConstant& transition, std::string& error)
+{
+    TransitionConstant* out = &transition;
     if (!ReadFloat(t, "duration", out->m_TransitionDuration, where, error) || !ReadFloat(t, "offset", out->m_TransitionOffset, where, error) ||
         !ReadFloat(t, "exitTime", out->m_ExitTime, where, error) || !ReadBool(t, "hasExitTime", out->m_HasExitTime, where, error) ||
         !ReadBool(t, "fixedDuration", out->m_HasFixedDuration, where, error) ||
         !ReadBool(t, "orderedInterruption", out->m_OrderedInterruption, where, error) ||
         !ReadBool(t, "canTransitionToSelf", out->m_CanTransitionToSelf, where, error))
-        return nullptr;
+        return false;
     if (t.HasMember("interruption"))
     {
         static const char* const kSources[] = {"None", "Source", "Destination", "SourceThenDestination", "DestinationThenSource"};
@@ -515,32 +592,38 @@ TransitionConstant* ControllerCompiler::BuildTransition(const CtlMachine& machin
         if (found < 0)
         {
             Fail(error, CtlField(where, "interruption"), "\"None\", \"Source\", \"Destination\", \"SourceThenDestination\" or \"DestinationThenSource\" expected");
-            return nullptr;
+            return false;
         }
         out->m_InterruptionSource = found;
     }
+    return true;
+}
+
+bool ControllerCompiler::BuildConditions(const rapidjson::Value& t, const std::string& where, float exitTime, uint32_t& count,
+                                         rozezaz::OffsetPtr<rozezaz::OffsetPtr<ConditionConstant>>& array, std::string& error)
+{
     const rapidjson::Value* conditions = t.HasMember("conditions") ? &t["conditions"] : nullptr;
     if (conditions && !conditions->IsArray())
     {
         Fail(error, CtlField(where, "conditions"), "a list expected");
-        return nullptr;
+        return false;
     }
-    const size_t count = conditions ? conditions->Size() : 0;
-    rozezaz::OffsetPtr<ConditionConstant>* list = NewArray(out->m_ConditionConstantCount, out->m_ConditionConstantArray, count);
-    for (size_t i = 0; i < count; ++i)
+    const size_t n = conditions ? conditions->Size() : 0;
+    rozezaz::OffsetPtr<ConditionConstant>* list = NewArray(count, array, n);
+    for (size_t i = 0; i < n; ++i)
     {
         const std::string at = CtlIndex(CtlField(where, "conditions"), i);
         const rapidjson::Value& c = (*conditions)[rapidjson::SizeType(i)];
         if (!c.IsObject() || !c.HasMember("parameter") || !c["parameter"].IsString())
         {
             Fail(error, CtlField(at, "parameter"), "a condition names its parameter");
-            return nullptr;
+            return false;
         }
         const CtlParameter* p = FindParameter(c["parameter"].GetString());
         if (!p)
         {
             Fail(error, CtlField(at, "parameter"), std::string("the parameter '") + c["parameter"].GetString() + "' is not declared");
-            return nullptr;
+            return false;
         }
         static const char* const kModes[] = {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"};
         static const uint32_t kCodes[] = {kConditionIf, kConditionIfNot, kConditionGreater, kConditionLess, kConditionEquals, kConditionNotEqual};
@@ -552,24 +635,24 @@ TransitionConstant* ControllerCompiler::BuildTransition(const CtlMachine& machin
         if (m < 0)
         {
             Fail(error, CtlField(at, "mode"), "\"If\", \"IfNot\", \"Greater\", \"Less\", \"Equals\" or \"NotEqual\" expected");
-            return nullptr;
+            return false;
         }
         const bool boolean = p->type == kBoolType || p->type == kTriggerType;
         const bool fits = m < 2 ? boolean : m < 4 ? (p->type == kFloatType || p->type == kInt32Type) : p->type == kInt32Type;
         if (!fits)
         {
             Fail(error, CtlField(at, "mode"), "\"" + mode + "\" does not fit the parameter '" + p->name + "'");
-            return nullptr;
+            return false;
         }
         ConditionConstant* condition = m_Alloc.Construct<ConditionConstant>(4);
         condition->m_ConditionMode = kCodes[m];
         condition->m_EventID = CtlHash(p->name);
         if (!ReadFloat(c, "threshold", condition->m_EventThreshold, at, error))
-            return nullptr;
-        condition->m_ExitTime = out->m_ExitTime;
+            return false;
+        condition->m_ExitTime = exitTime;
         list[i] = condition;
     }
-    return out;
+    return true;
 }
 
 bool ControllerCompiler::BuildState(const CtlMachine& machine, const CtlState& state, StateConstant& out, size_t layerIndex, std::string& error)
@@ -864,7 +947,7 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
     // Each machine's entry (the layer's own first) leads to its default state; its
     // behaviours hear it entered.
     rozezaz::OffsetPtr<SelectorStateConstant>* entries =
-        NewArray(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, flat.machines.size());
+        NewArray(machine->m_SelectorStateConstantCount, machine->m_SelectorStateConstantArray, 2 * flat.machines.size());
     for (size_t m = 0; m < flat.machines.size(); ++m)
     {
         const CtlSubMachine& sub = flat.machines[m];
@@ -885,6 +968,10 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
         entries[m] = entry;
         if (!ReadBehaviours(*sub.json, sub.where, entry->m_FullPathID, layerIndex, error))
             return false;
+        SelectorStateConstant* exit = New<SelectorStateConstant>();
+        if (!BuildExit(flat, m, *exit, error))
+            return false;
+        entries[flat.machines.size() + m] = exit;
     }
     m_Flat.push_back(std::move(flat));
     return true;

@@ -5,15 +5,19 @@
 //   {"parameters": [{"name": "Speed", "type": "Float", "default": 0}, ...],   Float, Int, Bool, Trigger
 //    "layers": [{"name": "Base", "weight": 1, "blending": "Override",        or "Additive"
 //                "mask": ["Body/Arm", ...],                                   (optional transform paths)
+//                "humanMask": ["Left Arm Down-Up", "Left Hand", "Root", ...],  (optional human parts; none: all)
 //                "ikPass": false, "sync": "Base", "syncedTiming": false,     (optional)
 //                "motions": {"Idle": <motion>},                               (a synced layer's own motions)
 //                "stateMachine": <machine>}]}
 //   <machine>: {"defaultState": "Idle", "states": [<state>], "anyStateTransitions": [<transition>],
 //               "stateMachines": [{"name": "Sub", <machine>}],               nested machines, flattened
-//               "behaviours": [<behaviour>]}                                 told the machine was entered or left
-//   A transition "to" a nested machine goes through that machine's entry to its "defaultState".
+//               "behaviours": [<behaviour>],                                 told the machine was entered or left
+//               "exitTransitions": [{"to": "Land", "conditions": [...]}]}    a nested machine's ways out
+//   A transition "to" a nested machine goes through that machine's entry to its "defaultState"; one
+//   "to" "Exit" leaves its machine by the first passing exit transition, else re-enters the machine around.
 //   <state>: {"name": "Idle", "motion": <motion>, "speed": 1, "speedParameter": "Speed", "tag": "",
 //             "writeDefaults": true, "loop": false, "footIK": true, "behaviours": [<behaviour>],
+//             "mirror": false, "mirrorParameter": "Flip", "cycleOffset": 0, "cycleOffsetParameter": "Phase",
 //             "transitions": [<transition>]}
 //   <behaviour>: "Game.X", or {"class": "Game.X", "fields": {"delay": 0.1, ...}} with the fields' values
 //   <motion>: "Assets/Resources/Animations/X.anim.json", or a blend tree

@@ -16,7 +16,9 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Animation/Rozezaz/ControllerMemory.h"
 #include "Runtime/Animation/Rozezaz/HumanTables.h"
+#include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Tools/orvan-databuild/ControllerAssets.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
@@ -175,8 +177,9 @@ TEST(ControllerAssets, ANestedMachineIsEnteredThroughItsEntryAndItsBehavioursAre
     ASSERT_NE(c, nullptr) << error;
     const StateMachineConstant& sm = *c->GetControllerConstant()->m_StateMachineArray[0];
     ASSERT_EQ(sm.m_StateConstantCount, 3u);
-    ASSERT_EQ(sm.m_SelectorStateConstantCount, 2u);
-    // Selector k is destination 30000 + k: the layer's machine, then "Sub", whose entry leads to C.
+    ASSERT_EQ(sm.m_SelectorStateConstantCount, 4u);
+    // Selector k is destination 30000 + k: the layer's machine, then "Sub", whose entry leads to C;
+    // their exits follow.
     EXPECT_EQ(sm.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState, 30001u);
     const SelectorStateConstant& sub = *sm.m_SelectorStateConstantArray[1];
     EXPECT_TRUE(sub.m_IsEntry);
@@ -266,6 +269,79 @@ TEST(ControllerAssets, LayerMasksAndAStatesMirrorAndCycleOffsetAreCompiled)
     file.DestroyObjects();
 }
 
+// A transition to "Exit" leaves its machine through the machine's exit: its exit transitions in
+// order, else back through the entry of the machine around it. Played by the state machine update.
+TEST(ControllerAssets, ANestedMachineIsLeftThroughItsExit)
+{
+    ControllerAssetClasses();
+    const std::string text = R"({"parameters": [{"name": "Go", "type": "Trigger"}, {"name": "Leave", "type": "Trigger"}, {"name": "Far", "type": "Bool"}],
+      "layers": [{"name": "Base", "stateMachine": {"defaultState": "A",
+        "states": [{"name": "A", "transitions": [{"to": "Sub", "conditions": [{"mode": "If", "parameter": "Go"}]}]}, {"name": "D"}],
+        "stateMachines": [{"name": "Sub", "defaultState": "B",
+                           "states": [{"name": "B", "transitions": [{"to": "Exit", "conditions": [{"mode": "If", "parameter": "Leave"}]}]}],
+                           "exitTransitions": [{"to": "D", "conditions": [{"mode": "If", "parameter": "Far"}]}]}]}}]})";
+    SerializedFileBuilder file("controllerexit.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Exit", text, kControllerTestClips, kControllerTestBehaviours, error);
+    ASSERT_NE(c, nullptr) << error;
+    const ControllerConstant& k = *c->GetControllerConstant();
+    const StateMachineConstant& sm = *k.m_StateMachineArray[0];
+    ASSERT_EQ(sm.m_SelectorStateConstantCount, 4u);
+    // States A, D, B; B leaves through selector 3, the exit of "Sub".
+    EXPECT_EQ(sm.m_StateConstantArray[2]->m_TransitionConstantArray[0]->m_DestinationState, 30003u);
+    const SelectorStateConstant& exit = *sm.m_SelectorStateConstantArray[3];
+    EXPECT_FALSE(exit.m_IsEntry);
+    EXPECT_EQ(exit.m_FullPathID, ComputeCRC32("Base.Sub", 8));
+    ASSERT_EQ(exit.m_TransitionConstantCount, 2u);
+    EXPECT_EQ(exit.m_TransitionConstantArray[0]->m_Destination, 1u);
+    EXPECT_EQ(exit.m_TransitionConstantArray[1]->m_Destination, 30000u);
+
+    rozezaz::memory::ChainedAllocator alloc(1 << 14);
+    ControllerMemory* memory = CreateControllerMemory(k, alloc);
+    ASSERT_NE(memory, nullptr);
+    const char* why = nullptr;
+    ASSERT_TRUE(ValidateControllerConstant(k, memory->m_Values.Get(), 0, why)) << why;
+    StateMachineWorkspace* workspace = CreateStateMachineWorkspace(sm, StateMachineLeafCapacity(sm), alloc);
+    ASSERT_NE(workspace, nullptr);
+    LayerGotoRequest request;
+    std::vector<uint8_t> consumed(ConsumedTriggerCount(k), 0);
+    ValueArray& values = *memory->m_Values;
+    StateMachineMemory& state = *memory->m_StateMachineMemory[0];
+    // Sets the parameters (Go, Leave, Far), runs two updates (a transition of no duration ends in
+    // the next) and answers the current state; triggers a taken transition read are used up.
+    int32_t firstEval = 1;
+    const auto step = [&](bool go, bool leave, bool far) {
+        values.m_BoolValues[0] = go, values.m_BoolValues[1] = leave, values.m_BoolValues[2] = far;
+        for (int i = 0; i < 2; ++i)
+        {
+            std::fill(consumed.begin(), consumed.end(), 0);
+            StateMachineInput input;
+            input.deltaTime = 0.1f;
+            input.valueConstant = k.m_Values.Get();
+            input.values = &values;
+            input.request = &request;
+            input.consumedTriggers = consumed.data();
+            input.firstEval = firstEval;
+            firstEval = 0;
+            UpdateStateMachine(sm, input, state, *workspace);
+            for (size_t t = 0; t < consumed.size(); ++t)
+                if (consumed[t])
+                    values.m_BoolValues[t] = false;
+        }
+        return state.m_CurrentStateIndex;
+    };
+    EXPECT_EQ(step(false, false, false), 0u);
+    EXPECT_EQ(step(true, false, false), 2u) << "into Sub, at its default B";
+    EXPECT_EQ(step(false, true, false), 0u) << "out through the exit, no exit transition passing: the layer's entry, A";
+    EXPECT_EQ(step(true, false, false), 2u);
+    workspace->machineMessageCount = 0;
+    EXPECT_EQ(step(false, true, true), 1u) << "out through the exit to D";
+    EXPECT_NE(state.m_TransitionType & 4u, 0u) << "the exit was passed";
+    DestroyStateMachineWorkspace(workspace, alloc);
+    DestroyControllerMemory(memory, alloc);
+    file.DestroyObjects();
+}
+
 TEST(ControllerAssets, BrokenDescriptionsNameTheField)
 {
     ControllerAssetClasses();
@@ -319,6 +395,17 @@ TEST(ControllerAssets, BrokenDescriptionsNameTheField)
          "field layers[0].humanMask[1]: 'Left Elbow' is no muscle, hand, foot or hand goal, nor \"Root\""},
         {R"({"layers": [{"name": "Base", "humanMask": "Root", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
          "field layers[0].humanMask: a list of human part names expected"},
+        {one(R"([{"name": "A"}])", "[]", R"(, "exitTransitions": [{"to": "A"}])"),
+         "field layers[0].stateMachine.exitTransitions: the layer's own machine has no machine around it to leave to"},
+        {one(R"([{"name": "A"}])", speed, R"(, "stateMachines": [{"name": "S", "states": [{"name": "B"}], "exitTransitions": [{"to": "Q"}]}])"),
+         "field layers[0].stateMachine.stateMachines[0].exitTransitions[0].to: unknown destination state 'Q'"},
+        {one(R"([{"name": "A"}])", speed,
+             R"(, "stateMachines": [{"name": "S", "states": [{"name": "B"}], "exitTransitions": [{"to": "A", "conditions": [{"mode": "If", "parameter": "Speed"}]}]}])"),
+         "field layers[0].stateMachine.stateMachines[0].exitTransitions[0].conditions[0].mode: \"If\" does not fit the parameter 'Speed'"},
+        {one(R"([{"name": "A"}])", speed, R"(, "stateMachines": [{"name": "S", "states": [{"name": "B"}], "exitTransitions": [{"to": "A", "duration": 1}]}])"),
+         "field layers[0].stateMachine.stateMachines[0].exitTransitions[0].duration: no such field"},
+        {one(R"([{"name": "A"}])", "[]", R"(, "anyStateTransitions": [{"to": "Exit"}])"),
+         "field layers[0].stateMachine.anyStateTransitions[0].to: unknown destination state 'Exit'"},
         {R"({"layers": []})", "field layers: a list of at least one layer expected"},
         {R"({"layers": [{"name": "Base"}], "speed": 1})", "field speed: no such field"},
     };
