@@ -1,6 +1,6 @@
 #pragma once
-// The menu-side events: menu transitions, reward popups, the back key, forwarded
-// pointer events and scripted cues. One list makes the handler types, the hub's
+// The menu-side events: menu transitions, reward popups, the back key, the
+// gestures the input controller passes on (with their recogniser) and scripted cues. One list makes the handler types, the hub's
 // chains, the interface and the tests. IUiEvents is what every caller holds; the
 // menu-side bootstrap creates the one UiEventHub and publishes it in
 // Ui::ServiceRegistry.
@@ -26,7 +26,9 @@ enum class MenuId : int32_t;
 // The effect identifiers of the effects manager.
 enum class EffectId : int32_t;
 class OperationResult;
-class PointerEventData;
+class PanRecognizer;
+class SwipeRecognizer;
+class TapRecognizer;
 class UiEventHub;
 } // namespace Game
 
@@ -50,10 +52,10 @@ class UiEventHub;
     X(15, UiEvent015Handler, OperationCompleted, (OperationResult*))                                              \
     X(16, UiEvent016Handler, CurrencyPurchaseMade, (Player*, AnyObject, AnyObject, CurrencyKind, int32_t, double)) \
     X(17, UiEvent017Handler, BackPressed, ())                                                                     \
-    X(18, UiEvent018Handler, UiPointerEvent1, (PointerEventData*))                                                \
-    X(19, UiEvent019Handler, UiPointerEvent2, (PointerEventData*))                                                \
-    X(20, UiEvent020Handler, UiPointerEvent3, (PointerEventData*))                                                \
-    X(21, UiEvent021Handler, UiPointerEvent4, (PointerEventData*))                                                \
+    X(18, UiEvent018Handler, SwipeRecognised, (SwipeRecognizer*))                                                 \
+    X(19, UiEvent019Handler, PanRecognised, (PanRecognizer*))                                                     \
+    X(20, UiEvent020Handler, PanEnded, (PanRecognizer*))                                                          \
+    X(21, UiEvent021Handler, TapRecognised, (TapRecognizer*))                                                     \
     X(22, UiEvent022Handler, ShopContentUpdated, ())                                                              \
     X(23, UiEvent023Handler, RewardPopupFinished, ())                                                             \
     X(24, UiEvent024Handler, ScriptedCueA, (AnyObject, float))                                                    \

@@ -135,6 +135,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &Ui::InputController::Awake)
         .Method("OnEnable", &Ui::InputController::OnEnable)
         .Method("OnDisable", &Ui::InputController::OnDisable)
+        .Method("OnDestroy", &Ui::InputController::OnDestroy)
         .Method("Update", &Ui::InputController::Update);
     img.Class<WindowFrame>("Game", "WindowFrame")
         .Base<CanvasMenuBase>()

@@ -22,6 +22,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Presentation/Gestures/Recognizers.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
@@ -849,6 +850,54 @@ TEST_F(WindowWorld, TheBackKeyCallsOnlyTheTopHandlerOrRaisesTheHubsEvent)
     EXPECT_EQ(MessagesWith(log, Ui::InputController::kEmptyPopWarning).size(), 1u);
     EXPECT_EQ(Ui::InputController::DragThresholdForDpi(0.0f), 7);
     EXPECT_EQ(Ui::InputController::DragThresholdForDpi(326.0f), 32);
+}
+
+TEST_F(WindowWorld, TheControllersGesturesReachTheHubWithTheirRecogniserOnlyWhileInputIsOn)
+{
+    // Its own manager, one touch, and the three recognisers with their limits.
+    ASSERT_TRUE(input->get_Gestures());
+    EXPECT_EQ(input->get_Gestures()->get_gameObject(), input->get_gameObject());
+    EXPECT_EQ(input->get_Gestures()->maxTouches, 1);
+    EXPECT_TRUE(input->get_Gestures()->autoScale && input->get_Gestures()->autoUpdate);
+    ASSERT_TRUE(input->get_Swipe() && input->get_Pan() && input->get_Tap());
+    EXPECT_FLOAT_EQ(input->get_Swipe()->minimumDistance, 0.2f);
+    EXPECT_FLOAT_EQ(input->get_Pan()->minimumDistance, 0.05f);
+    EXPECT_FLOAT_EQ(input->get_Tap()->maximumDuration, 0.4f);
+    EXPECT_FLOAT_EQ(input->get_Tap()->maximumMovement, 0.5f);
+    const auto& registered = GestureManager::get_Instance()->get_Recognizers();
+    for (const GestureRecognizerRef& r : {GestureRecognizerRef(input->get_Swipe()), GestureRecognizerRef(input->get_Pan()), GestureRecognizerRef(input->get_Tap())})
+        EXPECT_NE(std::find(registered.begin(), registered.end(), r), registered.end()) << r->ToString();
+
+    std::vector<std::string> heard;
+    hub->add_SwipeRecognised(UiEvent018Handler::Lambda([&](SwipeRecognizer* r) { heard.push_back(r == input->get_Swipe().get() ? "swipe" : "other swipe"); }));
+    hub->add_PanRecognised(UiEvent019Handler::Lambda([&](PanRecognizer* r) { heard.push_back(r == input->get_Pan().get() ? "pan" : "other pan"); }));
+    hub->add_PanEnded(UiEvent020Handler::Lambda([&](PanRecognizer* r) { heard.push_back(r == input->get_Pan().get() ? "pan end" : "other pan end"); }));
+    hub->add_TapRecognised(UiEvent021Handler::Lambda([&](TapRecognizer* r) { heard.push_back(r == input->get_Tap().get() ? "tap" : "other tap"); }));
+    const auto all = [&] {
+        input->OnSwipe(*input->get_Swipe());
+        input->OnPan(*input->get_Pan());
+        input->OnPan(*input->get_Pan());
+        input->OnPanEnded(*input->get_Pan());
+        input->OnTap(*input->get_Tap());
+    };
+    ScriptLogCapture log;
+    all();
+    EXPECT_EQ(heard, (std::vector<std::string>{"swipe", "pan", "pan", "pan end", "tap"}));
+    EXPECT_EQ(MessagesWith(log, "Input: a pan ends after 2 moves passed on").size(), 1u);
+    // A menu opening forces input off: nothing reaches the hub, and the drops are told.
+    heard.clear();
+    hub->RaiseMenuChanging(MenuId(0), MenuId(9));
+    all();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(MessagesWith(log, "is dropped while input is off").size(), 3u);
+    hub->RaiseMenuChanged(nullptr, nullptr);
+    all();
+    EXPECT_EQ(heard.size(), 5u) << "on again";
+    // Without the hub, nothing and no error.
+    Ui::ServiceRegistry::set_Events(nullptr);
+    all();
+    Ui::ServiceRegistry::set_Events(hub);
+    EXPECT_EQ(heard.size(), 5u);
 }
 
 // ---- the canvas fader --------------------------------------------------------------------

@@ -1,11 +1,17 @@
 #include "Game/Screens/Widgets/InputController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "ScriptApi/GameObject.h"
@@ -137,6 +143,99 @@ void InputController::Awake()
     m_TouchInput = OrvanEngine::Input::get_touchSupported();
     if (m_EventSystem)
         m_EventSystem->set_pixelDragThreshold(DragThresholdForDpi(OrvanEngine::Screen::get_dpi()));
+
+    m_Gestures = get_gameObject()->AddComponent<GestureManager>();
+    if (m_Gestures)
+    {
+        // The first two are an editor's switches; this program never runs as one.
+        m_Gestures->option1 = m_Gestures->option2 = false;
+        m_Gestures->option3 = m_Gestures->option4 = !AppSettings::IsLive;
+        m_Gestures->autoScale = true;
+        m_Gestures->autoUpdate = true;
+        m_Gestures->maxTouches = 1;
+    }
+    // The recognisers call back through a weak reference: they may outlive the controller in another manager.
+    const OrvanEngine::WeakRef<InputController> weak(this);
+    m_Swipe = std::make_shared<SwipeRecognizer>(kSwipeCm);
+    m_Swipe->recognized.Add([weak](SwipeRecognizer& r) {
+        if (const OrvanEngine::Ref<InputController> self = weak.Lock())
+            self->OnSwipe(r);
+    });
+    m_Pan = std::make_shared<PanRecognizer>(kPanCm);
+    m_Pan->recognized.Add([weak](PanRecognizer& r) {
+        if (const OrvanEngine::Ref<InputController> self = weak.Lock())
+            self->OnPan(r);
+    });
+    m_Pan->completed.Add([weak](PanRecognizer& r) {
+        if (const OrvanEngine::Ref<InputController> self = weak.Lock())
+            self->OnPanEnded(r);
+    });
+    m_Tap = std::make_shared<TapRecognizer>(kTapSeconds, kTapCm);
+    m_Tap->recognized.Add([weak](TapRecognizer& r) {
+        if (const OrvanEngine::Ref<InputController> self = weak.Lock())
+            self->OnTap(r);
+    });
+    GestureManager::AddRecognizer(m_Swipe);
+    GestureManager::AddRecognizer(m_Pan);
+    GestureManager::AddRecognizer(m_Tap);
+}
+
+void InputController::OnDestroy()
+{
+    for (const GestureRecognizerRef& r : {GestureRecognizerRef(m_Swipe), GestureRecognizerRef(m_Pan), GestureRecognizerRef(m_Tap)})
+        if (r)
+            if (const OrvanEngine::Ref<GestureManager> manager = GestureManager::get_ExistingInstance())
+                if (std::find(manager->get_Recognizers().begin(), manager->get_Recognizers().end(), r) != manager->get_Recognizers().end())
+                    GestureManager::RemoveRecognizer(r);
+}
+
+void InputController::OnSwipe(SwipeRecognizer& swipe)
+{
+    IUiEvents* ui = ServiceRegistry::get_Events();
+    if (!ui || !get_InputEnabled())
+    {
+        Log(std::string("Input: a swipe ") + SwipeDirectionName(swipe.direction) + " is dropped while input is off");
+        return;
+    }
+    Log(std::string("Input: a swipe ") + SwipeDirectionName(swipe.direction) + " is passed on");
+    ui->RaiseSwipeRecognised(&swipe);
+}
+
+void InputController::OnPan(PanRecognizer& pan)
+{
+    IUiEvents* ui = ServiceRegistry::get_Events();
+    if (!ui || !get_InputEnabled())
+        return;
+    ++m_PanMoves;
+    ui->RaisePanRecognised(&pan);
+}
+
+void InputController::OnPanEnded(PanRecognizer& pan)
+{
+    IUiEvents* ui = ServiceRegistry::get_Events();
+    const int32_t moves = std::exchange(m_PanMoves, 0);
+    if (!ui || !get_InputEnabled())
+    {
+        Log("Input: a pan's end is dropped while input is off");
+        return;
+    }
+    Log("Input: a pan ends after " + std::to_string(moves) + " moves passed on");
+    ui->RaisePanEnded(&pan);
+}
+
+void InputController::OnTap(TapRecognizer& tap)
+{
+    IUiEvents* ui = ServiceRegistry::get_Events();
+    const OrvanEngine::Vector2 at = tap.TouchLocation();
+    char where[64];
+    std::snprintf(where, sizeof where, " at (%.1f, %.1f)", static_cast<double>(at.x), static_cast<double>(at.y));
+    if (!ui || !get_InputEnabled())
+    {
+        Log(std::string("Input: a tap") + where + " is dropped while input is off");
+        return;
+    }
+    Log(std::string("Input: a tap") + where + " is passed on");
+    ui->RaiseTapRecognised(&tap);
 }
 
 void InputController::OnEnable()

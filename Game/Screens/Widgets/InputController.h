@@ -1,15 +1,19 @@
 #pragma once
 // The menu side's one say over input: independent sources force the event system
 // on or off and the lowest-numbered source with an opinion wins; pointer queries
-// (position, held, the UI element under it, over the play field); and the back
+// (position, held, the UI element under it, over the play field); the back
 // key, which calls the newest back handler or, without one or while input is
-// off, raises the hub's back event.
+// off, raises the hub's back event; and a gesture manager of its own whose swipe,
+// pan and tap it passes on to the hub while input is on.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Presentation/Gestures/GestureKit.h"
+#include "Game/Presentation/Gestures/Recognizers.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Vector2.h"
@@ -59,6 +63,18 @@ public:
     static bool IsPointerOverPlayfield();
     bool get_IsTouchInput() const { return m_TouchInput; }
     const OrvanEngine::Ref<OrvanEngine::UI::EventSystem>& get_EventSystem() const { return m_EventSystem; }
+    const OrvanEngine::Ref<GestureManager>& get_Gestures() const { return m_Gestures; }
+    void set_Gestures(const OrvanEngine::Ref<GestureManager>& gestures) { m_Gestures = gestures; }
+    // The minimum distances and the tap's limits of the three recognisers.
+    static constexpr float kSwipeCm = 0.2f, kPanCm = 0.05f, kTapSeconds = 0.4f, kTapCm = 0.5f;
+    const std::shared_ptr<SwipeRecognizer>& get_Swipe() const { return m_Swipe; }
+    const std::shared_ptr<PanRecognizer>& get_Pan() const { return m_Pan; }
+    const std::shared_ptr<TapRecognizer>& get_Tap() const { return m_Tap; }
+    // Passed on to the hub only while input is on and the hub is there.
+    void OnSwipe(SwipeRecognizer& swipe);
+    void OnPan(PanRecognizer& pan);
+    void OnPanEnded(PanRecognizer& pan);
+    void OnTap(TapRecognizer& tap);
     // The event system's drag threshold for a screen density (0: none reported).
     static int32_t DragThresholdForDpi(float dpi);
 
@@ -71,6 +87,7 @@ public:
     void Awake();
     void OnEnable();
     void OnDisable();
+    void OnDestroy();
     void Update();
     // The back key's release: the top handler, or the hub's back event.
     void OnBackKeyReleased();
@@ -88,5 +105,11 @@ private:
     int32_t m_Overrides[kSlotCount] = {};
     bool m_CombinedEnabled = true;
     std::vector<BackHandler> m_BackHandlers;
+    OrvanEngine::Ref<GestureManager> m_Gestures;
+    std::shared_ptr<SwipeRecognizer> m_Swipe;
+    std::shared_ptr<PanRecognizer> m_Pan;
+    std::shared_ptr<TapRecognizer> m_Tap;
+    // Pan moves passed on since the last pan's end.
+    int32_t m_PanMoves = 0;
 };
 } // namespace Game::Ui
