@@ -5,7 +5,7 @@
 # application and the audio controller applies snapshot 5 at once; the shell's
 # become-active step resumes it and snapshot 1, the one before the pause, comes back over
 # 0.3 s. The player loop stands still while paused, so the "audio state" console word reads
-# the state before the pause and after the resume.
+# the state before the pause and after the resume. A second run pauses the time scale.
 #   player_audio_pause_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,4 +28,14 @@ got=$(grep -E '^(Audio|Sounds): snapshot|^-> application(WillResign|DidBecome)Ac
 want="Sounds: snapshot 1 (Normal) over 0.05 s|Audio: snapshot 1|-> applicationWillResignActive()|Sounds: snapshot 5 (Popup)|\
 -> applicationDidBecomeActive()|Sounds: snapshot 1 (Normal) over 0.30 s|Audio: snapshot 1|"
 [ "$got" = "$want" ] || { echo "snapshot lines: $got"; echo "expected:       $want"; fail=1; }
+# The time scale's pause (0.001) slows the game's sounds to it and silences them through the
+# mixer's pause pair; back at 1 they run at 1 and 0 dB; "audio state" reads the mixer's values.
+timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "later 60 audio state" -console "later 70 timescale pause on" \
+  -console "later 100 audio state" -console "later 110 timescale pause off" -console "later 140 audio state" > "$work/out2" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { tail -30 "$work/out2"; echo "run 2: exit status $status"; fail=1; }
+got=$(grep -E '^(Audio|Sounds): pause |^Time scale: pause' "$work/out2" | tr '\n' '|')
+want="Audio: pause speed 1, level 0 dB|Time scale: pause on|Sounds: pause speed 0.001, level -80 dB|Audio: pause speed 0.001, level -80 dB|\
+Time scale: pause off|Sounds: pause speed 1, level 0 dB|Audio: pause speed 1, level 0 dB|"
+[ "$got" = "$want" ] || { echo "run 2 pause lines: $got"; echo "expected:           $want"; fail=1; }
 exit $fail

@@ -625,8 +625,13 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
             r.m_Name = x["name"].GetString();
             if (x.HasMember("group") && x["group"].IsString())
             {
+                // A group's volume, or with "parameter": "Pitch" its pitch.
                 const int g = findGroup(x["group"].GetString());
-                r.m_Index = g < 0 ? -1 : records[size_t(g)].m_VolumeIndex;
+                const std::string parameter = x.HasMember("parameter") && x["parameter"].IsString() ? x["parameter"].GetString() : "Volume";
+                if (g < 0 || (parameter != "Volume" && parameter != "Pitch"))
+                    r.m_Index = -1;
+                else
+                    r.m_Index = parameter == "Pitch" ? records[size_t(g)].m_PitchIndex : records[size_t(g)].m_VolumeIndex;
             }
             else if (x.HasMember("effect") && x["effect"].IsString() && x.HasMember("parameter") && x["parameter"].IsString())
             {
@@ -637,7 +642,7 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
                 r.m_Index = -1;
             if (r.m_Index < 0)
             {
-                error = at + ": names no group volume or effect setting";
+                error = at + ": names no group volume or pitch or effect setting";
                 return nullptr;
             }
             exposed.push_back(r);

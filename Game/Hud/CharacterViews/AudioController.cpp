@@ -480,9 +480,26 @@ void AudioController::OnApplicationPause(bool paused)
         TransitionToSnapshot(m_SavedSnapshot, 0.3f);
 }
 
+AudioController::PauseMix AudioController::PauseFor(float timeScale)
+{
+    // A time scale that is not a number sounds as a running game.
+    if (timeScale < kPauseBelow)
+        return PauseMix{std::max(timeScale, 0.0f), -80.0f};
+    return PauseMix{};
+}
+
 void AudioController::Update()
 {
     ReturnFinished(OrvanEngine::Time::get_deltaTime());
+    // Set only as it changes: the names are looked up each time.
+    if (const PauseMix pause = PauseFor(OrvanEngine::Time::get_timeScale()); m_Mixer && !(pause == m_Pause))
+    {
+        m_Pause = pause;
+        const bool speed = m_Mixer->SetFloat(kPauseSpeedParameter, pause.speed), level = m_Mixer->SetFloat(kPauseLevelParameter, pause.level);
+        char text[64];
+        std::snprintf(text, sizeof text, "pause speed %g, level %g dB", static_cast<double>(pause.speed), static_cast<double>(pause.level));
+        Log(std::string("Sounds: ") + text + (speed && level ? "" : " (the mixer lacks the pause pair)"));
+    }
     // The setting is the player's; before there is a player the music waits.
     IGameModel* model = ServiceRegistry::get_Game();
     const Player* player = model ? model->get_Player() : nullptr;

@@ -164,6 +164,18 @@ public:
     // At most this many sounds of one id play at once.
     static constexpr int32_t kMaxPerSound = 24;
     static constexpr int32_t kPauseSnapshot = 5;
+    // The mixer's pause pair: below this time scale the game's sounds (the mixer's Pause
+    // group, over SFX) run at the time scale and at -80 dB; at it and above, at 1 and 0 dB.
+    static constexpr const char* kPauseSpeedParameter = "PauseSpeed";
+    static constexpr const char* kPauseLevelParameter = "PauseLevel";
+    static constexpr float kPauseBelow = 0.002f;
+    struct PauseMix
+    {
+        float speed = 1.0f;
+        float level = 0.0f;
+        bool operator==(const PauseMix& o) const { return speed == o.speed && level == o.level; }
+    };
+    static PauseMix PauseFor(float timeScale);
     using SoundPool = KeyedObjectPool<OrvanEngine::Ref<PooledAudioSource>, int32_t>;
 
     // The service object the set-up stores: a persistent child with the table loaded.
@@ -211,6 +223,7 @@ public:
     // The pool the sounds come from; made with the first play.
     const std::shared_ptr<SoundPool>& get_Pool() const { return m_Pool; }
     int32_t get_SavedSnapshot() const { return m_SavedSnapshot; }
+    const PauseMix& get_Pause() const { return m_Pause; }
 
 private:
     SoundPool* Pool();
@@ -234,6 +247,8 @@ private:
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
     int32_t m_SavedSnapshot = 0;
+    // What the pause pair was set to last (the mixer's own values before the first set).
+    PauseMix m_Pause;
     bool m_StepsHeld = false;
     std::vector<int32_t> m_Warned;
     // Named sounds whose prefab was looked for, and whether it was found.

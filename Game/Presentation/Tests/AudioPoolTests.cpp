@@ -231,4 +231,22 @@ TEST(SoundGroupsData, NamesBecomeSoundIdsAndRefusedEntriesAreLeftOutByField)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("not groups data: ", 0), 0u) << errors[0];
 }
+// The mixer's pause pair by time scale: the game's sounds stop with a clock near a stop.
+TEST(AudioPauseMix, FollowsTheTimeScaleBelowTwoThousandthsAndIsNeutralFromThere)
+{
+    struct Case
+    {
+        float timeScale, speed, level;
+    };
+    const Case cases[] = {
+        {0.001f, 0.001f, -80.0f}, {0.0019f, 0.0019f, -80.0f}, {0.0f, 0.0f, -80.0f}, {0.002f, 1.0f, 0.0f},
+        {1.0f, 1.0f, 0.0f},       {0.7f, 1.0f, 0.0f},         {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const Hud::AudioController::PauseMix mix = Hud::AudioController::PauseFor(c.timeScale);
+        EXPECT_EQ(mix.speed, c.speed) << c.timeScale;
+        EXPECT_EQ(mix.level, c.level) << c.timeScale;
+    }
+}
 } // namespace Game::test

@@ -49,8 +49,18 @@ public:
             Log(SoundSetting::StateLine());
             Log("Audio: groups played: " + ScreenSounds::PlayedGroupsText());
             if (const auto* audio = dynamic_cast<Hud::AudioController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Audio).Get()))
+            {
                 Log("Audio: snapshot " + std::to_string(audio->get_Snapshot()) + ", " + std::to_string(audio->get_ActiveSources().size()) +
                     " sounds playing");
+                // Read back from the mixer, not from what the controller asked.
+                const OrvanEngine::Ref<OrvanEngine::AudioMixer> mixer = SoundSettingMixer();
+                float speed = 0.0f;
+                char text[48] = "unknown";
+                if (!mixer.IsNullReference() && mixer->GetFloat(Hud::AudioController::kPauseSpeedParameter, speed) && std::isfinite(speed))
+                    std::snprintf(text, sizeof text, "%g", static_cast<double>(speed));
+                Log(std::string("Audio: pause speed ") + text + ", level " +
+                    (mixer.IsNullReference() ? std::string("unknown") : SoundSettingDecibels(mixer, Hud::AudioController::kPauseLevelParameter)));
+            }
             co_return;
         }();
     }

@@ -159,7 +159,8 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
         const std::string json = "{" + groups + ", " + effects + R"(, "snapshots": [{"name": "Normal"},
             {"name": "Quiet", "volumes": {"Music": -20}, "pitches": {"SFX": 0.5}, "effects": {"Duck": {"Threshold": -40}, "Send": {"level": -80}},
              "transitions": {"Music": "smoothstep"}}],
-            "exposed": [{"name": "MusicVolume", "group": "Music"}, {"name": "DuckThreshold", "effect": "Duck", "parameter": "Threshold"}],
+            "exposed": [{"name": "MusicVolume", "group": "Music"}, {"name": "DuckThreshold", "effect": "Duck", "parameter": "Threshold"},
+                        {"name": "SfxPitch", "group": "SFX", "parameter": "Pitch"}, {"name": "SfxVolume", "group": "SFX", "parameter": "Volume"}],
             "suspendThreshold": -60, "updateMode": "unscaled"})";
         SerializedFileBuilder file("mixercases.assets");
         int64_t local = 1;
@@ -184,6 +185,8 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
         EXPECT_EQ(quiet.m_TransitionTypes, std::vector<int32_t>{kMixerTransitionSmoothStep});
         EXPECT_EQ(quiet.m_TransitionIndices, std::vector<int32_t>{1});
         EXPECT_EQ(mixer->m_Exposed[1].m_Index, 6);
+        EXPECT_EQ(mixer->m_Exposed[2].m_Index, 5) << "the SFX group's pitch";
+        EXPECT_EQ(mixer->m_Exposed[3].m_Index, 2) << "the SFX group's volume";
         EXPECT_EQ(mixer->m_SuspendThreshold, -60.0f);
         EXPECT_EQ(mixer->m_UpdateMode, 1);
         file.DestroyObjects();
@@ -209,7 +212,9 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
          "field snapshots[0].transitions.Music: not linear, smoothstep, squared, squareroot, jumpAtStart or jumpAtEnd"},
         {"{" + groups + R"(, "snapshots": [{"name": "N", "volumes": {"Music": 40}}]})", "mixer Case: snapshot N: a volume outside -80 to 20 dB"},
         {"{" + groups + ", " + snap + R"(, "exposed": [{"name": "E", "effect": "Duck", "parameter": "Threshold"}]})",
-         "field exposed[0]: names no group volume or effect setting"},
+         "field exposed[0]: names no group volume or pitch or effect setting"},
+        {"{" + groups + ", " + snap + R"(, "exposed": [{"name": "E", "group": "SFX", "parameter": "Loudness"}]})",
+         "field exposed[0]: names no group volume or pitch or effect setting"},
         {"{" + groups + ", " + snap + R"(, "suspendThreshold": 3})", "field suspendThreshold: a level in dB from -200 to 0"},
     };
     for (const Case& c : table)
