@@ -7,8 +7,9 @@
 # owned frame, and a charm still to find (the catalogue's first) on the preview frame
 # with its icon darkened through the preview material; each colour is worked out by
 # hand from the sheet, the material and the prefabs, and tesseract reads the helm's
-# name. A tap on the sword's card opens its item screen (window 27, content 17); a
-# tap on the charm's opens its tooltip (window 20, content 71), whose name tesseract
+# name. A tap on the sword's card opens its item screen (window 27, content 17), which
+# marks it looked at: the card under it loses its unseen mark (pixels). A tap on the
+# charm's card opens its tooltip (window 20, content 71), whose name tesseract
 # reads. The axe's salvage question (window 20, content 5) shows the axe in a compact
 # row: tesseract reads its name, its line gives its level against its rarity's cap,
 # and its background is a faint white over the question's panel, worked out by hand;
@@ -130,11 +131,39 @@ PY
 # A tap on the worn sword's card opens its item screen; one on the charm's card its tooltip.
 place_save
 taps "$work/sword.json" "Hero screen: gear|60|$(card 0 - point)"
-run 3 -frames 400 -scenario "$work/sword.json" -console "later 60 heroes open" -console "later 320 menu state"
+run 3 -frames 460 -scenario "$work/sword.json" -console "later 60 heroes open" -console "later 320 menu state" -console "later 330 menu close" \
+  -console "later 400 menu state" -screenshot "$work/seen.png"
 got=$(lines 3 | sed 's/salvage [0-9]*/salvage N/')
+# The item screen marks the sword looked at (event 43): the hero screen under it redraws at once, and once
+# the item screen is closed the sword's card has lost its unseen mark; the helm's, never looked at, keeps it.
 want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Hero screen: the card of sword_iron opens its item screen|\
-Item screen: sword_iron level 1 power 10, worn, salvage N|Menus: top 27 content 17 busy false|"
+Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Item screen: sword_iron level 1 power 10, worn, salvage N|\
+Menus: top 27 content 17 busy false|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the sword's card run: $got"; echo "expected:             $want"; fail=1; }
+"$python" - "$W" "$H" "$assets" "$work/hero.png" "$work/seen.png" $(card 0 UnseenA rect) $(card 1 UnseenA rect) <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H, assets = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+marks = [[int(v) for v in sys.argv[6 + 4 * k:10 + 4 * k]] for k in range(2)]
+main = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+items = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"]}
+card = json.load(open(assets + "/Resources/Menus/Heroes/ItemCard.prefab.json"))
+node = next(c for c in card["children"] if c["m_Name"] == "UnseenA")
+tint = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+red = tuple(round(255 * main["medal"][k] * tint[c]) for k, c in enumerate("rgb"))
+# Under the mark: the corner of the sword's icon.
+icon = tuple(round(255 * c) for c in items["item_sword_iron"][:3])
+bad = []
+for frame, sword in ((sys.argv[4], red), (sys.argv[5], icon)):
+    w, h, bpp, rows = pngframe.read_rows(frame, (W, H))
+    for (x0, y0, x1, y1), want, what in ((marks[0], sword, "the sword's"), (marks[1], red, "the helm's")):
+        x, y = (x0 + x1) // 2, (y0 + y1) // 2
+        got = tuple(rows[y][x * bpp:x * bpp + 3])
+        if max(abs(a - b) for a, b in zip(got, want)) > 3:
+            bad.append("%s unseen mark in %s at %d,%d: %s, worked out %s" % (what, frame.split("/")[-1], x, y, got, want))
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
 place_save
 taps "$work/charm.json" "Hero screen: gear|60|$(card 2 - point)"
 run 4 -frames 400 -scenario "$work/charm.json" -console "later 60 heroes open" -console "later 320 menu state" -screenshot "$work/charm.png"

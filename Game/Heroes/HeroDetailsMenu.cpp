@@ -194,6 +194,7 @@ void HeroDetailsMenu::OnEnable()
     events->add_ItemEquipped(GameEvent041Handler::Bind<&HeroDetailsMenu::OnItemEquipped>(self));
     events->add_ItemUpgraded(GameEvent040Handler::Bind<&HeroDetailsMenu::OnItemUpgraded>(self));
     events->add_ItemSold(GameEvent039Handler::Bind<&HeroDetailsMenu::OnItemSold>(self));
+    events->add_ItemMarked(GameEvent043Handler::Bind<&HeroDetailsMenu::OnItemMarked>(self));
     events->add_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
     events->add_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
     m_Subscribed = true;
@@ -208,6 +209,7 @@ void HeroDetailsMenu::OnDisable()
     events->remove_ItemEquipped(GameEvent041Handler::Bind<&HeroDetailsMenu::OnItemEquipped>(self));
     events->remove_ItemUpgraded(GameEvent040Handler::Bind<&HeroDetailsMenu::OnItemUpgraded>(self));
     events->remove_ItemSold(GameEvent039Handler::Bind<&HeroDetailsMenu::OnItemSold>(self));
+    events->remove_ItemMarked(GameEvent043Handler::Bind<&HeroDetailsMenu::OnItemMarked>(self));
     events->remove_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
     events->remove_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
     m_Subscribed = false;

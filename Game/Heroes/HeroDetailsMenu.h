@@ -138,6 +138,8 @@ private:
     void OnItemEquipped(Character*, ItemStack*, ItemStack*) { Refresh(); }
     void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
     void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { Refresh(); }
+    // A stack looked at in its item screen: the cards drop its unseen marks.
+    void OnItemMarked(ItemStack*) { Refresh(); }
     void OnCharacterChanged(Character*) { Refresh(); }
     void OnPlayerChanged(Player*) { Refresh(); }
 
