@@ -5,6 +5,7 @@
 #include "Game/Presentation/DevTools/ModelViewer.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
 #include "Game/Presentation/Animation/SampleAnimatorFighter.h"
+#include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
@@ -48,6 +49,11 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("subtitleText", &TitleBanner::subtitleText)
         .Method("Awake", &TitleBanner::Awake);
     img.Class<GameStateBehaviour>("Game", "GameStateBehaviour").Base<OrvanEngine::StateMachineBehaviour>().Field("triggerTime", &GameStateBehaviour::triggerTime);
+    img.Class<StateTimeTriggerBehaviour>("Game", "StateTimeTriggerBehaviour")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Field("triggerTime", &StateTimeTriggerBehaviour::triggerTime)
+        .Method("OnStateMachineEnter", &StateTimeTriggerBehaviour::OnStateMachineEnter)
+        .Method("OnStateUpdate", &StateTimeTriggerBehaviour::OnStateUpdate);
     img.Class<SoundOnStateEnter>("Game", "SoundOnStateEnter")
         .Base<GameStateBehaviour>()
         .Field("group", &SoundOnStateEnter::group)

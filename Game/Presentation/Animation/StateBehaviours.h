@@ -30,6 +30,8 @@ public:
     void Fire(float t);
     void Rewind(float t);
     bool get_Fired() const { return m_Fired; }
+    int32_t get_Id() const { return m_Id; }
+    float get_Time() const { return m_Time; }
 
 private:
     Callback m_Callback;
