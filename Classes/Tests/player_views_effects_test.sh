@@ -25,7 +25,7 @@ check_run_errors 1
 "$python" - "$source/Game/Presentation/Effects/EffectKind.h" "$work/out1" <<'PY'
 import math, re, sys
 members = {name: int(value) for name, value in re.findall(r"X\((\w+), (\d+)\)", open(sys.argv[1]).read())}
-played = {"Strike", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "BoltTrail", "BoltImpact", "Arrival", "GolemArrival", "HeroDefeat", "Hastened"}
+played = {"Strike", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "BoltTrail", "BoltImpact", "Arrival", "GolemArrival", "HeroDefeat", "Hastened", "ScreenBurst"}
 num = r"(-?[0-9.]+)"
 vec = r"\(%s, %s, %s\)" % (num, num, num)
 moments, current, defeats = [], None, {}

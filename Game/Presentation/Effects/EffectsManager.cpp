@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -183,6 +184,8 @@ void EffectsManager::OnEnable()
     events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
     events->add_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->add_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
 }
 
 void EffectsManager::OnDisable()
@@ -205,6 +208,8 @@ void EffectsManager::OnDisable()
     events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
     events->remove_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->remove_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
 }
 
 void EffectsManager::LateUpdate()
@@ -668,6 +673,27 @@ void EffectsManager::ExtendBuffEffect(Character* character, Buff* buff)
         PlayOn(view->get_ModelRoot(), match.kind, nullptr, 0, BuffEffectTime(seconds), FloatingHealthBar::IsElite(*character) ? 2.25f : 1.0f, 1))
         Log(std::string(kLogPrefix) + EffectKinds::NameOf(match.kind) + " on " + character->Name + " for its renewed buff of " + SecondsText(seconds) + " s, " +
             BuffMoment());
+}
+
+void EffectsManager::PlayScreenPointEffect(OrvanEngine::Vector2 point)
+{
+    const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = menus ? menus->get_UiCamera() : OrvanEngine::Ref<OrvanEngine::Camera>();
+    if (!camera || !std::isfinite(point.x) || !std::isfinite(point.y))
+        return;
+    // On the plane the flying icons cross, in front of the menu camera: at its own depth 0
+    // a perspective camera would put the burst at its eye, where nothing is drawn.
+    const OrvanEngine::Vector3 p = camera->ScreenToWorldPoint(OrvanEngine::Vector3(point.x, point.y, kScreenPointDepth));
+    if (PlayAt(static_cast<int32_t>(EffectKind::ScreenBurst), 0, nullptr, p.x, p.y, p.z))
+    {
+        const OrvanEngine::Ref<OrvanEngine::Transform> eye = camera->get_transform();
+        const OrvanEngine::Quaternion q = eye->get_rotation();
+        char pose[160];
+        std::snprintf(pose, sizeof(pose), "(%.6f, %.6f, %.6f, %.6f), field of view %.4f", static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                      static_cast<double>(q.w), static_cast<double>(camera->get_fieldOfView()));
+        Log(std::string(kLogPrefix) + "ScreenBurst at screen point (" + SecondsText(point.x) + ", " + SecondsText(point.y) + "), world " + VectorText(p) +
+            ", menu camera at " + VectorText(eye->get_position()) + " turned " + pose + ", " + BuffMoment());
+    }
 }
 
 void EffectsManager::SetAmbientEffect(int32_t kind)

@@ -74,6 +74,10 @@ public:
     void PlayCharacterBurst(Character* character);
     void PlayProjectileTrail(Projectile* projectile);
     void PlayProjectileImpact(Projectile* projectile, AnyObject collider);
+    // A burst where a reward's icon leaves the world for the HUD, on the menu camera's layer,
+    // kScreenPointDepth in front of it (where the icons fly).
+    void PlayScreenPointEffect(OrvanEngine::Vector2 point);
+    static constexpr float kScreenPointDepth = 60.0f;
     // A buff's effect on its character's model while the buff lasts (the buff effects
     // table says which), and the status indicators of the character and the buff's caster.
     void ShowBuffEffect(Character* character, Buff* buff);
