@@ -10,7 +10,8 @@
 # name. A tap on the sword's card opens its item screen (window 27, content 17), which
 # marks it looked at: the card under it loses its unseen mark (pixels). A tap on the
 # charm's card opens its tooltip (window 20, content 71), whose name tesseract
-# reads. The axe's salvage question (window 20, content 5) shows the axe in a compact
+# reads. Worn from its card's item screen, the helm's card flashes once and shows
+# the worn frame. The axe's salvage question (window 20, content 5) shows the axe in a compact
 # row: tesseract reads its name, its line gives its level against its rarity's cap,
 # and its background is a faint white over the question's panel, worked out by hand;
 # a tap on the row keeps the axe (no event 39) and leaves the item screen on top. Opened and closed 100 times, the hero screen leaves the card pool at its size.
@@ -192,6 +193,30 @@ with open(sys.argv[2], "wb") as out:
 PY
 tesseract "$work/charm.ppm" "$work/charm" --psm 6 > /dev/null 2>&1
 grep -qF "EMBER RING" "$work/charm.txt" || { echo "OCR of the charm's tooltip:"; cat "$work/charm.txt"; fail=1; }
+
+# The helm worn from its card's item screen (event 41): the hero screen under it flashes the helm's card
+# once, and the card then shows the helm on the worn frame (its colour from the sheet).
+place_save
+taps "$work/helm.json" "Hero screen: gear|60|$(card 1 - point)" "Item screen: helm_iron|60|$(item_point Buttons/Equip)"
+run 8 -frames 560 -scenario "$work/helm.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/helm.png"
+got=$(grep -o 'Hero screen: gear.*\|Hero screen: the card.*\|Item screen: equip.*\|Menus: top .*' "$work/out8" | tr '\n' '|')
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Hero screen: the card of helm_iron opens its item screen|\
+Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Item screen: equip helm_iron|Hero screen: the card of helm_iron flashes|\
+Hero screen: gear worn sword_iron, worn helm_iron, to find ring_ember|Menus: top 9 content 23 busy false|"
+[ "$got" = "$want" ] || { echo "the helm's equip run: $got"; echo "expected:              $want"; fail=1; }
+"$python" - "$work/helm.png" "$W" "$H" "$assets" $(card 1 - rect) <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H, assets = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"]}
+want = tuple(round(255 * c) for c in sheet["card_worn"][:3])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+x, y = int(x0 + 0.64 * (x1 - x0)), int(y0 + 0.62 * (y1 - y0))
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if max(abs(a - b) for a, b in zip(got, want)) > 3:
+    sys.exit("the helm's card at %d,%d after the equip: %s, the worn frame %s" % (x, y, got, want))
+PY
 
 # The axe's salvage question shows its compact row. The question is placed beside the salvage
 # button: its confirm button is found by the sheet's button colour, and the row's rectangle

@@ -18,6 +18,8 @@
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/GraphicFlash.h"
+#include "Game/Utilities/Easing.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -404,20 +406,39 @@ void HeroDetailsMenu::RefreshGearCards(Character& hero)
     if (m_GearCards.empty())
         return;
     std::string line = "Hero screen: gear";
+    const bool first = m_GearShown.size() != m_GearCards.size();
+    m_GearShown.resize(m_GearCards.size());
     for (size_t i = 0; i < m_GearCards.size(); ++i)
     {
         const GearChoice choice = ChooseGear(hero, static_cast<int32_t>(i));
         m_GearCards[i]->Set(&hero, choice.Stack, choice.Item);
         const ItemCard::Form form = m_GearCards[i]->get_Form();
-        line += i == 0 ? " " : ", ";
-        line += form == ItemCard::Form::Empty     ? std::string("none")
-                : form == ItemCard::Form::Preview ? "to find " + choice.Item->Id
-                                                  : (hero.IsEquipped(*choice.Stack) ? "worn " : "owned ") + choice.Stack->ItemId;
+        const std::string shown = form == ItemCard::Form::Empty     ? std::string("none")
+                                  : form == ItemCard::Form::Preview ? "to find " + choice.Item->Id
+                                                                    : (hero.IsEquipped(*choice.Stack) ? "worn " : "owned ") + choice.Stack->ItemId;
+        line += (i == 0 ? " " : ", ") + shown;
+        // Another stack, another place or another level: the card lights up once.
+        const std::string key = shown + (choice.Stack ? " " + std::to_string(choice.Stack->ItemLevel) : std::string());
+        if (!first && key != m_GearShown[i])
+            if (const OrvanEngine::Ref<GraphicFlash> flash = m_GearCards[i]->get_gameObject()->GetComponentInChildren<GraphicFlash>(true))
+            {
+                Log("Hero screen: the card of " + (choice.Stack ? choice.Stack->ItemId : choice.Item ? choice.Item->Id : std::string("nothing")) + " flashes");
+                flash->Flash(static_cast<int32_t>(EaseType::QuadOut), static_cast<int32_t>(EaseType::QuadIn), kGearFlashSeconds, 0.0f);
+            }
+        m_GearShown[i] = key;
     }
     Log(line);
 }
 
-void HeroDetailsMenu::ReleaseGearCards() { ItemViewPools::GiveBack(ItemViewPools::Cards(), m_GearCards, get_transform()); }
+void HeroDetailsMenu::ReleaseGearCards()
+{
+    // A card given back mid-flash shows none in its next use.
+    for (const OrvanEngine::Ref<ItemCard>& card : m_GearCards)
+        if (const OrvanEngine::Ref<GraphicFlash> flash = card ? card->get_gameObject()->GetComponentInChildren<GraphicFlash>(true) : nullptr)
+            flash->Stop();
+    m_GearShown.clear();
+    ItemViewPools::GiveBack(ItemViewPools::Cards(), m_GearCards, get_transform());
+}
 
 void HeroDetailsMenu::OnGearTapped(size_t index)
 {

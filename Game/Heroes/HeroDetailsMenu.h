@@ -117,6 +117,8 @@ public:
     };
     static constexpr int32_t kGearSlots = 3;
     static GearChoice ChooseGear(Character& hero, int32_t slot);
+    // A card's flash: over 0.4 s, in and out.
+    static constexpr float kGearFlashSeconds = 0.4f;
     const std::vector<OrvanEngine::Ref<ItemCard>>& get_GearCards() const { return m_GearCards; }
 
     // The section sizes, in table order.
@@ -149,6 +151,8 @@ private:
 
     std::vector<OrvanEngine::Ref<StatRow>> m_Rows;
     std::vector<OrvanEngine::Ref<ItemCard>> m_GearCards;
+    // What each card showed at the last redraw (none before the first): a change flashes the card.
+    std::vector<std::string> m_GearShown;
     bool m_Subscribed = false;
     int32_t m_RefreshCount = 0;
     int32_t m_PendingContent = 0;

@@ -12,6 +12,7 @@
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
+#include "Game/Screens/Widgets/GraphicFlash.h"
 #include "Game/Samples/WidgetSample.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
@@ -52,6 +53,14 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &LocalizedLabel::OnEnable)
         .Method("OnDisable", &LocalizedLabel::OnDisable);
     img.Class<MaterialFader>("Game", "MaterialFader").Base<MonoBehaviour>().Field("Curtain", &MaterialFader::Curtain).Method("Awake", &MaterialFader::Awake);
+    img.Class<GraphicFlash>("Game", "GraphicFlash")
+        .Base<MonoBehaviour>()
+        .Field("Red", &GraphicFlash::Red)
+        .Field("Green", &GraphicFlash::Green)
+        .Field("Blue", &GraphicFlash::Blue)
+        .Field("PeakAlpha", &GraphicFlash::PeakAlpha)
+        .Method("Awake", &GraphicFlash::Awake)
+        .Method("OnDisable", &GraphicFlash::OnDisable);
     img.Class<UnscaledSpinner>("Game", "UnscaledSpinner")
         .Base<MonoBehaviour>()
         .Field("Speed", &UnscaledSpinner::Speed)

@@ -32,6 +32,7 @@
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/GraphicFlash.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
@@ -1366,4 +1367,89 @@ TEST_F(WindowWorld, ALocalizedLabelWaitsForTheFirstLanguageAndAnEmptyKeyNeverWri
     Core::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct FlashWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<OrvanEngine::UI::Image> image;
+    Ref<GraphicFlash> flash;
+    int32_t completed = 0;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        TestDevice::UnscaledDeltaTime() = 0.1f;
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Flash");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        image = go->AddComponent<OrvanEngine::UI::Image>();
+        image->set_enabled(false);
+        flash = go->AddComponent<GraphicFlash>();
+        flash->Red = 1.0f, flash->Green = 0.5f, flash->Blue = 0.25f, flash->PeakAlpha = 0.8f;
+        flash->set_Completed([this](GraphicFlash&) { ++completed; });
+        go->SetActive(false);
+    }
+    void TearDown() override
+    {
+        flash = nullptr;
+        image = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+    // The alpha shown at the flash's start and after each frame, until it ends (at most 30 frames).
+    std::vector<float> Alphas()
+    {
+        std::vector<float> alphas{image->get_color().a};
+        for (int32_t frame = 0; frame < 30 && flash->get_IsFlashing(); ++frame)
+        {
+            Frame();
+            alphas.push_back(image->get_enabled() ? image->get_color().a : -1.0f);
+        }
+        return alphas;
+    }
+};
+} // namespace
+
+TEST_F(FlashWorld, AFlashFadesInAndOutOnceOverItsHalvesThenHidesAndTellsItsOwner)
+{
+    struct Case
+    {
+        float duration;
+        std::vector<float> alphas;
+    };
+    // 0.1 s frames, linear both ways: 0.4 s passes 0, 0.4 up, the peak on the fade-out's first frame, then down;
+    // a duration of 0 (or no number) passes each half in one frame, each at its end. -1: hidden.
+    for (const Case& c : {Case{0.4f, {0.0f, 0.4f, 0.8f, 0.4f, -1.0f}}, Case{0.0f, {0.8f, 0.0f, -1.0f}},
+                          Case{std::numeric_limits<float>::quiet_NaN(), {0.8f, 0.0f, -1.0f}}})
+    {
+        completed = 0;
+        flash->Flash(0, 0, c.duration, 0.0f);
+        // Shown in the frame it starts, its object made active, in the flash's colour.
+        ASSERT_TRUE(go->get_activeSelf()) << c.duration;
+        EXPECT_TRUE(image->get_enabled()) << c.duration;
+        EXPECT_EQ(image->get_color(), OrvanEngine::Color(1.0f, 0.5f, 0.25f, c.alphas[0])) << c.duration;
+        const std::vector<float> alphas = Alphas();
+        ASSERT_EQ(alphas.size(), c.alphas.size()) << c.duration;
+        for (size_t i = 0; i < alphas.size(); ++i)
+            EXPECT_NEAR(alphas[i], c.alphas[i], 1e-4f) << c.duration << " frame " << i;
+        EXPECT_EQ(completed, 1) << c.duration;
+        EXPECT_FALSE(flash->get_IsFlashing());
+    }
+    // A second flash stops the first, which never completes; disabling stops the second and hides it.
+    completed = 0;
+    flash->Flash(0, 0, 1.0f, 0.0f);
+    Frame();
+    flash->Flash(0, 0, 1.0f, 0.0f);
+    Frame();
+    flash->set_enabled(false);
+    EXPECT_FALSE(flash->get_IsFlashing());
+    EXPECT_FALSE(image->get_enabled());
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(flash->get_FlashCount(), 5);
+}
 } // namespace Game::test
