@@ -10,6 +10,9 @@
 #   the offering leaves its pedestal at (0, -1, 0), turns 90 degrees a second about y and rises by
 #     its curve (0.5 a second up to 0.5, down again by 2 s, then still); its silhouette is the box
 #     of its eight corners put through the scene's camera (60 degrees, at z -10);
+#   the tint button (default colours) made non-interactable at frame 100 turns its background and icon to
+#     the disabled tint (200, 200, 200, 128) together, composited by hand over the clear colour; the tint
+#     toggle switched on by code at frame 110 turns its graphics to the pressed tint (200, 200, 200);
 #   tesseract reads the bar's label "LEVEL 3".
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -33,6 +36,8 @@ run() { # NAME AFTER-LINE FRAMES-AFTER
 # In the rise; after the drop, with the marker still closing and the offering still.
 run rise "Widget sample: the bar is set to 0.75 and rises" 5
 run end "Widget sample: the bar is set to 0.5 at once" 6
+# The button's and the toggle's fades (0.1 s) are over.
+run tint "Widget sample: the toggle is switched on" 8
 
 "$python" - "$assets" "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
 import json, math, re, sys
@@ -85,11 +90,27 @@ def check(cond, *what):
         bad = True
 
 def frames(name):
-    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+)$",
+    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+) toggle drawn (?:on|off)$",
                        open(work + "/out" + name).read(), re.M)
     return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a)) for f, t, s, b, m, o, a in lines]
 
-for name in ("rise", "end"):
+clear = comp(camera, "Camera")["m_BackGroundColor"]
+clear = tuple(clear[k] * 255 for k in "rgb")
+def image_colour(node):
+    c = comp(node, "MonoBehaviour", "OrvanEngine.UI.Image")["m_Color"]
+    return tuple(c[k] for k in "rgb")
+def centre(outer, inner, u=0.5):
+    # A point of the inner rect (u across, half up) inside the outer, as canvas pixels from the top.
+    (o0, o1), (i0, i1) = (comp(outer, "RectTransform")["m_AnchorMin"], comp(outer, "RectTransform")["m_AnchorMax"]), (inner[0], inner[1])
+    x = o0[0] + (i0[0] + u * (i1[0] - i0[0])) * (o1[0] - o0[0])
+    y = o0[1] + (i0[1] + 0.5 * (i1[1] - i0[1])) * (o1[1] - o0[1])
+    return int(x * W), int((1 - y) * H)
+button, toggle = child(canvas, "Button"), child(canvas, "Toggle")
+def anchors_of(node):
+    r = comp(node, "RectTransform")
+    return r["m_AnchorMin"], r["m_AnchorMax"]
+
+for name in ("rise", "end", "tint"):
     log = open(work + "/out" + name).read()
     rows = frames(name)
     check(rows and rows[0][0] == 1, name, "no frame lines from the first frame")
@@ -154,8 +175,27 @@ for name in ("rise", "end"):
             out.write(b"P6 %d %d 255\n" % (x1 - x0, ly1 - ly0))
             for y in range(ly0, ly1):
                 out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
-    else:
+    elif name == "end":
         check(b == 0.5 and 295 < m < 300, name, "the shot is not after the drop:", b, m)
+    # The button's and the toggle's background (at 0.97 across, past the label) and icon, their tints worked out by hand.
+    disabled, pressed = (200 / 255.0, 128 / 255.0), 200 / 255.0
+    bg, icon = image_colour(button), image_colour(child(button, "Icon"))
+    tbg, ticon = image_colour(toggle), image_colour(child(toggle, "Icon"))
+    if name == "tint":
+        tint, a = disabled
+        want_bg = tuple(a * tint * bg[i] * 255 + (1 - a) * clear[i] for i in range(3))
+        want_icon = tuple(a * tint * icon[i] * 255 + (1 - a) * want_bg[i] for i in range(3))
+        want_tbg = tuple(pressed * tbg[i] * 255 for i in range(3))
+        want_ticon = tuple(pressed * ticon[i] * 255 for i in range(3))
+    else:
+        want_bg, want_icon = tuple(c * 255 for c in bg), tuple(c * 255 for c in icon)
+        want_tbg, want_ticon = tuple(c * 255 for c in tbg), tuple(c * 255 for c in ticon)
+    for what, point, want in (("button", centre(button, ((0, 0), (1, 1)), 0.97), want_bg), ("button icon", centre(button, anchors_of(child(button, "Icon"))), want_icon),
+                              ("toggle", centre(toggle, ((0, 0), (1, 1)), 0.97), want_tbg), ("toggle icon", centre(toggle, anchors_of(child(toggle, "Icon"))), want_ticon)):
+        got = pixel(*point)
+        check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), name, what, "at", point, got, "expected", tuple(round(v) for v in want))
+    if name == "tint":
+        check("the button is made non-interactable" in log and re.search(r"toggle drawn on$", log, re.M), name, "no disable or no toggle drawn on")
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

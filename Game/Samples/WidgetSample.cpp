@@ -19,6 +19,8 @@ void WidgetSample::Start()
 {
     if (bar)
         bar->SetText("LEVEL 3");
+    if (button)
+        button->SetLabel("CLAIM");
     SetBar(0.25f);
 }
 
@@ -38,6 +40,16 @@ void WidgetSample::Update()
         SetBar(0.75f);
     else if (m_Frame == kDropFrame)
         SetBar(0.5f);
+    else if (m_Frame == kDisableFrame && button)
+    {
+        button->set_interactable(false);
+        SampleLog("the button is made non-interactable at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
+    else if (m_Frame == kToggleFrame && toggle)
+    {
+        toggle->set_isOn(true);
+        SampleLog("the toggle is switched on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
     else if (m_Frame == kMoveFrame && target)
     {
         target->set_localPosition(OrvanEngine::Vector3(targetX, 0.0f, 0.0f));
@@ -58,6 +70,8 @@ void WidgetSample::LateUpdate()
         const OrvanEngine::Ref<OrvanEngine::Transform> t = offering->get_transform();
         line += " offering " + ToText(t->get_position().y) + " turned " + ToText(t->get_eulerAngles().y);
     }
+    if (toggle)
+        line += std::string(" toggle ") + (toggle->get_LastOn() ? "drawn on" : "drawn off");
     SampleLog(line);
 }
 } // namespace Game

@@ -1,12 +1,14 @@
 #pragma once
 // A sample scene of the shared widgets: a bar that drops to a quarter, rises to
 // three quarters and drops to a half; a marker that follows a target moved once;
-// an offering that spins and bobs in front of the camera. Each frame logs what
+// an offering that spins and bobs in front of the camera; a tint button made
+// non-interactable and a tint toggle switched on by code. Each frame logs what
 // it shows, after the frame's updates and routines, so a run's pictures can be
 // checked against the logged values.
 #include <cstdint>
 
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/TintWidgets.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 
@@ -15,12 +17,14 @@ namespace Game
 class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80;
+    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
     OrvanEngine::Ref<SmoothFollower> follower;
     OrvanEngine::Ref<OrvanEngine::RectTransform> target;
     OrvanEngine::Ref<SpinBob> offering;
+    OrvanEngine::Ref<TintButton> button;
+    OrvanEngine::Ref<TintToggle> toggle;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
 

@@ -3,6 +3,7 @@
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Screens/Widgets/StateButton.h"
@@ -88,12 +89,16 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("Component", &RectTransformCache::Component)
         .Method("Awake", &RectTransformCache::Awake);
+    img.Class<TintButton>("Game", "TintButton").Base<OrvanEngine::UI::Button>();
+    img.Class<TintToggle>("Game", "TintToggle").Base<OrvanEngine::UI::Toggle>().Method("Update", &TintToggle::Update);
     img.Class<WidgetSample>("Game", "WidgetSample")
         .Base<MonoBehaviour>()
         .Field("bar", &WidgetSample::bar)
         .Field("follower", &WidgetSample::follower)
         .Field("target", &WidgetSample::target)
         .Field("offering", &WidgetSample::offering)
+        .Field("button", &WidgetSample::button)
+        .Field("toggle", &WidgetSample::toggle)
         .Field("targetX", &WidgetSample::targetX)
         .Method("Start", &WidgetSample::Start)
         .Method("Update", &WidgetSample::Update)

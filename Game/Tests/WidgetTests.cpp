@@ -9,9 +9,11 @@
 
 #include "Game/Generic/KeyedFlags.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
 #include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/RectTransform.h"
@@ -216,6 +218,80 @@ TEST_F(Widgets, TheRectCacheTakesItsOwnRectAndItsOwnGraphicOnlyWhenTheDataNamesN
     named->Component = own;
     other->SetActive(true);
     EXPECT_EQ(named->Component, own) << "a graphic the data names is kept";
+}
+
+// The colour a graphic's renderer multiplies it by.
+OrvanEngine::Color Tint(const Ref<OrvanEngine::UI::Graphic>& g) { return g->get_canvasRenderer()->GetColor(); }
+
+TEST_F(Widgets, ATintButtonTurnsItsIconAndLabelToTheStateColourTogetherAndAnotherTransitionLeavesThemAlone)
+{
+    using Transition = OrvanEngine::UI::Selectable::Transition;
+    struct Case
+    {
+        Transition transition;
+        bool tintsChildren;
+    };
+    const Case cases[] = {{Transition::ColorTint, true}, {Transition::SpriteSwap, false}, {Transition::Animation, false}};
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> go = Child("Button");
+        go->SetActive(false);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        const Ref<OrvanEngine::UI::Image> background = go->AddComponent<OrvanEngine::UI::Image>();
+        Ref<EngineObject> iconObject = Child("Icon", go);
+        iconObject->AddComponent<OrvanEngine::RectTransform>();
+        const Ref<OrvanEngine::UI::Image> icon = iconObject->AddComponent<OrvanEngine::UI::Image>();
+        Ref<EngineObject> labelObject = Child("Label", go);
+        labelObject->AddComponent<OrvanEngine::RectTransform>();
+        const Ref<OrvanEngine::UI::Text> label = labelObject->AddComponent<OrvanEngine::UI::Text>();
+        Ref<TintButton> button = go->AddComponent<TintButton>();
+        button->set_targetGraphic(background);
+        button->set_transition(c.transition);
+        go->SetActive(true);
+        EXPECT_EQ(button->get_ChildGraphics().size(), 3u);
+        button->SetLabel("CLAIM");
+        EXPECT_EQ(button->get_Label(), label);
+        EXPECT_EQ(label->get_text()->ToUTF8(), "CLAIM");
+        button->set_interactable(false);
+        // The fade is 0.1 s of real time.
+        TestDevice::UnscaledDeltaTime() = 0.05f;
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        const OrvanEngine::Color disabled = button->get_colors().get_disabledColor() * button->get_colors().get_colorMultiplier();
+        for (const auto& [what, graphic] : {std::pair<const char*, Ref<OrvanEngine::UI::Graphic>>{"icon", icon}, {"label", label}})
+        {
+            const OrvanEngine::Color got = Tint(graphic);
+            const OrvanEngine::Color want = c.tintsChildren ? disabled : OrvanEngine::Color(1, 1, 1, 1);
+            EXPECT_NEAR(got.r, want.r, 1e-3f) << what << " transition " << static_cast<int>(c.transition);
+            EXPECT_NEAR(got.a, want.a, 1e-3f) << what << " transition " << static_cast<int>(c.transition);
+        }
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(Widgets, ATintToggleSwitchedOnByCodeRecoloursByTheNextFrame)
+{
+    Ref<EngineObject> go = Child("Toggle");
+    go->SetActive(false);
+    go->AddComponent<OrvanEngine::RectTransform>();
+    const Ref<OrvanEngine::UI::Image> background = go->AddComponent<OrvanEngine::UI::Image>();
+    Ref<TintToggle> toggle = go->AddComponent<TintToggle>();
+    toggle->set_targetGraphic(background);
+    go->SetActive(true);
+    EXPECT_FALSE(toggle->get_LastOn());
+    const OrvanEngine::Color normal = toggle->get_colors().get_normalColor();
+    EXPECT_NEAR(Tint(background).r, normal.r, 1e-3f) << "the normal colour at once on enable";
+    toggle->set_isOn(true);
+    TestDevice::UnscaledDeltaTime() = 0.05f;
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_TRUE(toggle->get_LastOn());
+    EXPECT_NEAR(Tint(background).r, toggle->get_colors().get_pressedColor().r, 1e-3f);
+    toggle->set_isOn(false);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_FALSE(toggle->get_LastOn());
+    EXPECT_NEAR(Tint(background).r, normal.r, 1e-3f);
 }
 
 TEST(IdentityKeyedFlagsTest, SettingAKeyReplacesItsValueAndAKeyNeverSetHasNone)
