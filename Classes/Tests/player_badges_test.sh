@@ -9,7 +9,8 @@
 # badge 4 unlocks the ability and shows its ceremony; the save then holds it.
 # A run killed while window 26 is open restarts with each chest granted or still
 # pending, never lost.
-# Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR).
+# Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR). Run 5: run 1 in a window
+# under Xvfb logs the same.
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -99,6 +100,25 @@ if 1 in s.get("pendingUnlockIds", []): problems.append("still queued %s" % s["pe
 if not any(a["slot"] == 1 for a in hero["abilities"]): problems.append("the hero has no ability in slot 1")
 if any(r.get("type") == 9 for r in s.get("rewards", [])): problems.append("a chest still pending")
 if problems: print("run 1 save: " + "; ".join(problems)); sys.exit(1)' || fail=1
+
+# Run 5: the same taps in a window under Xvfb (-window, fixed steps) log the same claim, ceremony
+# and unlock, and its flight lands the chest's coins on the counter as run 1's did.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" $screen_args -bundle "$work/bundle" -window -fixed-step -frames 1300 -scenario "$work/taps1.json" \
+    -console "later 200 badges" -console "later 200 rewards" -console "later 260 rewards" -console "later 360 menu state" -console "later 880 menu state" \
+    -console "later 880 badges" -console "later 1200 menu state" -console "later 1200 badges" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 ||
+    { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }
+  check_run_errors 5
+  grep -qF "Player save: the primary save is used" "$work/out5" || { echo "run 5 did not start on the placed save"; fail=1; }
+  order5=$(grep -E "^Claims: |^Ceremony: |^Menus: top" "$work/out5" | sed -E 's/granted, [0-9]+ left/granted/' | tr '\n' '|')
+  [ "$order5" = "$order" ] || { echo "run 5 (window): $order5"; echo "run 1 (batch): $order"; fail=1; }
+  for line in "Badges: the ability 1 (" "HUD: the ceremony's reward flies as 1 icons from "; do
+    [ "$(grep -cF "$line" "$work/out5")" = "$(grep -cF "$line" "$work/out1")" ] || { echo "run 5: '$line' not as in run 1"; fail=1; }
+  done
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 
 # Run 2: killed while window 26 is open; the restart finds each chest granted (its coins held) or pending.
 place
