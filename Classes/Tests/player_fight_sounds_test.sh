@@ -11,7 +11,8 @@
 # begin exactly at its logged sample. 900 refreshes are 900 x 800 frames.
 # The groups' plays are their shuffle bags' draws, replayed here from the seed.
 # The music is switched off in the placed save (MusicEnabled false), so only the
-# one-shots sound.
+# one-shots and the floor's ambience (a 55 Hz loop, fitted and taken off around each onset; its
+# 16-bit samples leave less than 1e-4) sound.
 #   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -49,20 +50,32 @@ for line in open(sys.argv[2]):
     m = re.match(r"Fight sounds: (hit|death) sound at sample (\d+)$", line.strip())
     if m:
         onsets.append((m.group(1), int(m.group(2))))
-others = [int(m.group(1)) for m in (re.match(r"Sounds: sound \d+ of group \d+ at sample (\d+), ", l.strip()) for l in open(sys.argv[2])) if m]
+others = [int(m.group(1)) for m in (re.match(r"Sounds: (?:sound \d+ of group \d+|ambience 0 fades to \d+) at sample (\d+)", l.strip()) for l in open(sys.argv[2])) if m]
 first = min([s for _, s in onsets] + others)
 if np.abs(mix[:first]).max() != 0:
     sys.exit("sound before the first logged one, at frame %d" % int(np.argmax(np.abs(mix[:first, 0]) > 0)))
+# The floor's ambience, once faded in, is a steady 55 Hz sine under the one-shots: fitted over the
+# block before an onset and taken off that block and the onset's first 10 ms.
+alone = [int(m.group(1)) for m in (re.match(r"Sounds: ambience \d+ alone at sample (\d+)$", l.strip()) for l in open(sys.argv[2])) if m]
+def without_ambience(lo, hi, s):
+    x = mix[lo:hi, 0].astype(np.float64)
+    if not alone or lo < alone[0]:
+        return x
+    t = np.arange(lo, hi) * 2 * np.pi * 55 / 48000
+    basis = np.stack([np.sin(t), np.cos(t)], axis=1)
+    fit = np.linalg.lstsq(basis[:s - lo], x[:s - lo], rcond=None)[0]
+    return x - basis @ fit
 floor = 0.6 * np.sqrt(0.5) * 0.8
 exact = 0
 for what, s in onsets:
     if s + 480 > len(mix):
         continue
-    peak = np.abs(mix[s:s + 480, 0]).max()
+    x = without_ambience(s - 800, s + 480, s)
+    peak = np.abs(x[800:]).max()
     if peak < floor:
         sys.exit("%s at sample %d: peak %.4f in its first 10 ms, expected at least %.4f" % (what, s, peak, floor))
-    if np.abs(mix[s - 800:s]).max() == 0:
-        start = s - 800 + int(np.argmax(np.abs(mix[s - 800:s + 480, 0]) > 0))
+    if np.abs(x[:800]).max() < 1e-4:
+        start = s - 800 + int(np.argmax(np.abs(x) > 1e-4))
         if start != s + 1:
             sys.exit("%s logged at sample %d starts at %d" % (what, s, start - 1))
         exact += 1

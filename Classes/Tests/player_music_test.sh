@@ -14,7 +14,8 @@
 #   - setting off: the game logs no fade and neither tune is in the same span of
 #     the mix (its share of the tune, at the lag found in the first run, under 5 %
 #     of the first run's);
-#   - the music moves no figure of the fight: both runs log the same fight lines.
+#   - the music moves no figure of the fight: both runs log the same fight lines;
+#   - the floor's ambience plays in both runs (below).
 #   player_music_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -141,4 +142,33 @@ for name, (tune, (lo, hi), start, full, stop) in tunes.items():
                  (name, np.sqrt(np.mean(quiet ** 2)) / np.sqrt(np.mean(loud ** 2))))
     print("%s: %d seconds heard (lags %d..%d, shares %.3f..%.3f), none with the music off, silent after the end" %
           (name, len(span), min(best_lags), max(best_lags), min(shares), max(shares)))
+PY
+# The floor's ambience (a 55 Hz sine loop at 0.15, Audio/FloorAmbience) follows the music or the
+# sound setting: in both runs, the music off in the second, it fades in over 0.3 s (18 refreshes of
+# 800 frames) from the fight's start, and a sine fitted over the second after its fade stands at the
+# loop's level through the pan law's centre, with none of it before the fade began.
+"$python" - "$work" <<'PY' || exit 1
+import re, sys
+import numpy as np
+work = sys.argv[1]
+def read_wav(path):
+    data = open(path, "rb").read()
+    at = data.find(b"data")
+    return np.frombuffer(data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")], dtype="<f4")
+def level(x, lo):
+    t = np.arange(lo, lo + len(x)) * 2 * np.pi * 55 / 48000
+    basis = np.stack([np.sin(t), np.cos(t)], axis=1)
+    return float(np.hypot(*np.linalg.lstsq(basis, x.astype(np.float64), rcond=None)[0]))
+want = 0.15 * np.sqrt(0.5)
+for n in (1, 2):
+    lines = open("%s/out%d" % (work, n)).read().splitlines()
+    fades = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 0 fades to 7 at sample (\d+)$", l) for l in lines) if m]
+    alone = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 7 alone at sample (\d+)$", l) for l in lines) if m]
+    if not fades or not alone or alone[0] - fades[0] != 18 * 800:
+        sys.exit("run %d: the ambience's fade lines: %s, %s" % (n, fades, alone))
+    mix = read_wav("%s/mix%d.wav" % (work, n)).reshape(-1, 2)[:, 0]
+    heard, before = level(mix[alone[0]:alone[0] + 48000], alone[0]), level(mix[max(0, fades[0] - 48000):fades[0]], max(0, fades[0] - 48000))
+    if abs(heard - want) > 0.1 * want or before > 0.05 * want:
+        sys.exit("run %d: the ambience at %.4f after its fade (%.4f expected), %.4f before it" % (n, heard, want, before))
+    print("run %d: the ambience faded in at sample %d, heard at %.4f" % (n, fades[0], heard))
 PY

@@ -456,6 +456,10 @@ void AudioController::ReturnFinished(float deltaTime)
         const OrvanEngine::Ref<PooledAudioSource> s = m_Active[i];
         s->Tick(deltaTime);
         const OrvanEngine::Ref<OrvanEngine::AudioSource>& source = s->get_Source();
+        // An ambience loop is held until its cross-fade lets it go (it may not sound where no
+        // output plays, and it must not go back to the pool while the fade still sets it).
+        if (IsAmbience(s))
+            continue;
         if (source && source->get_isPlaying() && !s->IsFinished())
             continue;
         if (source)
@@ -504,7 +508,10 @@ void AudioController::Update()
     IGameModel* model = ServiceRegistry::get_Game();
     const Player* player = model ? model->get_Player() : nullptr;
     if (player)
+    {
         StepMusic(player->MusicEnabled, OrvanEngine::Time::get_unscaledDeltaTime());
+        StepAmbience(player->MusicEnabled || player->SoundEnabled, OrvanEngine::Time::get_unscaledDeltaTime());
+    }
     const FootstepFacts steps = HeroFootstepSound::CurrentFacts();
     // The steps' hold by a slowed or paused clock is logged as it comes and goes (the steps
     // themselves are not: too frequent).
@@ -553,6 +560,64 @@ void AudioController::StepMusic(bool musicEnabled, float seconds)
             source->set_volume(m_MusicFade.VolumeOf(track));
 }
 
+OrvanEngine::Ref<PooledAudioSource> AudioController::StartLoop(int32_t id)
+{
+    const GameAudioTable::Sound* sound = m_Table.FindSound(id);
+    const bool playable = sound && (sound->prefab.empty() ? static_cast<bool>(Clip(sound->clip)) : HasPrefab(*sound));
+    if (!playable)
+    {
+        if (std::find(m_Warned.begin(), m_Warned.end(), id) == m_Warned.end())
+        {
+            m_Warned.push_back(id);
+            LogWarning("Sounds: ambience " + std::to_string(id) + " has no sound; it stays silent");
+        }
+        return nullptr;
+    }
+    const OrvanEngine::Ref<PooledAudioSource> pooled = Pool()->Get(id);
+    pooled->ResetSource();
+    pooled->SetLifetime(PooledAudioSource::kForever);
+    pooled->get_gameObject()->SetActive(true);
+    pooled->get_CachedTransform()->set_localPosition(OrvanEngine::Vector3());
+    OrvanEngine::AudioSource& source = Deref(pooled->get_Source());
+    source.set_loop(true);
+    source.set_volume(0);
+    source.Play();
+    m_Active.push_back(pooled);
+    return pooled;
+}
+
+void AudioController::StepAmbience(bool enabled, float seconds)
+{
+    const int32_t out = m_AmbienceFade.get_Current();
+    if (m_AmbienceFade.Step(enabled, seconds))
+    {
+        const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+        const std::string at = " at sample " + std::to_string(static_cast<long long>(sample));
+        if (m_AmbienceFade.IsFading())
+        {
+            const int32_t in = m_AmbienceFade.get_Incoming();
+            Log("Sounds: ambience " + std::to_string(out) + " fades to " + std::to_string(in) + at);
+            m_AmbienceIncoming = in != 0 ? StartLoop(in) : nullptr;
+        }
+        else
+        {
+            const int32_t now = m_AmbienceFade.get_Current();
+            Log(now != 0 ? "Sounds: ambience " + std::to_string(now) + " alone" + at : "Sounds: no ambience" + at);
+            // The faded-out loop stops here; the next update gives it back to the pool.
+            if (m_AmbienceSource && m_AmbienceSource->get_Source())
+                m_AmbienceSource->get_Source()->Stop();
+            m_AmbienceSource = m_AmbienceIncoming;
+            m_AmbienceIncoming = nullptr;
+        }
+    }
+    const auto share = [](const OrvanEngine::Ref<PooledAudioSource>& s, float of) {
+        if (s && s->get_Source())
+            s->get_Source()->set_volume(std::clamp(s->get_BaseVolume() * of, 0.0f, 1.0f));
+    };
+    share(m_AmbienceSource, m_AmbienceFade.VolumeOf(m_AmbienceFade.get_Current()));
+    share(m_AmbienceIncoming, m_AmbienceFade.VolumeOf(m_AmbienceFade.get_Incoming()));
+}
+
 void AudioController::StartFloorMusic(int32_t floorNumber)
 {
     if (m_Table.floorMusic.empty())
@@ -563,9 +628,9 @@ void AudioController::StartFloorMusic(int32_t floorNumber)
 
 void AudioController::StopSounds()
 {
-    // Given back to the pool by the next update.
+    // Given back to the pool by the next update; the ambience follows its own request.
     for (const OrvanEngine::Ref<PooledAudioSource>& s : m_Active)
-        if (s->get_Source())
+        if (s->get_Source() && !IsAmbience(s))
             s->get_Source()->Stop();
     // The music is let go too: it fades out rather than cutting off.
     SetMusic(0);

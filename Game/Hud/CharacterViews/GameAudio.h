@@ -202,8 +202,14 @@ public:
     int32_t GetMusicCategory() override;
     int32_t get_RequestedMusic() const { return m_MusicFade.get_Requested(); }
     int32_t get_CurrentMusic() const { return m_MusicFade.get_Current(); }
-    void SetAmbience(int32_t id) override { m_Ambience = id; }
-    int32_t get_Ambience() const { return m_Ambience; }
+    // The ambience loop wanted (0: none); it cross-fades from the one before over 0.3 s of unscaled
+    // time while the player's music or sound setting is on.
+    void SetAmbience(int32_t id) override { m_AmbienceFade.Request(id); }
+    int32_t get_Ambience() const { return m_AmbienceFade.get_Requested(); }
+    int32_t get_CurrentAmbience() const { return m_AmbienceFade.get_Current(); }
+    // One frame of the ambience's cross-fade (Update calls it with the player's settings).
+    void StepAmbience(bool enabled, float seconds);
+    const OrvanEngine::Ref<PooledAudioSource>& get_AmbienceSource() const { return m_AmbienceSource; }
     void StartFloorMusic(int32_t floorNumber) override;
     void StopSounds() override;
     void ApplySoundSetting() override {}
@@ -234,6 +240,8 @@ private:
     bool HasPrefab(const GameAudioTable::Sound& sound);
     OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
     void StepMusic(bool musicEnabled, float seconds);
+    OrvanEngine::Ref<PooledAudioSource> StartLoop(int32_t id);
+    bool IsAmbience(const OrvanEngine::Ref<PooledAudioSource>& s) const { return s && (s == m_AmbienceSource || s == m_AmbienceIncoming); }
 
     GameAudioTable m_Table;
     std::shared_ptr<SoundPool> m_Pool;
@@ -244,7 +252,9 @@ private:
     MusicCrossFade m_MusicFade;
     OrvanEngine::Ref<OrvanEngine::AudioMixer> m_Mixer;
     std::mt19937 m_Random{98u};
-    int32_t m_Ambience = 0;
+    MusicCrossFade m_AmbienceFade{MusicCrossFade::kFadeSeconds};
+    // The loop faded in last and the one fading in; both are among the active sources.
+    OrvanEngine::Ref<PooledAudioSource> m_AmbienceSource, m_AmbienceIncoming;
     int32_t m_Snapshot = 0;
     int32_t m_SavedSnapshot = 0;
     // What the pause pair was set to last (the mixer's own values before the first set).

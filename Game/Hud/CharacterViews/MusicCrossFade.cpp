@@ -15,7 +15,7 @@ bool MusicCrossFade::Step(bool musicEnabled, float seconds)
         m_Fading = true;
         m_Target = wanted;
         m_Elapsed = 0;
-        m_Duration = m_Current != 0 ? kFadeSeconds : kFirstFadeSeconds;
+        m_Duration = m_Current != 0 ? kFadeSeconds : m_FirstFade;
         return true;
     }
     if (std::isfinite(seconds) && seconds > 0)

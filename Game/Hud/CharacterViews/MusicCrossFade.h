@@ -4,7 +4,8 @@
 // else none; a change cross-fades the old track out and the new one in over
 // 0.3 s (0.05 s when nothing played), on unscaled time so a paused game still
 // fades. A fade runs to its end before the next change starts, so a request
-// made during one is taken up right after it.
+// made during one is taken up right after it. The ambience fades the same way, over
+// 0.3 s from silence too.
 #include <cstdint>
 
 namespace Game::Hud
@@ -14,6 +15,9 @@ class MusicCrossFade
 public:
     static constexpr float kFadeSeconds = 0.3f;
     static constexpr float kFirstFadeSeconds = 0.05f;
+
+    MusicCrossFade() = default;
+    explicit MusicCrossFade(float firstFadeSeconds) : m_FirstFade(firstFadeSeconds) {}
 
     void Request(int32_t id) { m_Requested = id; }
     int32_t get_Requested() const { return m_Requested; }
@@ -37,5 +41,6 @@ private:
     bool m_Fading = false;
     float m_Elapsed = 0;
     float m_Duration = 0;
+    float m_FirstFade = kFirstFadeSeconds;
 };
 } // namespace Game::Hud

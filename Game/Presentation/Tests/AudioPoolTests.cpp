@@ -1,7 +1,7 @@
 // The audio controller's pool: the pooled source's lifetime and reset, the
 // factory's one object factory per sound id, and the controller's per-sound cap,
 // play parameters, returns and pause snapshot over sources that really play; the named
-// sounds and the groups data that name them.
+// sounds and the groups data that name them; the ambience's cross-fade.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +147,56 @@ TEST_F(AudioWorld, AtMost24OfOneSoundPlayUntilAnUpdateGivesOneBack)
     c->Update();
     EXPECT_TRUE(c->get_ActiveSources().empty());
     EXPECT_EQ(c->get_Pool()->CountFree(1), 24);
+}
+
+// The ambience: a loop of the pool faded in over 0.3 s from silence (not 0.05 s as the music), to
+// its base volume; a change fades the old out as the new comes in; the faded-out loop stops and
+// the next update gives it back; the sounds' stop leaves the ambience; fading to none leaves none.
+TEST_F(AudioWorld, TheAmbienceCrossFadesItsLoopsOverATenthsThreeAndGivesTheOldOneBack)
+{
+    const Ref<Hud::AudioController> c = Controller();
+    c->SetAmbience(1);
+    c->StepAmbience(true, 0.1f);
+    const Ref<PooledAudioSource> first = c->get_AmbienceSource();
+    EXPECT_FALSE(first) << "fading in, not yet the current loop";
+    ASSERT_EQ(c->get_ActiveSources().size(), 1u);
+    const Ref<PooledAudioSource> in = c->get_ActiveSources()[0];
+    EXPECT_TRUE(in->get_Source()->get_loop());
+    EXPECT_TRUE(in->get_Source()->get_isPlaying());
+    const float volumes[] = {0.8f / 3, 0.8f * 2 / 3};
+    for (const float v : volumes)
+    {
+        c->StepAmbience(true, 0.1f);
+        EXPECT_NEAR(in->get_Source()->get_volume(), v, 1e-5f);
+    }
+    c->StepAmbience(true, 0.1f);
+    EXPECT_EQ(c->get_CurrentAmbience(), 1);
+    EXPECT_EQ(c->get_AmbienceSource(), in);
+    EXPECT_NEAR(in->get_Source()->get_volume(), 0.8f, 1e-6f) << "the loop's own base volume";
+    c->StopSounds();
+    audio->Advance(0.5);
+    c->Update();
+    EXPECT_EQ(c->get_ActiveSources().size(), 1u) << "the stop of the sounds and the clip's end leave the loop";
+    c->SetAmbience(2);
+    c->StepAmbience(true, 0.15f);
+    c->StepAmbience(true, 0.15f);
+    ASSERT_EQ(c->get_ActiveSources().size(), 2u);
+    const Ref<PooledAudioSource> second = c->get_ActiveSources()[1];
+    EXPECT_NEAR(in->get_Source()->get_volume(), 0.4f, 1e-5f) << "half out";
+    EXPECT_NEAR(second->get_Source()->get_volume(), 0.5f, 1e-5f) << "half in";
+    c->StepAmbience(true, 0.15f);
+    EXPECT_EQ(c->get_AmbienceSource(), second);
+    EXPECT_FALSE(in->get_Source()->get_isPlaying()) << "the old loop stops as the fade ends";
+    c->Update();
+    EXPECT_EQ(c->get_ActiveSources().size(), 1u);
+    EXPECT_EQ(c->get_Pool()->CountFree(1), 1) << "and goes back to its pool";
+    // Both settings off: the loop fades to none.
+    for (int i = 0; i < 3; ++i)
+        c->StepAmbience(false, 0.15f);
+    EXPECT_EQ(c->get_CurrentAmbience(), 0);
+    EXPECT_FALSE(c->get_AmbienceSource());
+    c->Update();
+    EXPECT_TRUE(c->get_ActiveSources().empty());
 }
 
 TEST_F(AudioWorld, PlayParametersScaleTheBaseVolumeAndDrawThePitchOnlyFromTwoPositiveBounds)
