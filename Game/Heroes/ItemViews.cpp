@@ -309,16 +309,17 @@ void ItemCard::ShowEmpty()
     ItemViewEnable(UnseenMarkB, false);
 }
 
+// Never destroyed: their objects must not be let go after the engine has shut down at exit.
 std::shared_ptr<Ui::CellPool>& ItemViewPools::Rows()
 {
-    static std::shared_ptr<Ui::CellPool> pool;
-    return pool;
+    static auto* pool = new std::shared_ptr<Ui::CellPool>();
+    return *pool;
 }
 
 std::shared_ptr<Ui::CellPool>& ItemViewPools::Cards()
 {
-    static std::shared_ptr<Ui::CellPool> pool;
-    return pool;
+    static auto* pool = new std::shared_ptr<Ui::CellPool>();
+    return *pool;
 }
 
 void ItemViewPools::Make(int32_t layer)
