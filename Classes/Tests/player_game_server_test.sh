@@ -41,24 +41,25 @@ expect 1 "Menus: top 28 content 0 busy false"
 frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 [ -n "$frames" ] && [ "$frames" -lt 5000 ] || { echo "run 1: closing the notice did not quit ($frames frames)"; fail=1; }
 # The fixture's log: method and path of each request, in order. The competitions
-# poll may exchange at any step once the account is active, so its requests
-# are checked apart: none before the log-in.
+# poll and the log upload (every 5 s of real time) may go at any step once the
+# account is active, so their requests are checked apart: none before the log-in.
 order=$(python3 -c '
 import json, sys
 for line in open(sys.argv[1]):
     e = json.loads(line)
-    if e["path"] != "/v1/competitions/exchange":
+    if e["path"] not in ("/v1/competitions/exchange", "/v1/logs"):
         print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
 want="GET /v1/sync version
 POST /v1/login version
 GET /v1/config/Balance/9/1 version
 POST /v1/player version"
 [ "$order" = "$want" ] || { echo "run 1: the fixture saw: $order"; fail=1; }
-python3 - "$work/fixture.log" <<'PY' || { echo "run 1: a competitions exchange before the log-in"; fail=1; }
+python3 - "$work/fixture.log" <<'PY' || { echo "run 1: a competitions exchange or log upload before the log-in"; fail=1; }
 import json, sys
 paths = [json.loads(l)["path"] for l in open(sys.argv[1])]
 login = paths.index("/v1/login")
 assert "/v1/competitions/exchange" not in paths[:login], paths
+assert "/v1/logs" not in paths[:login], paths
 PY
 python3 - "$work/fixture.log" <<'PY' || { echo "run 1: the upload is not the player's record"; fail=1; }
 import json, sys
