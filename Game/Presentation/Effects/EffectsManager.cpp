@@ -180,6 +180,7 @@ void EffectsManager::OnEnable()
     events->add_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
     events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
     events->add_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->add_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
     events->add_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
     events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
@@ -204,6 +205,7 @@ void EffectsManager::OnDisable()
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&EffectsManager::PlayCharacterBurst>(self));
     events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
     events->remove_CharacterRelocated(GameEvent094Handler::Bind<&EffectsManager::PlayArrivalEffect>(self));
+    events->remove_ItemEquipped(GameEvent041Handler::Bind<&EffectsManager::RefreshIndicatorsOf>(self));
     events->remove_BuffAdded(GameEvent076Handler::Bind<&EffectsManager::ShowBuffEffect>(self));
     events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
@@ -460,7 +462,7 @@ void EffectsManager::PlayReadyEffects(Character* character)
     const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character);
     // A timed follower wears its aura for the rest of its life (-1: no end set).
     if (character->get_Kind() == CharacterKind::Follower && mover)
-        PlayOn(mover, static_cast<int32_t>(EffectKind::TimedAura), nullptr, 0, -1, 1, 1);
+        PlayOn(mover, static_cast<int32_t>(EffectKind::TimedAura), nullptr, 0, AuraSeconds(character->ExpiryTime, OrvanEngine::Time::get_fixedTime()), 1, 1);
     if (character->get_PrototypeNumber() == kGolemPrototype)
     {
         const OrvanEngine::Vector3 p = BodyPosition(*character);
@@ -472,9 +474,18 @@ void EffectsManager::PlayReadyEffects(Character* character)
             PlayOn(mover, static_cast<int32_t>(EffectKind::EliteBonusA), nullptr, 0, -1, 1.333f, 1);
         if (character->GetTotalBonus(141) > 0)
             PlayOn(mover, static_cast<int32_t>(EffectKind::EliteBonusB), nullptr, 0, -1, 1.333f, 1);
-        if (character->EnemyVariant2)
+        const FloorState* floor = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_CurrentFloor() : nullptr;
+        if (character->EnemyVariant2 || (floor && floor->modeRun))
             PlayOn(mover, static_cast<int32_t>(EffectKind::EliteReady), nullptr, 0, -1, 1, 1);
     }
+    RefreshIndicators(character);
+}
+
+float EffectsManager::AuraSeconds(float expiry, float now)
+{
+    // It ends a second before the character does; an expiry already past is no length.
+    const float left = expiry - now - 1.0f;
+    return std::isfinite(expiry) && expiry > 0 ? std::max(left, 0.01f) : -1.0f;
 }
 
 void EffectsManager::PlayCharacterBurst(Character* character)
@@ -483,7 +494,10 @@ void EffectsManager::PlayCharacterBurst(Character* character)
         return;
     const OrvanEngine::Vector3 p = character->GetPosition();
     PlayAt(static_cast<int32_t>(EffectKind::RestoreBurst), 0, nullptr, p.x, p.y, p.z);
+    RefreshIndicators(character);
 }
+
+void EffectsManager::RefreshIndicatorsOf(Character* character, ItemStack*, ItemStack*) { RefreshIndicators(character); }
 
 int32_t EffectsManager::ProjectileLaunchKind(int32_t type)
 {

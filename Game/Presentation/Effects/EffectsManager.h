@@ -21,6 +21,7 @@ namespace Game
 class Buff;
 class Character;
 class FloorState;
+class ItemStack;
 class Projectile;
 
 class EffectsManager : public OrvanEngine::MonoBehaviour
@@ -72,6 +73,9 @@ public:
     void PlayArrivalEffect(Character* character);
     void PlayReadyEffects(Character* character);
     void PlayCharacterBurst(Character* character);
+    void RefreshIndicatorsOf(Character* character, ItemStack* equipped, ItemStack* unequipped);
+    // A timed character's aura length: to a second before its expiry; -1 without one.
+    static float AuraSeconds(float expiry, float now);
     void PlayProjectileTrail(Projectile* projectile);
     void PlayProjectileImpact(Projectile* projectile, AnyObject collider);
     // A burst where a reward's icon leaves the world for the HUD, on the menu camera's layer,

@@ -3,6 +3,7 @@
 // systems advanced by Simulate only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,13 @@ TEST(EffectKinds, StrikesProjectilesAndPoolsFollowTheirTables)
     };
     for (const Pool& c : std::vector<Pool>{{2, 12}, {38, 32}, {77, 3}, {112, 6}, {135, 0}, {140, 0}, {0, 0}})
         EXPECT_EQ(EffectKinds::SharedPoolSize(c.kind), c.size) << "kind " << c.kind;
+    struct Aura
+    {
+        float expiry, now, seconds;
+    };
+    // A timed character's aura: to a second before its expiry; none set (or not a number) plays on.
+    for (const Aura& c : std::vector<Aura>{{0, 5, -1}, {20, 5, 14}, {5.5f, 5, 0.01f}, {std::nanf(""), 5, -1}, {-3, 5, -1}})
+        EXPECT_FLOAT_EQ(EffectsManager::AuraSeconds(c.expiry, c.now), c.seconds) << "expiry " << c.expiry << " at " << c.now;
     EXPECT_EQ(EffectKinds::NameOf(77), "Arrival");
     EXPECT_EQ(EffectKinds::NameOf(76), "") << "no member";
     EXPECT_EQ(EffectKinds::NameOf(0), "") << "none is no effect";
