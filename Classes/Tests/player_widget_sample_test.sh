@@ -13,6 +13,9 @@
 #   the tint button (default colours) made non-interactable at frame 100 turns its background and icon to
 #     the disabled tint (200, 200, 200, 128) together, composited by hand over the clear colour; the tint
 #     toggle switched on by code at frame 110 turns its graphics to the pressed tint (200, 200, 200);
+#   the label state turned on at frame 120 shows its on object and not its off one, tesseract reads "READY";
+#   the game paused at frame 130 (its step 0, the world still) while the particle player runs the sparks on
+#     real time, their clock within one 0.02 s step of the summed real frame times; stopped at 150, rewound to 0;
 #   tesseract reads the bar's label "LEVEL 3".
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -38,6 +41,8 @@ run rise "Widget sample: the bar is set to 0.75 and rises" 5
 run end "Widget sample: the bar is set to 0.5 at once" 6
 # The button's and the toggle's fades (0.1 s) are over.
 run tint "Widget sample: the toggle is switched on" 8
+# Paused with the particles playing, then stopped; the label state is on.
+run paused "Widget sample: the particles stop and the game goes on" 4
 
 "$python" - "$assets" "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
 import json, math, re, sys
@@ -90,9 +95,9 @@ def check(cond, *what):
         bad = True
 
 def frames(name):
-    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+) toggle drawn (?:on|off)$",
+    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+) toggle drawn (?:on|off) particles at ([0-9.e-]+) real step ([0-9.e-]+)$",
                        open(work + "/out" + name).read(), re.M)
-    return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a)) for f, t, s, b, m, o, a in lines]
+    return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a), float(p), float(r)) for f, t, s, b, m, o, a, p, r in lines]
 
 clear = comp(camera, "Camera")["m_BackGroundColor"]
 clear = tuple(clear[k] * 255 for k in "rgb")
@@ -110,16 +115,33 @@ def anchors_of(node):
     r = comp(node, "RectTransform")
     return r["m_AnchorMin"], r["m_AnchorMax"]
 
-for name in ("rise", "end", "tint"):
+# The sample's fixed frames (its header's numbers, as its log states them).
+sample_frames = {"pause": 130, "stop": 150}
+state = child(canvas, "State")
+for name in ("rise", "end", "tint", "paused"):
     log = open(work + "/out" + name).read()
     rows = frames(name)
     check(rows and rows[0][0] == 1, name, "no frame lines from the first frame")
     rise = int(re.search(r"^Widget sample: the bar is set to 0.75 and rises at frame (\d+)$", log, re.M).group(1))
+    pause, stop = sample_frames["pause"], sample_frames["stop"]
     # Hand values frame by frame.
     value, x, turned = 0.25, marker_start, 0.0
     elapsed = None
-    for (f, t, s, b, m, o, a) in rows:
+    played = None
+    for (f, t, s, b, m, o, a, p, r) in rows:
         turned += 90.0 * s
+        # The particles run on real time from the pause (the game's step is 0 then) until their stop, which rewinds them;
+        # the system steps in whole 0.02 s, so its clock trails the real time by less than one.
+        if f == pause:
+            played = 0.0
+        if played is not None and f < stop:
+            played += r
+            check(s == 0.0 or f == pause, name, "frame", f, "the game is not paused:", s)
+            check(-1e-4 <= played - p < 0.02 + 1e-4, name, "frame", f, "particles at", p, "after", played, "s of real time")
+        elif f >= stop:
+            check(p == 0.0, name, "frame", f, "the stopped particles are at", p)
+        else:
+            check(p == 0.0, name, "frame", f, "the particles moved before they were played:", p)
         if f == 80:
             value = 0.5
         elif f > rise and value < 0.75 and f < 80:
@@ -133,7 +155,7 @@ for name in ("rise", "end", "tint"):
         check(abs(o - (start_y + curve(t))) < 1e-4, name, "frame", f, "offering at", o, "expected", start_y + curve(t))
         d = (a - turned) % 360.0
         check(min(d, 360 - d) < 0.05, name, "frame", f, "turned", a, "expected", turned % 360)
-    f, t, s, b, m, o, a = rows[-1]
+    f, t, s, b, m, o, a, p, r = rows[-1]
     print(name, "shot frame", f, "bar", b, "marker", m, "offering", o, "turned", a)
     w, h, bpp, px = pngframe.read_rows(work + "/" + name + ".png", (W, H))
     pixel = lambda x, y: tuple(px[y][x * bpp:x * bpp + 3])
@@ -175,13 +197,28 @@ for name in ("rise", "end", "tint"):
             out.write(b"P6 %d %d 255\n" % (x1 - x0, ly1 - ly0))
             for y in range(ly0, ly1):
                 out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
+    elif name == "paused":
+        check("the game is paused and the particles play at frame 130" in log and "the particles stop and the game goes on at frame 150" in log,
+              name, "no pause at 130 or stop at 150")
+        # The label state is on: its on object shows, its off object does not (the clear colour there).
+        on_px, off_px = pixel(*centre(state, anchors_of(child(state, "On")))), pixel(*centre(state, anchors_of(child(state, "Off"))))
+        want_on = tuple(c * 255 for c in image_colour(child(state, "On")))
+        check(all(abs(on_px[i] - want_on[i]) <= 3 for i in range(3)), name, "the on object", on_px, "expected", want_on)
+        check(all(abs(off_px[i] - clear[i]) <= 3 for i in range(3)), name, "where the off object was", off_px, "expected the clear colour", clear)
+        x0, y0 = centre(state, ((0.25, 0), (0.75, 1)), 0.0)
+        x1, _ = centre(state, ((0.25, 0), (0.75, 1)), 1.0)
+        sy0, sy1 = int((1 - comp(state, "RectTransform")["m_AnchorMax"][1]) * H), int((1 - comp(state, "RectTransform")["m_AnchorMin"][1]) * H)
+        with open(work + "/state.ppm", "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (x1 - x0, sy1 - sy0))
+            for y in range(sy0, sy1):
+                out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
     elif name == "end":
         check(b == 0.5 and 295 < m < 300, name, "the shot is not after the drop:", b, m)
     # The button's and the toggle's background (at 0.97 across, past the label) and icon, their tints worked out by hand.
     disabled, pressed = (200 / 255.0, 128 / 255.0), 200 / 255.0
     bg, icon = image_colour(button), image_colour(child(button, "Icon"))
     tbg, ticon = image_colour(toggle), image_colour(child(toggle, "Icon"))
-    if name == "tint":
+    if name in ("tint", "paused"):
         tint, a = disabled
         want_bg = tuple(a * tint * bg[i] * 255 + (1 - a) * clear[i] for i in range(3))
         want_icon = tuple(a * tint * icon[i] * 255 + (1 - a) * want_bg[i] for i in range(3))
@@ -195,9 +232,11 @@ for name in ("rise", "end", "tint"):
         got = pixel(*point)
         check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), name, what, "at", point, got, "expected", tuple(round(v) for v in want))
     if name == "tint":
-        check("the button is made non-interactable" in log and re.search(r"toggle drawn on$", log, re.M), name, "no disable or no toggle drawn on")
+        check("the button is made non-interactable" in log and re.search(r"toggle drawn on particles", log, re.M), name, "no disable or no toggle drawn on")
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/state.ppm" "$work/ocr-state" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "READY" "$work/ocr-state.txt" || { echo "OCR did not read 'READY' on the label state:"; cat "$work/ocr-state.txt"; fail=1; }
 grep -qF "LEVEL 3" "$work/ocr-label.txt" || { echo "OCR did not read 'LEVEL 3':"; cat "$work/ocr-label.txt"; fail=1; }
 exit $fail

@@ -21,6 +21,11 @@ void WidgetSample::Start()
         bar->SetText("LEVEL 3");
     if (button)
         button->SetLabel("CLAIM");
+    if (state)
+    {
+        state->SetText("WAIT");
+        state->SetState(false);
+    }
     SetBar(0.25f);
 }
 
@@ -50,6 +55,24 @@ void WidgetSample::Update()
         toggle->set_isOn(true);
         SampleLog("the toggle is switched on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
+    else if (m_Frame == kStateFrame && state)
+    {
+        state->SetText("READY");
+        state->SetState(true);
+        SampleLog("the label state turns on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
+    else if (m_Frame == kPauseFrame && particles)
+    {
+        OrvanEngine::Time::set_timeScale(0.0f);
+        particles->Play();
+        SampleLog("the game is paused and the particles play at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
+    else if (m_Frame == kStopFrame && particles)
+    {
+        particles->Stop();
+        OrvanEngine::Time::set_timeScale(1.0f);
+        SampleLog("the particles stop and the game goes on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
     else if (m_Frame == kMoveFrame && target)
     {
         target->set_localPosition(OrvanEngine::Vector3(targetX, 0.0f, 0.0f));
@@ -72,6 +95,8 @@ void WidgetSample::LateUpdate()
     }
     if (toggle)
         line += std::string(" toggle ") + (toggle->get_LastOn() ? "drawn on" : "drawn off");
+    if (particles && particles->get_Particles())
+        line += " particles at " + ToText(particles->get_Particles()->get_time()) + " real step " + ToText(OrvanEngine::Time::get_unscaledDeltaTime());
     SampleLog(line);
 }
 } // namespace Game

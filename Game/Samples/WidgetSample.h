@@ -2,12 +2,14 @@
 // A sample scene of the shared widgets: a bar that drops to a quarter, rises to
 // three quarters and drops to a half; a marker that follows a target moved once;
 // an offering that spins and bobs in front of the camera; a tint button made
-// non-interactable and a tint toggle switched on by code. Each frame logs what
+// non-interactable and a tint toggle switched on by code; a label state turned on;
+// a particle player that keeps going while the game is paused, then stopped. Each frame logs what
 // it shows, after the frame's updates and routines, so a run's pictures can be
 // checked against the logged values.
 #include <cstdint>
 
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -17,7 +19,8 @@ namespace Game
 class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110;
+    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
+                             kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
     OrvanEngine::Ref<SmoothFollower> follower;
@@ -25,6 +28,8 @@ public:
     OrvanEngine::Ref<SpinBob> offering;
     OrvanEngine::Ref<TintButton> button;
     OrvanEngine::Ref<TintToggle> toggle;
+    OrvanEngine::Ref<LabelStateWidget> state;
+    OrvanEngine::Ref<UnscaledParticlePlayer> particles;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
 

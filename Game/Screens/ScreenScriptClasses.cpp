@@ -3,6 +3,7 @@
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
@@ -89,6 +90,22 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("Component", &RectTransformCache::Component)
         .Method("Awake", &RectTransformCache::Awake);
+    img.Class<UnscaledParticlePlayer>("Game", "UnscaledParticlePlayer")
+        .Base<MonoBehaviour>()
+        .Method("Start", &UnscaledParticlePlayer::Start)
+        .Method("Update", &UnscaledParticlePlayer::Update);
+    img.Class<LabelStateWidget>("Game", "LabelStateWidget")
+        .Base<ShowHideWidget>()
+        .Field("Label", &LabelStateWidget::Label)
+        .Field("OffObject", &LabelStateWidget::OffObject)
+        .Field("OnObject", &LabelStateWidget::OnObject);
+    img.Class<ItemListWidget>("Game", "ItemListWidget").Base<MonoBehaviour>().Field("Label", &ItemListWidget::Label).Field("Extra", &ItemListWidget::Extra);
+    img.Class<PositionRecordingView>("Game", "PositionRecordingView")
+        .Base<MonoBehaviour>()
+        .Field("Particles", &PositionRecordingView::Particles)
+        .Field("Value", &PositionRecordingView::Value)
+        .Method("Start", &PositionRecordingView::Start);
+    img.Class<MarkerBehaviour>("Game", "MarkerBehaviour").Base<MonoBehaviour>();
     img.Class<TintButton>("Game", "TintButton").Base<OrvanEngine::UI::Button>();
     img.Class<TintToggle>("Game", "TintToggle").Base<OrvanEngine::UI::Toggle>().Method("Update", &TintToggle::Update);
     img.Class<WidgetSample>("Game", "WidgetSample")
@@ -99,6 +116,8 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("offering", &WidgetSample::offering)
         .Field("button", &WidgetSample::button)
         .Field("toggle", &WidgetSample::toggle)
+        .Field("state", &WidgetSample::state)
+        .Field("particles", &WidgetSample::particles)
         .Field("targetX", &WidgetSample::targetX)
         .Method("Start", &WidgetSample::Start)
         .Method("Update", &WidgetSample::Update)

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "Game/Generic/KeyedFlags.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
@@ -292,6 +294,49 @@ TEST_F(Widgets, ATintToggleSwitchedOnByCodeRecoloursByTheNextFrame)
         Frame();
     EXPECT_FALSE(toggle->get_LastOn());
     EXPECT_NEAR(Tint(background).r, normal.r, 1e-3f);
+}
+
+TEST_F(Widgets, TheLabelStateShowsExactlyOneOfItsObjectsAndTheListsAndRecorderKeepWhatTheyWereGiven)
+{
+    Ref<EngineObject> go = Child("State");
+    Ref<LabelStateWidget> state = go->AddComponent<LabelStateWidget>();
+    state->OffObject = Child("Off", go);
+    state->OnObject = Child("On", go);
+    state->Label = Child("Label", go)->AddComponent<OrvanEngine::UI::Text>();
+    for (const bool on : {true, false, true})
+    {
+        state->SetState(on);
+        EXPECT_EQ(state->OnObject->get_activeSelf(), on);
+        EXPECT_EQ(state->OffObject->get_activeSelf(), !on);
+    }
+    state->SetText("READY");
+    EXPECT_EQ(state->Label->get_text()->ToUTF8(), "READY");
+
+    // The recorder: item i's local position at start-up, whatever the items do later.
+    Ref<EngineObject> view = Child("View");
+    view->SetActive(false);
+    const Ref<OrvanEngine::RectTransform> rect = view->AddComponent<OrvanEngine::RectTransform>();
+    Ref<PositionRecordingView> recorder = view->AddComponent<PositionRecordingView>();
+    const Vector3 places[] = {Vector3(1, 2, 0), Vector3(-3, 0, 0)};
+    for (const Vector3& at : places)
+    {
+        Ref<EngineObject> item = Child("Item", view);
+        item->get_transform()->set_localPosition(at);
+        recorder->ListedItems.push_back(item->get_transform());
+    }
+    view->SetActive(true);
+    Frame();
+    ASSERT_EQ(recorder->get_RecordedPositions().size(), 2u);
+    recorder->ListedItems[0]->set_localPosition(Vector3(9, 9, 9));
+    ExpectNear(places[0], recorder->get_RecordedPositions()[0], "item 0");
+    ExpectNear(places[1], recorder->get_RecordedPositions()[1], "item 1");
+    EXPECT_EQ(recorder->get_Rect(), rect);
+
+    Ref<ItemListWidget> list = Child("List")->AddComponent<ItemListWidget>();
+    list->Items.push_back(rect);
+    EXPECT_EQ(list->get_Count(), 1);
+    EXPECT_EQ(list->GetItem(0), rect);
+    EXPECT_THROW(list->GetItem(1), std::out_of_range);
 }
 
 TEST(IdentityKeyedFlagsTest, SettingAKeyReplacesItsValueAndAKeyNeverSetHasNone)
