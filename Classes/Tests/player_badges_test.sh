@@ -77,7 +77,7 @@ case "$before" in *" and 2 pending") ;; *) echo "run 1: not the two chests pendi
 grep -qF "Claims: 2 pending rewards granted, " "$work/out1" || { echo "run 1: not the two chests claimed"; fail=1; }
 order=$(grep -E "^Claims: |^Ceremony: |^Menus: top" "$work/out1" | sed -E 's/granted, [0-9]+ left/granted/' | tr '\n' '|')
 case "$order" in
-  "Claims: 2 pending rewards granted|Ceremony: \"YOUR REWARDS\" shows 1 cells (+80), 1 queued|Menus: top 26 content 0 busy false|Ceremony: the next reward has 1 cells, 0 queued|Ceremony: the reward flies to the HUD as 1 icons: 120 to element 0|Ceremony: closed by itself|Menus: top 0 content 0 busy false|"*) ;;
+  "Claims: 2 pending rewards granted|Ceremony: \"YOUR REWARDS\" shows 1 cells (+80), 1 queued|Menus: top 26 content 0 busy false|Ceremony: the next reward has 1 cells, 0 queued|Ceremony: the 2 rewards fly to the HUD as 2 icons: 80 to element 0, 120 to element 0|Ceremony: closed by itself|Menus: top 0 content 0 busy false|"*) ;;
   *) echo "run 1: the claim and its ceremony: $order"; fail=1 ;;
 esac
 # Each chest tapped grows under the finger, shrinks back as it lifts and opens with the chest's sound

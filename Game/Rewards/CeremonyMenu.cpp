@@ -659,6 +659,8 @@ void CeremonyMenu::SpawnPresenter(std::shared_ptr<Reward> reward, bool skipChest
     }
     if (PresenterContainer)
         Presenter->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(PresenterContainer.Get()), false);
+    if (reward)
+        m_FlightList.push_back(reward);
     Presenter->Setup(this, std::move(reward), skipChest, m_Parameters.GrantRewards);
     Presenter->get_gameObject()->SetActive(false);
     // Cards take their own taps: the window's tap control, over everything, stands aside until they are done.
@@ -681,6 +683,7 @@ OrvanEngine::Enumerator CeremonyMenu::PrepareRoutine(int32_t, OrvanEngine::Ref<O
     m_Failed = false;
     ++m_Session;
     m_Queue.clear();
+    m_FlightList.clear();
     auto* box = dynamic_cast<CeremonyInput*>(parameters.Get());
     if (!box)
     {
@@ -944,16 +947,21 @@ OrvanEngine::Enumerator CeremonyMenu::FinishRoutine(OrvanEngine::Ref<CeremonyPre
                                                                  ceremony_detail::TransformOf(TitlePart)})
         if (part)
             StartCoroutine(ceremony_detail::ScaleRoutine(part, part->get_localScale(), OrvanEngine::Vector3(0, 0, 0), 0.3f, 14));
-    if (!m_Parameters.SkipHudFlight && Presenter && Presenter->get_Reward())
+    if (!m_Parameters.SkipHudFlight && !m_FlightList.empty())
     {
-        std::vector<std::shared_ptr<Reward>> flight{Presenter->get_Reward()};
-        // What flies, icon by icon, as the HUD's flight takes it.
+        // Every reward shown, the queue's earlier ones too; what flies, icon by icon, as the HUD's flight takes it.
+        const std::vector<std::shared_ptr<Reward>> flight = m_FlightList;
         std::string icons;
+        size_t count = 0;
         RewardIconList list;
-        const std::vector<RewardIcon> built = list.Build(*flight.front());
-        for (const RewardIcon& icon : built)
-            icons += (icons.empty() ? "" : ", ") + ToText(icon.Amount) + " to element " + std::to_string(icon.HudElement);
-        Log("Ceremony: the reward flies to the HUD as " + std::to_string(built.size()) + " icons" + (icons.empty() ? "" : ": " + icons));
+        for (const std::shared_ptr<Reward>& reward : flight)
+            for (const RewardIcon& icon : list.Build(*reward))
+            {
+                icons += (icons.empty() ? "" : ", ") + ToText(icon.Amount) + " to element " + std::to_string(icon.HudElement);
+                ++count;
+            }
+        Log((flight.size() == 1 ? std::string("Ceremony: the reward flies") : "Ceremony: the " + std::to_string(flight.size()) + " rewards fly") +
+            " to the HUD as " + std::to_string(count) + " icons" + (icons.empty() ? "" : ": " + icons));
         // From the presenters' middle.
         const OrvanEngine::Vector2 from = PresenterContainer ? ScreenPointOf(PresenterContainer.As<OrvanEngine::Transform>()) : OrvanEngine::Vector2(0, 0);
         if (const std::shared_ptr<ICeremonyHud> hud = Hud())

@@ -349,6 +349,8 @@ private:
 
     CeremonyInputParameters m_Parameters;
     CeremonyRewardQueue m_Queue;
+    // Every reward this showing put in front of the player, in order: what flies at the finish.
+    std::vector<std::shared_ptr<Reward>> m_FlightList;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Finishing;
     bool m_FinishStarted = false;
     bool m_Tapped = false;

@@ -2068,9 +2068,11 @@ struct RecordingCeremonyHud : ICeremonyHud
     };
     std::vector<Icon> icons;
     int32_t rewardFlights = 0;
-    OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>&, bool, bool, float, float) override
+    std::vector<std::shared_ptr<Reward>> flown;
+    OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>& rewards, bool, bool, float, float) override
     {
         ++rewardFlights;
+        flown.insert(flown.end(), rewards.begin(), rewards.end());
         return nullptr;
     }
     void FlyIcon(int32_t kind, int32_t count, const Ref<OrvanEngine::Sprite>&, double amount, float x, float y, float) override
@@ -2080,6 +2082,36 @@ struct RecordingCeremonyHud : ICeremonyHud
     void Refresh() override {}
     bool IsReady() const override { return true; }
 };
+
+// A queue of two: at the finish every reward the window showed flies to the HUD, in order, once.
+TEST_F(SlottedCeremonyWorld, AQueueFliesEveryRewardItShowedAtItsFinish)
+{
+    const auto hud = std::make_shared<RecordingCeremonyHud>();
+    CeremonyMenu::Hud() = hud;
+    auto queue = std::make_shared<CeremonyRewardQueue>();
+    const std::shared_ptr<Reward> first = Parts(1), second = Parts(2);
+    for (const std::shared_ptr<Reward>& r : {first, second})
+    {
+        player().rewards.push_back(r);
+        queue->emplace_back(r, false);
+    }
+    CeremonyInputParameters p;
+    p.RewardQueue = queue;
+    p.GrantRewards = true;
+    Open(p);
+    Frames(40);
+    for (int32_t tap = 0; tap < 4 && manager->GetTopMenuId() == CeremonyMenu::kMenuId; ++tap)
+    {
+        window->OnTap();
+        Frames(60);
+    }
+    for (int32_t i = 0; i < 600 && (manager->GetTopMenuId() == CeremonyMenu::kMenuId || manager->get_IsBusy()); ++i)
+        Frame();
+    EXPECT_NE(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    EXPECT_EQ(hud->rewardFlights, 1);
+    EXPECT_EQ(hud->flown, (std::vector<std::shared_ptr<Reward>>{first, second}));
+    EXPECT_TRUE(player().rewards.empty());
+}
 
 struct CardCeremonyWorld : SlottedCeremonyWorld
 {
