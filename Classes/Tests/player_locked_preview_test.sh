@@ -1,7 +1,7 @@
 #!/bin/sh
 # A floor's reward preview behind an unlock, through the real program: the sample data with the
-# level entry (content 12) asking unlock 3 (the third ability's, which a player earns at level 3)
-# for its reward lines (a copy of the assets), and a placed save whose player has that ability's
+# level entry (content 12) asking unlock 14 (the totem ability's, which the skill table opens at
+# level 3) for its reward lines (a copy of the assets), and a placed save whose player has that ability's
 # unlock still queued. Run 1, drawn: the main screen offers floor 1 with its lines locked: the
 # list's title reads "REWARDS LOCKED" (tesseract), no amount shows, and where the coin line's
 # icon stands when open the panel's colour shows, worked out from the sheet and the window.
@@ -18,7 +18,7 @@ need_data_builder
 need_cipher
 need_python3
 fresh_home
-unlock=3
+unlock=14
 rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/Resources/Menus/Content12.prefab.json" "$unlock" <<'PY' || exit 2
 import json, sys
@@ -117,7 +117,7 @@ printf '{ "events": [ { "frame": 260, "do": "touchBegan", "id": 1, "x": %s, "y":
 run_on_placed_save 2 $screen_args -batchmode -bundle "$work/bundle" -frames 500 -scenario "$work/taps2.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 200 badges"
 grep -F "Badges: kind" "$work/out2" | head -1 | grep -qE "^Badges: kind 4 count 1$" || { echo "run 2: the board did not show the unlock's badge alone: $(grep -F "Badges: kind" "$work/out2" | head -1)"; fail=1; }
-grep -qF "Badges: the ability $unlock (" "$work/out2" || { echo "run 2: the tap on the badge unlocked nothing"; fail=1; }
+grep -qF "Badges: the ability $unlock (Totem) is unlocked" "$work/out2" || { echo "run 2: the tap on the badge did not unlock the totem"; fail=1; }
 decrypt | "$python" -c '
 import json, sys
 s = json.load(sys.stdin)
