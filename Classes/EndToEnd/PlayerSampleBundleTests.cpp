@@ -254,6 +254,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     Game::UnlockableDefinitions::Clear();
     // The player record's slot definitions, deal pool and goals.
     EXPECT_EQ(Game::ConfigValidation::CheckRecordOffers(config.Balance), std::vector<std::string>{});
+    EXPECT_EQ(Game::ConfigValidation::CheckDealValues(config.Balance), std::vector<std::string>{});
     EXPECT_EQ(config.Balance.GoalDefinitions.Count(), 4);
     EXPECT_EQ(Game::ConfigValidation::CheckGoals(config.Balance), std::vector<std::string>{});
     // The daily goals: one fixed objective, four named ones, the reward table's one definition.

@@ -5,6 +5,7 @@
 // tables exist, every item a layout names has an item factor, and every skill of
 // the default order has a row in the skill table; the perk pools and the
 // runestones' perks. Each problem is one line.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -84,6 +85,12 @@ struct ConfigValidation
     // rows, and offers a store product or one to three content definitions; the
     // deal pool holds enough usable deals, each once, to fill the deal list.
     static std::vector<std::string> CheckRecordOffers(const BalanceConfig& balance);
+    // The balance table the shop reads a deal's value from, by the deal's content
+    // type (chests, boosts, essence, gem offers and two more); none for the rest.
+    static const char* DealValueTableName(int32_t contentType);
+    // Every deal of the pool valued from a balance table has its row there: the shop
+    // would show it as 0 with a warning each time it is drawn.
+    static std::vector<std::string> CheckDealValues(const BalanceConfig& balance);
     // Every goal has a known evaluator and one positive, rising target per level.
     static std::vector<std::string> CheckGoals(const BalanceConfig& balance);
     // The daily goals: each fixed objective is a stat with a first target of at

@@ -571,6 +571,24 @@ TEST_F(RecordOffers, TheDataCheckNamesBrokenSlotsAndAPoolTooSmall)
     EXPECT_EQ(problems[4], "deal pool: 1 usable deals for a list of 2");
 }
 
+TEST_F(RecordOffers, TheDataCheckNamesDealsValuedFromATableWithoutTheirRow)
+{
+    // Chests, boosts, essence and gem offers are valued from a table each; a tier has no table.
+    const std::pair<int32_t, const char*> names[] = {{8, "Setting131"}, {9, "Setting063"}, {10, "Setting064"}, {11, "Setting067"}, {4, nullptr}};
+    for (const auto& [type, name] : names)
+        EXPECT_EQ(ConfigValidation::DealValueTableName(type) ? std::string(ConfigValidation::DealValueTableName(type)) : std::string("none"),
+                  name ? std::string(name) : std::string("none"))
+            << type;
+    balance().Setting063 = std::make_shared<TextDoubleMap>();
+    balance().Setting063->Set("boost.1", 4);
+    balance().Setting131 = std::make_shared<TextDoubleMap>();
+    balance().Setting131->Set("chest.wood", 1);
+    balance().DealPool = {{"boost.1", 1}, {"boost.2", 1}, {"chest.wood", 1}, {"essence.4", 2}, {"tier.1", 1}, {"no.such.item", 1}};
+    EXPECT_EQ(ConfigValidation::CheckDealValues(balance()),
+              (std::vector<std::string>{"deal pool: boost.2 takes its value from Setting063, which has no row for it",
+                                        "deal pool: essence.4 takes its value from Setting064, which has no row for it"}));
+}
+
 TEST_F(RecordOffers, TheBalancesGoalsCountTheirLevelsThroughTheirEvaluators)
 {
     const OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");

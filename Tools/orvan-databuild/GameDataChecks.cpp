@@ -23,6 +23,8 @@
 #include <rapidjson/writer.h>
 
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
@@ -167,6 +169,29 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
         reason = "Balance.ExponentialGrowth is " + ValueText(growth->value) + ": a level's price must not fall (at least 1)";
         return false;
     }
+    // A deal the shop values from a balance table needs its row there, or the shop shows it as 0 with a warning.
+    const auto pool = balance->value.FindMember("DealPool");
+    if (pool != balance->value.MemberEnd() && pool->value.IsArray())
+        for (rapidjson::SizeType i = 0; i < pool->value.Size(); ++i)
+        {
+            const rapidjson::Value& offer = pool->value[i];
+            if (!offer.IsObject())
+                continue;
+            const auto id = offer.FindMember("id");
+            if (id == offer.MemberEnd() || !id->value.IsString())
+                continue;
+            const std::string key = id->value.GetString();
+            const Game::ContentDefinition* definition = Game::RewardBuilder::FindDefinition(key);
+            const char* tableName = definition ? Game::ConfigValidation::DealValueTableName(definition->Type) : nullptr;
+            if (!tableName)
+                continue;
+            const auto table = balance->value.FindMember(tableName);
+            if (table == balance->value.MemberEnd() || !table->value.IsObject() || !table->value.HasMember(key.c_str()))
+            {
+                reason = "Balance.DealPool[" + std::to_string(i) + "]: " + key + " takes its value from Balance." + tableName + ", which has no row for it";
+                return false;
+            }
+        }
     return true;
 }
 

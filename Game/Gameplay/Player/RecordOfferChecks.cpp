@@ -58,6 +58,51 @@ std::vector<std::string> ConfigValidation::CheckRecordOffers(const BalanceConfig
     return problems;
 }
 
+namespace
+{
+struct DealValueTable
+{
+    int32_t contentType;
+    const char* name;
+    TextDoubleMapRef BalanceConfig::*table;
+};
+
+// As ShopOffer::UnitValueOf reads them.
+constexpr DealValueTable kDealValueTables[] = {
+    {8, "Setting131", &BalanceConfig::Setting131}, {9, "Setting063", &BalanceConfig::Setting063}, {10, "Setting064", &BalanceConfig::Setting064},
+    {11, "Setting067", &BalanceConfig::Setting067}, {16, "Setting071", &BalanceConfig::Setting071}, {19, "Setting070", &BalanceConfig::Setting070}};
+
+const DealValueTable* DealValueTableOf(int32_t contentType)
+{
+    for (const DealValueTable& t : kDealValueTables)
+        if (t.contentType == contentType)
+            return &t;
+    return nullptr;
+}
+} // namespace
+
+const char* ConfigValidation::DealValueTableName(int32_t contentType)
+{
+    const DealValueTable* t = DealValueTableOf(contentType);
+    return t ? t->name : nullptr;
+}
+
+std::vector<std::string> ConfigValidation::CheckDealValues(const BalanceConfig& b)
+{
+    std::vector<std::string> problems;
+    for (const BalanceDealOffer& offer : b.DealPool)
+    {
+        const ContentDefinition* definition = RewardBuilder::FindDefinition(offer.id);
+        const DealValueTable* t = definition ? DealValueTableOf(definition->Type) : nullptr;
+        if (!t)
+            continue;
+        const TextDoubleMapRef& table = b.*(t->table);
+        if (!table || !table->ContainsKey(offer.id))
+            problems.push_back("deal pool: " + offer.id + " takes its value from " + t->name + ", which has no row for it");
+    }
+    return problems;
+}
+
 std::vector<std::string> ConfigValidation::CheckGoals(const BalanceConfig& b)
 {
     std::vector<std::string> problems;

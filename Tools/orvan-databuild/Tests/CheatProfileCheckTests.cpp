@@ -99,3 +99,35 @@ TEST(GameConfigChecks, ANegativeRatingWaitIsRefusedNamingItsMember)
     EXPECT_FALSE(CheckGameData("Config/GameConfig9.json", config(R"("RatingFirstDelay": 1.5)"), reason));
     EXPECT_EQ(reason, "Balance.RatingFirstDelay is 1.5, not a whole number of 64 bits");
 }
+
+TEST(GameConfigChecks, ADealValuedFromABalanceTableWithoutItsRowIsRefusedNamingTheTable)
+{
+    const auto config = [](const char* tables) {
+        return std::string(R"({"Balance": {"ExponentialBase": 10, )") + tables +
+               R"("DealPool": [{"id": "boost.1", "amount": 1}, {"id": "tier.1", "amount": 1}, {"id": "essence.4", "amount": 2}]}})";
+    };
+    struct Case
+    {
+        const char* tables;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"("Setting063": {"boost.1": 4}, "Setting064": {"essence.4": 4}, )", ""},
+        {R"("Setting063": {"boost.2": 4}, "Setting064": {"essence.4": 4}, )",
+         "Balance.DealPool[0]: boost.1 takes its value from Balance.Setting063, which has no row for it"},
+        {R"("Setting063": {"boost.1": 4}, )", "Balance.DealPool[2]: essence.4 takes its value from Balance.Setting064, which has no row for it"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/GameConfig9.json", config(c.tables), reason), *c.reason == 0) << c.tables;
+        EXPECT_EQ(reason, c.reason) << c.tables;
+    }
+    // The shipped balance deals only what it values.
+    const std::string assets = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    std::ifstream in(assets + "/Config/GameConfig9.json", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/GameConfig9.json", shipped, reason, assets)) << reason;
+}
