@@ -16,7 +16,7 @@ struct BuffEffectTable
     std::vector<BuffEffectRow> effects;
     static void Describe(JsonFields<BuffEffectTable>& f) { f("effects", &BuffEffectTable::effects); }
 };
-constexpr const char* kLogPrefix = "Effects: ";
+constexpr const char* kBuffLogPrefix = "Effects: ";
 } // namespace
 
 void BuffEffectRow::Describe(JsonFields<BuffEffectRow>& f)
@@ -31,7 +31,7 @@ void BuffVisuals::Load()
     const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kTablePath);
     if (!asset || !asset->get_text())
     {
-        LogWarning(std::string(kLogPrefix) + "no buff effects at " + kTablePath + ": no buff shows an effect");
+        LogWarning(std::string(kBuffLogPrefix) + "no buff effects at " + kTablePath + ": no buff shows an effect");
         return;
     }
     try
@@ -40,7 +40,7 @@ void BuffVisuals::Load()
     }
     catch (const std::exception& e)
     {
-        LogError(std::string(kLogPrefix) + "the buff effects do not read: " + e.what());
+        LogError(std::string(kBuffLogPrefix) + "the buff effects do not read: " + e.what());
     }
 }
 
@@ -53,7 +53,7 @@ void BuffVisuals::SetRows(const std::vector<BuffEffectRow>& rows)
         const std::string why = Refusal(r);
         if (!why.empty())
         {
-            LogError(std::string(kLogPrefix) + "buff effect row " + std::to_string(i) + " skipped: " + why);
+            LogError(std::string(kBuffLogPrefix) + "buff effect row " + std::to_string(i) + " skipped: " + why);
             continue;
         }
         Row row;

@@ -40,7 +40,7 @@ using OrvanEngine::Vector3;
 
 constexpr int32_t kHastened = static_cast<int32_t>(EffectKind::Hastened);
 
-std::shared_ptr<Buff> MakeBuff(const char* tag, int32_t stat, float seconds)
+std::shared_ptr<Buff> MakeStatusBuff(const char* tag, int32_t stat, float seconds)
 {
     auto b = std::make_shared<Buff>();
     b->Tag = tag;
@@ -49,7 +49,7 @@ std::shared_ptr<Buff> MakeBuff(const char* tag, int32_t stat, float seconds)
     return b;
 }
 
-BuffEffectRow Row(const char* kind, const char* tag, int32_t modifier = 0, const char* stat = "", const char* secondStat = "", bool sized = false)
+BuffEffectRow StatusRow(const char* kind, const char* tag, int32_t modifier = 0, const char* stat = "", const char* secondStat = "", bool sized = false)
 {
     BuffEffectRow r;
     r.kind = kind;
@@ -69,10 +69,10 @@ TEST_F(BuffVisualsWorld, TheFirstRowWhoseEveryGivenKeyMatchesNamesTheKindAndARef
 {
     OrvanEngine::scripttest::ScriptLogCapture log;
     BuffVisuals visuals;
-    visuals.SetRows({Row("Hastened", "kill streak"), Row("Strike", "", 173, "MoveSpeed", "", true),
-                     Row("Arrival", ""),              // would match every buff
-                     Row("Arrival", "", 0, "Luck"),   // no such stat
-                     Row("Arrival", "", 0, "AttackRate", "MoveSpeed")});
+    visuals.SetRows({StatusRow("Hastened", "kill streak"), StatusRow("Strike", "", 173, "MoveSpeed", "", true),
+                     StatusRow("Arrival", ""),              // would match every buff
+                     StatusRow("Arrival", "", 0, "Luck"),   // no such stat
+                     StatusRow("Arrival", "", 0, "AttackRate", "MoveSpeed")});
     EXPECT_EQ(visuals.get_RowCount(), 3);
     EXPECT_EQ(MessagesWith(log, "buff effect row 2 skipped: kind: the row for Arrival matches every buff").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "buff effect row 3 skipped: stat: Luck is no stat").size(), 1u);
@@ -138,7 +138,7 @@ struct BuffEffectWorld : GameWorld
         prefab->SetActive(false);
         made.push_back(prefab);
         effects->get_Tracker()->get_Factory().SetPrefab(kHastened, prefab);
-        effects->get_BuffVisuals().SetRows({Row("Hastened", BuffService::kKillStreakTag)});
+        effects->get_BuffVisuals().SetRows({StatusRow("Hastened", BuffService::kKillStreakTag)});
         effects->LoadFloorEffects();
     }
     void TearDown() override
@@ -192,7 +192,7 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     Character& hero = Make("Hero 0", true);
     Character& rat = Make("Unit 1", false);
     views->ShowCharacter(&hero);
-    const std::shared_ptr<Buff> first = MakeBuff(BuffService::kKillStreakTag, 9, 3.5f);
+    const std::shared_ptr<Buff> first = MakeStatusBuff(BuffService::kKillStreakTag, 9, 3.5f);
     buffs->AddBuff(&hero, first);
     std::vector<Ref<ParticleEffect>> on = Playing(hero);
     ASSERT_EQ(on.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
 
     // A second stack: the effect starts over with the newer stack's time.
     first->Remaining = 2.0f;
-    const std::shared_ptr<Buff> second = MakeBuff(BuffService::kKillStreakTag, 9, 3.5f);
+    const std::shared_ptr<Buff> second = MakeStatusBuff(BuffService::kKillStreakTag, 9, 3.5f);
     buffs->AddBuff(&hero, second);
     on = Playing(hero);
     ASSERT_EQ(on.size(), 1u);
@@ -223,8 +223,8 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     EXPECT_EQ(MessagesWith(log, "Effects: Hastened on Hero 0 stopped as its buff ends with 0.000 s left").size(), 1u);
 
     // A buff without a row shows nothing; a character without a view shows nothing either.
-    buffs->AddBuff(&hero, MakeBuff("console", 9, 2.0f));
-    buffs->AddBuff(&rat, MakeBuff(BuffService::kKillStreakTag, 9, 2.0f));
+    buffs->AddBuff(&hero, MakeStatusBuff("console", 9, 2.0f));
+    buffs->AddBuff(&rat, MakeStatusBuff(BuffService::kKillStreakTag, 9, 2.0f));
     EXPECT_TRUE(Playing(hero).empty());
     EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetTracked().size()));
     for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
