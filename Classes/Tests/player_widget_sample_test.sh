@@ -14,6 +14,7 @@
 #     the disabled tint (200, 200, 200, 128) together, composited by hand over the clear colour; the tint
 #     toggle switched on by code at frame 110 turns its graphics to the pressed tint (200, 200, 200);
 #   the label state turned on at frame 120 shows its on object and not its off one, tesseract reads "READY";
+#     the badge button, locked with no count before, then shows its badge with "3" (tesseract) and no lock;
 #   the game paused at frame 130 (its step 0, the world still) while the particle player runs the sparks on
 #     real time, their clock within one 0.02 s step of the summed real frame times; stopped at 150, rewound to 0;
 #   tesseract reads the bar's label "LEVEL 3".
@@ -231,12 +232,38 @@ for name in ("rise", "end", "tint", "paused"):
                               ("toggle", centre(toggle, ((0, 0), (1, 1)), 0.97), want_tbg), ("toggle icon", centre(toggle, anchors_of(child(toggle, "Icon"))), want_ticon)):
         got = pixel(*point)
         check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), name, what, "at", point, got, "expected", tuple(round(v) for v in want))
+    # The badge button: locked with no count until frame 120 (its lock shows, no badge, the plain button's background
+    # under the disabled tint), then unlocked with 3 (no lock, the badge, the background as it is).
+    badged = child(canvas, "Badged")
+    lock_pt, badge_pt = centre(badged, anchors_of(child(badged, "Lock"))), centre(badged, anchors_of(child(badged, "Badge")), 0.1)
+    bbg = image_colour(badged)
+    if name == "paused":
+        want_lock, want_badge = tuple(c * 255 for c in bbg), tuple(c * 255 for c in image_colour(child(badged, "Badge")))
+        x0, y0 = centre(badged, anchors_of(child(badged, "Badge")), 0.0)
+        x1, _ = centre(badged, anchors_of(child(badged, "Badge")), 1.0)
+        ba = anchors_of(child(badged, "Badge"))
+        r0, r1 = anchors_of(badged)
+        by0 = int((1 - (r0[1] + ba[1][1] * (r1[1] - r0[1]))) * H)
+        by1 = int((1 - (r0[1] + ba[0][1] * (r1[1] - r0[1]))) * H)
+        with open(work + "/badge.ppm", "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (x1 - x0, by1 - by0))
+            for y in range(by0, by1):
+                out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
+    else:
+        tint, a = disabled
+        want_lock = tuple(c * 255 for c in image_colour(child(badged, "Lock")))
+        want_badge = tuple(a * tint * bbg[i] * 255 + (1 - a) * clear[i] for i in range(3))
+    for what, point, want in (("badge button's lock", lock_pt, want_lock), ("badge", badge_pt, want_badge)):
+        got = pixel(*point)
+        check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), name, what, "at", point, got, "expected", tuple(round(v) for v in want))
     if name == "tint":
         check("the button is made non-interactable" in log and re.search(r"toggle drawn on particles", log, re.M), name, "no disable or no toggle drawn on")
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/state.ppm" "$work/ocr-state" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/badge.ppm" "$work/ocr-badge" --psm 10 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qx "3" "$work/ocr-badge.txt" || { echo "OCR did not read '3' on the badge:"; cat "$work/ocr-badge.txt"; fail=1; }
 grep -qF "READY" "$work/ocr-state.txt" || { echo "OCR did not read 'READY' on the label state:"; cat "$work/ocr-state.txt"; fail=1; }
 grep -qF "LEVEL 3" "$work/ocr-label.txt" || { echo "OCR did not read 'LEVEL 3':"; cat "$work/ocr-label.txt"; fail=1; }
 exit $fail

@@ -26,6 +26,8 @@ void WidgetSample::Start()
         state->SetText("WAIT");
         state->SetState(false);
     }
+    if (badge)
+        badge->SetState(true, true, 0);
     SetBar(0.25f);
 }
 
@@ -59,7 +61,9 @@ void WidgetSample::Update()
     {
         state->SetText("READY");
         state->SetState(true);
-        SampleLog("the label state turns on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        if (badge)
+            badge->SetState(false, true, 3);
+        SampleLog("the label state turns on and the badge button unlocks with 3 at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kPauseFrame && particles)
     {

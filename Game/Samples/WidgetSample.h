@@ -2,12 +2,14 @@
 // A sample scene of the shared widgets: a bar that drops to a quarter, rises to
 // three quarters and drops to a half; a marker that follows a target moved once;
 // an offering that spins and bobs in front of the camera; a tint button made
-// non-interactable and a tint toggle switched on by code; a label state turned on;
+// non-interactable and a tint toggle switched on by code; a label state turned on
+// and a locked badge button unlocked with a count of 3;
 // a particle player that keeps going while the game is paused, then stopped. Each frame logs what
 // it shows, after the frame's updates and routines, so a run's pictures can be
 // checked against the logged values.
 #include <cstdint>
 
+#include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
@@ -29,6 +31,7 @@ public:
     OrvanEngine::Ref<TintButton> button;
     OrvanEngine::Ref<TintToggle> toggle;
     OrvanEngine::Ref<LabelStateWidget> state;
+    OrvanEngine::Ref<BadgeButton> badge;
     OrvanEngine::Ref<UnscaledParticlePlayer> particles;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;

@@ -2,6 +2,7 @@
 
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
@@ -106,6 +107,17 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Value", &PositionRecordingView::Value)
         .Method("Start", &PositionRecordingView::Start);
     img.Class<MarkerBehaviour>("Game", "MarkerBehaviour").Base<MonoBehaviour>();
+    img.Class<BadgeButton>("Game", "BadgeButton")
+        .Base<MonoBehaviour>()
+        .Field("Button", &BadgeButton::Button)
+        .Field("Badge", &BadgeButton::Badge)
+        .Field("CountLabel", &BadgeButton::CountLabel)
+        .Field("LockOverlay", &BadgeButton::LockOverlay)
+        .Method("Awake", &BadgeButton::Awake);
+    img.Class<LayoutSpacingClamp>("Game", "LayoutSpacingClamp").Base<MonoBehaviour>().Method("Awake", &LayoutSpacingClamp::Awake);
+    img.Class<MarkerComponentA>("Game", "MarkerComponentA").Base<MonoBehaviour>();
+    img.Class<MarkerComponentB>("Game", "MarkerComponentB").Base<MonoBehaviour>();
+    img.Class<RectCache>("Game", "RectCache").Base<MonoBehaviour>().Method("Awake", &RectCache::Awake);
     img.Class<TintButton>("Game", "TintButton").Base<OrvanEngine::UI::Button>();
     img.Class<TintToggle>("Game", "TintToggle").Base<OrvanEngine::UI::Toggle>().Method("Update", &TintToggle::Update);
     img.Class<WidgetSample>("Game", "WidgetSample")
@@ -117,6 +129,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("button", &WidgetSample::button)
         .Field("toggle", &WidgetSample::toggle)
         .Field("state", &WidgetSample::state)
+        .Field("badge", &WidgetSample::badge)
         .Field("particles", &WidgetSample::particles)
         .Field("targetX", &WidgetSample::targetX)
         .Method("Start", &WidgetSample::Start)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Game/Generic/KeyedFlags.h"
+#include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
@@ -21,7 +22,9 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Transform.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Layout/LayoutGroup.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -337,6 +340,67 @@ TEST_F(Widgets, TheLabelStateShowsExactlyOneOfItsObjectsAndTheListsAndRecorderKe
     EXPECT_EQ(list->get_Count(), 1);
     EXPECT_EQ(list->GetItem(0), rect);
     EXPECT_THROW(list->GetItem(1), std::out_of_range);
+}
+
+TEST_F(Widgets, TheBadgeButtonShowsItsBadgeForACountAndItsLockAndWritesTheCountOnlyWhenAsked)
+{
+    struct Case
+    {
+        bool locked, showCount;
+        int32_t count;
+        bool badge;
+        const char* label;
+    };
+    // The label starts as "7": a call that shows no count leaves it.
+    const Case cases[] = {
+        {false, true, 0, false, "7"},
+        {false, true, 3, true, "3"},
+        {true, true, 12, true, "12"},
+        {false, false, 5, true, "7"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> go = Child("Badged");
+        go->SetActive(false);
+        const Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+        Ref<BadgeButton> badge = go->AddComponent<BadgeButton>();
+        badge->Button = go->AddComponent<OrvanEngine::UI::Button>();
+        badge->Badge = Child("Badge", go);
+        badge->CountLabel = Child("Count", badge->Badge)->AddComponent<OrvanEngine::UI::Text>();
+        badge->CountLabel->set_text(OrvanEngine::String::New("7"));
+        badge->LockOverlay = Child("Lock", go);
+        go->SetActive(true);
+        EXPECT_EQ(badge->get_Rect(), rect);
+        badge->SetState(c.locked, c.showCount, c.count);
+        const std::string what = std::to_string(c.count) + (c.locked ? " locked" : "") + (c.showCount ? " shown" : "");
+        EXPECT_EQ(badge->Badge->get_activeSelf(), c.badge) << what;
+        EXPECT_EQ(badge->LockOverlay->get_activeSelf(), c.locked) << what;
+        EXPECT_EQ(badge->Button->get_interactable(), !c.locked) << what;
+        EXPECT_EQ(badge->CountLabel->get_text()->ToUTF8(), c.label) << what;
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(Widgets, TheSpacingClampKeepsEachLayoutsSpacingAtLeastOne)
+{
+    Ref<EngineObject> row = Child("Row");
+    row->SetActive(false);
+    row->AddComponent<OrvanEngine::RectTransform>();
+    const auto horizontal = row->AddComponent<OrvanEngine::UI::HorizontalLayoutGroup>();
+    horizontal->set_spacing(-2.0f);
+    row->AddComponent<LayoutSpacingClamp>();
+    row->SetActive(true);
+    EXPECT_FLOAT_EQ(horizontal->get_spacing(), 1.0f);
+
+    Ref<EngineObject> grid = Child("Grid");
+    grid->SetActive(false);
+    grid->AddComponent<OrvanEngine::RectTransform>();
+    const auto cells = grid->AddComponent<OrvanEngine::UI::GridLayoutGroup>();
+    cells->set_spacing(OrvanEngine::Vector2(0, 3));
+    grid->AddComponent<LayoutSpacingClamp>();
+    grid->SetActive(true);
+    EXPECT_FLOAT_EQ(cells->get_spacing().x, 1.0f);
+    EXPECT_FLOAT_EQ(cells->get_spacing().y, 3.0f) << "a spacing above 1 is kept";
 }
 
 TEST(IdentityKeyedFlagsTest, SettingAKeyReplacesItsValueAndAKeyNeverSetHasNone)

@@ -1,0 +1,57 @@
+#pragma once
+// Small behaviours screens put on their widgets: a lockable button with a count
+// badge, a clamp that keeps a layout's spacing at least one unit, two markers and
+// a rect cache.
+#include <cstdint>
+
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Selectable.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class BadgeButton : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Selectable> Button;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Badge;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CountLabel;
+    OrvanEngine::Ref<OrvanEngine::GameObject> LockOverlay;
+
+    void Awake();
+    // The lock overlay and a badge for a count above 0; the label shows the count only when asked to.
+    void SetState(bool locked, bool showCount, int32_t count);
+    const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_Rect() const { return m_Rect; }
+    void set_Rect(const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect) { m_Rect = rect; }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
+};
+
+// Layout groups of its object keep a spacing of at least 1 in each direction.
+class LayoutSpacingClamp : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Awake();
+};
+
+class MarkerComponentA : public OrvanEngine::MonoBehaviour
+{
+};
+class MarkerComponentB : public OrvanEngine::MonoBehaviour
+{
+};
+
+class RectCache : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Awake() { m_Rect = GetComponent<OrvanEngine::RectTransform>(); }
+    const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_Rect() const { return m_Rect; }
+    void set_Rect(const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect) { m_Rect = rect; }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
+};
+} // namespace Game
