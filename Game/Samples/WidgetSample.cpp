@@ -12,7 +12,7 @@ namespace Game
 {
 namespace
 {
-void SampleLog(const std::string& text) { Log("Widget sample: " + text); }
+void WidgetSampleLog(const std::string& text) { Log("Widget sample: " + text); }
 } // namespace
 
 void WidgetSample::Start()
@@ -37,7 +37,7 @@ void WidgetSample::SetBar(float value)
         return;
     const bool rises = value > bar->Bar->get_Value();
     bar->SetValue(value);
-    SampleLog("the bar is set to " + ToText(value) + (rises ? " and rises" : " at once") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    WidgetSampleLog("the bar is set to " + ToText(value) + (rises ? " and rises" : " at once") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void WidgetSample::Update()
@@ -50,12 +50,12 @@ void WidgetSample::Update()
     else if (m_Frame == kDisableFrame && button)
     {
         button->set_interactable(false);
-        SampleLog("the button is made non-interactable at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the button is made non-interactable at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kToggleFrame && toggle)
     {
         toggle->set_isOn(true);
-        SampleLog("the toggle is switched on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the toggle is switched on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kStateFrame && state)
     {
@@ -63,24 +63,24 @@ void WidgetSample::Update()
         state->SetState(true);
         if (badge)
             badge->SetState(false, true, 3);
-        SampleLog("the label state turns on and the badge button unlocks with 3 at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the label state turns on and the badge button unlocks with 3 at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kPauseFrame && particles)
     {
         OrvanEngine::Time::set_timeScale(0.0f);
         particles->Play();
-        SampleLog("the game is paused and the particles play at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the game is paused and the particles play at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kStopFrame && particles)
     {
         particles->Stop();
         OrvanEngine::Time::set_timeScale(1.0f);
-        SampleLog("the particles stop and the game goes on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the particles stop and the game goes on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
     else if (m_Frame == kMoveFrame && target)
     {
         target->set_localPosition(OrvanEngine::Vector3(targetX, 0.0f, 0.0f));
-        SampleLog("the target moves to " + ToText(targetX) + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        WidgetSampleLog("the target moves to " + ToText(targetX) + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
 }
 
@@ -101,6 +101,6 @@ void WidgetSample::LateUpdate()
         line += std::string(" toggle ") + (toggle->get_LastOn() ? "drawn on" : "drawn off");
     if (particles && particles->get_Particles())
         line += " particles at " + ToText(particles->get_Particles()->get_time()) + " real step " + ToText(OrvanEngine::Time::get_unscaledDeltaTime());
-    SampleLog(line);
+    WidgetSampleLog(line);
 }
 } // namespace Game
