@@ -41,7 +41,10 @@ void PresentationSample::Start()
     // ... and what its second fighter's state behaviours reach: the sounds, the effects and the gameplay input.
     if (!Ui::ServiceRegistry::GetObject(Ui::UiService::Audio))
     {
-        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, Hud::AudioController::Create(get_transform()));
+        const OrvanEngine::Ref<Hud::AudioController> audio = Hud::AudioController::Create(get_transform());
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, audio);
+        // The fighters' sounds are a floor's: the sample stands in for a floor's play.
+        audio->CreateModePool(0);
         m_OwnAudio = true;
     }
     if (!EffectsManager::Current())

@@ -48,8 +48,9 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
         out = &doc[name];
         return true;
     };
-    const rapidjson::Value *sounds, *groups, *music, *floorMusic;
-    if (!list("sounds", sounds) || !list("groups", groups) || !list("music", music) || !list("floorMusic", floorMusic))
+    const rapidjson::Value *sounds, *groups, *music, *floorMusic, *shared;
+    if (!list("sounds", sounds) || !list("groups", groups) || !list("music", music) || !list("floorMusic", floorMusic) ||
+        !list("sharedSounds", shared))
         return false;
     // The named sounds play from their own prefabs; the table may list one with a clip instead.
     std::set<int64_t> named(std::begin(Game::kSoundIds), std::end(Game::kSoundIds));
@@ -138,6 +139,16 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
                     reason = where + ".sounds: " + (s.IsInt64() ? std::to_string(s.GetInt64()) : std::string("a value")) + " is not a sound of the table";
                     return false;
                 }
+            }
+        }
+    if (shared)
+        for (rapidjson::SizeType i = 0; i < shared->Size(); ++i)
+        {
+            int64_t id = 0;
+            if (!SoundIdOf((*shared)[i], id) || !ids.sounds.count(id))
+            {
+                reason = "sharedSounds[" + std::to_string(i) + "]: not a sound of the table nor a SoundId member";
+                return false;
             }
         }
     if (floorMusic)

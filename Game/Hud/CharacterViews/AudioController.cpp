@@ -36,7 +36,12 @@ void GameAudioTable::Describe(JsonFields<GameAudioTable>& f)
 {
     f("mixer", &GameAudioTable::mixer)("sfxGroup", &GameAudioTable::sfxGroup)("musicGroup", &GameAudioTable::musicGroup)(
         "snapshots", &GameAudioTable::snapshots)("sounds", &GameAudioTable::sounds)("groups", &GameAudioTable::groups)("music", &GameAudioTable::music)(
-        "floorMusic", &GameAudioTable::floorMusic);
+        "floorMusic", &GameAudioTable::floorMusic)("sharedSounds", &GameAudioTable::sharedSounds);
+}
+
+bool GameAudioTable::IsShared(int32_t id) const
+{
+    return sharedSounds.empty() || std::find(sharedSounds.begin(), sharedSounds.end(), id) != sharedSounds.end();
 }
 
 const GameAudioTable::Sound* GameAudioTable::FindSound(int32_t id) const
@@ -206,6 +211,57 @@ AudioController::SoundPool* AudioController::Pool()
 {
     if (m_Pool)
         return m_Pool.get();
+    m_Pool = std::make_shared<SoundPool>(MakeFactory(), 1, nullptr, PoolGrowth::AddOne, false);
+    m_Active.reserve(32);
+    return m_Pool.get();
+}
+
+AudioController::SoundPool* AudioController::PoolFor(int32_t id)
+{
+    if (m_Table.IsShared(id))
+        return Pool();
+    return m_ModePool.get();
+}
+
+void AudioController::CreateModePool(int32_t areaType)
+{
+    if (m_Table.sharedSounds.empty())
+        return;
+    ReleaseModePool();
+    m_ModePool = std::make_shared<SoundPool>(MakeFactory(), 1, nullptr, PoolGrowth::AddOne, false);
+    Log("Sounds: the floor's sound pool, area type " + std::to_string(areaType));
+}
+
+void AudioController::ReleaseModePool()
+{
+    if (!m_ModePool)
+        return;
+    int32_t released = 0;
+    for (size_t i = m_Active.size(); i-- > 0;)
+    {
+        const OrvanEngine::Ref<PooledAudioSource> s = m_Active[i];
+        if (m_Table.IsShared(s->get_SoundId()))
+            continue;
+        if (IsAmbience(s))
+        {
+            // A floor's own ambience goes with its pool; the request stays for the next floor.
+            m_AmbienceSource = s == m_AmbienceSource ? nullptr : m_AmbienceSource;
+            m_AmbienceIncoming = s == m_AmbienceIncoming ? nullptr : m_AmbienceIncoming;
+            m_AmbienceFade.Silence();
+        }
+        if (s->get_Source())
+            s->get_Source()->Stop();
+        m_Active.erase(m_Active.begin() + static_cast<std::ptrdiff_t>(i));
+        m_ModePool->Release(s, s->get_SoundId());
+        ++released;
+    }
+    m_ModePool->Dispose();
+    m_ModePool.reset();
+    Log("Sounds: the floor's sound pool let go, " + std::to_string(released) + " still playing stopped");
+}
+
+std::shared_ptr<AudioSourceFactory> AudioController::MakeFactory()
+{
     // A named sound copies its own prefab, clip and volume included; a table sound copies the
     // one source prefab and takes the table's clip and volume.
     const auto setUp = [this](int32_t id, OrvanEngine::AudioSource& source) {
@@ -222,10 +278,7 @@ AudioController::SoundPool* AudioController::Pool()
         const GameAudioTable::Sound* sound = m_Table.FindSound(id);
         return sound && !sound->prefab.empty() ? sound->prefab : std::string(kSourcePrefab);
     };
-    auto factory = std::make_shared<AudioSourceFactory>(-1, get_transform(), pathOf, setUp);
-    m_Pool = std::make_shared<SoundPool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
-    m_Active.reserve(32);
-    return m_Pool.get();
+    return std::make_shared<AudioSourceFactory>(-1, get_transform(), pathOf, setUp);
 }
 
 OrvanEngine::Ref<OrvanEngine::AudioClip> AudioController::Clip(const std::string& path)
@@ -276,7 +329,10 @@ void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, co
     }
     if (CountPlaying(sound.id) >= kMaxPerSound)
         return;
-    SoundPool* pool = Pool();
+    // A floor's sound off a floor is dropped without a line.
+    SoundPool* pool = PoolFor(sound.id);
+    if (!pool)
+        return;
     const float delay = params.delayMin > 0 || params.delayMax > 0 ? Range(params.delayMin, params.delayMax) : 0.0f;
     const bool drawPitch = params.pitchMin > 0 && params.pitchMax > 0 && !(params.pitchMin == 1 && params.pitchMax == 1);
     const float drawn = drawPitch ? Range(params.pitchMin, params.pitchMax) : 1.0f;
@@ -465,7 +521,7 @@ void AudioController::ReturnFinished(float deltaTime)
         if (source)
             source->Stop();
         m_Active.erase(m_Active.begin() + static_cast<std::ptrdiff_t>(i));
-        m_Pool->Release(s, s->get_SoundId());
+        Deref(PoolFor(s->get_SoundId())).Release(s, s->get_SoundId());
     }
 }
 
@@ -573,7 +629,10 @@ OrvanEngine::Ref<PooledAudioSource> AudioController::StartLoop(int32_t id)
         }
         return nullptr;
     }
-    const OrvanEngine::Ref<PooledAudioSource> pooled = Pool()->Get(id);
+    SoundPool* pool = PoolFor(id);
+    if (!pool)
+        return nullptr;
+    const OrvanEngine::Ref<PooledAudioSource> pooled = pool->Get(id);
     pooled->ResetSource();
     pooled->SetLifetime(PooledAudioSource::kForever);
     pooled->get_gameObject()->SetActive(true);

@@ -93,6 +93,9 @@ public:
     virtual int32_t GetMusicCategory() = 0;
     virtual void SetAmbience(int32_t id) = 0;
     virtual void StartFloorMusic(int32_t floorNumber) = 0;
+    // The floor's own sounds (the ones the table does not share) come from a pool of the floor's play.
+    virtual void CreateModePool(int32_t areaType) { (void)areaType; }
+    virtual void ReleaseModePool() {}
     virtual void StopSounds() = 0;
     virtual void ApplySoundSetting() = 0;
     // Nothing for the current snapshot or for 0.
@@ -139,6 +142,10 @@ struct GameAudioTable
     std::vector<Music> music;
     // Music ids by floor number (1 on), the last one for floors past the list.
     std::vector<int32_t> floorMusic;
+    // The sounds the run's shared pool serves; the others only play from the floor's mode pool.
+    // None listed: every sound is shared.
+    std::vector<int32_t> sharedSounds;
+    bool IsShared(int32_t id) const;
 
     static void Describe(JsonFields<GameAudioTable>& f);
     const Sound* FindSound(int32_t id) const;
@@ -211,6 +218,12 @@ public:
     void StepAmbience(bool enabled, float seconds);
     const OrvanEngine::Ref<PooledAudioSource>& get_AmbienceSource() const { return m_AmbienceSource; }
     void StartFloorMusic(int32_t floorNumber) override;
+    // Made as a floor's play begins (a mode pool before it is let go first); without it the
+    // floor's sounds are dropped.
+    void CreateModePool(int32_t areaType) override;
+    // Every floor sound still out goes back to the mode pool, which goes; without one, nothing.
+    void ReleaseModePool() override;
+    const std::shared_ptr<SoundPool>& get_ModePool() const { return m_ModePool; }
     void StopSounds() override;
     void ApplySoundSetting() override {}
     void TransitionToSnapshot(int32_t index, float seconds) override;
@@ -233,6 +246,9 @@ public:
 
 private:
     SoundPool* Pool();
+    std::shared_ptr<AudioSourceFactory> MakeFactory();
+    // The pool an id plays from: the shared one, the mode pool, or none (a floor sound off a floor).
+    SoundPool* PoolFor(int32_t id);
     void ReturnFinished(float deltaTime);
     void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
     void LogPlay(int32_t id, int32_t group, float delay, float pitch);
@@ -244,7 +260,7 @@ private:
     bool IsAmbience(const OrvanEngine::Ref<PooledAudioSource>& s) const { return s && (s == m_AmbienceSource || s == m_AmbienceIncoming); }
 
     GameAudioTable m_Table;
-    std::shared_ptr<SoundPool> m_Pool;
+    std::shared_ptr<SoundPool> m_Pool, m_ModePool;
     std::vector<OrvanEngine::Ref<PooledAudioSource>> m_Active;
     std::vector<std::pair<std::string, OrvanEngine::Ref<OrvanEngine::AudioClip>>> m_Clips;
     // One looping source per music track, made when the track first plays.

@@ -110,11 +110,16 @@ void GameSoundMapper::OnGameReady()
 
 void GameSoundMapper::OnFloorEntered(FloorState* floor)
 {
+    m_Audio.CreateModePool(m_Facts->FloorType());
     if (floor)
         m_Audio.StartFloorMusic(floor->floorNumber);
 }
 
-void GameSoundMapper::OnFloorExited(FloorState*) { m_Audio.StopSounds(); }
+void GameSoundMapper::OnFloorExited(FloorState*)
+{
+    m_Audio.StopSounds();
+    m_Audio.ReleaseModePool();
+}
 
 void GameSoundMapper::OnPhaseChanged(FloorPhase, FloorPhase now)
 {

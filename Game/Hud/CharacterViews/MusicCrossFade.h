@@ -20,6 +20,13 @@ public:
     explicit MusicCrossFade(float firstFadeSeconds) : m_FirstFade(firstFadeSeconds) {}
 
     void Request(int32_t id) { m_Requested = id; }
+    // What sounded was stopped elsewhere: none sounds now, and a fade in progress is dropped.
+    void Silence()
+    {
+        m_Current = 0;
+        m_Target = 0;
+        m_Fading = false;
+    }
     int32_t get_Requested() const { return m_Requested; }
     // The track faded in last (0: none).
     int32_t get_Current() const { return m_Current; }

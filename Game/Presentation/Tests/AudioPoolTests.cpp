@@ -1,7 +1,7 @@
 // The audio controller's pool: the pooled source's lifetime and reset, the
 // factory's one object factory per sound id, and the controller's per-sound cap,
 // play parameters, returns and pause snapshot over sources that really play; the named
-// sounds and the groups data that name them; the ambience's cross-fade.
+// sounds and the groups data that name them; the ambience's cross-fade; the floor's mode pool.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,6 +197,46 @@ TEST_F(AudioWorld, TheAmbienceCrossFadesItsLoopsOverATenthsThreeAndGivesTheOldOn
     EXPECT_FALSE(c->get_AmbienceSource());
     c->Update();
     EXPECT_TRUE(c->get_ActiveSources().empty());
+}
+
+// The floor's own sounds: with sound 2 shared, sound 1 plays only between the mode pool's
+// making and its release, from that pool; the release stops and takes back what still plays of
+// it and leaves the shared ones; a release without a mode pool does nothing.
+TEST_F(AudioWorld, AFloorSoundPlaysOnlyFromTheModePoolWhichTakesItsSoundsBackWhenReleased)
+{
+    Hud::GameAudioTable table;
+    std::string reason;
+    ASSERT_TRUE(Hud::GameAudioTable::Parse(R"({"sounds":[{"id":1,"clip":"Audio/A.sound"},{"id":2,"clip":"Audio/B.sound"}],"sharedSounds":[2]})", table,
+                                          reason))
+        << reason;
+    Ref<Hud::AudioController> c = root->AddComponent<Hud::AudioController>();
+    c->UseClip("Audio/A.sound", audio->MakeClip(0.1f));
+    c->UseClip("Audio/B.sound", audio->MakeClip(0.1f));
+    c->LoadTable(std::move(table));
+    c->ReleaseModePool();
+    c->PlayById(1, Hud::PlayParams().Quiet());
+    c->PlayById(2, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(1), 0) << "a floor's sound off a floor is dropped";
+    EXPECT_EQ(c->CountPlaying(2), 1);
+    c->CreateModePool(0);
+    ASSERT_TRUE(c->get_ModePool());
+    c->PlayById(1, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(1), 1);
+    EXPECT_EQ(c->get_ModePool()->CountCreated(1), 1);
+    EXPECT_EQ(c->get_Pool()->CountCreated(1), 0) << "not from the shared pool";
+    audio->Advance(0.5);
+    c->Update();
+    EXPECT_EQ(c->get_ModePool()->CountFree(1), 1) << "an ended floor sound goes back to the mode pool";
+    c->PlayById(1, Hud::PlayParams().Quiet());
+    c->PlayById(2, Hud::PlayParams().Quiet());
+    const Ref<OrvanEngine::AudioSource> floorSound = c->get_ActiveSources()[0]->get_Source();
+    c->ReleaseModePool();
+    EXPECT_FALSE(c->get_ModePool());
+    EXPECT_EQ(c->CountPlaying(1), 0);
+    EXPECT_EQ(c->CountPlaying(2), 1) << "the shared sound plays on";
+    EXPECT_FALSE(floorSound && floorSound->get_isPlaying()) << "the floor's sound stopped with its pool";
+    c->PlayById(1, Hud::PlayParams().Quiet());
+    EXPECT_EQ(c->CountPlaying(1), 0);
 }
 
 TEST_F(AudioWorld, PlayParametersScaleTheBaseVolumeAndDrawThePitchOnlyFromTwoPositiveBounds)

@@ -1345,6 +1345,8 @@ TEST(DataBuild, SoundGroupsDataNamesMembersWithTheirPrefabsAndEachKeyOnce)
         {"Prefabs/AudioSources/HeroSwing.prefab.json", R"({"components": [{"class": "AudioSource"}]})", "components: an AudioSource naming its clip (m_audioClip)"},
         {"Config/GameAudio.json", R"({"sounds": [{"id": 7001, "clip": "Audio/HeroSwing.sound"}]})",
          "sounds[0].id: 7001 is the SoundId member HeroSwing, which plays from its prefab"},
+        {"Config/GameAudio.json", R"({"sounds": [], "sharedSounds": [7001, 10]})", ""},
+        {"Config/GameAudio.json", R"({"sounds": [], "sharedSounds": [7001, 6]})", "sharedSounds[1]: not a sound of the table nor a SoundId member"},
         // A sound component names a group of the groups data, and a member as a voice.
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 7, "voices": [7001]}]})", ""},
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 8}]})",
