@@ -36,7 +36,7 @@ using OrvanEngine::Ref;
 using OrvanEngine::Vector3;
 using EngineObject = OrvanEngine::GameObject;
 
-void ExpectNear(Vector3 want, Vector3 got, const std::string& what)
+void ExpectNearVector(Vector3 want, Vector3 got, const std::string& what)
 {
     EXPECT_NEAR(want.x, got.x, 1e-4f) << what;
     EXPECT_NEAR(want.y, got.y, 1e-4f) << what;
@@ -159,10 +159,10 @@ TEST_F(Widgets, TheFollowerEasesTowardsTheTargetsPosePlusItsStartOffsetAndLandsO
         follower->Speed = c.speed;
         follower->Target = target->get_transform();
         go->SetActive(true);
-        ExpectNear(Vector3(1, 0, 0), follower->get_Offset(), "offset");
+        ExpectNearVector(Vector3(1, 0, 0), follower->get_Offset(), "offset");
         follower->Step(c.deltaTime);
         const std::string what = "speed " + std::to_string(c.speed) + " for " + std::to_string(c.deltaTime) + " s";
-        ExpectNear(c.position, go->get_transform()->get_localPosition(), what);
+        ExpectNearVector(c.position, go->get_transform()->get_localPosition(), what);
         EXPECT_NEAR(OrvanEngine::Quaternion::Angle(go->get_transform()->get_localRotation(), OrvanEngine::Quaternion::Euler(Vector3(0, c.yaw, 0))), 0.0f,
                     0.05f)
             << what;
@@ -185,16 +185,16 @@ TEST_F(Widgets, TheSpinBobLeavesItsParentWhereItStoodTurnsAboutItsUpAxisAndBobsB
     bob->BobCurve->AddKey(OrvanEngine::Keyframe(2.0f, 0.5f, 0.25f, 0.25f));
     go->SetActive(true);
     EXPECT_FALSE(go->get_transform()->get_parent()) << "detached at awake";
-    ExpectNear(Vector3(2, 1.5f, 0), bob->get_StartPosition(), "start");
-    ExpectNear(Vector3(2, 1.5f, 0), go->get_transform()->get_position(), "kept where it stood");
+    ExpectNearVector(Vector3(2, 1.5f, 0), bob->get_StartPosition(), "start");
+    ExpectNearVector(Vector3(2, 1.5f, 0), go->get_transform()->get_position(), "kept where it stood");
     // Moving the old parent no longer carries it.
     parent->get_transform()->set_localPosition(Vector3(-5, 0, 0));
     // A straight curve (slope 0.25): 0.25 over the start at 1 s, 0.5 at 2 s; 90 degrees a second.
     bob->Step(0.5f, 1.0f);
-    ExpectNear(Vector3(2, 1.75f, 0), go->get_transform()->get_position(), "at 1 s");
+    ExpectNearVector(Vector3(2, 1.75f, 0), go->get_transform()->get_position(), "at 1 s");
     EXPECT_NEAR(go->get_transform()->get_eulerAngles().y, 45.0f, 0.05f);
     bob->Step(0.5f, 2.0f);
-    ExpectNear(Vector3(2, 2.0f, 0), go->get_transform()->get_position(), "at 2 s");
+    ExpectNearVector(Vector3(2, 2.0f, 0), go->get_transform()->get_position(), "at 2 s");
     EXPECT_NEAR(go->get_transform()->get_eulerAngles().y, 90.0f, 0.05f);
     EXPECT_NEAR(go->get_transform()->get_eulerAngles().x, 0.0f, 0.05f) << "only about y";
     // A spin that is no number turns nothing.
@@ -226,7 +226,7 @@ TEST_F(Widgets, TheRectCacheTakesItsOwnRectAndItsOwnGraphicOnlyWhenTheDataNamesN
 }
 
 // The colour a graphic's renderer multiplies it by.
-OrvanEngine::Color Tint(const Ref<OrvanEngine::UI::Graphic>& g) { return g->get_canvasRenderer()->GetColor(); }
+OrvanEngine::Color RendererTint(const Ref<OrvanEngine::UI::Graphic>& g) { return g->get_canvasRenderer()->GetColor(); }
 
 TEST_F(Widgets, ATintButtonTurnsItsIconAndLabelToTheStateColourTogetherAndAnotherTransitionLeavesThemAlone)
 {
@@ -265,7 +265,7 @@ TEST_F(Widgets, ATintButtonTurnsItsIconAndLabelToTheStateColourTogetherAndAnothe
         const OrvanEngine::Color disabled = button->get_colors().get_disabledColor() * button->get_colors().get_colorMultiplier();
         for (const auto& [what, graphic] : {std::pair<const char*, Ref<OrvanEngine::UI::Graphic>>{"icon", icon}, {"label", label}})
         {
-            const OrvanEngine::Color got = Tint(graphic);
+            const OrvanEngine::Color got = RendererTint(graphic);
             const OrvanEngine::Color want = c.tintsChildren ? disabled : OrvanEngine::Color(1, 1, 1, 1);
             EXPECT_NEAR(got.r, want.r, 1e-3f) << what << " transition " << static_cast<int>(c.transition);
             EXPECT_NEAR(got.a, want.a, 1e-3f) << what << " transition " << static_cast<int>(c.transition);
@@ -285,18 +285,18 @@ TEST_F(Widgets, ATintToggleSwitchedOnByCodeRecoloursByTheNextFrame)
     go->SetActive(true);
     EXPECT_FALSE(toggle->get_LastOn());
     const OrvanEngine::Color normal = toggle->get_colors().get_normalColor();
-    EXPECT_NEAR(Tint(background).r, normal.r, 1e-3f) << "the normal colour at once on enable";
+    EXPECT_NEAR(RendererTint(background).r, normal.r, 1e-3f) << "the normal colour at once on enable";
     toggle->set_isOn(true);
     TestDevice::UnscaledDeltaTime() = 0.05f;
     for (int frame = 0; frame < 4; ++frame)
         Frame();
     EXPECT_TRUE(toggle->get_LastOn());
-    EXPECT_NEAR(Tint(background).r, toggle->get_colors().get_pressedColor().r, 1e-3f);
+    EXPECT_NEAR(RendererTint(background).r, toggle->get_colors().get_pressedColor().r, 1e-3f);
     toggle->set_isOn(false);
     for (int frame = 0; frame < 4; ++frame)
         Frame();
     EXPECT_FALSE(toggle->get_LastOn());
-    EXPECT_NEAR(Tint(background).r, normal.r, 1e-3f);
+    EXPECT_NEAR(RendererTint(background).r, normal.r, 1e-3f);
 }
 
 TEST_F(Widgets, TheLabelStateShowsExactlyOneOfItsObjectsAndTheListsAndRecorderKeepWhatTheyWereGiven)
@@ -331,8 +331,8 @@ TEST_F(Widgets, TheLabelStateShowsExactlyOneOfItsObjectsAndTheListsAndRecorderKe
     Frame();
     ASSERT_EQ(recorder->get_RecordedPositions().size(), 2u);
     recorder->ListedItems[0]->set_localPosition(Vector3(9, 9, 9));
-    ExpectNear(places[0], recorder->get_RecordedPositions()[0], "item 0");
-    ExpectNear(places[1], recorder->get_RecordedPositions()[1], "item 1");
+    ExpectNearVector(places[0], recorder->get_RecordedPositions()[0], "item 0");
+    ExpectNearVector(places[1], recorder->get_RecordedPositions()[1], "item 1");
     EXPECT_EQ(recorder->get_Rect(), rect);
 
     Ref<ItemListWidget> list = Child("List")->AddComponent<ItemListWidget>();
