@@ -198,6 +198,54 @@ void Animator::Rebind()
     ic(this);
 }
 
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vector3& goalPosition)
+{
+    static InternalCall<void(ScriptObject*, AvatarIKGoal, const Vector3*)> ic{
+        "OrvanEngine.Animator::INTERNAL_CALL_SetIKPosition(OrvanEngine.Animator,OrvanEngine.AvatarIKGoal,OrvanEngine.Vector3&)"};
+    ic(this, goal, &goalPosition);
+}
+
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quaternion& goalRotation)
+{
+    static InternalCall<void(ScriptObject*, AvatarIKGoal, const Quaternion*)> ic{
+        "OrvanEngine.Animator::INTERNAL_CALL_SetIKRotation(OrvanEngine.Animator,OrvanEngine.AvatarIKGoal,OrvanEngine.Quaternion&)"};
+    ic(this, goal, &goalRotation);
+}
+
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float value)
+{
+    static InternalCall<void(ScriptObject*, AvatarIKGoal, float)> ic{"OrvanEngine.Animator::SetIKPositionWeight(OrvanEngine.AvatarIKGoal,System.Single)"};
+    ic(this, goal, value);
+}
+
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float value)
+{
+    static InternalCall<void(ScriptObject*, AvatarIKGoal, float)> ic{"OrvanEngine.Animator::SetIKRotationWeight(OrvanEngine.AvatarIKGoal,System.Single)"};
+    ic(this, goal, value);
+}
+
+Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const
+{
+    static InternalCall<void(const ScriptObject*, AvatarIKGoal, Vector3*)> ic{
+        "OrvanEngine.Animator::INTERNAL_CALL_GetIKPosition(OrvanEngine.Animator,OrvanEngine.AvatarIKGoal,OrvanEngine.Vector3&)"};
+    Vector3 out;
+    ic(this, goal, &out);
+    return out;
+}
+
+void Animator::SetLookAtPosition(const Vector3& lookAtPosition)
+{
+    static InternalCall<void(ScriptObject*, const Vector3*)> ic{"OrvanEngine.Animator::INTERNAL_CALL_SetLookAtPosition(OrvanEngine.Animator,OrvanEngine.Vector3&)"};
+    ic(this, &lookAtPosition);
+}
+
+void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight)
+{
+    static InternalCall<void(ScriptObject*, float, float, float, float, float)> ic{
+        "OrvanEngine.Animator::SetLookAtWeight(System.Single,System.Single,System.Single,System.Single,System.Single)"};
+    ic(this, weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
+
 void Animator::Play(const Ref<String>& stateName, int32_t layer, float normalizedTime) { Play(StringToHash(stateName), layer, normalizedTime); }
 
 void Animator::CrossFade(const Ref<String>& stateName, float transitionDuration, int32_t layer, float normalizedTime)

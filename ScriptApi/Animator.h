@@ -13,6 +13,7 @@
 #include "ScriptApi/Object.h"
 #include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/TypeOf.h"
+#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Vector3.h"
 
 namespace OrvanEngine
@@ -24,6 +25,14 @@ enum class AnimatorUpdateMode : int32_t
     Normal = 0,
     AnimatePhysics = 1,
     UnscaledTime = 2,
+};
+// The hands and feet a humanoid's IK can be given goals for.
+enum class AvatarIKGoal : int32_t
+{
+    LeftFoot = 0,
+    RightFoot = 1,
+    LeftHand = 2,
+    RightHand = 3,
 };
 enum class AnimatorCullingMode : int32_t
 {
@@ -148,6 +157,15 @@ public:
     void SetLayerWeight(int32_t layerIndex, float weight);
     // Binds the animator to its hierarchy again (after script code changed it).
     void Rebind();
+    // A humanoid's IK goals and look-at in world space, for the IK step after the "OnAnimatorIK"
+    // being run; weights within 0..1 (spent by that step); values that are not finite are not taken.
+    void SetIKPosition(AvatarIKGoal goal, const Vector3& goalPosition);
+    void SetIKRotation(AvatarIKGoal goal, const Quaternion& goalRotation);
+    void SetIKPositionWeight(AvatarIKGoal goal, float value);
+    void SetIKRotationWeight(AvatarIKGoal goal, float value);
+    Vector3 GetIKPosition(AvatarIKGoal goal) const;
+    void SetLookAtPosition(const Vector3& lookAtPosition);
+    void SetLookAtWeight(float weight, float bodyWeight = 0.0f, float headWeight = 1.0f, float eyesWeight = 0.0f, float clampWeight = 0.5f);
     // By name: the engine hashes it as StringToHash does.
     void Play(const Ref<String>& stateName, int32_t layer = -1, float normalizedTime = -std::numeric_limits<float>::infinity());
     void CrossFade(const Ref<String>& stateName, float transitionDuration, int32_t layer = -1,

@@ -23,6 +23,10 @@
 # state adds 0.5 to the cycle offset), and nothing else; so the right upper arm's local rotation is
 # its own preQ times the turn of the muscle's value at that later time. Game.HumanoidSampleLog logs
 # all three in its Update at passes 20 and 40, having seen passes 1..n-1 played: 0.04 + (n - 3) / 30 s.
+# "Reacher" (at (3.2, -4)) holds a still humanoid clip (the left elbow half bent) on a layer with
+# its IK pass: Game.ReachSample asks in "OnAnimatorIK" for the left hand 0.05 right and 0.05 up of
+# where the retargeted pose put it at the first call, and logs hand and that rest at frames 20 and
+# 40: the IK step puts the hand there (within the log's rounding), the same at both frames.
 #   player_avatar_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -101,9 +105,20 @@ for n, got in sorted(logged.items()):
         return all(abs(g - sign * w) <= 0.001 for g, w in zip(got, want))
     if abs(got[0] - x) > 0.0015 or abs(got[1] - 3.0) > 0.0015 or not near(got[2:6], q) or not near(got[6:10], r):
         failures.append("pass %d: runner %s, expected x %.4f y 3.0 arm %s right %s" % (n, got, x, ["%.4f" % v for v in q], ["%.4f" % v for v in r]))
+reach = {}
+for line in open(sys.argv[3]).read().splitlines():
+    m = re.match(r"ReachSample: frame (\d+) hand ([-\d.]+) ([-\d.]+) ([-\d.]+) rest ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
+    if m:
+        reach[int(m.group(1))] = [float(v) for v in m.groups()[1:]]
+if sorted(reach) != [20, 40]:
+    failures.append("reacher lines for passes %s, expected 20 and 40" % sorted(reach))
+for n, got in sorted(reach.items()):
+    want = (got[3] + 0.05, got[4] + 0.05, got[5])
+    if any(abs(g - w) > 0.0015 for g, w in zip(got[:3], want)) or got[3:] != reach[min(reach)][3:]:
+        failures.append("pass %d: reacher's hand %s, expected %s (rest %s)" % (n, got[:3], want, got[3:]))
 # The last frame: the body centred where the root motion took the runner, clear where it started.
 runner, _, _ = runner_at(0.04 + 45 / 30.0)
-checks += [((runner, 3.0), "cube"), ((runner, 2.2), "cube"), ((0.0, 3.0), "clear"), ((runner + 1.5, 3.0), "clear")]
+checks += [((3.2, -4.0), "cube"), ((runner, 3.0), "cube"), ((runner, 2.2), "cube"), ((0.0, 3.0), "clear"), ((runner + 1.5, 3.0), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -113,4 +128,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator found the avatar's root, slid the mannequin by its clip and retargeted the runner's humanoid clip with its root motion"
+echo "the animator found the avatar's root, slid the mannequin by its clip, retargeted the runner's humanoid clip with its root motion and put the reacher's hand on its IK goal"

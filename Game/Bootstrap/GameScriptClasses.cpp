@@ -105,6 +105,7 @@ void RegisterGameScriptClasses()
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
     img.Class<HalfStride>("Game", "HalfStride").Base<MonoBehaviour>().Method("OnAnimatorMove", &HalfStride::OnAnimatorMove);
+    img.Class<ReachSample>("Game", "ReachSample").Base<MonoBehaviour>().Method("OnAnimatorIK", &ReachSample::OnAnimatorIK).Method("LateUpdate", &ReachSample::LateUpdate);
     img.Class<HumanoidSampleLog>("Game", "HumanoidSampleLog").Base<MonoBehaviour>().Method("Update", &HumanoidSampleLog::Update);
     img.Class<AnimatorSampleFlash>("Game", "AnimatorSampleFlash").Base<MonoBehaviour>().Method("LateUpdate", &AnimatorSampleFlash::LateUpdate);
     img.Class<ArmStateLog>("Game", "ArmStateLog")

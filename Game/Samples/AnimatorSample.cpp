@@ -113,6 +113,41 @@ void HopStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, i
 
 void HopStateLog::OnStateMachineExit(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t hash) { LogHopMachine("exit", hash); }
 
+namespace
+{
+const char* const kReachHand = "Mannequin/Pelvis/Spine/Chest/UpperArm.L/LowerArm.L/Hand.L";
+}
+
+void ReachSample::OnAnimatorIK(int32_t)
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    const OrvanEngine::Ref<OrvanEngine::Transform> hand = get_transform()->Find(kReachHand);
+    if (!animator || !hand)
+        return;
+    if (!m_HasRest)
+    {
+        m_Rest = hand->get_position();
+        m_HasRest = true;
+    }
+    animator->SetIKPositionWeight(OrvanEngine::AvatarIKGoal::LeftHand, 1.0f);
+    animator->SetIKPosition(OrvanEngine::AvatarIKGoal::LeftHand, OrvanEngine::Vector3(m_Rest.x + 0.05f, m_Rest.y + 0.05f, m_Rest.z));
+}
+
+void ReachSample::LateUpdate()
+{
+    ++m_Updates;
+    const OrvanEngine::Ref<OrvanEngine::Transform> hand = get_transform()->Find(kReachHand);
+    if ((m_Updates != 20 && m_Updates != 40) || !hand)
+        return;
+    const OrvanEngine::Vector3 p = hand->get_position();
+    char text[200];
+    std::snprintf(text, sizeof(text), "ReachSample: frame %d hand %.4f %.4f %.4f rest %.4f %.4f %.4f", static_cast<int>(m_Updates), static_cast<double>(p.x),
+                  static_cast<double>(p.y), static_cast<double>(p.z), static_cast<double>(m_Rest.x), static_cast<double>(m_Rest.y),
+                  static_cast<double>(m_Rest.z));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
 std::string AnimatorSample::PoseText(int32_t frame, float time, const char* state, float normalizedTime, float angle, float y)
 {
     char text[200];

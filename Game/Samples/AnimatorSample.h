@@ -81,6 +81,21 @@ private:
     int32_t m_Updates = 0;
 };
 
+// On the avatar sample's reacher (a humanoid whose controller's layer has its IK pass): in
+// "OnAnimatorIK" it asks for the left hand 0.05 right and 0.05 up of where the retargeted pose put
+// it the first time, and logs at frames 20 and 40 "ReachSample: frame <n> hand <x y z> rest <x y z>".
+class ReachSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnAnimatorIK(int32_t layer);
+    void LateUpdate();
+
+private:
+    int32_t m_Updates = 0;
+    bool m_HasRest = false;
+    OrvanEngine::Vector3 m_Rest{0, 0, 0};
+};
+
 // On the animator sample's flasher: logs each material its renderer is drawn with, once it changes.
 class AnimatorSampleFlash : public OrvanEngine::MonoBehaviour
 {

@@ -70,6 +70,43 @@ void Animator_CrossFade(ScriptObject* self, int32_t state, float duration, int32
 float Animator_GetLayerWeight(const ScriptObject* self, int32_t layer) { return GetAnimatorLayerWeight(AnimatorOfWrapper(self), layer); }
 void Animator_SetLayerWeight(ScriptObject* self, int32_t layer, float weight) { SetAnimatorLayerWeight(AnimatorOfWrapper(self), layer, weight); }
 void Animator_Rebind(ScriptObject* self) { RebindAnimator(AnimatorOfWrapper(self)); }
+void Animator_SetIKPosition(ScriptObject* self, OrvanEngine::AvatarIKGoal goal, const OrvanEngine::Vector3* p)
+{
+    const Vector3f v = p ? Vector3f(p->x, p->y, p->z) : Vector3f::zero;
+    SetAnimatorIKGoal(AnimatorOfWrapper(self), static_cast<int32_t>(goal), p ? &v : nullptr, nullptr, nullptr, nullptr);
+}
+void Animator_SetIKRotation(ScriptObject* self, OrvanEngine::AvatarIKGoal goal, const OrvanEngine::Quaternion* q)
+{
+    const Quaternionf v = q ? Quaternionf(q->x, q->y, q->z, q->w) : Quaternionf(0, 0, 0, 1);
+    SetAnimatorIKGoal(AnimatorOfWrapper(self), static_cast<int32_t>(goal), nullptr, q ? &v : nullptr, nullptr, nullptr);
+}
+void Animator_SetIKPositionWeight(ScriptObject* self, OrvanEngine::AvatarIKGoal goal, float w)
+{
+    SetAnimatorIKGoal(AnimatorOfWrapper(self), static_cast<int32_t>(goal), nullptr, nullptr, &w, nullptr);
+}
+void Animator_SetIKRotationWeight(ScriptObject* self, OrvanEngine::AvatarIKGoal goal, float w)
+{
+    SetAnimatorIKGoal(AnimatorOfWrapper(self), static_cast<int32_t>(goal), nullptr, nullptr, nullptr, &w);
+}
+void Animator_GetIKPosition(const ScriptObject* self, OrvanEngine::AvatarIKGoal goal, OrvanEngine::Vector3* out)
+{
+    Vector3f p = Vector3f::zero;
+    Quaternionf q;
+    GetAnimatorIKGoal(AnimatorOfWrapper(self), static_cast<int32_t>(goal), p, q);
+    if (out)
+        *out = OrvanEngine::Vector3(p.x, p.y, p.z);
+}
+void Animator_SetLookAtPosition(ScriptObject* self, const OrvanEngine::Vector3* p)
+{
+    const Vector3f v = p ? Vector3f(p->x, p->y, p->z) : Vector3f::zero;
+    SetAnimatorLookAt(AnimatorOfWrapper(self), p ? &v : nullptr, nullptr);
+}
+void Animator_SetLookAtWeight(ScriptObject* self, float weight, float body, float head, float eyes, float clamp)
+{
+    // The solver's order: clamp, then body, head and eyes, each scaled by the overall weight.
+    const float weights[4] = {clamp, weight * body, weight * head, weight * eyes};
+    SetAnimatorLookAt(AnimatorOfWrapper(self), nullptr, weights);
+}
 float Animator_get_speed(const ScriptObject* self) { return AnimatorOfWrapper(self).GetSpeed(); }
 void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).SetSpeed(v); }
 void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
@@ -134,6 +171,13 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("OrvanEngine.Animator::GetLayerWeight", &Animator_GetLayerWeight);
     RegisterInternalCall("OrvanEngine.Animator::SetLayerWeight", &Animator_SetLayerWeight);
     RegisterInternalCall("OrvanEngine.Animator::Rebind", &Animator_Rebind);
+    RegisterInternalCall("OrvanEngine.Animator::INTERNAL_CALL_SetIKPosition", &Animator_SetIKPosition);
+    RegisterInternalCall("OrvanEngine.Animator::INTERNAL_CALL_SetIKRotation", &Animator_SetIKRotation);
+    RegisterInternalCall("OrvanEngine.Animator::SetIKPositionWeight", &Animator_SetIKPositionWeight);
+    RegisterInternalCall("OrvanEngine.Animator::SetIKRotationWeight", &Animator_SetIKRotationWeight);
+    RegisterInternalCall("OrvanEngine.Animator::INTERNAL_CALL_GetIKPosition", &Animator_GetIKPosition);
+    RegisterInternalCall("OrvanEngine.Animator::INTERNAL_CALL_SetLookAtPosition", &Animator_SetLookAtPosition);
+    RegisterInternalCall("OrvanEngine.Animator::SetLookAtWeight", &Animator_SetLookAtWeight);
     RegisterInternalCall("OrvanEngine.Animator::HasState", &Animator_HasState);
     RegisterInternalCall("OrvanEngine.Animator::get_updateMode", &Animator_get_updateMode);
     RegisterInternalCall("OrvanEngine.Animator::set_updateMode", &Animator_set_updateMode);

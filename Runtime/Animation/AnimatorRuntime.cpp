@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
 #include "Runtime/Animation/Rozezaz/GenericRootMotion.h"
 #include "Runtime/Animation/Rozezaz/HumanClipMotion.h"
+#include "Runtime/Animation/Rozezaz/HumanIK.h"
 #include "Runtime/Animation/Rozezaz/Retarget.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Core/Log/Log.h"
@@ -167,10 +168,13 @@ struct HumanRig
     std::vector<InstanceID> targets;
     std::vector<TargetPose> out;
     std::vector<uint8_t> valid;
+    rozezaz::skeleton::SkeletonPose* ikWork = nullptr;
     rozezaz::human::HumanPose clipPose, layer, sum, work;
     // The weight of the layer being evaluated; whether any layer gave a pose.
     float weight = 0;
     bool posed = false;
+    // A weighted state of the first layer asks for its feet on the clip's foot goals.
+    bool feetIK = false;
 };
 
 // An object-reference property the clips set: bound once for every clip curve naming it; each
@@ -193,6 +197,15 @@ struct ObjectCurveRef
     uint32_t target;
 };
 
+// A goal a script set for the next IK step, in world space.
+struct ScriptIKGoal
+{
+    Vector3f position = Vector3f::zero;
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    float positionWeight = 0;
+    float rotationWeight = 0;
+};
+
 struct Binding
 {
     ~Binding()
@@ -205,12 +218,20 @@ struct Binding
         }
         rozezaz::skeleton::SkeletonPoseDestroy(rig.local, allocator);
         rozezaz::skeleton::SkeletonPoseDestroy(rig.global, allocator);
+        rozezaz::skeleton::SkeletonPoseDestroy(rig.ikWork, allocator);
     }
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
     std::vector<MuscleSampler> muscle;
     HumanRig rig;
     // Per layer, per target: whether the layer's skeleton mask lets it move that transform.
     std::vector<std::vector<uint8_t>> layerMasks;
+    // The transform the clips bind below (the avatar root): the space of the human skeleton.
+    InstanceID rootID = 0;
+    // Hand and foot goals and the look-at scripts set in "OnAnimatorIK", used by the IK step after it.
+    ScriptIKGoal ikGoals[4];
+    Vector3f lookAtPosition = Vector3f::zero;
+    float lookAtWeights[4] = {0, 0, 0, 0};   // clamp, body, head, eyes
+    bool lookAtSet = false;
     // This update's root motion, in the animator's own space.
     Vector3f deltaPosition = Vector3f::zero;
     Quaternionf deltaRotation = Quaternionf(0, 0, 0, 1);
@@ -510,7 +531,8 @@ void BindHumanRig(Binding& b, const Avatar* avatar, Transform& root)
     HumanRig& rig = b.rig;
     rig.local = rozezaz::skeleton::SkeletonPoseCreate(skeleton, b.allocator);
     rig.global = rozezaz::skeleton::SkeletonPoseCreate(skeleton, b.allocator);
-    if (!rig.local || !rig.global)
+    rig.ikWork = rozezaz::skeleton::SkeletonPoseCreate(skeleton, b.allocator);
+    if (!rig.local || !rig.global || !rig.ikWork)
         return;
     rig.human = human;
     rig.targets.assign(skeleton.m_Count, 0);
@@ -570,6 +592,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     auto fresh = std::make_shared<Binding>();
     animator.EvaluationData() = fresh;
     b = fresh.get();
+    b->rootID = root->GetInstanceID();
     BindHumanRig(*b, avatar, *root);
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
@@ -1064,6 +1087,8 @@ void FinishLayer(Binding& b)
     }
 }
 
+void TakeRigPose(HumanRig& rig);
+
 // The blended human pose onto the human skeleton; the nodes below the root as their
 // transforms' local poses (the root's own placement folded into its children).
 void RetargetHumanPose(HumanRig& rig)
@@ -1071,7 +1096,14 @@ void RetargetHumanPose(HumanRig& rig)
     namespace rm = rozezaz::math;
     const rozezaz::human::Human& h = *rig.human;
     rozezaz::human::HumanPoseToSkeletonPose(h, rig.sum, nullptr, rm::xform(), rig.work, *rig.local, *rig.global);
-    const rozezaz::skeleton::Skeleton& s = *h.m_Skeleton;
+    TakeRigPose(rig);
+}
+
+// Each human skeleton node's local pose for its transform.
+void TakeRigPose(HumanRig& rig)
+{
+    namespace rm = rozezaz::math;
+    const rozezaz::skeleton::Skeleton& s = *rig.human->m_Skeleton;
     for (uint32_t i = 1; i < s.m_Count; ++i)
     {
         rm::xform x = rig.local->m_X[i];
@@ -1100,6 +1132,7 @@ void EvaluatePose(Animator& animator)
     if (rig.human)
         rozezaz::human::HumanPoseClear(rig.sum);
     rig.posed = false;
+    rig.feetIK = false;
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const ra::LayerConstant& layer = *c.m_LayerArray[l];
@@ -1123,6 +1156,8 @@ void EvaluatePose(Animator& animator)
         std::fill(b->wQ.begin(), b->wQ.end(), 0.0f);
         std::fill(b->wS.begin(), b->wS.end(), 0.0f);
         const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
+        if (l == 0)
+            rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
         if (memory.m_InInterruptedTransition && memory.m_InTransition)
             AddPose(*b, b->interruption[m], 1.0f - destination);
         else
@@ -1426,7 +1461,95 @@ bool RootMotion(const Animator& animator, Vector3f& deltaPosition, Quaternionf& 
     deltaRotation = b->deltaRotation;
     return true;
 }
-uint32_t IKLayers(const Animator&) { return 0; }
+// Humanoid animators: the layers whose IK pass is on.
+uint32_t IKLayers(const Animator& animator)
+{
+    const Binding* b = BindingOf(const_cast<Animator&>(animator));
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(const_cast<Animator&>(animator));
+    const ControllerState* state = playable ? StateOf(*playable) : nullptr;
+    if (!b || !b->rig.human || !state || !state->valid)
+        return 0;
+    uint32_t layers = 0;
+    for (uint32_t l = 0; l < state->constant->m_LayerCount && l < 32; ++l)
+        if (state->constant->m_LayerArray[l]->m_IKPass)
+            layers |= 1u << l;
+    return layers;
+}
+
+bool Finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Quaternionf UnitRotation(const Quaternionf& q)
+{
+    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return m > 1e-6f && std::isfinite(m) ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
+}
+
+// After the retargeting (first step: the feet on the clip's foot goals when a state asks for it)
+// or after an IK layer's "OnAnimatorIK" (the goals and look-at its scripts set, from world space
+// into the skeleton's): the solver moves the limbs, then the transforms take the pose. The
+// goals' weights are spent by the step.
+void RetargetIK(Animator& animator, bool firstIKStep)
+{
+    namespace rm = rozezaz::math;
+    Binding* b = BindingOf(animator);
+    if (!b || !b->rig.human || !b->rig.posed)
+        return;
+    HumanRig& rig = b->rig;
+    rozezaz::human::HumanPose& work = rig.work;
+    for (rozezaz::human::HumanGoal& g : work.m_GoalArray)
+        g.m_WeightT = g.m_WeightR = g.m_HintWeightT = 0;
+    work.m_LookAtWeight = rm::float4(0, 0, 0, 0);
+    bool solve = false;
+    if (firstIKStep && rig.feetIK)
+    {
+        for (int32_t g = 0; g < 2; ++g)
+            work.m_GoalArray[g].m_WeightT = work.m_GoalArray[g].m_WeightR = 1.0f;
+        solve = true;
+    }
+    if (!firstIKStep)
+    {
+        auto* root = dynamic_cast<Transform*>(FindObjectByInstanceID(b->rootID));
+        if (root)
+        {
+            const Quaternionf inverse = Inverse(root->GetRotation());
+            for (int32_t g = 0; g < 4; ++g)
+            {
+                ScriptIKGoal& goal = b->ikGoals[g];
+                rozezaz::human::HumanGoal& out = work.m_GoalArray[g];
+                if (goal.positionWeight > 0.0f)
+                {
+                    const Vector3f p = root->InverseTransformPoint(goal.position);
+                    out.m_X.t = rm::float3(p.x, p.y, p.z);
+                    out.m_WeightT = goal.positionWeight;
+                    solve = true;
+                }
+                if (goal.rotationWeight > 0.0f)
+                {
+                    const Quaternionf q = UnitRotation(inverse * goal.rotation);
+                    out.m_X.q = rm::float4(q.x, q.y, q.z, q.w);
+                    out.m_WeightR = goal.rotationWeight;
+                    solve = true;
+                }
+            }
+            if (b->lookAtSet)
+            {
+                const Vector3f p = root->InverseTransformPoint(b->lookAtPosition);
+                work.m_LookAtPosition = rm::float3(p.x, p.y, p.z);
+                work.m_LookAtWeight = rm::float4(b->lookAtWeights[0], b->lookAtWeights[1], b->lookAtWeights[2], b->lookAtWeights[3]);
+                solve = true;
+            }
+        }
+        for (ScriptIKGoal& goal : b->ikGoals)
+            goal.positionWeight = goal.rotationWeight = 0;
+        b->lookAtSet = false;
+    }
+    if (!solve)
+        return;
+    const rozezaz::human::Human& h = *rig.human;
+    rig.local->m_X[0] = work.m_RootX;
+    rozezaz::skeleton::SkeletonPoseLocalToGlobal(*h.m_Skeleton, *rig.local, *rig.global);
+    rozezaz::human::HumanSolveIK(h, work, *rig.local, *rig.global, *rig.ikWork);
+    TakeRigPose(rig);
+}
 
 uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
 {
@@ -1503,6 +1626,7 @@ AnimatorEvaluation MakeTable()
     e.hasHumanAvatar = &HasHumanAvatar;
     e.rootMotion = &RootMotion;
     e.ikLayers = &IKLayers;
+    e.retargetIK = &RetargetIK;
     e.setParameter = &SetParameter;
     e.getParameter = &GetParameter;
     return e;
@@ -1642,6 +1766,47 @@ void SetAnimatorLayerWeight(Animator& animator, int32_t layer, float weight)
     }
     // A weight that is not a number would poison every pose the layer blends into.
     state->memory->m_LayerWeights[static_cast<uint32_t>(layer)] = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void SetAnimatorIKGoal(Animator& animator, int32_t goal, const Vector3f* position, const Quaternionf* rotation, const float* positionWeight,
+                       const float* rotationWeight)
+{
+    animruntime::Binding* b = animruntime::BindingOf(animator);
+    if (!b || goal < 0 || goal > 3)
+        return;
+    animruntime::ScriptIKGoal& g = b->ikGoals[goal];
+    // Values that are not finite would poison the solved pose: they are not taken.
+    if (position && animruntime::Finite(*position))
+        g.position = *position;
+    if (rotation && std::isfinite(rotation->x) && std::isfinite(rotation->y) && std::isfinite(rotation->z) && std::isfinite(rotation->w))
+        g.rotation = animruntime::UnitRotation(*rotation);
+    if (positionWeight)
+        g.positionWeight = std::isfinite(*positionWeight) ? std::clamp(*positionWeight, 0.0f, 1.0f) : 0.0f;
+    if (rotationWeight)
+        g.rotationWeight = std::isfinite(*rotationWeight) ? std::clamp(*rotationWeight, 0.0f, 1.0f) : 0.0f;
+}
+
+bool GetAnimatorIKGoal(Animator& animator, int32_t goal, Vector3f& position, Quaternionf& rotation)
+{
+    animruntime::Binding* b = animruntime::BindingOf(animator);
+    if (!b || goal < 0 || goal > 3)
+        return false;
+    position = b->ikGoals[goal].position;
+    rotation = b->ikGoals[goal].rotation;
+    return true;
+}
+
+void SetAnimatorLookAt(Animator& animator, const Vector3f* position, const float* weights)
+{
+    animruntime::Binding* b = animruntime::BindingOf(animator);
+    if (!b)
+        return;
+    if (position && animruntime::Finite(*position))
+        b->lookAtPosition = *position;
+    if (weights)
+        for (int i = 0; i < 4; ++i)
+            b->lookAtWeights[i] = std::isfinite(weights[i]) ? std::clamp(weights[i], 0.0f, 1.0f) : 0.0f;
+    b->lookAtSet = true;
 }
 
 void RebindAnimator(Animator& animator)

@@ -40,6 +40,14 @@ bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery
 // A layer's weight (the first layer blends at 1 whatever it holds); a weight is kept within 0..1.
 float GetAnimatorLayerWeight(Animator& animator, int32_t layer);
 void SetAnimatorLayerWeight(Animator& animator, int32_t layer, float weight);
+// IK goals (0 left foot, 1 right foot, 2 left hand, 3 right hand) and the look-at for the IK step
+// after the "OnAnimatorIK" being run, in world space; a null argument leaves that part. Weights are
+// kept within 0..1, values that are not finite are not taken; a pass's IK step spends the weights.
+void SetAnimatorIKGoal(Animator& animator, int32_t goal, const Vector3f* position, const Quaternionf* rotation, const float* positionWeight,
+                       const float* rotationWeight);
+bool GetAnimatorIKGoal(Animator& animator, int32_t goal, Vector3f& position, Quaternionf& rotation);
+// Weights: the look-at's clamp, body, head and eyes.
+void SetAnimatorLookAt(Animator& animator, const Vector3f* position, const float* weights);
 // Drops the animator's bindings to its hierarchy: they are made again at the next pass.
 void RebindAnimator(Animator& animator);
 

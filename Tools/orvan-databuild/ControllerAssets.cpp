@@ -688,6 +688,8 @@ bool ControllerCompiler::BuildState(const CtlMachine& machine, const CtlState& s
             return Fail(error, CtlField(state.where, "cycleOffsetParameter"), "a declared Float parameter expected");
         out.m_CycleOffsetParamID = CtlHash(p->name);
     }
+    // Foot IK pulls the feet onto the clip's foot goals: only a state that asks for it (a clip without goals has none).
+    out.m_IKOnFeet = false;
     if (!ReadBool(s, "mirror", out.m_Mirror, state.where, error) || !ReadFloat(s, "cycleOffset", out.m_CycleOffset, state.where, error))
         return false;
     if (!(out.m_CycleOffset >= 0.0f && out.m_CycleOffset <= 1.0f))

@@ -16,7 +16,7 @@
 //   A transition "to" a nested machine goes through that machine's entry to its "defaultState"; one
 //   "to" "Exit" leaves its machine by the first passing exit transition, else re-enters the machine around.
 //   <state>: {"name": "Idle", "motion": <motion>, "speed": 1, "speedParameter": "Speed", "tag": "",
-//             "writeDefaults": true, "loop": false, "footIK": true, "behaviours": [<behaviour>],
+//             "writeDefaults": true, "loop": false, "footIK": false, "behaviours": [<behaviour>],
 //             "mirror": false, "mirrorParameter": "Flip", "cycleOffset": 0, "cycleOffsetParameter": "Phase",
 //             "transitions": [<transition>]}
 //   <behaviour>: "Game.X", or {"class": "Game.X", "fields": {"delay": 0.1, ...}} with the fields' values

@@ -756,6 +756,149 @@ TEST_F(AnimatorRuntimeFixture, AnotherLayerPosesTheHumanoidWithinItsBodyMaskAndM
     }
 }
 
+// A humanoid clip holding the two foot goals (channels 14 to 27), constant: each foot's
+// position and an unturned rotation; and knees and elbows half bent (a straight limb is not solved).
+void GiveFootGoalClip(AnimationClip& clip, const Vector3f& left, const Vector3f& right)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    constexpr uint32_t kCurves = 18;
+    const float values[kCurves] = {left.x, left.y, left.z, 0, 0, 0, 1, right.x, right.y, right.z, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0.5f};
+    // Goal channels, then the lower legs' and forearms' stretch muscles.
+    const int32_t channels[kCurves] = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 42 + 21, 42 + 29, 42 + 39, 42 + 48};
+    d.m_FrameCount = 2;
+    d.m_CurveCount = kCurves;
+    d.m_SampleRate = 1;
+    float* samples = a.ConstructArray<float>(2 * kCurves, 4);
+    for (uint32_t k = 0; k < 2 * kCurves; ++k)
+        samples[k] = values[k % kCurves];
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 2 * kCurves;
+    cmc->m_Clip = data;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(kCurves, 4);
+    std::vector<GenericBinding> bindings;
+    for (uint32_t i = 0; i < kCurves; ++i)
+    {
+        cmc->m_IndexArray[channels[i]] = static_cast<int32_t>(i);
+        deltas[i].m_Start = deltas[i].m_Stop = values[i];
+        GenericBinding g;
+        g.attribute = static_cast<uint32_t>(channels[i]);
+        g.classID = static_cast<uint16_t>(ClassID(Animator));
+        g.customType = kGenericBindMuscleChannel;
+        bindings.push_back(g);
+    }
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = kCurves;
+    cmc->m_LoopTime = true;
+    clip.SetMuscleClip(cmc, 1);
+    clip.GetGenericBindings() = bindings;
+}
+
+std::function<void(Animator&, int32_t)>* s_OnAnimatorIK = nullptr;
+bool SendAnimatorMessageForTest(Animator& animator, const char* message, int32_t argument)
+{
+    if (s_OnAnimatorIK && std::string(message) == "OnAnimatorIK")
+    {
+        (*s_OnAnimatorIK)(animator, argument);
+        return true;
+    }
+    return false;
+}
+
+// Humanoid IK: a state asking for foot IK pulls each foot bone to its clip's foot goal (the goal
+// is the sole's: the bone sits one foot length behind it along the goal's x); scripts' goals set
+// in "OnAnimatorIK" of a layer with its IK pass move a hand to a world position, by their weight.
+// Goals that are not finite are not taken, and a step spends the weights it used.
+// The feet on their clip goals are checked loosely: the goal's rotation (weight 1 too) turns the
+// foot, and the turn handed to the lower leg swings it about an axis the test rig does not align
+// with the bone; a script's position goal (no rotation) puts a foot exactly.
+TEST_F(AnimatorRuntimeFixture, FootIKAndScriptGoalsPutTheLimbsOnTheirGoals)
+{
+    namespace rh = rozezaz::human;
+    rozezaz_test::Mannequin m;
+    std::vector<GameObject*> nodes = MannequinNodes(m, root);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&m.Skeleton(), m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human,
+                                                            nullptr, -1, rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    // The feet bones' targets, below the body (centred on the rig) and within the legs' reach.
+    const Vector3f leftFoot(-0.1f, -0.6f, 0.1f), rightFoot(0.12f, -0.55f, -0.05f);
+    const auto footLength = [&](int32_t bone) { return m.Skeleton().m_AxesArray[m.Skeleton().m_Node[m.Node(bone)].m_AxesId].m_Length; };
+    GiveFootGoalClip(*swing, leftFoot + Vector3f(footLength(rh::kLeftFoot), 0, 0), rightFoot + Vector3f(footLength(rh::kRightFoot), 0, 0));
+    ASSERT_TRUE(swing->IsHumanMotion());
+    root->QueryComponent<Transform>()->SetPosition(Vector3f(2, 0, 0));
+    const auto worldOf = [&](int32_t bone) { return nodes[static_cast<size_t>(m.Node(bone))]->QueryComponent<Transform>()->GetPosition(); };
+    const auto near = [](const Vector3f& a, const Vector3f& b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f; };
+    const Vector3f rig(2, 0, 0);
+    float missed[2][2] = {};   // [footIK][foot]: distance from the goal
+    for (const bool footIK : {true, false})
+    {
+        ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);
+        cc->m_StateMachineArray[0]->m_StateConstantArray[0]->m_IKOnFeet = footIK;
+        cc->m_LayerArray[0]->m_IKPass = false;
+        animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+        animator->SetAvatar(avatar.get());
+        animator->SetRuntimeAnimatorController(controller.get());
+        animator->SetEnabled(false);
+        animator->SetEnabled(true);
+        Frame(0.1);
+        missed[footIK][0] = Magnitude(worldOf(rh::kLeftFoot) - (rig + leftFoot));
+        missed[footIK][1] = Magnitude(worldOf(rh::kRightFoot) - (rig + rightFoot));
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    for (int foot = 0; foot < 2; ++foot)
+    {
+        EXPECT_GT(missed[0][foot], 0.3f) << "foot " << foot << " far from its goal without foot IK";
+        EXPECT_LT(missed[1][foot], 0.15f) << "foot " << foot;
+        EXPECT_LT(missed[1][foot], missed[0][foot] / 4) << "foot " << foot;
+    }
+
+    // Scripts' goals: the left hand to a world point, in full or half, once per call.
+    ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);
+    cc->m_StateMachineArray[0]->m_StateConstantArray[0]->m_IKOnFeet = false;
+    animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+    animator->SetAvatar(avatar.get());
+    animator->SetRuntimeAnimatorController(controller.get());
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    Frame(0.1);
+    const Vector3f rest = worldOf(rh::kLeftHand);
+    const Vector3f target = rest + Vector3f(0.06f, 0.05f, 0.04f);
+    float weight = 1;
+    Vector3f goal = target;
+    int32_t calls = 0;
+    const Vector3f footGoal = rig + leftFoot;
+    std::function<void(Animator&, int32_t)> onIK = [&](Animator& a, int32_t layer) {
+        EXPECT_EQ(layer, 0);
+        ++calls;
+        SetAnimatorIKGoal(a, 2, &goal, nullptr, &weight, nullptr);
+        SetAnimatorIKGoal(a, 0, &footGoal, nullptr, &weight, nullptr);
+    };
+    s_OnAnimatorIK = &onIK;
+    SetAnimatorMessageSender(&SendAnimatorMessageForTest);
+    Frame(0.1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(near(worldOf(rh::kLeftHand), target));
+    EXPECT_TRUE(near(worldOf(rh::kLeftFoot), footGoal));
+    weight = 0;
+    Frame(0.1);
+    EXPECT_TRUE(near(worldOf(rh::kLeftHand), rest)) << "weight 0 leaves the retargeted hand";
+    weight = 1;
+    goal = Vector3f(std::nanf(""), 0, 0);
+    Frame(0.1);
+    EXPECT_TRUE(near(worldOf(rh::kLeftHand), target)) << "a goal that is not finite keeps the last one";
+    s_OnAnimatorIK = nullptr;
+    Frame(0.1);
+    EXPECT_TRUE(near(worldOf(rh::kLeftHand), rest)) << "weights are spent by the step that used them";
+    SetAnimatorMessageSender(nullptr);
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+}
+
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
 {
     BuildTwoStates(*controller, 5);

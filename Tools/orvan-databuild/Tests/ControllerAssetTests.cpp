@@ -263,6 +263,7 @@ TEST(ControllerAssets, LayerMasksAndAStatesMirrorAndCycleOffsetAreCompiled)
     EXPECT_EQ(paths.m_Data[0].m_Weight, 1.0f);
     const StateConstant& m = *k.m_StateMachineArray[k.m_LayerArray[1]->m_StateMachineIndex]->m_StateConstantArray[0];
     EXPECT_TRUE(m.m_Mirror);
+    EXPECT_FALSE(m.m_IKOnFeet) << "foot IK only where a state asks for it";
     EXPECT_EQ(m.m_CycleOffset, 0.5f);
     EXPECT_EQ(m.m_MirrorParamID, Crc("Flip"));
     EXPECT_EQ(m.m_CycleOffsetParamID, Crc("Phase"));
