@@ -72,7 +72,7 @@ for line in open(work + "/out1"):
     if re.match(r"Scene views: \d+ views, rig ", line):
         items.append(("moment", []))
         continue
-    m = re.match(r"Scene views: effect Hastened \(kind 180\) at %s(?: on (.+?))?( fading)?$" % vec, line)
+    m = re.match(r"Scene views: effect Hastened \(kind 180\) as Hastened-\d+ at %s(?: on (.+?))?( fading)?$" % vec, line)
     if m and items and items[-1][0] == "moment":
         items[-1][1].append((m.group(4), m.group(5) is not None))
 events = [i for i in items if i[0] != "moment"]

@@ -45,19 +45,28 @@ for line in open(sys.argv[2]):
     if m:
         current["views"][m.group(2)] = {"shown": m.group(3) == "shown", "at": [float(m.group(i)) for i in (4, 5, 6)]}
         continue
-    m = re.match(r"Scene views: effect (\w+) \(kind (\d+)\) at %s(?: on (.+?))?( fading)?$" % vec, line)
+    m = re.match(r"Scene views: effect (\w+) \(kind (\d+)\) as (\S+) at %s(?: on (.+?))?( fading)?$" % vec, line)
     if m:
-        current["effects"].append({"name": m.group(1), "kind": int(m.group(2)), "at": [float(m.group(i)) for i in (3, 4, 5)],
-                                   "on": m.group(6), "fading": m.group(7) is not None})
+        current["effects"].append({"name": m.group(1), "kind": int(m.group(2)), "object": m.group(3), "at": [float(m.group(i)) for i in (4, 5, 6)],
+                                   "on": m.group(7), "fading": m.group(8) is not None})
 failures = []
 if len(moments) < 30:
     sys.exit("expected the views at 38 moments, found %d" % len(moments))
-seen = {}
+seen, numbers = {}, {}
 for i, m in enumerate(moments):
     if m["count"] != len(m["effects"]):
         failures.append("moment %d: %d effects counted, %d listed" % (i, m["count"], len(m["effects"])))
+    objects = [e["object"] for e in m["effects"]]
+    if len(set(objects)) != len(objects):
+        failures.append("moment %d: one pooled instance listed twice: %s" % (i, sorted(objects)))
     for e in m["effects"]:
         seen[e["name"]] = seen.get(e["name"], 0) + 1
+        # Each prefab's instances are copies numbered by that prefab's own factory.
+        om = re.match(r"(\w+)-(\d+)$", e["object"])
+        if not om or om.group(1) != e["name"]:
+            failures.append("moment %d: effect %s is the object %s, not a numbered copy of its prefab" % (i, e["name"], e["object"]))
+        else:
+            numbers.setdefault(e["name"], set()).add(int(om.group(2)))
         if e["name"] not in played or members.get(e["name"]) != e["kind"]:
             failures.append("moment %d: effect %s of kind %d is not one the fight plays" % (i, e["name"], e["kind"]))
         if e["name"].startswith("HeroStrike") or e["name"] == "Strike":
@@ -69,6 +78,8 @@ for i, m in enumerate(moments):
         if e["on"] in defeats and i > defeats[e["on"]] and not e["fading"]:
             failures.append("moment %d: %s still plays on %s after its defeat" % (i, e["name"], e["on"]))
 print("effects seen over %d moments: %s; defeats with effects stopped: %s" % (len(moments), sorted(seen.items()), sorted(defeats)))
+print("copies seen per prefab: %s" % sorted((n, sorted(v)) for n, v in numbers.items()))
+
 hero = [n for n in seen if n.startswith("HeroStrike")]
 if len(hero) < 2:
     failures.append("the hero's strikes showed %d of its four kinds" % len(hero))

@@ -774,7 +774,8 @@ void EffectsManager::LogEffects() const
                         if (view->get_Character() && (target == view->get_ModelRoot() || target == MoverTransform(*view->get_Character())))
                             on = " on " + view->get_CharacterName();
         }
-        Log(std::string(SceneViewManager::kLogPrefix) + "effect " + EffectKinds::NameOf(effect->get_Kind()) + " (kind " + std::to_string(effect->get_Kind()) + ") at " +
+        Log(std::string(SceneViewManager::kLogPrefix) + "effect " + EffectKinds::NameOf(effect->get_Kind()) + " (kind " + std::to_string(effect->get_Kind()) + ") as " +
+            effect->get_gameObject()->get_name()->ToUTF8() + " at " +
             VectorText(effect->get_transform()->get_position()) + on + (effect->IsFading() ? " fading" : ""));
     }
 }

@@ -179,33 +179,31 @@ bool ParticleObjectFactory::HasPrefab(int32_t kind) { return static_cast<bool>(P
 
 OrvanEngine::Ref<OrvanEngine::GameObject> ParticleObjectFactory::Create(const int32_t& kind)
 {
-    const OrvanEngine::Ref<OrvanEngine::Object> prefab = Prefab(kind);
+    const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(Prefab(kind));
     if (!prefab)
         return nullptr;
-    const OrvanEngine::Ref<OrvanEngine::GameObject> go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
-    go->set_name(EffectKinds::NameOf(kind));
-    if (m_Parent)
-        go->get_transform()->SetParent(m_Parent, true);
-    const OrvanEngine::Ref<ParticleEffect> effect = GameObjectUtil::GetOrAddComponent<ParticleEffect>(go);
-    effect->Awake();
+    const OrvanEngine::Ref<ParticleEffect> effect = m_Instances.Create(prefab);
     effect->set_Kind(kind);
-    go->SetActive(false);
     ++m_Made;
-    return go;
+    return effect->get_gameObject();
 }
 
-void ParticleObjectFactory::ReleaseResources() { m_Prefabs.clear(); }
+void ParticleObjectFactory::ReleaseResources()
+{
+    m_Prefabs.clear();
+    m_Instances.ReleaseResources();
+}
 
 void ParticleObjectFactory::Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
 {
     if (item)
-        item->SetActive(false);
+        m_Instances.Recycle(item->GetComponent<ParticleEffect>());
 }
 
 void ParticleObjectFactory::Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
 {
     if (item)
-        OrvanEngine::Object::Destroy(item);
+        m_Instances.Destroy(item->GetComponent<ParticleEffect>());
 }
 
 void RegisterParticleEffectClasses(OrvanEngine::ScriptImageBuilder& img)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Generic/KeyedObjectPool.h"
+#include "Game/Presentation/Effects/EffectInstanceFactory.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -65,6 +66,17 @@ public:
     int32_t get_OriginalLayer() const { return m_OriginalLayer; }
     int32_t get_Extra() const { return m_Extra; }
     void set_Extra(int32_t extra) { m_Extra = extra; }
+    // What its factory keeps of where it came from: the prefab's instance id, the
+    // instance's layer and rotation when it was made.
+    void RememberSource(int32_t prefabId, int32_t layer, const OrvanEngine::Quaternion& rotation)
+    {
+        m_SourcePrefab = prefabId;
+        m_SourceLayer = layer;
+        m_SourceRotation = rotation;
+    }
+    int32_t get_SourcePrefab() const { return m_SourcePrefab; }
+    int32_t get_SourceLayer() const { return m_SourceLayer; }
+    const OrvanEngine::Quaternion& get_SourceRotation() const { return m_SourceRotation; }
     // Particle buffers made since the last reset (one per system at the first fade).
     int32_t get_FadeBufferCount() const { return static_cast<int32_t>(m_FadeBuffers.size()); }
 
@@ -90,13 +102,17 @@ private:
     bool m_TimedByMain = false;
     int32_t m_OriginalLayer = 0;
     int32_t m_Extra = 0;
+    int32_t m_SourcePrefab = 0;
+    int32_t m_SourceLayer = 0;
+    OrvanEngine::Quaternion m_SourceRotation = OrvanEngine::Quaternion::get_identity();
 };
 
-// Makes, recycles and destroys the effect instances of each kind for a keyed pool.
+// Makes, recycles and destroys the effect instances of each kind for a keyed pool: the
+// kind's prefab is looked up here, its instances made by the effect instance factory.
 class ParticleObjectFactory final : public IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::GameObject>, int32_t>
 {
 public:
-    explicit ParticleObjectFactory(OrvanEngine::Ref<OrvanEngine::Transform> parent) : m_Parent(std::move(parent)) {}
+    explicit ParticleObjectFactory(OrvanEngine::Ref<OrvanEngine::Transform> parent) : m_Instances(std::move(parent)) {}
     // The resource path of a kind's prefab; empty for a value that is no member.
     static std::string PrefabPath(int32_t kind);
     // Whether the kind has a prefab to make instances from (loaded on the first ask).
@@ -108,10 +124,11 @@ public:
     void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) override;
     void Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) override;
     int32_t get_Made() const { return m_Made; }
+    const EffectInstanceFactory& get_Instances() const { return m_Instances; }
 
 private:
     OrvanEngine::Ref<OrvanEngine::Object> Prefab(int32_t kind);
-    OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
+    EffectInstanceFactory m_Instances;
     // Null for a kind looked up without a prefab, so it is looked up once.
     std::unordered_map<int32_t, OrvanEngine::Ref<OrvanEngine::Object>> m_Prefabs;
     int32_t m_Made = 0;

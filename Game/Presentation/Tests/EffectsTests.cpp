@@ -14,6 +14,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/Presentation/Effects/EffectInstanceFactory.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
@@ -166,6 +168,74 @@ TEST_F(EffectsWorld, AFloorKindPlaysOnlyBetweenStartAndStopAllAndAStartTwiceIsRe
     EXPECT_FALSE(tracker->Spawn(kLocal, at));
     EXPECT_EQ(tracker->get_SharedPool().CountFree(kShared), 2);
     tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, EachPrefabGetsOneObjectFactoryThatNamesRecyclesAndOutlivesAReleaseOfItsInstances)
+{
+    const Ref<GameObject> parentObject = OrvanEngine::New<GameObject>("effects root");
+    made.push_back(parentObject);
+    const Ref<OrvanEngine::Transform> parent = parentObject->get_transform();
+    EffectInstanceFactory factory(parent);
+    const Ref<GameObject> strike = MakePrefab("Strike");
+    const Ref<GameObject> arrival = MakePrefab("Arrival");
+    strike->set_layer(5);
+    strike->get_transform()->set_localRotation(OrvanEngine::Quaternion::Euler(0, 90, 0));
+    auto make = [&](const Ref<GameObject>& prefab) {
+        const Ref<ParticleEffect> effect = factory.Create(prefab);
+        if (effect)
+            made.push_back(effect->get_gameObject());
+        return effect;
+    };
+
+    const Ref<ParticleEffect> a = make(strike);
+    ASSERT_TRUE(a);
+    const Core::GameObjectFactory* first = factory.FactoryOf(strike);
+    ASSERT_NE(first, nullptr);
+    const Ref<ParticleEffect> b = make(strike);
+    const Ref<ParticleEffect> c = make(arrival);
+    EXPECT_EQ(factory.FactoryOf(strike), first) << "a known prefab reuses its factory";
+    EXPECT_EQ(factory.get_FactoryCount(), 2u);
+    struct Made
+    {
+        Ref<ParticleEffect> effect;
+        const char* name;
+    };
+    for (const Made& m : std::vector<Made>{{a, "Strike-0"}, {b, "Strike-1"}, {c, "Arrival-0"}})
+    {
+        ASSERT_TRUE(m.effect);
+        EXPECT_EQ(m.effect->get_gameObject()->get_name()->ToUTF8(), m.name);
+        EXPECT_FALSE(m.effect->get_gameObject()->get_activeSelf()) << m.name;
+        EXPECT_EQ(m.effect->get_transform()->get_parent(), parent) << m.name;
+        EXPECT_TRUE(m.effect->get_MainSystem()) << m.name << " is a copy of its prefab, systems and all";
+    }
+    EXPECT_EQ(a->get_SourcePrefab(), strike->GetInstanceID());
+    EXPECT_EQ(c->get_SourcePrefab(), arrival->GetInstanceID());
+    EXPECT_EQ(a->get_SourceLayer(), 5);
+    EXPECT_NEAR(std::fabs(OrvanEngine::Quaternion::Dot(a->get_SourceRotation(), strike->get_transform()->get_rotation())), 1.0f, 1e-5f);
+
+    // Played elsewhere, then recycled: back under the root at rest, inactive.
+    a->get_gameObject()->SetActive(true);
+    a->get_transform()->SetParent(nullptr);
+    a->SetPosition(4, 5, 6);
+    factory.Recycle(a);
+    EXPECT_FALSE(a->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(a->get_transform()->get_parent(), parent);
+    EXPECT_EQ(a->get_transform()->get_localPosition(), Vector3(0, 0, 0));
+
+    // After a release the prefab is taken again, not an empty object made.
+    factory.ReleaseResources();
+    EXPECT_FALSE(factory.FactoryOf(strike)->Prefab);
+    const Ref<ParticleEffect> d = make(strike);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->get_MainSystem());
+    EXPECT_EQ(d->get_gameObject()->get_name()->ToUTF8(), "Strike-2");
+    EXPECT_EQ(factory.get_FactoryCount(), 2u);
+
+    // What no factory here made, and no prefab at all, are refused.
+    EffectInstanceFactory other(nullptr);
+    EXPECT_THROW(other.Recycle(b), std::exception);
+    EXPECT_THROW(other.Destroy(b), std::exception);
+    EXPECT_THROW(factory.Create(nullptr), std::exception);
 }
 
 TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
