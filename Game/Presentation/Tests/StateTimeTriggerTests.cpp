@@ -19,7 +19,7 @@ struct RecordingTrigger : StateTimeTriggerBehaviour
     void OnTriggered(float time) override { fired.push_back(time); }
 };
 
-OrvanEngine::AnimatorStateInfo At(float t)
+OrvanEngine::AnimatorStateInfo TriggerStateAt(float t)
 {
     OrvanEngine::AnimatorStateInfo s;
     s.m_NormalizedTime = t;
@@ -55,7 +55,7 @@ TEST_F(StateTimeTriggerWorld, TheFirstEntryIntoItsMachineMakesTheTriggerAndNoLat
 {
     behaviour->triggerTime = 0.5f;
     behaviour->set_Animator(second);
-    behaviour->OnStateUpdate(first, At(0.9f), 0);
+    behaviour->OnStateUpdate(first, TriggerStateAt(0.9f), 0);
     EXPECT_EQ(behaviour->get_Trigger(), nullptr);
     EXPECT_FALSE(behaviour->get_Initialised());
     EXPECT_EQ(behaviour->get_Animator(), second) << "set_Animator stores it and nothing else";
@@ -76,7 +76,7 @@ TEST_F(StateTimeTriggerWorld, TheFirstEntryIntoItsMachineMakesTheTriggerAndNoLat
     behaviour->set_Animator(second);
     EXPECT_EQ(behaviour->get_Animator(), second);
     EXPECT_EQ(behaviour->get_Trigger(), made);
-    behaviour->OnStateUpdate(second, At(0.3f), 0);
+    behaviour->OnStateUpdate(second, TriggerStateAt(0.3f), 0);
     EXPECT_TRUE(behaviour->fired.empty()) << "0.3 is past the new time 0.1, not the copied 0.5";
 }
 
@@ -107,7 +107,7 @@ TEST_F(StateTimeTriggerWorld, UpdatesFireOnceAPassWhileTheCurrentIdIsTheMachines
     for (const Step& s : steps)
     {
         TimedStateTrigger::SetCurrent(s.current);
-        behaviour->OnStateUpdate(first, At(s.time), 0);
+        behaviour->OnStateUpdate(first, TriggerStateAt(s.time), 0);
         EXPECT_EQ(behaviour->fired.size(), s.firedSoFar) << "current " << s.current << " at " << s.time;
     }
     EXPECT_EQ(behaviour->fired, (std::vector<float>{0.5f, 0.5f})) << "the callback hears the trigger's own time";
