@@ -10,9 +10,10 @@
 #   the offering leaves its pedestal at (0, -1, 0), turns 90 degrees a second about y and rises by
 #     its curve (0.5 a second up to 0.5, down again by 2 s, then still); its silhouette is the box
 #     of its eight corners put through the scene's camera (60 degrees, at z -10);
-#   the tint button (default colours) made non-interactable at frame 100 turns its background and icon to
-#     the disabled tint (200, 200, 200, 128) together, composited by hand over the clear colour; the tint
-#     toggle switched on by code at frame 110 turns its graphics to the pressed tint (200, 200, 200);
+#   the tint button shows its normal tint, and made non-interactable at frame 100 turns its background and icon
+#     to the disabled tint together, composited by hand over the clear colour; the tint toggle shows its normal
+#     tint, and switched on by code at frame 110 its pressed one; every tint is the scene's colour block's
+#     colour times its multiplier, and the shot comes after the block's fade;
 #   the label state turned on at frame 120 shows its on object and not its off one, tesseract reads "READY";
 #     the badge button, locked with no count before, then shows its badge with "3" (tesseract) and no lock;
 #   the game paused at frame 130 (its step 0, the world still) while the particle player runs the sparks on
@@ -112,6 +113,18 @@ def centre(outer, inner, u=0.5):
     y = o0[1] + (i0[1] + 0.5 * (i1[1] - i0[1])) * (o1[1] - o0[1])
     return int(x * W), int((1 - y) * H)
 button, toggle = child(canvas, "Button"), child(canvas, "Toggle")
+def tints(node, script):
+    # A control's colour block from the scene: each state's colour times the block's multiplier, and its fade.
+    block = comp(node, "MonoBehaviour", script)["m_Colors"]
+    k = block["m_ColorMultiplier"]
+    return {s: tuple(block[s][c] * k for c in "rgba") for s in ("m_NormalColor", "m_PressedColor", "m_DisabledColor")}, block["m_FadeDuration"]
+button_tints, button_fade = tints(button, "Game.TintButton")
+toggle_tints, toggle_fade = tints(toggle, "Game.TintToggle")
+def tinted(colour, tint, under):
+    # An opaque image of this colour under the tint, blended by the tint's alpha over what is below.
+    return tuple(tint[3] * tint[i] * colour[i] * 255 + (1 - tint[3]) * under[i] for i in range(3))
+for block in (button_tints, toggle_tints):
+    check(all(0 <= v <= 1 + 1e-6 for c in block.values() for v in c), "a tint above 1 would be clamped; the hand values assume none:", block)
 def anchors_of(node):
     r = comp(node, "RectTransform")
     return r["m_AnchorMin"], r["m_AnchorMax"]
@@ -215,19 +228,18 @@ for name in ("rise", "end", "tint", "paused"):
                 out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
     elif name == "end":
         check(b == 0.5 and 295 < m < 300, name, "the shot is not after the drop:", b, m)
-    # The button's and the toggle's background (at 0.97 across, past the label) and icon, their tints worked out by hand.
-    disabled, pressed = (200 / 255.0, 128 / 255.0), 200 / 255.0
+    # The button's and the toggle's background (at 0.97 across, past the label) and icon, their tints worked out by hand
+    # from their colour blocks: the state's colour times the multiplier (r, g, b and a), the tint's alpha over what is below.
+    if name in ("tint", "paused"):
+        b_tint, t_tint = button_tints["m_DisabledColor"], toggle_tints["m_PressedColor"]
+    else:
+        b_tint, t_tint = button_tints["m_NormalColor"], toggle_tints["m_NormalColor"]
     bg, icon = image_colour(button), image_colour(child(button, "Icon"))
     tbg, ticon = image_colour(toggle), image_colour(child(toggle, "Icon"))
-    if name in ("tint", "paused"):
-        tint, a = disabled
-        want_bg = tuple(a * tint * bg[i] * 255 + (1 - a) * clear[i] for i in range(3))
-        want_icon = tuple(a * tint * icon[i] * 255 + (1 - a) * want_bg[i] for i in range(3))
-        want_tbg = tuple(pressed * tbg[i] * 255 for i in range(3))
-        want_ticon = tuple(pressed * ticon[i] * 255 for i in range(3))
-    else:
-        want_bg, want_icon = tuple(c * 255 for c in bg), tuple(c * 255 for c in icon)
-        want_tbg, want_ticon = tuple(c * 255 for c in tbg), tuple(c * 255 for c in ticon)
+    want_bg = tinted(bg, b_tint, clear)
+    want_icon = tinted(icon, b_tint, want_bg)
+    want_tbg = tinted(tbg, t_tint, clear)
+    want_ticon = tinted(ticon, t_tint, want_tbg)
     for what, point, want in (("button", centre(button, ((0, 0), (1, 1)), 0.97), want_bg), ("button icon", centre(button, anchors_of(child(button, "Icon"))), want_icon),
                               ("toggle", centre(toggle, ((0, 0), (1, 1)), 0.97), want_tbg), ("toggle icon", centre(toggle, anchors_of(child(toggle, "Icon"))), want_ticon)):
         got = pixel(*point)
@@ -250,13 +262,19 @@ for name in ("rise", "end", "tint", "paused"):
             for y in range(by0, by1):
                 out.write(bytes(v for x in range(x0, x1) for v in pixel(x, y)))
     else:
-        tint, a = disabled
+        # The plain button keeps the default block: disabled (200, 200, 200, 128) of 255, multiplier 1.
+        tint, a = 200 / 255.0, 128 / 255.0
         want_lock = tuple(c * 255 for c in image_colour(child(badged, "Lock")))
         want_badge = tuple(a * tint * bbg[i] * 255 + (1 - a) * clear[i] for i in range(3))
     for what, point, want in (("badge button's lock", lock_pt, want_lock), ("badge", badge_pt, want_badge)):
         got = pixel(*point)
         check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), name, what, "at", point, got, "expected", tuple(round(v) for v in want))
     if name == "tint":
+        # Both fades are over by the shot: the real time after each change is at least its block's duration.
+        for what, line, fade in (("button", "the button is made non-interactable", button_fade), ("toggle", "the toggle is switched on", toggle_fade)):
+            at = int(re.search(r"^Widget sample: " + line + r" at frame (\d+)$", log, re.M).group(1))
+            after = sum(r for (f, t, s, b, m, o, a, p, r) in rows if f > at + 1)
+            check(after >= fade, name, what, "fade of", fade, "s not over:", after, "s after the change")
         check("the button is made non-interactable" in log and re.search(r"toggle drawn on particles", log, re.M), name, "no disable or no toggle drawn on")
 sys.exit(1 if bad else 0)
 PY

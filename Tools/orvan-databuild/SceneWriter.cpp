@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/Collider2DDataChecks.h"
+#include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/ParticleDataChecks.h"
 
 #include <algorithm>
@@ -333,7 +334,7 @@ bool SceneWriter::Describe(Pending& p, std::string& error)
     std::string badField;
     if (!CheckParticleFields(p.object->GetClassID(), fields, badField, message) ||
         !CheckTerrainComponentFields(p.object->GetClassID(), fields, badField, message) ||
-        !CheckCollider2DFields(p.object->GetClassID(), fields, badField, message))
+        !CheckCollider2DFields(p.object->GetClassID(), fields, badField, message) || !CheckColorBlockFields(*p.object, fields, a, badField, message))
         return Fail("field " + SceneFieldPath(p.where, badField) + ": " + message, error);
     if (!ApplyJsonFields(*p.object, fields, resolve, p.ignored, message))
     {

@@ -22,7 +22,7 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
                {Attr<SerializeField>(), FormerName("m_SelectedTrigger"), FormerName("highlightedTrigger")})
         .Field("m_PressedTrigger", &AnimationTriggers::m_PressedTrigger, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("pressedTrigger")})
         .Field("m_DisabledTrigger", &AnimationTriggers::m_DisabledTrigger, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("disabledTrigger")});
-    img.ValueType<ColorBlock>(ns, "ColorBlock")
+    img.ValueType<ColorBlock>(ns, "ColorBlock", kScriptClassSerializable)
         .Field("m_NormalColor", &ColorBlock::m_NormalColor, kScriptFieldPrivate, {Attr<SerializeField>(), FormerName("normalColor")})
         .Field("m_HighlightedColor", &ColorBlock::m_HighlightedColor, kScriptFieldPrivate,
                {Attr<SerializeField>(), FormerName("m_SelectedColor"), FormerName("highlightedColor")})

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include "Runtime/Core/Files/ArchiveStorageReader.h"
+#include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
+#include "UILibrary/Controls/Button.h"
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
@@ -550,6 +553,102 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     EXPECT_EQ(walker->steps, 4) << "not described: the class's own value";
     ASSERT_TRUE(walker->target);
     EXPECT_EQ(walker->target->GetCachedNative(), &FindLoadedTransform("Goal")->GetGameObject());
+    ExpectObjectsReadBackAsWritten("level0");
+    DestroyFileObjects("level0");
+    DestroyFileObjects("globalgamemanagers.assets");
+    DestroyFileObjects("globalgamemanagers");
+    GetFileSystem().SetCurrentDirectory(previous.c_str());
+}
+
+// A control's colour block is data: the described colours, multiplier and fade reach
+// the loaded control (an older key names its field), the rest keep their defaults; a
+// value the tint could not show is refused by file and field, in a scene and a prefab.
+TEST(DataBuild, AControlsColourBlockIsDescribedAndABadValueRefusedByItsField)
+{
+    const auto scene = [](const std::string& colours) {
+        return R"({"gameObjects": [{"m_Name": "Ok", "m_IsActive": false, "components": [{"class": "RectTransform"}, {"class": "CanvasRenderer"},
+            {"class": "MonoBehaviour", "script": "OrvanEngine.UI.Button", "m_Colors": )" + colours + "}]}]}";
+    };
+    const std::string assets = MakeAssets(kMinimalManagers, scene(R"({"m_NormalColor": {"r": 0.5, "g": 0.25, "b": 1, "a": 0.75},
+        "m_SelectedColor": [0.1, 0.2, 0.3, 0.4], "disabledColor": {"r": 0, "g": 0, "b": 0, "a": 0}, "m_ColorMultiplier": 2.5, "m_FadeDuration": 0})"));
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
+
+    struct Case
+    {
+        const char* colours;
+        const char* problem; // after the scene's "field gameObjects[0].components[2]."
+    };
+    const Case cases[] = {
+        {R"({"m_DisabledColor": {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1.01}})", "m_Colors.m_DisabledColor.a: a colour channel lies from 0 to 1"},
+        {R"({"m_PressedColor": [0.5, -0.1, 0.5, 1]})", "m_Colors.m_PressedColor.g: a colour channel lies from 0 to 1"},
+        {R"({"pressedColor": [2, 0, 0, 1]})", "m_Colors.m_PressedColor.r: a colour channel lies from 0 to 1"},
+        {R"({"m_NormalColor": {"r": "1", "g": 0, "b": 0, "a": 1}})", "m_Colors.m_NormalColor.r: expected a number"},
+        {R"({"m_ColorMultiplier": 0.5})", "m_Colors.m_ColorMultiplier: a colour multiplier lies from 1 to 5"},
+        {R"({"m_ColorMultiplier": 5.5})", "m_Colors.m_ColorMultiplier: a colour multiplier lies from 1 to 5"},
+        {R"({"m_FadeDuration": -0.1})", "m_Colors.m_FadeDuration: a fade duration is 0 or more seconds"},
+        {R"({"m_HighlightedColor": [1, 1, 1, 1], "m_SelectedColor": [1, 1, 1, 1]})", "m_Colors.m_SelectedColor: gives m_HighlightedColor a second time"},
+        {R"({"m_SelectColor": [1, 1, 1, 1]})", "m_Colors.m_SelectColor: no such field"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bad = MakeAssets(kMinimalManagers, scene(c.colours));
+        EXPECT_FALSE(BuildPlayerData({bad, TempFolder(), false}, error)) << c.colours;
+        EXPECT_EQ(error, bad + "/Scenes/One.scene.json: field gameObjects[0].components[2]." + c.problem) << c.colours;
+    }
+    {
+        // A prefab's control is checked alike, named by the prefab's file.
+        const std::string withPrefab = MakeAssets(kMinimalManagers, R"({"gameObjects": []})");
+        mkdir((withPrefab + "/Resources").c_str(), 0755);
+        const std::string prefab = withPrefab + "/Resources/Tint.prefab.json";
+        WriteText(prefab, R"({"components": [{"class": "RectTransform"}, {"class": "MonoBehaviour", "script": "OrvanEngine.UI.Toggle",
+                                               "m_Colors": {"m_FadeDuration": -1}}]})");
+        EXPECT_FALSE(BuildPlayerData({withPrefab, TempFolder(), false}, error));
+        EXPECT_EQ(error, prefab + ": field components[1].m_Colors.m_FadeDuration: a fade duration is 0 or more seconds");
+    }
+    {
+        // No text gives a number that is not finite; a value made by code is refused all the same.
+        const double kBad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+        for (double v : kBad)
+        {
+            rapidjson::Document block(rapidjson::kObjectType);
+            rapidjson::Value colour(rapidjson::kArrayType);
+            for (double channel : {0.5, v, 0.5, 1.0})
+                colour.PushBack(channel, block.GetAllocator());
+            block.AddMember("m_NormalColor", colour, block.GetAllocator());
+            std::string field, problem;
+            EXPECT_FALSE(CheckColorBlock("m_Colors", block, block.GetAllocator(), field, problem)) << v;
+            EXPECT_EQ(field + ": " + problem, "m_Colors.m_NormalColor.g: not a finite number") << v;
+            rapidjson::Document fade(rapidjson::kObjectType);
+            fade.AddMember("m_FadeDuration", v, fade.GetAllocator());
+            EXPECT_FALSE(CheckColorBlock("m_Colors", fade, fade.GetAllocator(), field, problem)) << v;
+            EXPECT_EQ(field + ": " + problem, "m_Colors.m_FadeDuration: not a finite number") << v;
+        }
+    }
+
+    // As the player: the described values, the others the block's defaults.
+    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    LogCapture log;
+    ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
+    ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", 1u << kMonoManager), "");
+    GetPersistentManager().LoadFileCompletely("level0");
+    EXPECT_TRUE(log.ExpectNothing());
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindLoadedObjectsOfClass(ClassID(MonoBehaviour), behaviours);
+    ASSERT_EQ(behaviours.size(), 1u);
+    auto* instance = static_cast<OrvanEngine::ScriptObject*>(static_cast<MonoBehaviour*>(behaviours[0])->GetCachedScriptingObject());
+    auto* button = dynamic_cast<OrvanEngine::UI::Button*>(instance);
+    ASSERT_NE(button, nullptr);
+    namespace E = OrvanEngine;
+    const E::UI::ColorBlock& got = button->get_colors();
+    const E::UI::ColorBlock defaults;
+    EXPECT_EQ(got.m_NormalColor, E::Color(0.5f, 0.25f, 1, 0.75f));
+    EXPECT_EQ(got.m_HighlightedColor, E::Color(0.1f, 0.2f, 0.3f, 0.4f)) << "by its older key";
+    EXPECT_EQ(got.m_PressedColor, defaults.m_PressedColor) << "not described";
+    EXPECT_EQ(got.m_DisabledColor, E::Color(0, 0, 0, 0));
+    EXPECT_EQ(got.m_ColorMultiplier, 2.5f);
+    EXPECT_EQ(got.m_FadeDuration, 0.0f);
     ExpectObjectsReadBackAsWritten("level0");
     DestroyFileObjects("level0");
     DestroyFileObjects("globalgamemanagers.assets");
