@@ -18,7 +18,8 @@
 # copy for this animator each): the default state is entered in the first pass (time 0); in pass
 # 30 the transition to "Raised" passes its entry (the machine's behaviour hears it entered), leaves
 # Swing after its updates of passes 2..29 (28) and enters Lift, all at that pass's time
-# 0.02 + 28/30, the exit handed the controller playable (the long form of the message). At pass 40
+# 0.02 + 28/30, the exit handed the controller playable (the long form of the message); a machine's
+# behaviours hear its states too, so Lift's entry is logged by Raised's copy, then by Lift's. At pass 40
 # AnimatorSample finds the three copies by their class, the first (Swing's) entered once, one
 # layer with a state "Lift" and one parameter; its "OnAnimatorMove", asked in every state pass's
 # root-motion step, has run once for each of passes 1..39.
@@ -33,7 +34,7 @@
 # time 0.5 through the machine's exit; the exit's transition on the bool "Far" (true) leads to
 # "Land" (Body 1 down). Each transition is taken in the pass whose step carries the state's 1 s of
 # time past 0.5, the overshoot carried into the next state; Game.HopStateLog logs the entries and
-# the machine's enter and exit at that pass's time, and the last frame draws Body at (1.2, 1.0).
+# the machine's enter and exit at that pass's time (Up's entry twice: "Hop"'s copy hears it, then Up's), and the last frame draws Body at (1.2, 1.0).
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -62,6 +63,7 @@ switch = "%.3f" % (0.02 + 28 / 30.0)
 expected_behaviour = ["AnimatorSample: enter Swing layer 0 time 0.000",
                       "AnimatorSample: machine enter Base.Raised time %s" % switch,
                       "AnimatorSample: exit Swing layer 0 time %s after 28 updates playable valid" % switch,
+                      "AnimatorSample: enter Lift layer 0 time %s" % switch,
                       "AnimatorSample: enter Lift layer 0 time %s" % switch,
                       "AnimatorSample: behaviours 3 entries 1 layers 1 has Lift 1 parameters 1 moves 39"]
 pattern = re.compile(r"AnimatorSample: frame (\d+) time ([-\d.]+) state (\w+) t ([-\d.]+) arm z ([-\d.]+) y ([-\d.]+)$")
@@ -167,6 +169,7 @@ pass_time = lambda n: "%.3f" % (0.0 if n == 1 else 0.02 + (n - 2) / 30.0)
 want_hop = ["HopSample: enter Rest time 0.000"]
 if rise and fall:
     want_hop += ["HopSample: machine enter Base.Hop time " + pass_time(rise), "HopSample: enter Up time " + pass_time(rise),
+                 "HopSample: enter Up time " + pass_time(rise),
                  "HopSample: machine exit Base.Hop time " + pass_time(fall), "HopSample: enter Land time " + pass_time(fall)]
 got_hop = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("HopSample: ")]
 if got_hop != want_hop:

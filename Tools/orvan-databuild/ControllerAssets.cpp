@@ -975,6 +975,43 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
             return false;
         entries[flat.machines.size() + m] = exit;
     }
+    // A machine's behaviours hear the messages of every state inside it, nested
+    // machines' states included: a state's range lists its machines' behaviours,
+    // the outermost first, then its own.
+    std::map<uint32_t, size_t> layerRanges;
+    for (size_t i = 0; i < m_StateBehaviours.size(); ++i)
+        if (m_StateBehaviours[i].first.m_LayerIndex == static_cast<int32_t>(layerIndex))
+            layerRanges[m_StateBehaviours[i].first.m_StateID] = i;
+    const auto rangeOf = [this, &layerRanges](uint32_t fullPathID) -> std::vector<uint32_t>* {
+        const auto it = layerRanges.find(fullPathID);
+        return it == layerRanges.end() ? nullptr : &m_StateBehaviours[it->second].second;
+    };
+    std::vector<std::pair<std::string, std::vector<uint32_t>>> machineBehaviours;
+    for (const CtlSubMachine& sub : flat.machines)
+        if (const std::vector<uint32_t>* own = rangeOf(CtlHash(sub.path)))
+            machineBehaviours.push_back({sub.path + ".", *own});
+    for (const CtlState& state : flat.states)
+    {
+        std::vector<uint32_t> heard;
+        for (const auto& [prefix, indices] : machineBehaviours)
+            if (state.path.compare(0, prefix.size(), prefix) == 0)
+                heard.insert(heard.end(), indices.begin(), indices.end());
+        if (heard.empty())
+            continue;
+        const uint32_t id = CtlHash(state.path);
+        if (std::vector<uint32_t>* own = rangeOf(id))
+        {
+            heard.insert(heard.end(), own->begin(), own->end());
+            *own = std::move(heard);
+        }
+        else
+        {
+            StateKey key;
+            key.m_StateID = id;
+            key.m_LayerIndex = static_cast<int32_t>(layerIndex);
+            m_StateBehaviours.push_back({key, std::move(heard)});
+        }
+    }
     m_Flat.push_back(std::move(flat));
     return true;
 }

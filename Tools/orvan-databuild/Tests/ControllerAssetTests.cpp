@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <vector>
 #include <sys/stat.h>
 
@@ -187,18 +188,28 @@ TEST(ControllerAssets, ANestedMachineIsEnteredThroughItsEntryAndItsBehavioursAre
     ASSERT_EQ(sub.m_TransitionConstantCount, 1u);
     EXPECT_EQ(sub.m_TransitionConstantArray[0]->m_Destination, 2u);
     EXPECT_EQ(sm.m_SelectorStateConstantArray[0]->m_FullPathID, ComputeCRC32("Base", 4));
-    // Ranges of the layer's machine, the nested one and the state, sorted by id.
-    const auto& ranges = c->GetStateMachineBehaviourVectorDescription().m_StateMachineBehaviourRanges.pairs;
-    ASSERT_EQ(ranges.size(), 3u);
+    // Ranges sorted by id: each machine's own, and every state's, which lists the
+    // behaviours of the machines it lies in (the outermost first) before its own.
+    // Read order: C's behaviour (0), then the machines' entries, Base (1), Sub (2).
+    const StateMachineBehaviourVectorDescription& d = c->GetStateMachineBehaviourVectorDescription();
+    const auto& ranges = d.m_StateMachineBehaviourRanges.pairs;
     std::vector<uint32_t> ids;
+    std::map<uint32_t, std::vector<uint32_t>> heard;
     for (const auto& r : ranges)
     {
         EXPECT_EQ(r.first.m_LayerIndex, 0);
         ids.push_back(r.first.m_StateID);
+        ASSERT_LE(r.second.m_StartIndex + r.second.m_Count, d.m_StateMachineBehaviourIndices.size());
+        heard[r.first.m_StateID].assign(d.m_StateMachineBehaviourIndices.begin() + r.second.m_StartIndex,
+                                        d.m_StateMachineBehaviourIndices.begin() + r.second.m_StartIndex + r.second.m_Count);
     }
-    std::vector<uint32_t> want = {ComputeCRC32("Base", 4), ComputeCRC32("Base.Sub", 8), ComputeCRC32("Base.Sub.C", 10)};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(ids, want);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    const std::map<uint32_t, std::vector<uint32_t>> want = {{ComputeCRC32("Base", 4), {1}},
+                                                            {ComputeCRC32("Base.Sub", 8), {2}},
+                                                            {ComputeCRC32("Base.A", 6), {1}},
+                                                            {ComputeCRC32("Base.Sub.B", 10), {1, 2}},
+                                                            {ComputeCRC32("Base.Sub.C", 10), {1, 2, 0}}};
+    EXPECT_EQ(heard, want);
     file.DestroyObjects();
 
     const std::pair<std::string, const char*> bad[] = {
