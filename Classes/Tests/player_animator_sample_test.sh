@@ -34,7 +34,12 @@
 # time 0.5 through the machine's exit; the exit's transition on the bool "Far" (true) leads to
 # "Land" (Body 1 down). Each transition is taken in the pass whose step carries the state's 1 s of
 # time past 0.5, the overshoot carried into the next state; Game.HopStateLog logs the entries and
-# the machine's enter and exit at that pass's time (Up's entry twice: "Hop"'s copy hears it, then Up's), and the last frame draws Body at (1.2, 1.0).
+# the machine's enter and exit at that pass's time (Up's entry twice: "Hop"'s copy hears it, then Up's).
+# "Hop" also carries Game.HopTimeLog, a time trigger at 0.25 made when the machine is entered, under
+# the current id AnimatorSample sets in its first Update (the hash of "Base.Hop"); fed by Up's
+# updates (each hands Up's time after that pass's step), it fires in the first pass whose step
+# carries Up from the overshoot to 0.25 or beyond, and logs the trigger time, Up's time and the pass's
+# time; the state's exit at 0.5 follows, and the last frame draws Body at (1.2, 1.0).
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -163,13 +168,22 @@ def crossing(start, carried):
         if before < 0.5 <= t:
             return n, t - 0.5
     return None, None
+def reaching(start, carried, point):
+    t = carried
+    for n in range(start, 48):
+        t += steps[n - 1]
+        if t >= point:
+            return n, t
+    return None, None
 rise, over = crossing(1, 0.0)
 fall, _ = crossing(rise + 1, over) if rise else (None, None)
+fire, up_time = reaching(rise + 1, over, 0.25) if rise else (None, None)
 pass_time = lambda n: "%.3f" % (0.0 if n == 1 else 0.02 + (n - 2) / 30.0)
 want_hop = ["HopSample: enter Rest time 0.000"]
-if rise and fall:
+if rise and fall and fire and fire < fall:
     want_hop += ["HopSample: machine enter Base.Hop time " + pass_time(rise), "HopSample: enter Up time " + pass_time(rise),
                  "HopSample: enter Up time " + pass_time(rise),
+                 "HopSample: trigger Base.Hop at 0.250 state t %.3f time %s" % (up_time, pass_time(fire)),
                  "HopSample: machine exit Base.Hop time " + pass_time(fall), "HopSample: enter Land time " + pass_time(fall)]
 got_hop = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("HopSample: ")]
 if got_hop != want_hop:

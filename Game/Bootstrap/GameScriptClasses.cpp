@@ -230,5 +230,7 @@ void RegisterGameScriptClasses()
     RegisterVisualsClasses(img);
     ImageEffects::RegisterImageEffectClasses(img);
     RegisterPresentationClasses(img);
+    // After its base, which the presentation classes register.
+    img.Class<HopTimeLog>("Game", "HopTimeLog").Base<StateTimeTriggerBehaviour>();
 }
 } // namespace Game

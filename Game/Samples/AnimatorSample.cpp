@@ -15,6 +15,9 @@ namespace Game
 void AnimatorSample::Update()
 {
     ++m_Updates;
+    // Time triggers act only under the current id: the hopper's, those of its machine "Hop".
+    if (m_Updates == 1)
+        TimedStateTrigger::SetCurrent(OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Base.Hop")));
     OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
     auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
     if (!animator)
@@ -112,6 +115,18 @@ void HopStateLog::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEng
 void HopStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t hash) { LogHopMachine("enter", hash); }
 
 void HopStateLog::OnStateMachineExit(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t hash) { LogHopMachine("exit", hash); }
+
+void HopTimeLog::OnTriggered(float time)
+{
+    const TimedStateTrigger* trigger = get_Trigger();
+    const bool hop = trigger && trigger->get_Id() == OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Base.Hop"));
+    // The state's own time beside the trigger's: the pass it fires in is the first to reach it.
+    const float state = get_Animator() ? get_Animator()->GetCurrentAnimatorStateInfo(0).get_normalizedTime() : -1.0f;
+    char text[160];
+    std::snprintf(text, sizeof(text), "HopSample: trigger %s at %.3f state t %.3f time %.3f", hop ? "Base.Hop" : "?", static_cast<double>(time),
+                  static_cast<double>(state), static_cast<double>(OrvanEngine::Time::get_time()));
+    OrvanEngine::Debug::Log(std::string(text));
+}
 
 namespace
 {

@@ -4,6 +4,7 @@
 // its looping swing into the lift.
 #include <string>
 
+#include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/StateMachineBehaviour.h"
 
@@ -50,6 +51,14 @@ public:
     void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
     void OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, int32_t stateMachinePathHash);
     void OnStateMachineExit(OrvanEngine::Ref<OrvanEngine::Animator> animator, int32_t stateMachinePathHash);
+};
+// On the hopper's nested machine "Hop": its trigger, made when the machine is first entered and
+// fed by Up's updates (the machine hears its states), logs its trigger time, Up's normalized time
+// and the game time when it fires: "HopSample: trigger Base.Hop at 0.250 state t 0.273 time 0.753".
+class HopTimeLog : public StateTimeTriggerBehaviour
+{
+public:
+    void OnTriggered(float time) override;
 };
 // On the animator sample's walkers, whose animators play a clip with root motion: logs
 // "RootMotion: <name> frame <f> x <x> y <y>" (three decimals) at frames 20 and 40.
