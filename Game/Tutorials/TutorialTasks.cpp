@@ -26,6 +26,10 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Presentation/Animation/AnimatorStateStep.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Resources.h"
@@ -535,8 +539,32 @@ void MarkTargetTask::FromPayload(const MessagePayload& payload)
     Value = payload.GetInt(kValueKey);
 }
 
+namespace
+{
+// The model of the active hero or of its nearest living enemy on the floor, through the scene's views.
+OrvanEngine::Ref<OrvanEngine::ScriptObject> ResolveAnimatedTarget(AnimatedTargetKind kind)
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    Character* hero = model && model->get_Player() ? model->get_Player()->get_ActiveCharacter() : nullptr;
+    const Character* character = nullptr;
+    std::shared_ptr<Character> enemy;
+    if (kind == AnimatedTargetKind::ActiveHero)
+        character = hero;
+    else if (kind == AnimatedTargetKind::NearestEnemy)
+    {
+        FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        enemy = floor && floor->battlefield ? MarkTargetTask::FindTarget(*floor->battlefield, hero) : nullptr;
+        character = enemy.get();
+    }
+    const OrvanEngine::Ref<CharacterView> view = character ? SceneViewManager::FindView(character) : nullptr;
+    const OrvanEngine::Ref<Hud::CombatFeedbackView> animators = view ? view->get_gameObject()->GetComponent<Hud::CombatFeedbackView>() : nullptr;
+    return animators ? OrvanEngine::Ref<OrvanEngine::ScriptObject>(animators.Get()) : nullptr;
+}
+} // namespace
+
 void RegisterTutorialRoutineMessages()
 {
+    AnimatorStateStep::TargetResolver() = ResolveAnimatedTarget;
 #define GAME_TUTORIAL_ROUTINE_REGISTER(Class, Name) MessageFactory::Register<Class>(Name);
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_REGISTER)
 #undef GAME_TUTORIAL_ROUTINE_REGISTER

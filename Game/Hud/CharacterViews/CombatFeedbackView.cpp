@@ -341,6 +341,16 @@ void CombatFeedbackView::SetFloatParameter(int32_t hash, float value)
             animator->SetFloat(hash, value);
 }
 
+AnimatorStateSnapshot CombatFeedbackView::GetStateSnapshot(int32_t layer) const
+{
+    for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
+        if (animator)
+            return AnimatorStateSnapshot::From(animator->GetCurrentAnimatorStateInfo(layer));
+    return {};
+}
+
+std::string CombatFeedbackView::get_ModelName() const { return get_gameObject()->get_name()->ToUTF8(); }
+
 bool CombatFeedbackView::HasState(int32_t layer, int32_t stateHash) const
 {
     for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)

@@ -15,6 +15,7 @@
 #include "Game/Events/GameEventList.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/CharacterViews/CombatTriggers.h"
+#include "Game/Presentation/Animation/AnimatorStateStep.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -169,7 +170,7 @@ private:
 
 std::shared_ptr<ICombatFacts> MakeGameCombatFacts();
 
-class CombatFeedbackView : public OrvanEngine::MonoBehaviour, public ICombatAnimationTarget, public ICombatViewSource
+class CombatFeedbackView : public OrvanEngine::MonoBehaviour, public ICombatAnimationTarget, public ICombatViewSource, public IModelAnimators
 {
 public:
     static constexpr const char* kLocomotionName = "Locomotion";
@@ -194,11 +195,13 @@ public:
     Character* GetCharacter() override;
     bool IsDisplayOnly() override;
 
-    void PlayState(int32_t stateHash, int32_t layer);
+    void PlayState(int32_t stateHash, int32_t layer) override;
     void PlayDefaultState();
     int32_t GetDefaultStateHash() const;
     void SetFloatParameter(int32_t hash, float value);
-    bool HasState(int32_t layer, int32_t stateHash) const;
+    bool HasState(int32_t layer, int32_t stateHash) const override;
+    AnimatorStateSnapshot GetStateSnapshot(int32_t layer) const override;
+    std::string get_ModelName() const override;
     // The speed factor from the character's timer progress and speed ratio.
     static float SpeedFactor(float progress, float current, float base, float blend, float curveValue);
     size_t get_AnimatorCount() const { return m_Animators.size(); }

@@ -39,7 +39,8 @@
     X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement") \
     X(CloseAllMenusTask, "Game.CloseAllMenusTask")                  \
     X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask") \
-    X(MarkTargetTask, "Game.MarkTargetTask")
+    X(MarkTargetTask, "Game.MarkTargetTask")                        \
+    X(AnimatorStateStep, "Game.AnimatorStateStep")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

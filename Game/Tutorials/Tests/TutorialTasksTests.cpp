@@ -28,6 +28,7 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
+#include "Game/Presentation/Animation/AnimatorStateStep.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
@@ -100,6 +101,9 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
 {
     using OrvanEngine::New;
     using Obj = Ref<OrvanEngine::ScriptObject>;
+    // No engine hash here: the animator step's state names hash by the standard library's.
+    const AnimatorStateStep::Hasher engineHash = AnimatorStateStep::StateHasher();
+    AnimatorStateStep::StateHasher() = [](const std::string& name) { return static_cast<int32_t>(std::hash<std::string>()(name)); };
     struct Case
     {
         Obj message;
@@ -155,6 +159,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<MarkTargetTask*>(o);
              return m && m->Material == NullableText("Materials/TutorialMarker") && m->Seconds == 2.5f && m->Value == 3;
          }},
+        {Obj(New<AnimatorStateStep>(AnimatedTargetKind::ActiveHero, std::string("Base.Hit"), 1).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<AnimatorStateStep*>(o);
+             return m && m->get_Data() && m->get_Data()->targetKind == AnimatedTargetKind::ActiveHero && m->get_Data()->stateName == NullableText("Base.Hit") &&
+                    m->get_Data()->layer == 1 && m->get_StateHash() == AnimatorStateStep::HashOf(std::string("Base.Hit"));
+         }},
         {Obj([] {
              auto m = New<ShowMessagePopupTask>(std::string("tutorial.golem.warning"), std::string("golem_boss"));
              m->TextSource = MessageTextSource::RandomCatalogEntry;
@@ -182,6 +192,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
 #undef GAME_TUTORIAL_ROUTINE_COVERED
+    AnimatorStateStep::StateHasher() = engineHash;
 }
 
 TEST_F(TutorialTasksWorld, AButtonStepWaitsForItsClicksAndAReplayedRunWaitsAgain)
