@@ -13,7 +13,8 @@
 # hero: the marker stands on it and turns 40 degrees a second of game time (its log),
 # and the frame holds its unlit colour mixed with the floor's fog colour, one fog share
 # for every channel (the material's and the scene's colours). Seeded, the closing run
-# played twice at once prints the same log both times.
+# played twice at once prints the same log both times. Last, the routine's animator step
+# plays the active hero's Hit state through once (its two log lines, after the hold).
 #   player_character_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -186,4 +187,9 @@ print("run 2: turned %.2f in %.2f s against %.2f; at (%s, %s), its enemy at (%s,
 if not 0 < seconds <= 4.0 or abs((turned - 40 * seconds + 180) % 360 - 180) > 0.1 or m.group(3, 4) != m.group(5, 6):
     sys.exit(1)
 PY
+# After the hold, the routine's animator step plays the active hero's Hit through once (its clip's end reached).
+got=$(grep -E "^(Tutorial: the marker turned|Animator step: )" "$work/out2" | sed -E -e 's/^Tutorial: the marker turned.*/MARKER/' | tr '\n' ';')
+echo "run 2: $got"
+echo "$got" | grep -qE "^MARKER;Animator step: View [a-z_]+ Hero 0 plays 'Base.Hit' on layer 0;Animator step: View [a-z_]+ Hero 0 played 'Base.Hit' through once;$" \
+  || { echo "run 2: the hero's Hit was not played through after the marker"; fail=1; }
 exit $fail

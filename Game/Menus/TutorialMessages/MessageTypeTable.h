@@ -56,6 +56,8 @@
 // Whether the game mode runs (1 is active).
 #define GAME_MODE_ACTIVITY(X) X(Inactive, 0) X(Active, 1)
 // The screen elements a tutorial points at or guides a tap to.
+// The models an animator step resolves by kind when it runs.
+#define GAME_ANIMATED_TARGET_KIND(X) X(None, 0) X(ActiveHero, 1) X(NearestEnemy, 2)
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
 #define GAME_UI_ELEMENT_ID(X)                                                                                                                  \
@@ -76,6 +78,7 @@
     X("Game.TutorialMenuId", GAME_TUTORIAL_MENU_ID)           \
     X("Game.MenuMode", GAME_MENU_MODE)                        \
     X("Game.HudElement", GAME_HUD_ELEMENT)                    \
+    X("Game.AnimatedTargetKind", GAME_ANIMATED_TARGET_KIND)  \
     X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
     X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
     X("Game.ModeActivity", GAME_MODE_ACTIVITY)

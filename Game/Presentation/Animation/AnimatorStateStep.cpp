@@ -80,11 +80,12 @@ OrvanEngine::Enumerator AnimatorStateStep::Play()
             co_return;
         snapshot = animators()->GetStateSnapshot(data->layer);
     }
+    // Compared from the second snapshot on: a state whose first frame shows time 0 has not stopped yet.
     m_LastTime = -1.0f;
-    float t = 0.0f;
-    for (;;)
+    float t = -1.0f;
+    for (bool first = true;; first = false)
     {
-        if (m_LastTime >= t)
+        if (!first && m_LastTime >= t)
         {
             // Stopped advancing, or a looping state wrapped.
             Log(std::string(kLogPrefix) + model + " stopped '" + state + "' at " + TimeText(t) + " of it");

@@ -10,12 +10,12 @@
 #include "Game/Base/Enum.h"
 #include "Game/Base/Text.h"
 #include "Game/Generic/TypedMessage.h"
+#include "Game/Menus/TutorialMessages/MessageTypeTable.h"
 #include "Game/Presentation/Animation/AnimatorWrapper.h"
 #include "ScriptApi/Coroutine.h"
 
 namespace Game
 {
-#define GAME_ANIMATED_TARGET_KIND(X) X(None, 0) X(ActiveHero, 1) X(NearestEnemy, 2)
 GAME_ENUM(AnimatedTargetKind, "Game.AnimatedTargetKind", false, GAME_ANIMATED_TARGET_KIND)
 
 // The animators of one model, driven together.

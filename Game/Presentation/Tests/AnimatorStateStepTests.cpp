@@ -80,6 +80,8 @@ TEST_F(AnimatorStepWorld, AnAnimatorStateStepEndsWhenItsStatePlayedOnceStoppedOr
         {"played once", {{0, hit}, {0.4f, hit}, {0.8f, hit}, {1.1f, hit}}, 3, 0.8f},
         // Two frames in another state first, then the state.
         {"waits for the state", {{0.5f, idle}, {0.6f, idle}, {0.1f, hit}, {0.6f, hit}, {1.0f, hit}}, 4, 0.6f},
+        // A first frame at time 0 (the state just entered) is no stop.
+        {"starts at 0", {{0, hit}, {0, hit}, {0.5f, hit}, {1.0f, hit}}, 3, 0.5f},
         // A loop wrapping from 0.9 to 0.2 ends at the wrap.
         {"wraps", {{0, hit}, {0.5f, hit}, {0.9f, hit}, {0.2f, hit}}, 3, 0.9f},
         // Held at 0.3: the frame after two equal times ends it.
