@@ -47,7 +47,6 @@
 
 namespace
 {
-using OrvanEngine::GameObject;
 using OrvanEngine::Ref;
 
 constexpr int32_t kKind = static_cast<int32_t>(Game::EffectKind::Strike);
@@ -62,7 +61,7 @@ struct EffectsBench
 {
     EffectsBenchWorld world;
     Ref<Game::EffectsManager> manager;
-    Ref<GameObject> prefab;
+    Ref<OrvanEngine::GameObject> prefab;
 
     EffectsBench()
     {
@@ -78,7 +77,7 @@ struct EffectsBench
         manager = Game::EffectsManager::Create(nullptr);
         Game::Ui::ServiceRegistry::SetObject(Game::Ui::UiService::Effects, manager);
         // An effect as the data has it: a root with one system that does not loop.
-        prefab = OrvanEngine::New<GameObject>("Strike");
+        prefab = OrvanEngine::New<OrvanEngine::GameObject>("Strike");
         const Ref<OrvanEngine::ParticleSystem> system = prefab->AddComponent<OrvanEngine::ParticleSystem>();
         system->set_loop(false);
         system->set_startSize(0.5f);
@@ -115,7 +114,7 @@ void SpawnAndRetire200EffectsThroughTheManagerAgainstThePoolDirectly(benchmark::
         [&] {
             for (int32_t i = 0; i < kEffects; ++i)
             {
-                const Ref<GameObject> go = pool.Get(kKind);
+                const Ref<OrvanEngine::GameObject> go = pool.Get(kKind);
                 const Ref<Game::ParticleEffect> effect = go->GetComponent<Game::ParticleEffect>();
                 effect->SetPosition(static_cast<float>(i % 20), 0, static_cast<float>(i / 20));
                 effect->Activate();
@@ -155,9 +154,9 @@ void FightFrameOf50CharactersAgainstAFlatLoop(benchmark::State& state)
         views = Game::SceneViewManager::Create(nullptr);
     }
     Game::Ui::ServiceRegistry::SetObject(Game::Ui::UiService::SceneViews, views);
-    const Ref<GameObject> rigObject = OrvanEngine::New<GameObject>("SceneCamera");
+    const Ref<OrvanEngine::GameObject> rigObject = OrvanEngine::New<OrvanEngine::GameObject>("SceneCamera");
     rigObject->get_transform()->set_position(Vector3(0, 13.5f, -14.75f));
-    OrvanEngine::New<GameObject>("BackgroundCamera")->AddComponent<Game::BackgroundCamera>()->get_transform()->SetParent(rigObject->get_transform(), false);
+    OrvanEngine::New<OrvanEngine::GameObject>("BackgroundCamera")->AddComponent<Game::BackgroundCamera>()->get_transform()->SetParent(rigObject->get_transform(), false);
     rigObject->AddComponent<OrvanEngine::Camera>();
     const Ref<Game::SceneCamera> camera = rigObject->AddComponent<Game::SceneCamera>();
     views->set_SceneCameraForTest(camera);
@@ -171,14 +170,14 @@ void FightFrameOf50CharactersAgainstAFlatLoop(benchmark::State& state)
         auto c = std::make_shared<Game::Character>();
         c->Name = "Unit " + std::to_string(i);
         c->IsHero = i == 0;
-        const Ref<GameObject> body = OrvanEngine::New<GameObject>(c->Name);
+        const Ref<OrvanEngine::GameObject> body = OrvanEngine::New<OrvanEngine::GameObject>(c->Name);
         body->get_transform()->set_position(Vector3(static_cast<float>(i % 10), 0, static_cast<float>(i / 10)));
         c->Mover = body->AddComponent<Game::CharacterMover>();
         c->Mover->set_Character(c.get());
         views->ShowCharacter(c.get());
         const Ref<Game::CharacterView> view = views->GetCharacterView(c.get());
         // A model part to flash: one renderer with its own material.
-        const Ref<GameObject> part = OrvanEngine::New<GameObject>("Body");
+        const Ref<OrvanEngine::GameObject> part = OrvanEngine::New<OrvanEngine::GameObject>("Body");
         part->get_transform()->SetParent(view->get_ModelRoot(), false);
         part->AddComponent<OrvanEngine::MeshFilter>();
         part->AddComponent<OrvanEngine::MeshRenderer>()->set_sharedMaterial(material);
