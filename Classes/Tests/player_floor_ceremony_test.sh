@@ -45,7 +45,12 @@ shown=$(grep -n "^Ceremony: \"FLOOR CLEARED\" shows 2 cells (+$coins, +$gems), 0
 grep -qF "Menus: top 26 content 0 busy false" "$work/out1" || { echo "the ceremony window is not open at the end"; fail=1; }
 grep -q "^Ceremony: closed" "$work/out1" && { echo "the window closed without a tap"; fail=1; }
 # The two cells spread apart once shown: the first (coins) to the right, the second (gems) to the left.
-grep -qxF "Ceremony: 2 cells spread to (225, -50 turned 0), (-225, -50 turned 0)" "$work/out1" ||
+# Two copies of the standard cell's prefab, each numbered by that kind's own factory.
+spread=$(grep "^Ceremony: 2 cells spread to " "$work/out1")
+a=$(echo "$spread" | sed -nE 's/^.*; cells Ui\/Rewards\/RewardCell-([0-9]+), Ui\/Rewards\/RewardCell-([0-9]+)$/\1/p')
+b=$(echo "$spread" | sed -nE 's/^.*; cells Ui\/Rewards\/RewardCell-([0-9]+), Ui\/Rewards\/RewardCell-([0-9]+)$/\2/p')
+[ -n "$a" ] && [ -n "$b" ] && [ "$a" != "$b" ] || { echo "the ceremony's cells are not two pooled copies of the standard cell: $spread"; fail=1; }
+echo "$spread" | grep -qxE "Ceremony: 2 cells spread to \(225, -50 turned 0\), \(-225, -50 turned 0\); cells .*" ||
   { echo "the cells did not spread: $(grep "spread" "$work/out1")"; fail=1; }
 # The two revealed cells' icons sway while the window waits, once each reveal.
 [ "$(grep -c "^Sway: " "$work/out1")" = 1 ] && grep -qxF "Sway: 2 revealed icons of the ceremony" "$work/out1" ||

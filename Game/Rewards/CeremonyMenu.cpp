@@ -271,7 +271,12 @@ OrvanEngine::Enumerator CeremonyPresenter::SpreadCellsRoutine()
                 places += (places.empty() ? "" : ", ") + std::string("(") + std::to_string(std::lround(at.x)) + ", " + std::to_string(std::lround(at.y)) +
                           " turned " + std::to_string(std::lround(degrees)) + ")";
             }
-        Log("Ceremony: " + std::to_string(count) + " cells spread to " + places);
+        // And which pooled copies stand there (their kind's factory numbers them).
+        std::string names;
+        for (const OrvanEngine::Ref<RewardCell>& cell : m_Cells)
+            if (cell && cell->get_gameObject())
+                names += (names.empty() ? "" : ", ") + cell->get_gameObject()->get_name()->ToUTF8();
+        Log("Ceremony: " + std::to_string(count) + " cells spread to " + places + "; cells " + names);
     }
     for (float elapsed = 0; elapsed < kSpreadPause; elapsed += ScreenFrameTime())
         co_yield nullptr;

@@ -22,36 +22,19 @@ std::string RewardCellFactory::PrefabPath(int32_t kind)
 
 OrvanEngine::Ref<RewardCell> RewardCellFactory::Create(const int32_t& kind)
 {
-    const std::string path = PrefabPath(kind);
-    if (path.empty())
+    if (PrefabPath(kind).empty())
         ThrowArgument("No reward cell of kind " + std::to_string(kind) + " (kinds 0 to " + std::to_string(kKindCount - 1) + ").");
-    OrvanEngine::Ref<OrvanEngine::GameObject>& prefab = m_Prefabs[kind];
-    if (!prefab)
-        prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(path);
-    if (!prefab)
-        ThrowNullReference("The reward cell prefab " + path + " (kind " + std::to_string(kind) + ") did not load.");
-    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
-    OrvanEngine::Ref<RewardCell> cell = go ? go->GetComponent<RewardCell>() : nullptr;
-    if (!cell)
-    {
-        if (go)
-            OrvanEngine::Object::Destroy(go);
-        ThrowNullReference("The reward cell prefab " + path + " has no RewardCell on its root.");
-    }
-    go->set_name(path + "-" + std::to_string(++m_Made));
-    if (m_Layer >= 0)
-        go->set_layer(m_Layer);
-    if (const OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot())
-        go->get_transform()->SetParent(root, false);
-    cell->set_Kind(kind);
-    go->SetActive(false);
-    return cell;
+    // Under the persistent root, so a closed screen's hierarchy does not take a cell with it;
+    // the root is the one there when the first cell is made.
+    if (!m_Cells)
+        m_Cells = std::make_unique<ItemCellFactory<RewardCell>>(Core::ServiceRegistry::get_PersistentRoot(), &PrefabPath, m_Layer);
+    return m_Cells->Create(kind);
 }
 
 void RewardCellFactory::ReleaseResources()
 {
-    for (OrvanEngine::Ref<OrvanEngine::GameObject>& prefab : m_Prefabs)
-        prefab = nullptr;
+    if (m_Cells)
+        m_Cells->ReleaseResources();
 }
 
 void RewardCellFactory::Recycle(const OrvanEngine::Ref<RewardCell>& cell)
@@ -59,19 +42,14 @@ void RewardCellFactory::Recycle(const OrvanEngine::Ref<RewardCell>& cell)
     if (!cell)
         return;
     cell->ResetForReuse();
-    const OrvanEngine::Ref<OrvanEngine::GameObject> go = cell->get_gameObject();
-    if (!go)
-        return;
-    go->SetActive(false);
-    // Back under the persistent root, so a closed screen's hierarchy does not take the cell with it.
-    if (const OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot())
-        go->get_transform()->SetParent(root, false);
+    if (m_Cells)
+        m_Cells->Recycle(cell);
 }
 
 void RewardCellFactory::Destroy(const OrvanEngine::Ref<RewardCell>& cell)
 {
-    if (cell && cell->get_gameObject())
-        OrvanEngine::Object::Destroy(cell->get_gameObject());
+    if (cell && m_Cells)
+        m_Cells->Destroy(cell);
 }
 
 namespace RewardCells

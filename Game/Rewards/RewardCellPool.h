@@ -8,6 +8,7 @@
 
 #include "Game/Generic/KeyedObjectPool.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Screens/Widgets/ItemCellFactory.h"
 
 namespace Game
 {
@@ -21,7 +22,8 @@ public:
     static std::string PrefabPath(int32_t kind);
 
     explicit RewardCellFactory(int32_t layer) : m_Layer(layer) {}
-    // An unknown kind, a missing prefab or one without a RewardCell is an error naming them.
+    // Each kind's cells come from its own game-object factory. An unknown kind, a missing
+    // prefab or one without a RewardCell is an error naming them.
     OrvanEngine::Ref<RewardCell> Create(const int32_t& kind) override;
     void ReleaseResources() override;
     void Recycle(const OrvanEngine::Ref<RewardCell>& cell) override;
@@ -30,8 +32,7 @@ public:
 
 private:
     int32_t m_Layer;
-    OrvanEngine::Ref<OrvanEngine::GameObject> m_Prefabs[kKindCount];
-    int32_t m_Made = 0;
+    std::unique_ptr<ItemCellFactory<RewardCell>> m_Cells;
 };
 
 namespace RewardCells

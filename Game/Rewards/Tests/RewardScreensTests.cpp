@@ -52,6 +52,7 @@
 #include "ScriptApi/Random.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
+#include "Game/Screens/Widgets/ItemCellFactory.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/ShieldMenu.h"
@@ -424,6 +425,63 @@ TEST_F(FloorRewardTableWorld, TheRuleRefusesWhatAFloorCannotPayAndTheTableSkipsI
 
 // A won floor: granted and saved first; then the window shows a cell per currency
 // and waits for a tap; the tap ends it, and nothing is granted again.
+TEST_F(CeremonyWorld, EachCellKindGetsOneObjectFactoryAndItsCellsGoBackToItAtRest)
+{
+    const Ref<OrvanEngine::GameObject> rootObject = OrvanEngine::New<OrvanEngine::GameObject>("cells root");
+    const Ref<OrvanEngine::GameObject> prefab = OrvanEngine::New<OrvanEngine::GameObject>("card");
+    prefab->AddComponent<RewardCell>();
+    prefab->SetActive(false);
+    std::vector<Ref<OrvanEngine::GameObject>> made{rootObject, prefab};
+    {
+        ItemCellFactory<RewardCell> factory(rootObject->get_transform(), [](int32_t kind) { return "Cells/None" + std::to_string(kind); }, 12);
+        factory.SetPrefab(1, prefab);
+        const Core::GameObjectFactory* first = factory.FactoryOf(1);
+        ASSERT_NE(first, nullptr);
+        std::vector<Ref<RewardCell>> cells;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            cells.push_back(factory.Create(1));
+            ASSERT_TRUE(cells.back());
+            made.push_back(cells.back()->get_gameObject());
+        }
+        EXPECT_EQ(factory.FactoryOf(1), first) << "a known kind reuses its factory";
+        EXPECT_EQ(factory.get_FactoryCount(), 1u);
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            const Ref<OrvanEngine::GameObject> go = cells[i]->get_gameObject();
+            EXPECT_EQ(cells[i]->get_Kind(), 1);
+            EXPECT_EQ(go->get_name()->ToUTF8(), "Cells/None1-" + std::to_string(i));
+            EXPECT_EQ(go->get_layer(), 12);
+            EXPECT_FALSE(go->get_activeSelf());
+            EXPECT_EQ(go->get_transform()->get_parent(), rootObject->get_transform());
+        }
+        // Shown elsewhere, then recycled: back under the root at rest.
+        cells[0]->get_gameObject()->SetActive(true);
+        cells[0]->get_transform()->SetParent(nullptr);
+        cells[0]->get_transform()->set_localPosition(OrvanEngine::Vector3(3, 4, 0));
+        factory.Recycle(cells[0]);
+        EXPECT_FALSE(cells[0]->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(cells[0]->get_transform()->get_parent(), rootObject->get_transform());
+        EXPECT_EQ(cells[0]->get_transform()->get_localPosition(), OrvanEngine::Vector3(0, 0, 0));
+
+        // A kind whose prefab does not load makes no cell, nor does a prefab without the cell; a
+        // cell of a kind this factory never made is refused.
+        EXPECT_THROW(factory.Create(0), std::exception);
+        const Ref<OrvanEngine::GameObject> bare = OrvanEngine::New<OrvanEngine::GameObject>("bare");
+        made.push_back(bare);
+        factory.SetPrefab(2, bare);
+        EXPECT_THROW(factory.Create(2), std::exception);
+        factory.ReleaseResources();
+        EXPECT_FALSE(factory.FactoryOf(1)->Prefab);
+        cells[1]->set_Kind(7);
+        EXPECT_THROW(factory.Recycle(cells[1]), std::exception);
+        EXPECT_THROW(factory.Destroy(cells[1]), std::exception);
+    }
+    for (const Ref<OrvanEngine::GameObject>& go : made)
+        if (go)
+            OrvanEngine::Object::DestroyImmediate(go);
+}
+
 TEST_F(CeremonyWorld, AWonFloorIsThePlayersBeforeItsCeremonyShowsItUntilATap)
 {
     FloorRewardTable::SetCurrent(std::make_shared<FloorRewardTable>(
