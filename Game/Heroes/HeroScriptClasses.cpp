@@ -1,4 +1,5 @@
 #include "Game/Heroes/HeroScriptClasses.h"
+#include "Game/Heroes/CharacterSplashSettings.h"
 
 #include <memory>
 #include <optional>
@@ -166,6 +167,13 @@ private:
 void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
+    img.Class<CharacterSplashEntry>("Game", "CharacterSplashEntry", OrvanEngine::kScriptClassSerializable)
+        .Field("Kind", &CharacterSplashEntry::Kind)
+        .Field("Chance", &CharacterSplashEntry::Chance);
+    img.Class<CharacterSplashSettings>("Game", "CharacterSplashSettings")
+        .Base<OrvanEngine::ScriptableObject>()
+        .Field("Entries", &CharacterSplashSettings::Entries)
+        .Field("Cooldown", &CharacterSplashSettings::Cooldown);
     img.Class<StatRow>("Game", "StatRow")
         .Base<MonoBehaviour>()
         .Field("SingleGroup", &StatRow::SingleGroup)

@@ -1713,6 +1713,84 @@ bool CheckAchievementTable(const std::string& bytes, const std::string& resource
 // effect is a perk, whose icon is a sprite of the rewards sheet, whose name is a text of
 // Localization/en.json and whose values and growth are finite; at least the three cards
 // an offer deals, no id twice.
+// The kill splash rationing: the game reads the class, a cooldown in seconds and entries of a
+// kill kind and a chance; a roll is compared with the chance, so one outside 0..1 is a mistake.
+bool CheckCharacterSplashSettings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true;   // the JSON check names that
+    const auto cls = doc.IsObject() ? doc.FindMember("class") : doc.MemberEnd();
+    if (!doc.IsObject() || cls == doc.MemberEnd() || !cls->value.IsString() || std::string(cls->value.GetString()) != "Game.CharacterSplashSettings")
+    {
+        reason = "field class: Game.CharacterSplashSettings is needed";
+        return false;
+    }
+    const auto fields = doc.FindMember("fields");
+    if (fields == doc.MemberEnd() || !fields->value.IsObject())
+    {
+        reason = "field fields: an object of the entries and the cooldown is needed";
+        return false;
+    }
+    const rapidjson::Value& f = fields->value;
+    for (auto m = f.MemberBegin(); m != f.MemberEnd(); ++m)
+    {
+        const std::string name(m->name.GetString(), m->name.GetStringLength());
+        if (name != "Entries" && name != "Cooldown")
+        {
+            reason = "field fields." + name + ": not Entries or Cooldown";
+            return false;
+        }
+    }
+    const auto cooldown = f.FindMember("Cooldown");
+    if (cooldown != f.MemberEnd() && (!cooldown->value.IsNumber() || !(cooldown->value.GetDouble() >= 0.0 && cooldown->value.GetDouble() <= 3600.0)))
+    {
+        reason = "field fields.Cooldown: " + ValueText(cooldown->value) + " is not a duration of 0..3600 s";
+        return false;
+    }
+    const auto entries = f.FindMember("Entries");
+    if (entries == f.MemberEnd())
+        return true;
+    if (!entries->value.IsArray())
+    {
+        reason = "field fields.Entries: " + ValueText(entries->value) + " is not a list";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < entries->value.Size(); ++i)
+    {
+        const rapidjson::Value& e = entries->value[i];
+        const std::string at = "field fields.Entries[" + std::to_string(i) + "]";
+        if (!e.IsObject())
+        {
+            reason = at + ": " + ValueText(e) + " is not an entry";
+            return false;
+        }
+        for (auto m = e.MemberBegin(); m != e.MemberEnd(); ++m)
+        {
+            const std::string name(m->name.GetString(), m->name.GetStringLength());
+            if (name != "Kind" && name != "Chance")
+            {
+                reason = at + "." + name + ": not Kind or Chance";
+                return false;
+            }
+        }
+        const auto kind = e.FindMember("Kind");
+        if (kind == e.MemberEnd() || !kind->value.IsInt() || kind->value.GetInt() < 0)
+        {
+            reason = at + ".Kind: " + (kind == e.MemberEnd() ? std::string("missing") : ValueText(kind->value)) + ", not a kill kind (a whole number from 0)";
+            return false;
+        }
+        const auto chance = e.FindMember("Chance");
+        if (chance == e.MemberEnd() || !chance->value.IsNumber() || !(chance->value.GetDouble() >= 0.0 && chance->value.GetDouble() <= 1.0))
+        {
+            reason = at + ".Chance: " + (chance == e.MemberEnd() ? std::string("missing") : ValueText(chance->value)) + ", not a chance of 0..1";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
@@ -2213,6 +2291,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
                                  reason);
     if (relative == "Config/UiTiming.asset.json")
         return CheckUiTiming(bytes, reason);
+    if (relative == "Config/CharacterSplashSettings.asset.json")
+        return CheckCharacterSplashSettings(bytes, reason);
     if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
         return CheckStatusCellSprites(bytes, reason);
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())

@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Heroes/CharacterSplashSettings.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
@@ -216,6 +217,8 @@ void EffectsManager::OnDisable()
 
 void EffectsManager::LateUpdate()
 {
+    if (const OrvanEngine::Ref<CharacterSplashSettings>& splashes = CharacterSplashSettings::Shared())
+        splashes->get_CooldownTimer().Tick(OrvanEngine::Time::get_deltaTime());
     if (m_Tracker)
         m_Tracker->Update(OrvanEngine::Time::get_deltaTime());
 }
@@ -412,6 +415,7 @@ void EffectsManager::OnCharacterDefeated(Character* character, Character*, bool,
         return;
     if (!character->IsHero)
     {
+        JudgeKillSplash(*character);
         // The second elite kind's own exit says nothing more.
         if (character->EnemyVariant2)
         {
@@ -439,6 +443,26 @@ void EffectsManager::OnCharacterDefeated(Character* character, Character*, bool,
         }
     if (stopped > 0)
         Log(std::string(kLogPrefix) + std::to_string(stopped) + " effects of " + character->Name + " stopped at its defeat");
+}
+
+void EffectsManager::JudgeKillSplash(Character& character)
+{
+    const OrvanEngine::Ref<CharacterSplashSettings>& splashes = CharacterSplashSettings::Shared();
+    if (!splashes)
+        return;
+    const int32_t kind = character.Prototype ? static_cast<int32_t>(character.Prototype->Kind) : 0;
+    const CountdownTimer& timer = splashes->get_CooldownTimer();
+    const float roll = splashes->Roll;
+    const float left = timer.get_IsFinished() ? 0.0f : timer.get_Remaining();
+    const bool allowed = splashes->Judge(kind);
+    // The roll and the time left exactly (%.9g reads back as the same float): a reader can judge it again.
+    char detail[96];
+    std::snprintf(detail, sizeof(detail), "roll %.9g, cooldown %.9g s left) is %s at %.2f s", static_cast<double>(roll), static_cast<double>(left),
+                  allowed ? "allowed" : "refused", static_cast<double>(OrvanEngine::Time::get_time()));
+    Log(std::string(kLogPrefix) + "the kill splash of " + character.Name + " (kind " + std::to_string(kind) + ", " + detail);
+    // Event 31 carries the verdict as its value: 1 allowed, 0 refused.
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->RaiseCharacterEffectShown(&character, static_cast<EffectId>(allowed ? 1 : 0));
 }
 
 void EffectsManager::PlayArrivalEffect(Character* character)

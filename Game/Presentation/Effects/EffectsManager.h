@@ -70,6 +70,8 @@ public:
     void UnloadOnFloorEvent(FloorState* floor);
     void PlayStrikeEffect(Character* character, OrvanEngine::Vector3 position, bool flag);
     void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind reason);
+    // A fallen enemy's kill splash, rationed by the splash settings: event 31 says whether it may show.
+    void JudgeKillSplash(Character& character);
     void PlayArrivalEffect(Character* character);
     void PlayReadyEffects(Character* character);
     void PlayCharacterBurst(Character* character);

@@ -16,6 +16,8 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Presentation/Effects/EffectInstanceFactory.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Heroes/CharacterSplashSettings.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
@@ -382,6 +384,55 @@ TEST_F(EffectsWorld, ADefeatStopsWhatFollowsTheCharacterAndANameThatIsNoKindPlay
     made.push_back(OrvanEngine::New<GameObject>("Strike"));
     EXPECT_TRUE(manager->PlayNamed(made.back(), 0, 0, 0, 0, -1, 1)) << "a member's name plays its kind";
     EXPECT_EQ(manager->get_LiveCount(), 4);
+}
+
+// A fallen enemy's kill splash is judged by the splash settings and event 31 tells the verdict
+// (1 allowed, 0 refused); the hero's fall is not judged; the frame's time runs the cooldown down.
+TEST_F(EffectsWorld, AnEnemysKillSplashIsRationedByTheSettingsAndEvent31CarriesTheVerdict)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const auto ui = std::make_shared<UiEventHub>();
+    Ui::ServiceRegistry::set_Events(ui);
+    std::vector<std::pair<Character*, int32_t>> heard;
+    ui->add_CharacterEffectShown(UiEvent031Handler::Lambda([&heard](Character* c, EffectId value) { heard.emplace_back(c, static_cast<int32_t>(value)); }));
+    const Ref<CharacterSplashSettings> settings = OrvanEngine::New<CharacterSplashSettings>();
+    settings->Entries = OrvanEngine::New<OrvanEngine::List<Ref<CharacterSplashEntry>>>();
+    const Ref<CharacterSplashEntry> entry = OrvanEngine::New<CharacterSplashEntry>();
+    entry->Kind = static_cast<int32_t>(CharacterKind::Fighter);
+    entry->Chance = 1.0f;
+    settings->Entries->Add(entry);
+    CharacterSplashSettings::Shared() = settings;
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+
+    Character rat, imp, hero;
+    rat.Name = "Rat 1";
+    imp.Name = "Imp 1";
+    hero.Name = "Hero";
+    hero.IsHero = true;
+    rat.Prototype = std::make_shared<CharacterPrototype>();
+    rat.Prototype->Kind = CharacterKind::Fighter;
+    imp.Prototype = std::make_shared<CharacterPrototype>();
+    imp.Prototype->Kind = CharacterKind::Caster;
+    hub->RaiseCharacterDied(&rat, nullptr, false, SkillKind{});
+    hub->RaiseCharacterDied(&rat, nullptr, false, SkillKind{});
+    hub->RaiseCharacterDied(&hero, nullptr, false, SkillKind{});
+    hub->RaiseCharacterDied(&imp, nullptr, false, SkillKind{});
+    EXPECT_EQ(heard, (std::vector<std::pair<Character*, int32_t>>{{&rat, 1}, {&rat, 0}, {&imp, 0}}));
+    EXPECT_EQ(MessagesWith(log, "Effects: the kill splash of Rat 1 (kind 2, roll 0, cooldown 0 s left) is allowed").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Effects: the kill splash of Rat 1 (kind 2, roll ").size(), 2u);
+    EXPECT_EQ(MessagesWith(log, "s left) is refused").size(), 2u);
+    EXPECT_EQ(MessagesWith(log, "Effects: the kill splash of Imp 1 (kind 3, roll ").size(), 1u) << "no entry for casters";
+
+    settings->get_CooldownTimer().Tick(9.0f);
+    manager->LateUpdate();
+    hub->RaiseCharacterDied(&rat, nullptr, false, SkillKind{});
+    EXPECT_EQ(heard.back().second, 0) << "the cooldown has not run out yet";
+    settings->get_CooldownTimer().Tick(1.5f);
+    hub->RaiseCharacterDied(&rat, nullptr, false, SkillKind{});
+    EXPECT_EQ(heard.back().second, 1) << "10 s after the allowed one";
+    CharacterSplashSettings::Shared() = nullptr;
+    Ui::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
 } // namespace Game::test

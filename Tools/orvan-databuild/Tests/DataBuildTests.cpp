@@ -1891,3 +1891,44 @@ TEST(DataBuild, TheDefaultSkinDescriptionIsRefusedNamingTheFileAndTheField)
         EXPECT_EQ(error, file + ": " + problem);
     }
 }
+
+// The kill splash settings: every refusal names the field, an entry by its place.
+TEST(DataBuild, KillSplashSettingsNeedChancesOfZeroToOneWholeKindsAndADuration)
+{
+    const auto asset = [](const std::string& fields) { return R"({"class": "Game.CharacterSplashSettings", "fields": {)" + fields + "}}"; };
+    struct Case
+    {
+        std::string json;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {asset(R"("Entries": [{"Kind": 2, "Chance": 0.5}, {"Kind": 4, "Chance": 1}], "Cooldown": 10)"), ""},
+        {asset(R"("Entries": [{"Kind": 0, "Chance": 0}])"), ""},
+        {asset(""), ""},
+        {asset(R"("Entries": [{"Kind": 2, "Chance": 1.5}])"), "field fields.Entries[0].Chance: 1.5, not a chance of 0..1"},
+        {asset(R"("Entries": [{"Kind": 2, "Chance": 1}, {"Kind": 3}])"), "field fields.Entries[1].Chance: missing, not a chance of 0..1"},
+        {asset(R"("Entries": [{"Kind": -1, "Chance": 1}])"), "field fields.Entries[0].Kind: -1, not a kill kind (a whole number from 0)"},
+        {asset(R"("Entries": [{"Kind": 2.5, "Chance": 1}])"), "field fields.Entries[0].Kind: 2.5, not a kill kind (a whole number from 0)"},
+        {asset(R"("Entries": [{"Kind": 2, "Chance": 1, "Weight": 3}])"), "field fields.Entries[0].Weight: not Kind or Chance"},
+        {asset(R"("Entries": [3])"), "field fields.Entries[0]: 3 is not an entry"},
+        {asset(R"("Entries": {"Kind": 2})"), R"(field fields.Entries: {"Kind":2} is not a list)"},
+        {asset(R"("Cooldown": -1)"), "field fields.Cooldown: -1 is not a duration of 0..3600 s"},
+        {asset(R"("Cooldown": "10")"), "field fields.Cooldown: \"10\" is not a duration of 0..3600 s"},
+        {asset(R"("Cooldowns": 10)"), "field fields.Cooldowns: not Entries or Cooldown"},
+        {R"({"class": "Game.SpawnConfig", "fields": {}})", "field class: Game.CharacterSplashSettings is needed"},
+        {R"({"class": "Game.CharacterSplashSettings"})", "field fields: an object of the entries and the cooldown is needed"},
+        {R"([1])", "field class: Game.CharacterSplashSettings is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/CharacterSplashSettings.asset.json", c.json, reason), *c.reason == 0) << c.json;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    std::ifstream in(sample + "/Config/CharacterSplashSettings.asset.json", std::ios::binary);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/CharacterSplashSettings.asset.json", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), reason,
+                              sample))
+        << reason;
+}

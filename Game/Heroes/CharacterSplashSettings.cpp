@@ -1,0 +1,62 @@
+#include "Game/Heroes/CharacterSplashSettings.h"
+
+#include <cmath>
+#include <random>
+
+#include "Game/Generic/ResourceUtil.h"
+
+namespace Game
+{
+OrvanEngine::Ref<CharacterSplashSettings>& CharacterSplashSettings::Shared()
+{
+    static auto* settings = new OrvanEngine::Ref<CharacterSplashSettings>();
+    if (!*settings && ResourceUtil::Exists(kResourcePath))
+        *settings = ResourceUtil::LoadCopy<CharacterSplashSettings>(kResourcePath);
+    return *settings;
+}
+
+CountdownTimer& CharacterSplashSettings::get_CooldownTimer()
+{
+    if (!m_HasTimer)
+    {
+        m_Timer = CountdownTimer(CooldownSeconds());
+        m_Timer.Finish();
+        m_HasTimer = true;
+    }
+    return m_Timer;
+}
+
+bool CharacterSplashSettings::ShouldShow(int32_t kind) const
+{
+    if (!Entries)
+        return false;
+    for (int32_t i = 0; i < Entries->Count(); ++i)
+        if (const OrvanEngine::Ref<CharacterSplashEntry>& entry = (*Entries)[i]; entry && entry->Kind == kind)
+            return Roll <= entry->Chance;
+    return false;
+}
+
+float CharacterSplashSettings::CooldownSeconds() const
+{
+    // A stored value the builder would refuse (not a number, below zero) keeps the splashes rare.
+    return std::isfinite(Cooldown) && Cooldown >= 0.0f ? Cooldown : kDefaultCooldown;
+}
+
+void CharacterSplashSettings::Reroll()
+{
+    // A stream of its own: a draw from the game's shared one at every kill would move every
+    // later draw of the fight, and a seeded run would no longer meet the same fight.
+    static std::minstd_rand* rolls = new std::minstd_rand(20261231u);
+    Roll = static_cast<float>((*rolls)() - std::minstd_rand::min()) / static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+}
+
+bool CharacterSplashSettings::Judge(int32_t kind)
+{
+    CountdownTimer& timer = get_CooldownTimer();
+    const bool allowed = timer.get_IsFinished() && ShouldShow(kind);
+    if (allowed)
+        timer.Restart(CooldownSeconds());
+    Reroll();
+    return allowed;
+}
+} // namespace Game
