@@ -19,6 +19,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Screens/Settings/RatingMenu.h"
+#include "Game/Utilities/SmallComponents.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -171,6 +172,7 @@ std::vector<std::string>& RatingOpenedAddresses()
     static std::vector<std::string> opened;
     return opened;
 }
+bool RatingReviewUnavailable() { return false; }
 void RatingTestOpenURL(const OrvanEngine::String* url) { RatingOpenedAddresses().push_back(url ? url->ToUTF8() : std::string()); }
 
 struct RatingSaves final : ISaveFiles
@@ -197,6 +199,8 @@ TEST_F(RatingWorld, TheRatingContentsAnswersAreRecordedAndSavedAndRateOpensTheSt
     OrvanEngine::scripttest::EnsureUIFacingBindings();
     OrvanEngine::UI::RegisterUIScriptClasses();
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::OpenURL", &RatingTestOpenURL);
+    // A device without the system's review request, whatever an earlier case registered.
+    OrvanEngine::scripttest::StandInForInternalCall(StoreReview::kAvailableCall, &RatingReviewUnavailable);
     RatingOpenedAddresses().clear();
     auto saves = std::make_shared<RatingSaves>();
     const std::shared_ptr<ISaveFiles> kept = ISaveFiles::Current();

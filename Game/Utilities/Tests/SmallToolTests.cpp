@@ -407,6 +407,8 @@ int32_t g_ReviewRequests = 0;
 void RecordBadge(int32_t number) { g_Badge = number; }
 void RecordReviewRequest() { ++g_ReviewRequests; }
 bool ReviewAvailable() { return true; }
+bool ReviewUnavailable() { return false; }
+void NoReviewRequest() {}
 
 // Under the game world: run alone, the case needs the engine bindings it sets up.
 struct HomeScreenCalls : GameWorld
@@ -457,6 +459,9 @@ TEST_F(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
     prompt.Shutdown();
     EXPECT_FALSE(prompt.TryShow(Ui::RatingPrompt::kReasonHud));
     EXPECT_EQ(g_ReviewRequests, 5);
+    // Calls stay registered for the process: later cases find a device without the system's review again.
+    OrvanEngine::RegisterInternalCall(StoreReview::kRequestCall, &NoReviewRequest);
+    OrvanEngine::RegisterInternalCall(StoreReview::kAvailableCall, &ReviewUnavailable);
 }
 
 TEST_F(SmallToolWorld, ACountScaledValueIsTheBasePlusOneStepACount)
