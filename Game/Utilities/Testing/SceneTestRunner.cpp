@@ -40,69 +40,12 @@ std::string RunnerSceneNameOf(const std::string& path)
 std::string TestSuffix(const std::string& name) { return std::string(TestReport::kTestOpening) + name + TestReport::kTestClosing; }
 } // namespace
 
-// ---- Collector ---------------------------------------------------------------
-
-void TestFailureCollector::Add(const std::string& sceneName, const TestResultPtr& result)
-{
-    auto it = std::find_if(m_Scenes.begin(), m_Scenes.end(), [&](const auto& e) { return e.first == sceneName; });
-    if (it == m_Scenes.end())
-    {
-        m_Scenes.emplace_back(sceneName, std::vector<TestResultPtr>{});
-        it = m_Scenes.end() - 1;
-    }
-    it->second.push_back(result);
-    if (result->HasRun() && !result->HasPassed())
-        ++m_FailureCount;
-}
-
-void TestFailureCollector::MarkComplete()
-{
-    m_Complete = true;
-    if (showCursor)
-        showCursor(true);
-    else
-        OrvanEngine::Cursor::set_visible(true);
-}
-
-void TestFailureCollector::DrawOverlay()
-{
-    using OrvanEngine::GUI;
-    using OrvanEngine::Rect;
-    if (!m_Style)
-    {
-        m_Style = OrvanEngine::New<OrvanEngine::GUIStyle>(*GUI::get_skin()->get_label());
-        m_Style->set_fontSize(16);
-    }
-    if (!m_Complete)
-    {
-        GUI::Label(Rect(10, 10, 600, 24), "Running the scene tests", m_Style);
-        return;
-    }
-    GUI::Label(Rect(10, 10, 600, 24), "Failed tests: " + std::to_string(m_FailureCount), m_Style);
-    float lines = 0;
-    for (const auto& scene : m_Scenes)
-        lines += 1 + static_cast<float>(scene.second.size());
-    m_Scroll = GUI::BeginScrollView(Rect(10, 40, 600, 400), m_Scroll, Rect(0, 0, 580, lines * 20));
-    float y = 0;
-    for (const auto& scene : m_Scenes)
-    {
-        GUI::Label(Rect(0, y, 580, 20), scene.first, m_Style);
-        y += 20;
-        for (const TestResultPtr& r : scene.second)
-        {
-            GUI::Label(Rect(20, y, 560, 20), r->GetName(), m_Style);
-            y += 20;
-        }
-    }
-    GUI::EndScrollView();
-}
-
 // ---- Runner ------------------------------------------------------------------
 
-TestFailureCollector& SceneTestRunner::Collector()
+TestResultsWindow& SceneTestRunner::ResultsWindow()
 {
-    static TestFailureCollector collector;
-    return collector;
+    static TestResultsWindow window;
+    return window;
 }
 
 Ref<SceneTestRunner> SceneTestRunner::GetRunner()
@@ -335,7 +278,7 @@ void SceneTestRunner::FinishTest(TestResultKind kind)
     listeners->OnTestEnd(result);
     activeTest = nullptr;
     if (result && (kind == TestResultKind::CheckFailed || kind == TestResultKind::TimedOut || kind == TestResultKind::ErrorRaised))
-        Collector().Add(ActiveSceneName(), result);
+        ResultsWindow().Add(ActiveSceneName(), result);
 }
 
 void SceneTestRunner::FinishRun()
@@ -377,7 +320,7 @@ void SceneTestRunner::FinishRun()
         return;
     }
     listeners->OnSceneListDone();
-    Collector().MarkComplete();
+    ResultsWindow().Show();
     if (settings && settings->batchMode && settings->reportOverNetwork)
         OrvanEngine::Application::Quit();
 }
@@ -431,7 +374,22 @@ void SceneTestRunner::HandleLog(Ref<OrvanEngine::String> textRef, Ref<OrvanEngin
     }
 }
 
-void SceneTestRunner::OnGUI() { Collector().DrawOverlay(); }
+void SceneTestRunner::OnGUI()
+{
+    TestResultsWindow& window = ResultsWindow();
+    if (window.IsVisible())
+    {
+        window.Draw();
+        return;
+    }
+    using OrvanEngine::GUI;
+    if (!m_RunningStyle)
+    {
+        m_RunningStyle = OrvanEngine::New<OrvanEngine::GUIStyle>(*GUI::get_skin()->get_label());
+        m_RunningStyle->set_fontSize(16);
+    }
+    GUI::Label(OrvanEngine::Rect(10, 10, 600, 24), "Running the scene tests", m_RunningStyle);
+}
 
 void SceneTestRunner::Unsubscribe()
 {

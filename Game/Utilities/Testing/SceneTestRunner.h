@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Presentation/DevTools/TestResultsWindow.h"
 #include "Game/Utilities/Testing/TestResults.h"
 #include "Game/Utilities/Testing/TestRunSettings.h"
 #include "Game/Utilities/Testing/TestTree.h"
@@ -26,27 +27,6 @@ class ScriptImageBuilder;
 
 namespace Game
 {
-// The failed results of a run of scenes, and their overlay.
-class TestFailureCollector
-{
-public:
-    void Add(const std::string& sceneName, const TestResultPtr& result);
-    void MarkComplete();
-    void DrawOverlay();
-    // How a finished run shows the cursor again (the engine's, unless a test puts its own).
-    static inline void (*showCursor)(bool) = nullptr;
-    int32_t GetFailureCount() const { return m_FailureCount; }
-    bool IsComplete() const { return m_Complete; }
-    const std::vector<std::pair<std::string, std::vector<TestResultPtr>>>& GetScenes() const { return m_Scenes; }
-
-private:
-    std::vector<std::pair<std::string, std::vector<TestResultPtr>>> m_Scenes;
-    int32_t m_FailureCount = 0;
-    bool m_Complete = false;
-    OrvanEngine::Vector2 m_Scroll{0.0f, 0.0f};
-    OrvanEngine::Ref<OrvanEngine::GUIStyle> m_Style;
-};
-
 class SceneTestRunner : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -73,7 +53,8 @@ public:
     std::unique_ptr<TestTree> tree;
 
     static inline int32_t sceneNumber = 0;
-    static TestFailureCollector& Collector();
+    // The run's report: its problems by scene, shown once the whole run is over.
+    static TestResultsWindow& ResultsWindow();
 
     static constexpr const char* kRunnerObjectName = "TestRunner";
     static constexpr const char* kCreatedText = "Created the scene test runner";
@@ -114,6 +95,7 @@ private:
     void Unsubscribe();
     bool m_Subscribed = false;
     bool m_RunBegun = false;
+    OrvanEngine::Ref<OrvanEngine::GUIStyle> m_RunningStyle;
 };
 
 void RegisterSceneTestRunnerClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -109,7 +109,7 @@ protected:
         TestClock::time = &GameTime;
         TestClock::platform = &Platform;
         TestClock::isEditor = &NotEditor;
-        TestFailureCollector::showCursor = &NoCursor;
+        TestResultsWindow::showCursor = &NoCursor;
         TestClock::debugBuildForTesting = true;
         ActivityNote::Notes().clear();
         SceneTestRunner::sceneNumber = 0;
@@ -123,7 +123,7 @@ protected:
         TestClock::time = &OrvanEngine::Time::get_time;
         TestClock::platform = &OrvanEngine::Application::get_platform;
         TestClock::isEditor = &OrvanEngine::Application::get_isEditor;
-        TestFailureCollector::showCursor = nullptr;
+        TestResultsWindow::showCursor = nullptr;
         TestClock::debugBuildForTesting.reset();
         GameWorld::TearDown();
     }
@@ -658,7 +658,7 @@ TEST_F(RunnerWorld, TestsPassByMarkerFailByChecksAndTimeOut)
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0], "Scene tests: 2 passed, 2 failed, 1 skipped");
     EXPECT_EQ(log.Messages().back(), summary[0]) << "the summary comes last";
-    EXPECT_TRUE(SceneTestRunner::Collector().IsComplete()) << "without a scene list the run is finished";
+    EXPECT_TRUE(SceneTestRunner::ResultsWindow().IsVisible()) << "without a scene list the run is finished";
 }
 
 TEST_F(RunnerWorld, ASceneWithoutTestsEndsItsRunWithZeroTests)
@@ -668,7 +668,7 @@ TEST_F(RunnerWorld, ASceneWithoutTestsEndsItsRunWithZeroTests)
     RunUntilDone();
     EXPECT_EQ(listener->calls, (std::vector<std::string>{"begin 0", "end 0", "done"}));
     EXPECT_EQ(MessagesWith(log, "Scene tests:"), std::vector<std::string>{"Scene tests: 0 tests"});
-    EXPECT_TRUE(SceneTestRunner::Collector().IsComplete());
+    EXPECT_TRUE(SceneTestRunner::ResultsWindow().IsVisible());
 }
 
 TEST_F(RunnerWorld, AtTheEndOfAListedSceneTheRunMovesToTheNextOrFinishes)
@@ -678,7 +678,7 @@ TEST_F(RunnerWorld, AtTheEndOfAListedSceneTheRunMovesToTheNextOrFinishes)
         TestingResources r("Testing/TestScenes", list);
         ASSERT_TRUE(r.opened);
         SceneTestRunner::sceneNumber = 0;
-        SceneTestRunner::Collector() = TestFailureCollector();
+        SceneTestRunner::ResultsWindow() = TestResultsWindow();
         listener->calls.clear();
         Test("A")->get_gameObject()->AddComponent<TestResultTrigger>();
         Ref<SceneTestRunner> runner = MakeRunner();
@@ -687,7 +687,7 @@ TEST_F(RunnerWorld, AtTheEndOfAListedSceneTheRunMovesToTheNextOrFinishes)
         const bool last = list == "Scenes/First\n";
         ASSERT_FALSE(listener->calls.empty());
         EXPECT_EQ(listener->calls.back(), last ? "done" : "end 1") << list;
-        EXPECT_EQ(SceneTestRunner::Collector().IsComplete(), last) << list;
+        EXPECT_EQ(SceneTestRunner::ResultsWindow().IsVisible(), last) << list;
         EXPECT_EQ(SceneTestRunner::sceneNumber, 1);
         OrvanEngine::Debug::get_logger().set_logHandler(*m_Previous);
         for (auto it = objects.rbegin(); it != objects.rend(); ++it)
