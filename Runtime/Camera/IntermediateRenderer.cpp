@@ -388,16 +388,38 @@ void IntermediateRenderers::Add(IntermediateRenderer* renderer)
     AABB bounds;
     renderer->GetWorldBounds(bounds);
     m_Bounds.push_back(bounds);
+    m_Owners.push_back(nullptr);
+}
+
+void IntermediateRenderers::AddBorrowed(IntermediateRenderer* renderer, const void* owner)
+{
+    Add(renderer);
+    m_Owners.back() = owner;
+}
+
+void IntermediateRenderers::ForgetBorrowed(const void* owner)
+{
+    if (!owner)
+        return;
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+        if (m_Owners[i] == owner)
+        {
+            m_Nodes[i].renderer = nullptr;
+            m_Nodes[i].excluded = 1;
+            m_Owners[i] = nullptr;
+        }
 }
 
 void IntermediateRenderers::Clear(size_t first)
 {
     for (size_t i = first; i < m_Nodes.size(); ++i)
-        delete static_cast<IntermediateRenderer*>(m_Nodes[i].renderer);
+        if (!m_Owners[i])
+            delete static_cast<IntermediateRenderer*>(m_Nodes[i].renderer);
     if (first < m_Nodes.size())
     {
         m_Nodes.resize(first);
         m_Bounds.resize(first);
+        m_Owners.resize(first);
     }
 }
 

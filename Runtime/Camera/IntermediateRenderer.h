@@ -211,7 +211,12 @@ public:
     ~IntermediateRenderers() { Clear(0); }
 
     void Add(IntermediateRenderer* renderer);
-    // Deletes the renderers from index first on.
+    // A renderer the list draws but does not own (its owner keeps it across frames); the owner
+    // tag lets the owner take its renderers back out before it destroys them.
+    void AddBorrowed(IntermediateRenderer* renderer, const void* owner);
+    // The owner's borrowed entries lose their renderer (the slots stay, so culled indices hold).
+    void ForgetBorrowed(const void* owner);
+    // Deletes the owned renderers from index first on; borrowed ones are only dropped.
     void Clear(size_t first);
     size_t Size() const { return m_Nodes.size(); }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }
@@ -220,6 +225,8 @@ public:
 private:
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;
+    // One per node: null for an owned renderer, else the tag of its owner.
+    dynamic_array<const void*> m_Owners;
 };
 
 // The renderer scene's global list, drawn by every camera and cleared after the frame.

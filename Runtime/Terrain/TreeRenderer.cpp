@@ -8,9 +8,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -21,6 +27,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainDatabases.h"
+#include "Runtime/Terrain/TreeInstanceRenderers.h"
 
 const char* const TreeRenderer::kBillboardShaderName = "Hidden/TerrainEngine/BillboardTree";
 
@@ -75,10 +82,12 @@ TreeRenderer::TreeRenderer(const TreeDatabase& db, const Vector3f& terrainPositi
     m_SquaredDistances.assign(db.GetInstances().size(), 0.0f);
     m_BatchRoot = TreeBatchNode::BuildTree(db, m_TerrainPosition, m_TerrainSize, 500);
     m_Imposter = std::make_unique<TreeImposter>(db, m_RenderTextures);
+    BuildInstanceRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    ReleaseInstanceRenderers();
     ReleaseBatchMeshes();
     m_BatchRoot.reset();
     m_Imposter.reset();
@@ -105,6 +114,177 @@ void TreeRenderer::ReleaseBatchMeshes()
     m_NearBillboardMesh = PPtr<Mesh>();
 }
 
+namespace
+{
+constexpr size_t kInstanceRendererSize =
+    sizeof(LegacyTreeInstanceRenderer) > sizeof(LODTreeInstanceRenderer) ? sizeof(LegacyTreeInstanceRenderer) : sizeof(LODTreeInstanceRenderer);
+constexpr size_t kInstanceRendererAlignment =
+    alignof(LegacyTreeInstanceRenderer) > alignof(LODTreeInstanceRenderer) ? alignof(LegacyTreeInstanceRenderer) : alignof(LODTreeInstanceRenderer);
+
+// The renderer transform's place under the prefab's root: identity at the root itself.
+Matrix4x4f LocalMatrixOf(const GameObject& go)
+{
+    Matrix4x4f m = Matrix4x4f::identity;
+    const Transform* t = go.GetTransform();
+    if (t && t->GetParent())
+        m.SetTRS(t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale());
+    return m;
+}
+
+PPtr<Mesh> MeshOfRenderer(const MeshRenderer& renderer)
+{
+    const GameObject* go = renderer.GetGameObjectPtr();
+    const MeshFilter* filter = go ? go->QueryComponent<MeshFilter>() : nullptr;
+    return filter ? filter->GetSharedMesh() : PPtr<Mesh>();
+}
+} // namespace
+
+void TreeRenderer::BuildInstanceRenderers()
+{
+    const std::vector<TreeInstance>& trees = m_Database->GetInstances();
+    m_RendererPool = std::make_unique<FixedBlockPool>("TreeInstanceRenderer", static_cast<int>(kInstanceRendererSize), 8192, kMemTerrain,
+                                                      static_cast<int>(std::max<size_t>(kInstanceRendererAlignment, 16)));
+    m_LODGroupManager = std::make_unique<LODGroupManager>();
+    m_TreeToRenderer.assign(trees.size(), -1);
+    const std::vector<TreePrototypeRecord>& records = m_Database->GetPrototypeRecords();
+    for (uint64_t t = 0; t < trees.size(); ++t)
+    {
+        const int32_t p = trees[t].index;
+        if (p < 0 || static_cast<size_t>(p) >= records.size())
+            continue;
+        const TreePrototypeRecord& r = records[static_cast<size_t>(p)];
+        if (r.kind == kTreeKindLODGroup && PPtr<LODGroup>::FromInstanceID(r.lodGroup))
+            MakeLODTreeRenderers(t);
+        else if (r.kind == kTreeKindMesh && PPtr<Mesh>::FromInstanceID(r.mesh))
+            MakeLegacyTreeRenderer(t);
+    }
+}
+
+void TreeRenderer::MakeLODTreeRenderers(uint64_t t)
+{
+    const TreeInstance& tree = m_Database->GetInstances()[t];
+    const TreePrototypeRecord& r = m_Database->GetPrototypeRecords()[static_cast<size_t>(tree.index)];
+    LODGroup& group = *PPtr<LODGroup>::FromInstanceID(r.lodGroup);
+    // The group's distinct mesh renderers, each with the levels that list it.
+    std::vector<std::pair<MeshRenderer*, uint32_t>> entries;
+    const std::vector<LODEntry>& lods = group.GetLODs();
+    for (size_t j = 0; j < lods.size() && j < kMaximumLODLevels; ++j)
+        for (const PPtr<Object>& ref : lods[j].renderers)
+            if (MeshRenderer* mr = dynamic_cast<MeshRenderer*>(static_cast<Object*>(ref)))
+            {
+                auto it = std::find_if(entries.begin(), entries.end(), [mr](const auto& e) { return e.first == mr; });
+                if (it == entries.end())
+                    it = entries.insert(entries.end(), {mr, 0u});
+                it->second |= 1u << j;
+            }
+    const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+    const bool disabled = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    const int32_t index = m_LODGroupManager->Add(group);
+    const float size = group.GetSize() * std::max(tree.widthScale * std::max(r.scale.x, r.scale.z), tree.heightScale * r.scale.y);
+    m_LODGroupManager->UpdateGroupEntry(index, group, w, size);
+    const Matrix4x4f matrix = r.GetInstanceMatrix(w, tree, 0);
+    m_TreeToRenderer[t] = static_cast<int32_t>(m_LODRenderers.size());
+    for (const auto& [mr, mask] : entries)
+    {
+        const PPtr<Mesh> mesh = MeshOfRenderer(*mr);
+        // A renderer without mesh has nothing to draw and no bounds to cull by.
+        if (!static_cast<Mesh*>(mesh))
+            continue;
+        void* block = m_RendererPool->Allocate();
+        if (!block)
+            continue;
+        LODTreeInstanceRenderer* renderer =
+            new (block) LODTreeInstanceRenderer(*this, static_cast<int32_t>(t), *mr, mesh, matrix * LocalMatrixOf(*mr->GetGameObjectPtr()), -1);
+        m_Renderers.push_back(renderer);
+        TreeRendererNode node;
+        node.renderer = renderer;
+        node.lodGroup = index;
+        node.lodMask = mask;
+        node.disabled = disabled;
+        m_LODRenderers.push_back(node);
+    }
+    if (m_TreeToRenderer[t] == static_cast<int32_t>(m_LODRenderers.size()))
+        m_TreeToRenderer[t] = -1;
+}
+
+void TreeRenderer::MakeLegacyTreeRenderer(uint64_t t)
+{
+    const TreeInstance& tree = m_Database->GetInstances()[t];
+    const TreePrototypeRecord& r = m_Database->GetPrototypeRecords()[static_cast<size_t>(tree.index)];
+    void* block = m_RendererPool->Allocate();
+    if (!block)
+        return;
+    const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(w);
+    // The prototype's bounds as this tree's scales stretch them.
+    const AABB local(Vector3f(tree.widthScale * r.bounds.m_Center.x, tree.heightScale * r.bounds.m_Center.y, tree.widthScale * r.bounds.m_Center.z),
+                     Vector3f(std::fabs(tree.widthScale * r.bounds.m_Extent.x), std::fabs(tree.heightScale * r.bounds.m_Extent.y),
+                              std::fabs(tree.widthScale * r.bounds.m_Extent.z)));
+    LegacyTreeInstanceRenderer* renderer =
+        new (block) LegacyTreeInstanceRenderer(*this, static_cast<int32_t>(t), PPtr<Mesh>::FromInstanceID(r.mesh), r.meshMaterials, matrix, local);
+    m_Renderers.push_back(renderer);
+    m_TreeToRenderer[t] = static_cast<int32_t>(m_LegacyRenderers.size());
+    TreeRendererNode node;
+    node.renderer = renderer;
+    node.disabled = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    m_LegacyRenderers.push_back(node);
+}
+
+void TreeRenderer::ReleaseInstanceRenderers()
+{
+    ForgetLent();
+    for (TreeIntermediateRenderer* r : m_Renderers)
+    {
+        r->~TreeIntermediateRenderer();
+        m_RendererPool->Deallocate(r);
+    }
+    m_Renderers.clear();
+    m_LegacyRenderers.clear();
+    m_LODRenderers.clear();
+    m_TreeToRenderer.clear();
+    m_Submitted.clear();
+    m_LODGroupManager.reset();
+    m_RendererPool.reset();
+}
+
+void TreeRenderer::Lend(Camera& camera, TreeIntermediateRenderer& renderer)
+{
+    if (m_LentTo != camera.GetInstanceID())
+        ForgetLent();
+    m_LentTo = camera.GetInstanceID();
+    camera.GetIntermediateRenderers().AddBorrowed(&renderer, this);
+    m_Submitted.push_back(&renderer);
+}
+
+void TreeRenderer::ForgetLent()
+{
+    // The camera's list may still hold them (it is cleared once the camera rendered).
+    if (m_LentTo)
+        if (Camera* camera = PPtr<Camera>::FromInstanceID(m_LentTo))
+            camera->GetIntermediateRenderers().ForgetBorrowed(this);
+    m_LentTo = 0;
+}
+
+void TreeRenderer::SelectLODTrees(const CameraLODParameters& camera, double now, float deltaTime, std::vector<TreeIntermediateRenderer*>& out)
+{
+    out.clear();
+    if (!m_LODGroupManager || m_LODRenderers.empty())
+        return;
+    if (const QualitySettings* quality = GetQualitySettingsIfExists(); quality && quality->GetLevelCount() > 0)
+    {
+        m_LODGroupManager->SetLODBias(quality->GetCurrent().lodBias);
+        m_LODGroupManager->SetMaximumLODLevel(quality->GetCurrent().maximumLODLevel);
+    }
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    size_t count = 0;
+    m_LODGroupManager->UpdateForCamera(camera, now, deltaTime, masks, fades, count);
+    for (const TreeRendererNode& node : m_LODRenderers)
+        if (!node.disabled && static_cast<size_t>(node.lodGroup) < count && (masks[node.lodGroup] & node.lodMask))
+            out.push_back(node.renderer);
+}
+
 void TreeRenderer::Render(Camera& camera, int layer, float treeDistance, float billboardDistance, float crossFadeLength)
 {
     Transform* transform = camera.GetGameObjectPtr() ? camera.GetGameObjectPtr()->GetTransform() : nullptr;
@@ -116,21 +296,37 @@ void TreeRenderer::Render(Camera& camera, int layer, float treeDistance, float b
         rotation.SetTRS(Vector3f(0, 0, 0), transform->GetRotation(), Vector3f(1, 1, 1));
     }
     Render(&camera, camera.GetPosition(), forward, rotation, camera.GetWorldToClipMatrix(), layer, treeDistance, billboardDistance, crossFadeLength);
+    if (!m_Database)
+        return;
+    // LOD trees: their group's level for this camera picks the renderers; the camera culls them.
+    CameraLODParameters parameters;
+    parameters.camera = camera.GetInstanceID();
+    parameters.position = camera.GetPosition();
+    parameters.fieldOfView = camera.GetFov();
+    parameters.orthographic = camera.GetOrthographic();
+    parameters.orthographicSize = camera.GetOrthographicSize();
+    const TimeManager* time = GetTimeManagerIfExists();
+    SelectLODTrees(parameters, time ? time->GetRealtimeSinceStartup() : 0.0, time ? time->GetDeltaTime() : 0.0f, m_LODScratch);
+    for (TreeIntermediateRenderer* r : m_LODScratch)
+        Lend(camera, *r);
 }
 
 void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const Vector3f& cameraForward, const Matrix4x4f& cameraRotation,
                           const Matrix4x4f& worldToClip, int layer, float treeDistance, float billboardDistance, float crossFadeLength)
 {
     m_MeshDraws.clear();
+    m_Submitted.clear();
     if (!m_Database)
         return;
     m_Layer = layer;
-    // Trees added or removed behind this renderer's back: its batch tree would name trees that are gone.
+    // Trees added or removed behind this renderer's back: its batch tree and renderers would name trees that are gone.
     if (m_Database->GetInstances().size() != m_SquaredDistances.size())
     {
         ReleaseBatchMeshes();
+        ReleaseInstanceRenderers();
         m_SquaredDistances.assign(m_Database->GetInstances().size(), 0.0f);
         m_BatchRoot = TreeBatchNode::BuildTree(*m_Database, m_TerrainPosition, m_TerrainSize, 500);
+        BuildInstanceRenderers();
     }
     Plane planes[6];
     ExtractProjectionPlanes(worldToClip, planes);
@@ -214,7 +410,7 @@ void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const 
     }
     else if (imposter)
         FillNearBillboards();
-    DrawMeshTrees(camera, layer, cameraForward, imposter ? s2 : 1.0f);
+    DrawMeshTrees(camera, cameraForward, imposter ? s2 : 1.0f);
 }
 
 Mesh* TreeRenderer::FillNearBillboards()
@@ -235,7 +431,7 @@ Mesh* TreeRenderer::FillNearBillboards()
     return mesh;
 }
 
-void TreeRenderer::DrawMeshTrees(Camera* camera, int layer, const Vector3f& forward, float squash)
+void TreeRenderer::DrawMeshTrees(Camera* camera, const Vector3f& forward, float squash)
 {
     const TreeDatabase& db = *m_Database;
     const TreePropertyNames& names = TreeNames();
@@ -263,9 +459,11 @@ void TreeRenderer::DrawMeshTrees(Camera* camera, int layer, const Vector3f& forw
         draw.squashDistance = r.billboardWidth * tree.widthScale * 0.5f * squash;
         draw.castShadows = draw.fade >= 1.0f;
         m_MeshDraws.push_back(draw);
+        const int32_t slot = t < m_TreeToRenderer.size() ? m_TreeToRenderer[t] : -1;
         // Zero-sized trees are chosen but not drawn.
-        if (!camera || tree.widthScale == 0.0f || tree.heightScale == 0.0f)
+        if (!camera || slot < 0 || m_LegacyRenderers[static_cast<size_t>(slot)].disabled)
             continue;
+        LegacyTreeInstanceRenderer& renderer = static_cast<LegacyTreeInstanceRenderer&>(*m_LegacyRenderers[static_cast<size_t>(slot)].renderer);
         const float colour[4] = {
             static_cast<float>((tree.color.r * (tree.lightmapColor.r + 1)) >> 8) / 255.0f, static_cast<float>((tree.color.g * (tree.lightmapColor.g + 1)) >> 8) / 255.0f,
             static_cast<float>((tree.color.b * (tree.lightmapColor.b + 1)) >> 8) / 255.0f, static_cast<float>((tree.color.a * (tree.lightmapColor.a + 1)) >> 8) / 255.0f};
@@ -276,12 +474,10 @@ void TreeRenderer::DrawMeshTrees(Camera* camera, int layer, const Vector3f& forw
         sheet->SetVector(names.squashPlane, Vector4f(forward.x, forward.y, forward.z, draw.squashDistance), 0);
         sheet->SetFloat(names.squashAmount, 0, draw.squashAmount);
         sheet->SetVector(names.wind, Vector4f(0, 0, 0, 0), 0);
-        Matrix4x4f world;
-        world.SetTranslate(draw.world);
-        for (size_t k = 0; k < r.meshMaterials.size(); ++k)
-            if (MeshIntermediateRenderer* renderer = CreateMeshIntermediateRenderer(world, mesh, r.meshMaterials[k], layer, draw.castShadows ? 1 : 0,
-                                                                                    draw.castShadows, static_cast<int>(k), camera))
-                renderer->SetPropertySheet(sheet);
+        // Copied into the renderer's own sheet (a fresh one while last frame's node still holds it).
+        renderer.SetPropertyBlock(*sheet);
         sheet->Release(kMemShader);
+        renderer.SetShadowsEnabled(draw.castShadows);
+        Lend(*camera, renderer);
     }
 }

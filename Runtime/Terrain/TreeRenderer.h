@@ -12,10 +12,14 @@
 #include "Runtime/Serialize/PPtr.h"
 
 class Camera;
+class FixedBlockPool;
+class LODGroupManager;
 class Material;
 class Mesh;
 class RenderTexture;
 class TreeDatabase;
+class TreeIntermediateRenderer;
+struct CameraLODParameters;
 struct Plane;
 
 // A node of the billboard batch tree: a leaf holds at most the given number of trees and owns
@@ -116,6 +120,16 @@ struct TreeMeshDraw
     Vector3f world = Vector3f(0, 0, 0);
 };
 
+// One single-tree renderer as the tree renderer keeps it: the LOD group (in its own LOD
+// manager) and the levels listing it, and whether the tree is too small to draw.
+struct TreeRendererNode
+{
+    TreeIntermediateRenderer* renderer = nullptr;
+    int32_t lodGroup = 0;
+    uint32_t lodMask = 0;
+    bool disabled = false;
+};
+
 class TreeRenderer
 {
 public:
@@ -130,6 +144,16 @@ public:
     void Render(Camera* camera, const Vector3f& cameraPosition, const Vector3f& cameraForward, const Matrix4x4f& cameraRotation,
                 const Matrix4x4f& worldToClip, int layer, float treeDistance, float billboardDistance, float crossFadeLength);
     void ReleaseBatchMeshes();
+    // The LOD trees' renderers whose level the camera's distance picks (none without LOD trees).
+    void SelectLODTrees(const CameraLODParameters& camera, double now, float deltaTime, std::vector<TreeIntermediateRenderer*>& out);
+    int GetLayer() const { return m_Layer; }
+    // Per tree: its first node in the list of its kind, -1 for a tree drawn by no renderer of its own.
+    const std::vector<int32_t>& GetTreeToRenderer() const { return m_TreeToRenderer; }
+    const std::vector<TreeRendererNode>& GetLegacyRenderers() const { return m_LegacyRenderers; }
+    const std::vector<TreeRendererNode>& GetLODRenderers() const { return m_LODRenderers; }
+    const LODGroupManager* GetLODGroupManager() const { return m_LODGroupManager.get(); }
+    // What the last pass lent the camera: mesh trees' and LOD trees' renderers.
+    const std::vector<TreeIntermediateRenderer*>& GetSubmitted() const { return m_Submitted; }
 
     bool IsInert() const { return m_Database == nullptr; }
     const TreeBatchNode* GetBatchRoot() const { return m_BatchRoot.get(); }
@@ -152,7 +176,13 @@ private:
     void EnsureBatchMesh(TreeBatchNode& leaf);
     void WriteIndices(Mesh& mesh, const std::vector<uint64_t>& order) const;
     Mesh* FillNearBillboards();
-    void DrawMeshTrees(Camera* camera, int layer, const Vector3f& cameraForward, float squash);
+    void DrawMeshTrees(Camera* camera, const Vector3f& cameraForward, float squash);
+    void BuildInstanceRenderers();
+    void ReleaseInstanceRenderers();
+    void MakeLODTreeRenderers(uint64_t tree);
+    void MakeLegacyTreeRenderer(uint64_t tree);
+    void Lend(Camera& camera, TreeIntermediateRenderer& renderer);
+    void ForgetLent();
 
     const TreeDatabase* m_Database = nullptr;
     PPtr<Material> m_BillboardMaterial;
@@ -173,4 +203,14 @@ private:
     float m_FadeLength = 0.0f;
     int32_t m_MeshesMade = 0;
     std::vector<std::pair<uint64_t, float>> m_SortScratch;
+    // Every single-tree renderer lives in this pool from construction to destruction.
+    std::unique_ptr<FixedBlockPool> m_RendererPool;
+    std::vector<TreeIntermediateRenderer*> m_Renderers;
+    std::vector<int32_t> m_TreeToRenderer;
+    std::vector<TreeRendererNode> m_LegacyRenderers;
+    std::vector<TreeRendererNode> m_LODRenderers;
+    std::unique_ptr<LODGroupManager> m_LODGroupManager;
+    std::vector<TreeIntermediateRenderer*> m_Submitted, m_LODScratch;
+    // The camera whose list holds this renderer's lent renderers (until it renders).
+    int32_t m_LentTo = 0;
 };
