@@ -103,6 +103,10 @@ struct CreateSoundInfo
     int channels = 0;
     int frequency = 0;
     int subsound = -1;   // a bank's sub-sound to open; -1: the first
+    // With kCreateStream: the sound reads through these callbacks as the bytes arrive
+    // (a download); the name is handed to their open as it is. Their "not ready" (54)
+    // means "later": the stream opens and grows from one update to the next.
+    const FileSystem* userFiles = nullptr;
 };
 
 class System;
@@ -157,9 +161,13 @@ private:
     void* m_Owner = nullptr;   // the group or channel it is attached to
 };
 
+struct StreamState;
+
 class Sound
 {
 public:
+    Sound();
+    ~Sound();
     int getLength(unsigned* frames) const;
     int getFormat(int* channels, int* frequency) const;
     int getNumSubSounds(int* count) const;
@@ -171,6 +179,9 @@ public:
     int setUserData(void* data);
     int getUserData(void** data) const;
     const std::vector<float>& samples() const { return m_Samples; }
+    // A stream through user callbacks: false while bytes are still to come. A voice that
+    // reaches the end of what arrived waits there, silent, until more is decoded.
+    bool streamComplete() const { return !m_Streaming; }
     int release();
 
 private:
@@ -191,6 +202,8 @@ private:
     std::vector<uint8_t> m_PendingBytes;
     CreateSoundInfo m_PendingInfo;
     void* m_UserData = nullptr;
+    bool m_Streaming = false;
+    std::unique_ptr<StreamState> m_Stream;
 };
 
 class Channel
@@ -374,6 +387,8 @@ private:
     // Detaches a playing channel and tells its owner through the end callback.
     void EndChannel(Channel* channel);
     void FinishOpenings();
+    int OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
+    void PumpStreams();
     void ChooseRealVoices();
     int ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes);
     void FinishOutput();

@@ -181,38 +181,59 @@ int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, in
 }
 } // namespace
 
-int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+namespace
 {
-    samples.clear();
-    if (!data || size < 12)
-        return kErrFileBad;
+struct WavLayout
+{
+    int channels = 0, frequency = 0, format = 0, blockAlign = 0;
+    size_t dataOffset = 0;
+    uint64_t dataSize = 0;
+};
+
+// The header of a WAV up to its data chunk. `have` bytes are there out of `total`;
+// a header cut off inside what is there answers "not ready" when more is to come.
+int ParseWavHeader(const uint8_t* data, size_t have, uint64_t total, WavLayout& out)
+{
+    const bool partial = have < total;
+    if (!data || have < 12)
+        return partial && total >= 12 ? kErrNotReady : kErrFileBad;
     if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return kErrFormat;
     size_t at = 12;
-    int format = 0, bits = 0, blockAlign = 0;
-    channels = 0;
-    frequency = 0;
     bool haveFormat = false;
-    while (at + 8 <= size)
+    out = WavLayout();
+    while (true)
     {
+        if (at + 8 > have)
+            return partial && at + 8 <= total ? kErrNotReady : kErrFileBad;
         const uint32_t chunkSize = U32(data + at + 4);
         const size_t body = at + 8;
-        if (chunkSize > size - body)
+        if (chunkSize > total - body)
             return kErrFileBad;
+        if (std::memcmp(data + at, "data", 4) == 0)
+        {
+            if (!haveFormat)
+                return kErrFileBad;
+            out.dataOffset = body;
+            out.dataSize = chunkSize;
+            return kOk;
+        }
+        if (chunkSize > have - body)
+            return partial ? kErrNotReady : kErrFileBad;
         if (std::memcmp(data + at, "fmt ", 4) == 0)
         {
             if (chunkSize < 16)
                 return kErrFileBad;
             int tag = U16(data + body);
-            channels = U16(data + body + 2);
+            const int channels = U16(data + body + 2);
             const uint32_t rate = U32(data + body + 4);
-            blockAlign = U16(data + body + 12);
-            bits = U16(data + body + 14);
+            const int blockAlign = U16(data + body + 12);
+            const int bits = U16(data + body + 14);
             if (tag == 0xFFFE && chunkSize >= 26)
                 tag = U16(data + body + 24);
             if (channels == 0 || channels > kMaxChannels || rate == 0 || rate > 768000)
                 return kErrFileBad;
-            frequency = int(rate);
+            int format = 0;
             if (tag == 1)
                 format = bits == 8 ? kFormatPCM8 : bits == 16 ? kFormatPCM16 : bits == 24 ? kFormatPCM24 : bits == 32 ? kFormatPCM32 : 0;
             else if (tag == 3 && bits == 32)
@@ -221,20 +242,32 @@ int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int
                 return kErrFormat;
             if (blockAlign != channels * BytesPerSample(format))
                 return kErrFileBad;
+            out.channels = channels;
+            out.frequency = int(rate);
+            out.format = format;
+            out.blockAlign = blockAlign;
             haveFormat = true;
-        }
-        else if (std::memcmp(data + at, "data", 4) == 0)
-        {
-            if (!haveFormat)
-                return kErrFileBad;
-            const size_t frames = chunkSize / size_t(blockAlign);
-            if (!ConvertPCM(data + body, frames, channels, format, samples))
-                return kErrFormat;
-            return kOk;
         }
         at = body + chunkSize + (chunkSize & 1);
     }
-    return kErrFileBad;
+}
+} // namespace
+
+int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    samples.clear();
+    channels = 0;
+    frequency = 0;
+    WavLayout layout;
+    const int header = ParseWavHeader(data, size, size, layout);
+    if (header != kOk)
+        return header;
+    channels = layout.channels;
+    frequency = layout.frequency;
+    const size_t frames = size_t(layout.dataSize) / size_t(layout.blockAlign);
+    if (!ConvertPCM(data + layout.dataOffset, frames, channels, layout.format, samples))
+        return kErrFormat;
+    return kOk;
 }
 
 int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
@@ -508,6 +541,8 @@ int System::createSound(const char* nameOrData, uint32_t mode, const CreateSound
         return kErrNotReady;
     const CreateSoundInfo defaults;
     const CreateSoundInfo& ci = info ? *info : defaults;
+    if (ci.userFiles && (mode & kCreateStream) && !(mode & kOpenMemory))
+        return OpenUserStream(nameOrData, mode, ci, sound);
     std::vector<uint8_t> file;
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -567,7 +602,7 @@ void System::FinishOpenings()
     for (auto& sound : m_SoundStore)
     {
         Sound& s = *sound;
-        if (s.m_OpenState != 1)
+        if (s.m_OpenState != 1 || s.m_Stream)
             continue;
         const int result = DecodeAny(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
                                      s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
@@ -580,6 +615,192 @@ void System::FinishOpenings()
         }
         s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
         s.m_OpenState = 0;
+    }
+}
+
+// A stream read through user callbacks as its bytes arrive. Only WAV decodes while
+// it arrives; any other format is decoded once the whole file is there.
+struct StreamState
+{
+    FileSystem files;
+    const char* name = nullptr;   // handed to open as given (a download object's address), kept by the caller
+    void* handle = nullptr;
+    bool opened = false;
+    uint64_t total = 0;   // the size open announced
+    uint64_t readSoFar = 0;
+    std::vector<uint8_t> pending;
+    bool header = false;
+    WavLayout layout;
+    uint64_t dataLeft = 0;
+    bool wav = true;
+    CreateSoundInfo info;
+    void Close()
+    {
+        if (opened && files.close)
+            files.close(handle, files.user);
+        opened = false;
+        handle = nullptr;
+    }
+    ~StreamState() { Close(); }
+};
+
+Sound::Sound() = default;
+Sound::~Sound() = default;
+
+namespace
+{
+// A header larger than this is not waited for.
+constexpr size_t kMaxStreamHeader = 64 * 1024;
+constexpr unsigned kStreamReadChunk = 16384;
+} // namespace
+
+int System::OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound)
+{
+    const FileSystem& files = *info.userFiles;
+    if (!files.open || !files.read)
+        return kErrInvalidParam;
+    std::unique_ptr<Sound> made(new Sound());
+    made->m_System = this;
+    made->m_Mode = mode;
+    made->m_OpenState = 1;
+    made->m_Streaming = true;
+    made->m_Stream.reset(new StreamState());
+    StreamState& st = *made->m_Stream;
+    st.files = files;
+    st.name = name;
+    st.info = info;
+    st.info.userFiles = nullptr;
+    ++m_Counters.callbackFileOpens;
+    unsigned size = 0;
+    const int opened = files.open(st.name, &size, &st.handle, files.user);
+    if (opened != kOk && opened != kErrNotReady)
+        return opened;
+    if (opened == kOk)
+    {
+        st.opened = true;
+        st.total = size;
+    }
+    *sound = made.get();
+    m_SoundStore.push_back(std::move(made));
+    PumpStreams();
+    return kOk;
+}
+
+void System::PumpStreams()
+{
+    for (auto& owned : m_SoundStore)
+    {
+        Sound& s = *owned;
+        if (!s.m_Stream || !s.m_Streaming)
+            continue;
+        StreamState& st = *s.m_Stream;
+        auto fail = [&](int) {
+            s.m_OpenState = s.m_OpenState == 0 ? 0 : 2;
+            s.m_Streaming = false;
+            std::vector<uint8_t>().swap(st.pending);
+            st.Close();
+        };
+        if (!st.opened)
+        {
+            unsigned size = 0;
+            const int opened = st.files.open(st.name, &size, &st.handle, st.files.user);
+            if (opened == kErrNotReady)
+                continue;
+            if (opened != kOk)
+            {
+                fail(opened);
+                continue;
+            }
+            st.opened = true;
+            st.total = size;
+        }
+        bool ended = false;
+        uint8_t chunk[kStreamReadChunk];
+        // What arrived since the last update, a bounded amount at a time.
+        for (int round = 0; round < 64 && st.readSoFar < st.total; ++round)
+        {
+            unsigned got = 0;
+            const unsigned want = unsigned(std::min<uint64_t>(sizeof chunk, st.total - st.readSoFar));
+            const int r = st.files.read(st.handle, chunk, want, &got, st.files.user);
+            if (got > want)
+                got = want;
+            st.pending.insert(st.pending.end(), chunk, chunk + got);
+            st.readSoFar += got;
+            if (r == kErrFileEOF)
+            {
+                ended = true;
+                break;
+            }
+            if (r == kErrNotReady || got == 0)
+                break;
+            if (r != kOk)
+            {
+                fail(r);
+                break;
+            }
+        }
+        if (!s.m_Streaming)
+            continue;
+        if (st.readSoFar >= st.total)
+            ended = true;
+        if (!st.header)
+        {
+            if (!st.wav || (st.pending.size() >= 4 && std::memcmp(st.pending.data(), "RIFF", 4) != 0))
+            {
+                // Not a WAV: decoded as a whole once it is all there.
+                st.wav = false;
+                if (!ended)
+                    continue;
+                int subsounds = 0;
+                const int result = DecodeAny(st.pending.data(), st.pending.size(), st.info.suggestedType, st.info.subsound, s.m_Samples,
+                                             s.m_Channels, s.m_Frequency, subsounds);
+                if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
+                {
+                    s.m_Samples.clear();
+                    fail(result);
+                    continue;
+                }
+                s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
+                s.m_OpenState = 0;
+                s.m_Streaming = false;
+                std::vector<uint8_t>().swap(st.pending);
+                st.Close();
+                continue;
+            }
+            const int parsed = ParseWavHeader(st.pending.data(), st.pending.size(), ended ? st.pending.size() : st.total, st.layout);
+            if (parsed == kErrNotReady && st.pending.size() < kMaxStreamHeader)
+                continue;
+            if (parsed != kOk)
+            {
+                fail(parsed);
+                continue;
+            }
+            st.header = true;
+            st.dataLeft = st.layout.dataSize;
+            s.m_Channels = st.layout.channels;
+            s.m_Frequency = st.layout.frequency;
+            st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(st.layout.dataOffset));
+            s.m_OpenState = 0;
+        }
+        // Whole frames of what is there join the decoded samples.
+        const size_t align = size_t(st.layout.blockAlign);
+        const size_t usable = size_t(std::min<uint64_t>(st.pending.size(), st.dataLeft));
+        const size_t frames = usable / align;
+        if (frames)
+        {
+            std::vector<float> converted;
+            ConvertPCM(st.pending.data(), frames, s.m_Channels, st.layout.format, converted);
+            s.m_Samples.insert(s.m_Samples.end(), converted.begin(), converted.end());
+            s.m_Frames += frames;
+            st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(frames * align));
+            st.dataLeft -= frames * align;
+        }
+        if (st.dataLeft < align || ended)
+        {
+            s.m_Streaming = false;
+            std::vector<uint8_t>().swap(st.pending);
+            st.Close();
+        }
     }
 }
 } // namespace audiokit

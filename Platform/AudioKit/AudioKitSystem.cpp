@@ -899,6 +899,7 @@ int System::update()
                                         [](const std::unique_ptr<Channel>& c) { return !c->m_Playing && !c->m_UserData; }),
                          m_ChannelStore.end());
     FinishOpenings();
+    PumpStreams();
     if (m_Manual)
         return kOk;
     const double now = WallSeconds();
@@ -1013,6 +1014,12 @@ struct Mixer
             return true;
         const Sound& sound = *c.m_Sound;
         c.m_Position += step * n;
+        // A stream still arriving holds its voice at the end of what was decoded.
+        if (sound.m_Streaming && c.m_Position >= double(sound.m_Frames))
+        {
+            c.m_Position = double(sound.m_Frames);
+            return true;
+        }
         const double end = double(c.m_Loop && sound.m_LoopEnd ? sound.m_LoopEnd : sound.m_Frames);
         if (c.m_Position < end)
             return true;
@@ -1086,8 +1093,11 @@ struct Mixer
             float* o = into.data();
             double p = c.m_Position;
             const bool loop = c.m_Loop;
+            const bool waiting = sound.m_Streaming;
             for (unsigned i = first; i < last; ++i)
             {
+                if (waiting && p >= double(total))
+                    break;
                 if (p >= loopEnd)
                 {
                     if (!loop || loopEnd <= loopStart)
@@ -1108,7 +1118,7 @@ struct Mixer
                 p += step;
             }
             c.m_Position = p;
-            if (alive && p >= loopEnd && !loop)
+            if (alive && !waiting && p >= loopEnd && !loop)
                 alive = false;
             return alive && !endsHere;
         }
@@ -1142,8 +1152,11 @@ struct Mixer
                 br = 1.0f + pan;
             else
                 bl = 1.0f - pan;
+            const bool waiting = sound.m_Streaming;
             for (unsigned i = first; i < last; ++i)
             {
+                if (waiting && c.m_Position >= double(total))
+                    break;
                 if (c.m_Position >= loopEnd)
                 {
                     if (!c.m_Loop || loopEnd <= loopStart)
@@ -1190,7 +1203,7 @@ struct Mixer
                 }
                 c.m_Position += step;
             }
-            if (alive && c.m_Position >= loopEnd && !c.m_Loop)
+            if (alive && !waiting && c.m_Position >= loopEnd && !c.m_Loop)
                 alive = false;
         }
         RunDSPs(c.m_DSPs, voice);

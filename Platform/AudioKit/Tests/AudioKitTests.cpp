@@ -676,3 +676,133 @@ TEST(AudioKitDecoders, VorbisAndMpegDecodesEqualTheReferenceTools)
         dir + "/tone.mp3", dir + "/tone.mp3.wav", soxFrames(dir + "/tone.mp3.wav"));
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+namespace
+{
+// A download as the kit's user callbacks see it: `arrived` bytes of `bytes` are there.
+struct ArrivingFile
+{
+    std::vector<uint8_t> bytes;
+    size_t arrived = 0;
+    size_t position = 0;
+    int closes = 0;
+
+    static int Open(const char* name, unsigned* size, void** handle, void*)
+    {
+        ArrivingFile* file = reinterpret_cast<ArrivingFile*>(const_cast<char*>(name));
+        if (file->arrived == 0)
+            return audiokit::kErrNotReady;
+        *size = unsigned(file->bytes.size());
+        *handle = file;
+        return audiokit::kOk;
+    }
+    static int Close(void* handle, void*)
+    {
+        ++static_cast<ArrivingFile*>(handle)->closes;
+        return audiokit::kOk;
+    }
+    static int Read(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+    {
+        ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
+        *read = 0;
+        if (file.position >= file.bytes.size())
+            return audiokit::kErrFileEOF;
+        if (file.position >= file.arrived)
+            return audiokit::kErrNotReady;
+        const size_t n = std::min<size_t>(size, file.arrived - file.position);
+        std::memcpy(buffer, file.bytes.data() + file.position, n);
+        file.position += n;
+        *read = unsigned(n);
+        return audiokit::kOk;
+    }
+};
+} // namespace
+
+TEST_F(KitFixture, AStreamPlaysWhatArrivedWaitsSilentlyAndGoesOnWhenMoreComes)
+{
+    // 16-bit so the floats are exact: 2000 frames, a ramp that is never 0.
+    std::vector<float> ramp(2000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(int(i % 500) + 1) / 1024.0f;
+    ArrivingFile file;
+    file.bytes = audiokit::EncodeWav16(ramp, 1, 48000);
+    const size_t header = 44;
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::kLoopOff | audiokit::k2D, &info, &sound),
+              audiokit::kOk);
+    // Nothing there yet, then half a header: still opening.
+    EXPECT_EQ(sound->getOpenState(), 1);
+    file.arrived = 30;
+    system->update();
+    EXPECT_EQ(sound->getOpenState(), 1);
+    // The header and 1000 frames.
+    file.arrived = header + 2 * 1000 + 1;   // half a frame more waits for its other byte
+    system->update();
+    ASSERT_EQ(sound->getOpenState(), 0);
+    unsigned frames = 0;
+    sound->getLength(&frames);
+    EXPECT_EQ(frames, 1000u);
+    EXPECT_FALSE(sound->streamComplete());
+    audiokit::Channel* channel = Play(sound);
+    channel->setPaused(false);
+    // 1500 frames mixed: 1000 heard, then 500 of silence while the voice waits.
+    ASSERT_EQ(system->mixTo(1500), audiokit::kOk);
+    bool playing = false;
+    channel->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    float centre, unused;
+    audiokit::PanGains(0, centre, unused);
+    for (size_t i = 0; i < 1500; ++i)
+        ASSERT_FLOAT_EQ(Left(i), i < 1000 ? ramp[i] * centre : 0.0f) << "frame " << i;
+    file.arrived = file.bytes.size();
+    system->update();
+    EXPECT_TRUE(sound->streamComplete());
+    EXPECT_EQ(file.closes, 1);
+    ChannelEndCount = 0;
+    channel->setCallback(&CountEnds);
+    ASSERT_EQ(system->mixTo(3000), audiokit::kOk);
+    for (size_t i = 1500; i < 2500; ++i)
+        ASSERT_FLOAT_EQ(Left(i), ramp[i - 500] * centre) << "frame " << i;
+    for (size_t i = 2500; i < 3000; ++i)
+        ASSERT_EQ(Left(i), 0.0f) << "frame " << i;
+    EXPECT_EQ(ChannelEndCount, 1);
+}
+
+TEST_F(KitFixture, AStreamWithABrokenOrOversizedHeaderFailsWithoutWaiting)
+{
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    std::vector<uint8_t> wav = audiokit::EncodeWav16(std::vector<float>(100, 0.25f), 1, 48000);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    // Zero channels; a data chunk larger than the whole file.
+    for (const Case& c : {Case{"zero channels", 22, 0}, Case{"data beyond the file", 40, 0x7fffffff}})
+    {
+        ArrivingFile file;
+        file.bytes = wav;
+        if (c.at == 22)
+            file.bytes[22] = file.bytes[23] = 0;
+        else
+            std::memcpy(file.bytes.data() + c.at, &c.value, 4);
+        file.arrived = 44;
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream, &info, &sound), audiokit::kOk) << c.what;
+        EXPECT_EQ(sound->getOpenState(), 2) << c.what;
+        sound->release();
+        EXPECT_EQ(file.closes, 1) << c.what;
+    }
+}
