@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Random.h"
@@ -218,6 +219,36 @@ Ref<Array<uint8_t>> DownloadHandlerAudioClip::GetData()
 {
     static InternalCall<Ref<Array<uint8_t>>(ScriptObject*)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::InternalGetData()"};
     return ic(this);
+}
+
+Ref<AudioClip> DownloadHandlerAudioClip::get_audioClip()
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::get_audioClip()"};
+    return detail::WrapperAs<AudioClip>(ic(this));
+}
+
+bool DownloadHandlerAudioClip::get_streamAudio()
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::get_streamAudio()"};
+    return ic(this);
+}
+
+void DownloadHandlerAudioClip::set_streamAudio(bool value)
+{
+    static InternalCall<void(const ScriptObject*, bool)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::set_streamAudio(System.Boolean)"};
+    ic(this, value);
+}
+
+bool DownloadHandlerAudioClip::get_compressed()
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::get_compressed()"};
+    return ic(this);
+}
+
+void DownloadHandlerAudioClip::set_compressed(bool value)
+{
+    static InternalCall<void(const ScriptObject*, bool)> ic{"OrvanEngine.Networking.DownloadHandlerAudioClip::set_compressed(System.Boolean)"};
+    ic(this, value);
 }
 
 Ref<String> DownloadHandlerAudioClip::GetText()

@@ -25,6 +25,7 @@
 namespace OrvanEngine
 {
 class AsyncOperation;
+class AudioClip;
 class Texture2D;
 class WWWForm;
 
@@ -95,6 +96,13 @@ class DownloadHandlerAudioClip final : public DownloadHandler
 public:
     DownloadHandlerAudioClip(const Ref<String>& url, int32_t audioType);
     Ref<Array<uint8_t>> GetData() override;
+    // The clip of the download: with streamAudio set, playable while the bytes arrive;
+    // otherwise null until the download is done. The same clip on every ask.
+    Ref<AudioClip> get_audioClip();
+    bool get_streamAudio();
+    void set_streamAudio(bool value);
+    bool get_compressed();
+    void set_compressed(bool value);
     // Raises NotSupportedException.
     Ref<String> GetText() override;
 };

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/WebRequest/WebRequestHandlers.h"
+#include "ScriptApi/OrvanWebRequest.h"
 
 namespace
 {
@@ -190,6 +193,52 @@ int32_t AudioSettings_get_outputSampleRate()
     const AudioManager* manager = GetAudioManagerOrNull();
     return OnAudioThread("AudioSettings.get_outputSampleRate") && manager ? manager->GetOutputSampleRate() : 0;
 }
+DownloadHandlerAudioClip& AudioHandler(AudioSelf self)
+{
+    const auto* wrapper = static_cast<const OrvanEngine::Networking::DownloadHandler*>(self);
+    if (!wrapper || wrapper->m_Ptr == 0)
+        OrvanEngine::RaiseNullException("%s", "DownloadHandlerAudioClip has already been destroyed");
+    DownloadHandler* handler = reinterpret_cast<DownloadHandler*>(wrapper->m_Ptr);
+    DownloadHandlerAudioClip* audio = dynamic_cast<DownloadHandlerAudioClip*>(handler);
+    if (!audio)
+        OrvanEngine::RaiseNullException("%s", "DownloadHandlerAudioClip has already been destroyed");
+    return *audio;
+}
+// The clip is made on the first ask and is the same one after: a streamed clip from
+// the first bytes on, any other once the download is done.
+Ref<ScriptObject> DownloadHandlerAudioClip_get_audioClip(AudioSelf self)
+{
+    DownloadHandlerAudioClip& handler = AudioHandler(self);
+    if (!OnAudioThread("DownloadHandlerAudioClip.get_audioClip"))
+        return Ref<ScriptObject>();
+    if (!handler.GetClipTried() && (handler.GetStreamAudio() || handler.IsDone()))
+    {
+        IWWWStream* download = new WebRequestAudioStream(handler);
+        if (::AudioClip* clip = CreateAudioClipFromStream(download, handler.GetStreamAudio(), handler.GetCompressed(), handler.GetAudioType()))
+            handler.SetClipID(clip->GetInstanceID());
+        // A refusal has logged why; it is not tried again.
+        handler.SetClipTried();
+        download->Release();
+    }
+    ::Object* clip = handler.GetClipID() != 0 ? FindObjectByInstanceID(handler.GetClipID()) : nullptr;
+    return clip ? GetScriptingObjectFor(clip) : Ref<ScriptObject>();
+}
+bool DownloadHandlerAudioClip_get_streamAudio(AudioSelf self)
+{
+    return AudioHandler(self).GetStreamAudio();
+}
+void DownloadHandlerAudioClip_set_streamAudio(AudioSelf self, bool value)
+{
+    AudioHandler(self).SetStreamAudio(value);
+}
+bool DownloadHandlerAudioClip_get_compressed(AudioSelf self)
+{
+    return AudioHandler(self).GetCompressed();
+}
+void DownloadHandlerAudioClip_set_compressed(AudioSelf self, bool value)
+{
+    AudioHandler(self).SetCompressed(value);
+}
 } // namespace
 
 void RegisterAudioBindings()
@@ -200,6 +249,11 @@ void RegisterAudioBindings()
     registered = true;
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
+    RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::get_audioClip", &DownloadHandlerAudioClip_get_audioClip);
+    RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::get_streamAudio", &DownloadHandlerAudioClip_get_streamAudio);
+    RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::set_streamAudio", &DownloadHandlerAudioClip_set_streamAudio);
+    RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::get_compressed", &DownloadHandlerAudioClip_get_compressed);
+    RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::set_compressed", &DownloadHandlerAudioClip_set_compressed);
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
     RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
     RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshot", &AudioMixer_TransitionToSnapshot);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
@@ -149,7 +150,126 @@ void AudioClip::AwakeAfterLoad(int awakeMode)
 void AudioClip::CleanupBeforeDestroy()
 {
     ReleaseSound();
+    m_StreamData.reset();
     Super::CleanupBeforeDestroy();
+}
+
+AudioClip::~AudioClip() = default;
+
+AudioClip::LegacyData::~LegacyData()
+{
+    if (download)
+        download->Release();
+}
+
+bool AudioClip::InitStream(IWWWStream* download, const char* url, bool stream, bool compressed, int audioType)
+{
+    if (!download)
+        return false;
+    if (!m_StreamData)
+        m_StreamData.reset(new LegacyData());
+    const std::string u = url ? url : "";
+    const size_t slash = u.rfind('/');
+    size_t dot = u.rfind('.');
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash)
+        dot = std::string::npos;
+    std::string ext = dot == std::string::npos ? std::string() : u.substr(dot + 1);
+    // A query or fragment is not part of the extension.
+    ext = ext.substr(0, ext.find_first_of("?#"));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    if (audioType == kUnknownType)
+        audioType = GetAudioTypeFromExtension(ext.c_str());
+    if (audioType == kUnknownType)
+    {
+        ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", u.c_str()).c_str(),
+                          GetInstanceID());
+        return false;
+    }
+    if ((audioType == kIT || audioType == kMOD || audioType == kS3M || audioType == kXM) && stream)
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.",
+                          GetInstanceID());
+        return false;
+    }
+    if (audioType == kOggVorbis)
+    {
+        ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", ext.c_str()).c_str(), GetInstanceID());
+        return false;
+    }
+    download->Retain();
+    if (m_StreamData->download)
+        m_StreamData->download->Release();
+    m_StreamData->download = download;
+    m_StreamData->streamBacked = true;
+    m_StreamData->stream = stream;
+    m_StreamData->compressed = compressed;
+    m_StreamData->audioType = audioType;
+    m_LoadType = stream ? 2 : compressed ? 1 : 0;
+    LoadSound();
+    return true;
+}
+
+void AudioClip::LoadSound()
+{
+    if (!m_StreamData || !m_StreamData->streamBacked || !m_StreamData->download || m_SoundHandle.IsValid())
+        return;
+    IWWWStream& download = *m_StreamData->download;
+    // A clip that does not stream waits for the whole download.
+    if (!m_StreamData->stream && !download.IsDone())
+        return;
+    AudioManager* manager = GetAudioManagerOrNull();
+    SoundManager* sounds = manager && manager->GetAudioSystem() ? manager->GetSoundManager() : nullptr;
+    if (!sounds)
+        return;
+    const int type = m_StreamData->audioType == kMPEG ? audiokit::kSoundTypeMPEG : m_StreamData->audioType == kWAV ? audiokit::kSoundTypeWav : 0;
+    audiokit::CreateSoundInfo info;
+    info.suggestedType = type;
+    int result;
+    if (m_StreamData->stream)
+    {
+        info.userFiles = &GetDownloadStreamFileSystem();
+        const uint32_t mode = audiokit::kCreateStream | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff;
+        result = sounds->CreateSoundInternal(reinterpret_cast<const char*>(&download), mode, &info, m_SoundHandle, 0, this);
+    }
+    else
+    {
+        std::vector<uint8_t> bytes(size_t(download.GetReceived()));
+        bytes.resize(download.Read(0, bytes.data(), bytes.size()));
+        info.length = bytes.size();
+        const uint32_t mode = audiokit::kOpenMemory | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff |
+                              (m_StreamData->compressed ? audiokit::kCreateCompressedSample : audiokit::kCreateSample);
+        result = bytes.empty() ? int(audiokit::kErrFileBad)
+                               : sounds->CreateSoundInternal(reinterpret_cast<const char*>(bytes.data()), mode, &info, m_SoundHandle, 0, this);
+    }
+    if (result != audiokit::kOk)
+        ErrorStringObject(FormatString("Error: Cannot create the sound of '%s' (%s)", download.GetUrl().c_str(), audiokit::ResultString(result)).c_str(),
+                          GetInstanceID());
+}
+
+void AudioClip::CreateSoundHandle()
+{
+    if (IsStreamBacked())
+        LoadSound();
+    else
+        Super::CreateSoundHandle();
+}
+
+AudioClip* CreateAudioClipFromStream(IWWWStream* download, bool stream, bool compressed, int audioType)
+{
+    if (!download)
+        return nullptr;
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    if (!clip)
+        return nullptr;
+    clip->SetName(download->GetUrl().c_str());
+    if (!clip->InitStream(download, download->GetUrl().c_str(), stream, compressed, audioType))
+    {
+        DestroyObject(clip);
+        return nullptr;
+    }
+    return clip;
 }
 
 int AudioClip::GetAudioTypeFromExtension(const char* text)

@@ -3,6 +3,7 @@
 // the bank there), how it loads, and the kit sound it plays through, opened from
 // the sound manager when it is first needed.
 #include <cstdint>
+#include <memory>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -16,6 +17,8 @@ enum AudioCompressionFormat
     kAudioCompressionPCM = 0,
     kAudioCompressionVorbis = 1,
 };
+
+class IWWWStream;
 
 class SampleClip : public NamedObject
 {
@@ -35,7 +38,7 @@ public:
     bool LoadAudioData();
     bool UnloadAudioData();
     // Opens the clip's sound through the sound manager when it has none.
-    void CreateSoundHandle();
+    virtual void CreateSoundHandle();
     // A paused channel of the clip's sound (opened first when needed); empty when audio is off.
     SoundChannel CreateChannel(bool paused);
     const SoundHandle& GetSoundHandle() const { return m_SoundHandle; }
@@ -109,6 +112,33 @@ public:
     static int GetAudioTypeFromExtension(const char* text);
     static bool IsStreamableURL(const char* url);
 
+    // Reads the clip from a download (one reference of it is taken): played while it
+    // arrives with `stream`, else once complete. False, with an error naming why, for
+    // a type that cannot be told or cannot stream.
+    bool InitStream(IWWWStream* download, const char* url, bool stream, bool compressed, int audioType);
+    // Opens the download's sound when it can be opened and none is open yet.
+    void LoadSound();
+    void CreateSoundHandle() override;
+    bool IsStreamBacked() const { return m_StreamData && m_StreamData->streamBacked; }
+
+    // A download-backed clip's record.
+    struct LegacyData
+    {
+        IWWWStream* download = nullptr;
+        bool streamBacked = false;
+        bool stream = false;
+        bool compressed = false;
+        int audioType = 0;
+        ~LegacyData();
+    };
+
 protected:
-    ~AudioClip() override = default;
+    ~AudioClip() override;
+
+private:
+    std::unique_ptr<LegacyData> m_StreamData;
 };
+
+// A clip reading from the download, registered as an object; null (and no object
+// left behind) when the clip refuses it.
+AudioClip* CreateAudioClipFromStream(IWWWStream* download, bool stream, bool compressed, int audioType);

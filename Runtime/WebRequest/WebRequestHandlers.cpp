@@ -75,6 +75,28 @@ void DownloadHandlerBytes::OnContentLengthKnown(uint64_t expectedLength)
     m_Data.reserve(size_t(std::min(expectedLength, kMaxReserveAhead)));
 }
 
+size_t DownloadHandlerAudioClip::OnDataReceived(const void* bytes, size_t length)
+{
+    std::lock_guard<std::mutex> hold(m_PartialLock);
+    return DownloadHandlerBytes::OnDataReceived(bytes, length);
+}
+
+void DownloadHandlerAudioClip::OnContentLengthKnown(uint64_t expectedLength)
+{
+    std::lock_guard<std::mutex> hold(m_PartialLock);
+    DownloadHandlerBytes::OnContentLengthKnown(expectedLength);
+}
+
+size_t DownloadHandlerAudioClip::ReadArrived(uint64_t position, void* out, size_t size)
+{
+    std::lock_guard<std::mutex> hold(m_PartialLock);
+    if (position >= m_Data.size() || !out)
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, m_Data.size() - position));
+    std::memcpy(out, m_Data.data() + position, n);
+    return n;
+}
+
 float DownloadHandlerBytes::GetProgress() const
 {
     if (IsDone())

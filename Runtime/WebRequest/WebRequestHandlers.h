@@ -8,6 +8,7 @@
 // worker; the script getters are for finished requests, on the main thread.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,17 +131,42 @@ public:
     void OnTransferComplete() override { MarkDone(); }
 };
 
+// Its bytes may be read while they still arrive (a clip that plays as it streams):
+// the growth on the transport thread and those reads take one lock.
 class DownloadHandlerAudioClip final : public DownloadHandlerBytes
 {
 public:
     DownloadHandlerAudioClip(const std::string& url, int32_t audioType) : m_Url(url), m_AudioType(audioType) {}
+    size_t OnDataReceived(const void* bytes, size_t length) override;
+    void OnContentLengthKnown(uint64_t expectedLength) override;
     void OnTransferComplete() override { MarkDone(); }
     const std::string& GetUrl() const { return m_Url; }
     int32_t GetAudioType() const { return m_AudioType; }
 
+    // Copies up to `size` bytes from `position` of what arrived; the count copied.
+    size_t ReadArrived(uint64_t position, void* out, size_t size);
+    void LockPartialData() { m_PartialLock.lock(); }
+    void UnlockPartialData() { m_PartialLock.unlock(); }
+
+    // Main thread: play while the bytes arrive, keep a finished download compressed,
+    // and the clip made from the handler (instance ID, 0 while none).
+    bool GetStreamAudio() const { return m_StreamAudio; }
+    void SetStreamAudio(bool stream) { m_StreamAudio = stream; }
+    bool GetCompressed() const { return m_Compressed; }
+    void SetCompressed(bool compressed) { m_Compressed = compressed; }
+    int32_t GetClipID() const { return m_ClipID; }
+    void SetClipID(int32_t id) { m_ClipID = id; }
+    bool GetClipTried() const { return m_ClipTried; }
+    void SetClipTried() { m_ClipTried = true; }
+
 private:
     std::string m_Url;
     int32_t m_AudioType;
+    std::mutex m_PartialLock;
+    bool m_StreamAudio = false;
+    bool m_Compressed = false;
+    int32_t m_ClipID = 0;
+    bool m_ClipTried = false;
 };
 
 // The bytes are decoded into a texture on the main thread, the first time it is

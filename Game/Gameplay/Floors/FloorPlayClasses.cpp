@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 
 #include "Game/Gameplay/Audio/AudioSample.h"
+#include "Game/Gameplay/Audio/AudioStreamSample.h"
 #include "Game/Gameplay/Audio/MixGain.h"
 #include "Game/Gameplay/Audio/FightSounds.h"
 #include "Game/Gameplay/Effects/FloorEffects.h"
@@ -43,6 +44,14 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("switchAt", &AudioSample::switchAt)
         .Method("Update", &AudioSample::Update);
+    img.Class<AudioStreamSample>("Game", "AudioStreamSample")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("url", &AudioStreamSample::url)
+        .Field("releaseUrl", &AudioStreamSample::releaseUrl)
+        .Field("releaseAfter", &AudioStreamSample::releaseAfter)
+        .Method("Start", &AudioStreamSample::Start)
+        .Method("Update", &AudioStreamSample::Update)
+        .Method("OnDestroy", &AudioStreamSample::OnDestroy);
     img.Class<MixGain>("Game", "MixGain")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("gain", &MixGain::gain)

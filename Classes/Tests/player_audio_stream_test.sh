@@ -1,0 +1,122 @@
+#!/bin/sh
+# A clip streamed from a download while it arrives, through the real player headless
+# with "-audio-out" (Assets/Scenes/AudioStreamSample.scene.json). A local server sends a
+# one-second 48 kHz mono 16-bit WAV (440 Hz at 0.5) with its length announced, but only
+# the header and the first 0.3 s at once; the rest waits until the player asks for it,
+# which Game.AudioStreamSample does once 0.5 s of the clip has played. So the clip must
+# start before the download is complete, run dry after 0.3 s, wait silently, and go on.
+# The source is 2D at volume 1, so each side is the sample times the pan law's centre
+# gain sqrt(1/2). Checked: the log's order (play, ask, complete), the first sound before
+# the ask, a silent gap after 0.3 s of the clip, and the whole mix with its silent frames
+# taken out equal to the clip's non-zero samples times sqrt(1/2), in order, within 1e-6.
+#   player_audio_stream_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
+"$python" - "$work" <<'PY' &
+import http.server, struct, sys, threading, time
+import numpy as np
+work = sys.argv[1]
+n = np.arange(48000)
+pcm = np.round(np.float32(0.5) * np.sin(2 * np.pi * 440 * n / 48000).astype(np.float32) * 32767).astype("<i2")
+np.save(work + "/clip.npy", pcm)
+data = pcm.tobytes()
+wav = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 48000, 96000, 2, 16) + \
+      b"data" + struct.pack("<I", len(data)) + data
+first = 44 + 2 * 14400
+release = threading.Event()
+class Server(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        if self.path == "/more":
+            release.set()
+            self.send_response(200); self.send_header("Content-Length", "2"); self.end_headers(); self.wfile.write(b"ok")
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "audio/wav")
+        self.send_header("Content-Length", str(len(wav)))
+        self.end_headers()
+        self.wfile.write(wav[:first]); self.wfile.flush()
+        open(work + "/sent-first", "w").close()
+        if release.wait(60):
+            self.wfile.write(wav[first:]); self.wfile.flush()
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Server)
+open(work + "/port.tmp", "w").write(str(server.server_address[1]))
+import os
+os.rename(work + "/port.tmp", work + "/port")
+threading.Timer(90, server.shutdown).start()
+server.serve_forever()
+PY
+server=$!
+trap 'kill $server 2>/dev/null' EXIT
+i=0
+while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+port=$(cat "$work/port") || { echo "no server"; exit 2; }
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets" "$port" <<'PY' || exit 2
+import json, sys
+root, port = sys.argv[1], sys.argv[2]
+path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/AudioStreamSample.scene"]
+json.dump(managers, open(path, "w"), indent=1)
+scene_path = root + "/Scenes/AudioStreamSample.scene.json"
+scene = json.load(open(scene_path))
+for g in scene["gameObjects"]:
+    for c in g["components"]:
+        if c.get("script") == "Game.AudioStreamSample":
+            c["url"] = "http://127.0.0.1:%s/clip.wav" % port
+            c["releaseUrl"] = "http://127.0.0.1:%s/more" % port
+json.dump(scene, open(scene_path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+printf '{ "events": [ { "after": "Audio stream: download complete", "frame": 90, "do": "terminate" } ] }\n' > "$work/end.json"
+ORVAN_HOME="$work/home" timeout 120 "$player" -bundle "$work/bundle" -frames 20000 -draw-last 1 -scenario "$work/end.json" \
+  -audio-out "$work/mix.wav" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
+if grep -i "error\|failed" "$work/out" | grep -iv "GL_KHR_no_error" | grep -i "audio\|sound\|kit\|stream"; then
+  echo "an audio error was logged"; exit 1
+fi
+played=$(sed -n 's/^Audio stream: play asked at sample \([0-9]*\)$/\1/p' "$work/out")
+asked=$(sed -n 's/^Audio stream: asked for the rest at sample \([0-9]*\)$/\1/p' "$work/out")
+complete=$(sed -n 's/^Audio stream: download complete at sample \([0-9]*\)$/\1/p' "$work/out")
+[ -n "$played" ] && [ -n "$asked" ] && [ -n "$complete" ] || { cat "$work/out"; echo "missing log lines"; exit 1; }
+[ "$played" -lt "$asked" ] && [ "$asked" -le "$complete" ] || { echo "order: play $played, ask $asked, complete $complete"; exit 1; }
+"$python" - "$work/mix.wav" "$work/clip.npy" "$asked" <<'PY' || exit 1
+import struct, sys
+import numpy as np
+data = open(sys.argv[1], "rb").read()
+tag, channels, rate, bits = struct.unpack("<H H I 6x H", data[20:36])
+if (tag, channels, rate, bits) != (3, 2, 48000, 32):
+    sys.exit("not a 48 kHz stereo float WAV")
+mix = np.frombuffer(data[44:], dtype="<f4").reshape(-1, 2).astype(np.float64)
+clip = np.load(sys.argv[2]).astype(np.float64) / 32768.0
+asked = int(sys.argv[3])
+if not np.array_equal(mix[:, 0], mix[:, 1]):
+    sys.exit("the sides differ")
+heard = np.nonzero(mix[:, 0])[0]
+if len(heard) == 0:
+    sys.exit("nothing was heard")
+start = int(heard[0])
+if start >= asked:
+    sys.exit("the clip started at %d, after the rest was asked for at %d" % (start, asked))
+# The first 0.3 s arrived at once: heard without a break, then the voice waits.
+if not np.all(mix[start + 14400:asked, 0] == 0):
+    sys.exit("sound between the end of the first part and the ask")
+if np.count_nonzero(mix[start:start + 14400, 0]) != np.count_nonzero(clip[:14400]):
+    sys.exit("the first part was not heard whole")
+expected = clip[clip != 0] * np.float32(np.sqrt(0.5))
+got = mix[heard, 0]
+if len(got) != len(expected):
+    sys.exit("%d sounding frames, expected %d" % (len(got), len(expected)))
+worst = int(np.argmax(np.abs(got - expected)))
+if abs(got[worst] - expected[worst]) > 1e-6:
+    sys.exit("sounding frame %d is %.7f, expected %.7f" % (worst, got[worst], expected[worst]))
+print("streamed: start %d, gap to %d, %d frames heard" % (start, asked, len(got)))
+PY

@@ -1,0 +1,78 @@
+#include "Game/Gameplay/Audio/AudioStreamSample.h"
+
+#include <cmath>
+
+#include "Game/Base/GameLog.h"
+#include "ScriptApi/AudioSettings.h"
+
+namespace Game
+{
+using OrvanEngine::Ref;
+using OrvanEngine::String;
+namespace net = OrvanEngine::Networking;
+
+// The WAV type of the audio-clip handler.
+constexpr int32_t kAudioTypeWav = 20;
+
+long long AudioStreamSample::SampleNow() const
+{
+    return static_cast<long long>(
+        std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5));
+}
+
+void AudioStreamSample::Start()
+{
+    m_Source = GetComponent<OrvanEngine::AudioSource>();
+    const std::string address = url.IsNullReference() ? std::string() : OrvanEngine::ToUTF8(url);
+    if (address.empty() || m_Source.IsNullReference())
+    {
+        Log("Audio stream: no address or no source");
+        return;
+    }
+    m_Handler = OrvanEngine::New<net::DownloadHandlerAudioClip>(url, kAudioTypeWav);
+    m_Handler->set_streamAudio(true);
+    m_Request = OrvanEngine::New<net::OrvanWebRequest>(url, String::New("GET"), Ref<net::DownloadHandler>(m_Handler), nullptr);
+    m_Request->Send();
+}
+
+void AudioStreamSample::Update()
+{
+    if (m_Request.IsNullReference())
+        return;
+    if (!m_Started)
+    {
+        const Ref<OrvanEngine::AudioClip> clip = m_Handler->get_audioClip();
+        if (clip.IsNullReference())
+            return;
+        m_Started = true;
+        m_Source->set_clip(clip);
+        m_Source->Play();
+        Log("Audio stream: play asked at sample " + std::to_string(SampleNow()));
+    }
+    if (m_PlayingSince < 0 && m_Source->get_isPlaying())
+        m_PlayingSince = OrvanEngine::AudioSettings::get_dspTime();
+    if (m_Release.IsNullReference() && m_PlayingSince >= 0 && !releaseUrl.IsNullReference() && !OrvanEngine::ToUTF8(releaseUrl).empty() &&
+        OrvanEngine::AudioSettings::get_dspTime() - m_PlayingSince >= releaseAfter)
+    {
+        m_Release = net::OrvanWebRequest::Get(releaseUrl);
+        m_Release->Send();
+        Log("Audio stream: asked for the rest at sample " + std::to_string(SampleNow()));
+    }
+    if (!m_Complete && m_Request->get_isDone())
+    {
+        m_Complete = true;
+        if (m_Request->get_isError())
+            Log("Audio stream: the download failed: " + OrvanEngine::ToUTF8(m_Request->get_error()));
+        else
+            Log("Audio stream: download complete at sample " + std::to_string(SampleNow()));
+    }
+}
+
+void AudioStreamSample::OnDestroy()
+{
+    if (!m_Request.IsNullReference())
+        m_Request->Dispose();
+    if (!m_Release.IsNullReference())
+        m_Release->Dispose();
+}
+} // namespace Game

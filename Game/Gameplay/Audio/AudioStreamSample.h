@@ -1,0 +1,34 @@
+#pragma once
+// The streamed-clip sample: fetches a WAV with the web request's audio-clip handler
+// and plays it on its own source while the bytes still arrive. Once half a second
+// of it has played it asks `releaseUrl`, which lets the server send the rest; it
+// logs the audio samples of both moments and of the download's end.
+#include <string>
+
+#include "ScriptApi/AudioSource.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/OrvanWebRequest.h"
+
+namespace Game
+{
+class AudioStreamSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::String> url;
+    OrvanEngine::Ref<OrvanEngine::String> releaseUrl;
+    float releaseAfter = 0.5f;   // seconds of the clip heard
+    void Start();
+    void Update();
+    void OnDestroy();
+
+private:
+    long long SampleNow() const;
+    OrvanEngine::Ref<OrvanEngine::Networking::DownloadHandlerAudioClip> m_Handler;
+    OrvanEngine::Ref<OrvanEngine::Networking::OrvanWebRequest> m_Request;
+    OrvanEngine::Ref<OrvanEngine::Networking::OrvanWebRequest> m_Release;
+    OrvanEngine::Ref<OrvanEngine::AudioSource> m_Source;
+    double m_PlayingSince = -1;
+    bool m_Started = false;
+    bool m_Complete = false;
+};
+} // namespace Game
