@@ -182,6 +182,8 @@ public:
     // A stream through user callbacks: false while bytes are still to come. A voice that
     // reaches the end of what arrived waits there, silent, until more is decoded.
     bool streamComplete() const { return !m_Streaming; }
+    // Such a stream may be released while it still opens: nothing reads it in the background.
+    bool isUserStream() const { return m_Stream != nullptr; }
     int release();
 
 private:

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Player/IAudio.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/WebRequest/WebRequestHandlers.h"
 
 namespace
 {
@@ -703,4 +706,111 @@ TEST_F(AudioManagerTest, ABrokenOrLoopingOutputRoutesToTheDeviceWithAMessage)
     DestroyObject(intoA);
     DestroyObject(b);
     DestroyObject(a);
+}
+
+namespace
+{
+std::vector<uint8_t> RampWav(size_t frames)
+{
+    std::vector<float> ramp(frames);
+    for (size_t i = 0; i < frames; ++i)
+        ramp[i] = float(int(i % 400) + 1) / 1024.0f;
+    return audiokit::EncodeWav16(ramp, 1, 48000);
+}
+} // namespace
+
+TEST_F(AudioManagerTest, ADownloadedClipRefusesATypeItCannotTellOrStreamAndLeavesNoClip)
+{
+    Start();
+    struct Case
+    {
+        const char* url;
+        int type;
+        bool stream;
+        const char* error;   // null: accepted
+    };
+    const Case cases[] = {
+        {"http://host/archive.old/track", 0, true, "Unable to determine the audio type from the URL (http://host/archive.old/track) . Please specify the type."},
+        {"http://host/song.xm", 0, true, "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."},
+        {"http://host/tune.wav", 14, false, "Streaming of 'wav' on this platform is not supported"},
+        {"http://host/tune.OGG", 0, false, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/tune.Mp3?v=2", 0, true, nullptr},
+        {"http://host/song.xm", 0, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip(c.url, 0);
+        IWWWStream* download = new WebRequestAudioStream(*handler);
+        LogCapture log;
+        AudioClip* clip = CreateAudioClipFromStream(download, c.stream, false, c.type);
+        if (c.error)
+        {
+            EXPECT_EQ(clip, nullptr) << c.url;
+            EXPECT_TRUE(log.ExpectMessages({c.error})) << c.url;
+            // The clip let go of its reference: the handler has only ours and the stream's.
+            EXPECT_EQ(handler->GetReferenceCount(), 2) << c.url;
+        }
+        else
+        {
+            ASSERT_NE(clip, nullptr) << c.url;
+            EXPECT_TRUE(clip->IsStreamBacked());
+            EXPECT_EQ(handler->GetReferenceCount(), 2) << c.url;   // one stream object, shared by the clip
+            DestroyObject(clip);
+            // The sound goes with the next update, and the kit's hold on the download with it.
+            manager->GetSoundManager()->Update();
+        }
+        download->Release();
+        EXPECT_EQ(handler->GetReferenceCount(), 1) << c.url;
+        handler->Release();
+    }
+}
+
+TEST_F(AudioManagerTest, AStreamedDownloadOpensWithItsFirstBytesAndAWholeOneWaitsForItsEnd)
+{
+    Start();
+    const std::vector<uint8_t> wav = RampWav(4800);
+    SoundManager* sounds = manager->GetSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    for (const bool stream : {true, false})
+    {
+        DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip("http://host/ramp.wav", 0);
+        handler->OnContentLengthKnown(wav.size());
+        IWWWStream* download = new WebRequestAudioStream(*handler);
+        EXPECT_EQ(download->GetEstimatedSize(), wav.size());
+        AudioClip* clip = CreateAudioClipFromStream(download, stream, false, 0);
+        download->Release();
+        ASSERT_NE(clip, nullptr);
+        // Nothing yet: a stream opens and waits, a whole download has no sound.
+        Frame(1.0 / 60);
+        sounds->Update();
+        EXPECT_EQ(clip->GetSoundHandle().IsValid(), stream);
+        handler->OnDataReceived(wav.data(), 44 + 2 * 1000);
+        Frame(1.0 / 60);
+        sounds->Update();
+        if (stream)
+        {
+            ASSERT_TRUE(clip->GetSoundHandle().IsValid());
+            EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoaded);
+        }
+        else
+        {
+            clip->CreateSoundHandle();
+            EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+        }
+        handler->OnDataReceived(wav.data() + 44 + 2 * 1000, wav.size() - 44 - 2 * 1000);
+        handler->OnTransferComplete();
+        clip->CreateSoundHandle();
+        Frame(1.0 / 60);
+        sounds->Update();
+        ASSERT_TRUE(clip->GetSoundHandle().IsValid()) << stream;
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoaded) << stream;
+        // Destroying the clip closes its sound; the handler ends with our reference alone.
+        DestroyObject(clip);
+        Frame(1.0 / 60);
+        sounds->Update();
+        sounds->FlushDisposedSounds();
+        manager->GetAudioSystem()->update();
+        EXPECT_EQ(handler->GetReferenceCount(), 1) << stream;
+        handler->Release();
+    }
 }

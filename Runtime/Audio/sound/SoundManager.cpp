@@ -242,7 +242,9 @@ void SoundHandle::Instance::UpdateLoadState()
 
 void SoundHandle::Instance::ReleaseIfNotReferenced()
 {
-    if (m_Block && m_Block->count.load(std::memory_order_acquire) == 1 && (m_LoadState == kLoaded || m_LoadState == kFailed))
+    // A download's stream still waiting for its first bytes goes too: left loading it would hold the download for good.
+    const bool userStream = m_Sound && m_Sound->isUserStream();
+    if (m_Block && m_Block->count.load(std::memory_order_acquire) == 1 && (m_LoadState == kLoaded || m_LoadState == kFailed || userStream))
         m_Manager.DisposeSound(*this);
 }
 
@@ -620,7 +622,9 @@ void SoundManager::Update()
     for (SoundHandle::Instance* instance : disposed)
     {
         ++disposedVisited;
-        if (instance->m_LoadState == SoundHandle::kLoaded || instance->m_LoadState == SoundHandle::kFailed)
+        // A download's stream still waiting for its header has nothing in flight: it goes at once.
+        if (instance->m_LoadState == SoundHandle::kLoaded || instance->m_LoadState == SoundHandle::kFailed ||
+            (instance->m_Sound && instance->m_Sound->isUserStream()))
             Destroy(instance);
         else
         {
