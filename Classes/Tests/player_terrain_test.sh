@@ -16,7 +16,8 @@
 # frames differ only around the grass cells within the detail distance. The planted trees: the
 # frame differs from one without trees only inside their projected places, near crowns show the
 # lit mesh's colour, far ones the imposter billboard's, and a tree distance of 80 leaves out
-# exactly the trees beyond it.
+# exactly the trees beyond it. The LOD-group trees show the level their group picks for the
+# camera's distance, worked out here from the prefab's sizes and screen heights, in that level's colour.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -312,7 +313,7 @@ PY
 # each visible crown shows the crown's colour: lit by the sun through its upward normals on the
 # near trees (meshes, nearer than the billboard distance), as the imposter painted it, unlit, on
 # the far ones (billboards, beyond the billboard distance and the cross-fade).
-"$python" - "$work/frame.png" "$work/notrees/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$assets/Resources/Materials/HillsTreeCrown.material" "$assets/Resources/Meshes/HillsTree.mesh" "$work/neartrees/frame.png" "$work/out" "$work/notrees/out" <<'PY' || exit 1
+"$python" - "$work/frame.png" "$work/notrees/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$assets/Resources/Materials/HillsTreeCrown.material" "$assets/Resources/Meshes/HillsTree.mesh" "$work/neartrees/frame.png" "$work/out" "$work/notrees/out" "$assets/Resources/Prefabs/HillsLODTree.prefab.json" "$assets" <<'PY' || exit 1
 import json, math, sys
 import numpy as np
 sys.path.insert(0, sys.argv[5])
@@ -367,7 +368,8 @@ allowed = np.zeros((H, W), dtype=bool)
 beyond = np.zeros((H, W), dtype=bool)   # the places of the trees farther than 80
 far_count = 0
 checked = {"mesh": 0, "billboard": 0}; wrong = []
-for tree in desc["trees"]["instances"]:
+mesh_trees = [t for t in desc["trees"]["instances"] if t["prototype"] == 0]
+for tree in mesh_trees:
     px, pz = tree["position"]
     w = np.array([px * sx, 0.0, pz * sz]); w[1] = surface(np.array([w[0]]), np.array([w[2]]))[0]
     d = math.hypot(w[0] - eye[0], w[2] - eye[2])
@@ -400,6 +402,56 @@ if checked["mesh"] < 2 or checked["billboard"] < 3:
     sys.exit("too few visible trees to judge: %s" % checked)
 if wrong:
     sys.exit("%d crowns show another colour: %s" % (len(wrong), wrong))
+# The LOD-group trees: each shows the level its group picks for the camera's distance (the group's
+# size over 2 tan(fov / 2) times the distance to the tree, divided by the quality level's LOD bias,
+# 2 at the default level, against each level's screen height; none past the last), drawn by that
+# level's renderer in its unlit colour, and nowhere in its place the other level's colour.
+prefab = json.load(open(sys.argv[11]))
+assets_dir = sys.argv[12]
+def asset(path):
+    return json.load(open(assets_dir + "/" + path[len("Assets/"):]))
+group = next(c for c in prefab["components"] if c["class"] == "LODGroup")
+children = {c["m_Name"]: {k["class"]: k for k in c["components"]} for c in prefab["children"]}
+by_path = {prefab["m_Name"] + "/" + name + ":MeshRenderer": name for name in children}
+levels = []
+for lod in group["m_LODs"]:
+    (name,) = [by_path[r["renderer"]] for r in lod["renderers"]]
+    part = children[name]
+    cube = np.array(asset(part["MeshFilter"]["m_Mesh"])["vertices"])
+    scale, place = np.array(part["Transform"]["m_LocalScale"]), np.array(part["Transform"]["m_LocalPosition"])
+    colour = np.array(asset(part["MeshRenderer"]["m_Materials"][0])["properties"]["_Color"][:3])
+    levels.append((lod["screenRelativeHeight"], cube.min(axis=0) * scale + place, cube.max(axis=0) * scale + place, colour))
+lod_bias = 2.0
+per_metre = 2 * math.tan(math.radians(camera["field of view"]) / 2) / lod_bias
+lod_seen = [0] * len(levels); lod_wrong = []
+for tree in (t for t in desc["trees"]["instances"] if t["prototype"] == 1):
+    px, pz = tree["position"]
+    w = np.array([px * sx, 0.0, pz * sz]); w[1] = surface(np.array([w[0]]), np.array([w[2]]))[0]
+    relative = group["m_Size"] / (per_metre * np.linalg.norm(w - eye))
+    level = next((i for i, l in enumerate(levels) if relative > l[0]), None)
+    lo_b, hi_b = levels[0][1], levels[0][2]
+    corners = np.array([w + np.array([a, b, c]) for a in (lo_b[0], hi_b[0]) for b in (lo_b[1], hi_b[1]) for c in (lo_b[2], hi_b[2])])
+    pts = project(corners)
+    xa, ya = np.floor(pts.min(axis=0)).astype(int) - 3; xb, yb = np.ceil(pts.max(axis=0)).astype(int) + 3
+    allowed[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)] = True
+    if level is None:
+        continue
+    # The upper part of the box, above the grass.
+    point = w + np.array([0.0, lo_b[1] + 0.75 * (hi_b[1] - lo_b[1]), 0.0])
+    cx, cy = project(point)[0].astype(int)
+    if hidden(point) or not (2 <= cx < W - 2 and 2 <= cy < H - 2):
+        continue
+    got = np.median(plain[cy - 1:cy + 2, cx - 1:cx + 2].reshape(-1, 3), axis=0)
+    region = plain[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)].reshape(-1, 3)
+    others = [k for k in range(len(levels)) if k != level]
+    stray = sum(int((np.abs(region - levels[k][3] * 255).max(axis=1) <= 3).sum()) for k in others)
+    lod_seen[level] += 1
+    if np.abs(got - levels[level][3] * 255).max() > 3 or stray:
+        lod_wrong.append((round(float(np.linalg.norm(w - eye)), 1), level, (cx, cy), tuple(got), stray))
+if min(lod_seen) < 2:
+    sys.exit("too few visible LOD trees of each level to judge: %s" % lod_seen)
+if lod_wrong:
+    sys.exit("%d LOD trees show another level (distance, level, pixel, colour, pixels of another level): %s" % (len(lod_wrong), lod_wrong))
 changed = np.abs(plain - bare).sum(axis=2) > 0
 if changed.sum() < 200:
     sys.exit("the trees change only %d pixels" % changed.sum())
@@ -415,12 +467,12 @@ if far_count < 2 or gone.sum() < 100:
 if (gone & ~beyond).any():
     ys, xs = np.nonzero(gone & ~beyond)
     sys.exit("%d pixels changed by a tree distance of 80 lie away from the trees beyond it, e.g. x %d, y %d" % ((gone & ~beyond).sum(), xs[0], ys[0]))
-# The trees' three materials (trunk, crown, billboards) each set their pass once.
+# The mesh trees' three materials (trunk, crown, billboards) and the two LOD levels' each set their pass once.
 import re
 passes = [int(re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", open(f).read()).group(1)) for f in sys.argv[9:11]]
-if passes[0] != passes[1] + 3:
-    sys.exit("the frame with trees set %d passes, without %d: expected three more" % tuple(passes))
-print("terrain trees: %d pixels drawn by the trees, all in their places; crowns as meshes %d, as billboards %d; %d trees beyond 80 left out" % (
-    changed.sum(), checked["mesh"], checked["billboard"], far_count))
+if passes[0] != passes[1] + 3 + len(levels):
+    sys.exit("the frame with trees set %d passes, without %d: expected %d more" % (passes[0], passes[1], 3 + len(levels)))
+print("terrain trees: %d pixels drawn by the trees, all in their places; crowns as meshes %d, as billboards %d; %d trees beyond 80 left out;"
+      " LOD trees by level %s" % (changed.sum(), checked["mesh"], checked["billboard"], far_count, lod_seen))
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"
