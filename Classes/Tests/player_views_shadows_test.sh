@@ -1,7 +1,7 @@
 #!/bin/sh
 # A flat shadow under every fighter through the real program, as `./orvan run` starts the
 # fight: each shown view logs its shadow on the ground under its model (at the prefab's
-# height and size, in the prefab's tint times intensity), and on the last frame the disc's
+# height and size, in the floor preset's shadow tint times its intensity), and on the last frame the disc's
 # pixels, found by the case's own pinhole projection of the logged camera pose, show that
 # colour while a point just past the disc shows the ground as the floor cases derive it.
 #   player_views_shadows_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -64,7 +64,12 @@ shadow = next(c for c in prefab["components"] if c.get("script") == "Game.BlobSh
 size = next(c for c in prefab["components"] if c["class"] == "Transform")["m_LocalScale"][0]
 mesh = json.load(open(assets + "/Resources/Meshes/Disc.mesh"))
 radius = min(math.hypot(v[0], v[1]) for v in mesh["vertices"][1:]) * math.cos(math.pi / (len(mesh["vertices"]) - 1)) * size
-tint = [shadow["Tint"][k] * shadow["Intensity"] for k in "rgb"]
+# The floor's preset lights the shadows when it gives an intensity (Config/Floors.tsv names
+# the first floor's preset): its tint times its intensity, over the prefab's own.
+floor = next(l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Floors.tsv") if l.startswith("floor_1\t"))
+preset = json.load(open(assets + "/Resources/Environments/%s.json" % floor[13]))
+light = (preset["ShadowTint"], preset["ShadowIntensity"]) if preset.get("ShadowIntensity", -1) >= 0 else (shadow["Tint"], shadow["Intensity"])
+tint = [light[0][k] * light[1] for k in "rgb"]
 want = tuple(round(255 * c) for c in tint)
 print("shadow: height %.3f, size %.2f, inner radius %.3f, colour %s" % (shadow["FixedHeight"], size, radius, want))
 

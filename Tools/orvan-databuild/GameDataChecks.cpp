@@ -1434,6 +1434,32 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// A floor preset's light on the ground shadows: a colour of four channels from 0 to 1 and an
+// intensity up to 8 (below 0: the shadows keep their own), as the scene views apply them.
+bool CheckEnvironmentShadowLight(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    if (doc.HasMember("ShadowIntensity") && (!doc["ShadowIntensity"].IsNumber() || !std::isfinite(doc["ShadowIntensity"].GetDouble()) || doc["ShadowIntensity"].GetDouble() > 8))
+    {
+        reason = "ShadowIntensity: a number up to 8 is expected (below 0 keeps the shadows' own)";
+        return false;
+    }
+    if (doc.HasMember("ShadowTint"))
+    {
+        const rapidjson::Value& tint = doc["ShadowTint"];
+        for (const char* channel : {"r", "g", "b", "a"})
+            if (!tint.IsObject() || !tint.HasMember(channel) || !tint[channel].IsNumber() || !(tint[channel].GetDouble() >= 0) || tint[channel].GetDouble() > 1)
+            {
+                reason = std::string("ShadowTint.") + channel + ": a number from 0 to 1 is expected";
+                return false;
+            }
+    }
+    return true;
+}
+
 // A HUD counter shows one of the player's currencies (kinds 1 to 6) and needs its text and the
 // target its icons land on; a second counter of a kind in one prefab would never be found.
 bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& path, std::vector<int>& kinds, std::string& reason)
@@ -2253,6 +2279,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectPools(bytes, resourcesRoot, reason);
     if (relative == "Effects/BuffEffects.json")
         return CheckBuffEffects(bytes, resourcesRoot, reason);
+    if (StartsWith(relative, "Environments/") && EndsWith(relative, ".json") && !CheckEnvironmentShadowLight(bytes, reason))
+        return false;
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))

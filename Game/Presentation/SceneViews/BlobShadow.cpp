@@ -43,7 +43,7 @@ void BlobShadow::SetShown(bool shown)
 {
     if (!m_Renderer)
         return;
-    const bool on = shown && MayShow(AlwaysShown, DeviceTier::Get());
+    const bool on = shown && Intensity > 0 && MayShow(AlwaysShown, DeviceTier::Get());
     if (m_Renderer->get_enabled() != on)
         m_Renderer->set_enabled(on);
 }

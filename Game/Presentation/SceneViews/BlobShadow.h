@@ -32,7 +32,8 @@ public:
     void Awake();
     void LateUpdate();
 
-    // Shows or hides the disc; tiers 1 and 2 keep it hidden unless it is always shown.
+    // Shows or hides the disc; tiers 1 and 2 keep it hidden unless it is always shown, and
+    // an intensity of 0 or less keeps it hidden (it would draw nothing but black).
     void SetShown(bool shown);
     bool get_IsShown() const;
     // Tint x intensity, on all four channels.

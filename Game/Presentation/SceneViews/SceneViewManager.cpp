@@ -35,6 +35,7 @@
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/GameObject.h"
@@ -128,6 +129,9 @@ void SceneViewManager::Awake()
     go->get_transform()->set_position(OrvanEngine::Vector3(0, 0, CameraConstants::parkedZ));
     m_SceneCamera = go->GetComponent<SceneCamera>();
     m_HealthBars = FloatingHealthBars::Create(get_transform());
+    // The floor's light on the fighters' shadows, set by each floor's preparation.
+    if (!GetComponent<SceneLightingController>())
+        get_gameObject()->AddComponent<SceneLightingController>();
 }
 
 void SceneViewManager::OnEnable()
@@ -277,6 +281,8 @@ void SceneViewManager::ShowCharacter(Character* character)
     // The party is on the floor from its first frame; everyone else grows in.
     view->ScaleTo(1.0f, character->IsHero ? 0.0f : kGrowSeconds);
     view->Follow(0);
+    if (const OrvanEngine::Ref<SceneLightingController> lighting = GetComponent<SceneLightingController>())
+        lighting->Add(view->get_BlobShadow());
     // A pooled model starts its animation over for its new character.
     if (const OrvanEngine::Ref<CharacterAnimationDriver> driver = view->get_gameObject()->GetComponent<CharacterAnimationDriver>())
         driver->Begin(character->Name);
@@ -318,6 +324,9 @@ void SceneViewManager::ShowAllViews(FloorState* floor)
 
 void SceneViewManager::PrepareFloor(FloorState* floor)
 {
+    // The floor's preset lights the shadows of the views it keeps and of those shown below.
+    if (const OrvanEngine::Ref<SceneLightingController> lighting = GetComponent<SceneLightingController>())
+        lighting->Apply(SceneLight::OfFloor(floor));
     // Whoever stands on the floor without a view (placed before the manager listened) gets one.
     std::vector<Character*> present;
     if (GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
@@ -659,6 +668,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("AlwaysShown", &BlobShadow::AlwaysShown)
         .Method("Awake", &BlobShadow::Awake)
         .Method("LateUpdate", &BlobShadow::LateUpdate);
+    img.Class<SceneLightingController>("Game", "SceneLightingController").Base<OrvanEngine::MonoBehaviour>();
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)

@@ -2,7 +2,10 @@
 // the height it holds, and how a character view shows it and keeps it out of a hit flash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
@@ -10,6 +13,7 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Renderer.h"
@@ -72,6 +76,99 @@ TEST_F(SceneViewShadowWorld, OnlyTheStrongestTierShowsAShadowUnlessItIsAlwaysSho
         shadow->AlwaysShown = c.alwaysShown;
         shadow->SetShown(c.asked);
         EXPECT_EQ(shadow->get_IsShown(), c.shown) << "tier " << c.tier << (c.alwaysShown ? ", always shown" : "") << (c.asked ? ", asked" : ", not asked");
+    }
+}
+
+// A floor's light on the scene's shadows, all at once: tint and intensity unless kept; no
+// intensity hides a shadow and keeps it hidden when its view shows it again; a preset
+// without a light puts back each shadow's own values.
+TEST_F(SceneViewShadowWorld, AFloorsLightTintsEveryShadowUnlessKeptAndNoIntensityHidesIt)
+{
+    AppSettings::TierOverride = 3;
+    const OrvanEngine::Color own{0.25f, 0.2f, 0.16f, 1}, tint{0.5f, 0.45f, 0.8f, 1};
+    struct Case
+    {
+        bool keepTint, keepIntensity;
+        float intensity;
+        OrvanEngine::Color tintAfter;
+        float intensityAfter;
+        bool shown;
+    };
+    const Case cases[] = {{false, false, 0.25f, tint, 0.25f, true}, {true, false, 0.25f, own, 0.25f, true}, {false, true, 0.25f, tint, 0.8f, true},
+                          {false, false, 0, tint, 0, false},        {false, true, 0, tint, 0.8f, true}};
+    const Ref<GameObject> scene = OrvanEngine::New<GameObject>("Scene");
+    const Ref<SceneLightingController> lighting = scene->AddComponent<SceneLightingController>();
+    std::vector<Ref<BlobShadow>> shadows;
+    for (const Case& c : cases)
+    {
+        const Ref<BlobShadow> shadow = MakeShadow(nullptr);
+        shadow->Tint = own;
+        shadow->Intensity = 0.8f;
+        shadow->KeepTint = c.keepTint;
+        shadow->KeepIntensity = c.keepIntensity;
+        shadow->SetShown(true);
+        lighting->Add(shadow);
+        lighting->Add(shadow);
+        shadows.push_back(shadow);
+    }
+    EXPECT_EQ(lighting->get_ShadowCount(), 5) << "a shadow added twice is in the set once";
+    for (size_t i = 0; i < shadows.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SceneLight light;
+        light.ShadowTint = tint;
+        light.ShadowIntensity = c.intensity;
+        lighting->Apply(light);
+        const std::string what = std::string(c.keepTint ? "tint kept, " : "") + (c.keepIntensity ? "intensity kept, " : "") + std::to_string(c.intensity);
+        EXPECT_EQ(shadows[i]->Tint, c.tintAfter) << what;
+        EXPECT_FLOAT_EQ(shadows[i]->Intensity, c.intensityAfter) << what;
+        EXPECT_EQ(shadows[i]->get_IsShown(), c.shown) << what;
+        shadows[i]->SetShown(true);
+        EXPECT_EQ(shadows[i]->get_IsShown(), c.shown) << what << ", shown again by its view";
+        // A shadow joining the lit scene takes the light at once.
+        const Ref<BlobShadow> late = MakeShadow(nullptr);
+        late->SetShown(true);
+        lighting->Add(late);
+        EXPECT_EQ(late->Tint, tint) << what;
+        EXPECT_FLOAT_EQ(late->Intensity, c.intensity) << what;
+        OrvanEngine::Object::DestroyImmediate(late->get_gameObject());
+    }
+    lighting->Apply(std::nullopt);
+    for (const Ref<BlobShadow>& shadow : shadows)
+    {
+        EXPECT_EQ(shadow->Tint, own);
+        EXPECT_FLOAT_EQ(shadow->Intensity, 0.8f);
+        EXPECT_TRUE(shadow->get_IsShown());
+    }
+    EXPECT_EQ(lighting->get_ShadowCount(), 5) << "a destroyed shadow leaves the set";
+    for (const Ref<BlobShadow>& shadow : shadows)
+        OrvanEngine::Object::DestroyImmediate(shadow->get_gameObject());
+    OrvanEngine::Object::DestroyImmediate(scene);
+}
+
+// A preset's light reads from its own members; none, a negative intensity or text that does
+// not read lights nothing.
+TEST_F(SceneViewShadowWorld, APresetGivesTheShadowsALightOnlyWithAnIntensityOfZeroOrMore)
+{
+    struct Case
+    {
+        const char* text;
+        bool lit;
+        float intensity, green;
+    };
+    const Case cases[] = {{R"({"LightIntensity": 1})", false, 0, 0},
+                          {R"({"ShadowTint": {"r": 0.5, "g": 0.45, "b": 0.8, "a": 1}, "ShadowIntensity": 0.25})", true, 0.25f, 0.45f},
+                          {R"({"ShadowIntensity": 0})", true, 0, 0.5647059f},
+                          {R"({"ShadowIntensity": -1})", false, 0, 0},
+                          {R"({"ShadowIntensity": )", false, 0, 0}};
+    for (const Case& c : cases)
+    {
+        const std::optional<SceneLight> light = SceneLight::FromText(c.text);
+        ASSERT_EQ(light.has_value(), c.lit) << c.text;
+        if (!light)
+            continue;
+        EXPECT_FLOAT_EQ(light->ShadowIntensity, c.intensity) << c.text;
+        EXPECT_FLOAT_EQ(light->ShadowTint.g, c.green) << c.text;
     }
 }
 

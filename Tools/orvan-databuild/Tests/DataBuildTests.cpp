@@ -984,6 +984,31 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// A floor preset's shadow light: four channels from 0 to 1, an intensity up to 8.
+TEST(DataBuild, AFloorPresetsShadowLightIsRefusedNamingTheField)
+{
+    struct Case
+    {
+        std::string preset;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"LightIntensity": 1})", ""},
+        {R"({"ShadowTint": {"r": 0.5, "g": 0.45, "b": 0.8, "a": 1}, "ShadowIntensity": 0.25})", ""},
+        {R"({"ShadowIntensity": -1})", ""},
+        {R"({"ShadowIntensity": 9})", "ShadowIntensity: a number up to 8 is expected (below 0 keeps the shadows' own)"},
+        {R"({"ShadowIntensity": "dim"})", "ShadowIntensity: a number up to 8 is expected (below 0 keeps the shadows' own)"},
+        {R"({"ShadowTint": {"r": 0.5, "g": 1.5, "b": 0.8, "a": 1}})", "ShadowTint.g: a number from 0 to 1 is expected"},
+        {R"({"ShadowTint": {"r": 0.5, "g": 0.5, "b": 0.8}})", "ShadowTint.a: a number from 0 to 1 is expected"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Environments/crypt.json", c.preset, reason), *c.reason == 0) << c.preset;
+        EXPECT_EQ(reason, c.reason) << c.preset;
+    }
+}
+
 // The preview camera's framings: three finite offset numbers, a whole-number key given once.
 TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrARepeatedKey)
 {
