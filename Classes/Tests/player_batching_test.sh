@@ -1,13 +1,13 @@
 #!/bin/sh
 # The fighting floor crowded with one kind of enemy: "spawn rat 60" puts sixty rats of
-# one mesh and one material on floor 1 in play. The player's frame figures count
-# fewer batches than draw calls (the rats go to the device as dynamic batches), and
-# the frame is the one the same run draws with dynamic batching off in the build
-# settings, where every renderer is its own draw (the path the floor's own frame
-# checks against hand-worked colours). Both runs take the case's fixed seed, so the
-# same rats stand in the same places whatever the machine's load, and the pair is run
-# once. With "metal" both bundles list Metal first and both runs draw through the Metal
-# stand-in.
+# one mesh and one material on floor 1 in play. Each rat is one skinned figure, so one
+# draw; skinned figures are never merged into a dynamic batch (their vertices are their
+# own each frame), so with dynamic batching on in the build settings the player's frame
+# figures count as many batches as draws, the same as with it off, and the frame is the
+# one the run with it off draws (the path the floor's own frame checks against
+# hand-worked colours). Both runs take the case's fixed seed, so the same rats stand in
+# the same places whatever the machine's load, and the pair is run once. With "metal"
+# both bundles list Metal first and both runs draw through the Metal stand-in.
 #   player_batching_test.sh PLAYER WORKDIR DATABUILD ASSETS [metal]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 device=${5:-gles}
@@ -74,10 +74,10 @@ print("batched against unbatched: %d pixels beyond 1/255, largest difference %d"
 # anti-aliased edges apart from OpenGL ES's, a few more of them: 14 lone edge pixels).
 sys.exit(0 if beyond <= (16 if sys.argv[4] == "metal" else 4) else 1)
 PY
-# Sixty rats and the hero at least; each rat a draw, fewer batches than draws when batched.
+# Sixty rats and the hero at least; each rat a draw, and every draw its own batch either way.
 [ "$draws_unbatched" -ge 61 ] || { echo "only $draws_unbatched draws without batching"; fail=1; }
 [ "$batches_unbatched" -eq "$draws_unbatched" ] || { echo "without batching every draw is a batch"; fail=1; }
 [ "$draws_batched" -eq "$draws_unbatched" ] || { echo "the draws differ: $draws_batched batched, $draws_unbatched not"; fail=1; }
-[ "$batches_batched" -lt $((draws_batched - 50)) ] || { echo "$batches_batched batches for $draws_batched draws: the rats were not batched"; fail=1; }
+[ "$batches_batched" -eq "$draws_batched" ] || { echo "$batches_batched batches for $draws_batched draws: skinned figures were merged"; fail=1; }
 [ "$triangles_batched" -eq "$triangles_unbatched" ] || { echo "the triangles differ"; fail=1; }
 exit $fail

@@ -225,15 +225,15 @@ hero = m["views"]["Hero 0"]
 # The hero's figure: its torso box sits on the spine above the hips. The figure moves its
 # bones, so the face the ray meets is not known; the colour is then one the lit model and
 # the fog give the torso's albedo for some face (n.l from 0 to 1) at the torso's depth.
+# The figure is one skinned mesh of boxes, each on one bone at the bone's rest place.
 prefab = json.load(open(assets + "/Resources/Characters/%s.prefab.json" % hero["model"]))
-hips = find(prefab["children"], "Hips", "Transform")["m_LocalPosition"]
-spine_object = next(c for c in find_object(prefab["children"], "Hips")["children"] if c["m_Name"] == "Spine")
-spine = next(c for c in spine_object["components"] if c["class"] == "Transform")["m_LocalPosition"]
-torso = next(c for c in spine_object["children"] if c["m_Name"] == "Box")
-torso_t = next(c for c in torso["components"] if c["class"] == "Transform")
-material = next(c for c in torso["components"] if c["class"] == "MeshRenderer")["m_Materials"][0]
+skin = next(c for c in find_object(prefab["children"], "Body")["components"] if c["class"] == "SkinnedMeshRenderer")
+figure = json.load(open(assets + skin["m_Mesh"][len("Assets"):]))
+spine_bone = skin["m_Bones"].index("%s/Hips/Spine:Transform" % hero["model"])
+torso = next(b for b in figure["boxes"] if b["bone"] == spine_bone)
+material = skin["m_Materials"][0]
 albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
-local = [h + s + b for h, s, b in zip(hips, spine, torso_t["m_LocalPosition"])]
+local = [p + c for p, c in zip(figure["bonePositions"][spine_bone], torso["centre"])]
 centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], local))]
 px, py = (int(c) for c in floor.to_pixel(centre))
 depth = sum((c - e) * f for c, e, f in zip(centre, floor.eye, floor.fwd))
@@ -282,17 +282,11 @@ rows_bottom = min(anchors(child(hud, n))[0][1] for n in ("Coins", "Gems", "Keys"
 bar_top = anchors(child(hud, "AbilityBar"))[1][1]
 band = ((1 - rows_bottom) * H, (1 - bar_top) * H)
 def model_top(model):
-    top = 0.0
-    def walk(node, y):
-        nonlocal top
-        t = next((c for c in node.get("components", []) if c["class"] == "Transform"), {})
-        y += t.get("m_LocalPosition", [0, 0, 0])[1]
-        if any(c["class"] == "MeshFilter" for c in node.get("components", [])):
-            top = max(top, y + t.get("m_LocalScale", [1, 1, 1])[1] / 2)
-        for c in node.get("children", []):
-            walk(c, y)
-    walk(json.load(open(assets + "/Resources/Characters/%s.prefab.json" % model)), 0.0)
-    return top
+    # The top of the figure's boxes in its authored pose.
+    prefab = json.load(open(assets + "/Resources/Characters/%s.prefab.json" % model))
+    skin = next(c for c in find_object(prefab["children"], "Body")["components"] if c["class"] == "SkinnedMeshRenderer")
+    figure = json.load(open(assets + skin["m_Mesh"][len("Assets"):]))
+    return max(figure["bonePositions"][b["bone"]][1] + b["centre"][1] + b["size"][1] / 2 for b in figure["boxes"])
 print("the band between the HUD's rows and its ability bar: rows %.0f to %.0f" % band)
 for name, v in sorted(m["views"].items()):
     if not v["shown"]:

@@ -36,7 +36,7 @@ for entry in floor[9].split(";"):
     if n and n not in names:
         names.append(n)
 def meshes(o):
-    here = sum(1 for c in o.get("components", []) if c["class"] == "MeshRenderer")
+    here = sum(1 for c in o.get("components", []) if c["class"] in ("MeshRenderer", "SkinnedMeshRenderer"))
     return here + sum(meshes(ch) for ch in o.get("children", []))
 shadow = meshes(json.load(open(assets + "/Resources/Prefabs/BlobShadow.prefab.json")))
 asset = {r[0]: r[8] for r in characters}

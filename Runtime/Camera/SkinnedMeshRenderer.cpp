@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -502,7 +503,9 @@ bool SkinnedMeshRenderer::ComputeBonesBounds(const Matrix4x4f& toSpace, AABB& ou
     const std::vector<MinMaxAABB>& boxes = m_CachedMesh->GetCachedBonesAABB();
     if (boxes.size() < static_cast<size_t>(bones))
         return false;
-    std::vector<Matrix4x4f> matrices(static_cast<size_t>(bones));
+    // Asked for every frame a renderer's bounds follow its bones: no heap.
+    dynamic_array<Matrix4x4f> matrices(kMemTempAlloc);
+    matrices.resize_uninitialized(static_cast<size_t>(bones));
     if (!GetBoneMatrices(matrices.data(), bones))
         return false;
     MinMaxAABB total;
@@ -1026,7 +1029,7 @@ void SkinnedMeshRenderer::SkinVisibleRenderers(int pass, std::vector<SkinnedMesh
         return;
     EnsureVisibleHead();
     // Renderers are gathered first: preparing may log, and nothing here destroys one.
-    std::vector<SkinnedMeshRenderer*> renderers;
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     for (VisibleNode* v = s_Visible.next; v != &s_Visible; v = v->next)
         if ((v->owner->m_ClothID != 0) == (pass == 0))
             renderers.push_back(v->owner);
@@ -1038,7 +1041,7 @@ void SkinnedMeshRenderer::SkinVisibleRenderers(int pass, std::vector<SkinnedMesh
             s_ClothSkinned(*r, false);
     }
     if (out)
-        *out = std::move(renderers);
+        out->assign(renderers.begin(), renderers.end());
 }
 
 bool SkinnedMeshRenderer::RunClothSkin(uint32_t flags)

@@ -146,6 +146,93 @@ bool GenerateShape(const rapidjson::Value& doc, std::vector<Vector3f>& vertices,
     return false;
 }
 
+// A figure of boxes, each carried rigidly by one bone: "bonePositions" are the bones' rest
+// places in the mesh's space (their bind poses are the inverse translations), each box's
+// "centre" is from its bone and "size" its edges. The faces follow the unit cube's layout.
+bool ExpandBoxes(const rapidjson::Value& doc, std::vector<Vector3f>& vertices, std::vector<Vector3f>& normals, std::vector<Vector2f>& uv,
+                 std::vector<uint32_t>& triangles, std::vector<Matrix4x4f>& bindposes, std::vector<BoneInfluence>& weights, std::string& error)
+{
+    static const float kCorner[24][3] = {{.5f, -.5f, .5f},  {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},  {.5f, .5f, .5f},   {-.5f, -.5f, -.5f}, {-.5f, -.5f, .5f},
+                                         {-.5f, .5f, .5f},  {-.5f, .5f, -.5f}, {-.5f, .5f, .5f},  {.5f, .5f, .5f},   {.5f, .5f, -.5f},   {-.5f, .5f, -.5f},
+                                         {-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, -.5f, .5f},  {-.5f, -.5f, .5f},  {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},
+                                         {.5f, .5f, .5f},   {-.5f, .5f, .5f},  {.5f, -.5f, -.5f}, {-.5f, -.5f, -.5f}, {-.5f, .5f, -.5f},  {.5f, .5f, -.5f}};
+    static const float kNormal[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const float kUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<Vector3f> rest;
+    if (!Tuples(doc, "bonePositions", 3, rest, error))
+        return false;
+    if (rest.empty())
+    {
+        error = "\"boxes\" come without \"bonePositions\"";
+        return false;
+    }
+    for (size_t b = 0; b < rest.size(); ++b)
+    {
+        if (!std::isfinite(rest[b].x) || !std::isfinite(rest[b].y) || !std::isfinite(rest[b].z))
+        {
+            error = "\"bonePositions\" entry " + std::to_string(b) + " is not a finite place";
+            return false;
+        }
+        Matrix4x4f bind = Matrix4x4f::identity;
+        bind.SetTranslate(-rest[b]);
+        bindposes.push_back(bind);
+    }
+    const rapidjson::Value& boxes = doc["boxes"];
+    if (!boxes.IsArray() || boxes.Empty())
+    {
+        error = "\"boxes\" is not a list of boxes";
+        return false;
+    }
+    // 24 vertices a box, below 65536 in all.
+    if (boxes.Size() > 2730)
+    {
+        error = "more than 2730 boxes";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < boxes.Size(); ++i)
+    {
+        const rapidjson::Value& box = boxes[i];
+        const std::string entry = "\"boxes\" entry " + std::to_string(i);
+        float centre[3], size[3];
+        if (!box.IsObject() || !box.HasMember("bone") || !box["bone"].IsUint() || box["bone"].GetUint() >= rest.size())
+        {
+            error = entry + " names no bone";
+            return false;
+        }
+        if (!box.HasMember("centre") || !Numbers(box["centre"], 3, centre) || !std::isfinite(centre[0]) || !std::isfinite(centre[1]) ||
+            !std::isfinite(centre[2]))
+        {
+            error = entry + " has no centre of 3 numbers";
+            return false;
+        }
+        if (!box.HasMember("size") || !Numbers(box["size"], 3, size) || !(size[0] > 0 && size[1] > 0 && size[2] > 0) ||
+            !(size[0] < 1e6f && size[1] < 1e6f && size[2] < 1e6f))
+        {
+            error = entry + " has no size of 3 lengths above 0";
+            return false;
+        }
+        const uint32_t bone = box["bone"].GetUint();
+        const uint32_t first = uint32_t(vertices.size());
+        for (int v = 0; v < 24; ++v)
+        {
+            vertices.push_back(Vector3f(rest[bone].x + centre[0] + size[0] * kCorner[v][0], rest[bone].y + centre[1] + size[1] * kCorner[v][1],
+                                        rest[bone].z + centre[2] + size[2] * kCorner[v][2]));
+            normals.push_back(Vector3f(kNormal[v / 4][0], kNormal[v / 4][1], kNormal[v / 4][2]));
+            uv.push_back(Vector2f(kUV[v % 4][0], kUV[v % 4][1]));
+            BoneInfluence w{};
+            w.weight[0] = 1.0f;
+            w.boneIndex[0] = int32_t(bone);
+            weights.push_back(w);
+        }
+        for (uint32_t f = 0; f < 6; ++f)
+        {
+            const uint32_t a = first + 4 * f;
+            triangles.insert(triangles.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+        }
+    }
+    return true;
+}
+
 bool Indices(const rapidjson::Value& v, uint32_t vertexCount, std::vector<uint32_t>& out, std::string& error)
 {
     if (!v.IsArray() || v.Size() % 3 != 0)
@@ -186,7 +273,21 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
     std::vector<ColorRGBAf> colors;
     std::vector<Matrix4x4f> bindposes;
     std::vector<std::vector<uint32_t>> submeshes;
-    if (doc.HasMember("generate"))
+    std::vector<BoneInfluence> weights;
+    const bool boxes = doc.HasMember("boxes");
+    if (boxes)
+    {
+        for (const char* own : {"generate", "vertices", "normals", "uv", "uv2", "colors", "triangles", "submeshes", "bindposes", "boneWeights"})
+            if (doc.HasMember(own))
+            {
+                error = std::string("\"boxes\" come with \"") + own + "\"";
+                return nullptr;
+            }
+        submeshes.emplace_back();
+        if (!ExpandBoxes(doc, vertices, normals, uv, submeshes[0], bindposes, weights, error))
+            return nullptr;
+    }
+    else if (doc.HasMember("generate"))
     {
         if (doc.HasMember("vertices") || doc.HasMember("triangles") || doc.HasMember("submeshes"))
         {
@@ -244,7 +345,6 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
     else if (doc.HasMember("triangles") && !Indices(doc["triangles"], n, submeshes[0], error))
         return nullptr;
 
-    std::vector<BoneInfluence> weights;
     if (auto it = doc.FindMember("boneWeights"); it != doc.MemberEnd())
     {
         if (!it->value.IsArray() || it->value.Size() != n)

@@ -92,8 +92,8 @@ public:
                     if (info.m_Name == AnimDriverHashesOf().states[k])
                         state = kDriverStateNames[k];
                 OrvanEngine::Vector3 hand;
-                if (OrvanEngine::Ref<OrvanEngine::Transform> box = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Box"))
-                    hand = box->TransformPoint(0, -0.5f, 0);
+                if (OrvanEngine::Ref<OrvanEngine::Transform> tip = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand"))
+                    hand = tip->get_position();
                 Log(CharacterAnimationDriver::StateText(c->Name, state, info.m_NormalizedTime, hand));
             }
         }();

@@ -339,9 +339,8 @@ void TransformFeedbackSkinningGLES::Flush(int maxUniformBufferBindings)
 {
     const GLInterfaceGLES& gl = m_State.GL();
     gl.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glEnable)(GL_RASTERIZER_DISCARD);
-    for (auto& entry : m_Pending)
+    for (const Job& job : m_Pending)
     {
-        const Job& job = entry.second;
         m_State.BindTransformFeedbackBufferBase(0, job.destination);
         m_State.UseProgram(job.program->program);
         job.pose->method->Bind(job.program->location);

@@ -3,6 +3,7 @@
 // vertex by its bones and writes position, normal and tangent into the
 // destination buffer with rasterisation off. Bones reach the shader as
 // uniforms, a uniform buffer or a float texture, chosen by their count.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,7 +83,14 @@ public:
 
     // Null when the program does not build (the message is printed; the next call tries again).
     const Program* FindOrBuild(int boneCount, int bonesPerVertex, uint32_t channelMask, int kind);
-    void Queue(const Job& job) { m_Pending.emplace(job.program->program, job); }
+    // Kept in program order, each program's jobs in their queued order; the list keeps its
+    // room between flushes so a steady frame allocates nothing here.
+    void Queue(const Job& job)
+    {
+        const auto at = std::upper_bound(m_Pending.begin(), m_Pending.end(), job.program->program,
+                                         [](uint32_t program, const Job& queued) { return program < queued.program->program; });
+        m_Pending.insert(at, job);
+    }
     // Runs every queued job grouped by program; the destination buffers must have storage.
     void Flush(int maxUniformBufferBindings);
     size_t ProgramCount() const { return m_Programs.size(); }
@@ -93,5 +101,5 @@ private:
     GLStateCacheGLES& m_State;
     std::map<uint64_t, Program> m_Programs;
     uint32_t m_FragmentShader = 0;
-    std::multimap<uint32_t, Job> m_Pending;
+    std::vector<Job> m_Pending;
 };

@@ -58,6 +58,17 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
         {R"({"generate": "grid", "columns": 4.5})", "\"columns\" is not a whole number from 3 to 255"},
         {R"({"generate": "cone"})", "\"generate\" is neither \"sphere\" nor \"grid\""},
         {R"({"generate": "grid", "vertices": [[0, 0, 0]]})", "\"generate\" comes with vertices or triangles of its own"},
+        {R"({"boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"boxes\" come without \"bonePositions\""},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 1, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"boxes\" entry 0 names no bone"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": -1, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"boxes\" entry 0 names no bone"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0], "size": [1, 1, 1]}]})",
+         "\"boxes\" entry 0 has no centre of 3 numbers"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 0, 1]}]})",
+         "\"boxes\" entry 0 has no size of 3 lengths above 0"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": []})", "\"boxes\" is not a list of boxes"},
+        {R"({"bonePositions": [[0, 0]], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"bonePositions\" entry 0 is not 3 numbers"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}], "boneWeights": []})",
+         "\"boxes\" come with \"boneWeights\""},
     };
     for (const Case& c : table)
     {
@@ -105,6 +116,50 @@ TEST(MeshAssets, GeneratedSpheresAndGridsHaveTheirCounts)
         EXPECT_EQ(int(mesh->GetSubMesh(0).indexCount), c.triangles * 3) << c.json;
         file.DestroyObjects();
     }
+}
+
+// Two bones and a box on each: every vertex carried by its box's bone alone, and that bone's
+// bind pose taking it back to the box about its centre in the bone's space.
+TEST(MeshAssets, ABoxFigureExpandsIntoFacesCarriedByOneBoneEach)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    const char* json = R"({"bonePositions": [[0, 1, 0], [0.5, 1.5, 0]],
+        "boxes": [{"bone": 0, "centre": [0, 0.25, 0], "size": [0.4, 0.5, 0.2]}, {"bone": 1, "centre": [0, -0.3, 0.1], "size": [0.2, 0.6, 0.2]}]})";
+    SerializedFileBuilder file("boxes.assets");
+    std::string error;
+    Mesh* mesh = BuildMeshFromDescription(file, 1, "Boxes", json, error);
+    ASSERT_NE(mesh, nullptr) << error;
+    ASSERT_EQ(mesh->GetVertexCount(), 48u);
+    std::vector<uint32_t> triangles;
+    mesh->GetAllTriangles(triangles);
+    EXPECT_EQ(triangles.size(), 72u);
+    ASSERT_EQ(mesh->GetBindposes().size(), 2u);
+    EXPECT_EQ(mesh->GetBindposes()[1].GetPosition(), Vector3f(-0.5f, -1.5f, 0));
+    ASSERT_EQ(mesh->GetBoneWeights().size(), 48u);
+    std::vector<Vector3f> vertices(48);
+    mesh->GetVerticesAsFloat3(vertices.data());
+    const Vector3f centre[2] = {Vector3f(0, 0.25f, 0), Vector3f(0, -0.3f, 0.1f)}, half[2] = {Vector3f(0.2f, 0.25f, 0.1f), Vector3f(0.1f, 0.3f, 0.1f)};
+    for (int v = 0; v < 48; ++v)
+    {
+        const BoneInfluence& w = mesh->GetBoneWeights()[size_t(v)];
+        const int box = v / 24;
+        EXPECT_EQ(w.boneIndex[0], box) << v;
+        EXPECT_EQ(w.weight[0], 1.0f) << v;
+        EXPECT_EQ(w.weight[1] + w.weight[2] + w.weight[3], 0.0f) << v;
+        const Vector3f local = mesh->GetBindposes()[size_t(box)].MultiplyPoint3(vertices[size_t(v)]) - centre[box];
+        EXPECT_NEAR(std::fabs(local.x), half[box].x, 1e-6f) << v;
+        EXPECT_NEAR(std::fabs(local.y), half[box].y, 1e-6f) << v;
+        EXPECT_NEAR(std::fabs(local.z), half[box].z, 1e-6f) << v;
+    }
+    // The second box hangs from (0.5, 1.5): y 0.9 to 1.5; the first stands on (0, 1): up to 1.5.
+    const AABB bounds = mesh->GetLocalAABB();
+    EXPECT_NEAR(bounds.GetMin().y, 0.9f, 1e-6f);
+    EXPECT_NEAR(bounds.GetMax().y, 1.5f, 1e-6f);
+    EXPECT_NEAR(bounds.GetMax().x, 0.6f, 1e-6f);
+    EXPECT_NEAR(bounds.GetMax().z, 0.2f, 1e-6f);
+    file.DestroyObjects();
 }
 
 class SampleMeshes : public ShaderDrawTest
