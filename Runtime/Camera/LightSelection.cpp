@@ -51,8 +51,8 @@ bool ObjectUsesLightProbes(const LightSelectionObject& object, const LightSelect
 {
     if ((params.flags & kLightSelectLightmapped) || object.lightProbeUsage == 0 || !(params.probeFlags & kLightProbesPresent))
         return false;
-    // Blending needs the tetrahedra to find the probes around the object.
-    return object.lightProbeUsage != 1 || (params.probeFlags & kLightProbeTetrahedraPresent);
+    // Blending needs the tetrahedra to find the probes around the object; a probe of its own does not.
+    return object.lightProbeUsage != 1 || object.bakedProbe >= 0 || (params.probeFlags & kLightProbeTetrahedraPresent);
 }
 
 void AddLightToSH(const AABB& bounds, const SharedLightData& light, float sh[27], float weight)
@@ -242,7 +242,9 @@ void SelectObjectLights(ObjectLightBlock& block, const ForwardLightPair* entries
         float probeSH[27];
         int scratch = 0;
         int& hint = object.probeHint ? *object.probeHint : scratch;
-        InterpolateLightProbe(*params.probes, bounds.m_Center, hint, probeSH);
+        // A probe index past the set (the probes changed since it was given) blends as usual.
+        if (object.bakedProbe < 0 || !GetLightProbeSH(*params.probes, object.bakedProbe, probeSH))
+            InterpolateLightProbe(*params.probes, bounds.m_Center, hint, probeSH);
         for (int i = 0; i < 27; ++i)
             block.sh[i] += probeSH[i];
         // Baked occlusion of the main light is not stored with this engine's probe sets.

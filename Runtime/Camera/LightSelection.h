@@ -51,6 +51,8 @@ struct LightSelectionObject
     int lightProbeUsage = 0;
     // The tetrahedron the last search ended in (the next one's start); may be null.
     int* probeHint = nullptr;
+    // A probe of its own (blend usage only): its SH is taken as it is, -1 none.
+    int32_t bakedProbe = -1;
 };
 
 // The object uses light probes: not lightmapped, probes on, and the scene has them.

@@ -76,6 +76,8 @@ struct RenderNode
     float sortingDistanceBias = 0.0f;
     bool oddNegativeScale = false;
     uint16_t probeVolumeIndex = 0xFFFF;
+    // A probe baked for this renderer alone (terrain trees): its SH in place of the blend, -1 none.
+    int32_t bakedLightProbe = -1;
     // Where reflection probes are looked up: the world bounds, or moved by the renderer's probe
     // anchor; an anchor carrying a cube probe forces that probe's culling index.
     AABB probeAnchorBox = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

@@ -87,6 +87,7 @@ public:
     float GetTreeDistance() const { return m_TreeDistance; }
     float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
     float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
+    bool GetBakeLightProbesForTrees() const { return m_BakeLightProbesForTrees; }
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
 
     // Script-facing shader names of the material kinds: first pass, add pass, base map.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -97,6 +99,22 @@ Material* TerrainManager::GetDefaultMaterial()
     return material;
 }
 
+void FindTreeLightProbeRange(const Terrain& terrain, int32_t& first, int32_t& count)
+{
+    first = -1;
+    count = 0;
+    const LightmapSettings* settings = GetLightmapSettingsIfExists();
+    const LightProbes* probes = settings && settings->HasLightProbes() ? settings->GetLightProbes() : nullptr;
+    if (!terrain.GetBakeLightProbesForTrees() || !terrain.GetTerrainData() || !probes)
+        return;
+    // The scene mapping names the probe set baked for this terrain's trees.
+    const ProbeSetRange range = FindProbeSetRange(*probes, settings->GetSceneMapping().GetInstanceHash(terrain.GetInstanceID()));
+    if (range.firstProbe < 0 || range.probeCount <= 0)
+        return;
+    first = range.firstProbe;
+    count = range.probeCount;
+}
+
 void TerrainManager::CullAllTerrains(Camera& camera)
 {
     if (camera.GetCullingMask() == 0)
@@ -136,7 +154,12 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         if (record->details && terrain->GetDrawTreesAndFoliage() && terrain->GetDetailObjectDistance() > 0.001f)
             record->details->Render(camera, layer, terrain->GetDetailObjectDistance(), terrain->GetDetailObjectDensity());
         if (record->trees && terrain->GetDrawTreesAndFoliage() && terrain->GetTreeDistance() > 0.001f)
+        {
+            int32_t first = -1, count = 0;
+            FindTreeLightProbeRange(*terrain, first, count);
+            record->trees->SetTreeLightProbeRange(first, count);
             record->trees->Render(camera, layer, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(), terrain->GetTreeCrossFadeLength());
+        }
         if (!terrain->GetDrawHeightmap())
             continue;
         // Near patches draw once per splat material (layers in fours), far ones with the base map.

@@ -72,6 +72,10 @@ private:
     PPtr<Material> m_DefaultMaterial;
 };
 
+// The range of the light probes baked for the terrain's trees: (-1, 0) unless it bakes them, has
+// data and the scene's probes hold a set under the terrain's key.
+void FindTreeLightProbeRange(const Terrain& terrain, int32_t& first, int32_t& count);
+
 // The manager the module installed; tests that run without the module get one of their own.
 TerrainManager& GetTerrainManager();
 TerrainManager* GetTerrainManagerIfExists();

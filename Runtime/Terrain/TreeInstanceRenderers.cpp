@@ -74,6 +74,7 @@ int TreeIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodF
     node.geometryID = static_cast<uint32_t>(mesh->GetInstanceID());
     node.meshSortNumber = mesh->GetMeshID();
     node.batchFlags = GetBatchFlags();
+    node.bakedLightProbe = m_BakedProbe;
     MeshRenderData* data = ORVAN_NEW(MeshRenderData, kMemTempJobAlloc)();
     MeshRenderer::FillMeshRenderData(*data, *mesh, nullptr, mesh->GetInstanceID(), nullptr, nullptr);
     node.customData = data;

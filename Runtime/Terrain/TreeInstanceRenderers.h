@@ -40,6 +40,10 @@ public:
     void SetMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
     const std::vector<PPtr<Material>>& GetMaterials() const { return m_Materials; }
     uint32_t GetBatchFlags() const;
+    bool UsesLightProbes() const { return (m_RendererFlags & kRendererLightProbeMask) != 0; }
+    // The probe baked for this tree, -1 none (it then blends the probes around it).
+    int32_t GetBakedLightProbe() const { return m_BakedProbe; }
+    void SetBakedLightProbe(int32_t probe) { m_BakedProbe = probe < 0 ? -1 : probe; }
 
 protected:
     int32_t m_Kind;
@@ -47,6 +51,7 @@ protected:
     int32_t m_Tree;
     PPtr<Mesh> m_Mesh;
     std::vector<PPtr<Material>> m_Materials;
+    int32_t m_BakedProbe = -1;
 };
 
 class LegacyTreeInstanceRenderer final : public TreeIntermediateRenderer

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
@@ -195,6 +196,7 @@ void TreeRenderer::MakeLODTreeRenderers(uint64_t t)
             continue;
         LODTreeInstanceRenderer* renderer =
             new (block) LODTreeInstanceRenderer(*this, static_cast<int32_t>(t), *mr, mesh, matrix * LocalMatrixOf(*mr->GetGameObjectPtr()), -1);
+        AssignLightProbe(*renderer);
         m_Renderers.push_back(renderer);
         TreeRendererNode node;
         node.renderer = renderer;
@@ -229,6 +231,27 @@ void TreeRenderer::MakeLegacyTreeRenderer(uint64_t t)
     node.renderer = renderer;
     node.disabled = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
     m_LegacyRenderers.push_back(node);
+}
+
+void TreeRenderer::AssignLightProbe(TreeIntermediateRenderer& renderer) const
+{
+    if (!renderer.UsesLightProbes())
+        return;
+    const int32_t t = renderer.GetTreeIndex();
+    renderer.SetBakedLightProbe(m_FirstTreeProbe >= 0 && t < m_TreeProbeCount ? m_FirstTreeProbe + t : -1);
+}
+
+void TreeRenderer::SetTreeLightProbeRange(int32_t first, int32_t count)
+{
+    if (first == m_FirstTreeProbe && count == m_TreeProbeCount)
+        return;
+    // A range that would run past the 32-bit indices is no range.
+    if (first < 0 || count <= 0 || count > INT32_MAX - first)
+        first = -1, count = 0;
+    m_FirstTreeProbe = first;
+    m_TreeProbeCount = count;
+    for (TreeIntermediateRenderer* r : m_Renderers)
+        AssignLightProbe(*r);
 }
 
 void TreeRenderer::ReleaseInstanceRenderers()

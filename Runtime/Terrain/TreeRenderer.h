@@ -147,6 +147,9 @@ public:
     // The LOD trees' renderers whose level the camera's distance picks (none without LOD trees).
     void SelectLODTrees(const CameraLODParameters& camera, double now, float deltaTime, std::vector<TreeIntermediateRenderer*>& out);
     int GetLayer() const { return m_Layer; }
+    // The terrain's baked tree probes: tree t below count takes probe first + t, the others (and
+    // every tree with first -1) blend the probes around them. Only renderers that use probes take one.
+    void SetTreeLightProbeRange(int32_t first, int32_t count);
     // Per tree: its first node in the list of its kind, -1 for a tree drawn by no renderer of its own.
     const std::vector<int32_t>& GetTreeToRenderer() const { return m_TreeToRenderer; }
     const std::vector<TreeRendererNode>& GetLegacyRenderers() const { return m_LegacyRenderers; }
@@ -182,6 +185,7 @@ private:
     void MakeLODTreeRenderers(uint64_t tree);
     void MakeLegacyTreeRenderer(uint64_t tree);
     void Lend(Camera& camera, TreeIntermediateRenderer& renderer);
+    void AssignLightProbe(TreeIntermediateRenderer& renderer) const;
     void ForgetLent();
 
     const TreeDatabase* m_Database = nullptr;
@@ -213,4 +217,6 @@ private:
     std::vector<TreeIntermediateRenderer*> m_Submitted, m_LODScratch;
     // The camera whose list holds this renderer's lent renderers (until it renders).
     int32_t m_LentTo = 0;
+    int32_t m_FirstTreeProbe = -1;
+    int32_t m_TreeProbeCount = 0;
 };

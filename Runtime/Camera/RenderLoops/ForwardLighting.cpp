@@ -124,6 +124,7 @@ void ForwardLighting::BuildLightBlock(const LightCullingOutput& lights, const Re
     object.layer = node.layer;
     object.bounds = &node.worldBounds;
     object.lightProbeUsage = static_cast<int>((node.rendererFlags & kRendererLightProbeMask) >> kRendererLightProbeShift);
+    object.bakedProbe = node.bakedLightProbe;
 
     const ForwardLightPair* entries = nullptr;
     size_t count = 0;

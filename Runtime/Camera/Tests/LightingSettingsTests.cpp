@@ -543,6 +543,15 @@ TEST(LightProbeLookup, ABlendProbeObjectTakesTheInterpolatedSH)
     // No ambient: the probes replace it; weight 0.25 for the probe at (1, 0, 0).
     EXPECT_FLOAT_EQ(block.sh[0], 0.25f);
     EXPECT_EQ(block.probeOcclusion, 1.0f);
+    // A probe of its own is taken whole, even without tetrahedra; one the set does not hold blends.
+    object.bakedProbe = 1;
+    params.probeFlags = kLightProbesPresent;
+    SelectObjectLights(block, nullptr, 0, culled, object, false, params);
+    EXPECT_FLOAT_EQ(block.sh[0], 1.0f);
+    object.bakedProbe = 4;
+    params.probeFlags = kLightProbesPresent | kLightProbeTetrahedraPresent;
+    SelectObjectLights(block, nullptr, 0, culled, object, false, params);
+    EXPECT_FLOAT_EQ(block.sh[0], 0.25f);
     // Lightmapped objects use no probes and keep the ambient.
     params.flags = kLightSelectLightmapped;
     SelectObjectLights(block, nullptr, 0, culled, object, false, params);

@@ -169,6 +169,15 @@ void InterpolateLightProbe(const LightProbes& probes, const Vector3f& position, 
     }
 }
 
+bool GetLightProbeSH(const LightProbes& probes, int32_t probe, float sh[27])
+{
+    const std::vector<LightProbeSH>* source = probes.realtimeCoefficients ? probes.realtimeCoefficients : &probes.bakedCoefficients;
+    if (probe < 0 || static_cast<size_t>(probe) >= source->size())
+        return false;
+    std::memcpy(sh, (*source)[static_cast<size_t>(probe)].sh, sizeof(float) * 27);
+    return true;
+}
+
 ProbeSetRange FindProbeSetRange(const LightProbes& probes, const Hash128& hash)
 {
     const auto at = std::lower_bound(probes.probeSetIndex.begin(), probes.probeSetIndex.end(), hash,

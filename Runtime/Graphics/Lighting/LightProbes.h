@@ -72,6 +72,8 @@ void GetTetrahedronWeights(const LightProbes& probes, int tetrahedron, const Vec
 // The SH at a position found from `tetrahedron` (as FindTetrahedron), blended over
 // the cell's probes; real-time coefficients win over baked ones. Zero without probes.
 void InterpolateLightProbe(const LightProbes& probes, const Vector3f& position, int& tetrahedron, float sh[27]);
+// One probe's SH (real-time coefficients over baked ones); false for an index the set does not hold.
+bool GetLightProbeSH(const LightProbes& probes, int32_t probe, float sh[27]);
 
 struct ProbeSetRange
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
@@ -276,4 +277,47 @@ TEST(TreeInstanceRendererTest, MeshTreesAreLentToTheCameraWithTheirValuesAndTake
     EXPECT_EQ(list.GetNodes()[0].renderer, nullptr);
     EXPECT_EQ(list.GetNodes()[1].renderer, nullptr);
     list.Clear(0);
+}
+
+// The terrain's baked tree probes: with the range (100, 40) tree 39 takes probe 139 and tree 40
+// none; a renderer whose mesh renderer uses no probes takes none; the nodes carry the probe; an
+// empty range, or one that would run past the 32-bit indices, clears every tree's probe.
+TEST(TreeInstanceRendererTest, ATreeLightProbeRangeGivesEachTreeBelowItsCountItsOwnProbe)
+{
+    TreeInstanceWorld w;
+    Material* leaves = w.MakeMaterial("Tree/ProbeLeaves");
+    GameObject* root = w.MakeObject("Lit", {"Transform", "LODGroup"});
+    MeshRenderer* probed = w.MakePart(*root, "Probed", w.MakeMesh(2), {leaves}, Vector3f(0, 0, 0));
+    MeshRenderer* plain = w.MakePart(*root, "Plain", w.MakeMesh(2), {leaves}, Vector3f(0, 0, 0));
+    probed->SetLightProbeUsage(1);
+    plain->SetLightProbeUsage(0);
+    LODEntry lod;
+    lod.screenRelativeHeight = 0.01f;
+    lod.renderers = {PPtr<Object>(probed), PPtr<Object>(plain)};
+    root->QueryComponent<LODGroup>()->SetLODArray({lod});
+    w.SetPrototypes({root});
+    for (int i = 0; i < 41; ++i)
+        w.Plant(100.0f + 10.0f * static_cast<float>(i), 500.0f, 0, 1.0f);
+    TreeRenderer renderer(w.data->GetTreeDatabase(), Vector3f(0, 0, 0), w.size);
+    ASSERT_EQ(renderer.GetLODRenderers().size(), 82u);
+    auto probeOf = [&](int tree, int part) { return renderer.GetLODRenderers()[static_cast<size_t>(tree * 2 + part)].renderer->GetBakedLightProbe(); };
+    EXPECT_EQ(probeOf(0, 0), -1);
+
+    renderer.SetTreeLightProbeRange(100, 40);
+    EXPECT_EQ(probeOf(0, 0), 100);
+    EXPECT_EQ(probeOf(39, 0), 139);
+    EXPECT_EQ(probeOf(40, 0), -1);
+    EXPECT_EQ(probeOf(39, 1), -1);   // uses no probes
+    RenderNodeQueue queue;
+    ASSERT_GE(renderer.GetLODRenderers()[78].renderer->AddAsRenderNode(queue, 0.0f), 0);
+    EXPECT_EQ(queue.GetNode(0).bakedLightProbe, 139);
+    queue.Clear();
+
+    for (const auto& [first, count] : {std::pair<int32_t, int32_t>{-1, 0}, {2147483600, 100}})
+    {
+        renderer.SetTreeLightProbeRange(100, 40);
+        renderer.SetTreeLightProbeRange(first, count);
+        EXPECT_EQ(probeOf(0, 0), -1) << first;
+        EXPECT_EQ(probeOf(39, 0), -1) << first;
+    }
 }
