@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Renderer.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/TypedLookups.h"
 
 namespace Game
 {
@@ -221,6 +224,62 @@ void HumanoidSampleLog::Update()
     std::snprintf(text, sizeof(text), "HumanoidSample: frame %d x %.4f y %.4f arm %.4f %.4f %.4f %.4f right %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates),
                   static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
                   static_cast<double>(q.w), static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z), static_cast<double>(r.w));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
+void AnimationSample::Update()
+{
+    ++m_Frames;
+    if (m_Frames == 1)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>("Characters/knight");
+        if (!prefab)
+        {
+            OrvanEngine::Debug::LogError(std::string("AnimationSample: no Characters/knight"));
+            return;
+        }
+        m_Knight = OrvanEngine::Object::Instantiate<OrvanEngine::GameObject>(prefab);
+        if (!m_Knight)
+            return;
+        m_Knight->get_transform()->SetParent(get_transform(), false);
+        if (const OrvanEngine::Ref<CharacterAnimationDriver> driver = m_Knight->GetComponent<CharacterAnimationDriver>())
+            driver->Begin("Sample knight");
+    }
+    if (m_Frames != 60 || !m_Knight)
+        return;
+    if (auto* animator = dynamic_cast<OrvanEngine::Animator*>(m_Knight->GetComponent("Animator").Get()))
+        animator->SetTrigger(OrvanEngine::String::New("Attack"));
+}
+
+namespace
+{
+int AppendRotation(char* out, size_t size, const char* name, const OrvanEngine::Ref<OrvanEngine::Transform>& t)
+{
+    const OrvanEngine::Quaternion q = t ? t->get_localRotation() : OrvanEngine::Quaternion::get_identity();
+    return std::snprintf(out, size, " %s %.4f %.4f %.4f %.4f", name, static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                         static_cast<double>(q.w));
+}
+} // namespace
+
+void AnimationSample::LateUpdate()
+{
+    if (m_Frames < 50 || !m_Knight)
+        return;
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(m_Knight->GetComponent("Animator").Get());
+    if (!animator)
+        return;
+    const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    const char* state = info.IsName(OrvanEngine::String::New("Idle")) ? "Idle" : info.IsName(OrvanEngine::String::New("Attack")) ? "Attack" : "?";
+    const OrvanEngine::Ref<OrvanEngine::Transform> root = m_Knight->get_transform();
+    const OrvanEngine::Ref<OrvanEngine::Transform> tip = root->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand");
+    const OrvanEngine::Vector3 p = tip ? tip->get_position() : OrvanEngine::Vector3(0, 0, 0);
+    char text[400];
+    int n = std::snprintf(text, sizeof(text), "AnimationSample: frame %d state %s t %.4f moving %d", static_cast<int>(m_Frames), state,
+                          static_cast<double>(info.m_NormalizedTime), animator->IsInTransition(0) ? 1 : 0);
+    n += AppendRotation(text + n, sizeof(text) - size_t(n), "spine", root->Find("Hips/Spine"));
+    n += AppendRotation(text + n, sizeof(text) - size_t(n), "upper", root->Find("Hips/Spine/UpperArm.R"));
+    n += AppendRotation(text + n, sizeof(text) - size_t(n), "lower", root->Find("Hips/Spine/UpperArm.R/LowerArm.R"));
+    std::snprintf(text + n, sizeof(text) - size_t(n), " tip %.4f %.4f %.4f", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
     OrvanEngine::Debug::Log(std::string(text));
 }
 

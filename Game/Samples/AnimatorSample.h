@@ -114,4 +114,20 @@ public:
 private:
     std::string m_Last;
 };
+// On the animation sample's stage: makes a knight from its prefab (its look's driver begun as
+// "Sample knight", so the attack's blow logs "Fight: strike Sample knight"), raises its Attack
+// at frame 60 and logs, after each frame's animation from frame 50 on, the state, its time and
+// the right arm's pose and forearm tip:
+// "AnimationSample: frame <f> state <name> t <normalised> moving <0|1> spine <q> upper <q> lower <q> tip <x> <y> <z>",
+// quaternions as x y z w, four decimals.
+class AnimationSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+    void LateUpdate();
+
+private:
+    int32_t m_Frames = 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_Knight;
+};
 } // namespace Game
