@@ -146,6 +146,39 @@ bool AudioMixer::TransitionToSnapshots(const Ref<Array<Ref<String>>>& snapshots,
     return ic(this, snapshots.Get(), weights.Get(), seconds);
 }
 
+Ref<AudioMixerSnapshot> AudioMixer::FindSnapshot(const std::string& name)
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, const String*)> ic{"OrvanEngine.Audio.AudioMixer::FindSnapshot(System.String)"};
+    return detail::WrapperAs<AudioMixerSnapshot>(ic(this, String::New(name).Get()));
+}
+
+void AudioMixer::TransitionToSnapshots(const Ref<Array<Ref<AudioMixerSnapshot>>>& snapshots, const Ref<Array<float>>& weights, float seconds)
+{
+    static InternalCall<void(const ScriptObject*, const Array<Ref<ScriptObject>>*, const Array<float>*, float)> ic{
+        "OrvanEngine.Audio.AudioMixer::TransitionToSnapshots(OrvanEngine.Audio.AudioMixerSnapshot[],System.Single[],System.Single)"};
+    // The engine reads the elements as plain objects.
+    Ref<Array<Ref<ScriptObject>>> objects;
+    if (!snapshots.IsNullReference())
+    {
+        objects = New<Array<Ref<ScriptObject>>>(snapshots->Length());
+        for (int32_t i = 0; i < snapshots->Length(); ++i)
+            (*objects)[i] = Ref<ScriptObject>((*snapshots)[i].Get());
+    }
+    ic(this, objects.Get(), weights.Get(), seconds);
+}
+
+Ref<AudioMixer> AudioMixerSnapshot::get_audioMixer() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.Audio.AudioMixerSnapshot::get_audioMixer()"};
+    return detail::WrapperAs<AudioMixer>(ic(this));
+}
+
+void AudioMixerSnapshot::TransitionTo(float seconds)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.Audio.AudioMixerSnapshot::TransitionTo(System.Single)"};
+    ic(this, seconds);
+}
+
 bool AudioMixer::SetFloat(const std::string& name, float value)
 {
     static InternalCall<bool(const ScriptObject*, const String*, float)> ic{"OrvanEngine.AudioMixer::SetFloat(System.String,System.Single)"};
@@ -167,6 +200,7 @@ bool AudioMixer::ClearFloat(const std::string& name)
 void RegisterAudioSourceClasses(ScriptImageBuilder& img)
 {
     img.Class<AudioMixer>("OrvanEngine", "AudioMixer", kScriptClassSealed).Base<Object>();
+    img.Class<AudioMixerSnapshot>("OrvanEngine.Audio", "AudioMixerSnapshot", kScriptClassSealed).Base<Object>();
     img.Class<AudioClip>("OrvanEngine", "AudioClip", kScriptClassSealed).Base<Object>();
     img.Class<AudioSource>("OrvanEngine", "AudioSource", kScriptClassSealed).Base<Behaviour>();
 }

@@ -43,10 +43,17 @@ public:
     void set_clip(const Ref<AudioClip>& value);
 };
 
+class AudioMixerSnapshot;
+
 // A mixer asset: its snapshots by name and its exposed volumes (dB).
 class AudioMixer : public Object
 {
 public:
+    // The mixer's first snapshot of exactly that name, or null.
+    Ref<AudioMixerSnapshot> FindSnapshot(const std::string& name);
+    // Toward the weighted blend of the snapshots; raises ArgumentException for a null
+    // snapshot, one of another mixer, or arrays of different lengths, changing nothing.
+    void TransitionToSnapshots(const Ref<Array<Ref<AudioMixerSnapshot>>>& snapshots, const Ref<Array<float>>& weights, float seconds);
     // False when the mixer has no snapshot of that name.
     bool TransitionToSnapshot(const std::string& snapshot, float seconds);
     // Toward the weighted blend of the named snapshots; raises ArgumentException
@@ -55,6 +62,15 @@ public:
     bool SetFloat(const std::string& name, float value);
     bool GetFloat(const std::string& name, float& value) const;
     bool ClearFloat(const std::string& name);
+};
+
+// One snapshot of a mixer.
+class AudioMixerSnapshot : public Object
+{
+public:
+    Ref<AudioMixer> get_audioMixer() const;
+    // The mixer moves to this snapshot alone over `seconds` of audio time.
+    void TransitionTo(float seconds);
 };
 
 void RegisterAudioSourceClasses(ScriptImageBuilder& img);

@@ -183,6 +183,56 @@ bool AudioMixer_ClearFloat(AudioSelf self, const OrvanEngine::String* name)
 {
     return OnAudioThread("AudioMixer.ClearFloat") && Mixer(self).ClearFloat(binding::UTF8(name).c_str());
 }
+Ref<ScriptObject> AudioMixer_FindSnapshot(AudioSelf self, const OrvanEngine::String* name)
+{
+    ::AudioMixer& mixer = Mixer(self);
+    if (!OnAudioThread("AudioMixer.FindSnapshot"))
+        return Ref<ScriptObject>();
+    ::AudioMixerSnapshot* snapshot = mixer.FindSnapshotObject(binding::UTF8(name).c_str());
+    return snapshot ? GetScriptingObjectFor(snapshot) : Ref<ScriptObject>();
+}
+// Every check runs before anything changes: an exception leaves the mixer as it was.
+void AudioMixer_TransitionToSnapshotObjects(AudioSelf self, const OrvanEngine::Array<Ref<ScriptObject>>* snapshots,
+                                            const OrvanEngine::Array<float>* weights, float seconds)
+{
+    std::vector<InstanceID> ids;
+    const int32_t count = snapshots ? snapshots->Length() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(ScriptingObjectGetInstanceID((*snapshots)[i].Get()));
+    std::vector<std::string> names;
+    for (const InstanceID id : ids)
+    {
+        ::AudioMixerSnapshot* snapshot = id ? dynamic_cast<::AudioMixerSnapshot*>(FindObjectByInstanceID(id)) : nullptr;
+        if (!snapshot)
+            OrvanEngine::RaiseArgumentException("null Snapshot passed to AudioMixer.TransitionToSnapshots of AudioMixer '%s'", Mixer(self).GetName());
+        if (snapshot->m_AudioMixer.GetInstanceID() != ScriptingObjectGetInstanceID(self))
+            OrvanEngine::RaiseArgumentException("Snapshot '%s' passed to AudioMixer.TransitionToSnapshots is not a snapshot from AudioMixer '%s'",
+                                                snapshot->GetName(), Mixer(self).GetName());
+        names.push_back(snapshot->GetName());
+    }
+    if ((weights ? weights->Length() : 0) != count)
+        OrvanEngine::RaiseArgumentException("Number of items in name and weight lists don't match!");
+    ::AudioMixer& mixer = Mixer(self);
+    if (!OnAudioThread("AudioMixer.TransitionToSnapshots"))
+        return;
+    std::vector<float> values;
+    for (int32_t i = 0; i < count; ++i)
+        values.push_back((*weights)[i]);
+    mixer.TransitionToSnapshots(names, values, seconds);
+}
+Ref<ScriptObject> AudioMixerSnapshot_get_audioMixer(AudioSelf self)
+{
+    ::AudioMixerSnapshot& snapshot = binding::NativeOf<::AudioMixerSnapshot>(self);
+    ::AudioMixer* mixer = snapshot.m_AudioMixer;
+    return mixer ? GetScriptingObjectFor(mixer) : Ref<ScriptObject>();
+}
+void AudioMixerSnapshot_TransitionTo(AudioSelf self, float seconds)
+{
+    ::AudioMixerSnapshot& snapshot = binding::NativeOf<::AudioMixerSnapshot>(self);
+    ::AudioMixer* mixer = snapshot.m_AudioMixer;
+    if (mixer && OnAudioThread("AudioMixerSnapshot.TransitionTo"))
+        mixer->TransitionToSnapshots({snapshot.GetName()}, {1.0f}, seconds);
+}
 double AudioSettings_get_dspTime()
 {
     const AudioManager* manager = GetAudioManagerOrNull();
@@ -257,6 +307,10 @@ void RegisterAudioBindings()
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
     RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
     RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshot", &AudioMixer_TransitionToSnapshot);
+    RegisterInternalCall("OrvanEngine.Audio.AudioMixer::FindSnapshot", &AudioMixer_FindSnapshot);
+    RegisterInternalCall("OrvanEngine.Audio.AudioMixer::TransitionToSnapshots", &AudioMixer_TransitionToSnapshotObjects);
+    RegisterInternalCall("OrvanEngine.Audio.AudioMixerSnapshot::get_audioMixer", &AudioMixerSnapshot_get_audioMixer);
+    RegisterInternalCall("OrvanEngine.Audio.AudioMixerSnapshot::TransitionTo", &AudioMixerSnapshot_TransitionTo);
     RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshots", &AudioMixer_TransitionToSnapshots);
     RegisterInternalCall("OrvanEngine.AudioMixer::SetFloat", &AudioMixer_SetFloat);
     RegisterInternalCall("OrvanEngine.AudioMixer::GetFloat", &AudioMixer_GetFloat);

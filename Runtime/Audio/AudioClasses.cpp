@@ -26,6 +26,7 @@ const ClassImplementation kAudioImplementations[] = {
     {ClassID(AudioSource), &RegisterClassDescriptor<AudioSource>, nullptr, nullptr, nullptr},
     {ClassID(AudioMixer), &RegisterClassDescriptor<AudioMixer>, nullptr, nullptr, nullptr},
     {ClassID(AudioMixerGroup), &RegisterClassDescriptor<AudioMixerGroup>, nullptr, nullptr, nullptr},
+    {ClassID(AudioMixerSnapshot), &RegisterClassDescriptor<AudioMixerSnapshot>, nullptr, nullptr, nullptr},
 };
 
 // A program that links the module has its classes before any are registered.

@@ -714,6 +714,28 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
         group->m_GroupIndex = int32_t(i);
         groups.push_back(group);
     }
+    // Each snapshot as an object too: scripts find them by name and blend toward them.
+    for (const AudioMixerSnapshotRecord& record : snapshots)
+    {
+        auto* snapshot = static_cast<AudioMixerSnapshot*>(file.Produce(ClassID(AudioMixerSnapshot), localIdentifier++));
+        if (!snapshot)
+        {
+            error = "the mixer's snapshots cannot be made";
+            return nullptr;
+        }
+        snapshot->SetName(record.m_Name.c_str());
+        snapshot->m_AudioMixer = mixer;
+        // From the names, so a build is the same bytes every time.
+        const std::string key = name + "/" + record.m_Name.c_str();
+        for (uint32_t word = 0; word < 4; ++word)
+        {
+            uint32_t h = 2166136261u ^ (word * 0x9E3779B9u);
+            for (const char c : key)
+                h = (h ^ uint8_t(c)) * 16777619u;
+            snapshot->m_SnapshotID.data[word] = h;
+        }
+        mixer->m_SnapshotObjects.push_back(snapshot);
+    }
     return mixer;
 }
 

@@ -18,11 +18,19 @@ void AudioSample::Update()
         return;
     m_Switched = true;
     const OrvanEngine::Ref<OrvanEngine::AudioMixer> mixer = OrvanEngine::Resources::Load<OrvanEngine::AudioMixer>(kMixer);
-    if (mixer.IsNullReference() || !mixer->TransitionToSnapshot("Quiet", 0.0f))
+    const OrvanEngine::Ref<OrvanEngine::AudioMixerSnapshot> quiet =
+        mixer.IsNullReference() ? OrvanEngine::Ref<OrvanEngine::AudioMixerSnapshot>() : mixer->FindSnapshot("Quiet");
+    if (quiet.IsNullReference())
     {
         Log("Audio sample: the mixer has no Quiet snapshot");
         return;
     }
+    // The snapshot object, blended alone at full weight: the same as moving to it.
+    auto snapshots = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::AudioMixerSnapshot>>>(1);
+    (*snapshots)[0] = quiet;
+    auto weights = OrvanEngine::New<OrvanEngine::Array<float>>(1);
+    (*weights)[0] = 1.0f;
+    mixer->TransitionToSnapshots(snapshots, weights, 0.0f);
     const double sample = std::floor(now * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
     Log("Audio sample: Quiet at sample " + std::to_string(static_cast<long long>(sample)));
 }

@@ -706,7 +706,12 @@ void AudioController::TransitionToSnapshot(int32_t index, float seconds)
     if (over > 0)
         std::snprintf(overText, sizeof overText, " over %.2f s", static_cast<double>(over));
     Log("Sounds: snapshot " + std::to_string(index) + (name.empty() ? std::string() : " (" + name + ")") + overText);
-    if (m_Mixer && !name.empty())
-        m_Mixer->TransitionToSnapshot(name, over);
+    if (!m_Mixer || name.empty())
+        return;
+    const OrvanEngine::Ref<OrvanEngine::AudioMixerSnapshot> snapshot = m_Mixer->FindSnapshot(name);
+    if (snapshot)
+        snapshot->TransitionTo(over);
+    else
+        m_Mixer->TransitionToSnapshot(name, over);   // logs that the mixer has no such snapshot
 }
 } // namespace Game::Hud

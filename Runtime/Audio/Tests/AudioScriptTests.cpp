@@ -119,4 +119,54 @@ TEST_F(ScriptAudioSources, ABlendWhoseWeightsDoNotMatchItsSnapshotsRaises)
     EXPECT_NO_THROW(mixer->TransitionToSnapshots(Ref<Array<Ref<String>>>(), Ref<Array<float>>(), 0)) << "two null arrays match";
     Object::DestroyImmediate(mixer);
 }
+
+TEST_F(ScriptAudioSources, SnapshotObjectsAreFoundByTheirExactNameAndABlendChecksThemFirst)
+{
+    // Two mixers with snapshot objects: "Main" (Normal, Quiet) and "Other" (Normal).
+    auto makeMixer = [](const char* name, std::vector<const char*> snapshots) {
+        ::AudioMixer* mixer = CreateObjectFromCode<::AudioMixer>();
+        mixer->SetName(name);
+        for (const char* snapshotName : snapshots)
+        {
+            ::AudioMixerSnapshot* snapshot = CreateObjectFromCode<::AudioMixerSnapshot>();
+            snapshot->SetName(snapshotName);
+            snapshot->m_AudioMixer = mixer;
+            mixer->m_SnapshotObjects.push_back(snapshot);
+        }
+        return mixer;
+    };
+    ::AudioMixer* mainNative = makeMixer("Main", {"Normal", "Quiet"});
+    ::AudioMixer* otherNative = makeMixer("Other", {"Normal"});
+    Ref<OrvanEngine::AudioMixer> main(static_cast<OrvanEngine::AudioMixer*>(GetScriptingObjectFor(mainNative).Get()));
+    Ref<OrvanEngine::AudioMixer> other(static_cast<OrvanEngine::AudioMixer*>(GetScriptingObjectFor(otherNative).Get()));
+    const Ref<AudioMixerSnapshot> quiet = main->FindSnapshot("Quiet");
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->GetCachedNative(), static_cast<::Object*>(mainNative->m_SnapshotObjects[1]));
+    EXPECT_EQ(quiet->get_audioMixer().Get(), main.Get());
+    EXPECT_TRUE(main->FindSnapshot("quiet").IsNullReference()) << "the name's case counts";
+    const Ref<AudioMixerSnapshot> foreign = other->FindSnapshot("Normal");
+    ASSERT_TRUE(foreign);
+    auto list = [](std::vector<Ref<AudioMixerSnapshot>> items) {
+        Ref<Array<Ref<AudioMixerSnapshot>>> a = New<Array<Ref<AudioMixerSnapshot>>>(int32_t(items.size()));
+        for (size_t i = 0; i < items.size(); ++i)
+            (*a)[int32_t(i)] = items[i];
+        return a;
+    };
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { main->TransitionToSnapshots(list({quiet, Ref<AudioMixerSnapshot>()}), New<Array<float>>(2), 0); }),
+              "null Snapshot passed to AudioMixer.TransitionToSnapshots of AudioMixer 'Main'");
+    // The entries are checked before the weights' count.
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { main->TransitionToSnapshots(list({quiet, foreign}), New<Array<float>>(5), 0); }),
+              "Snapshot 'Normal' passed to AudioMixer.TransitionToSnapshots is not a snapshot from AudioMixer 'Main'");
+    LogCapture log;
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { main->TransitionToSnapshots(list({quiet, main->FindSnapshot("Normal")}), New<Array<float>>(3), 0); }),
+              "Number of items in name and weight lists don't match!");
+    // Refused before the mixer was asked: it said nothing.
+    EXPECT_TRUE(log.ExpectNothing());
+    for (::AudioMixer* mixer : {mainNative, otherNative})
+    {
+        for (const PPtr<::AudioMixerSnapshot>& snapshot : mixer->m_SnapshotObjects)
+            DestroyObject(snapshot);
+        DestroyObject(mixer);
+    }
+}
 } // namespace OrvanEngine::scripttest

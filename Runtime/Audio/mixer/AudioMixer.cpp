@@ -851,6 +851,7 @@ void AudioMixer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Snapshots, "snapshots");
     transfer.Transfer(m_Exposed, "exposed");
     transfer.Transfer(m_StartSnapshot, "m_StartSnapshot");
+    transfer.Transfer(m_SnapshotObjects, "m_Snapshots");
 }
 ORVAN_IMPLEMENT_SERIALIZE(AudioMixer)
 
@@ -862,3 +863,36 @@ void AudioMixerGroup::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_GroupIndex, "m_GroupIndex");
 }
 ORVAN_IMPLEMENT_SERIALIZE(AudioMixerGroup)
+
+AudioMixerSnapshot* AudioMixer::FindSnapshotObject(const char* name) const
+{
+    const std::string wanted = name ? name : "";
+    for (const PPtr<AudioMixerSnapshot>& entry : m_SnapshotObjects)
+    {
+        // An entry that cannot be loaded is skipped.
+        AudioMixerSnapshot* snapshot = entry;
+        if (snapshot && wanted == snapshot->GetName())
+            return snapshot;
+    }
+    return nullptr;
+}
+
+void AudioMixerSnapshot::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    // A copy gets an identifier of its own.
+    if (awakeMode & 4)
+        m_SnapshotID = GenerateGUID();
+}
+
+template <class TransferFunction>
+void AudioMixerSnapshot::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AudioMixer, "m_AudioMixer");
+    transfer.Transfer(m_SnapshotID.data[0], "m_SnapshotID.data[0]");
+    transfer.Transfer(m_SnapshotID.data[1], "m_SnapshotID.data[1]");
+    transfer.Transfer(m_SnapshotID.data[2], "m_SnapshotID.data[2]");
+    transfer.Transfer(m_SnapshotID.data[3], "m_SnapshotID.data[3]");
+}
+ORVAN_IMPLEMENT_SERIALIZE(AudioMixerSnapshot)

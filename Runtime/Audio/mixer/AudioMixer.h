@@ -13,11 +13,13 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/mixer/AudioMixerEffects.h"
 #include "Runtime/Core/Strings/String.h"
+#include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Serialize/PPtr.h"
 
 struct AudioMixerRuntime;
 class AudioMixerGroup;
+class AudioMixerSnapshot;
 
 // The standard CRC-32 of a name's bytes (snapshot and exposed-name hashes).
 uint32_t MixerNameHash(const char* name);
@@ -149,6 +151,8 @@ public:
     audiokit::ChannelGroup* GetMasterChannelGroup();
     int FindGroup(const char* name) const;
     int FindSnapshot(const char* name) const;
+    // The first of the mixer's snapshot objects whose name is exactly `name`, or null.
+    AudioMixerSnapshot* FindSnapshotObject(const char* name) const;
     int FindExposed(const char* name) const;
     int FindEffect(const char* name) const;
 
@@ -180,6 +184,8 @@ public:
     std::vector<AudioMixerEffectRecord> m_Effects;
     std::vector<AudioMixerSnapshotRecord> m_Snapshots;
     std::vector<AudioMixerExposedRecord> m_Exposed;
+    // The snapshots as objects scripts hold; each matches its record by name.
+    std::vector<PPtr<AudioMixerSnapshot>> m_SnapshotObjects;
     int32_t m_StartSnapshot = 0;
     PPtr<AudioMixerGroup> m_OutputGroup;
     float m_SuspendThreshold = -80.0f;
@@ -208,4 +214,19 @@ public:
 
 protected:
     ~AudioMixerGroup() override {}
+};
+
+// A snapshot of a mixer as an object: what scripts find by name and blend toward.
+class AudioMixerSnapshot : public NamedObject
+{
+    ORVAN_DECLARE_OBJECT(AudioMixerSnapshot, NamedObject)
+    ORVAN_DECLARE_SERIALIZE(AudioMixerSnapshot)
+public:
+    AudioMixerSnapshot(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    void AwakeAfterLoad(int awakeMode) override;
+    PPtr<AudioMixer> m_AudioMixer;
+    GUID m_SnapshotID;
+
+protected:
+    ~AudioMixerSnapshot() override {}
 };

@@ -189,6 +189,19 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
         EXPECT_EQ(mixer->m_Exposed[3].m_Index, 2) << "the SFX group's volume";
         EXPECT_EQ(mixer->m_SuspendThreshold, -60.0f);
         EXPECT_EQ(mixer->m_UpdateMode, 1);
+        // Every snapshot is an object of the mixer too, in order, with its own identifier.
+        ASSERT_EQ(mixer->m_SnapshotObjects.size(), mixer->m_Snapshots.size());
+        for (size_t i = 0; i < mixer->m_Snapshots.size(); ++i)
+        {
+            const AudioMixerSnapshot* snapshot = mixer->m_SnapshotObjects[i];
+            ASSERT_NE(snapshot, nullptr);
+            EXPECT_EQ(std::string(snapshot->GetName()), mixer->m_Snapshots[i].m_Name.c_str());
+            EXPECT_EQ(static_cast<const AudioMixer*>(snapshot->m_AudioMixer), mixer);
+            EXPECT_TRUE(snapshot->m_SnapshotID.IsValid());
+        }
+        EXPECT_NE(static_cast<const AudioMixerSnapshot*>(mixer->m_SnapshotObjects[0])->m_SnapshotID,
+                  static_cast<const AudioMixerSnapshot*>(mixer->m_SnapshotObjects[1])->m_SnapshotID);
+        EXPECT_EQ(mixer->FindSnapshotObject("Quiet"), static_cast<AudioMixerSnapshot*>(mixer->m_SnapshotObjects[1]));
         file.DestroyObjects();
     }
     struct Case
