@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Terrain/Terrain.h"
@@ -480,6 +483,50 @@ bool BuildTerrainDetails(SerializedFileBuilder& file, int64_t& local, const std:
     return true;
 }
 
+// What the player draws a tree from: a mesh renderer with materials over a mesh on the prefab
+// itself, or an LOD group whose levels list only mesh renderers with materials, one with a mesh.
+bool CheckTreePrefab(const GameObject& prefab, std::string& problem)
+{
+    const auto usable = [](const MeshRenderer* r) {
+        if (!r || r->GetMaterials().empty())
+            return false;
+        for (const PPtr<Material>& m : r->GetMaterials())
+            if (m.GetInstanceID() == 0)
+                return false;
+        return true;
+    };
+    const auto meshOf = [](const MeshRenderer& r) {
+        const GameObject* go = r.GetGameObjectPtr();
+        const MeshFilter* filter = go ? go->QueryComponent<MeshFilter>() : nullptr;
+        return filter ? filter->GetSharedMesh().GetInstanceID() : 0;
+    };
+    if (const LODGroup* group = prefab.QueryComponent<LODGroup>())
+    {
+        bool meshes = false;
+        for (size_t l = 0; l < group->GetLODs().size(); ++l)
+            for (const PPtr<Object>& ref : group->GetLODs()[l].renderers)
+            {
+                const MeshRenderer* r = dynamic_cast<MeshRenderer*>(static_cast<Object*>(ref));
+                if (!usable(r))
+                {
+                    problem = "level " + std::to_string(l) + " of its LOD group lists a renderer that is not a mesh renderer with materials";
+                    return false;
+                }
+                meshes = meshes || meshOf(*r) != 0;
+            }
+        if (!meshes)
+            problem = "its LOD group lists no mesh renderer with a mesh";
+        return meshes;
+    }
+    const MeshRenderer* r = prefab.QueryComponent<MeshRenderer>();
+    if (!usable(r) || meshOf(*r) == 0)
+    {
+        problem = "it has neither an LOD group nor a mesh renderer with materials over a mesh";
+        return false;
+    }
+    return true;
+}
+
 // The trees: prototypes naming prefabs of the resources, and the planted trees, each at a
 // place (0 to 1 of the width and length) standing on the ground.
 bool BuildTerrainTrees(TerrainData& data, const rapidjson::Value& t, const AssetLookup& findPrefab, std::string& error)
@@ -528,6 +575,13 @@ bool BuildTerrainTrees(TerrainData& data, const rapidjson::Value& t, const Asset
                     return false;
                 }
                 proto.prefab = PPtr<GameObject>::FromInstanceID(id);
+                std::string problem;
+                const GameObject* prefab = proto.prefab;
+                if (!prefab || !CheckTreePrefab(*prefab, problem))
+                {
+                    error = where + ".prefab: " + m->value.GetString() + " cannot be a tree: " + (prefab ? problem : std::string("it is not loaded"));
+                    return false;
+                }
             }
             else if (key == "bendFactor")
             {

@@ -6,10 +6,17 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -170,9 +177,57 @@ TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
     InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
-    const AssetLookup findPrefab = [](const std::string& path, InstanceID& id) {
-        id = 4242;
-        return path == "Assets/Resources/Prefabs/Tree.prefab.json";
+    // Tree: a mesh renderer over a mesh; Stump: no renderer; Grove: an LOD group of mesh renderers;
+    // Ghost: an LOD level's renderer without materials; Hollow: an LOD group without any mesh.
+    std::vector<Object*> made;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    Material* material = CreateObjectFromCode<Material>();
+    made = {mesh, material};
+    const auto makeObject = [&made](const char* name, std::vector<const char*> components) {
+        components.push_back(nullptr);
+        GameObject* go = CreateGameObjectWithComponents(name, components.data());
+        made.push_back(go);
+        return go;
+    };
+    const auto makeRenderer = [&](const char* name, bool withMesh, bool withMaterial) {
+        GameObject* go = makeObject(name, {"Transform", "MeshFilter", "MeshRenderer"});
+        if (withMesh)
+            go->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer* r = go->QueryComponent<MeshRenderer>();
+        r->SetMaterialCount(withMaterial ? 1 : 0);
+        if (withMaterial)
+            r->SetMaterial(0, material->GetInstanceID());
+        return r;
+    };
+    const auto makeGrove = [&](const char* name, MeshRenderer* level0, MeshRenderer* level1) {
+        GameObject* go = makeObject(name, {"Transform", "LODGroup"});
+        LODEntry a, b;
+        a.screenRelativeHeight = 0.5f;
+        a.renderers = {PPtr<Object>(level0)};
+        b.screenRelativeHeight = 0.1f;
+        b.renderers = {PPtr<Object>(level1)};
+        go->QueryComponent<LODGroup>()->SetLODArray({a, b});
+        return go;
+    };
+    const std::map<std::string, InstanceID> prefabs = {
+        {"Tree", makeRenderer("Tree", true, true)->GetGameObjectPtr()->GetInstanceID()},
+        {"Stump", makeObject("Stump", {"Transform"})->GetInstanceID()},
+        {"Grove", makeGrove("Grove", makeRenderer("Near", true, true), makeRenderer("Far", false, true))->GetInstanceID()},
+        {"Ghost", makeGrove("Ghost", makeRenderer("Near", true, true), makeRenderer("Far", true, false))->GetInstanceID()},
+        {"Hollow", makeGrove("Hollow", makeRenderer("Near", false, true), makeRenderer("Far", false, true))->GetInstanceID()},
+    };
+    const AssetLookup findPrefab = [&prefabs](const std::string& path, InstanceID& id) {
+        const std::string prefix = "Assets/Resources/Prefabs/", suffix = ".prefab.json";
+        if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + suffix.size())
+            return false;
+        auto it = prefabs.find(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+        if (it == prefabs.end())
+            return false;
+        id = it->second;
+        return true;
+    };
+    const auto withPrefab = [](const char* name) {
+        return std::string(R"({"prototypes": [{"prefab": "Assets/Resources/Prefabs/)") + name + R"(.prefab.json"}], "instances": []})";
     };
     const std::string head = R"({"resolution": 17, "size": [16, 4, 16], "heights": {"base": 0.5}, "trees": )";
     const std::string proto = R"("prototypes": [{"prefab": "Assets/Resources/Prefabs/Tree.prefab.json"}])";
@@ -188,6 +243,13 @@ TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
          "field trees.prototypes[0].prefab: Assets/Resources/Prefabs/Bush.prefab.json is not a prefab of the resources"},
         {R"({"prototypes": [{"prefab": "Assets/Resources/Prefabs/Tree.prefab.json", "bendFactor": -1}], "instances": []})",
          "field trees.prototypes[0].bendFactor: a number from 0 to 100"},
+        {withPrefab("Stump"), "field trees.prototypes[0].prefab: Assets/Resources/Prefabs/Stump.prefab.json cannot be a tree: it has neither an LOD "
+                              "group nor a mesh renderer with materials over a mesh"},
+        {withPrefab("Ghost"), "field trees.prototypes[0].prefab: Assets/Resources/Prefabs/Ghost.prefab.json cannot be a tree: level 1 of its LOD "
+                              "group lists a renderer that is not a mesh renderer with materials"},
+        {withPrefab("Hollow"), "field trees.prototypes[0].prefab: Assets/Resources/Prefabs/Hollow.prefab.json cannot be a tree: its LOD group "
+                               "lists no mesh renderer with a mesh"},
+        {withPrefab("Grove"), nullptr},
         {"{" + proto + R"(, "instances": [{"prototype": 1, "position": [0.5, 0.5]}]})",
          "field trees.instances[0].prototype: an index of trees.prototypes, 0 to 0"},
         {"{" + proto + R"(, "instances": [{"prototype": 0, "position": [0.5, 1.5]}]})",
@@ -213,12 +275,17 @@ TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
             EXPECT_EQ(data, nullptr) << c.trees;
             EXPECT_EQ(error, c.error) << c.trees;
         }
+        else if (c.trees == withPrefab("Grove"))
+        {
+            ASSERT_NE(data, nullptr) << error;
+            EXPECT_EQ(data->GetTreeDatabase().GetPrototypes().at(0).prefab.GetInstanceID(), prefabs.at("Grove"));
+        }
         else
         {
             ASSERT_NE(data, nullptr) << c.trees << ": " << error;
             const TreeDatabase& trees = data->GetTreeDatabase();
             ASSERT_EQ(trees.GetPrototypes().size(), 1u);
-            EXPECT_EQ(trees.GetPrototypes()[0].prefab.GetInstanceID(), 4242);
+            EXPECT_EQ(trees.GetPrototypes()[0].prefab.GetInstanceID(), prefabs.at("Tree"));
             ASSERT_EQ(trees.GetInstances().size(), 1u);
             const TreeInstance& t = trees.GetInstances()[0];
             EXPECT_FLOAT_EQ(t.position.x, 0.25f);
@@ -231,6 +298,8 @@ TEST(TerrainAssets, TreesNameAPrefabOfTheResourcesAndStandOnTheGround)
         }
         file.DestroyObjects();
     }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectChecked(*it, true);
 }
 
 // The sample terrain as the read fuzz target's seed: whole, cut at every 97th length and with
@@ -243,8 +312,16 @@ TEST(TerrainAssets, TheSampleTerrainSeedsTheReadFuzzTarget)
     std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Terrains/Hills.terrain.json");
     ASSERT_TRUE(in.good());
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const AssetLookup anyPrefab = [](const std::string&, InstanceID& id) {
-        id = 4242;
+    // Every prototype a mesh tree the builder accepts.
+    const char* components[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* tree = CreateGameObjectWithComponents("SeedTree", components);
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    Material* material = CreateObjectFromCode<Material>();
+    tree->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+    tree->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    tree->QueryComponent<MeshRenderer>()->SetMaterial(0, material->GetInstanceID());
+    const AssetLookup anyPrefab = [tree](const std::string&, InstanceID& id) {
+        id = tree->GetInstanceID();
         return true;
     };
     SerializedFileBuilder file("terrainseed.assets");
@@ -255,6 +332,8 @@ TEST(TerrainAssets, TheSampleTerrainSeedsTheReadFuzzTarget)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(*data, bytes);
     file.DestroyObjects();
+    for (Object* o : std::initializer_list<Object*>{tree, material, mesh})
+        DestroyObjectChecked(o, true);
     ASSERT_GT(bytes.size(), 65u * 65u * 2u);
     std::vector<uint8_t> seed(1, 'R');
     seed.insert(seed.end(), bytes.begin(), bytes.end());
