@@ -2,7 +2,7 @@
 # The start-up's loading view through the real program. Run 1 stops at a frame where the
 # bar rests at the step the log names: tesseract reads the logged tip where the prefab puts
 # the tip label, the bar's fill ends at that share of the bar (the prefab's anchors, worked
-# out here), the view's own background covers the scene. Run 2, later: the game's start has
+# out here), the spinner put in its slot from its own prefab, the view's own background covers the scene. Run 2, later: the game's start has
 # faded the view out, and the boot scene shows again.
 #   player_loading_view_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -60,6 +60,15 @@ if not all(near(px(x, y), back) for x in range(int(edge) + 2, bx1)):
 ground = colour(child(view, "Background"))
 if not near(px(W // 2, H // 8), ground):
     print("the background reads %s, expected %s" % (px(W // 2, H // 8), ground)); bad += 1
+# The spinner: a copy of the prefab its slot names, put in the slot's place (its pivot on the slot's anchor), so its
+# centre shows the copy's colour whatever its turn (the slot draws nothing of its own).
+slot = child(view, "Spinner")
+placeholder = next(c for c in slot["components"] if c.get("script") == "Game.PrefabPlaceholder")
+spinner = json.load(open(assets + "/Resources/" + placeholder["PrefabPath"] + ".prefab.json"))
+(ax, ay), _ = anchors(slot)
+sx, sy = round(ax * W), round((1 - ay) * H)
+if not near(px(sx, sy), colour(spinner)):
+    print("the spinner's centre reads %s, expected the copy's %s" % (px(sx, sy), colour(spinner))); bad += 1
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/tip.ppm" "$work/tip" --psm 7 > /dev/null 2>&1 || { echo "run 1: tesseract failed"; fail=1; }

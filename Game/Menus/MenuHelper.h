@@ -91,6 +91,8 @@ struct UiConstants
     static constexpr OrvanEngine::Color IconColorFaded{1.0f, 1.0f, 1.0f, 0.5f};
     static constexpr OrvanEngine::Color DisabledIconColor{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 230 / 255.0f};
     static constexpr OrvanEngine::Color DisabledIconColorFaded{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 0.5f};
+    // What a locked level's art fades to.
+    static constexpr OrvanEngine::Color lockedTint{137 / 255.0f, 137 / 255.0f, 137 / 255.0f, 1.0f};
     // The palette of ColorizeIndexed.
     static std::span<const OrvanEngine::Color> Palette();
     // The sheet and sprites of the comparison arrows.

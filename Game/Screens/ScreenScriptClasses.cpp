@@ -6,6 +6,7 @@
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
+#include "Game/Screens/Widgets/FormWidgets.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Screens/Widgets/StateButton.h"
@@ -120,6 +121,16 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<RectCache>("Game", "RectCache").Base<MonoBehaviour>().Method("Awake", &RectCache::Awake);
     img.Class<TintButton>("Game", "TintButton").Base<OrvanEngine::UI::Button>();
     img.Class<TintToggle>("Game", "TintToggle").Base<OrvanEngine::UI::Toggle>().Method("Update", &TintToggle::Update);
+    img.Class<FormSubmitButton>("Game", "FormSubmitButton")
+        .Base<MonoBehaviour>()
+        .Field("Button", &FormSubmitButton::Button)
+        .Method("Awake", &FormSubmitButton::Awake)
+        .Method("OnDestroy", &FormSubmitButton::OnDestroy);
+    img.Class<PrefabPlaceholder>("Game", "PrefabPlaceholder")
+        .Base<MonoBehaviour>()
+        .Field("PrefabPath", &PrefabPlaceholder::PrefabPath)
+        .Field("Placeholder", &PrefabPlaceholder::Placeholder)
+        .Method("Awake", &PrefabPlaceholder::Awake);
     img.Class<WidgetSample>("Game", "WidgetSample")
         .Base<MonoBehaviour>()
         .Field("bar", &WidgetSample::bar)

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "Game/Generic/KeyedFlags.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Screens/Widgets/BadgeWidgets.h"
+#include "Game/Screens/Widgets/ColourFade.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/FormWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -20,9 +23,12 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/InputField.h"
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Layout/LayoutGroup.h"
 #include "UILibrary/Graphics/Image.h"
@@ -401,6 +407,192 @@ TEST_F(Widgets, TheSpacingClampKeepsEachLayoutsSpacingAtLeastOne)
     grid->SetActive(true);
     EXPECT_FLOAT_EQ(cells->get_spacing().x, 1.0f);
     EXPECT_FLOAT_EQ(cells->get_spacing().y, 3.0f) << "a spacing above 1 is kept";
+}
+
+TEST_F(Widgets, TheColourFadeMovesEachGraphicByTheTimersShareInRealTimeAndEndsOnItsTargetExactly)
+{
+    struct Case
+    {
+        bool grey;
+        float duration;
+        // Frames of 1/8 s (unscaled; the scaled clock stands still) before it has ended.
+        int frames;
+    };
+    const Case cases[] = {{false, 0.5f, 4}, {true, 0.5f, 4}, {true, 0.0f, 0}, {false, std::numeric_limits<float>::quiet_NaN(), 0}};
+    const OrvanEngine::Color start{0.1f, 0.2f, 0.9f, 0.5f};
+    const OrvanEngine::Color storedA{0.8f, 0.6f, 0.4f, 1.0f};
+    const OrvanEngine::Color storedB{0.2f, 1.0f, 0.3f, 0.75f};
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> host = Child("Host");
+        const Ref<RectCache> runner = host->AddComponent<RectCache>();
+        const Ref<OrvanEngine::UI::Image> a = Child("A", host)->AddComponent<OrvanEngine::UI::Image>();
+        const Ref<OrvanEngine::UI::Image> b = Child("B", host)->AddComponent<OrvanEngine::UI::Image>();
+        GraphicColourFader fader;
+        fader.Add(a, storedA);
+        fader.Add(b, storedB);
+        // Added again: the first stored colour stays.
+        fader.Add(a, start);
+        ASSERT_EQ(fader.get_Count(), 2u);
+        a->set_color(start);
+        b->set_color(start);
+        TestDevice::UnscaledDeltaTime() = 0.125f;
+        runner->StartCoroutine(fader.FadeRoutine(c.duration, c.grey));
+        const std::string what = std::string(c.grey ? "grey" : "stored") + " over " + std::to_string(c.duration);
+        const OrvanEngine::Color wantA = c.grey ? UiConstants::lockedTint : storedA;
+        const OrvanEngine::Color wantB = c.grey ? UiConstants::lockedTint : storedB;
+        // Step by step from the colour before: the share is the time gone before the step, so the first step keeps it.
+        OrvanEngine::Color expectA = start;
+        float elapsed = 0.125f;
+        for (int frame = 0; frame < c.frames - 1; ++frame)
+        {
+            EXPECT_TRUE(fader.get_IsFading()) << what << " frame " << frame;
+            Frame();
+            expectA = OrvanEngine::Color::Lerp(expectA, wantA, elapsed / c.duration);
+            elapsed += 0.125f;
+            EXPECT_NEAR(a->get_color().g, expectA.g, 1e-4f) << what << " frame " << frame;
+            EXPECT_NEAR(a->get_color().a, expectA.a, 1e-4f) << what << " frame " << frame;
+            EXPECT_NE(a->get_color().g, wantA.g) << what << " not there before the end";
+        }
+        if (c.frames > 0)
+            Frame();
+        EXPECT_FALSE(fader.get_IsFading()) << what;
+        for (const auto& [graphic, want] : {std::pair{a, wantA}, std::pair{b, wantB}})
+        {
+            EXPECT_EQ(graphic->get_color().r, want.r) << what;
+            EXPECT_EQ(graphic->get_color().g, want.g) << what;
+            EXPECT_EQ(graphic->get_color().b, want.b) << what;
+            EXPECT_EQ(graphic->get_color().a, want.a) << what;
+        }
+        OrvanEngine::Object::DestroyImmediate(host);
+    }
+}
+
+TEST_F(Widgets, TheFormButtonReportsEachFieldsTextOrItsPlaceholdersAndNothingWithoutSubscribers)
+{
+    Ref<EngineObject> go = Child("Submit");
+    const Ref<OrvanEngine::UI::Button> button = go->AddComponent<OrvanEngine::UI::Button>();
+    const Ref<FormSubmitButton> form = go->AddComponent<FormSubmitButton>();
+    form->Button = button;
+    form->Awake();
+    const auto text = [&](const char* name, const char* value) {
+        Ref<OrvanEngine::UI::Text> t = Child(name, go)->AddComponent<OrvanEngine::UI::Text>();
+        t->set_text(OrvanEngine::String::New(value));
+        return t;
+    };
+    // Typed; empty over a text placeholder; empty over an image placeholder; empty without one.
+    form->Fields.push_back({text("Name", "Ada"), text("NameHint", "your name")});
+    form->Fields.push_back({text("Town", ""), text("TownHint", "your town")});
+    Ref<OrvanEngine::UI::Image> picture = Child("Picture", go)->AddComponent<OrvanEngine::UI::Image>();
+    form->Fields.push_back({text("Mail", ""), picture});
+    form->Fields.push_back({text("Note", ""), nullptr});
+    int calls = 0;
+    std::vector<std::string> got;
+    // Without a subscriber a click makes no list and raises nothing.
+    button->get_onClick()->Invoke();
+    const auto handler = Delegate<void(const FormSubmitButton::Texts&)>::Lambda([&](const FormSubmitButton::Texts& texts) {
+        ++calls;
+        got = texts;
+    });
+    form->Subscribe(handler);
+    button->get_onClick()->Invoke();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, (std::vector<std::string>{"Ada", "your town", "", ""}));
+    form->Unsubscribe(handler);
+    button->get_onClick()->Invoke();
+    EXPECT_EQ(calls, 1) << "unsubscribed";
+    form->Subscribe(handler);
+    OrvanEngine::Object::DestroyImmediate(form);
+    button->get_onClick()->Invoke();
+    EXPECT_EQ(calls, 1) << "destroyed: its click listener and its subscribers are gone";
+}
+
+struct PlaceholderWorld : Widgets
+{
+    void SetUp() override
+    {
+        Widgets::SetUp();
+        m_File.AddPrefab(1, "Crate");
+        m_File.AddPath("prefabs/crate", 1);
+        ASSERT_TRUE(m_File.Open("placeholders"));
+    }
+    void TearDown() override
+    {
+        Widgets::TearDown();
+        m_File.Close();
+    }
+    OrvanEngine::scripttest::TestResourceFile m_File{"placeholders.assets"};
+};
+
+TEST_F(PlaceholderWorld, TheCopyTakesThePlaceholdersLocalPlaceTurnScaleAndOrderUnderItsParentAndThePlaceholderGoes)
+{
+    // A scaled parent: the copy is not scaled by it twice.
+    Ref<EngineObject> parent = Child("Parent");
+    parent->get_transform()->set_localScale(Vector3(2, 2, 2));
+    parent->get_transform()->set_position(Vector3(10, 0, 0));
+    Child("Before", parent);
+    Ref<EngineObject> slot = Child("Slot", parent);
+    Child("After", parent);
+    slot->get_transform()->set_localPosition(Vector3(1, 2, 3));
+    const OrvanEngine::Quaternion turn = OrvanEngine::Quaternion::Euler(0, 90, 0);
+    slot->get_transform()->set_localRotation(turn);
+    slot->get_transform()->set_localScale(Vector3(3, 3, 3));
+    Ref<PrefabPlaceholder> placeholder = Child("Holder")->AddComponent<PrefabPlaceholder>();
+    placeholder->PrefabPath = OrvanEngine::String::New("prefabs/crate");
+    placeholder->Placeholder = slot->get_transform();
+    ScriptLogCapture log;
+    placeholder->Replace();
+    EXPECT_TRUE(log.ExpectNothing());
+    const Ref<EngineObject> copy = placeholder->get_Instance();
+    ASSERT_TRUE(copy);
+    const Ref<OrvanEngine::Transform> t = copy->get_transform();
+    EXPECT_EQ(t->get_parent().Get(), parent->get_transform().Get());
+    ExpectNearVector(Vector3(1, 2, 3), t->get_localPosition(), "local place");
+    ExpectNearVector(Vector3(3, 3, 3), t->get_localScale(), "local scale");
+    ExpectNearVector(Vector3(6, 6, 6), t->get_lossyScale(), "the parent's scale once");
+    ExpectNearVector(Vector3(10 + 2, 4, 6), t->get_position(), "world place");
+    const OrvanEngine::Quaternion got = t->get_localRotation();
+    EXPECT_NEAR(std::abs(turn.x * got.x + turn.y * got.y + turn.z * got.z + turn.w * got.w), 1.0f, 1e-5f) << "local turn";
+    EXPECT_EQ(t->GetSiblingIndex(), 1) << "drawn in the slot's turn";
+    EXPECT_FALSE(placeholder->Placeholder);
+    Frame();
+    EXPECT_FALSE(slot) << "the placeholder's object is destroyed";
+    EXPECT_EQ(parent->get_transform()->get_childCount(), 3);
+}
+
+TEST_F(PlaceholderWorld, AMissingPlaceholderOrPrefabWarnsAndMakesNothing)
+{
+    struct Case
+    {
+        bool slot;
+        const char* path;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {false, "prefabs/crate", PrefabPlaceholder::kNoPlaceholder},
+        {true, "", PrefabPlaceholder::kNoPrefab},
+        {true, "prefabs/none", PrefabPlaceholder::kNoPrefab},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> parent = Child("Parent");
+        Ref<EngineObject> slot = Child("Slot", parent);
+        Ref<PrefabPlaceholder> placeholder = Child("Holder")->AddComponent<PrefabPlaceholder>();
+        placeholder->PrefabPath = OrvanEngine::String::New(c.path);
+        if (c.slot)
+            placeholder->Placeholder = slot->get_transform();
+        ScriptLogCapture log;
+        placeholder->Replace();
+        Frame();
+        const std::vector<std::string> warnings = MessagesWith(log, c.warning);
+        ASSERT_EQ(warnings.size(), 1u) << c.path;
+        EXPECT_NE(warnings[0].find("Holder"), std::string::npos) << warnings[0];
+        EXPECT_FALSE(placeholder->get_Instance()) << c.path;
+        EXPECT_TRUE(slot) << "the placeholder stays: " << c.path;
+        EXPECT_EQ(parent->get_transform()->get_childCount(), 1) << c.path;
+        OrvanEngine::Object::DestroyImmediate(parent);
+        OrvanEngine::Object::DestroyImmediate(placeholder->get_gameObject());
+    }
 }
 
 TEST(IdentityKeyedFlagsTest, SettingAKeyReplacesItsValueAndAKeyNeverSetHasNone)

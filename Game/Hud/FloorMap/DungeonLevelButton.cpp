@@ -67,7 +67,10 @@ void DungeonLevelButton::KeepOwnLook()
     if (Icon)
         m_OriginalSprite = Icon->get_sprite();
     if (Art)
+    {
         m_ArtColour = Art->get_color();
+        m_ArtFade.Add(Art, m_ArtColour);
+    }
 }
 
 void DungeonLevelButton::OnClicked()
@@ -153,6 +156,7 @@ bool DungeonLevelButton::PlayUnlock(float duration)
         return false;
     if (m_Unlock)
         StopCoroutine(m_Unlock);
+    m_ArtFade.Cancel();
     m_Animating = true;
     // Greyed at once, the lock over it, as the floor looked a moment ago.
     if (Art)
@@ -168,27 +172,27 @@ bool DungeonLevelButton::PlayUnlock(float duration)
         }
     }
     m_Unlock = StartCoroutine(UnlockRoutine(std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f));
+    // An unlock of no time has ended already.
+    if (!m_Animating)
+        m_Unlock = nullptr;
     return true;
 }
 
 OrvanEngine::Enumerator DungeonLevelButton::UnlockRoutine(float duration)
 {
-    // Real time: the map may be open over a paused game.
-    CountdownTimer tint(2.0f * duration);
+    // Real time (the map may be open over a paused game). The face's fade is stepped here, so each frame the
+    // lock follows the step the face has just taken: it fades over the first half of the face's fade.
+    const OrvanEngine::Enumerator fade = m_ArtFade.FadeRoutine(2.0f * duration, false);
     const OrvanEngine::Ref<OrvanEngine::UI::Graphic> mark = LockedMark.As<OrvanEngine::UI::Graphic>();
-    while (!tint.get_IsFinished())
+    while (fade->MoveNext())
     {
-        const float share = tint.get_Progress();
-        if (Art)
-            Art->set_color(TintStep(Art->get_color(), OwnArtColour(1.0f), share));
         if (mark)
         {
             OrvanEngine::Color c = mark->get_color();
-            c.a = duration > 0.0f ? std::max(0.0f, 1.0f - 2.0f * share) : 0.0f;
+            c.a = duration > 0.0f ? std::max(0.0f, 1.0f - 2.0f * m_ArtFade.get_Share()) : 0.0f;
             mark->set_color(c);
         }
         co_yield nullptr;
-        tint.Tick(OrvanEngine::Time::get_unscaledDeltaTime());
     }
     EndUnlock();
 }
@@ -198,6 +202,7 @@ void DungeonLevelButton::EndUnlock()
     Log(std::string(FloorMapMenu::kLogPrefix) + "the unlock of floor " + std::to_string(m_FloorNumber) + " ends");
     m_Animating = false;
     m_Unlock = nullptr;
+    m_ArtFade.Cancel();
     if (Art)
         Art->set_color(OwnArtColour(m_Available ? 1.0f : FloorMapMenu::kLockedTint));
     if (const auto mark = LockedMark.As<OrvanEngine::UI::Graphic>())

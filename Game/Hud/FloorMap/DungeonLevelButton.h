@@ -13,6 +13,7 @@
 #include "Game/Generic/ObjectPool.h"
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
+#include "Game/Screens/Widgets/ColourFade.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -89,6 +90,8 @@ private:
     int32_t m_FloorNumber = 0;
     bool m_Animating = false;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Unlock;
+    // The face, faded back to its own colour by the unlock.
+    GraphicColourFader m_ArtFade;
     // Weakly: the window owns its cells.
     OrvanEngine::WeakRef<FloorMapMenu> m_Menu;
 };

@@ -191,6 +191,8 @@ TEST_F(DungeonLevelButtonWorld, AnUnlockGreysTheFaceAtOnceAndGivesItsColourBackW
     level.state = FloorMapLevelState::Open;
     cell->BindLevel(nullptr, level);
     ASSERT_FALSE(cell->LockedMark->get_gameObject()->get_activeSelf());
+    // Quarter-second frames, the one the unlock starts in too: its first step counts that frame's time.
+    TestDevice::UnscaledDeltaTime() = 0.25f;
     ASSERT_TRUE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds));
     const auto mark = cell->LockedMark.As<OrvanEngine::UI::Graphic>();
     // As the floor looked before: greyed, the lock over it at full.
@@ -199,8 +201,7 @@ TEST_F(DungeonLevelButtonWorld, AnUnlockGreysTheFaceAtOnceAndGivesItsColourBackW
     EXPECT_TRUE(cell->LockedMark->get_gameObject()->get_activeSelf());
     EXPECT_FLOAT_EQ(mark->get_color().a, 1.0f);
 
-    // Quarter-second frames: the lock is gone after the unlock time, the face takes twice it.
-    TestDevice::UnscaledDeltaTime() = 0.25f;
+    // The lock is gone after the unlock time, the face takes twice it.
     std::vector<float> alphas, greens;
     for (int32_t frame = 0; frame < 8 && cell->get_IsAnimating(); ++frame)
     {
