@@ -99,7 +99,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     const sm::Scene first = sm::SceneManager::GetActiveScene();
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
     // The app bootstrap's object is kept across scene loads, outside the scene; the
-    // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
+    // boot cameras, the loading view it shows and the spinner prefab its slot loads, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look (the companions' wolf too), the decoration prop the floor's
     // points draw from, the spot decorations' marker, the floor effects' two effects and the scene effects' ten, the health bars' pool and bar, the fighters' shadow, the reward indicator, the menus' preview camera, the mannequin prefab the resources' load of everything
     // brought (and the terrain sample's two tree prefabs) and the scenery prefab the altar's marker placed are roots of the scene;
@@ -116,7 +116,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(std::count_if(roots.begin(), roots.end(), isMenuPrefab), 103);
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
-              (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
+              (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "LoadingSpinner", "CryptAltar", "CryptHall", "CryptTrap", "golem",
                                         "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "Arrival", "BoltImpact", "BoltTrail", "GolemArrival", "Hastened", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "ScreenBurst", "Strike", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "SideMenuEdge", "StatusBar", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
