@@ -48,6 +48,39 @@ struct Playable
     bool Equals(const ScriptObject* other) const;
 };
 
+// The handle's operations in static form, the handle first.
+struct Playables
+{
+    static bool Connect(Playable source, Playable target, int32_t sourceOutputPort = -1, int32_t targetInputPort = -1)
+    {
+        return Playable::Connect(source, target, sourceOutputPort, targetInputPort);
+    }
+    static void Disconnect(Playable target, int32_t inputPort) { Playable::Disconnect(target, inputPort); }
+    static void Destroy(Playable target) { target.Destroy(); }
+    static bool IsValid(Playable target) { return target.IsValid(); }
+    static int32_t GetInputCount(Playable target) { return target.GetInputCount(); }
+    static int32_t GetOutputCount(Playable target) { return target.GetOutputCount(); }
+    static PlayState GetPlayState(Playable target) { return target.GetPlayState(); }
+    static void SetPlayState(Playable target, PlayState state) { target.SetPlayState(state); }
+    static double GetTime(Playable target) { return target.GetTime(); }
+    static void SetTime(Playable target, double time) { target.SetTime(time); }
+    static double GetDuration(Playable target) { return target.GetDuration(); }
+    static void SetDuration(Playable target, double duration) { target.SetDuration(duration); }
+    static Playable GetInput(Playable target, int32_t inputPort) { return target.GetInput(inputPort); }
+    static Playable GetOutput(Playable target, int32_t outputPort) { return target.GetOutput(outputPort); }
+    // Raises the index error for a port outside the inputs, as the handle's own form does.
+    static void SetInputWeight(Playable target, int32_t inputIndex, float weight) { target.SetInputWeight(inputIndex, weight); }
+    static float GetInputWeight(Playable target, int32_t inputIndex) { return target.GetInputWeight(inputIndex); }
+    // False for null.
+    static bool Equals(Playable target, const ScriptObject* other) { return target.Equals(other); }
+    // True once the port passed the check (which raises otherwise).
+    static bool CheckInputBounds(Playable target, int32_t inputIndex)
+    {
+        target.CheckInputBounds(inputIndex);
+        return true;
+    }
+};
+
 struct GenericMixerPlayable
 {
     Playable handle;

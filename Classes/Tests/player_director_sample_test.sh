@@ -8,6 +8,9 @@
 # outputs; a disconnect keeps the port; Equals compares node and version; a destroy
 # empties the port that fed on the node, makes every kept handle "deleted" and takes
 # the node's inputs at the next stage run, so the leaf below is gone one frame later.
+# The static forms (Playables) answer as the handle's own: a generic node keeps no time of
+# its own (setting it reaches only its inputs), the duration and play state it is given, and
+# the same port error.
 # Animator.StringToHash("Speed") is zlib's crc32 0xCEE7D1F2 read signed. The scene's
 # "Fighter" carries an Animator on the built fighter controller (its evaluation is not
 # bound yet, so it plays without a log line).
@@ -27,6 +30,8 @@ cat > "$work/expected" <<'LINES'
 PlayablesSample: mixer valid True, inputs 3, outputs 1
 PlayablesSample: weights 0.500 1.000 1.000
 PlayablesSample: connect a to b False, b inputs 0
+PlayablesSample: static forms valid True, inputs 3, outputs 1, play state 0, time 0.000, duration 2.000, input 1 weight 0.250, equal True, to null False, port 2 in bounds True
+PlayablesSample: static port past the inputs: Index 5 is greater than the number of items in the list (3)
 PlayablesSample: after SetInputs inputs 3, weights 1.000 0.000 0.000, a output valid False
 PlayablesSample: after Disconnect input 0 valid False, inputs 3, c output valid False
 PlayablesSample: equal to itself True, to a False

@@ -14,6 +14,7 @@ namespace
 using OrvanEngine::Experimental::Director::AnimationPlayable;
 using OrvanEngine::Experimental::Director::GenericMixerPlayable;
 using OrvanEngine::Experimental::Director::Playable;
+using OrvanEngine::Experimental::Director::Playables;
 
 void SampleLog(const std::string& text) { OrvanEngine::Debug::Log("PlayablesSample: " + text); }
 
@@ -67,6 +68,24 @@ void PlayablesSample::Start()
 
     // A second destination for a's output is refused; the tree stays as it was.
     SampleLog("connect a to b " + std::string(SampleBool(Playable::Connect(a, b))) + ", b inputs " + std::to_string(b.GetInputCount()));
+
+    // The same operations in their static forms, the handle first. A generic node keeps no time
+    // of its own: setting it reaches only its inputs, so it still reads 0.
+    Playables::SetPlayState(mixer, OrvanEngine::Experimental::Director::PlayState::Paused);
+    Playables::SetTime(mixer, 0.25);
+    Playables::SetDuration(mixer, 2.0);
+    Playables::SetInputWeight(mixer, 1, 0.25f);
+    char statics[240];
+    std::snprintf(statics, sizeof(statics),
+                  "static forms valid %s, inputs %d, outputs %d, play state %d, time %.3f, duration %.3f, input 1 weight %.3f, equal %s, to null %s, "
+                  "port 2 in bounds %s",
+                  SampleBool(Playables::IsValid(mixer)), static_cast<int>(Playables::GetInputCount(mixer)),
+                  static_cast<int>(Playables::GetOutputCount(mixer)), static_cast<int>(Playables::GetPlayState(mixer)), Playables::GetTime(mixer),
+                  Playables::GetDuration(mixer), static_cast<double>(Playables::GetInputWeight(mixer, 1)),
+                  SampleBool(Playables::Equals(mixer, OrvanEngine::BoxValue(mixer).Get())), SampleBool(Playables::Equals(mixer, nullptr)),
+                  SampleBool(Playables::CheckInputBounds(mixer, 2)));
+    SampleLog(statics);
+    SampleExpectError("static port past the inputs", [&] { Playables::SetInputWeight(mixer, 5, 1.0f); });
 
     OrvanEngine::Ref<OrvanEngine::Array<Playable>> only = OrvanEngine::New<OrvanEngine::Array<Playable>>(1);
     (*only)[0] = c;

@@ -80,7 +80,7 @@ Ref<ScriptObject> CastTo(const ScriptClass* type, const Playable& handle)
     return ic(GetTypeObject(type), handle.m_Ptr, handle.m_Version);
 }
 
-struct Playables : ScriptWorld
+struct DirectorPlayables : ScriptWorld
 {
     void SetUp() override
     {
@@ -96,7 +96,7 @@ struct Playables : ScriptWorld
 };
 } // namespace
 
-TEST_F(Playables, HandlesAreCheckedBeforeAnyWorkAndNothingIsMadeWithoutAGraph)
+TEST_F(DirectorPlayables, HandlesAreCheckedBeforeAnyWorkAndNothingIsMadeWithoutAGraph)
 {
     const Playable unset;
     EXPECT_FALSE(unset.IsValid());
@@ -117,7 +117,7 @@ TEST_F(Playables, HandlesAreCheckedBeforeAnyWorkAndNothingIsMadeWithoutAGraph)
               "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
 }
 
-TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
+TEST_F(DirectorPlayables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
 {
     const PlayableGraphServices graph = StandIn();
     SetPlayableGraphServices(&graph);
@@ -177,7 +177,7 @@ TEST_F(Playables, AValidHandleReachesItsPlayableUntilADestroyMovesTheVersionOn)
     EXPECT_EQ(again.m_Ptr, source.m_Ptr);
     EXPECT_EQ(again.m_Version, source.m_Version + 1);
 }
-TEST_F(Playables, ACastAnswersAValueHoldingTheHandleAndNullForAStaleOne)
+TEST_F(DirectorPlayables, ACastAnswersAValueHoldingTheHandleAndNullForAStaleOne)
 {
     const PlayableGraphServices graph = StandIn();
     SetPlayableGraphServices(&graph);
@@ -213,7 +213,7 @@ TEST_F(Playables, ACastAnswersAValueHoldingTheHandleAndNullForAStaleOne)
 
 namespace OrvanEngine::scripttest
 {
-TEST_F(Playables, EqualsComparesNodeAndVersionNotTheirHash)
+TEST_F(DirectorPlayables, EqualsComparesNodeAndVersionNotTheirHash)
 {
     const Playable a{0x10, 3};
     // 0x10 ^ 3 == 0x13 ^ 0: the same hash, another node and version.
@@ -229,7 +229,7 @@ TEST_F(Playables, EqualsComparesNodeAndVersionNotTheirHash)
 
 namespace OrvanEngine::scripttest
 {
-TEST_F(Playables, SetInputsLeavesPortsPastTheSourcesEmptyAtWeightZero)
+TEST_F(DirectorPlayables, SetInputsLeavesPortsPastTheSourcesEmptyAtWeightZero)
 {
     const PlayableGraphServices graph = StandIn();
     SetPlayableGraphServices(&graph);
@@ -270,7 +270,7 @@ TEST_F(Playables, SetInputsLeavesPortsPastTheSourcesEmptyAtWeightZero)
     EXPECT_TRUE(bare.RemoveAllInputs());
 }
 
-TEST_F(Playables, ACustomPlayableMadeByScriptCodeRaisesAndOneMadeWithAHandleDoesNot)
+TEST_F(DirectorPlayables, ACustomPlayableMadeByScriptCodeRaisesAndOneMadeWithAHandleDoesNot)
 {
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([] { New<CustomAnimationPlayable>(); }),
               "CustomAnimationPlayable must be instantiated using the Playable.Create method. Derive from CustomAnimationPlayable and use "
@@ -282,5 +282,45 @@ TEST_F(Playables, ACustomPlayableMadeByScriptCodeRaisesAndOneMadeWithAHandleDoes
     ASSERT_TRUE(made.Get());
     EXPECT_EQ(made->GetHandle().m_Ptr, h.m_Ptr);
     EXPECT_EQ(made->GetOutputCount(), 1);
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(DirectorPlayables, TheStaticFormsAnswerForTheHandleTheyAreGiven)
+{
+    const PlayableGraphServices graph = StandIn();
+    SetPlayableGraphServices(&graph);
+    const Playable mixer = GenericMixerPlayable::Create();
+    const Playable a = GenericMixerPlayable::Create(), b = GenericMixerPlayable::Create();
+    EXPECT_TRUE(Experimental::Director::Playables::Connect(a, mixer));
+    EXPECT_TRUE(Experimental::Director::Playables::Connect(b, mixer));
+    using P = Experimental::Director::Playables;
+    EXPECT_TRUE(P::IsValid(mixer));
+    EXPECT_FALSE(P::IsValid(Playable{}));
+    EXPECT_EQ(P::GetInputCount(mixer), 2);
+    EXPECT_EQ(P::GetOutputCount(a), mixer.GetOutputCount());
+    EXPECT_EQ(P::GetInput(mixer, 1).m_Ptr, b.m_Ptr);
+    EXPECT_EQ(P::GetOutput(a, 0).m_Ptr, mixer.m_Ptr);
+    P::SetTime(mixer, 0.25);
+    EXPECT_DOUBLE_EQ(P::GetTime(mixer), mixer.GetTime());
+    P::SetDuration(mixer, 2.0);
+    EXPECT_DOUBLE_EQ(P::GetDuration(mixer), mixer.GetDuration());
+    P::SetPlayState(mixer, PlayState::Paused);
+    EXPECT_EQ(P::GetPlayState(mixer), mixer.GetPlayState());
+    P::SetInputWeight(mixer, 1, 0.25f);
+    EXPECT_FLOAT_EQ(P::GetInputWeight(mixer, 1), 0.25f);
+    EXPECT_FLOAT_EQ(mixer.GetInputWeight(1), 0.25f);
+    EXPECT_EQ(RaisedMessage<IndexOutOfRangeException>([&] { P::SetInputWeight(mixer, 2, 1.0f); }),
+              "Index 2 is greater than the number of items in the list (2)");
+    EXPECT_TRUE(P::CheckInputBounds(mixer, 1));
+    EXPECT_FALSE(RaisedMessage<IndexOutOfRangeException>([&] { P::CheckInputBounds(mixer, -1); }).empty());
+    EXPECT_TRUE(P::Equals(mixer, BoxValue(mixer).Get()));
+    EXPECT_FALSE(P::Equals(mixer, BoxValue(a).Get()));
+    EXPECT_FALSE(P::Equals(mixer, nullptr));
+    P::Disconnect(mixer, 0);
+    EXPECT_FALSE(P::GetInput(mixer, 0).IsValid());
+    P::Destroy(a);
+    EXPECT_FALSE(P::IsValid(a));
 }
 } // namespace OrvanEngine::scripttest
