@@ -171,7 +171,7 @@ void TreeRenderer::MakeLODTreeRenderers(uint64_t t)
     const std::vector<LODEntry>& lods = group.GetLODs();
     for (size_t j = 0; j < lods.size() && j < kMaximumLODLevels; ++j)
         for (const PPtr<Object>& ref : lods[j].renderers)
-            if (MeshRenderer* mr = dynamic_cast<MeshRenderer*>(static_cast<Object*>(ref)))
+            if (MeshRenderer* mr = dynamic_cast<MeshRenderer*>(static_cast<Object*>(ref)); mr && mr->GetGameObjectPtr())
             {
                 auto it = std::find_if(entries.begin(), entries.end(), [mr](const auto& e) { return e.first == mr; });
                 if (it == entries.end())
@@ -282,9 +282,10 @@ void TreeRenderer::Lend(Camera& camera, TreeIntermediateRenderer& renderer)
 
 void TreeRenderer::ForgetLent()
 {
-    // The camera's list may still hold them (it is cleared once the camera rendered).
+    // The camera's list may still hold them (it is cleared once the camera rendered). Looked up
+    // without loading: at teardown the camera may be gone already, its list with it.
     if (m_LentTo)
-        if (Camera* camera = PPtr<Camera>::FromInstanceID(m_LentTo))
+        if (Camera* camera = dynamic_cast<Camera*>(FindObjectByInstanceID(m_LentTo)))
             camera->GetIntermediateRenderers().ForgetBorrowed(this);
     m_LentTo = 0;
 }
