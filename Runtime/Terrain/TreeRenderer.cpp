@@ -132,7 +132,7 @@ Matrix4x4f LocalMatrixOf(const GameObject& go)
     return m;
 }
 
-PPtr<Mesh> MeshOfRenderer(const MeshRenderer& renderer)
+PPtr<Mesh> TreePartMesh(const MeshRenderer& renderer)
 {
     const GameObject* go = renderer.GetGameObjectPtr();
     const MeshFilter* filter = go ? go->QueryComponent<MeshFilter>() : nullptr;
@@ -187,7 +187,7 @@ void TreeRenderer::MakeLODTreeRenderers(uint64_t t)
     m_TreeToRenderer[t] = static_cast<int32_t>(m_LODRenderers.size());
     for (const auto& [mr, mask] : entries)
     {
-        const PPtr<Mesh> mesh = MeshOfRenderer(*mr);
+        const PPtr<Mesh> mesh = TreePartMesh(*mr);
         // A renderer without mesh has nothing to draw and no bounds to cull by.
         if (!static_cast<Mesh*>(mesh))
             continue;
