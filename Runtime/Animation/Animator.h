@@ -86,6 +86,7 @@ public:
     bool GetWorldRootMotion(Vector3f& move, Vector3f& position, Quaternionf& rotation) const;
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
 
     // Culling: what the renderers below report (none: only culling mode 0 counts as visible).

@@ -3,14 +3,43 @@
 #include <new>
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Rozezaz/Skeleton.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
-bool RozezazAnimation::GetSkeletonBoneIndices(Orvan::Component&, const uint32_t*, int, uint16_t*) { return false; }
+bool RozezazAnimation::GetSkeletonBoneIndices(Orvan::Component& component, const uint32_t* hashes, int count, uint16_t* out)
+{
+    // An animator that keeps its transforms skins through them, never through its skeleton.
+    Animator* animator = dynamic_cast<Animator*>(&component);
+    if (!animator || animator->GetHasTransformHierarchy())
+        return false;
+    Avatar* avatar = animator->GetAvatar();
+    const rozezaz::animation::AvatarConstant* constant = avatar ? avatar->GetAvatarConstant() : nullptr;
+    if (!constant || constant->m_AvatarSkeleton.IsNull())
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t index = SkeletonFindNode(*constant->m_AvatarSkeleton, hashes[i]);
+        if (index < 0 || index > 0xFFFE)
+        {
+            out[i] = 0xFFFF;
+            ErrorStringObject(FormatString("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is generated in "
+                                           "optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.",
+                                           avatar->GetName())
+                                  .c_str(),
+                              avatar->GetInstanceID());
+            return false;
+        }
+        out[i] = static_cast<uint16_t>(index);
+    }
+    return true;
+}
 
 void RozezazAnimation::RegisterAnimationBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding)
 {

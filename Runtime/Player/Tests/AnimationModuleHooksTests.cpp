@@ -2,6 +2,12 @@
 // memory label, and what is left after clean-up.
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Rozezaz/Skeleton.h"
+
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
@@ -54,5 +60,57 @@ TEST(AnimationModuleHooks, ASkinningJobWithoutAPoseWritesIdentitiesAndFreesItsRe
     for (const Matrix4x4f& m : out)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(m.m_Data[i], Matrix4x4f::identity.m_Data[i]);
+}
+
+// An avatar of three nodes (ids 3, 9, 7) on an animator: its bones by path hash only once the
+// animator has given up its transforms.
+TEST(AnimationModuleHooks, BonesAreFoundInTheAvatarsSkeletonOnlyWithoutTransforms)
+{
+    InitializeAnimationModuleClasses();
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    avatar->SetName("Mannequin");
+    rozezaz::memory::ChainedAllocator& alloc = avatar->GetAllocator();
+    rozezaz::skeleton::Skeleton* skeleton = rozezaz::skeleton::SkeletonCreate(3, 0, alloc);
+    const uint32_t ids[3] = {3, 9, 7};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = static_cast<int32_t>(i) - 1;
+        skeleton->m_ID[i] = ids[i];
+    }
+    avatar->SetAvatarConstant(rozezaz::animation::CreateAvatarConstant(skeleton, rozezaz::skeleton::SkeletonPoseCreate(*skeleton, alloc),
+                                                                       rozezaz::skeleton::SkeletonPoseCreate(*skeleton, alloc), nullptr, nullptr, -1,
+                                                                       rozezaz::math::xform(), alloc),
+                              0);
+    Animator* animator = CreateObjectFromCode<Animator>();
+    animator->SetAvatar(avatar);
+    RozezazAnimation module;
+    const uint32_t bones[3] = {9, 7, 3};
+    uint16_t out[3] = {0x1234, 0x1234, 0x1234};
+    LogCapture log;
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*animator, bones, 3, out)) << "the animator keeps its transforms";
+    EXPECT_EQ(out[0], 0x1234);
+    animator->SetHasTransformHierarchy(false);
+    ASSERT_TRUE(module.GetSkeletonBoneIndices(*animator, bones, 3, out));
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_TRUE(module.GetSkeletonBoneIndices(*animator, bones, 0, out));
+    EXPECT_TRUE(log.ExpectNothing());
+
+    // One unknown bone: the ones before it written, it as 0xFFFF, those after it untouched, one message.
+    const uint32_t unknown[3] = {7, 5, 9};
+    out[2] = 0x1234;
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*animator, unknown, 3, out));
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(out[1], 0xFFFF);
+    EXPECT_EQ(out[2], 0x1234);
+    EXPECT_TRUE(log.ExpectMessages({"The input bones do not match the skeleton of the Avatar(Mannequin).\nPlease check if the Avatar is generated in "
+                                    "optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer."}));
+    log.Clear();
+    animator->SetAvatar(nullptr);
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*animator, bones, 3, out));
+    EXPECT_TRUE(log.ExpectNothing());
+    DestroyObject(animator);
+    DestroyObject(avatar);
 }
 } // namespace
