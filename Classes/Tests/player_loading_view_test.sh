@@ -1,8 +1,8 @@
 #!/bin/sh
 # The start-up's loading view through the real program. Run 1 stops at a frame where the
 # bar rests at the step the log names: tesseract reads the logged tip where the prefab puts
-# the tip label, the bar's fill ends at that share of the bar (the prefab's anchors, worked
-# out here), the spinner put in its slot from its own prefab, the view's own background covers the scene. Run 2, later: the game's start has
+# the tip label, the bar's masked fill ends at that share of the bar, its picture inset (the
+# prefab's anchors and inset, worked out here), the spinner put in its slot from its own prefab, the view's own background covers the scene. Run 2, later: the game's start has
 # faded the view out, and the boot scene shows again.
 #   player_loading_view_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -26,7 +26,7 @@ last=$(grep -E '^(Game start-up: loading progress|Loading view: )' "$work/out1" 
 [ "$last" = "Game start-up: loading progress 0.2|Loading view: the bar rests at 0.2|" ] || { echo "run 1: the bar is not at rest on 0.2 in the frame: $last"; fail=1; }
 
 "$python" - "$assets" "$W" "$H" "$work/frame1.png" "$work/tip.ppm" 0.2 <<'PY' || fail=1
-import json, sys
+import json, math, sys
 import pngframe
 from prefabanchors import anchors, child, inside
 assets, W, H, frame, crop, share = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5], float(sys.argv[6])
@@ -43,19 +43,28 @@ with open(crop, "wb") as out:
     out.write(b"P6 %d %d 255\n" % (tx1 - tx0, ty1 - ty0))
     for y in range(ty0, ty1):
         out.write(bytes(b for x in range(tx0, tx1) for b in rows[y][x * bpp:x * bpp + 3]))
-# The fill: the prefab's fill colour from the bar's left edge to share of its width, the back's colour after it.
+# The fill, a masked bar: the picture inside the fill keeps the bar's length less its inset at each end (and edge), so
+# it shows from the inset to share of the bar, where the fill's mask cuts it; the back's colour after it. The inset is
+# in canvas units: times the scaler's factor (the log-lerp of the two axes' ratios by the match).
 bar = child(view, "Bar")
 bx0, by0, bx1, by1 = pixels(anchors(bar))
 colour = lambda node: tuple(round(next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"][k] * 255) for k in "rgb")
-fill, back = colour(child(child(bar, "Area"), "Fill")), colour(child(bar, "Back"))
+fill, back = colour(child(child(child(bar, "Area"), "Fill"), "Picture")), colour(child(bar, "Back"))
+scaler = next(c for c in view["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+(rw, rh), match = scaler["m_ReferenceResolution"], scaler["m_MatchWidthOrHeight"]
+inset = next(c for c in bar["components"] if c.get("script") == "Game.MaskedBarSetup")["Inset"] * math.exp((1 - match) * math.log(W / rw) + match * math.log(H / rh))
 near = lambda a, b: max(abs(p - q) for p, q in zip(a, b)) <= 2
 y = (by0 + by1) // 2
 filled = [x for x in range(bx0, bx1) if near(px(x, y), fill)]
-edge = bx0 + share * (bx1 - bx0)
-if not filled or filled[0] != bx0 or abs(filled[-1] + 1 - edge) > 1.0 or len(filled) != filled[-1] + 1 - bx0:
-    print("the fill runs over %s, expected %d to %.1f" % ((filled[0], filled[-1]) if filled else "nothing", bx0, edge)); bad += 1
-if not all(near(px(x, y), back) for x in range(int(edge) + 2, bx1)):
-    print("the bar's back is not drawn after the fill"); bad += 1
+start, edge = bx0 + inset, bx0 + share * (bx1 - bx0)
+if not filled or abs(filled[0] - start) > 1.0 or abs(filled[-1] + 1 - edge) > 1.0 or len(filled) != filled[-1] + 1 - filled[0]:
+    print("the fill runs over %s, expected %.1f to %.1f" % ((filled[0], filled[-1]) if filled else "nothing", start, edge)); bad += 1
+if not all(near(px(x, y), back) for x in list(range(bx0, int(start) - 1)) + list(range(int(edge) + 2, bx1))):
+    print("the bar's back is not drawn before the inset and after the fill"); bad += 1
+x = round((start + edge) / 2)
+column = [y for y in range(by0, by1) if near(px(x, y), fill)]
+if not column or abs(column[0] - (by0 + inset)) > 1.0 or abs(column[-1] + 1 - (by1 - inset)) > 1.0:
+    print("the fill's column runs over %s, expected %.1f to %.1f" % ((column[0], column[-1]) if column else "nothing", by0 + inset, by1 - inset)); bad += 1
 # The view's own background over the whole screen (a point clear of its parts).
 ground = colour(child(view, "Background"))
 if not near(px(W // 2, H // 8), ground):

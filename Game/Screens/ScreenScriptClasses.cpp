@@ -7,6 +7,7 @@
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Screens/Widgets/FormWidgets.h"
+#include "Game/Screens/Widgets/MaskedBar.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/ItemSaleConfirmContent.h"
 #include "Game/Screens/Widgets/StateButton.h"
@@ -126,6 +127,12 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Button", &FormSubmitButton::Button)
         .Method("Awake", &FormSubmitButton::Awake)
         .Method("OnDestroy", &FormSubmitButton::OnDestroy);
+    img.Class<MaskedBarSetup>("Game", "MaskedBarSetup")
+        .Base<OrvanEngine::UI::UIBehaviour>()
+        .Field("Background", &MaskedBarSetup::Background)
+        .Field("MaskArea", &MaskedBarSetup::MaskArea)
+        .Field("Content", &MaskedBarSetup::Content)
+        .Field("Inset", &MaskedBarSetup::Inset);
     img.Class<PrefabPlaceholder>("Game", "PrefabPlaceholder")
         .Base<MonoBehaviour>()
         .Field("PrefabPath", &PrefabPlaceholder::PrefabPath)

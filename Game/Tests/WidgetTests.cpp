@@ -14,6 +14,7 @@
 #include "Game/Screens/Widgets/ColourFade.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/FormWidgets.h"
+#include "Game/Screens/Widgets/MaskedBar.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -32,6 +33,9 @@
 #include "UILibrary/Controls/Slider.h"
 #include "UILibrary/Layout/LayoutGroup.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Mask.h"
+#include "UILibrary/Layout/Fitters.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game::test
@@ -505,6 +509,82 @@ TEST_F(Widgets, TheFormButtonReportsEachFieldsTextOrItsPlaceholdersAndNothingWit
     OrvanEngine::Object::DestroyImmediate(form);
     button->get_onClick()->Invoke();
     EXPECT_EQ(calls, 1) << "destroyed: its click listener and its subscribers are gone";
+}
+
+TEST_F(Widgets, TheMaskedBarMakesItsFillAHiddenMaskAndKeepsThePictureInsideItTheBarsLengthLessTheInset)
+{
+    struct Case
+    {
+        float inset;
+        // The picture's width and its vertical offsets.
+        float width, offset;
+    };
+    const Case cases[] = {{8.0f, 184.0f, 8.0f}, {0.0f, 200.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 200.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Ref<EngineObject> bar = Child("Bar");
+        const Ref<OrvanEngine::RectTransform> barRect = bar->AddComponent<OrvanEngine::RectTransform>();
+        barRect->set_sizeDelta(OrvanEngine::Vector2(200, 20));
+        const auto rectOf = [&](const char* name, const Ref<EngineObject>& parent) {
+            Ref<OrvanEngine::RectTransform> r = Child(name, parent)->AddComponent<OrvanEngine::RectTransform>();
+            r->set_anchorMin(OrvanEngine::Vector2(0.2f, 0.3f));
+            r->set_anchorMax(OrvanEngine::Vector2(0.4f, 0.6f));
+            r->set_pivot(OrvanEngine::Vector2(1, 1));
+            r->set_localScale(Vector3(2, 2, 2));
+            return r;
+        };
+        const Ref<OrvanEngine::RectTransform> back = rectOf("Back", bar);
+        const Ref<OrvanEngine::RectTransform> area = Child("Area", bar)->AddComponent<OrvanEngine::RectTransform>();
+        area->set_anchorMin(OrvanEngine::Vector2(0, 0));
+        area->set_anchorMax(OrvanEngine::Vector2(1, 1));
+        area->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+        const Ref<OrvanEngine::RectTransform> fill = rectOf("Fill", area->get_gameObject());
+        fill->set_sizeDelta(OrvanEngine::Vector2(5, 5));
+        const Ref<OrvanEngine::RectTransform> picture = rectOf("Picture", fill->get_gameObject());
+        const Ref<MaskedBarSetup> setup = bar->AddComponent<MaskedBarSetup>();
+        setup->Background = back;
+        setup->MaskArea = fill;
+        setup->Content = picture;
+        setup->Inset = c.inset;
+        setup->Setup();
+        const std::string what = "inset " + std::to_string(c.inset);
+
+        const Ref<OrvanEngine::UI::Slider> slider = bar->GetComponent<OrvanEngine::UI::Slider>();
+        ASSERT_TRUE(slider) << "added when missing: " << what;
+        EXPECT_FLOAT_EQ(slider->get_normalizedValue(), 1.0f);
+        EXPECT_EQ(slider->get_fillRect().Get(), fill.Get());
+        EXPECT_EQ(back->get_anchorMin(), OrvanEngine::Vector2(0, 0));
+        EXPECT_EQ(back->get_anchorMax(), OrvanEngine::Vector2(1, 1));
+        EXPECT_EQ(back->get_pivot(), OrvanEngine::Vector2(0.5f, 0.5f));
+        ExpectNearVector(Vector3(1, 1, 1), back->get_localScale(), "the back's scale");
+        EXPECT_EQ(fill->get_sizeDelta(), OrvanEngine::Vector2(0, 0));
+        EXPECT_EQ(fill->get_anchoredPosition(), OrvanEngine::Vector2(0, 0));
+        const Ref<OrvanEngine::UI::Mask> mask = fill->GetComponent<OrvanEngine::UI::Mask>();
+        ASSERT_TRUE(mask);
+        EXPECT_FALSE(mask->get_showMaskGraphic());
+        const Ref<OrvanEngine::UI::Image> maskImage = fill->GetComponent<OrvanEngine::UI::Image>();
+        ASSERT_TRUE(maskImage);
+        EXPECT_NEAR(maskImage->get_color().g, 66 / 255.0f, 1e-6f);
+        EXPECT_NEAR(maskImage->get_color().a, 98 / 255.0f, 1e-6f);
+        EXPECT_EQ(picture->get_pivot(), OrvanEngine::Vector2(0, 0.5f));
+        EXPECT_FLOAT_EQ(picture->get_offsetMin().y, c.offset) << what;
+        EXPECT_FLOAT_EQ(picture->get_offsetMax().y, -c.offset) << what;
+        EXPECT_FLOAT_EQ(picture->get_anchoredPosition().x, c.offset) << what;
+        const Ref<OrvanEngine::UI::LayoutElement> element = picture->GetComponent<OrvanEngine::UI::LayoutElement>();
+        ASSERT_TRUE(element) << what;
+        EXPECT_FLOAT_EQ(element->get_minWidth(), c.width) << what;
+        const Ref<OrvanEngine::UI::ContentSizeFitter> fitter = picture->GetComponent<OrvanEngine::UI::ContentSizeFitter>();
+        ASSERT_TRUE(fitter);
+        EXPECT_EQ(fitter->get_horizontalFit(), OrvanEngine::UI::ContentSizeFitter::FitMode::MinSize);
+        EXPECT_EQ(fitter->get_verticalFit(), OrvanEngine::UI::ContentSizeFitter::FitMode::Unconstrained);
+        EXPECT_TRUE(picture->GetComponent<OrvanEngine::UI::Image>());
+
+        // A longer bar later (its canvas laid out): the picture follows it.
+        barRect->set_sizeDelta(OrvanEngine::Vector2(300, 20));
+        setup->OnRectTransformDimensionsChange();
+        EXPECT_FLOAT_EQ(element->get_minWidth(), c.width + 100.0f) << what;
+        OrvanEngine::Object::DestroyImmediate(bar);
+    }
 }
 
 struct PlaceholderWorld : Widgets
