@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKitEffects.h"
 
 namespace
 {
@@ -111,4 +116,153 @@ int AudioEffectDSPFactory::SetParameter(audiokit::DSP* dsp, int index, float val
     if (!unit->state.definition->setFloatParameter || index < 0 || index >= unit->state.definition->parameterCount)
         return audiokit::kErrInvalidParam;
     return unit->state.definition->setFloatParameter(unit->state, index, value);
+}
+
+namespace
+{
+// A plugin's unit as a definition: the callbacks forward to the unit with the instance
+// it made as the state's effect data.
+struct PluginDefinition : AudioEffectDefinition
+{
+    const audiokit::PluginEffect* unit = nullptr;
+    std::vector<AudioEffectParameterDefinition> parameterList;
+    bool seen = false;
+};
+
+const audiokit::PluginEffect* UnitOfState(const AudioEffectState& state)
+{
+    return state.definition ? static_cast<const PluginDefinition*>(state.definition)->unit : nullptr;
+}
+
+int PluginCreate(AudioEffectState& state)
+{
+    const audiokit::PluginEffect* unit = UnitOfState(state);
+    state.effectData = unit && unit->create ? unit->create(state.sampleRate) : nullptr;
+    return state.effectData ? audiokit::kOk : audiokit::kErrUnsupported;
+}
+
+int PluginRelease(AudioEffectState& state)
+{
+    const audiokit::PluginEffect* unit = UnitOfState(state);
+    if (unit && unit->release && state.effectData)
+        unit->release(state.effectData);
+    state.effectData = nullptr;
+    return audiokit::kOk;
+}
+
+int PluginSetFloat(AudioEffectState& state, int index, float value)
+{
+    const audiokit::PluginEffect* unit = UnitOfState(state);
+    if (!unit || !state.effectData)
+        return audiokit::kErrInvalidHandle;
+    if (!unit->setParameter)
+        return audiokit::kOk;
+    return unit->setParameter(state.effectData, index, value) == audiokit::kOk ? int(audiokit::kOk) : int(audiokit::kErrUnsupported);
+}
+
+int PluginProcess(AudioEffectState& state, const float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    const audiokit::PluginEffect* unit = UnitOfState(state);
+    // A unit its plugin could not make passes its input on.
+    if (!unit || !unit->process || !state.effectData)
+    {
+        std::copy(in, in + size_t(length) * size_t(std::min(inChannels, outChannels)), out);
+        return audiokit::kOk;
+    }
+    return unit->process(state.effectData, in, out, length, inChannels, outChannels) == audiokit::kOk ? int(audiokit::kOk)
+                                                                                                      : int(audiokit::kErrUnsupported);
+}
+
+struct EffectRegistry
+{
+    std::vector<AudioEffectPluginGetter> plugins;
+    std::vector<std::unique_ptr<PluginDefinition>> entries;
+    // Entries no plugin offers any more: kept, a unit may still run them.
+    std::vector<std::unique_ptr<PluginDefinition>> retired;
+};
+
+EffectRegistry& Registry()
+{
+    static EffectRegistry* s_Registry = new EffectRegistry();
+    return *s_Registry;
+}
+} // namespace
+
+void RegisterAudioEffectPlugin(AudioEffectPluginGetter getter)
+{
+    EffectRegistry& r = Registry();
+    if (getter && std::find(r.plugins.begin(), r.plugins.end(), getter) == r.plugins.end())
+        r.plugins.push_back(getter);
+}
+
+void UnregisterAudioEffectPlugin(AudioEffectPluginGetter getter)
+{
+    EffectRegistry& r = Registry();
+    r.plugins.erase(std::remove(r.plugins.begin(), r.plugins.end(), getter), r.plugins.end());
+}
+
+size_t AudioEffectRegistry::Refresh()
+{
+    EffectRegistry& r = Registry();
+    for (auto& entry : r.entries)
+        entry->seen = false;
+    for (AudioEffectPluginGetter getter : r.plugins)
+    {
+        const audiokit::PluginEffect* const* units = nullptr;
+        const int count = getter(&units);
+        for (int i = 0; units && i < count; ++i)
+        {
+            const audiokit::PluginEffect* unit = units[i];
+            if (!unit || !unit->name || !*unit->name)
+                continue;
+            auto known = std::find_if(r.entries.begin(), r.entries.end(), [&](const auto& e) { return e->name == unit->name; });
+            if (known != r.entries.end())
+            {
+                (*known)->seen = true;
+                continue;
+            }
+            auto entry = std::make_unique<PluginDefinition>();
+            entry->unit = unit;
+            entry->name = unit->name;
+            entry->process = &PluginProcess;
+            entry->create = &PluginCreate;
+            entry->release = &PluginRelease;
+            entry->setFloatParameter = &PluginSetFloat;
+            for (int k = 0; k < unit->parameterCount && unit->parameters; ++k)
+            {
+                const audiokit::PluginParameter& p = unit->parameters[k];
+                AudioEffectParameterDefinition d;
+                d.name = p.name;
+                d.unit = p.unit;
+                d.min = p.min;
+                d.max = p.max;
+                d.defaultValue = p.defaultValue;
+                entry->parameterList.push_back(d);
+            }
+            entry->parameterCount = int(entry->parameterList.size());
+            entry->parameters = entry->parameterList.empty() ? nullptr : entry->parameterList.data();
+            entry->seen = true;
+            r.entries.push_back(std::move(entry));
+        }
+    }
+    for (size_t i = 0; i < r.entries.size();)
+        if (!r.entries[i]->seen)
+        {
+            r.retired.push_back(std::move(r.entries[i]));
+            r.entries[i] = std::move(r.entries.back());
+            r.entries.pop_back();
+        }
+        else
+            ++i;
+    return r.entries.size();
+}
+
+const AudioEffectDefinition* AudioEffectRegistry::Find(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const auto& entry : Registry().entries)
+        if (entry->name == name)
+            return entry.get();
+    return nullptr;
 }

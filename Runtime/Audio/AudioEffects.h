@@ -70,3 +70,25 @@ AudioEffectState* GetState(audiokit::DSP* dsp);
 // A parameter through the definition's setter: 35 for a value that is not finite.
 int SetParameter(audiokit::DSP* dsp, int index, float value);
 } // namespace AudioEffectDSPFactory
+
+namespace audiokit
+{
+struct PluginEffect;
+}
+
+// The effect plugins registered with the player, each offering its units through a
+// getter (their number; the array out). A getter registered twice counts once.
+typedef int (*AudioEffectPluginGetter)(const audiokit::PluginEffect* const** units);
+void RegisterAudioEffectPlugin(AudioEffectPluginGetter getter);
+void UnregisterAudioEffectPlugin(AudioEffectPluginGetter getter);
+
+// The definitions the registered plugins offer, by name: one entry per name however
+// many plugins offer it. An entry no plugin offers any more leaves the registry but
+// stays alive, so a unit already made from it goes on working.
+namespace AudioEffectRegistry
+{
+// Brings the entries up to date with the plugins; their number.
+size_t Refresh();
+// After a refresh: the definition of that exact name, or null.
+const AudioEffectDefinition* Find(const char* name);
+} // namespace AudioEffectRegistry

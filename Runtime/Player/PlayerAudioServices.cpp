@@ -4,8 +4,10 @@
 // Headless, the kit mixes exactly what the player's clock made due (800 frames a
 // refresh at 48 kHz), into nothing or, with "-audio-out FILE", into a WAV file; in a
 // window it plays on the sound device.
+#include "Platform/AudioKit/AudioKitEffects.h"
 #include "Platform/Foundation/Clock.h"
 #include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Log/Log.h"
@@ -60,6 +62,8 @@ void InitializeAudioModule()
     options.clock = &PlayerAudioClock;
     SetAudioOutputOptions(options);
     SetAudioFileRoot(GetPlayerDataFolder());
+    // The kit's effect units, as a linked plugin: mixers name them.
+    RegisterAudioEffectPlugin(&audiokit::GetEffectPluginUnits);
     SetIAudio(CreateAudioModule());
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.audioFixedUpdate = &AudioFixedUpdateStep;

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -332,6 +333,10 @@ int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::s
         for (int k = 0; k < kDuckParameterCount; ++k)
             if (parameter == MixerEffects::DuckVolume().parameters[k].name)
                 return effect.m_ParameterIndices[size_t(k)];
+    if (const audiokit::PluginEffect* unit = effect.m_Type >= kMixerEffectPluginBase ? audiokit::FindEffectPluginUnit(effect.m_PluginName.c_str()) : nullptr)
+        for (int k = 0; k < unit->parameterCount && size_t(k) < effect.m_ParameterIndices.size(); ++k)
+            if (parameter == unit->parameters[k].name)
+                return effect.m_ParameterIndices[size_t(k)];
     return -1;
 }
 } // namespace
@@ -430,9 +435,19 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
             for (const MixerEffectKind& kind : kMixerEffectKinds)
                 if (std::string(v["type"].GetString()) == kind.name)
                     e.m_Type = kind.type;
+            const audiokit::PluginEffect* unit = e.m_Type == -1 ? audiokit::FindEffectPluginUnit(v["type"].GetString()) : nullptr;
+            if (unit)
+            {
+                e.m_Type = kMixerEffectPluginBase;
+                e.m_PluginName = unit->name;
+            }
             if (e.m_Type == -1)
             {
-                error = at + ".type: not Duck Volume, Receive, Send or EmbeddedFader";
+                std::string known;
+                const audiokit::PluginEffect* const* units = nullptr;
+                for (int k = 0, n = audiokit::GetEffectPluginUnits(&units); k < n; ++k)
+                    known += std::string(", ") + units[k]->name;
+                error = at + ".type: not Duck Volume, Receive, Send, EmbeddedFader" + known;
                 return nullptr;
             }
             e.m_Group = v.HasMember("group") && v["group"].IsString() ? findGroup(v["group"].GetString()) : -1;
@@ -471,6 +486,23 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
             }
             else
                 sendTargets.push_back(std::string());
+            if (unit)
+                for (int k = 0; k < unit->parameterCount; ++k)
+                {
+                    const audiokit::PluginParameter& d = unit->parameters[k];
+                    float value = d.defaultValue;
+                    if (auto it = v.FindMember(d.name); it != v.MemberEnd())
+                    {
+                        if (!it->value.IsNumber() || it->value.GetDouble() < d.min || it->value.GetDouble() > d.max)
+                        {
+                            error = at + "." + d.name + ": a number from " + std::to_string(d.min) + " to " + std::to_string(d.max);
+                            return nullptr;
+                        }
+                        value = float(it->value.GetDouble());
+                    }
+                    e.m_ParameterIndices.push_back(int32_t(defaults.size()));
+                    defaults.push_back(value);
+                }
             if (e.m_Type == kMixerEffectDuckVolume)
                 for (int k = 0; k < kDuckParameterCount; ++k)
                 {
@@ -567,6 +599,17 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
                         error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + (index < 0 ? ": the effect has no such setting" : ": not a number");
                         return nullptr;
                     }
+                    const AudioMixerEffectRecord& effect = effects[size_t(e)];
+                    if (const audiokit::PluginEffect* unit =
+                            effect.m_Type >= kMixerEffectPluginBase ? audiokit::FindEffectPluginUnit(effect.m_PluginName.c_str()) : nullptr)
+                        for (int k = 0; k < unit->parameterCount; ++k)
+                            if (p->name.GetString() == std::string(unit->parameters[k].name) &&
+                                (p->value.GetDouble() < unit->parameters[k].min || p->value.GetDouble() > unit->parameters[k].max))
+                            {
+                                error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + ": a number from " +
+                                        std::to_string(unit->parameters[k].min) + " to " + std::to_string(unit->parameters[k].max);
+                                return nullptr;
+                            }
                     snapshot.m_Values[size_t(index)] = float(p->value.GetDouble());
                 }
             }

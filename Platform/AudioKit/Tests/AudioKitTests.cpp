@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/AudioKitEffects.h"
 
 namespace
 {
@@ -805,4 +806,35 @@ TEST_F(KitFixture, AStreamWithABrokenOrOversizedHeaderFailsWithoutWaiting)
         sound->release();
         EXPECT_EQ(file.closes, 1) << c.what;
     }
+}
+
+TEST(AudioKitEffects, TheLowpassFollowsItsRecursionAcrossBlocksAndRefusesValuesOutOfRange)
+{
+    const audiokit::PluginEffect* lowpass = audiokit::FindEffectPluginUnit("Orvan Lowpass");
+    ASSERT_NE(lowpass, nullptr);
+    EXPECT_EQ(audiokit::FindEffectPluginUnit("Orvan Flanger"), nullptr);
+    void* unit = lowpass->create(48000);
+    ASSERT_NE(unit, nullptr);
+    struct Case
+    {
+        float value;
+        int result;
+    };
+    for (const Case& c : {Case{1000, audiokit::kOk}, Case{5, audiokit::kErrInvalidParam}, Case{30000, audiokit::kErrInvalidParam},
+                          Case{std::nanf(""), audiokit::kErrInvalidParam}})
+        EXPECT_EQ(lowpass->setParameter(unit, 0, c.value), c.result) << c.value;
+    EXPECT_EQ(lowpass->setParameter(unit, 1, 1000), audiokit::kErrInvalidParam);
+    // A step into one channel, in two blocks: y[n] = 1 - (1 - a)^(n + 1) whatever the split.
+    const float a = float(1.0 - std::exp(-kTau * 1000.0 / 48000.0));
+    std::vector<float> in(10, 1.0f), out(10, 0.0f);
+    ASSERT_EQ(lowpass->process(unit, in.data(), out.data(), 4, 1, 1), audiokit::kOk);
+    ASSERT_EQ(lowpass->process(unit, in.data() + 4, out.data() + 4, 6, 1, 1), audiokit::kOk);
+    float y = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        y = y + a * (1.0f - y);
+        EXPECT_FLOAT_EQ(out[i], y) << i;
+    }
+    EXPECT_EQ(lowpass->process(unit, in.data(), out.data(), 2, 1, 2), audiokit::kErrInvalidParam);
+    lowpass->release(unit);
 }

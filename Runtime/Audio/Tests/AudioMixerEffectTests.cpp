@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/mixer/AudioMixerEffects.h"
 
 namespace
@@ -156,4 +157,60 @@ TEST(MixerEffects, DuckVolumeStartsFromItsDefaultsAndAZeroAttackFollowsAtOnce)
     MixerEffects::DuckVolumeProcess(state, in.data(), out.data(), 2, 2, 2);
     EXPECT_FLOAT_EQ(static_cast<DuckVolumeState*>(state.effectData)->envelope, 1.0f) << "attack 0: the envelope is the power";
     MixerEffects::DuckVolumeRelease(state);
+}
+
+namespace
+{
+// Two stand-in plugins: the kit's units, and one offering a unit of the same name.
+int KitUnits(const audiokit::PluginEffect* const** units)
+{
+    return audiokit::GetEffectPluginUnits(units);
+}
+int TwinUnits(const audiokit::PluginEffect* const** units)
+{
+    static const audiokit::PluginEffect* const twin[] = {audiokit::FindEffectPluginUnit("Orvan Gain")};
+    *units = twin;
+    return 1;
+}
+} // namespace
+
+TEST(MixerEffects, RegisteredPluginsOfferOneEntryPerNameAndARemovedOneKeepsItsUnitsRunning)
+{
+    RegisterAudioEffectPlugin(&KitUnits);
+    RegisterAudioEffectPlugin(&TwinUnits);
+    RegisterAudioEffectPlugin(&KitUnits);
+    EXPECT_EQ(AudioEffectRegistry::Refresh(), 2u) << "Orvan Gain offered twice is one entry";
+    const AudioEffectDefinition* gain = AudioEffectRegistry::Find("Orvan Gain");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_EQ(gain->parameterCount, 1);
+    EXPECT_STREQ(gain->parameters[0].name, "Gain");
+    EXPECT_EQ(AudioEffectRegistry::Find("orvan gain"), nullptr);
+
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    system->setOutput(audiokit::kOutputNoSound);
+    system->setManualClock(true);
+    ASSERT_EQ(system->init(8), audiokit::kOk);
+    audiokit::DSP* dsp = nullptr;
+    ASSERT_EQ(AudioEffectDSPFactory::CreateDSP(*system, *gain, nullptr, nullptr, 0, &dsp), audiokit::kOk);
+    ASSERT_NE(AudioEffectDSPFactory::GetState(dsp)->effectData, nullptr) << "the unit made its instance";
+    // Refused values leave the setting as it was; a value that is not finite is 35.
+    EXPECT_EQ(AudioEffectDSPFactory::SetParameter(dsp, 0, -6.0f), audiokit::kOk);
+    EXPECT_EQ(AudioEffectDSPFactory::SetParameter(dsp, 0, 40.0f), audiokit::kErrUnsupported);
+    EXPECT_EQ(AudioEffectDSPFactory::SetParameter(dsp, 1, 0.0f), audiokit::kErrInvalidParam);
+    EXPECT_EQ(AudioEffectDSPFactory::SetParameter(dsp, 0, std::nanf("")), 35);
+
+    UnregisterAudioEffectPlugin(&KitUnits);
+    UnregisterAudioEffectPlugin(&TwinUnits);
+    EXPECT_EQ(AudioEffectRegistry::Refresh(), 0u);
+    EXPECT_EQ(AudioEffectRegistry::Find("Orvan Gain"), nullptr);
+    // The unit made before still runs its definition: -6 dB on a block of ones.
+    AudioEffectState* state = AudioEffectDSPFactory::GetState(dsp);
+    const std::vector<float> in(16, 1.0f);
+    std::vector<float> out(16, 0.0f);
+    ASSERT_EQ(state->definition->process(*state, in.data(), out.data(), 8, 2, 2), audiokit::kOk);
+    for (float v : out)
+        EXPECT_FLOAT_EQ(v, std::pow(10.0f, -6.0f / 20.0f));
+    dsp->release();
+    system->release();
 }

@@ -337,6 +337,16 @@ AudioMixerRuntime* MixerCreateRuntime(const AudioMixer& mixer, audiokit::System&
                 MixerCheck(g->addDSP(record.unit), 106);
             }
         }
+        else if (kitType == 0 && AudioEffectRegistry::Refresh() && (definition = AudioEffectRegistry::Find(effect.m_PluginName.c_str())))
+        {
+            // A plugin's unit: its instance is its own, its parameters come from the snapshots.
+            MixerCheck(AudioEffectDSPFactory::CreateDSP(system, *definition, nullptr, nullptr, 0, &record.unit), 105);
+            if (record.unit)
+            {
+                record.unit->setBypass(true);
+                MixerCheck(g->addDSP(record.unit), 106);
+            }
+        }
         else if (kitType != 0)
             // The kit has no built-in units of its own to make.
             ErrorString("Could not initialise internal audio effect");
