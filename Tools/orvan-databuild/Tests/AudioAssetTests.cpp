@@ -212,7 +212,13 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
     const std::string snap = R"("snapshots": [{"name": "Normal"}])";
     const Case table[] = {
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Reverb", "group": "Music"}], )" + snap + "}",
-         "field effects[0].type: not Duck Volume, Receive, Send or EmbeddedFader"},
+         "field effects[0].type: not Duck Volume, Receive, Send, EmbeddedFader, Orvan Gain, Orvan Lowpass"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Orvan Lowpass", "group": "Music", "Cutoff": 5}], )" + snap + "}",
+         "field effects[0].Cutoff: a number from 10.000000 to 22000.000000"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Orvan Gain", "group": "Music"}], "snapshots": [{"name": "Normal", "effects": {"X": {"Gain": 30}}}]})",
+         "field snapshots[0].effects.X.Gain: a number from -80.000000 to 20.000000"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Orvan Gain", "group": "Music"}], "snapshots": [{"name": "Normal", "effects": {"X": {"Cutoff": 300}}}]})",
+         "field snapshots[0].effects.X.Cutoff: the effect has no such setting"},
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Send", "group": "Music", "target": "Nobody"}], )" + snap + "}",
          "field effects[0].target: names no Duck Volume or Receive of the mixer"},
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Duck Volume", "group": "Music", "Ratio": 50}], )" + snap + "}",
