@@ -95,7 +95,18 @@ using IntIntMap = OrderedDict<int32_t, int32_t>;
 using FloorBoundsMap = OrderedDict<int32_t, IntRange>;
 
 using IntDoubleMap = OrderedDict<int32_t, double>;
-using TextDoubleMap = OrderedDict<std::string, double>;
+// A text-keyed table of numbers from the configuration document (a server's copy):
+// read through the dictionary converter, which refuses NaN, infinities and values
+// that are no numbers by key, and an object past its size or depth limits.
+struct TextDoubleMap : OrderedDict<std::string, double>
+{
+};
+template <>
+struct JsonCodec<TextDoubleMap>
+{
+    static void Read(const JsonIn& in, TextDoubleMap& d);
+    static void Write(JsonOut& out, const TextDoubleMap& d);
+};
 using IntDoubleMapRef = std::shared_ptr<IntDoubleMap>;
 using TextDoubleMapRef = std::shared_ptr<TextDoubleMap>;
 using NamedEntryMapRef = std::shared_ptr<OrderedDict<std::string, JsonValue>>;

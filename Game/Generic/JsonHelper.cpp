@@ -114,7 +114,7 @@ const JsonReaderSettings& JsonSharedSettings::Reader(bool allowNullForValueTypes
         m_Reader->converters = {"Vector3JsonConverter",          "Vector2JsonConverter",          "QuaternionJsonConverter",
                                 "ColorJsonConverter",            "EnumIntDictionaryConverter",    "EnumRecordDictionaryConverter",
                                 "IntDoubleDictionaryConverter",  "IntIntDictionaryConverter",     "TextRecordDictionaryConverter",
-                                "EnumTextDictionaryConverter"};
+                                "EnumTextDictionaryConverter",   "DictionaryJsonConverter"};
         m_Reader->allowNullForValueTypes = allowNullForValueTypes;
     }
     return *m_Reader;

@@ -12,6 +12,7 @@
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Presentation/Text/TextReveal.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/System.h"
 
@@ -115,6 +116,11 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::UI::Shadow>()
         .Field("m_Spread", &GlowShadow::m_Spread)
         .Field("m_VisibleCharactersOnly", &GlowShadow::m_VisibleCharactersOnly);
+    img.Class<LimitVisibleCharacters>("Game", "LimitVisibleCharacters").Base<OrvanEngine::UI::BaseMeshEffect>();
+    img.Class<LoopingTextReveal>("Game", "LoopingTextReveal")
+        .Base<MonoBehaviour>()
+        .Field("elapsed", &LoopingTextReveal::elapsed)
+        .Method("Update", &LoopingTextReveal::Update);
     img.Class<CornerOffsetEffect>("Game", "CornerOffsetEffect")
         .Base<OrvanEngine::UI::BaseMeshEffect>()
         .Field("topLeft", &CornerOffsetEffect::topLeft)

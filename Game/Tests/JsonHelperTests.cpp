@@ -37,7 +37,7 @@ TEST_F(JsonHelpers, SettingsAreMadeOnceAndKeepTheFirstNullOption)
     const std::vector<std::string> writerConverters = {"Vector3JsonConverter", "Vector2JsonConverter", "QuaternionJsonConverter", "ColorJsonConverter"};
     std::vector<std::string> readerConverters = writerConverters;
     for (const char* c : {"EnumIntDictionaryConverter", "EnumRecordDictionaryConverter", "IntDoubleDictionaryConverter", "IntIntDictionaryConverter",
-                          "TextRecordDictionaryConverter", "EnumTextDictionaryConverter"})
+                          "TextRecordDictionaryConverter", "EnumTextDictionaryConverter", "DictionaryJsonConverter"})
         readerConverters.push_back(c);
 
     for (const bool first : {false, true})

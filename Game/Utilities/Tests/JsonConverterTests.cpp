@@ -3,6 +3,8 @@
 // with exact enumeration names, and written back as plain objects.
 #include <gtest/gtest.h>
 
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Generic/DictionaryJsonConverter.h"
 #include "Game/Generic/JsonHelper.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -131,6 +133,52 @@ TEST_F(JsonConverters, NumberKeyedDictionariesParseInTheInvariantCulture)
 
     const auto byText = JsonHelper::Deserialize<TextRecords>(std::string(R"({"a b":{"count":1}})"));
     EXPECT_EQ(At(byText, std::string("a b")).count, 1);
+}
+
+TEST_F(JsonConverters, TextKeyedNumberDictionariesGoThroughTheDictionaryConverterAndRefuseNonFiniteValues)
+{
+    using TextDoubles = TextDoubleMap;
+    const auto d = JsonHelper::Deserialize<TextDoubles>(std::string(R"({"gold":12.5,"gems":"3","flag":true,"none":null})"));
+    ASSERT_EQ(d.Count(), 4);
+    EXPECT_EQ(d.Get("gold"), 12.5);
+    EXPECT_EQ(d.Get("gems"), 3.0);
+    EXPECT_EQ(d.Get("flag"), 1.0);
+    EXPECT_EQ(d.Get("none"), 0.0);
+    EXPECT_EQ(d.EntryAt(1).first, "gems") << "in the document's order";
+    EXPECT_TRUE(DictionaryJsonConverter().CanConvert(DictionaryJsonConverter::kTypeName));
+    EXPECT_FALSE(DictionaryJsonConverter().CanConvert("Dictionary<string, int>"));
+    EXPECT_THROW(DictionaryJsonConverter().Write(), OrvanEngine::jsonkit::NotSupportedError);
+
+    struct Bad
+    {
+        const char* json;
+        const char* says;
+    };
+    // A value that cannot be a finite double names its key; so does a key given twice.
+    for (const Bad& bad : {Bad{R"({"gold":"NaN"})", "'gold'"}, Bad{R"({"gold":"Infinity"})", "'gold'"}, Bad{R"({"gold":"-Infinity"})", "'gold'"},
+                           Bad{R"({"a":1,"gold":[1]})", "'gold'"}, Bad{R"({"gold":{"x":1}})", "'gold'"}, Bad{R"({"gold":"1,5"})", "'gold'"},
+                           Bad{R"({"gold":1,"gold":2})", "Key: gold"}})
+    {
+        try
+        {
+            JsonHelper::Deserialize<TextDoubles>(std::string(bad.json));
+            ADD_FAILURE() << bad.json << " was read";
+        }
+        catch (const OrvanEngine::SystemException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(bad.says), std::string::npos) << bad.json << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(JsonHelper::Deserialize<TextDoubles>(std::string(R"({"gold":"NaN"})")), OrvanEngine::InvalidCastException);
+    // The balance tables of the configuration document are read so, and written back as
+    // plain objects that read the same.
+    const BalanceConfig b = JsonHelper::Deserialize<BalanceConfig>(std::string(R"({"AscensionKind2Keys":{"b":2,"a":"0.5"}})"), true);
+    ASSERT_TRUE(b.AscensionKind2Keys);
+    EXPECT_EQ(JsonHelper::Serialize(*b.AscensionKind2Keys), R"({"b":2.0,"a":0.5})");
+    EXPECT_THROW(JsonHelper::Deserialize<BalanceConfig>(std::string(R"({"AscensionKind2Keys":{"b":"Infinity"}})"), true), OrvanEngine::InvalidCastException);
+    // Nesting past the kit's depth limit is the format error, not a deep walk.
+    const std::string deep = "{\"AscensionKind5Keys\":{\"a\":" + std::string(40, '[') + std::string(40, ']') + "}}";
+    EXPECT_THROW(JsonHelper::Deserialize<BalanceConfig>(deep, true), OrvanEngine::FormatException);
 }
 
 TEST_F(JsonConverters, ReadOnlyDictionariesAreWrittenAsPlainObjectsThatReadBack)
