@@ -158,7 +158,7 @@ void TreeRenderer::FillBillboardMesh(Mesh& mesh, const std::vector<uint64_t>& li
         const TreeInstance& tree = db.GetInstances()[list[i]];
         const size_t p = static_cast<size_t>(tree.index);
         const TreePrototypeRecord& r = db.GetPrototypeRecords()[p];
-        const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+        const Vector3f& w = m_WorldPositions[list[i]];
         const float h = r.treeHeight, top = r.treeTop, W = r.billboardWidth;
         const float F = tree.widthScale * r.scale.x, G = tree.heightScale * r.scale.y;
         const float N = std::max(h, W), pad = (N - h) * 0.5f;
@@ -233,11 +233,20 @@ void TreeRenderer::EnsureBatchMesh(TreeBatchNode& leaf)
     {
         if (Mesh* old = leaf.mesh)
             DestroyObject(old);
-        Mesh* mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
-        mesh->Reset();
-        mesh->AwakeAfterLoad(4);
-        mesh->SetHideFlags(61);
-        mesh->SetName("tree billboard");
+        Mesh* mesh = nullptr;
+        while (!mesh && !m_SpareMeshes.empty())
+        {
+            mesh = m_SpareMeshes.back();
+            m_SpareMeshes.pop_back();
+        }
+        if (!mesh)
+        {
+            mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
+            mesh->Reset();
+            mesh->AwakeAfterLoad(4);
+            mesh->SetHideFlags(61);
+            mesh->SetName("tree billboard");
+        }
         FillBillboardMesh(*mesh, leaf.trees, false);
         leaf.mesh = PPtr<Mesh>(mesh);
         leaf.sortedSector = -1;
@@ -290,8 +299,7 @@ void TreeRenderer::CullBatchNode(TreeBatchNode& node, const Plane* planes, const
         }
         for (uint64_t t : node.trees)
         {
-            const TreeInstance& tree = db.GetInstances()[t];
-            const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+            const Vector3f& w = m_WorldPositions[t];
             const float s = (w.x - camera.x) * (w.x - camera.x) + (w.z - camera.z) * (w.z - camera.z);
             m_SquaredDistances[t] = s;
             if (s >= treeDistance2)

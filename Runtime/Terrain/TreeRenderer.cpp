@@ -81,6 +81,7 @@ TreeRenderer::TreeRenderer(const TreeDatabase& db, const Vector3f& terrainPositi
     if (shader)
         m_BillboardMaterial = PPtr<Material>(Material::CreateMaterial(shader, 61));
     m_SquaredDistances.assign(db.GetInstances().size(), 0.0f);
+    PlaceTrees();
     m_BatchRoot = TreeBatchNode::BuildTree(db, m_TerrainPosition, m_TerrainSize, 500);
     m_Imposter = std::make_unique<TreeImposter>(db, m_RenderTextures);
     BuildInstanceRenderers();
@@ -113,6 +114,33 @@ void TreeRenderer::ReleaseBatchMeshes()
     if (Mesh* m = m_NearBillboardMesh)
         DestroyObject(m);
     m_NearBillboardMesh = PPtr<Mesh>();
+    for (PPtr<Mesh>& spare : m_SpareMeshes)
+        if (Mesh* m = spare)
+            DestroyObject(m);
+    m_SpareMeshes.clear();
+}
+
+void TreeRenderer::PlaceTrees()
+{
+    const std::vector<TreeInstance>& trees = m_Database->GetInstances();
+    m_WorldPositions.resize(trees.size());
+    for (size_t t = 0; t < trees.size(); ++t)
+        m_WorldPositions[t] = TreeWorldPosition(trees[t].position, m_TerrainPosition, m_TerrainSize);
+}
+
+void TreeRenderer::RetireLeafMesh(TreeBatchNode& leaf)
+{
+    // A few meshes of leaves just left behind are kept for the next leaves that come into view:
+    // refilling one costs no object and, at the same tree count, no new vertex storage.
+    if (Mesh* m = leaf.mesh)
+    {
+        if (m_SpareMeshes.size() < kSpareLeafMeshes)
+            m_SpareMeshes.push_back(leaf.mesh);
+        else
+            DestroyObject(m);
+    }
+    leaf.mesh = PPtr<Mesh>();
+    leaf.state = 0;
 }
 
 namespace
@@ -349,6 +377,7 @@ void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const 
         ReleaseBatchMeshes();
         ReleaseInstanceRenderers();
         m_SquaredDistances.assign(m_Database->GetInstances().size(), 0.0f);
+        PlaceTrees();
         m_BatchRoot = TreeBatchNode::BuildTree(*m_Database, m_TerrainPosition, m_TerrainSize, 500);
         BuildInstanceRenderers();
     }
@@ -393,12 +422,7 @@ void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const 
         CullBatchNode(*m_BatchRoot, planes, cameraPosition, m_MeshDistance * m_MeshDistance, treeDistance * treeDistance);
     for (TreeBatchNode* leaf : previous)
         if (leaf->state == -1)
-        {
-            if (Mesh* m = leaf->mesh)
-                DestroyObject(m);
-            leaf->mesh = PPtr<Mesh>();
-            leaf->state = 0;
-        }
+            RetireLeafMesh(*leaf);
     std::sort(m_NearBillboards.begin(), m_NearBillboards.end(),
               [this](uint64_t a, uint64_t b) { return m_SquaredDistances[a] > m_SquaredDistances[b]; });
 

@@ -177,6 +177,7 @@ public:
 private:
     void CullBatchNode(TreeBatchNode& node, const Plane* planes, const Vector3f& camera, float meshDistance2, float treeDistance2);
     void EnsureBatchMesh(TreeBatchNode& leaf);
+    void RetireLeafMesh(TreeBatchNode& leaf);
     void WriteIndices(Mesh& mesh, const std::vector<uint64_t>& order) const;
     Mesh* FillNearBillboards();
     void DrawMeshTrees(Camera* camera, const Vector3f& cameraForward, float squash);
@@ -200,6 +201,9 @@ private:
     std::vector<TreeBatchNode*> m_RenderedBatches;
     std::vector<uint64_t> m_NearBillboards;
     std::vector<float> m_SquaredDistances;
+    // Each tree's world position, worked out once (the walk and the quads read them every pass).
+    std::vector<Vector3f> m_WorldPositions;
+    void PlaceTrees();
     std::unique_ptr<TreeImposter> m_Imposter;
     bool m_RenderTextures = true;
     int32_t m_ColorSpace = -1;
@@ -207,6 +211,8 @@ private:
     float m_FadeLength = 0.0f;
     int32_t m_MeshesMade = 0;
     std::vector<std::pair<uint64_t, float>> m_SortScratch;
+    static constexpr size_t kSpareLeafMeshes = 8;
+    std::vector<PPtr<Mesh>> m_SpareMeshes;
     // Every single-tree renderer lives in this pool from construction to destruction.
     std::unique_ptr<FixedBlockPool> m_RendererPool;
     std::vector<TreeIntermediateRenderer*> m_Renderers;
