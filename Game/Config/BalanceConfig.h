@@ -177,6 +177,8 @@ public:
     double GetExponentialValue(int32_t n) const;
     // The price of an ability's level n, in souls: 5 n + 15.
     static double GetAbilityLevelCost(int32_t n) { return 5.0 * n + 15.0; }
+    // The highest level an ability reaches.
+    static int32_t GetMaxAbilityLevel() { return 10; }
     // The price of re-rolling an item of the rarity that has been re-rolled that
     // often: the rarity's base cost plus one step per re-roll (a rarity the
     // tables lack: the missing-key error).

@@ -294,16 +294,38 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("DragOnSurfaces", &DragItem::DragOnSurfaces)
         .Field("IconScale", &DragItem::IconScale);
-    img.Class<AbilityDragCell>("Game", "AbilityDragCell").Base<DragItem>().Field("Name", &AbilityDragCell::Name);
-    img.Class<AbilitySlotCell>("Game", "AbilitySlotCell").Base<MonoBehaviour>().Field("Name", &AbilitySlotCell::Name);
+    img.Class<DropSlot>("Game", "DropSlot").Base<MonoBehaviour>().Field("Preview", &DropSlot::Preview).Field("Highlight", &DropSlot::Highlight);
+    img.Class<AbilitySlotItem>("Game", "AbilitySlotItem")
+        .Base<DropSlot>()
+        .Field("NumberText", &AbilitySlotItem::NumberText)
+        .Field("NameText", &AbilitySlotItem::NameText)
+        .Method("Awake", &AbilitySlotItem::Awake);
+    img.Class<AbilityToggleCell>("Game", "AbilityToggleCell")
+        .Base<DragItem>()
+        .Field("NameText", &AbilityToggleCell::NameText)
+        .Field("LevelText", &AbilityToggleCell::LevelText)
+        .Field("Icon", &AbilityToggleCell::Icon)
+        .Field("Toggle", &AbilityToggleCell::Toggle)
+        .Method("Awake", &AbilityToggleCell::Awake);
     img.Class<AbilitySlotsMenu>("Game", "AbilitySlotsMenu")
         .Base<CanvasMenuBase>()
-        .Field("SlotA", &AbilitySlotsMenu::SlotA)
-        .Field("SlotB", &AbilitySlotsMenu::SlotB)
-        .Field("SlotC", &AbilitySlotsMenu::SlotC)
+        .Field("HeaderA", &AbilitySlotsMenu::HeaderA)
+        .Field("HeaderB", &AbilitySlotsMenu::HeaderB)
+        .Field("NameText", &AbilitySlotsMenu::NameText)
+        .Field("LevelText", &AbilitySlotsMenu::LevelText)
+        .Field("CooldownText", &AbilitySlotsMenu::CooldownText)
+        .Field("DescriptionText", &AbilitySlotsMenu::DescriptionText)
+        .Field("NextLevelLabel", &AbilitySlotsMenu::NextLevelLabel)
+        .Field("ExtraText", &AbilitySlotsMenu::ExtraText)
+        .Field("RequirementText", &AbilitySlotsMenu::RequirementText)
+        .Field("UpgradeButton", &AbilitySlotsMenu::UpgradeButton)
+        .Field("CostTextA", &AbilitySlotsMenu::CostTextA)
+        .Field("CostTextB", &AbilitySlotsMenu::CostTextB)
         .Field("CellContainer", &AbilitySlotsMenu::CellContainer)
+        .Field("SlotContainer", &AbilitySlotsMenu::SlotContainer)
         .Field("CloseButton", &AbilitySlotsMenu::CloseButton)
-        .Method("OnClosePressed", &AbilitySlotsMenu::OnClosePressed);
+        .Method("OnClosePressed", &AbilitySlotsMenu::OnClosePressed)
+        .Method("OnUpgradePressed", &AbilitySlotsMenu::OnUpgradePressed);
     img.Class<SkillListMenu>("Game", "SkillListMenu")
         .Base<MenuBase>()
         .Field("RowContainer", &SkillListMenu::RowContainer)
@@ -315,6 +337,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Description", &SkillListMenu::Description)
         .Field("RunestoneList", &SkillListMenu::RunestoneList)
         .Field("MoreButton", &SkillListMenu::MoreButton)
+        .Field("SlotsButton", &SkillListMenu::SlotsButton)
         .Field("MoreLabel", &SkillListMenu::MoreLabel);
     img.Class<SkillMenu::InputParameters>("Game", "SkillMenuParameters");
     img.Class<SkillMenu>("Game", "SkillMenu")

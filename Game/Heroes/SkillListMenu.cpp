@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/PlayerRecordOps.h"
 #include "Game/Gameplay/Player/Runestones.h"
+#include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/ExpandablePanel.h"
 #include "Game/Heroes/SkillMenu.h"
 #include "Game/Menus/MenuHelper.h"
@@ -147,6 +148,8 @@ void SkillListMenu::OnAwake()
         MoreLabel->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kMoreKey))));
     if (MoreButton)
         MoreButton->get_onClick()->AddListener(ScriptAction<>(OrvanEngine::RefTo(this), &SkillListMenu::OnMoreClicked));
+    if (SlotsButton)
+        SlotsButton->get_onClick()->AddListener(ScriptAction<>(OrvanEngine::RefTo(this), &SkillListMenu::OnSlotsClicked));
     if (PanelAnimator)
     {
         // The prefab's height is the open one.
@@ -249,6 +252,15 @@ void SkillListMenu::OnMoreClicked()
         return;
     Log("Skill details: more about " + SkillListName(m_Selected));
     SkillMenu::PushFor(Opener, m_Selected);
+}
+
+void SkillListMenu::OnSlotsClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Skill list: the ability slots open");
+    manager->OpenMenu(AbilitySlotsMenu::kMenuId);
 }
 
 int32_t SkillListMenu::RowOf(int32_t ability) const

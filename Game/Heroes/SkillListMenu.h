@@ -76,6 +76,8 @@ public:
     // Opens the selected ability's own screen (content 56) over the list.
     OrvanEngine::Ref<OrvanEngine::UI::Button> MoreButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MoreLabel;
+    // Opens the ability slots window (window 1) over the hero screen.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SlotsButton;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -92,6 +94,7 @@ public:
     static void EquipInPlaceOf(Character& hero, int32_t ability, int32_t partner);
     void OnCellTapped(int32_t ability);
     void OnMoreClicked();
+    void OnSlotsClicked();
     // Closes the details of the selected ability, if any.
     void CloseDetails();
 

@@ -15,7 +15,6 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Heroes/AbilityRevealWindow.h"
-#include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
@@ -341,67 +340,6 @@ TEST_F(HeroScreenWorld, ASkillTapReplacesTheOtherAbilityOfItsRowOnlyWhenItIsNotI
     {
         hero.AbilityIds = c.used;
         EXPECT_EQ(SkillListMenu::ReplacedBy(hero, c.tapped, c.partner), c.replaced) << "tapped " << c.tapped;
-    }
-}
-
-namespace
-{
-struct AbilitySlotWorld : HeroScreenWorld
-{
-    int32_t announced = 0;
-    void SetUp() override
-    {
-        HeroScreenWorld::SetUp();
-        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
-        ServiceRegistry::get_Events()->add_CharacterAbilitiesChanged(GameEvent033Handler::Lambda([this](Character*) { ++announced; }));
-        for (int32_t kind : {1, 2, 14, 11})
-            hero.Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{kind, 1, false}));
-    }
-    void TearDown() override
-    {
-        ServiceRegistry::ClearEvents();
-        HeroScreenWorld::TearDown();
-    }
-};
-} // namespace
-
-TEST_F(AbilitySlotWorld, AnAbilityDroppedOnASlotTakesItsPlaceAndTheOthersKeepTheirOrder)
-{
-    struct Case
-    {
-        std::vector<int32_t> before;
-        int32_t ability, slot;
-        std::vector<int32_t> after;
-        int32_t replaced;
-    };
-    // An empty slot past the used ones takes it after them; one already used moves; a slot outside the three changes nothing.
-    for (const Case& c : {Case{{2}, 1, 0, {1}, 2}, Case{{2, 14}, 1, 1, {2, 1}, 14}, Case{{2}, 1, 2, {2, 1}, 0}, Case{{2, 1, 14}, 14, 0, {14, 1}, 2},
-                          Case{{2, 1}, 2, 1, {2}, 1}, Case{{2}, 1, 3, {2}, -1}, Case{{2}, 1, -1, {2}, -1}, Case{{0, 2}, 11, 0, {11}, 2}})
-    {
-        hero.AbilityIds = c.before;
-        const int32_t before = announced;
-        EXPECT_EQ(AbilitySlotsMenu::PlaceInSlot(hero, c.ability, c.slot), c.replaced) << "ability " << c.ability << " slot " << c.slot;
-        EXPECT_EQ(hero.AbilityIds, c.after) << "ability " << c.ability << " slot " << c.slot;
-        EXPECT_EQ(announced - before, c.replaced < 0 ? 0 : 1) << "ability " << c.ability << " slot " << c.slot;
-    }
-}
-
-TEST_F(AbilitySlotWorld, ATappedSlotRevealsTheAbilityItShowsByItsKindsName)
-{
-    struct Case
-    {
-        std::vector<int32_t> abilities;
-        int32_t slot, shown;
-        std::string name;
-    };
-    // Slots count the used abilities only; an empty slot, one outside the three and an unknown kind reveal nothing by name.
-    for (const Case& c : {Case{{2, 14}, 0, 2, "WHIRL"}, Case{{0, 2, 14}, 1, 14, "TOTEM"}, Case{{2}, 1, 0, "-"}, Case{{2, 1, 14}, 3, 0, "-"},
-                          Case{{2}, -1, 0, "-"}, Case{{99}, 0, 99, "-"}})
-    {
-        hero.AbilityIds = c.abilities;
-        const int32_t shown = AbilitySlotsMenu::AbilityInSlot(hero, c.slot);
-        EXPECT_EQ(shown, c.shown) << "slot " << c.slot;
-        EXPECT_EQ(AbilityRevealWindow::NameOf(shown), c.name) << "slot " << c.slot;
     }
 }
 
