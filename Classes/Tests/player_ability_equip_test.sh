@@ -1,7 +1,7 @@
 #!/bin/sh
 # Content 16 through the real program, on a placed save: a knight holding the whirl
-# and the cleave, the cleave in use. In window 1 ("heroes slots") a tap on the
-# whirl's cell (the first, column 0) offers it in window 10: the title reads
+# and the cleave, the cleave in use. In window 1 ("heroes slots") a first tap on the
+# whirl's cell (the second) toggles it, a second one offers it in window 10: the title reads
 # "WHIRL" (tesseract), its body the whirl's description with the knight's values (an
 # amulet's skill power times the tuning's spin factor, in the tuning's number of hits;
 # tesseract) and the popup's pointer stands under the tapped cell (its
@@ -43,8 +43,8 @@ def centre(r):
     return (r[0][0] + r[1][0]) / 2, (r[0][1] + r[1][1]) / 2
 slots = child(load("Window1"), "Panel")
 cells = inside(anchors(slots), anchors(child(slots, "Cells")))
-# Cell 0 as the window places it: column 0 of 3, the first of two lines.
-cell = centre(inside(cells, ([0.01, 0.52], [1 / 3 - 0.01, 0.98])))
+# Cell 1 (the whirl, after the cleave) as the window places it: the second sixth of the column from the top.
+cell = centre(inside(cells, ([0, 1 - 2 / 6 + 0.005], [1, 1 - 1 / 6 - 0.005])))
 panel = child(load("Window10"), "Panel")
 area = anchors(panel)
 button = centre(inside(area, anchors(child(panel, "Button"))))
@@ -61,15 +61,18 @@ with open(work + "/points", "w") as out:
     out.write("%d %d %d %d\n" % (cell[0] * W, px * W, (1 - py) * H, (area[0][0] + 0.03 * (area[1][0] - area[0][0])) * W))
 PY
 { read cx cy bx by; read tx0 ty0 tx1 ty1; read dx0 dy0 dx1 dy1; read pcx pax ppy pbx; } < "$work/points"
+opened="Ability slots: CLEAVE, -, -; cells CLEAVE 1, WHIRL 1, TOTEM 1; toggled 0|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable"
 cat > "$work/offer.json" <<JSON
 { "events": [
   { "after": "Ability slots: CLEAVE, -, -", "frame": 20, "do": "touchBegan", "id": 1, "x": $cx, "y": $cy },
   { "after": "Ability slots: CLEAVE, -, -", "frame": 22, "do": "touchEnded", "id": 1, "x": $cx, "y": $cy },
+  { "after": "Ability slots: details WHIRL", "frame": 20, "do": "touchBegan", "id": 1, "x": $cx, "y": $cy },
+  { "after": "Ability slots: details WHIRL", "frame": 22, "do": "touchEnded", "id": 1, "x": $cx, "y": $cy },
   { "after": "Ability equip: offers", "frame": 90, "do": "terminate" } ] }
 JSON
 run 2 -frames 900 -draw-last 10 -scenario "$work/offer.json" -console "later 60 heroes slots" -screenshot "$work/offer.png"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*' "$work/out2" | tr '\n' '|')
-want="Ability slots: CLEAVE, -, -|Ability slots: WHIRL offered|Ability equip: offers WHIRL|"
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: WHIRL offered|Ability equip: offers WHIRL|"
 [ "$got" = "$want" ] || { echo "the offer run: $got"; echo "expected:      $want"; fail=1; }
 "$python" - "$work" "$assets" "$tx0" "$ty0" "$tx1" "$ty1" "$pcx" "$pax" "$ppy" "$pbx" "$dx0" "$dy0" "$dx1" "$dy1" <<'PY' || fail=1
 import json, os, sys
@@ -119,13 +122,16 @@ cat > "$work/equip.json" <<JSON
 { "events": [
   { "after": "Ability slots: CLEAVE, -, -", "frame": 20, "do": "touchBegan", "id": 1, "x": $cx, "y": $cy },
   { "after": "Ability slots: CLEAVE, -, -", "frame": 22, "do": "touchEnded", "id": 1, "x": $cx, "y": $cy },
+  { "after": "Ability slots: details WHIRL", "frame": 20, "do": "touchBegan", "id": 1, "x": $cx, "y": $cy },
+  { "after": "Ability slots: details WHIRL", "frame": 22, "do": "touchEnded", "id": 1, "x": $cx, "y": $cy },
   { "after": "Ability equip: offers", "frame": 90, "do": "touchBegan", "id": 1, "x": $bx, "y": $by },
   { "after": "Ability equip: offers", "frame": 92, "do": "touchEnded", "id": 1, "x": $bx, "y": $by } ] }
 JSON
 place_save
 run 3 -batchmode -frames 900 -scenario "$work/equip.json" -console "later 60 heroes slots" -console "later 800 menu state"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out3" | tr '\n' '|')
-want="Ability slots: CLEAVE, -, -|Ability slots: WHIRL offered|Ability equip: offers WHIRL|Ability equip: WHIRL in place of CLEAVE|Ability slots: WHIRL, -, -|Menus: top 1 content 0 busy false|"
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: WHIRL offered|Ability equip: offers WHIRL|\
+Ability equip: WHIRL in place of CLEAVE|Ability slots: WHIRL, -, -; cells CLEAVE 1, WHIRL 1, TOTEM 1; toggled 1|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
 openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -qF '"abilityIds":[2]' ||
   { echo "the stored abilities after the equip:"; openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" | grep -o '"abilityIds":[^]]*]'; fail=1; }

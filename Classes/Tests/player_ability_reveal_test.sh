@@ -34,8 +34,9 @@ slots = json.load(open(assets + "/Resources/Menus/Window1.prefab.json"))
 panel = child(slots, "Panel")
 def centre(r):
     return (r[0][0] + r[1][0]) / 2 * W / 2, (1 - (r[0][1] + r[1][1]) / 2) * H / 2
+# Slot n as the window places its slot items: a third of the row each, 0.01 in from each side.
 def slot(n):
-    return centre(inside(inside(anchors(panel), anchors(child(panel, "Slots"))), anchors(child(child(panel, "Slots"), "Slot%d" % n))))
+    return centre(inside(inside(anchors(panel), anchors(child(panel, "Slots"))), ([n / 3 + 0.01, 0], [(n + 1) / 3 - 0.01, 1])))
 reveal = json.load(open(assets + "/Resources/Menus/Window16.prefab.json"))
 content = child(reveal, "Content")
 area = anchors(content)
@@ -50,6 +51,7 @@ with open(work + "/points", "w") as out:
     out.write("%d %d %d\n" % tuple(round(face[k] * 255) for k in "rgb"))
 PY
 { read s0x s0y s1x s1y cx cy; read nx0 ny0 nx1 ny1; read px py; read pr pg pb; } < "$work/points"
+opened="Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 1, TOTEM 1; toggled 0|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable"
 cat > "$work/reveal.json" <<JSON
 { "events": [
   { "after": "Ability slots: WHIRL", "frame": 20, "do": "touchBegan", "id": 1, "x": $s0x, "y": $s0y },
@@ -58,7 +60,7 @@ cat > "$work/reveal.json" <<JSON
 JSON
 run 2 -frames 900 -draw-last 10 -scenario "$work/reveal.json" -console "later 60 heroes slots" -screenshot "$work/reveal.png"
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*' "$work/out2" | tr '\n' '|')
-want="Ability slots: WHIRL, -, -|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|"
+want="$opened|Ability slots: a slot reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|"
 [ "$got" = "$want" ] || { echo "the reveal run: $got"; echo "expected:       $want"; fail=1; }
 "$python" - "$work" "$nx0" "$ny0" "$nx1" "$ny1" "$px" "$py" "$pr" "$pg" "$pb" <<'PY' || fail=1
 import os, sys
@@ -89,6 +91,6 @@ cat > "$work/close.json" <<JSON
 JSON
 run 3 -batchmode -frames 900 -scenario "$work/close.json" -console "later 60 heroes slots" -console "later 800 menu state"
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*\|Menus: top .*' "$work/out3" | tr '\n' '|')
-want="Ability slots: WHIRL, -, -|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|Ability reveal: closed|Menus: top 1 content 0 busy false|"
+want="$opened|Ability slots: a slot reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|Ability reveal: closed|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the close run: $got"; echo "expected:      $want"; fail=1; }
 exit $fail

@@ -170,37 +170,6 @@ timeout 200 "$player" -bundle "$work/bundle" $screen_args -batchmode -frames 300
 check_run_errors 11
 grep -qF "HUD: ability bar: CLEAVE, -, -" "$work/out11" || { grep "HUD: ability bar" "$work/out11"; echo "the next floor's HUD did not take the cleave"; fail=1; }
 
-# Window 1: the cleave's cell dragged by touch steps onto the first slot takes the
-# whirl's place there (event 33), and the stored save's first ability is the cleave.
-"$python" - "$assets" > "$work/drag.json" <<'PY' || fail=1
-import os
-import json, sys
-from prefabanchors import anchors, child, inside
-window = json.load(open(sys.argv[1] + "/Resources/Menus/Window1.prefab.json"))
-panel = child(window, "Panel")
-area = anchors(panel)
-cells = inside(area, anchors(child(panel, "Cells")))
-slot = inside(inside(area, anchors(child(panel, "Slots"))), anchors(child(child(panel, "Slots"), "Slot0")))
-# The second ability cell (the cleave): column 1 of 3, the first of two lines, as the window places them.
-cell = inside(cells, ([1 / 3 + 0.01, 0.52], [2 / 3 - 0.01, 0.98]))
-def point(rect):
-    (rmin, rmax) = rect
-    return ((rmin[0] + rmax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (rmin[1] + rmax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2)
-(x0, y0), (x1, y1) = point(cell), point(slot)
-events = [{"frame": 300, "do": "touchBegan", "id": 1, "x": x0, "y": y0}]
-for k in range(1, 9):
-    events.append({"frame": 300 + 2 * k, "do": "touchMoved", "id": 1, "x": x0 + (x1 - x0) * k / 8, "y": y0 + (y1 - y0) * k / 8})
-events.append({"frame": 320, "do": "touchEnded", "id": 1, "x": x1, "y": y1})
-print(json.dumps({"events": events}))
-PY
-place_save
-run 12 -batchmode -frames 500 -scenario "$work/drag.json" -console "later 60 heroes slots" -console "later 420 menu state"
-got=$(grep -o 'Menus: top .*\|Ability slots: .*' "$work/out12" | tr '\n' '|')
-want="Ability slots: WHIRL, -, -|Ability slots: dragging CLEAVE|Ability slots: CLEAVE in slot 0 in place of WHIRL|Ability slots: CLEAVE, -, -|Menus: top 1 content 0 busy false|"
-[ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
-openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -qF '"abilityIds":[1]' ||
-  { echo "the stored abilities after the drag:"; openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" | grep -o '"abilityIds":[^]]*]'; fail=1; }
-
 # The rename button opens the name entry over the hero screen; a typed name,
 # confirmed, is the hero screen's name once the entry closes.
 "$python" - "$assets" "$work" <<'PY' || fail=1

@@ -501,13 +501,13 @@ void AbilitySlotsMenu::Populate()
     if (m_ToggleGroup)
         m_ToggleGroup->SetAllTogglesOff();
     const int32_t index = ClampedIndex(m_ToggledIndex, static_cast<int32_t>(m_Cells.size()));
+    Log("Ability slots: " + slotsLine + "; cells " + cellsLine + "; toggled " + (index >= 0 ? std::to_string(index) : std::string("none")));
     if (index >= 0)
     {
         m_ToggledIndex = index;
         if (const OrvanEngine::Ref<OrvanEngine::UI::Toggle>& toggle = m_Cells[static_cast<size_t>(index)]->Toggle)
             toggle->set_isOn(true);
     }
-    Log("Ability slots: " + slotsLine + "; cells " + cellsLine + "; toggled " + (index >= 0 ? std::to_string(index) : std::string("none")));
     RefreshDetails();
 }
 

@@ -106,6 +106,9 @@ public:
                                               std::pair<const char*, std::shared_ptr<Ui::CellPool>>{"item card", ItemViewPools::Cards()}})
                 Log(views ? "Heroes: the " + std::string(what) + " pool made " + std::to_string(views->CountAll()) + ", " + std::to_string(views->CountFree()) + " free"
                           : "Heroes: there is no " + std::string(what) + " pool");
+            const std::shared_ptr<Ui::CellPool> abilities = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilityCellPool);
+            Log(abilities ? "Heroes: the ability cell pool made " + std::to_string(abilities->CountAll()) + ", " + std::to_string(abilities->CountFree()) + " free"
+                          : std::string("Heroes: there is no ability cell pool"));
             const std::shared_ptr<Ui::CellPool> perks = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::PerkRowPool);
             Log(perks ? "Heroes: the perk row pool made " + std::to_string(perks->CountAll()) + ", " + std::to_string(perks->CountFree()) + " free"
                       : std::string("Heroes: there is no perk row pool"));

@@ -1,0 +1,249 @@
+#!/bin/sh
+# Window 1 through the real program, on a placed save: a knight of hero level 3 with
+# 100 souls holding the whirl (in use), the cleave and the summon (unlocked at hero
+# level 5), each at level 1. The hero screen ("heroes open", the side menu's route),
+# its skills button and the skill list's slots button (points from the prefabs'
+# anchors) open window 1, whose first cell is toggled. A tap toggles the cleave:
+# tesseract reads its name, level, price (5 x 2 + 15 = 25) and the souls (100) from
+# the details; the toggled cell's bar, a plain cell and the locked summon's cell
+# (its background through the locked tint (200, 200, 200, 128)/255 over the panel)
+# are the colours worked out by hand from the prefabs and the sheet. The upgrade
+# button levels the cleave for 25 souls (event 31): the rebuilt window keeps it
+# toggled and the labels read level 2, price 30 and 75 souls; a second upgrade
+# leaves 45 souls and the next level needs hero level 4; the stored save holds
+# both. A tap on the toggled cell offers it in content 16. The cleave's cell dragged
+# onto the third slot is equipped in the whirl's place (its own kind's). In a window
+# under Xvfb a mouse click toggles the cleave.
+#   player_ability_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
+run 1 -batchmode -frames 30
+find_save_folder
+place_save() {
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1},{"slot":1,"level":1},{"slot":11,"level":1}],"abilityIds":[2],
+"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+}
+
+# Points (window points: half the pixels, y down), label boxes and colours from the prefabs.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, os, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def centre(r):
+    return ((r[0][0] + r[1][0]) / 2 * W / 2, (1 - (r[0][1] + r[1][1]) / 2) * H / 2)
+def box(r):
+    return "%d %d %d %d" % (r[0][0] * W, (1 - r[1][1]) * H, r[1][0] * W, (1 - r[0][1]) * H)
+w9 = child(load("Window9"), "Panel")
+area = inside(anchors(w9), anchors(child(w9, "Content")))
+hero = load("Content23")
+skills = inside(inside(area, anchors(child(hero, "Buttons"))), anchors(child(child(hero, "Buttons"), "Skills")))
+slots_button = inside(area, anchors(child(load("Content25"), "Slots")))
+window = load("Window1")
+panel = child(window, "Panel")
+parea = anchors(panel)
+cells = inside(parea, anchors(child(panel, "Cells")))
+# Cell i as the window places it: a sixth of the column each, from the top, 0.005 in from each edge.
+def cell(i):
+    return inside(cells, ([0, 1 - (i + 1) / 6 + 0.005], [1, 1 - i / 6 - 0.005]))
+details_node = child(panel, "Details")
+details = inside(parea, anchors(details_node))
+upgrade_node = child(details_node, "Upgrade")
+upgrade = inside(details, anchors(upgrade_node))
+slot_area = inside(parea, anchors(child(panel, "Slots")))
+slot2 = inside(slot_area, ([2 / 3 + 0.01, 0], [1 - 0.01, 1]))
+with open(work + "/points", "w") as out:
+    for r in (skills, slots_button, cell(0), cell(1), cell(2), upgrade, slot2):
+        out.write("%.2f %.2f\n" % centre(r))
+sheet = {sp["name"]: sp for sp in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+def image(node):
+    return next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+ptint = image(panel)["m_Color"]
+face = [255 * sheet[image(panel)["m_Sprite"].split("/")[-1]]["colour"][k] * ptint["rgb"[k]] for k in range(3)]
+cell_prefab = load("Heroes/AbilityCell")
+bg = image(cell_prefab)["m_Color"]
+bar = image(child(cell_prefab, "Check"))["m_Color"]
+bar_x = anchors(child(cell_prefab, "Check"))[1][0] / 2
+# The locked tint (200, 200, 200, 128)/255 multiplies the background's colour, alpha included.
+locked_a = bg["a"] * 128 / 255
+locked = [locked_a * 255 * bg[k] * 200 / 255 + (1 - locked_a) * face["rgb".index(k)] for k in "rgb"]
+def at(r, fx):
+    return "%d %d" % ((r[0][0] + (r[1][0] - r[0][0]) * fx) * W, (1 - (r[0][1] + r[1][1]) / 2) * H)
+with open(work + "/colours", "w") as out:
+    out.write("%s %d %d %d\n" % (at(cell(1), bar_x), *(round(255 * bar[k]) for k in "rgb")))
+    out.write("%s %d %d %d\n" % (at(cell(0), bar_x), *(round(255 * bg[k]) for k in "rgb")))
+    out.write("%s %d %d %d\n" % (at(cell(2), bar_x), *(round(v) for v in locked)))
+with open(work + "/boxes", "w") as out:
+    for name in ("Name", "Level"):
+        out.write(box(inside(details, anchors(child(details_node, name)))) + "\n")
+    for name in ("Price", "Souls"):
+        out.write(box(inside(upgrade, anchors(child(upgrade_node, name)))) + "\n")
+PY
+{ read kx ky; read lx ly; read c0x c0y; read c1x c1y; read c2x c2y; read ux uy; read s2x s2y; } < "$work/points"
+tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$1" $(($2 + 2)) "$3" "$4"; }
+# The hero screen, its skills button, the skill list's slots button; then what the step adds.
+opening="{ \"frame\": 400, \"do\": \"touchBegan\", \"id\": 1, \"x\": $kx, \"y\": $ky }, { \"frame\": 402, \"do\": \"touchEnded\", \"id\": 1, \"x\": $kx, \"y\": $ky },
+  $(tap "Skill list: " 120 "$lx" "$ly")"
+opened="Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0"
+
+# Run 2: the cleave toggled, drawn.
+cat > "$work/toggle.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"),
+  { "after": "Ability slots: details CLEAVE", "frame": 60, "do": "terminate" } ] }
+JSON
+place_save
+run 2 -frames 1400 -draw-last 10 -scenario "$work/toggle.json" -console "later 60 heroes open" -screenshot "$work/toggle.png"
+got=$(grep -o 'Skill list: the ability slots open\|Ability slots: .*' "$work/out2" | tr '\n' '|')
+want="Skill list: the ability slots open|$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|"
+[ "$got" = "$want" ] || { echo "the toggle run: $got"; echo "expected:        $want"; fail=1; }
+# The colours worked out above, at their points of the frame.
+"$python" - "$work" <<'PY' || fail=1
+import os, sys
+import pngframe
+work = sys.argv[1]
+w, h, bpp, rows = pngframe.read_rows(work + "/toggle.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+bad = []
+for what, line in zip(("the toggled cleave's bar", "the whirl's plain background", "the locked summon over the panel"), open(work + "/colours")):
+    x, y, *want = (int(v) for v in line.split())
+    got = tuple(rows[y][x * bpp:x * bpp + 3])
+    if any(abs(a - b) > 2 for a, b in zip(got, want)):
+        bad.append("%s at (%d, %d): %s, worked out %s" % (what, x, y, got, tuple(want)))
+for line in bad:
+    print(line)
+sys.exit(1 if bad else 0)
+PY
+# The details' labels, each cut out of frame $1 three times larger for tesseract, read into $work/label-N.txt.
+read_labels() {
+  "$python" - "$1" "$work" <<'PY' || fail=1
+import os, sys
+import pngframe
+frame, work = sys.argv[1], sys.argv[2]
+w, h, bpp, rows = pngframe.read_rows(frame, (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+for n, line in enumerate(open(work + "/boxes")):
+    x0, y0, x1, y1 = (int(v) for v in line.split())
+    with open("%s/label-%d.ppm" % (work, n), "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+        for y in range(y0, y1):
+            line = bytes(v for x in range(x0, x1) for v in rows[y][x * bpp:x * bpp + 3] * 3)
+            out.write(line * 3)
+PY
+  for n in 0 1 2 3; do tesseract "$work/label-$n.ppm" "$work/label-$n" --psm 7 > /dev/null 2>&1; done
+}
+# Name, level, price and souls as read, against what they should read.
+expect_labels() {
+  got="$(tr -d '\n' < "$work/label-0.txt")|$(tr -d '\n' < "$work/label-1.txt")|$(tr -d '\n' < "$work/label-2.txt")|$(tr -d '\n' < "$work/label-3.txt")"
+  [ "$got" = "$1" ] || { echo "$2: the details read '$got', not '$1'"; fail=1; }
+}
+read_labels "$work/toggle.png"
+expect_labels "CLEAVE|Level 1/10|25|100" "before the upgrade"
+
+# Run 3: the upgrade button; the rebuilt window still has the cleave toggled (its bar), drawn.
+cat > "$work/upgrade.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"), $(tap "Ability slots: details CLEAVE" 30 "$ux" "$uy"),
+  { "after": "Ability slots: details CLEAVE, Level 2/10", "frame": 60, "do": "terminate" } ] }
+JSON
+place_save
+run 3 -frames 1400 -draw-last 10 -scenario "$work/upgrade.json" -console "later 60 heroes open" -screenshot "$work/upgrade.png"
+read_labels "$work/upgrade.png"
+expect_labels "CLEAVE|Level 2/10|30|75" "after the upgrade"
+"$python" - "$work" <<'PY' || fail=1
+import os, sys
+import pngframe
+work = sys.argv[1]
+w, h, bpp, rows = pngframe.read_rows(work + "/upgrade.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+x, y, *want = (int(v) for v in open(work + "/colours").readline().split())
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if any(abs(a - b) > 2 for a, b in zip(got, want)):
+    sys.exit("the rebuilt cleave's bar at (%d, %d): %s, worked out %s" % (x, y, got, tuple(want)))
+PY
+
+# Run 4: two upgrades (25, then 5 x 3 + 15 = 30 souls), each rebuilding the cells with the
+# cleave still toggled; a third press finds the button hidden (the next level needs hero level 4).
+# A tap on the toggled cleave then offers it; the pool has made its first six cells only.
+cat > "$work/twice.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"), $(tap "Ability slots: details CLEAVE, Level 1/10" 30 "$ux" "$uy"),
+  $(tap "Ability slots: details CLEAVE, Level 2/10" 30 "$ux" "$uy"), $(tap "Ability slots: details CLEAVE, Level 3/10" 30 "$ux" "$uy"),
+  $(tap "Needs hero level 4" 60 "$c1x" "$c1y") ] }
+JSON
+place_save
+run 4 -batchmode -frames 1800 -scenario "$work/twice.json" -console "later 60 heroes open" -console "later 1700 heroes pools"
+got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Heroes: the ability cell pool .*' "$work/out4" | tr '\n' '|')
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|\
+Ability slots: CLEAVE to level 2 for 25 souls, 75 left|Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 2, SUMMON locked, TOTEM 1; toggled 1|\
+Ability slots: details CLEAVE, Level 2/10, upgrade 30 affordable|Ability slots: CLEAVE to level 3 for 30 souls, 45 left|\
+Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 3, SUMMON locked, TOTEM 1; toggled 1|Ability slots: details CLEAVE, Level 3/10, Needs hero level 4|\
+Ability slots: CLEAVE offered|Ability equip: offers CLEAVE|Heroes: the ability cell pool made 6, 2 free|"
+[ "$got" = "$want" ] || { echo "the upgrade run: $got"; echo "expected:         $want"; fail=1; }
+saved=$(decrypt)
+case "$saved" in *'"slot":1,"level":3'*) ;; *) echo "the stored cleave: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
+case "$saved" in *'"Souls":45'*) ;; *) echo "the stored souls: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
+
+# Run 5: the cleave's cell dragged by touch steps onto the third slot is equipped for its own
+# kind, in the whirl's place (event 33): the first slot shows it and the stored save uses it.
+drag=$(awk -v op="$opened" -v x0="$c1x" -v y0="$c1y" -v x1="$s2x" -v y1="$s2y" 'BEGIN {
+  printf "{ \"after\": \"%s\", \"frame\": 60, \"do\": \"touchBegan\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, x0, y0
+  for (k = 1; k <= 8; k++) printf ", { \"after\": \"%s\", \"frame\": %d, \"do\": \"touchMoved\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, 60 + 2 * k, x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8
+  printf ", { \"after\": \"%s\", \"frame\": 80, \"do\": \"touchEnded\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, x1, y1 }')
+printf '{ "events": [ %s, %s ] }\n' "$opening" "$drag" > "$work/drag.json"
+place_save
+run 5 -batchmode -frames 1200 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 1100 menu state"
+got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: CLEAVE dropped on slot 2|\
+Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
+decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
+
+# The same way in a window under Xvfb, by X pointer clicks (when xvfb-run and xdotool are there): the
+# hero screen's skills button, the skill list's slots button, then the cleave's cell. The screen is
+# shown at half size (more than 1000 high), so a window pixel is a window point.
+if command -v xvfb-run > /dev/null 2>&1 && command -v xdotool > /dev/null 2>&1; then
+  place_save
+  cat > "$work/click.sh" <<'SH'
+# Inside xvfb-run: $1 player, $2 bundle, $3 output, $4 the screen options, $5.. the three window pixels.
+player=$1 bundle=$2 out=$3 screen=$4 skills=$5 slots=$6 cell=$7
+# shellcheck disable=SC2086
+"$player" -bundle "$bundle" $screen -window -frames 0 -console "later 60 heroes open" -console "later 200 menu state" > "$out" 2>&1 &
+pid=$!
+wait_for() {
+  i=0
+  while ! grep -qF -- "$1" "$out"; do
+    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$1\""; return 1; }
+    i=$((i + 1))
+    [ "$i" -le 1000 ] || { echo "no \"$1\""; return 1; }
+    sleep 0.1
+  done
+}
+# A click once the menus are idle: each opening's transition done.
+click() { sleep 1.5; xdotool mousemove --window "$window" $1 click 1; }
+ok=0
+window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
+[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+# shellcheck disable=SC2086
+[ "$ok" -eq 0 ] && { wait_for "Menus: top 9 content 23 busy false" && click "$skills" && wait_for "Skill list: " && click "$slots" &&
+  wait_for "Ability slots: WHIRL, -, -;" && click "$cell" && wait_for "Ability slots: details CLEAVE" || ok=1; }
+kill -TERM "$pid" 2> /dev/null
+wait "$pid"
+status=$?
+[ "$ok" -eq 0 ] || exit 1
+exit "$status"
+SH
+  px() { printf '%.0f %.0f' "$1" "$2"; }
+  timeout 200 xvfb-run -a sh "$work/click.sh" "$player" "$work/bundle" "$work/out-window" "$screen_args" "$(px "$kx" "$ky")" "$(px "$lx" "$ly")" "$(px "$c1x" "$c1y")" \
+    > "$work/driver" 2>&1 || { cat "$work/driver"; tail -20 "$work/out-window"; echo "the windowed run failed"; fail=1; }
+  grep -qF "Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable" "$work/out-window" || { echo "the click did not toggle the cleave"; fail=1; }
+fi
+exit $fail
