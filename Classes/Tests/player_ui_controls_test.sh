@@ -49,9 +49,14 @@ cat "$work/out"
 #   (502) and 68 high (three items of 20 and the item's 4 above and below in the
 #   template's content), the items' centres at 502 - 4 - 10 - 20 i: 488, 468, 448; a tap
 #   at (460, 448) picks the third: value 2, and the caption shows it.
+# - the animated button (100, 100, 160 x 30; transition Animation, its Animator on
+#   Animators/Samples/ButtonSample.controller: a state per trigger, any-state transitions of
+#   duration 0) starts in Normal; a touch held at its centre (180, 115) presses it: the button
+#   resets the other triggers and sets "Pressed", and the next state update is in Pressed.
 grep '^UIControlsSample: ' "$work/out" > "$work/values"
 cat > "$work/expected" <<'TXT'
 UIControlsSample: built
+UIControlsSample: animated button Normal
 UIControlsSample: click 1
 UIControlsSample: click 2
 UIControlsSample: toggle off
@@ -61,6 +66,7 @@ UIControlsSample: scroll 0.500
 UIControlsSample: input 123
 UIControlsSample: input caret drawn
 UIControlsSample: dropdown 2 Option C
+UIControlsSample: animated button Pressed
 TXT
 diff "$work/expected" "$work/values" || { echo "the logged values differ from the hand-computed ones"; exit 1; }
 grep -q "Exception" "$work/out" && { echo "an exception was logged"; exit 1; }

@@ -158,6 +158,6 @@ void RegisterControlScriptClasses(ScriptImageBuilder& img)
         .Field("m_Image", &Dropdown::DropdownItem::m_Image, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_RectTransform", &Dropdown::DropdownItem::m_RectTransform, kScriptFieldPrivate, {Attr<SerializeField>()})
         .Field("m_Toggle", &Dropdown::DropdownItem::m_Toggle, kScriptFieldPrivate, {Attr<SerializeField>()});
-    img.Class<ControlsSample>(ns, "UIControlsSample").Base<MonoBehaviour>().Method("Start", &ControlsSample::Start);
+    img.Class<ControlsSample>(ns, "UIControlsSample").Base<MonoBehaviour>().Method("Start", &ControlsSample::Start).Method("LateUpdate", &ControlsSample::LateUpdate);
 }
 } // namespace OrvanEngine::UI

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/TypeOf.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/DefaultControls.h"
@@ -99,7 +101,32 @@ void ControlsSample::Start()
     Place(dropdown, root, 400, 500, 160, 30);
     m_Dropdown = dropdown->GetComponent<Dropdown>();
     m_Dropdown->get_onValueChanged()->AddListener(ScriptAction<int32_t>(RefTo(this), &ControlsSample::Picked));
+    // A button whose states play through its animator: each state change sets its trigger.
+    const Ref<GameObject> animated = DefaultControls::CreateButton(resources);
+    Place(animated, root, 100, 100, 160, 30);
+    animated->GetComponent<Button>()->set_transition(Selectable::Transition::Animation);
+    m_AnimatedButton = animated->AddComponent<Animator>();
+    const Ref<RuntimeAnimatorController> states = Resources::Load<RuntimeAnimatorController>("Animators/Samples/ButtonSample");
+    if (!m_AnimatedButton || !states)
+        Debug::LogError("UIControlsSample: no animated button");
+    else
+        m_AnimatedButton->set_runtimeAnimatorController(states);
     Debug::Log("UIControlsSample: built");
+}
+
+void ControlsSample::LateUpdate()
+{
+    if (!m_AnimatedButton)
+        return;
+    const AnimatorStateInfo info = m_AnimatedButton->GetCurrentAnimatorStateInfo(0);
+    const char* state = "?";
+    for (const char* name : {"Normal", "Highlighted", "Pressed", "Disabled"})
+        if (info.IsName(String::New(name)))
+            state = name;
+    if (m_AnimatedState == state)
+        return;
+    m_AnimatedState = state;
+    Debug::Log(std::string("UIControlsSample: animated button ") + state);
 }
 
 void ControlsSample::Clicked()
