@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
@@ -295,6 +296,7 @@ void TreeRenderer::ReleaseInstanceRenderers()
     m_LODRenderers.clear();
     m_TreeToRenderer.clear();
     m_Submitted.clear();
+    m_LODScratch.clear();
     m_LODGroupManager.reset();
     m_RendererPool.reset();
 }
