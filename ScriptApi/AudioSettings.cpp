@@ -18,6 +18,27 @@ void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
         handler.Invoke(deviceWasChanged);
 }
 
+AudioConfiguration AudioSettings::GetConfiguration()
+{
+    static InternalCall<void(int32_t*)> ic{"OrvanEngine.AudioSettings::GetConfiguration(System.Int32[])"};
+    int32_t values[5] = {2, 0, 0, 32, 512};
+    ic(values);
+    AudioConfiguration c;
+    c.speakerMode = values[0];
+    c.dspBufferSize = values[1];
+    c.sampleRate = values[2];
+    c.numRealVoices = values[3];
+    c.numVirtualVoices = values[4];
+    return c;
+}
+
+bool AudioSettings::Reset(const AudioConfiguration& c)
+{
+    static InternalCall<bool(int32_t, int32_t, int32_t, int32_t, int32_t)> ic{
+        "OrvanEngine.AudioSettings::Reset(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)"};
+    return ic(c.speakerMode, c.dspBufferSize, c.sampleRate, c.numRealVoices, c.numVirtualVoices);
+}
+
 double AudioSettings::get_dspTime()
 {
     static InternalCall<double()> ic{"OrvanEngine.AudioSettings::get_dspTime()"};

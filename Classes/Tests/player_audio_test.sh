@@ -19,7 +19,9 @@
 # the Duck Volume on Music, so the music follows a float32 transcription of the
 # ducking compressor over the side-chain one block late (Music mixes before SFX),
 # the send's level ramping up over the first block, and SFX's fader moves to -3 dB. The run with m_DisableAudio
-# set makes no kit, writes no mix and logs no error. A third run puts Game.MixGain
+# set makes no kit, writes no mix and logs no error. The fifth ("restarted") sets the DSP
+# buffer length (0, the kit's own, to 1024) at 0.5 s: the output restarts, the sources play on and the file must equal the
+# plain mix's model throughout. A third run puts Game.MixGain
 # (an audio filter at gain 0.5) on the listener's game object and on the 3D source's:
 # the 3D part is a quarter, the 2D part a half of the plain mix's, within 1e-5.
 #   player_audio_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -30,7 +32,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
-for run in mixed disabled filtered ducked; do
+for run in mixed disabled filtered ducked restarted; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
   "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -48,6 +50,15 @@ if run == "filtered":
     for name in ("Camera", "Tone3D"):
         holder = [g for g in scene["gameObjects"] if g["m_Name"] == name][0]
         holder["components"].append({"class": "MonoBehaviour", "script": "Game.MixGain", "gain": 0.5})
+    json.dump(scene, open(scene_path, "w"), indent=1)
+if run == "restarted":
+    scene_path = root + "/Scenes/AudioSample.scene.json"
+    scene = json.load(open(scene_path))
+    for g in scene["gameObjects"]:
+        for c in g["components"]:
+            if c.get("script") == "Game.AudioSample":
+                c["restartAt"] = 0.5
+                c["restartBufferSize"] = 1024
     json.dump(scene, open(scene_path, "w"), indent=1)
 if run == "ducked":
     scene_path = root + "/Scenes/AudioSample.scene.json"
@@ -69,9 +80,16 @@ PY
   fi
 done
 [ ! -e "$work/disabled/mix.wav" ] || { echo "audio disabled, yet a mix was written"; exit 1; }
-quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/mixed/out")
-[ -n "$quiet" ] || { echo "the sample did not move its mixer to Quiet"; exit 1; }
-"$python" - "$work/mixed/mix.wav" "$quiet" <<'PY' || exit 1
+# The restarted run changes the DSP buffer length at 0.5 s: the kit restarts, both sources
+# play on from where they were and the mix file goes on, so it must equal the plain mix's model.
+grep -q "^Audio: the output restarted at sample 24000, 2 of 2 sources playing on$" "$work/restarted/out" ||
+  { grep "Audio" "$work/restarted/out"; echo "the output did not restart at 0.5 s with both sources playing"; exit 1; }
+grep -q "^Audio sample: configuration changed, device changed false$" "$work/restarted/out" ||
+  { echo "the script did not hear of the new configuration"; exit 1; }
+for checked in mixed restarted; do
+quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/$checked/out")
+[ -n "$quiet" ] || { echo "the sample did not move its mixer to Quiet ($checked)"; exit 1; }
+"$python" - "$work/$checked/mix.wav" "$quiet" <<'PY' || { echo "($checked)"; exit 1; }
 import struct, sys
 import numpy as np
 data = open(sys.argv[1], "rb").read()
@@ -96,6 +114,7 @@ for side, name in ((0, "left"), (1, "right")):
     if error[worst] > 1e-5:
         sys.exit("%s side: frame %d is %.7f, expected %.7f" % (name, worst, mix[worst, side], expected[worst]))
 PY
+done
 filtered_quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/filtered/out")
 [ -n "$filtered_quiet" ] || { echo "the filtered run did not move its mixer to Quiet"; exit 1; }
 "$python" - "$work/filtered/mix.wav" "$filtered_quiet" <<'PY' || exit 1

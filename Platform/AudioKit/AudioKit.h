@@ -329,7 +329,9 @@ public:
 
     int setOutput(int type);
     int getOutput(int* type) const;
-    int setOutputFile(const std::string& path);   // kOutputWavWriter
+    // kOutputWavWriter. With `append`, a file this kit wrote before in the same format
+    // goes on where it ended (a restart of the output); anything else starts afresh.
+    int setOutputFile(const std::string& path, bool append = false);
     int getNumDrivers(int* count) const;
     int getDriverInfo(int index, std::string* name, uint8_t guid[16]) const;
     int setDriver(int index);
@@ -346,6 +348,8 @@ public:
     // The clock is driven by mixTo, never by the wall clock (headless, tests).
     int setManualClock(bool manual);
     int init(int virtualVoices);
+    // After init: the DSP clock goes on from `clock` (a restart that keeps the timeline).
+    int setDSPClock(uint64_t clock);
     int close();
     bool isInitialized() const { return m_Initialized; }
 
@@ -400,6 +404,7 @@ private:
     bool m_Recording = false;
     int m_Output = kOutputAutoDetect;
     std::string m_OutputFile;
+    bool m_AppendOutput = false;
     int m_Rate = 48000, m_OutChannels = 2;
     unsigned m_BlockLength = 1024;
     int m_BlockCount = 4;

@@ -40,11 +40,43 @@ void WavHeader(uint8_t* h, int channels, int rate, int bits, int format, uint64_
 }
 } // namespace
 
-int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels)
+// A float WAV of our own header with this layout: the frames it holds, or -1.
+static long long ExistingFrames(std::FILE* file, int rate, int channels)
+{
+    uint8_t header[44];
+    uint8_t expected[44];
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
+        return -1;
+    WavHeader(expected, channels, rate, 32, 3, 0);
+    // Everything but the two sizes must agree.
+    if (std::memcmp(header, expected, 4) != 0 || std::memcmp(header + 8, expected + 8, 32) != 0)
+        return -1;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(file);
+    if (end < 44)
+        return -1;
+    return (long long)(end - 44) / (long long)(channels * 4);
+}
+
+int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append)
 {
     state.type = type;
     state.rate = rate;
     state.channels = channels;
+    if (type == kOutputWavWriter && append && !path.empty())
+        if (std::FILE* file = std::fopen(path.c_str(), "r+b"))
+        {
+            const long long frames = ExistingFrames(file, rate, channels);
+            // Whole frames only: a torn tail is written over.
+            if (frames >= 0 && std::fseek(file, long(44 + frames * channels * 4), SEEK_SET) == 0)
+            {
+                state.file = file;
+                state.framesWritten = uint64_t(frames);
+                return kOk;
+            }
+            std::fclose(file);
+        }
     if (type == kOutputWavWriter)
     {
         if (path.empty())

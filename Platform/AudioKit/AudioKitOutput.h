@@ -19,7 +19,7 @@ struct System::OutputState
     uint32_t device = 0;
 };
 
-int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels);
+int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append = false);
 void WriteOutput(System::OutputState& state, const float* samples, unsigned frames);
 void CloseOutput(System::OutputState& state);
 int OutputDeviceCount();

@@ -576,11 +576,20 @@ int System::getOutput(int* type) const
     *type = m_Output;
     return kOk;
 }
-int System::setOutputFile(const std::string& path)
+int System::setOutputFile(const std::string& path, bool append)
 {
     if (m_Initialized)
         return kErrInvalidParam;
     m_OutputFile = path;
+    m_AppendOutput = append;
+    return kOk;
+}
+
+int System::setDSPClock(uint64_t clock)
+{
+    if (!m_Initialized)
+        return kErrNotReady;
+    m_Clock = clock;
     return kOk;
 }
 int System::getNumDrivers(int* count) const
@@ -713,7 +722,7 @@ int System::init(int virtualVoices)
     if (m_Output == kOutputAutoDetect)
         m_Output = kOutputNoSound;
     m_OutputState.reset(new OutputState());
-    const int opened = OpenOutput(*m_OutputState, m_Output, m_OutputFile, m_Rate, m_OutChannels);
+    const int opened = OpenOutput(*m_OutputState, m_Output, m_OutputFile, m_Rate, m_OutChannels, m_AppendOutput);
     if (opened != kOk)
     {
         m_OutputState.reset();

@@ -233,6 +233,32 @@ void AudioMixerSnapshot_TransitionTo(AudioSelf self, float seconds)
     if (mixer && OnAudioThread("AudioMixerSnapshot.TransitionTo"))
         mixer->TransitionToSnapshots({snapshot.GetName()}, {1.0f}, seconds);
 }
+void AudioSettings_GetConfiguration(int32_t* values)
+{
+    const AudioManager* manager = GetAudioManagerOrNull();
+    if (!values || !manager || !OnAudioThread("AudioSettings.GetConfiguration"))
+        return;
+    const AudioManager::OutputConfiguration c = manager->GetRequestedConfiguration();
+    values[0] = c.speakerMode;
+    values[1] = c.dspBufferSize;
+    values[2] = c.sampleRate;
+    values[3] = c.realVoices;
+    values[4] = c.virtualVoices;
+}
+bool AudioSettings_Reset(int32_t speakerMode, int32_t dspBufferSize, int32_t sampleRate, int32_t realVoices, int32_t virtualVoices)
+{
+    AudioManager* manager = GetAudioManagerOrNull();
+    if (!manager || manager->IsAudioDisabled() || !OnAudioThread("AudioSettings.Reset"))
+        return false;
+    AudioManager::OutputConfiguration c;
+    c.speakerMode = speakerMode;
+    c.dspBufferSize = dspBufferSize;
+    c.sampleRate = sampleRate;
+    c.realVoices = realVoices;
+    c.virtualVoices = virtualVoices;
+    manager->SetRequestedConfiguration(c);
+    return manager->GetAudioSystem() != nullptr;
+}
 double AudioSettings_get_dspTime()
 {
     const AudioManager* manager = GetAudioManagerOrNull();
@@ -316,6 +342,8 @@ void RegisterAudioBindings()
     RegisterInternalCall("OrvanEngine.AudioMixer::GetFloat", &AudioMixer_GetFloat);
     RegisterInternalCall("OrvanEngine.AudioMixer::ClearFloat", &AudioMixer_ClearFloat);
     RegisterInternalCall("OrvanEngine.AudioSettings::get_dspTime", &AudioSettings_get_dspTime);
+    RegisterInternalCall("OrvanEngine.AudioSettings::GetConfiguration", &AudioSettings_GetConfiguration);
+    RegisterInternalCall("OrvanEngine.AudioSettings::Reset", &AudioSettings_Reset);
     RegisterInternalCall("OrvanEngine.AudioSettings::get_outputSampleRate", &AudioSettings_get_outputSampleRate);
     RegisterInternalCall("OrvanEngine.AudioSource::Play", &AudioSource_Play);
     RegisterInternalCall("OrvanEngine.AudioSource::PlayOneShot", &AudioSource_PlayOneShot);

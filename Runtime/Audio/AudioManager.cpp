@@ -14,6 +14,10 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 AudioHostState g_AudioHostState;
@@ -147,8 +151,71 @@ void AudioManager::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     CheckConsistency();
+    if (m_DisableAudio)
+        return;
     if (!m_System)
+    {
         InitializeAudioKit();
+        return;
+    }
+    if (!m_Running)
+        return;
+    if (GetRequestedConfiguration() == m_ActiveConfiguration)
+        m_ActiveVirtualizeEffects = m_VirtualizeEffects;   // effects follow the voices anyway: nothing restarts
+    else
+        ResetAudioKit();
+    if (m_System && m_Running)
+        m_System->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+}
+
+AudioManager::OutputConfiguration AudioManager::GetRequestedConfiguration() const
+{
+    OutputConfiguration c;
+    c.speakerMode = m_DefaultSpeakerMode;
+    c.sampleRate = m_SampleRate;
+    c.dspBufferSize = m_DSPBufferSize;
+    c.virtualVoices = m_VirtualVoiceCount;
+    c.realVoices = m_RealVoiceCount;
+    return c;
+}
+
+void AudioManager::SetRequestedConfiguration(const OutputConfiguration& configuration)
+{
+    m_DefaultSpeakerMode = configuration.speakerMode;
+    m_SampleRate = configuration.sampleRate;
+    m_DSPBufferSize = configuration.dspBufferSize;
+    m_VirtualVoiceCount = configuration.virtualVoices;
+    m_RealVoiceCount = configuration.realVoices;
+    AwakeAfterLoad(0);
+}
+
+void AudioManager::InvokeOnAudioConfigurationChanged()
+{
+    if (!m_NotifyPending)
+        return;
+    m_NotifyPending = false;
+    const bool deviceWasChanged = m_DeviceWasChanged;
+    m_DeviceWasChanged = false;
+    if (m_NotifyDepth >= 2)
+    {
+        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted after two "
+                    "recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to device changes.");
+        return;
+    }
+    ++m_NotifyDepth;
+    if (m_ConfigurationCallback)
+        m_ConfigurationCallback(deviceWasChanged);
+    if (IsScriptingRuntimeInitialized())
+        if (ScriptingClassPtr klass = ScriptingClassFromName(nullptr, "OrvanEngine", "AudioSettings"))
+        {
+            ScriptingInvocation invocation(klass, "InvokeOnAudioConfigurationChanged");
+            if (invocation.method)
+            {
+                invocation.AddBoolean(deviceWasChanged);
+                invocation.Invoke();
+            }
+        }
+    --m_NotifyDepth;
 }
 
 void AudioManager::CleanupBeforeDestroy()
@@ -186,8 +253,9 @@ bool AudioManager::ConfigureOutput()
     else if (options.device && drivers > 0)
         output = audiokit::kOutputDevice;
     m_System->setOutput(output);
+    // A restart goes on writing the same mix file.
     if (output == audiokit::kOutputWavWriter)
-        m_System->setOutputFile(options.wavPath);
+        m_System->setOutputFile(options.wavPath, m_Restarting);
     m_System->setManualClock(options.manualClock);
     // The speaker mode here is stereo or mono; wider modes mix as stereo.
     const int outChannels = m_DefaultSpeakerMode == 1 ? 1 : 2;
@@ -251,6 +319,8 @@ bool AudioManager::InitializeAudioKit()
     m_PauseOpen = false;
     m_MixerClock = 0;
     m_Running = true;
+    m_ActiveConfiguration = GetRequestedConfiguration();
+    m_ActiveVirtualizeEffects = m_VirtualizeEffects;
     return true;
 }
 
@@ -277,8 +347,48 @@ void AudioManager::CloseAudioKit()
 
 void AudioManager::ResetAudioKit()
 {
+    if (!m_System)
+        return;
+    // What goes on after the restart: the sources, with where the playing ones were, and the timeline.
+    struct Resume
+    {
+        AudioSource* source;
+        int64_t position;
+    };
+    std::vector<Resume> sources;
+    for (AudioSource* source : m_Sources)
+        sources.push_back({source, source->GetResumePosition()});
+    const bool wasRunning = m_Running;
+    const uint64_t clock = wasRunning ? m_System->dspClock() : 0;
+    const double clockStart = m_ClockStart;
+    const uint64_t pausedTicks = m_PausedDSPTicks;
     CloseAudioKit();
-    InitializeAudioKit();
+    m_Restarting = wasRunning;
+    const bool started = InitializeAudioKit();
+    m_Restarting = false;
+    ++m_RestartCount;
+    if (started && wasRunning)
+    {
+        m_System->setDSPClock(clock);
+        g_AudioHostState.dspTick = clock;
+        m_ClockStart = clockStart;
+        m_PausedDSPTicks = pausedTicks;
+        m_MixerClock = clock;
+        for (AudioListener* listener : m_Listeners)
+            listener->AttachCustomFilters();
+        for (const Resume& r : sources)
+        {
+            AddAudioSource(*r.source);
+            if (r.position >= 0)
+                r.source->ResumeAt(uint64_t(r.position));
+        }
+        LogString(FormatString("Audio: the output restarted at sample %llu, %d of %d sources playing on", static_cast<unsigned long long>(clock),
+                               int(std::count_if(sources.begin(), sources.end(), [](const Resume& r) { return r.position >= 0; })),
+                               int(sources.size()))
+                      .c_str());
+    }
+    m_NotifyPending = true;
+    InvokeOnAudioConfigurationChanged();
 }
 
 uint64_t AudioManager::GetDSPClock() const

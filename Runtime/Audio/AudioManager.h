@@ -108,8 +108,25 @@ public:
 
     void Update();
     void FixedUpdate();
-    // Restarts the kit (the output settings changed).
+    // Restarts the kit (the output settings changed): the DSP timeline, the output file
+    // and every playing source go on where they were; scripts hear of it afterwards.
     void ResetAudioKit();
+    // The five output settings as a script reads and sets them; a change restarts the kit.
+    struct OutputConfiguration
+    {
+        int32_t speakerMode = 2, sampleRate = 0, dspBufferSize = 0, virtualVoices = 512, realVoices = 32;
+        bool operator==(const OutputConfiguration& o) const
+        {
+            return speakerMode == o.speakerMode && sampleRate == o.sampleRate && dspBufferSize == o.dspBufferSize &&
+                   virtualVoices == o.virtualVoices && realVoices == o.realVoices;
+        }
+    };
+    OutputConfiguration GetRequestedConfiguration() const;
+    // Clamped like stored settings; applied at once (IAudio slot 16's path).
+    void SetRequestedConfiguration(const OutputConfiguration& configuration);
+    int GetRestartCount() const { return m_RestartCount; }
+    // Engine code told after each restart (with whether the device changed), before scripts.
+    void SetConfigurationChangedCallback(void (*callback)(bool deviceWasChanged)) { m_ConfigurationCallback = callback; }
 
     // The tick a start of `time` seconds lands on: 0 at once, negative counted from
     // now, positive an absolute DSP time plus the ticks spent paused.
@@ -122,6 +139,7 @@ private:
     bool CheckInitResult(int result, const char* message);
     void UpdatePauseState();
     void ProcessScheduledSources();
+    void InvokeOnAudioConfigurationChanged();
 
     // Settings.
     float m_Volume = 1.0f;
@@ -136,6 +154,14 @@ private:
     bool m_DisableAudio = false;
     bool m_VirtualizeEffects = true;
 
+    OutputConfiguration m_ActiveConfiguration;
+    bool m_ActiveVirtualizeEffects = true;
+    bool m_Restarting = false;
+    bool m_NotifyPending = false;
+    bool m_DeviceWasChanged = false;
+    int m_NotifyDepth = 0;
+    int m_RestartCount = 0;
+    void (*m_ConfigurationCallback)(bool) = nullptr;
     float m_ActiveVolume = -1.0f;
     bool m_IsListenerPaused = false;
     bool m_IsPaused = false;

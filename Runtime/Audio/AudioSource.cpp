@@ -428,6 +428,24 @@ void AudioSource::Play(double time)
     manager->ScheduleSource(*this, time);
 }
 
+int64_t AudioSource::GetResumePosition() const
+{
+    if (!m_Main || m_Main->paused || !MainPlaying())
+        return -1;
+    const SoundChannelInstance* c = m_Main->channel.Get();
+    unsigned frame = 0;
+    if (!c || c->IsPending() || c->getPosition(&frame) != audiokit::kOk)
+        return 0;
+    return int64_t(frame);
+}
+
+void AudioSource::ResumeAt(uint64_t position)
+{
+    Play(0);
+    if (SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr)
+        c->SetPositionPCM(uint32_t(std::min<uint64_t>(position, 0xffffffffu)));
+}
+
 void AudioSource::StartScheduled(uint64_t startTick)
 {
     SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;

@@ -132,6 +132,10 @@ public:
     // Effects follow whether the voice is real or virtual; the kit runs a virtual voice's units anyway.
     void UpdateEffectActivation() {}
     bool IsMainChannelPending() const;
+    // Across a restart of the output: the playing main voice's sample position (-1: not
+    // playing), and playing again from such a position.
+    int64_t GetResumePosition() const;
+    void ResumeAt(uint64_t position);
 
 protected:
     ~AudioSource() override;

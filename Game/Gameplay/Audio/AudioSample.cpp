@@ -9,11 +9,37 @@
 
 namespace Game
 {
+void AudioSample::OnEnable()
+{
+    OrvanEngine::AudioSettings::OnAudioConfigurationChanged() += OrvanEngine::AudioSettings::AudioConfigurationChangeHandler(
+        OrvanEngine::Ref<AudioSample>(this), &AudioSample::OnConfigurationChanged);
+}
+
+void AudioSample::OnDisable()
+{
+    OrvanEngine::AudioSettings::OnAudioConfigurationChanged() -= OrvanEngine::AudioSettings::AudioConfigurationChangeHandler(
+        OrvanEngine::Ref<AudioSample>(this), &AudioSample::OnConfigurationChanged);
+}
+
+void AudioSample::OnConfigurationChanged(bool deviceWasChanged)
+{
+    Log(std::string("Audio sample: configuration changed, device changed ") + (deviceWasChanged ? "true" : "false"));
+}
+
 void AudioSample::Update()
 {
+    const double now = OrvanEngine::AudioSettings::get_dspTime();
+    if (!m_Restarted && restartAt >= 0 && now >= restartAt)
+    {
+        m_Restarted = true;
+        OrvanEngine::AudioConfiguration configuration = OrvanEngine::AudioSettings::GetConfiguration();
+        configuration.dspBufferSize = restartBufferSize;
+        const double sample = std::floor(now * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+        const bool applied = OrvanEngine::AudioSettings::Reset(configuration);
+        Log("Audio sample: output settings changed at sample " + std::to_string(static_cast<long long>(sample)) + (applied ? "" : ", refused"));
+    }
     if (m_Switched)
         return;
-    const double now = OrvanEngine::AudioSettings::get_dspTime();
     if (now < switchAt)
         return;
     m_Switched = true;

@@ -838,3 +838,40 @@ TEST(AudioKitEffects, TheLowpassFollowsItsRecursionAcrossBlocksAndRefusesValuesO
     EXPECT_EQ(lowpass->process(unit, in.data(), out.data(), 2, 1, 2), audiokit::kErrInvalidParam);
     lowpass->release(unit);
 }
+
+TEST(AudioKitOutput, ARestartAppendsToItsOwnFileOfTheSameLayoutAndStartsAfreshOtherwise)
+{
+    const std::string path = ::testing::TempDir() + "/audiokit_append.wav";
+    auto run = [&](int rate, bool append, uint64_t frames) {
+        audiokit::System* system = nullptr;
+        ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+        system->setOutput(audiokit::kOutputWavWriter);
+        system->setOutputFile(path, append);
+        system->setSoftwareFormat(rate, 2);
+        system->setManualClock(true);
+        ASSERT_EQ(system->init(32), audiokit::kOk);
+        system->mixTo(frames);
+        system->release();
+    };
+    auto framesInFile = [&](int& rate) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::vector<uint8_t> bytes(1 << 16);
+        bytes.resize(f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0);
+        if (f)
+            std::fclose(f);
+        std::vector<float> samples;
+        int channels = 0;
+        EXPECT_EQ(audiokit::DecodeWav(bytes.data(), bytes.size(), samples, channels, rate), audiokit::kOk);
+        return samples.size() / 2;
+    };
+    int rate = 0;
+    run(48000, false, 800);
+    run(48000, true, 400);
+    EXPECT_EQ(framesInFile(rate), 1200u);
+    run(44100, true, 300);   // another rate cannot share the file
+    EXPECT_EQ(framesInFile(rate), 300u);
+    EXPECT_EQ(rate, 44100);
+    run(44100, false, 100);   // no append: afresh
+    EXPECT_EQ(framesInFile(rate), 100u);
+    std::remove(path.c_str());
+}

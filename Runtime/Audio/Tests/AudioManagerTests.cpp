@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -813,4 +814,93 @@ TEST_F(AudioManagerTest, AStreamedDownloadOpensWithItsFirstBytesAndAWholeOneWait
         EXPECT_EQ(handler->GetReferenceCount(), 1) << stream;
         handler->Release();
     }
+}
+
+namespace
+{
+std::vector<bool> s_ConfigurationCalls;
+AudioManager* s_ReentrantManager = nullptr;
+void RecordConfigurationChange(bool deviceWasChanged)
+{
+    s_ConfigurationCalls.push_back(deviceWasChanged);
+}
+// Asks for yet another buffer length from inside the notification.
+void AskAgainFromTheNotification(bool deviceWasChanged)
+{
+    s_ConfigurationCalls.push_back(deviceWasChanged);
+    AudioManager::OutputConfiguration c = s_ReentrantManager->GetRequestedConfiguration();
+    c.dspBufferSize = c.dspBufferSize == 512 ? 256 : 512;
+    s_ReentrantManager->SetRequestedConfiguration(c);
+}
+} // namespace
+
+TEST_F(AudioManagerTest, ChangedOutputSettingsRestartTheKitAndAPlayingSourceGoesOnWhereItWas)
+{
+    Start();
+    s_ConfigurationCalls.clear();
+    manager->SetConfigurationChangedCallback(&RecordConfigurationChange);
+    // A one-second clip from a finished download, played by a source.
+    const std::vector<uint8_t> wav = RampWav(48000);
+    DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip("http://host/ramp.wav", 0);
+    handler->OnContentLengthKnown(wav.size());
+    handler->OnDataReceived(wav.data(), wav.size());
+    handler->OnTransferComplete();
+    IWWWStream* download = new WebRequestAudioStream(*handler);
+    AudioClip* clip = CreateAudioClipFromStream(download, false, false, 0);
+    download->Release();
+    ASSERT_NE(clip, nullptr);
+    GameObject* go = CreateGameObjectWithComponents("Source", kTransformOnly);
+    AudioSource* source = static_cast<AudioSource*>(AddComponent(*go, ClassID(AudioSource)));
+    source->SetClip(clip);
+    source->Play(0);
+    for (int i = 0; i < 15; ++i)
+        Frame(1.0 / 60);   // a quarter second: 12000 frames mixed
+    ASSERT_TRUE(source->IsPlaying());
+    const int64_t before = source->GetResumePosition();
+    EXPECT_NEAR(double(before), 12000.0, 1024.0);
+    const uint64_t clock = manager->GetAudioSystem()->dspClock();
+
+    // The same settings again, or only the effects' virtualisation: nothing restarts.
+    manager->SetRequestedConfiguration(manager->GetRequestedConfiguration());
+    EXPECT_EQ(manager->GetRestartCount(), 0);
+    AudioManager::OutputConfiguration c = manager->GetRequestedConfiguration();
+    c.dspBufferSize = 512;
+    manager->SetRequestedConfiguration(c);
+    EXPECT_EQ(manager->GetRestartCount(), 1);
+    EXPECT_EQ(s_ConfigurationCalls, std::vector<bool>{false});
+    unsigned length = 0;
+    manager->GetAudioSystem()->getDSPBufferSize(&length, nullptr);
+    EXPECT_EQ(length, 512u);
+    // The timeline and the source go on.
+    EXPECT_EQ(manager->GetAudioSystem()->dspClock(), clock);
+    Frame(1.0 / 60);
+    manager->GetSoundManager()->Update();
+    Frame(1.0 / 60);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_GT(source->GetResumePosition(), before);
+    EXPECT_LT(source->GetResumePosition(), before + 2 * 800 + 1024);
+
+    // A handler that asks again from inside is served twice more, then refused with the error.
+    s_ConfigurationCalls.clear();
+    s_ReentrantManager = manager;
+    manager->SetConfigurationChangedCallback(&AskAgainFromTheNotification);
+    {
+        LogCapture log;
+        c.dspBufferSize = 256;
+        manager->SetRequestedConfiguration(c);
+        const std::vector<std::string> messages = log.Messages();
+        // Three restarts, each logged, and the refusal of the third notification.
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.rfind("Audio: the output restarted", 0) == 0; }), 3);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                             "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been "
+                             "aborted after two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration "
+                             "in response to device changes."),
+                  1);
+    }
+    EXPECT_EQ(s_ConfigurationCalls.size(), 2u);
+    EXPECT_EQ(manager->GetRestartCount(), 4);
+    manager->SetConfigurationChangedCallback(nullptr);
+    DestroyGameObjectHierarchy(*go);
+    DestroyObject(clip);
+    handler->Release();
 }
