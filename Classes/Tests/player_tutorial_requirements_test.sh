@@ -2,7 +2,8 @@
 # The on-demand routine's own requirements through the real program: the golem warning,
 # prepared by its console word (which counts the intro it asks for as completed), plays in floor 1's
 # fight (a standing enemy waited for, the menus closed, then its message); with the game mode switched on first, its mode requirement holds it back
-# although the floor is in its fight and nothing else runs.
+# although the floor is in its fight and nothing else runs; once the player has chosen a name, its name
+# check holds it back too.
 #   player_tutorial_requirements_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -31,4 +32,8 @@ expect 2 "Console: mode on"
 expect 2 "HUD: buff row shown for phase Fight"
 [ "$(count 2 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 2: the golem warning played in the mode"; fail=1; }
 grep -qE "^Tutorial: intro none task 0 of 0, on-demand none," "$work/out2" || { echo "run 2: $(grep "^Tutorial: intro" "$work/out2")"; fail=1; }
+run 3 '-console "rename Ann"'
+expect 3 "HUD: buff row shown for phase Fight"
+[ "$(count 3 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 3: the golem warning played for a named player"; fail=1; }
+grep -qE "^Tutorial: intro none task 0 of 0, on-demand none," "$work/out3" || { echo "run 3: $(grep "^Tutorial: intro" "$work/out3")"; fail=1; }
 exit $fail

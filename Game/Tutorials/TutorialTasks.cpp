@@ -144,6 +144,20 @@ bool RunActiveRequirement::IsMet()
 std::shared_ptr<MessagePayload> RunActiveRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kExpectedKey, Expected).Build(); }
 void RunActiveRequirement::FromPayload(const MessagePayload& payload) { Expected = payload.GetBool(kExpectedKey); }
 
+bool GameModelPredicateRequirement::IsMet()
+{
+    const Player* player = RequirementPlayer();
+    return player && m_Predicate && *m_Predicate && (*m_Predicate)(*player);
+}
+
+const std::shared_ptr<const GameModelPredicateRequirement::Predicate>& GameModelCheckRequirement::SharedPredicate()
+{
+    static const std::shared_ptr<const Predicate> predicate = std::make_shared<const Predicate>([](const Player& player) { return !player.profile.customName; });
+    return predicate;
+}
+
+std::shared_ptr<MessagePayload> GameModelCheckRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
 bool RoutineCompletedRequirement::IsMet()
 {
     const Player* player = RequirementPlayer();

@@ -4,8 +4,10 @@
 // a message in window 8, and the requirements on the level in play and on a
 // screen element's state; the marker put on the enemy nearest to the hero.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
@@ -99,6 +101,40 @@ public:
     void Fulfil(Player&) override {}
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met while its predicate holds for the game model's player (never without one); it keeps a copy
+// of the list it was made with. The predicate object may be shared by every instance.
+class GameModelPredicateRequirement : public RequirementMessage
+{
+public:
+    using Predicate = std::function<bool(const Player&)>;
+    GameModelPredicateRequirement(std::shared_ptr<const Predicate> predicate, std::vector<std::string> list)
+        : m_Predicate(std::move(predicate)), m_List(std::move(list))
+    {
+    }
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    const std::shared_ptr<const Predicate>& get_Predicate() const { return m_Predicate; }
+    const std::vector<std::string>& get_List() const { return m_List; }
+
+private:
+    std::shared_ptr<const Predicate> m_Predicate;
+    std::vector<std::string> m_List;
+};
+
+// Met while the player has not chosen a name of their own yet. Forcing it does not undo a name.
+class GameModelCheckRequirement final : public GameModelPredicateRequirement
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.GameModelCheckRequirement")
+    GameModelCheckRequirement() : GameModelCheckRequirement(std::vector<std::string>()) {}
+    explicit GameModelCheckRequirement(std::vector<std::string> list) : GameModelPredicateRequirement(SharedPredicate(), std::move(list)) {}
+    // Made on first use, one for all instances.
+    static const std::shared_ptr<const Predicate>& SharedPredicate();
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload&) override {}
 };
 
 // Met once the player has completed the named routine (or holds it as a flag); forcing it

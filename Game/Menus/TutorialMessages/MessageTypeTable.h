@@ -37,6 +37,7 @@
     X(ModeActiveRequirement, "Game.ModeActiveRequirement")          \
     X(RunActiveRequirement, "Game.RunActiveRequirement")            \
     X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement") \
+    X(GameModelCheckRequirement, "Game.GameModelCheckRequirement")  \
     X(CloseAllMenusTask, "Game.CloseAllMenusTask")                  \
     X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask") \
     X(MarkTargetTask, "Game.MarkTargetTask")                        \

@@ -153,6 +153,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<RoutineCompletedRequirement*>(o);
              return m && m->Routine == NullableText("intro.first_floor");
          }},
+        {Obj(New<GameModelCheckRequirement>().Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<GameModelCheckRequirement*>(o);
+             return m && m->get_List().empty() && m->get_Predicate() == GameModelCheckRequirement::SharedPredicate();
+         }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
         {Obj(New<MarkTargetTask>(std::string("Materials/TutorialMarker"), 2.5f, 3).Get()),
          [](auto* o) {
@@ -594,7 +599,7 @@ TEST_F(TutorialTasksWorld, TheActiveCharacterWaitHoldsUntilAnEnemyStandsAndTheMe
     EXPECT_EQ(StepsOf(OrvanEngine::New<CloseAllMenusTask>()->Execute()), 0);
 }
 
-TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunAndCompletedRoutineRequirementsReadTheGameAsItIs)
+TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunNameAndCompletedRoutineRequirementsReadTheGameAsItIs)
 {
     const Ref<FloorKindRequirement> fight = OrvanEngine::New<FloorKindRequirement>(FloorPhase::Fight);
     struct Phase
@@ -619,6 +624,21 @@ TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunAndCompletedRoutineRequirementsRe
     Mode::ServiceRegistry::set_Controller(keptMode);
     EXPECT_TRUE(OrvanEngine::New<RunActiveRequirement>(false)->IsMet());
     EXPECT_FALSE(OrvanEngine::New<RunActiveRequirement>(true)->IsMet());
+
+    // The name check: one predicate for all instances, each keeping its own list; met only
+    // while the player has no name of their own, and forcing it leaves a chosen name alone.
+    const Ref<GameModelCheckRequirement> unnamed = OrvanEngine::New<GameModelCheckRequirement>(std::vector<std::string>{"a", "b"});
+    const Ref<GameModelCheckRequirement> other = OrvanEngine::New<GameModelCheckRequirement>();
+    EXPECT_EQ(unnamed->get_Predicate(), other->get_Predicate());
+    EXPECT_EQ(unnamed->get_List(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(other->get_List().empty());
+    EXPECT_FALSE(unnamed->IsFailed());
+    EXPECT_TRUE(unnamed->IsMet());
+    model->player->profile.customName = true;
+    unnamed->Fulfil(*model->player);
+    EXPECT_TRUE(model->player->profile.customName);
+    EXPECT_FALSE(unnamed->IsMet());
+    model->player->profile.customName = false;
 
     // Forcing marks the routine completed once; forcing again adds nothing.
     const Ref<RoutineCompletedRequirement> intro = OrvanEngine::New<RoutineCompletedRequirement>(std::string("intro.first_floor"));
