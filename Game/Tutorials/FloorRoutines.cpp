@@ -608,6 +608,34 @@ StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32
     }
 }
 
+bool FloorStartRoutine::MoveNext()
+{
+    if (m_State != 0)
+        return false;
+    m_State = 1;
+    const bool introFinished = m_Player && PlayerRules::HasFinishedIntro(*m_Player);
+    const StartChoice choice = ChooseStart(m_Settings, introFinished, m_Player ? m_Player->GetFloorIndex(false) : 0);
+    if (!choice.enters)
+        return false;
+    if (choice.intro)
+    {
+        m_Requester(Request{choice.level, 0});
+        return false;
+    }
+    m_Floor = choice.floorNumber;
+    if (m_Settings.startMode == 0 && m_Player)
+    {
+        m_FloorsPassed = std::max(PlayerRules::ComputeProgressResult(*m_Player, m_Floor, m_Player->progressBudget, false).floorsPassed, 0);
+        // A hostile budget never wraps the floor number.
+        m_Floor = m_Floor > INT32_MAX - m_FloorsPassed ? INT32_MAX : m_Floor + m_FloorsPassed;
+    }
+    m_Level = std::max(m_Floor, 1);
+    m_Requester(Request{std::string(), m_Level});
+    return false;
+}
+
+void FloorStartRoutine::Reset() { ThrowNotSupported(); }
+
 OrvanEngine::Enumerator GameStartRoutine::Run()
 {
     using namespace tutorial_routine_detail;
@@ -627,29 +655,34 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
         RoutineLog("the game start enters nothing: a floor is already being entered or played");
         co_return;
     }
-    const Player* player = model ? model->get_Player() : nullptr;
-    const StartChoice choice = ChooseStart(settings, player && PlayerRules::HasFinishedIntro(*player), player ? player->GetFloorIndex(false) : 0);
-    if (!choice.enters)
+    Player* player = model ? model->get_Player() : nullptr;
+    bool entered = false;
+    const OrvanEngine::Ref<FloorStartRoutine> start = OrvanEngine::New<FloorStartRoutine>(settings, player, [&](const FloorStartRoutine::Request& request) {
+        entered = true;
+        if (!request.introLevel.empty())
+        {
+            RoutineLog("the game start enters the intro level " + request.introLevel);
+            // Floor number 0: the floor after the intro is the player's first.
+            RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(request.introLevel, 0, false, nullptr), 0.0f);
+            return;
+        }
+        const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+        const int32_t count = static_cast<int32_t>(levels.get_Floors().size());
+        const int32_t number = std::clamp(request.level, 1, std::max(count, 1));
+        const std::string key = levels.KeyOfFloor(number);
+        RoutineLog("the game start enters floor " + std::to_string(number) + " (" + key + ")");
+        RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, number, false, nullptr), 0.0f);
+    });
+    start->MoveNext();
+    if (!entered)
     {
         // The floor's camera step takes the loading view away when a floor is entered; here nothing will.
         HideLoadingView();
         RoutineLog("the game start enters no floor: the main screen or the console lines choose it");
         co_return;
     }
-    std::string key = choice.level;
-    if (!choice.intro)
-    {
-        const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
-        const int32_t count = static_cast<int32_t>(levels.get_Floors().size());
-        const int32_t number = std::clamp(choice.floorNumber, 1, std::max(count, 1));
-        key = levels.KeyOfFloor(number);
-        RoutineLog("the game start enters floor " + std::to_string(number) + " (" + key + ")");
-        RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, number, false, nullptr), 0.0f);
-        co_return;
-    }
-    RoutineLog("the game start enters the intro level " + key);
-    // Floor number 0: the floor after the intro is the player's first.
-    RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, 0, false, nullptr), 0.0f);
+    if (start->get_FloorsPassed() > 0)
+        RoutineLog("the game start moved on " + std::to_string(start->get_FloorsPassed()) + " floors the away time passed");
 }
 
 OrvanEngine::Enumerator RunCompletionRoutine::Run()

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/System.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
@@ -172,6 +173,42 @@ struct StartChoice
 // How long the game start waits for the game side to be ready, in frames.
 inline constexpr int32_t kStartWaitFrames = 600;
 StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32_t floorIndex);
+
+// The floor the game opens on, worked out and asked for in the first step; every later step
+// does nothing. In start mode 0 past the intro, the player's next floor moves on by the floors
+// the away budget would pass; the level asked for is at least 1.
+class FloorStartRoutine final : public OrvanEngine::ScriptObject, public OrvanEngine::IEnumerator
+{
+public:
+    struct Request
+    {
+        // The intro level's key; empty for a numbered level.
+        std::string introLevel;
+        int32_t level = 0;
+    };
+    using Requester = std::function<void(const Request&)>;
+    FloorStartRoutine(StartSettings settings, Player* player, Requester requester)
+        : m_Settings(std::move(settings)), m_Player(player), m_Requester(std::move(requester))
+    {
+    }
+    bool MoveNext() override;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> get_Current() override { return nullptr; }
+    void Reset() override; // the not-supported error
+    int32_t get_State() const { return m_State; }
+    int32_t get_Floor() const { return m_Floor; }
+    int32_t get_Level() const { return m_Level; }
+    // The floors the away budget passed (0 when nothing was computed).
+    int32_t get_FloorsPassed() const { return m_FloorsPassed; }
+
+private:
+    StartSettings m_Settings;
+    Player* m_Player;
+    Requester m_Requester;
+    int32_t m_State = 0;
+    int32_t m_Floor = 0;
+    int32_t m_Level = 0;
+    int32_t m_FloorsPassed = 0;
+};
 
 struct GameStartRoutine
 {

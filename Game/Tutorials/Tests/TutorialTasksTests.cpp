@@ -546,6 +546,60 @@ TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNo
     EXPECT_FALSE(TutorialRoutines::ChooseStart(TutorialRoutines::StartSettings::Read(R"({"startMode": 4294967296})"), false, 0).enters);
 }
 
+TEST_F(TutorialTasksWorld, TheFloorStartAsksForTheIntroOrTheNextFloorAtLeastOneOnceAndThenNothing)
+{
+    using TutorialRoutines::FloorStartRoutine;
+    struct Case
+    {
+        int32_t mode;
+        bool introFinished;
+        int32_t floorIndex;
+        bool asks;
+        const char* intro;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {0, false, 4, true, "floor_intro", 0},
+        {0, true, -1, true, "", 1},       // no floor played and nothing passed away: level 1
+        {0, true, 3, true, "", 4},
+        {0, true, -7, true, "", 1},
+        {0, true, INT32_MAX, true, "", 1}, // a hostile index never wraps
+        {1, false, 9, true, "", 1},
+        {2, true, 3, false, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Player& player = *model->player;
+        player.flags.clear();
+        if (c.introFinished)
+            player.flags.push_back(PlayerRules::kIntroFinishedFlag);
+        player.floorIndex = c.floorIndex;
+        player.progressBudget = 0;
+        TutorialRoutines::StartSettings settings;
+        settings.startMode = c.mode;
+        std::vector<FloorStartRoutine::Request> asked;
+        const Ref<FloorStartRoutine> start =
+            OrvanEngine::New<FloorStartRoutine>(settings, &player, [&](const FloorStartRoutine::Request& r) { asked.push_back(r); });
+        EXPECT_EQ(start->get_State(), 0);
+        EXPECT_FALSE(start->MoveNext());
+        EXPECT_FALSE(start->MoveNext()) << "resumed again: nothing";
+        EXPECT_EQ(start->get_State(), 1);
+        ASSERT_EQ(asked.size(), c.asks ? 1u : 0u) << c.mode << " " << c.floorIndex;
+        if (!c.asks)
+            continue;
+        EXPECT_EQ(asked[0].introLevel, c.intro) << c.mode << " " << c.floorIndex;
+        EXPECT_EQ(asked[0].level, c.level) << c.mode << " " << c.floorIndex;
+        EXPECT_EQ(start->get_FloorsPassed(), 0);
+    }
+    // Without a player the intro is not finished: the intro level.
+    std::vector<FloorStartRoutine::Request> asked;
+    TutorialRoutines::StartSettings settings;
+    settings.startMode = 0;
+    OrvanEngine::New<FloorStartRoutine>(settings, nullptr, [&](const FloorStartRoutine::Request& r) { asked.push_back(r); })->MoveNext();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].introLevel, "floor_intro");
+}
+
 TEST(TutorialMessagePopup, AnArabicTextLosesItsLineBreakMarkersAndTheLineFeedsAtItsEnds)
 {
     struct Case
