@@ -13,7 +13,11 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -186,6 +190,13 @@ void EffectsManager::OnEnable()
     events->add_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->add_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
     events->add_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+    events->add_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
+    events->add_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
+    events->add_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
+    events->add_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
+    events->add_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+    events->add_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
+    events->add_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->add_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
 }
@@ -211,6 +222,13 @@ void EffectsManager::OnDisable()
     events->remove_BuffRemoving(GameEvent077Handler::Bind<&EffectsManager::StopBuffEffect>(self));
     events->remove_BuffRemoved(GameEvent078Handler::Bind<&EffectsManager::RefreshBuffIndicators>(self));
     events->remove_BuffRefreshed(GameEvent079Handler::Bind<&EffectsManager::ExtendBuffEffect>(self));
+    events->remove_StatusEffectExpired(GameEvent028Handler::Bind<&EffectsManager::PlayKindEffect>(self));
+    events->remove_EffectTriggered(GameEvent029Handler::Bind<&EffectsManager::PlayActionKindEffect>(self));
+    events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
+    events->remove_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
+    events->remove_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+    events->remove_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
+    events->remove_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->remove_FloatingLabelShown(UiEvent008Handler::Bind<&EffectsManager::PlayScreenPointEffect>(self));
 }
@@ -802,6 +820,167 @@ void EffectsManager::LogEffects() const
             effect->get_gameObject()->get_name()->ToUTF8() + " at " +
             VectorText(effect->get_transform()->get_position()) + on + (effect->IsFading() ? " fading" : ""));
     }
+}
+
+EffectsManager::MomentEffect EffectsManager::MomentEffectOf(int32_t moment, int32_t abilityKind, bool companion, int32_t count)
+{
+    using K = EffectKind;
+    const auto make = [](K kind, Place place, float scale = 1) { return MomentEffect{static_cast<int32_t>(kind), place, scale}; };
+    if (moment == 28)
+        switch (abilityKind)
+        {
+        case 1:
+            return companion ? MomentEffect{} : make(K::SkillBurst, Place::At);
+        // Group 2's bonus kinds choose among the spin's looks; none configured: the plain one.
+        case 2:
+            return make(K::SpinAura, Place::On, companion ? 0.75f : 1.0f);
+        case 4:
+            return make(K::TargetMark, Place::OnTarget);
+        case 11:
+            return make(companion ? K::CompanionSpark : K::SkillSpark, Place::At);
+        case 13:
+            return make(K::FrontMark, Place::Front);
+        case 14:
+            return make(K::SkillFlash, Place::At);
+        case 20:
+            return make(K::SkillFlare, Place::At);
+        case 34:
+            return make(K::SkillAura, Place::On);
+        default:
+            return {};
+        }
+    if (moment == 29)
+        switch (abilityKind)
+        {
+        case 1:
+            return make(companion ? K::CompanionBurst : K::ActionBurst, Place::At);
+        case 10:
+            return count > 0 ? make(K::VolleyBurst, Place::At) : MomentEffect{};
+        case 26:
+            return make(K::BodyBlast, Place::BodyFront);
+        case 28:
+            return make(K::CompanionBurst, Place::At, 4.0f);
+        default:
+            return {};
+        }
+    if (moment == 30)
+        switch (abilityKind)
+        {
+        case 13:
+            return make(K::FrontBlast, Place::Front);
+        case 7:
+            return count >= 1 ? make(K::FrontSweep, Place::Front) : MomentEffect{};
+        case 6:
+            return make(K::GroundMark, Place::At);
+        default:
+            return {};
+        }
+    return {};
+}
+
+void EffectsManager::PlayKindEffect(Character* character, SkillKind kind, AnyObject record) { PlayMoment(28, character, kind, record); }
+void EffectsManager::PlayActionKindEffect(Character* character, SkillKind kind, AnyObject record) { PlayMoment(29, character, kind, record); }
+void EffectsManager::PlayFrontKindEffect(Character* character, SkillKind kind, AnyObject record) { PlayMoment(30, character, kind, record); }
+
+void EffectsManager::PlayMoment(int32_t moment, Character* character, SkillKind kind, AnyObject record)
+{
+    if (!character)
+        return;
+    const AbilityUseContext* use = dynamic_cast<const AbilityUseContext*>(record);
+    const MomentEffect e = MomentEffectOf(moment, static_cast<int32_t>(kind), character->IsCompanion, use ? use->TargetCount : 0);
+    if (e.kind == 0)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character);
+    const OrvanEngine::Vector3 forward = mover ? mover->get_forward() : OrvanEngine::Vector3(0, 0, 1);
+    OrvanEngine::Vector3 p = character->GetPosition();
+    OrvanEngine::Ref<ParticleEffect> played;
+    switch (e.place)
+    {
+    case Place::On:
+        if (mover)
+            played = PlayOn(mover, e.kind, nullptr, 0, -1, e.scale, 1);
+        break;
+    case Place::OnTarget:
+        if (use && use->Target)
+            if (const OrvanEngine::Ref<OrvanEngine::Transform> target = MoverTransform(*use->Target))
+            {
+                p = use->Target->GetPosition();
+                played = PlayOn(target, e.kind, nullptr, 0, -1, e.scale, 1);
+            }
+        break;
+    case Place::Front:
+        p = p + forward * kFront;
+        played = PlayAt(e.kind, 0, nullptr, p.x, p.y, p.z, -1, e.scale);
+        break;
+    case Place::BodyFront:
+        p = BodyPosition(*character) + forward * 2.0f;
+        played = PlayAt(e.kind, 0, nullptr, p.x, p.y, p.z, -1, e.scale);
+        break;
+    case Place::At:
+        played = PlayAt(e.kind, 0, nullptr, p.x, p.y, p.z, -1, e.scale);
+        break;
+    }
+    if (played)
+        Log(std::string(kLogPrefix) + "ability " + std::to_string(static_cast<int32_t>(kind)) + " moment " + std::to_string(moment) + " of " + character->Name + " plays " +
+            EffectKinds::NameOf(e.kind) + " at " + VectorText(p) + ", " + BuffMoment());
+}
+
+void EffectsManager::ToggleFlagEffect(Character* character)
+{
+    if (!character)
+        return;
+    const int32_t kind = static_cast<int32_t>(EffectKind::HeldMarker);
+    if (!character->IsHeld)
+    {
+        StopEffect(FindLiveOn(character, kind));
+        return;
+    }
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character))
+        if (PlayOn(mover, kind, nullptr, 0, -1, 1, 1))
+            Log(std::string(kLogPrefix) + "held " + character->Name + " shows " + EffectKinds::NameOf(kind) + ", " + BuffMoment());
+}
+
+void EffectsManager::ToggleConditionEffect(Character* character)
+{
+    if (!character)
+        return;
+    const int32_t kind = static_cast<int32_t>(EffectKind::HaltMarker);
+    const bool halted = ServiceRegistry::get_BuffService() && StatusWatcher::IsAffectedNow(*character);
+    const OrvanEngine::Ref<ParticleEffect> live = FindLiveOn(character, kind);
+    if (!halted)
+    {
+        if (live)
+        {
+            StopEffect(live);
+            Log(std::string(kLogPrefix) + "halt of " + character->Name + " ends, " + BuffMoment());
+        }
+        return;
+    }
+    // The halt's notice comes as it starts and as it ends; one marker while it lasts.
+    if (live)
+        return;
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character))
+        if (PlayOn(mover, kind, nullptr, 0, -1, 1, 1))
+            Log(std::string(kLogPrefix) + "halt of " + character->Name + " shows " + EffectKinds::NameOf(kind) + ", " + BuffMoment());
+}
+
+void EffectsManager::PlayActiveCharacterRunEffect(Player* player, int32_t)
+{
+    Character* active = player ? player->get_ActiveCharacter() : nullptr;
+    if (!active || !player->modeState.get_IsRunActive())
+        return;
+    const OrvanEngine::Vector3 p = active->GetPosition();
+    PlayAt(static_cast<int32_t>(EffectKind::RunBurst), 0, nullptr, p.x, p.y, p.z);
+}
+
+void EffectsManager::PlayAreaObjectEffect(AreaEffect* area)
+{
+    if (!area || area->get_Kind() != 4)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = area->get_CachedTransform();
+    const OrvanEngine::Vector3 p = t ? t->get_position() : OrvanEngine::Vector3(0, 0, 0);
+    const float duration = area->get_Properties().Duration;
+    PlayAt(static_cast<int32_t>(EffectKind::AreaGlow), 0, nullptr, p.x, p.y, p.z, std::isfinite(duration) && duration > 0 ? duration : -1.0f, 1);
 }
 
 void RegisterEffectsManagerClasses(OrvanEngine::ScriptImageBuilder& img)

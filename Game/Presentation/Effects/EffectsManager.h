@@ -18,8 +18,10 @@
 
 namespace Game
 {
+class AreaEffect;
 class Buff;
 class Character;
+class Player;
 class FloorState;
 class ItemStack;
 class Projectile;
@@ -91,6 +93,38 @@ public:
     void RefreshBuffIndicators(Character* character, Buff* buff);
     void ExtendBuffEffect(Character* character, Buff* buff);
 
+    // An ability's moments: as it executes (event 28), as it strikes (29) and as it ends (30),
+    // the kind's effect at, on or in front of its user (the use's record gives the count).
+    void PlayKindEffect(Character* character, SkillKind kind, AnyObject record);
+    void PlayActionKindEffect(Character* character, SkillKind kind, AnyObject record);
+    void PlayFrontKindEffect(Character* character, SkillKind kind, AnyObject record);
+    // Where a moment's effect goes: at the user, on it, on the record's target, 1.75 in front
+    // of it, or 2 in front of its body.
+    enum class Place : int32_t
+    {
+        At,
+        On,
+        OnTarget,
+        Front,
+        BodyFront,
+    };
+    struct MomentEffect
+    {
+        int32_t kind = 0;
+        Place place = Place::At;
+        float scale = 1;
+    };
+    // The effect of an ability kind at moment 28, 29 or 30 (kind 0: none).
+    static MomentEffect MomentEffectOf(int32_t moment, int32_t abilityKind, bool companion, int32_t count);
+    // A held character wears a marker while held (event 87); a halted one while the halt
+    // lasts (event 88, the status watcher's effect).
+    void ToggleFlagEffect(Character* character);
+    void ToggleConditionEffect(Character* character);
+    // A kill run of a mode run bursts on the active character (event 57).
+    void PlayActiveCharacterRunEffect(Player* player, int32_t count);
+    // An area object of kind 4 glows where it lies for as long as it lasts (event 100).
+    void PlayAreaObjectEffect(AreaEffect* area);
+
     // Indicators are not timed: each refresh shows or stops each kind the character's
     // bonuses and buffs call for (heroes and elites only). Showing a shown one does nothing.
     void RefreshIndicators(Character* character);
@@ -122,6 +156,7 @@ public:
 
 private:
     bool Follows(const ParticleEffect& effect, const Character* character) const;
+    void PlayMoment(int32_t moment, Character* character, SkillKind kind, AnyObject record);
     int32_t NextPick();
     void RefreshAmbientEffect();
     void StopAmbientEffect();

@@ -14,6 +14,8 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -229,6 +231,49 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetTracked().size()));
     for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
         EXPECT_TRUE(e->IsFading()) << "only the stopped ones are left";
+}
+
+// A held fighter wears its marker while held; a halted one (the status watcher's effect)
+// while the halt lasts, one marker however often the notice comes, gone when it ends.
+TEST_F(BuffEffectWorld, AHeldOrHaltedFighterWearsItsMarkerWhileTheStateLasts)
+{
+    struct NoHalt final : ICharacterHalter
+    {
+        void Halt(Character&) override {}
+    };
+    StatusWatcher watcher(std::make_shared<NoHalt>());
+    watcher.Start();
+    const int32_t held = static_cast<int32_t>(EffectKind::HeldMarker), halt = static_cast<int32_t>(EffectKind::HaltMarker);
+    for (const int32_t kind : {held, halt})
+    {
+        const Ref<GameObject> prefab = OrvanEngine::New<GameObject>(EffectKinds::NameOf(kind));
+        prefab->AddComponent<ParticleSystem>()->set_loop(true);
+        prefab->SetActive(false);
+        made.push_back(prefab);
+        effects->get_Tracker()->get_Factory().SetPrefab(kind, prefab);
+    }
+    Character& rat = Make("Unit 1", false);
+    const auto live = [&](int32_t kind) {
+        int32_t n = 0;
+        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+            n += e && e->get_Kind() == kind && e->get_Target() == rat.Mover->get_Transform() && !e->IsFading() ? 1 : 0;
+        return n;
+    };
+    CharacterOps::SetHeld(&rat, true);
+    EXPECT_EQ(live(held), 1);
+    CharacterOps::SetHeld(&rat, false);
+    EXPECT_EQ(live(held), 0);
+
+    auto stun = std::make_shared<Buff>();
+    stun->EffectId = StatusWatcher::kStatusId;
+    stun->Duration = 1.5f;
+    buffs->AddBuff(&rat, stun);
+    EXPECT_EQ(live(halt), 1);
+    effects->ToggleConditionEffect(&rat);
+    EXPECT_EQ(live(halt), 1) << "a second notice while halted adds none";
+    buffs->RemoveBuff(stun);
+    EXPECT_EQ(live(halt), 0);
+    watcher.Dispose();
 }
 } // namespace
 } // namespace Game::test

@@ -40,6 +40,41 @@ using OrvanEngine::Vector3;
 constexpr int32_t kShared = static_cast<int32_t>(EffectKind::Strike);    // served by the shared pool
 constexpr int32_t kLocal = static_cast<int32_t>(EffectKind::HeroStrikeA); // by the floor's own
 
+// An ability's moments: as it executes (28), strikes (29) and ends (30); companions have
+// their own looks, counts gate the volley and the sweep, unknown kinds play nothing.
+TEST(EffectKinds, AnAbilitysMomentsPlayTheirKindsWhereTheTableSays)
+{
+    using P = EffectsManager::Place;
+    struct Case
+    {
+        int32_t moment, ability;
+        bool companion;
+        int32_t count, kind;
+        P place;
+        float scale;
+    };
+    const Case cases[] = {{28, 1, false, 0, 18, P::At, 1},      {28, 1, true, 0, 0, P::At, 1},       {28, 2, false, 0, 14, P::On, 1},
+                          {28, 2, true, 0, 14, P::On, 0.75f},   {28, 4, false, 0, 13, P::OnTarget, 1}, {28, 11, true, 0, 109, P::At, 1},
+                          {28, 11, false, 0, 117, P::At, 1},    {28, 13, false, 0, 23, P::Front, 1}, {28, 34, false, 0, 169, P::On, 1},
+                          {28, 7, false, 3, 0, P::At, 1},       {29, 1, false, 0, 16, P::At, 1},     {29, 1, true, 0, 99, P::At, 1},
+                          {29, 10, false, 0, 0, P::At, 1},      {29, 10, false, 2, 22, P::At, 1},    {29, 26, false, 0, 98, P::BodyFront, 1},
+                          {29, 28, false, 0, 99, P::At, 4},     {30, 13, false, 0, 24, P::Front, 1}, {30, 7, false, 0, 0, P::At, 1},
+                          {30, 7, false, 1, 20, P::Front, 1},   {30, 6, false, 0, 12, P::At, 1},     {30, 2, false, 5, 0, P::At, 1},
+                          {27, 1, false, 0, 0, P::At, 1}};
+    for (const Case& c : cases)
+    {
+        const EffectsManager::MomentEffect e = EffectsManager::MomentEffectOf(c.moment, c.ability, c.companion, c.count);
+        const std::string what = "moment " + std::to_string(c.moment) + " kind " + std::to_string(c.ability) + (c.companion ? " companion" : "") + " count " +
+                                 std::to_string(c.count);
+        EXPECT_EQ(e.kind, c.kind) << what;
+        if (c.kind == 0)
+            continue;
+        EXPECT_EQ(e.place, c.place) << what;
+        EXPECT_FLOAT_EQ(e.scale, c.scale) << what;
+        EXPECT_FALSE(EffectKinds::NameOf(e.kind).empty()) << what << ": a kind with a prefab name";
+    }
+}
+
 TEST(EffectKinds, StrikesProjectilesAndPoolsFollowTheirTables)
 {
     struct Strike
