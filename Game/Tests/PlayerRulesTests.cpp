@@ -33,6 +33,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/FloorRoutines.h"
 
 namespace Game::test
 {
@@ -569,6 +570,28 @@ TEST_F(ProgressWalk, FloorsAreWalkedUseByUse)
     EXPECT_EQ(r.usesOnLastFloor, 0);
     EXPECT_DOUBLE_EQ(r.reward, 1 + 1 + 1 + 1 + 2 + 2 + 3 + 3 + 3 + 3);
     EXPECT_EQ(r.bonusFloors, 0);
+}
+
+// The game start in mode 0 past the intro moves the player's next floor on by the floors the
+// away budget passes (the walk above: two from floor 1); mode 1 ignores the budget.
+TEST_F(ProgressWalk, TheFloorStartMovesOnByTheFloorsTheAwayBudgetPasses)
+{
+    AddHero(10);
+    player.flags.push_back(PlayerRules::kIntroFinishedFlag);
+    player.progressBudget = 100;
+    for (const int32_t mode : {0, 1})
+    {
+        TutorialRoutines::StartSettings settings;
+        settings.startMode = mode;
+        std::vector<int32_t> levels;
+        const OrvanEngine::Ref<TutorialRoutines::FloorStartRoutine> start = OrvanEngine::New<TutorialRoutines::FloorStartRoutine>(
+            settings, &player, [&](const TutorialRoutines::FloorStartRoutine::Request& r) { levels.push_back(r.level); });
+        start->MoveNext();
+        EXPECT_EQ(levels, (std::vector<int32_t>{mode == 0 ? 3 : 1})) << mode;
+        EXPECT_EQ(start->get_FloorsPassed(), mode == 0 ? 2 : 0) << mode;
+    }
+    EXPECT_EQ(player.GetFloorIndex(false), -1) << "working out the floor claims nothing";
+    EXPECT_EQ(player.progressBudget, 100);
 }
 
 TEST_F(ProgressWalk, TheCappedLevelEndsTheWalkOnItsFloor)
