@@ -18,6 +18,8 @@
 #     the badge button, locked with no count before, then shows its badge with "3" (tesseract) and no lock;
 #   the game paused at frame 130 (its step 0, the world still) while the particle player runs the sparks on
 #     real time, their clock within one 0.02 s step of the summed real frame times; stopped at 150, rewound to 0;
+#   a wrapped step of the scene's length logs one start and one end hook that many frames apart, and a wait
+#     on the scaled clock ends on the first frame past its length;
 #   tesseract reads the bar's label "LEVEL 3".
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -276,6 +278,26 @@ for name in ("rise", "end", "tint", "paused"):
             after = sum(r for (f, t, s, b, m, o, a, p, r) in rows if f > at + 1)
             check(after >= fade, name, what, "fade of", fade, "s not over:", after, "s after the change")
         check("the button is made non-interactable" in log and re.search(r"toggle drawn on particles", log, re.M), name, "no disable or no toggle drawn on")
+# The wrapped step: one start and one end hook, its length in ticks (one a frame, from the first) from the scene;
+# the wait ends on the first frame whose scaled clock has passed its length since it started.
+log = open(work + "/outend").read()
+rows = {f: t for (f, t, *_rest) in frames("end")}
+starts = [int(x) for x in re.findall(r"^Widget sample: the wrapped step starts at frame (\d+)$", log, re.M)]
+ends = [int(x) for x in re.findall(r"^Widget sample: the wrapped step ends at frame (\d+)$", log, re.M)]
+took = re.findall(r"^Widget sample: the wrapped step took (\d+) ticks$", log, re.M)
+steps = sample["stepFrames"]
+check(len(starts) == 1 and len(ends) == 1, "one start and one end hook expected:", starts, ends)
+if len(starts) == 1 and len(ends) == 1:
+    check(ends[0] - starts[0] == steps - 1, "the step should end", steps - 1, "frames after its start:", starts, ends)
+check(took == [str(steps)], "the step's ticks:", took, "expected", steps)
+wait = re.search(r"^Widget sample: a wait of ([0-9.]+) s starts at frame (\d+) time ([0-9.e-]+)$", log, re.M)
+done = re.search(r"^Widget sample: the wait ends at frame (\d+) time ([0-9.e-]+)$", log, re.M)
+check(wait and done, "the wait's lines are missing")
+if wait and done:
+    delay, t0, f1, t1 = float(wait.group(1)), float(wait.group(3)), int(done.group(1)), float(done.group(2))
+    check(delay == sample["delaySeconds"], "the wait's length:", delay, sample["delaySeconds"])
+    check(t1 - t0 >= delay - 1e-6, "the wait ended early:", t0, t1)
+    check(f1 - 1 in rows and rows[f1 - 1] - t0 < delay - 1e-6, "the wait ended a frame late or more:", f1, rows.get(f1 - 1), t0)
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

@@ -13,6 +13,23 @@ namespace Game
 namespace
 {
 void WidgetSampleLog(const std::string& text) { Log("Widget sample: " + text); }
+std::string FrameText() { return std::to_string(OrvanEngine::Time::get_frameCount()); }
+
+// A step that finishes on its given tick, logging its hooks.
+class FrameCountStep final : public ISequenceStep, public IStepLifecycle
+{
+public:
+    explicit FrameCountStep(int32_t ticks) : m_Ticks(ticks) {}
+    bool IsReady() override { return true; }
+    bool Advance() override { return ++m_Done >= m_Ticks; }
+    void Notify(int32_t) override {}
+    void OnStart() override { WidgetSampleLog("the wrapped step starts at frame " + FrameText()); }
+    void OnEnd() override { WidgetSampleLog("the wrapped step ends at frame " + FrameText()); }
+
+private:
+    int32_t m_Ticks;
+    int32_t m_Done = 0;
+};
 } // namespace
 
 void WidgetSample::Start()
@@ -29,6 +46,16 @@ void WidgetSample::Start()
     if (badge)
         badge->SetState(true, true, 0);
     SetBar(0.25f);
+    m_Step = std::make_unique<StepWrapper>(std::make_shared<FrameCountStep>(stepFrames));
+    m_Ticks.Init(nullptr);
+    StartCoroutine(DelayRoutine());
+}
+
+OrvanEngine::Enumerator WidgetSample::DelayRoutine()
+{
+    WidgetSampleLog("a wait of " + ToText(delaySeconds) + " s starts at frame " + FrameText() + " time " + ToText(OrvanEngine::Time::get_time()));
+    co_yield UsageCounter::Delay(delaySeconds);
+    WidgetSampleLog("the wait ends at frame " + FrameText() + " time " + ToText(OrvanEngine::Time::get_time()));
 }
 
 void WidgetSample::SetBar(float value)
@@ -43,6 +70,18 @@ void WidgetSample::SetBar(float value)
 void WidgetSample::Update()
 {
     ++m_Frame;
+    if (m_Step && !m_StepDone)
+    {
+        m_Ticks.IncrementFirst();
+        m_StepDone = m_Step->Tick();
+        if (m_StepDone)
+        {
+            // Ended: the hooks stay quiet until a reset, and a reset after the end runs none.
+            m_Step->Tick();
+            m_Step->Reset();
+            WidgetSampleLog("the wrapped step took " + std::to_string(m_Ticks.get_First()) + " ticks");
+        }
+    }
     if (m_Frame == kRiseFrame)
         SetBar(0.75f);
     else if (m_Frame == kDropFrame)

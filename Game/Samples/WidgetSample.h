@@ -4,15 +4,19 @@
 // an offering that spins and bobs in front of the camera; a tint button made
 // non-interactable and a tint toggle switched on by code; a label state turned on
 // and a locked badge button unlocked with a count of 3;
-// a particle player that keeps going while the game is paused, then stopped. Each frame logs what
+// a particle player that keeps going while the game is paused, then stopped; a wrapped step of a few
+// frames with its start and end hooks, its ticks counted, and a wait on the scaled clock. Each frame logs what
 // it shows, after the frame's updates and routines, so a run's pictures can be
 // checked against the logged values.
 #include <cstdint>
+#include <memory>
 
 #include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
+#include "Game/Screens/Widgets/UtilityRecords.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 
@@ -35,6 +39,9 @@ public:
     OrvanEngine::Ref<UnscaledParticlePlayer> particles;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
+    // The wrapped step's length in ticks (one a frame from the first), and the scaled-clock wait.
+    int32_t stepFrames = 5;
+    float delaySeconds = 0.5f;
 
     void Start();
     void Update();
@@ -42,6 +49,10 @@ public:
 
 private:
     void SetBar(float value);
+    OrvanEngine::Enumerator DelayRoutine();
     int32_t m_Frame = 0;
+    std::unique_ptr<StepWrapper> m_Step;
+    UsageCounter m_Ticks;
+    bool m_StepDone = false;
 };
 } // namespace Game

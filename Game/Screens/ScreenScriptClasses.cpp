@@ -150,6 +150,8 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("badge", &WidgetSample::badge)
         .Field("particles", &WidgetSample::particles)
         .Field("targetX", &WidgetSample::targetX)
+        .Field("stepFrames", &WidgetSample::stepFrames)
+        .Field("delaySeconds", &WidgetSample::delaySeconds)
         .Method("Start", &WidgetSample::Start)
         .Method("Update", &WidgetSample::Update)
         .Method("LateUpdate", &WidgetSample::LateUpdate);
