@@ -298,6 +298,51 @@ if wait and done:
     check(delay == sample["delaySeconds"], "the wait's length:", delay, sample["delaySeconds"])
     check(t1 - t0 >= delay - 1e-6, "the wait ended early:", t0, t1)
     check(f1 - 1 in rows and rows[f1 - 1] - t0 < delay - 1e-6, "the wait ended a frame late or more:", f1, rows.get(f1 - 1), t0)
+# The dasher's dash (its controller's data): on entry its model's renderer moves onto the named layer and
+# back on the exit; while the state plays the model stands at its start plus the provider's offset times the
+# curve at the logged normalized time (the keys' slopes are their secants: straight between keys). After the
+# dash its colour is drawn where its end puts it, and the clear colour where it started.
+controller = json.load(open(assets + "/Resources/Animators/Samples/DashSample.controller.json"))
+dash = next(st for st in controller["layers"][0]["stateMachine"]["states"] if st["name"] == "Dash")
+dash_keys = next(b for b in dash["behaviours"] if b["class"] == "Game.StateMoveAlongCurve")["fields"]["Curve"]["m_Curve"]
+dash_layer = next(b for b in dash["behaviours"] if b["class"] == "Game.StateLayerSwap")["fields"]["LayerName"]
+layers = json.load(open(assets + "/ProjectSettings/GlobalGameManagers.json"))["TagManager"]["layers"]
+dasher = objects["Dasher"]
+dash_start = comp(dasher, "Transform")["m_LocalPosition"]
+dash_offset = comp(dasher, "MonoBehaviour", "Game.MoveTargetProvider")["Offset"]
+def dash_curve(t):
+    if t <= dash_keys[0]["time"]:
+        return dash_keys[0]["value"]
+    for a, b in zip(dash_keys, dash_keys[1:]):
+        if t <= b["time"]:
+            return a["value"] + (b["value"] - a["value"]) * (t - a["time"]) / (b["time"] - a["time"])
+    return dash_keys[-1]["value"]
+dash_rows = [(int(f), s, float(t), float(x), int(l)) for f, s, t, x, l in
+             re.findall(r"^Widget sample: dasher frame (\d+) state (\w+) t ([0-9.e-]+) x ([0-9.e-]+) layer (-?\d+)$", log, re.M)]
+dash_at = int(re.search(r"^Widget sample: the dasher dashes at frame (\d+)$", log, re.M).group(1))
+in_dash = [r for r in dash_rows if r[1] == "Dash"]
+check(in_dash and in_dash[0][0] == dash_at, "the dash should start on the frame its trigger is set:", dash_at, in_dash[:1])
+check(any(dash_curve(r[2]) > 1 for r in in_dash), "the dash never passed its target (the curve's top is above 1)")
+dash_x = dash_start[0]
+for f, st, t, x, l in dash_rows:
+    if st == "Dash":
+        dash_x = dash_start[0] + dash_offset[0] * dash_curve(t)
+        check(abs(x - dash_x) < 1e-3, "dasher frame", f, "x", x, "expected", dash_x, "at t", t)
+        check(l == layers.index(dash_layer), "dasher frame", f, "layer", l, "expected", dash_layer)
+    else:
+        check(abs(x - dash_x) < 1e-3, "dasher frame", f, "x", x, "expected it to stay at", dash_x)
+        check(l == 0, "dasher frame", f, "layer", l, "expected its own layer 0")
+check(dash_rows and dash_rows[-1][1] == "Idle" and in_dash, "the dash should be over by the end shot")
+def project(x, y):
+    # The scene's camera: at z cam_z looking along +z, a vertical field of fov degrees.
+    h = math.tan(math.radians(fov) / 2) * (0 - cam_z)
+    return int((x / (h * W / H) + 1) / 2 * W), int((1 - y / h) / 2 * H)
+w, h, bpp, px = pngframe.read_rows(work + "/end.png", (W, H))
+dash_colour = json.load(open(assets + "/Resources/Materials/WidgetSampleDasher.material"))["properties"]["_Color"]
+dash_colour = tuple(round(c * 255) for c in dash_colour[:3])
+for (x, y), want, what in ((project(dash_x, dash_start[1]), dash_colour, "the dasher's end"), (project(dash_start[0], dash_start[1]), clear, "the dasher's start")):
+    got = tuple(px[y][x * bpp:x * bpp + 3])
+    check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), what, "at", (x, y), "drawn", got, "expected", want)
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

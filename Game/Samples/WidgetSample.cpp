@@ -4,6 +4,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector3.h"
@@ -116,6 +117,11 @@ void WidgetSample::Update()
         OrvanEngine::Time::set_timeScale(1.0f);
         WidgetSampleLog("the particles stop and the game goes on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     }
+    else if (m_Frame == kDashFrame && dasher)
+    {
+        dasher->SetTrigger(OrvanEngine::String::New("Dash"));
+        WidgetSampleLog("the dasher dashes at frame " + FrameText());
+    }
     else if (m_Frame == kMoveFrame && target)
     {
         target->set_localPosition(OrvanEngine::Vector3(targetX, 0.0f, 0.0f));
@@ -141,5 +147,33 @@ void WidgetSample::LateUpdate()
     if (particles && particles->get_Particles())
         line += " particles at " + ToText(particles->get_Particles()->get_time()) + " real step " + ToText(OrvanEngine::Time::get_unscaledDeltaTime());
     WidgetSampleLog(line);
+}
+
+OrvanEngine::Ref<OrvanEngine::Component> WidgetSampleDasher::get_Body() { return get_transform(); }
+
+OrvanEngine::Ref<OrvanEngine::Transform> WidgetSampleDasher::get_ModelRoot() { return get_transform()->Find("Model"); }
+
+void WidgetSampleDasher::Start()
+{
+    const OrvanEngine::Ref<OrvanEngine::Animator> animator = GetComponent<OrvanEngine::Animator>();
+    if (!animator)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::MonoBehaviour> self(this);
+    for (const OrvanEngine::Ref<StateLayerSwap>& swap : animator->GetBehaviours<StateLayerSwap>())
+        swap->Initialise(self, false);
+    for (const OrvanEngine::Ref<StateMoveAlongCurve>& move : animator->GetBehaviours<StateMoveAlongCurve>())
+        move->Initialise(self, false);
+}
+
+void WidgetSampleDasher::LateUpdate()
+{
+    const OrvanEngine::Ref<OrvanEngine::Animator> animator = GetComponent<OrvanEngine::Animator>();
+    const OrvanEngine::Ref<OrvanEngine::Transform> model = get_ModelRoot();
+    if (!animator || !model)
+        return;
+    const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    const char* state = info.IsName(OrvanEngine::String::New("Dash")) ? "Dash" : info.IsName(OrvanEngine::String::New("Idle")) ? "Idle" : "?";
+    WidgetSampleLog("dasher frame " + FrameText() + " state " + state + " t " + ToText(info.get_normalizedTime()) + " x " + ToText(model->get_position().x) +
+                    " layer " + std::to_string(model->get_gameObject()->get_layer()));
 }
 } // namespace Game

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Game/Screens/Widgets/AnimatorStateWidgets.h"
 #include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
@@ -25,7 +26,7 @@ namespace Game
 class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr int32_t kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
+    static constexpr int32_t kDashFrame = 40, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
                              kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
@@ -37,6 +38,7 @@ public:
     OrvanEngine::Ref<LabelStateWidget> state;
     OrvanEngine::Ref<BadgeButton> badge;
     OrvanEngine::Ref<UnscaledParticlePlayer> particles;
+    OrvanEngine::Ref<OrvanEngine::Animator> dasher;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
     // The wrapped step's length in ticks (one a frame from the first), and the scaled-clock wait.
@@ -54,5 +56,17 @@ private:
     std::unique_ptr<StepWrapper> m_Step;
     UsageCounter m_Ticks;
     bool m_StepDone = false;
+};
+
+// The owner of the dash sample's states: its model child is the root its states move and
+// re-layer; its own object carries the target provider. Logs each frame after the animation
+// "Widget sample: dasher frame <f> state <Idle|Dash> t <normalized> x <model x> layer <model layer>".
+class WidgetSampleDasher : public OrvanEngine::MonoBehaviour, public IStateOwner
+{
+public:
+    void Start();
+    void LateUpdate();
+    OrvanEngine::Ref<OrvanEngine::Component> get_Body() override;
+    OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() override;
 };
 } // namespace Game

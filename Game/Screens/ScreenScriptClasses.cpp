@@ -1,5 +1,6 @@
 #include "Game/Screens/ScreenScriptClasses.h"
 
+#include "Game/Screens/Widgets/AnimatorStateWidgets.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/BadgeWidgets.h"
@@ -138,6 +139,21 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PrefabPath", &PrefabPlaceholder::PrefabPath)
         .Field("Placeholder", &PrefabPlaceholder::Placeholder)
         .Method("Awake", &PrefabPlaceholder::Awake);
+    img.Class<MoveTargetProvider>("Game", "MoveTargetProvider").Base<MonoBehaviour>().Field("Offset", &MoveTargetProvider::Offset);
+    img.Class<StateLayerSwap>("Game", "StateLayerSwap")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Field("LayerName", &StateLayerSwap::LayerName)
+        .Method("OnStateEnter", &StateLayerSwap::OnStateEnter)
+        .Method("OnStateExit", &StateLayerSwap::OnStateExit);
+    img.Class<StateMoveAlongCurve>("Game", "StateMoveAlongCurve")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Field("Curve", &StateMoveAlongCurve::Curve)
+        .Method("OnStateEnter", &StateMoveAlongCurve::OnStateEnter)
+        .Method("OnStateUpdate", &StateMoveAlongCurve::OnStateUpdate);
+    img.Class<WidgetSampleDasher>("Game", "WidgetSampleDasher")
+        .Base<MonoBehaviour>()
+        .Method("Start", &WidgetSampleDasher::Start)
+        .Method("LateUpdate", &WidgetSampleDasher::LateUpdate);
     img.Class<WidgetSample>("Game", "WidgetSample")
         .Base<MonoBehaviour>()
         .Field("bar", &WidgetSample::bar)
@@ -150,6 +166,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("badge", &WidgetSample::badge)
         .Field("particles", &WidgetSample::particles)
         .Field("targetX", &WidgetSample::targetX)
+        .Field("dasher", &WidgetSample::dasher)
         .Field("stepFrames", &WidgetSample::stepFrames)
         .Field("delaySeconds", &WidgetSample::delaySeconds)
         .Method("Start", &WidgetSample::Start)
