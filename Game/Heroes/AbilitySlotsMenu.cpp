@@ -36,7 +36,7 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kIconSheet = "HudSheet";
+constexpr const char* kSlotIconSheet = "HudSheet";
 constexpr const char* kHeaderKey = "abilities.slots.header";
 constexpr const char* kSeparator = " / ";
 constexpr const char* kCooldownKey = "abilities.slots.cooldown";
@@ -87,9 +87,9 @@ OrvanEngine::Ref<OrvanEngine::Sprite> AbilitySprite(const SkillDefinition& defin
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     if (!cache)
         return nullptr;
-    if (!cache->IsSheetLoaded(kIconSheet))
-        cache->LoadSheet(kIconSheet);
-    return cache->GetLoadedSprite(kIconSheet, definition.Text4);
+    if (!cache->IsSheetLoaded(kSlotIconSheet))
+        cache->LoadSheet(kSlotIconSheet);
+    return cache->GetLoadedSprite(kSlotIconSheet, definition.Text4);
 }
 
 bool MenuMoving()
