@@ -143,4 +143,27 @@ if len(set(swings[2:5])) != 3:
     sys.exit("the second cycle of swings is not all three sounds: %s" % swings[2:5])
 print("the bags' draws: %d swings %s" % (len(swings), swings))
 PY
-echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged"
+# The same run with m_DisableAudio: the fight goes on, no kit and no mix, and neither the
+# mixer nor the game's sound settings call the switched-off audio a fault.
+mkdir -p "$work/off" && cp -R "$assets" "$work/off/assets" || exit 2
+"$python" - "$work/off/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+managers = json.load(open(sys.argv[1]))
+managers["AudioManager"] = {"m_DisableAudio": True}
+json.dump(managers, open(sys.argv[1], "w"), indent=1)
+PY
+"$databuild" --assets "$work/off/assets" --out "$work/off/bundle" > "$work/off/build.log" 2>&1 ||
+  { cat "$work/off/build.log"; echo "the data builder failed (audio off)"; exit 1; }
+timeout 250 "$player" -batchmode -bundle "$work/off/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 40 phase Fight" \
+  -audio-out "$work/off/mix.wav" > "$work/off/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/off/out"; echo "exit status $status (audio off)"; exit 1; }
+[ "$(grep -c "^Fight: event 16, " "$work/off/out")" -gt 0 ] || { echo "no hit landed (audio off)"; exit 1; }
+[ ! -e "$work/off/mix.wav" ] || { echo "audio off, yet a mix was written"; exit 1; }
+if grep -E "Mixer is not initialized|Exposed name does not exist|exposes no|Snapshot name does not exist" "$work/off/out"; then
+  echo "switched-off audio was logged as a fault"; exit 1
+fi
+if grep -i "error" "$work/off/out" | grep -iv "GL_KHR_no_error" | grep -i "audio\|sound\|kit\|mixer"; then
+  echo "an audio error was logged (audio off)"; exit 1
+fi
+echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged; none and no fault with audio off"

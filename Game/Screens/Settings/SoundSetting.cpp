@@ -77,8 +77,8 @@ void SoundSetting::Apply()
     const OrvanEngine::Ref<OrvanEngine::AudioMixer> mixer = SoundSettingMixer();
     if (mixer.IsNullReference())
         return;
-    if (!mixer->SetFloat(kSoundParameter, on ? kOnDecibels : kOffDecibels))
-        LogWarning(std::string("Audio: the mixer exposes no ") + kSoundParameter);
+    // A missing name is the mixer's own warning; with audio switched off there is nothing to say.
+    mixer->SetFloat(kSoundParameter, on ? kOnDecibels : kOffDecibels);
 }
 
 void SoundSetting::Install(IUiEvents& events)

@@ -294,6 +294,27 @@ TEST_F(AudioManagerTest, SnapshotsExposedVolumesAndTransitionsSetTheMixersGroups
     DestroyObject(mixer);
 }
 
+TEST_F(AudioManagerTest, WithAudioOffEveryMixerCallAnswersNeutrallyAndLogsNothing)
+{
+    manager->SetDisableAudio(true);
+    Start();
+    AudioMixer* mixer = MusicMixer();
+    {
+        LogCapture log;
+        EXPECT_FALSE(mixer->TransitionToSnapshot("Quiet", 0.5f));
+        EXPECT_FALSE(mixer->TransitionToSnapshot("NoSuchSnapshot", 0));
+        EXPECT_FALSE(mixer->TransitionToSnapshots({"Normal", "Quiet"}, {0.5f, 0.5f}, 0.3f));
+        EXPECT_FALSE(mixer->SetFloat("MusicVolume", -6.0f));
+        EXPECT_FALSE(mixer->ClearFloat("MusicVolume"));
+        mixer->RouteOutput();
+        mixer->WakeFromSuspend();
+        Frame(1.0 / 60);
+        EXPECT_FALSE(mixer->IsInitialized());
+        EXPECT_TRUE(log.ExpectNothing()) << "audio switched off is no mixer fault";
+    }
+    DestroyObject(mixer);
+}
+
 TEST_F(AudioManagerTest, AWeightedBlendTargetsTheNormalisedSumOfItsSnapshots)
 {
     Start();

@@ -521,6 +521,16 @@ int AudioMixer::FindEffect(const char* name) const
     return -1;
 }
 
+namespace
+{
+// With audio switched off a mixer answers neutrally and says nothing: there is no kit to build it on.
+bool AudioIsOff()
+{
+    const AudioManager* manager = GetAudioManagerOrNull();
+    return !manager || manager->IsAudioDisabled();
+}
+} // namespace
+
 bool AudioMixer::EnsureInitialized()
 {
     AudioManager* manager = GetAudioManagerOrNull();
@@ -611,6 +621,8 @@ float AudioMixer::GetGroupVolumeDB(int index) const
 
 bool AudioMixer::TransitionToSnapshot(const char* name, float seconds)
 {
+    if (AudioIsOff())
+        return false;
     const int index = name ? FindSnapshot(name) : -1;
     if (index < 0)
     {
@@ -639,7 +651,7 @@ bool AudioMixer::TransitionToSnapshot(const char* name, float seconds)
 
 bool AudioMixer::TransitionToSnapshots(const std::vector<std::string>& names, const std::vector<float>& weights, float seconds)
 {
-    if (names.size() != weights.size())
+    if (names.size() != weights.size() || AudioIsOff())
         return false;
     std::vector<int> indices;
     for (const std::string& name : names)
@@ -682,10 +694,11 @@ bool AudioMixer::TransitionToSnapshots(const std::vector<std::string>& names, co
 
 bool AudioMixer::SetFloat(const char* exposedName, float value)
 {
+    if (AudioIsOff())
+        return false;
     if (!EnsureInitialized())
     {
-        if (GetAudioManagerOrNull() && !GetAudioManagerOrNull()->IsAudioDisabled())
-            ErrorStringObject("Mixer is not initialized", GetInstanceID());
+        ErrorStringObject("Mixer is not initialized", GetInstanceID());
         return false;
     }
     const int e = exposedName ? FindExposed(exposedName) : -1;
