@@ -38,23 +38,30 @@ grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame writt
 # well no grass: the terrain's own checks read that last frame, the grass is what differs between
 # the two without trees, and the trees what differs between the plain run and the first. A third
 # at a tree distance of 80 differs from the plain run only where the trees beyond 80 stand.
-for run in notrees nodetail neartrees; do
+# A fourth, like the second but with the first layer's normal map left out of the terrain data,
+# shows what that normal map does to the light.
+for run in notrees nodetail neartrees flatnormals; do
   mkdir -p "$work/$run"
   cp -r "$work/assets" "$work/$run/assets"
   "$python" - "$work/$run/assets/Scenes/TerrainSample.scene.json" "$run" <<'PY' || exit 2
-import json, sys
+import json, os, sys
 scene = json.load(open(sys.argv[1]))
+if sys.argv[2] == "flatnormals":
+    path = os.path.join(os.path.dirname(sys.argv[1]), "..", "Resources", "Terrains", "Hills.terrain.json")
+    desc = json.load(open(path))
+    del desc["layers"][0]["normal"]
+    json.dump(desc, open(path, "w"), indent=1)
 hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
 terrain = next(c for c in hills["components"] if c["class"] == "Terrain")
 # neartrees: a tree distance of 80 leaves out the trees farther than that.
 terrain["m_TreeDistance"] = 80 if sys.argv[2] == "neartrees" else 0
-if sys.argv[2] == "nodetail":
+if sys.argv[2] in ("nodetail", "flatnormals"):
     terrain["m_DetailObjectDistance"] = 0
 json.dump(scene, open(sys.argv[1], "w"), indent=1)
 PY
   draw_scene_run $run
 done
-"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" <<'PY' || exit 1
+"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" "$work/flatnormals/frame.png" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
 log = open(sys.argv[1]).read()
@@ -188,7 +195,7 @@ def surface(xw, zw):
     return ((normalized[a, b] * (1 - fa) + normalized[a + 1, b] * fa) * (1 - fb) +
             (normalized[a, b + 1] * (1 - fa) + normalized[a + 1, b + 1] * fa) * fb) * sy
 eye = np.array(cam_pos, dtype=float)
-checked = [0] * len(layers); wrong = []
+checked = [0] * len(layers); wrong = []; one_layer = [[] for _ in layers]
 for idx in np.nonzero(interior)[0]:
     xw, yw, zw = world[idx]
     tx, tz = int(xw / sx * R), int(zw / sz * R)
@@ -207,10 +214,11 @@ for idx in np.nonzero(interior)[0]:
     if ((past[:, 0] < 0) | (past[:, 0] > sx) | (past[:, 2] < 0) | (past[:, 2] > sz)).any() or \
             (past[:, 1] > surface(past[:, 0], past[:, 2]) - 0.3).any():
         continue
+    k = int(window[0, 0])
+    one_layer[k].append(idx)
     pix = frame[int(py[idx]), int(px[idx])]
     if pix.max() < 90:
         continue   # in the shade the ambient term tints the hue
-    k = int(window[0, 0])
     want = colorsys.rgb_to_hsv(*layers[k]["color"][:3])[0]
     got = colorsys.rgb_to_hsv(*(pix / 255.0))[0]
     diff = abs(got - want) * 360; diff = min(diff, 360 - diff)
@@ -224,6 +232,57 @@ if checked[0] < 50 or checked[-1] < 50:
 if wrong:
     sys.exit("%d samples of one layer show another hue, e.g. %s" % (len(wrong), wrong[:5]))
 print("terrain layers: %s visible one-layer samples, each with its layer's hue" % checked)
+
+# The first layer's normal map: a flat texel leaning the normal towards the surface's x by
+# (204, 128, 230) / 255 * 2 - 1 in its own frame (t = n x z, b = t x n, n). Ambient alone is
+# the same in both runs, so where the first layer is alone the two frames differ by its
+# colour times the sun's light through the leant normal less that through the surface's own
+# (the height map's Sobel normal at the sample), inside the splat-map distance.
+flat = pngframe.read_array(sys.argv[7], pngframe.screen())[:, :, :3].astype(int)
+def quat(q):
+    qx, qy, qz, qw = q
+    return np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
+                     [2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw)],
+                     [2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy)]])
+sun = next(g for g in scene["gameObjects"] if g["m_Name"] == "Sun")
+to_light = -(quat(next(c for c in sun["components"] if c["class"] == "Transform")["m_LocalRotation"]) @ np.array([0, 0, 1.0]))
+g = normalized * sy
+def sobel(i, j):
+    hh = lambda a, b: g[min(max(a, 0), n - 1), min(max(b, 0), n - 1)]
+    gx = (hh(i + 1, j - 1) + 2 * hh(i + 1, j) + hh(i + 1, j + 1) - hh(i - 1, j - 1) - 2 * hh(i - 1, j) - hh(i - 1, j + 1)) / step_x
+    gz = (hh(i - 1, j + 1) + 2 * hh(i, j + 1) + hh(i + 1, j + 1) - hh(i - 1, j - 1) - 2 * hh(i, j - 1) - hh(i + 1, j - 1)) / step_z
+    v = np.array([-gx, 8.0, -gz]); return v / np.linalg.norm(v)
+texel = np.array(desc["layers"][0]["normal"]) / np.linalg.norm(desc["layers"][0]["normal"])
+m = np.rint((0.5 + 0.5 * texel) * 255) / 255 * 2 - 1
+albedo = np.rint(np.array(layers[0]["color"][:3]) * 255) / 255
+near_worst, leant, judged = 0.0, 0, 0; off = []
+splat_distance = next(c for c in next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")["components"]
+                      if c["class"] == "Terrain")["m_SplatMapDistance"]
+for idx in one_layer[0]:
+    # Farther patches draw the base map, which has no normal maps; a sample nearer than the
+    # distance lies in a patch whose bounds are nearer still.
+    if np.linalg.norm(world[idx] - eye) >= splat_distance:
+        continue
+    i, j = int(grid_i[idx]), int(grid_j[idx])
+    nn = sobel(i, j)
+    t = np.cross(nn, [0, 0, 1.0]); t /= np.linalg.norm(t); b = np.cross(t, nn)
+    bent = t * m[0] + b * m[1] + nn * m[2]; bent /= np.linalg.norm(bent)
+    want = albedo * (max(0.0, bent @ to_light) - max(0.0, nn @ to_light)) * 255
+    y, x = int(py[idx]), int(px[idx])
+    if max(frame[y, x].max(), flat[y, x].max()) >= 254:
+        continue   # a clamped channel says nothing about the light
+    got = frame[y, x] - flat[y, x]
+    judged += 1
+    near_worst = max(near_worst, float(np.abs(got - want).max()))
+    if float(np.abs(got - want).max()) > 3:
+        off.append((x, y, tuple(int(v) for v in got), tuple(round(float(v)) for v in want)))
+    leant += abs(want[1]) > 20
+if judged < 50 or leant < judged // 2:
+    sys.exit("too few first-layer samples to judge its normal map: %d, %d leant visibly" % (judged, leant))
+if near_worst > 3:
+    sys.exit("the first layer's normal map lights %d of %d samples off the worked-out light, by up to %.1f, e.g. (x, y, got, want) %s" % (
+        len(off), judged, near_worst, off[:6]))
+print("terrain normal map: %d first-layer samples lit through the leant normal (worst %.1f)" % (judged, near_worst))
 
 # Patches inside the terrain's splat-map distance draw once per four layers (the first pass and
 # the add passes), those beyond it with the base map: with visible samples on both sides of the

@@ -85,6 +85,7 @@ struct TerrainLayerDescription
 {
     double color[4] = {1, 1, 1, 1};
     InstanceID texture = 0;   // 0: the flat colour
+    double normal[3] = {0, 0, 0};   // tangent-space direction of a generated normal map; z 0: none
     double tileSize[2] = {15, 15};
     double tileOffset[2] = {0, 0};
 };
@@ -137,6 +138,23 @@ bool ReadTerrainLayers(const rapidjson::Value& list, const AssetLookup& findText
                             " is not a texture of the resources";
                     return false;
                 }
+            }
+            else if (key == "normal")
+            {
+                // A flat normal map leaning the surface's lighting: x along the terrain's x, y along z, z up.
+                const rapidjson::Value& v = m->value;
+                bool ok = v.IsArray() && v.Size() == 3;
+                for (rapidjson::SizeType k = 0; ok && k < 3; ++k)
+                    ok = TerrainNumber(v[k], layer.normal[k]) && std::fabs(layer.normal[k]) <= 1e6;
+                const double length = ok ? std::sqrt(layer.normal[0] * layer.normal[0] + layer.normal[1] * layer.normal[1] +
+                                                     layer.normal[2] * layer.normal[2]) : 0.0;
+                if (!ok || !(layer.normal[2] > 0.0) || !(length > 0.0))
+                {
+                    error = where + ".normal: three finite numbers, the last (up) above 0";
+                    return false;
+                }
+                for (double& c : layer.normal)
+                    c /= length;
             }
             else if (key == "tileSize")
             {
@@ -254,6 +272,23 @@ bool BuildTerrainSplats(SerializedFileBuilder& file, int64_t& local, const std::
                 for (int x = 0; x < 4; ++x)
                     std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, texel, 4);
             p.texture = PPtr<Texture2D>(texture);
+        }
+        if (d.normal[2] > 0.0)
+        {
+            ImageView level;
+            Texture2D* normal = MakeTerrainTexture(file, local, name + " layer " + std::to_string(k) + " normal", 4, level);
+            if (!normal)
+            {
+                error = "field layers[" + std::to_string(k) + "].normal: the layer's normal map cannot be made";
+                return false;
+            }
+            uint8_t texel[4] = {0, 0, 0, 255};
+            for (int c = 0; c < 3; ++c)
+                texel[c] = static_cast<uint8_t>(std::lround((0.5 + 0.5 * d.normal[c]) * 255.0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, texel, 4);
+            p.normalMap = PPtr<Texture2D>(normal);
         }
         splats.GetSplatPrototypes().push_back(p);
     }

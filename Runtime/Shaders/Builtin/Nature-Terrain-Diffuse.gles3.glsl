@@ -44,6 +44,12 @@ uniform sampler2D _Splat0;
 uniform sampler2D _Splat1;
 uniform sampler2D _Splat2;
 uniform sampler2D _Splat3;
+#ifdef _TERRAIN_NORMAL_MAP
+uniform sampler2D _Normal0;
+uniform sampler2D _Normal1;
+uniform sampler2D _Normal2;
+uniform sampler2D _Normal3;
+#endif
 uniform highp vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 _LightColor0;
@@ -75,6 +81,21 @@ in highp vec3 xlv_NORMAL;
 in highp vec3 xlv_WORLDPOS;
 in highp float xlv_FOGDEPTH;
 out highp vec4 _glesFragData0;
+#ifdef _TERRAIN_NORMAL_MAP
+// The layers' normal maps, blended by weight in the surface's frame (x along the terrain's x, y along
+// its z) and turned into the world: layers without one read the flat "bump" default.
+vec3 TerrainNormal(vec3 n, vec4 control)
+{
+    vec3 t = normalize(cross(n, vec3(0.0, 0.0, 1.0)));
+    vec3 b = cross(t, n);
+    vec3 m = control.r * (texture(_Normal0, xlv_TEXCOORD1.xy).xyz * 2.0 - 1.0) +
+             control.g * (texture(_Normal1, xlv_TEXCOORD1.zw).xyz * 2.0 - 1.0) +
+             control.b * (texture(_Normal2, xlv_TEXCOORD2.xy).xyz * 2.0 - 1.0) +
+             control.a * (texture(_Normal3, xlv_TEXCOORD2.zw).xyz * 2.0 - 1.0);
+    // No weight (outside every layer) keeps the surface's own normal.
+    return dot(m, m) > 1e-8 ? normalize(t * m.x + b * m.y + n * m.z) : n;
+}
+#endif
 vec3 ShadeSH9(vec3 n)
 {
     vec4 n4 = vec4(n, 1.0);
@@ -93,6 +114,9 @@ void main()
     vec3 albedo = control.r * s0.rgb + control.g * s1.rgb + control.b * s2.rgb + control.a * s3.rgb;
     albedo *= _Color.rgb;
     vec3 n = normalize(xlv_NORMAL);
+#ifdef _TERRAIN_NORMAL_MAP
+    n = TerrainNormal(n, control);
+#endif
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     float fog = range > 0.0 ? clamp((orvan_FogEnd.x - xlv_FOGDEPTH) / range, 0.0, 1.0) : 1.0;
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));

@@ -70,6 +70,16 @@ uniform sampler2D ftexture_4;
 #define _Splat1 ftexture_2
 #define _Splat2 ftexture_3
 #define _Splat3 ftexture_4
+#ifdef _TERRAIN_NORMAL_MAP
+uniform sampler2D ftexture_5;
+uniform sampler2D ftexture_6;
+uniform sampler2D ftexture_7;
+uniform sampler2D ftexture_8;
+#define _Normal0 ftexture_5
+#define _Normal1 ftexture_6
+#define _Normal2 ftexture_7
+#define _Normal3 ftexture_8
+#endif
 in vec2 xlv_TEXCOORD0;
 in vec4 xlv_TEXCOORD1;
 in vec4 xlv_TEXCOORD2;
@@ -77,6 +87,21 @@ in vec3 xlv_NORMAL;
 in vec3 xlv_WORLDPOS;
 in float xlv_FOGDEPTH;
 out vec4 frag_data;
+#ifdef _TERRAIN_NORMAL_MAP
+// The layers' normal maps, blended by weight in the surface's frame (x along the terrain's x, y along
+// its z) and turned into the world: layers without one read the flat "bump" default.
+vec3 TerrainNormal(vec3 n, vec4 control)
+{
+    vec3 t = normalize(cross(n, vec3(0.0, 0.0, 1.0)));
+    vec3 b = cross(t, n);
+    vec3 m = control.r * (texture(_Normal0, xlv_TEXCOORD1.xy).xyz * 2.0 - 1.0) +
+             control.g * (texture(_Normal1, xlv_TEXCOORD1.zw).xyz * 2.0 - 1.0) +
+             control.b * (texture(_Normal2, xlv_TEXCOORD2.xy).xyz * 2.0 - 1.0) +
+             control.a * (texture(_Normal3, xlv_TEXCOORD2.zw).xyz * 2.0 - 1.0);
+    // No weight (outside every layer) keeps the surface's own normal.
+    return dot(m, m) > 1e-8 ? normalize(t * m.x + b * m.y + n * m.z) : n;
+}
+#endif
 vec3 ShadeSH9(vec3 n)
 {
     vec4 n4 = vec4(n, 1.0);
@@ -95,6 +120,9 @@ void main()
     vec3 albedo = control.r * s0.rgb + control.g * s1.rgb + control.b * s2.rgb + control.a * s3.rgb;
     albedo *= _Color.rgb;
     vec3 n = normalize(xlv_NORMAL);
+#ifdef _TERRAIN_NORMAL_MAP
+    n = TerrainNormal(n, control);
+#endif
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     float fog = range > 0.0 ? clamp((orvan_FogEnd.x - xlv_FOGDEPTH) / range, 0.0, 1.0) : 1.0;
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));

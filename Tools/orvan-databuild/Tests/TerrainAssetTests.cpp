@@ -64,6 +64,12 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
          "field layers[0]: a layer has either a color or a texture"},
         {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0], "tileSize": [0, 4]}], "alphamap": {"resolution": 16, "bands": [0]}})",
          "field layers[0].tileSize: two positive numbers (world units along x and z)"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0], "normal": [0.5, 0, 0]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].normal: three finite numbers, the last (up) above 0"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0], "normal": [0, 1]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].normal: three finite numbers, the last (up) above 0"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0], "normal": [1e300, 0, 1]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].normal: three finite numbers, the last (up) above 0"},
         {"{\"resolution\": 17, " + flat + R"(, "layers": []})", "field layers: a list of 1 to 32 layers"},
         {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}]})", "field alphamap: the layers need their weights"},
         {"{\"resolution\": 17, " + flat + R"(, "alphamap": {"resolution": 16, "bands": [0]}})", "field alphamap: weighs layers, and there are none"},
@@ -138,13 +144,13 @@ TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
         rows += "]";
     }
     const std::string json = R"({"resolution": 17, "size": [16, 4, 16], "heights": {"rows": [)" + rows +
-                             R"(]}, "layers": [{"color": [1, 0.5, 0], "tileSize": [4, 8]}, {"color": [0, 0, 1]}], "alphamap": {"resolution": 16, "bands": [0, 0.5]}})";
+                             R"(]}, "layers": [{"color": [1, 0.5, 0], "tileSize": [4, 8]}, {"color": [0, 0, 1], "normal": [3, 0, 4]}], "alphamap": {"resolution": 16, "bands": [0, 0.5]}})";
     SerializedFileBuilder file("terrainlayers.assets");
     std::string error;
     int64_t local = 5;
     TerrainData* data = BuildTerrainDataFromDescription(file, local, "Layers", json, nullptr, error);
     ASSERT_NE(data, nullptr) << error;
-    EXPECT_EQ(local, 9);   // the asset, two layer textures, one alpha map
+    EXPECT_EQ(local, 10);   // the asset, two layer textures, the second's normal map, one alpha map
     const SplatDatabase& splats = data->GetSplatDatabase();
     ASSERT_EQ(splats.GetSplatPrototypes().size(), 2u);
     EXPECT_EQ(splats.GetSplatPrototypes()[0].tileSize.x, 4.0f);
@@ -155,6 +161,13 @@ TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
     ColorRGBA32 texel[16];
     ASSERT_TRUE(first->GetPixels32(0, texel, 16));
     EXPECT_TRUE(texel[5].r == 255 && texel[5].g == 128 && texel[5].b == 0 && texel[5].a == 255);
+    // The normal (3, 0, 4) made unit, each component mapped from -1..1 to 0..255.
+    EXPECT_EQ(static_cast<Texture2D*>(splats.GetSplatPrototypes()[0].normalMap), nullptr);
+    Texture2D* normal = splats.GetSplatPrototypes()[1].normalMap;
+    ASSERT_NE(normal, nullptr);
+    ASSERT_TRUE(normal->GetPixels32(0, texel, 16));
+    for (const ColorRGBA32& c : texel)
+        ASSERT_TRUE(c.r == 204 && c.g == 128 && c.b == 230 && c.a == 255) << int(c.r) << " " << int(c.g) << " " << int(c.b);
     ASSERT_EQ(splats.GetAlphaTextures().size(), 1u);
     EXPECT_EQ(splats.GetAlphamapResolution(), 16);
     Texture2D* weights = splats.GetAlphaTextures()[0];
