@@ -55,4 +55,24 @@ inline bool CheckChance(double chance, std::string& reason)
     }
     return true;
 }
+inline bool CheckBonusCap(int64_t cap, std::string& reason)
+{
+    if (cap < 0 || cap > 100)
+    {
+        reason = "cap is not a whole number from 0 to 100";
+        return false;
+    }
+    return true;
+}
+
+// A week at most.
+inline bool CheckBonusCooldown(int64_t minutes, std::string& reason)
+{
+    if (minutes < 0 || minutes > 10080)
+    {
+        reason = "cooldown is not a whole number of minutes from 0 to 10080";
+        return false;
+    }
+    return true;
+}
 } // namespace Game::CardOfferRules

@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Rewards/CardOfferRules.h"
 #include "ScriptApi/Resources.h"
 
@@ -40,6 +41,12 @@ CardTable CardTable::FromText(const std::string& text)
         read.paidPicks = false;
         read.regularPrice = read.specialPrice = 0;
     }
+    if (!CardOfferRules::CheckBonusCap(read.bonusCap, why) || !CardOfferRules::CheckBonusCooldown(read.bonusCooldownMinutes, why))
+    {
+        LogError("Cards: a run's bonus " + why + "; no run offers the bonus");
+        read.bonusCap = 0;
+        read.bonusCooldownMinutes = 0;
+    }
     if (!CardOfferRules::CheckChance(read.specialChance, why))
     {
         LogError("Cards: specialChance " + why + "; no card is special");
@@ -62,6 +69,11 @@ CardTable CardTable::FromText(const std::string& text)
             result.cards.push_back(card);
     }
     return result;
+}
+
+bool CardOffer::CanOfferBonus(const ModeRunRecord& run, const CardTable& table, int64_t now)
+{
+    return run.CanOfferBonus(BonusOffers(), table.bonusCap, static_cast<int64_t>(table.bonusCooldownMinutes) * 60, now);
 }
 
 bool& CardOffer::BonusOffers()

@@ -15,6 +15,8 @@
 
 namespace Game
 {
+class ModeRunRecord;
+
 struct CardDefinition
 {
     std::string id;
@@ -40,11 +42,15 @@ struct CardTable
     // Cards dealt face up, turned and shuffled before the free pick, each further card bought
     // under its own price; off: dealt face down, the rest taken at once by the take-all button.
     bool shuffle = true;
+    // A run's take-all bonuses: at most this many, the cooldown between two.
+    int32_t bonusCap = 0;
+    int32_t bonusCooldownMinutes = 0;
     std::vector<CardDefinition> cards;
     static void Describe(JsonFields<CardTable>& f)
     {
         f("regularPrice", &CardTable::regularPrice)("specialPrice", &CardTable::specialPrice)("specialChance", &CardTable::specialChance)(
-            "paidPicks", &CardTable::paidPicks)("shuffle", &CardTable::shuffle)("cards", &CardTable::cards);
+            "paidPicks", &CardTable::paidPicks)("shuffle", &CardTable::shuffle)("bonusCap", &CardTable::bonusCap)(
+            "bonusCooldownMinutes", &CardTable::bonusCooldownMinutes)("cards", &CardTable::cards);
     }
 
     // The table read from its text: a card the rules refuse (or a repeated id) is
@@ -80,5 +86,7 @@ struct CardOffer
     static constexpr int32_t kRewardType = 27;
     // The take-all's bonus popup during a boss hunt run: off as the game ships (no run offers it).
     static bool& BonusOffers();
+    // The active run may offer the take-all's bonus now (the switch, the table's cap and cooldown).
+    static bool CanOfferBonus(const ModeRunRecord& run, const CardTable& table, int64_t now);
 };
 } // namespace Game

@@ -11,10 +11,13 @@
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/PurchaseReports.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuHelper.h"
@@ -41,6 +44,13 @@ using OrvanEngine::Vector2;
 using OrvanEngine::Vector3;
 
 constexpr CurrencyKind kCardCurrency = static_cast<CurrencyKind>(2);
+constexpr const char* kCardReportCategory = "cards";
+
+int64_t CardsNow()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? clock->GetUnixTime() : 0;
+}
 constexpr int32_t kTopUpWindow = 10;
 constexpr int32_t kTopUpPlacement = 4;
 
@@ -210,7 +220,7 @@ void CeremonyPresenter::UpdateTakeAllButton()
     const CardTable& table = CardTable::Current();
     const std::shared_ptr<Player> player = OperationModelPlayer();
     const ModeRunRecord* run = player && player->modeState.get_IsRunActive() ? player->modeState.get_ActiveRun() : nullptr;
-    m_TakeAllBonus = (!run || CardOffer::BonusOffers()) && RewardPopup::GateReady();
+    m_TakeAllBonus = (!run || CardOffer::CanOfferBonus(*run, table, CardsNow())) && RewardPopup::GateReady();
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     bool interactable = true;
     std::string label;
@@ -247,7 +257,7 @@ void CeremonyPresenter::UpdatePriceButtons()
     {
         const OrvanEngine::Ref<RewardCell> cell = GetCell(i);
         const int32_t index = cell ? CardIndexOf(*cell) : -1;
-        const bool open = table.paidPicks && index >= 0 && index < static_cast<int32_t>(offer.entries.size()) &&
+        const bool open = table.paidPicks && !offer.noPaidPicks && index >= 0 && index < static_cast<int32_t>(offer.entries.size()) &&
                           !offer.entries[static_cast<size_t>(index)].chosen;
         PriceRow->GetChild(i)->get_gameObject()->SetActive(open);
         if (!open)
@@ -395,7 +405,7 @@ OrvanEngine::Enumerator CeremonyPresenter::ShuffleCardsRoutine()
     ShowCardControls(true);
     UpdatePriceButtons();
     const CardTable& table = CardTable::Current();
-    const bool paid = table.paidPicks;
+    const bool paid = table.paidPicks && !m_Reward->modifierChoice->noPaidPicks;
     if (paid && m_Window)
         if (const OrvanEngine::Ref<OrvanEngine::UI::Text> prompt = m_Window->GetTextLine(CeremonyMenu::kPromptLine))
             prompt->set_text(OrvanEngine::String::New(LocalizedText::Get(kPromptKey)));
@@ -517,10 +527,14 @@ void CeremonyPresenter::OnTakeAll()
     if (!player)
         return;
     RewardModifierChoice& offer = *m_Reward->modifierChoice;
-    const bool runActive = player->modeState.get_IsRunActive();
+    ModeRunRecord* run = player->modeState.get_IsRunActive() ? player->modeState.get_ActiveRun() : nullptr;
     const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
-    if (runActive && CardOffer::BonusOffers() && RewardPopup::GateReady() && menus)
+    const int64_t now = CardsNow();
+    if (run && CardOffer::CanOfferBonus(*run, CardTable::Current(), now) && RewardPopup::GateReady() && menus)
     {
+        // Stamped as the popup opens, so the cap and cooldown hold whatever the player answers.
+        run->NoteBonusOffered(now);
+        SaveOps::Save(player.get());
         auto box = OrvanEngine::New<RewardPopup::Input>();
         box->value.ContextId = kBonusContext;
         box->value.Kind = 4;
@@ -662,7 +676,8 @@ void CeremonyPresenter::OnBuyCard(int32_t index)
         // The taken flag is saved with the pending reward, the price with the player, at once.
         SaveOps::Save(player.get());
         Log(std::string(kCardLog) + "bought " + CardOffer::GetCardLabel(offer, card) + " for " + PriceText(price) + " gems, " +
-            PriceText(player->GetCurrency(kCardCurrency)) + " left; purchase reported (cards, currency 2, 1, 0, " + PriceText(price) + ")");
+            PriceText(player->GetCurrency(kCardCurrency)) + " left");
+        PurchaseReports::Report(CardOffer::GetCardLabel(offer, card), kCardReportCategory, static_cast<int32_t>(kCardCurrency), 1, price);
         m_PickPending = false;
         ShowCardControls(false);
         return;

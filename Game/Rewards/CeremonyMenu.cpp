@@ -599,7 +599,7 @@ std::shared_ptr<ICeremonyHud>& CeremonyMenu::Hud()
 }
 
 void CeremonyMenu::Open(const std::string& title, const std::string& subtitle, std::shared_ptr<Reward> reward, bool closeAll,
-                        std::function<void()> onClosed)
+                        std::function<void()> onClosed, bool takeFromPending)
 {
     OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
     CeremonyInputParameters& p = box->value;
@@ -610,6 +610,7 @@ void CeremonyMenu::Open(const std::string& title, const std::string& subtitle, s
     p.HintText = LocalizedText::Get(kHintKey);
     p.SkipChest = true;
     p.GrantRewards = true;
+    p.TakeFromPending = takeFromPending;
     p.HideBackdrop = true;
     MenuManager* manager = ceremony_detail::Manager();
     if (!manager)

@@ -316,7 +316,9 @@ public:
     static std::shared_ptr<ICeremonyHud>& Hud();
     // The parameters of the simple opening (skip chest, grant, no backdrop), then
     // menu 26 opened over the top menu or, with closeAll, alone.
-    static void Open(const std::string& title, const std::string& subtitle, std::shared_ptr<Reward> reward, bool closeAll, std::function<void()> onClosed);
+    // takeFromPending: the reward is a pending one, granted only while it still is.
+    static void Open(const std::string& title, const std::string& subtitle, std::shared_ptr<Reward> reward, bool closeAll, std::function<void()> onClosed,
+                     bool takeFromPending = false);
 
     int32_t MenuId() const override { return kMenuId; }
     bool StacksOnTop() const override { return true; }

@@ -22,6 +22,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -141,6 +142,9 @@ void AugmentTabMenu::OnAwake()
     ShopSetText(QuickStartLabel, TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")));
     if (Bonuses)
         Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
+    if (EventOffers)
+        EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
+    ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
     void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
@@ -379,9 +383,14 @@ void AugmentTabMenu::RefreshMainTab()
     }
     else if (m_MainTab == 1)
     {
-        // The event catalogue is the online content's; until it serves an event the page says so.
-        ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get("shop.event.none")));
+        // The event of the active run (else of the last run) when the catalogue sells it.
+        const Player* player = ShopPlayer();
+        const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+        ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
         ShopSetText(EventCountdown, std::string());
+        if (EventOffers)
+            EventOffers->get_gameObject()->SetActive(entry != nullptr);
+        Log("Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event")));
     }
     else if (m_MainTab == 0)
         RefreshOverviewPage();
@@ -711,6 +720,22 @@ void AugmentTabMenu::OnQuickStartClicked()
                                 : nullptr;
     Log("Shop: quick start: " + std::to_string(hero ? CharacterOps::GetValue(*hero, 4) : 0) + " of character value kind 4 held, no run started");
     OpenQuickStartOffer();
+}
+
+void AugmentTabMenu::OnEventOffersClicked()
+{
+    MenuManager* manager = ShopManager();
+    const Player* player = ShopPlayer();
+    if (!manager || manager->get_IsBusy() || !player)
+        return;
+    const EventCatalogEntry* entry = EventCatalog::Current().CurrentEntry(*player);
+    if (!entry)
+        return;
+    auto payload = OrvanEngine::New<EventEntryPayload>();
+    payload->Key = entry->key;
+    auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    parameters->MenuContentParams = payload;
+    manager->OpenMenu(kPurchaseWindow, kPurchaseContent, parameters, false, true);
 }
 
 void AugmentTabMenu::OpenQuickStartOffer()

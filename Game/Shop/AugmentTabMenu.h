@@ -33,6 +33,13 @@ public:
     ProductEntryRef Entry;
 };
 
+// An event of the event catalogue, sold by units in the purchase dialog.
+class EventEntryPayload : public OrvanEngine::ScriptObject
+{
+public:
+    std::string Key;
+};
+
 // One row of the milestone list: the floor, a marker and up to three icons.
 class MilestoneRowView : public OrvanEngine::MonoBehaviour
 {
@@ -113,6 +120,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> BonusesLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
 
     int32_t MenuId() const override { return kMenuId; }
@@ -144,6 +153,8 @@ public:
     // The quick-start button: a run needs a unit of character value kind 4 and the
     // run routine; without them it offers the quick-start pack (window 10, content 66).
     void OnQuickStartClicked();
+    // The current event's units in the purchase dialog; nothing without a current event.
+    void OnEventOffersClicked();
     void OnBonusesClicked();
     void OpenQuickStartOffer();
     // The pack the quick-start button offers, from the shop settings.

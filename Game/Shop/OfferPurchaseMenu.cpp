@@ -8,18 +8,25 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/ModePurchase.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/ShopRules.h"
+#include "Game/Shop/ShopSettings.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -32,8 +39,17 @@ void OfferPurchaseMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
     m_Product = nullptr;
     m_Offer = nullptr;
     m_Pack = nullptr;
+    m_EventKey.clear();
     m_Argument = argument;
     ShowRows(false);
+    if (auto* event = dynamic_cast<EventEntryPayload*>(argument.Get()))
+    {
+        m_EventKey = event->Key;
+        if (ContentPopupMenu* host = Host())
+            ShowEvent(*host, m_EventKey);
+        Refresh();
+        return;
+    }
     if (auto* pack = dynamic_cast<CharacterValuePack*>(argument.Get()))
     {
         m_Pack = OrvanEngine::Ref<CharacterValuePack>(pack);
@@ -234,9 +250,105 @@ OfferPurchaseMenu::BuyResult OfferPurchaseMenu::BuyPackNow(Player& player, const
     return BuyResult::Bought;
 }
 
+void OfferPurchaseMenu::ShowEvent(ContentPopupMenu& host, const std::string& key)
+{
+    const EventCatalog& catalog = EventCatalog::Current();
+    const EventCatalogEntry* entry = catalog.Find(key);
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    const ModeRunRecord* run = player ? player->modeState.TryGetEntry(key) : nullptr;
+    const int32_t units = run ? catalog.Available(*run) : 0;
+    const double price = ShopSettings::Current().offers.catalogUnitPrice;
+    PopupContentDefinition definition;
+    definition.TitleKey = kEventTitleKey;
+    definition.Icon = SpriteRef{AugmentTabMenu::kSheet, "event_unit"};
+    host.SetContent(definition, false, nullptr, std::string(), nullptr,
+                    LocalizedText::Get(kEventBodyKey, TextContext().Set("event", entry ? LocalizedText::Get(entry->name) : key)));
+    if (RowOne)
+        SetPriceRow(*RowOne, 2, 1, price);
+    if (RowAll)
+        SetPriceRow(*RowAll, 2, units, price * units);
+    ShowRows(true);
+    Log("Purchase dialog: the event " + key + ", 1 for " + MenuHelper::FormatNumber(price) + ", " + std::to_string(units) + " for " +
+        MenuHelper::FormatNumber(price * units) + " of currency kind 2");
+}
+
+OfferPurchaseMenu::BuyResult OfferPurchaseMenu::BuyEventNow(Player& player, const std::string& key, bool all, int32_t& units, double& price, double& missing)
+{
+    missing = 0;
+    units = 0;
+    price = 0;
+    const EventCatalog& catalog = EventCatalog::Current();
+    const ModeRunRecord* run = player.modeState.TryGetEntry(key);
+    const int32_t available = run && catalog.Find(key) ? catalog.Available(*run) : 0;
+    if (available < 1)
+        return BuyResult::NoProduct;
+    units = all ? available : 1;
+    price = ShopSettings::Current().offers.catalogUnitPrice * units;
+    const double held = player.GetCurrency(static_cast<CurrencyKind>(2));
+    if (!(held >= price))
+    {
+        missing = std::ceil(price - (std::isfinite(held) ? std::max(held, 0.0) : 0.0));
+        return BuyResult::NotAffordable;
+    }
+    const size_t before = player.rewards.size();
+    ModeOps::Purchase(&player, key, units, price);
+    if (player.rewards.size() == before)
+        return BuyResult::NoProduct;
+    SaveOps::Save(&player);
+    return BuyResult::Bought;
+}
+
+bool OfferPurchaseMenu::ShowCatalogReward(Player& player)
+{
+    std::shared_ptr<Reward> reward;
+    for (auto it = player.rewards.rbegin(); it != player.rewards.rend() && !reward; ++it)
+        if (*it && (*it)->type == ModePurchase::kRewardType && (*it)->origin == ModePurchase::kRewardOrigin)
+            reward = *it;
+    if (!reward)
+        return false;
+    const std::string subtitle = LocalizedText::Get(kEventCardsSubtitleKey);
+    CeremonyMenu::Open(TextUtils::ToUpper(LocalizedText::Get(kEventCardsTitleKey)), subtitle, reward, true, nullptr, true);
+    return true;
+}
+
+void OfferPurchaseMenu::BuyEvent(bool all)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!manager || manager->get_IsBusy() || !player || m_EventKey.empty())
+        return;
+    const std::string key = m_EventKey;
+    int32_t units = 0;
+    double price = 0, missing = 0;
+    const BuyResult result = BuyEventNow(*player, key, all, units, price, missing);
+    if (result == BuyResult::NotAffordable)
+    {
+        Log("Purchase dialog: " + std::to_string(units) + " of the event " + key + " need " + MenuHelper::FormatNumber(missing) +
+            " more of currency kind 2; the top-up opens and nothing is paid");
+        ShowMissingCurrency(missing);
+        return;
+    }
+    if (result != BuyResult::Bought)
+    {
+        Log("Purchase dialog: no unit of the event " + key + " left to buy; the dialog closes");
+        manager->CloseMenu(true);
+        return;
+    }
+    ScreenSounds::PlayById(kBuySound);
+    Log("Purchase dialog: " + std::to_string(units) + " of the event " + key + " bought for " + MenuHelper::FormatNumber(price) + "; " +
+        MenuHelper::FormatNumber(player->GetCurrency(static_cast<CurrencyKind>(2))) + " of currency kind 2 left, " + std::to_string(player->rewards.size()) +
+        " pending");
+    if (!ShowCatalogReward(*player))
+        manager->CloseMenu(true);
+}
+
 void OfferPurchaseMenu::BuyOne()
 {
-    if (m_Pack)
+    if (!m_EventKey.empty())
+        BuyEvent(false);
+    else if (m_Pack)
         BuyPack(1, m_Pack->PriceOne);
     else if (m_Offer)
         BuyOfferRow(false);
@@ -244,7 +356,9 @@ void OfferPurchaseMenu::BuyOne()
 
 void OfferPurchaseMenu::BuyAll()
 {
-    if (m_Pack)
+    if (!m_EventKey.empty())
+        BuyEvent(true);
+    else if (m_Pack)
         BuyPack(m_Pack->Units, m_Pack->PriceAll);
     else if (m_Offer)
         BuyOfferRow(true);

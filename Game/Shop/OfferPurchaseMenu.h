@@ -57,6 +57,10 @@ public:
     static constexpr const char* kPackBodyKey = "shop.pack.body";
     static constexpr const char* kPackCountKey = "shop.pack.count";
     static constexpr int32_t kTopUpPlacement = 5;
+    static constexpr const char* kEventTitleKey = "shop.event.unit.title";
+    static constexpr const char* kEventBodyKey = "shop.event.unit.body";
+    static constexpr const char* kEventCardsTitleKey = "shop.event.cards.title";
+    static constexpr const char* kEventCardsSubtitleKey = "shop.event.cards.subtitle";
 
     OrvanEngine::Ref<OfferPriceRowView> RowOne, RowAll;
 
@@ -89,6 +93,12 @@ public:
     // Units of the pack's character value for its currency, saved; with less of
     // that currency than the price nothing changes and `missing` is the shortfall, rounded up.
     static BuyResult BuyPackNow(Player& player, const CharacterValuePack& pack, int32_t units, double price, double& missing);
+    // Units of an event: one, or all the run record can still buy, for the catalogue's unit
+    // price each, paid in gems through the mode purchase and saved. No unit left: NoProduct;
+    // short of gems nothing changes and `missing` is the shortfall, rounded up.
+    static BuyResult BuyEventNow(Player& player, const std::string& key, bool all, int32_t& units, double& price, double& missing);
+    // The newest bought unit's card offer in the ceremony, the other windows closed first; false when none is pending.
+    static bool ShowCatalogReward(Player& player);
     // Fills a price row: the count through its key, the price, the currency's sprite.
     static void SetPriceRow(OfferPriceRowView& row, int32_t currencyKind, int32_t count, double price);
     const OrvanEngine::Ref<CharacterValuePack>& get_Pack() const { return m_Pack; }
@@ -100,11 +110,14 @@ private:
     void Bind(bool on);
     void ShowOffer(ContentPopupMenu& host, const ShopOffer& shown);
     void ShowPack(ContentPopupMenu& host, const CharacterValuePack& pack);
+    void ShowEvent(ContentPopupMenu& host, const std::string& key);
+    void BuyEvent(bool all);
     void ShowRows(bool shown);
     void BuyPack(int32_t units, double price);
     void BuyOfferRow(bool all);
     void ShowMissingCurrency(double missing);
     OrvanEngine::Ref<CharacterValuePack> m_Pack;
+    std::string m_EventKey;
     bool m_HostButtonHidden = false;
     ProductEntryRef m_Product;
     OrvanEngine::Ref<ShopOffer> m_Offer;

@@ -6,6 +6,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
@@ -48,7 +49,11 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeShopEdge(const OrvanEngine::Ref
 }
 } // namespace
 
-void InstallShopFactories() { Ui::UiServiceFactories::Component(Ui::UiService::SlidePanel) = &MakeShopEdge; }
+void InstallShopFactories()
+{
+    Ui::UiServiceFactories::Component(Ui::UiService::SlidePanel) = &MakeShopEdge;
+    EventModePurchaseCatalog::Install();
+}
 
 void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
 {
@@ -135,6 +140,8 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("BonusesLabel", &AugmentTabMenu::BonusesLabel)
         .Field("EventTitle", &AugmentTabMenu::EventTitle)
         .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
+        .Field("EventOffers", &AugmentTabMenu::EventOffers)
+        .Field("EventOffersLabel", &AugmentTabMenu::EventOffersLabel)
         .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
     img.Class<CharacterValuePack>("Game", "CharacterValuePack");
     img.Class<OfferPriceRowView>("Game", "OfferPriceRowView")

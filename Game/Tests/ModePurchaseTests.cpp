@@ -3,6 +3,7 @@
 // pending reward of type 27 holding the catalogue's modifier choice.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ struct ModePurchaseFakeCatalog final : IModePurchaseCatalog
         const int32_t* count = counts.TryGet(key);
         return count ? std::optional<int32_t>(*count) : std::nullopt;
     }
-    void AddPurchased(const std::string& key, int32_t count) override { counts.Set(key, counts.Get(key) + count); }
+    void AddPurchased(Player&, const std::string& key, int32_t count) override { counts.Set(key, counts.Get(key) + count); }
     bool IsTracking() override { return tracking; }
     void Track(Player&, const std::string& key, int32_t count, int32_t current) override
     {
@@ -107,6 +108,26 @@ TEST_F(ModePurchaseWorld, AnUnknownEntryOrCatalogueEntryIsLoggedAndTakesNothing)
     EXPECT_EQ(player().GetCurrency(kModePurchaseGems), 100);
     EXPECT_TRUE(player().rewards.empty());
     EXPECT_TRUE(catalog->calls.empty());
+}
+
+// A count or price no screen offers would pay gems back (a negative or NaN price) or queue
+// rewards without end: refused before anything is looked up, taken or raised.
+TEST_F(ModePurchaseWorld, ACountOrPriceOutOfRangeIsRefusedAndTakesNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<int32_t, double> cases[] = {{0, 10}, {-1, 10}, {ModePurchase::kMaxUnits + 1, 10}, {INT32_MAX, 0}, {1, -10}, {1, nan}, {1, inf}, {1, -inf}};
+    for (const auto& [count, price] : cases)
+    {
+        ScriptLogCapture log;
+        ModeOps::Purchase(&player(), "cave", count, price);
+        EXPECT_EQ(MessagesWith(log, "is no purchase; nothing is taken").size(), 1u) << count << " for " << price;
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(player().GetCurrency(kModePurchaseGems), 100);
+    EXPECT_TRUE(player().rewards.empty());
+    EXPECT_TRUE(catalog->calls.empty());
+    EXPECT_EQ(catalog->counts.Get("cave"), 3);
 }
 
 TEST_F(ModePurchaseWorld, APriceAboveTheGemsIsAnnouncedWithoutBuyingAndAPurchaseOfTwoQueuesTwoRewards)

@@ -31,6 +31,7 @@
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
+#include "Game/Shop/EventCatalogRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
@@ -1851,6 +1852,19 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
         reason = "shuffle is not true or false";
         return false;
     }
+    using WholeRule = bool (*)(int64_t, std::string&);
+    for (const auto& [field, rule] : {std::pair<const char*, WholeRule>{"bonusCap", Game::CardOfferRules::CheckBonusCap},
+                                      std::pair<const char*, WholeRule>{"bonusCooldownMinutes", Game::CardOfferRules::CheckBonusCooldown}})
+    {
+        const auto m = doc.FindMember(field);
+        if (m == doc.MemberEnd())
+            continue;
+        if (!m->value.IsInt64() || !rule(m->value.GetInt64(), why))
+        {
+            reason = std::string(field) + " " + ValueText(m->value) + ": the bonus " + (m->value.IsInt64() ? why : std::string("is not a whole number"));
+            return false;
+        }
+    }
     std::optional<rapidjson::Document> texts;
     if (!resourcesRoot.empty())
     {
@@ -1935,6 +1949,83 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
                 return false;
             }
         }
+    }
+    return true;
+}
+
+// The event catalogue: a cap and, per event, its own key, an English name and a whole count.
+bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    std::string why;
+    const auto whole = [&why](const rapidjson::Value& object, const char* name, const std::string& at, bool (*rule)(int64_t, std::string&), std::string& out) {
+        const auto m = object.FindMember(name);
+        if (m == object.MemberEnd() || !m->value.IsInt64())
+        {
+            out = at + name + " is " + (m == object.MemberEnd() ? std::string("missing") : ValueText(m->value)) + ", not a whole number";
+            return false;
+        }
+        if (!rule(m->value.GetInt64(), why))
+        {
+            out = at + name + " " + ValueText(m->value) + " " + why;
+            return false;
+        }
+        return true;
+    };
+    if (!whole(doc, "cap", std::string(), Game::EventCatalogRules::CheckCap, reason))
+        return false;
+    std::optional<rapidjson::Document> texts;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+        if (en)
+        {
+            std::stringstream text;
+            text << en.rdbuf();
+            const std::string enBytes = text.str();
+            texts.emplace();
+            texts->Parse(enBytes.c_str(), enBytes.size());
+            if (texts->HasParseError() || !texts->IsObject())
+                texts.reset();
+        }
+    }
+    const auto list = doc.FindMember("entries");
+    if (list == doc.MemberEnd() || !list->value.IsArray())
+    {
+        reason = "entries is missing or not a list";
+        return false;
+    }
+    std::set<std::string> keys;
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    {
+        const rapidjson::Value& entry = list->value[i];
+        const std::string at = "entries[" + std::to_string(i) + "].";
+        if (!entry.IsObject())
+        {
+            reason = "entries[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        const auto text = [&entry](const char* name) {
+            const auto m = entry.FindMember(name);
+            return m != entry.MemberEnd() && m->value.IsString() ? std::string(m->value.GetString()) : std::string();
+        };
+        const std::string key = text("key");
+        if (key.empty() || !keys.insert(key).second)
+        {
+            reason = at + "key '" + key + "' is empty or names an event before it";
+            return false;
+        }
+        const std::string name = text("name");
+        if (name.empty() || (texts && !texts->HasMember(name.c_str())))
+        {
+            reason = at + "name '" + name + "' is not a text of Localization/en.json";
+            return false;
+        }
+        if (!whole(entry, "count", at, Game::EventCatalogRules::CheckCount, reason))
+            return false;
     }
     return true;
 }
@@ -2340,6 +2431,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/CardOffers.json")
         return CheckCardOffers(bytes, resourcesRoot, reason);
+    if (relative == "Config/EventCatalog.json")
+        return CheckEventCatalog(bytes, resourcesRoot, reason);
     if (relative == "Config/Effects.tsv")
         return CheckEffectTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ShopSettings.json")

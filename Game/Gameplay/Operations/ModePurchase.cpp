@@ -1,7 +1,10 @@
 #include "Game/Gameplay/Operations/ModePurchase.h"
 
+#include <cmath>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
@@ -42,6 +45,12 @@ void BuiltInModePurchaseCatalog::ReportPurchase(Player&, int32_t count, double p
 void ModeOps::Purchase(Player* player, const std::string& key, int32_t count, double price)
 {
     Player& p = Deref(player);
+    // A count or price no screen can offer would pay gems back or fill the pending list without end.
+    if (count < 1 || count > ModePurchase::kMaxUnits || !std::isfinite(price) || price < 0)
+    {
+        LogError("Mode purchase: " + std::to_string(count) + " units for " + ToText(price) + " gems is no purchase; nothing is taken");
+        return;
+    }
     ModeRunRecord* entry = p.modeState.TryGetEntry(key);
     if (!entry)
     {
@@ -62,7 +71,7 @@ void ModeOps::Purchase(Player* player, const std::string& key, int32_t count, do
         CurrencyOps::Add(&p, kPurchaseKind, 0, std::string(), CurrencyContext{}, -price);
         if (catalog.IsTracking())
             catalog.Track(p, key, count, *current);
-        catalog.AddPurchased(key, count);
+        catalog.AddPurchased(p, key, count);
         for (int32_t i = 0; i < count; ++i)
         {
             auto reward = std::make_shared<Reward>();

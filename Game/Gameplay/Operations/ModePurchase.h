@@ -21,8 +21,8 @@ public:
     virtual ~IModePurchaseCatalog() = default;
     // The current count of the key's catalogue entry; none when the catalogue has no entry.
     virtual std::optional<int32_t> FindCount(const std::string& key) = 0;
-    // The entry's purchased count grows by the count.
-    virtual void AddPurchased(const std::string& key, int32_t count) = 0;
+    // The entry's purchased count (kept in the player's run record of the key) grows by the count.
+    virtual void AddPurchased(Player& player, const std::string& key, int32_t count) = 0;
     // The balance's tracking switch.
     virtual bool IsTracking() = 0;
     // A tracking record (kind 1 for one unit, 2 for more) with the count and the
@@ -44,7 +44,7 @@ class BuiltInModePurchaseCatalog final : public IModePurchaseCatalog
 {
 public:
     std::optional<int32_t> FindCount(const std::string&) override { return std::nullopt; }
-    void AddPurchased(const std::string&, int32_t) override {}
+    void AddPurchased(Player&, const std::string&, int32_t) override {}
     bool IsTracking() override { return false; }
     void Track(Player& player, const std::string& key, int32_t count, int32_t current) override;
     std::shared_ptr<RewardModifierChoice> BuildModifierChoice(Player& player, int32_t entries) override;
@@ -56,6 +56,7 @@ struct ModePurchase
 {
     static constexpr int32_t kRewardType = 27;
     static constexpr int32_t kRewardOrigin = 5;
+    static constexpr int32_t kMaxUnits = 100;
 };
 
 void PurchaseModeEntryNow(std::shared_ptr<Player> player, std::string key, int32_t count, double price);

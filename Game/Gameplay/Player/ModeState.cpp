@@ -38,9 +38,26 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
         "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("bonusPopups", &ModeRunRecord::bonusPopups)("points", &ModeRunRecord::points)(
         "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)("equipment", &ModeRunRecord::equipment)(
-        "loot", &ModeRunRecord::loot)("killCount", &ModeRunRecord::killCount)
+        "loot", &ModeRunRecord::loot)("killCount", &ModeRunRecord::killCount)("purchasedUnits", &ModeRunRecord::purchasedUnits)("bonusOffers", &ModeRunRecord::bonusOffers)(
+        "lastBonusTime", &ModeRunRecord::lastBonusTime)
         .Via("firstModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnFirstKind; })
         .Via("secondModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnSecondKind; });
+}
+
+bool ModeRunRecord::CanOfferBonus(bool enabled, int32_t cap, int64_t cooldownSeconds, int64_t now) const
+{
+    if (!enabled || bonusOffers >= cap)
+        return false;
+    const int64_t last = lastBonusTime;
+    if (last <= 0 || last > now)
+        return true;
+    return now - last > std::max<int64_t>(cooldownSeconds, 0);
+}
+
+void ModeRunRecord::NoteBonusOffered(int64_t now)
+{
+    bonusOffers = bonusOffers < INT32_MAX ? bonusOffers + 1 : bonusOffers;
+    lastBonusTime = now;
 }
 
 void ModeRunRecord::Initialize(Player* owner)

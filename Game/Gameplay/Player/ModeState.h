@@ -45,6 +45,11 @@ public:
     int32_t bonusPopups = 0;
     // The run's own count of characters its heroes defeated.
     int32_t killCount = 0;
+    // Units of the run's event bought in the shop (the event catalogue's cap bounds them).
+    int32_t purchasedUnits = 0;
+    // Card bonuses offered in this run, and the server-clock second of the last one (0: none yet).
+    int32_t bonusOffers = 0;
+    int64_t lastBonusTime = 0;
     // The run's own bonus totals, in place of the player's purchases: the
     // totals of its augments; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();
@@ -66,6 +71,12 @@ public:
     static constexpr int32_t kCompletedState = 6;
 
     ModeRunRecord() { augments.Totals = bonuses; }
+    // Another bonus may be offered in the run: the switch on, fewer offered than the cap and,
+    // once one was, more than the cooldown since it. A last time before 0 or after now (a
+    // tampered save or a clock set back) is not trusted and counts as none.
+    bool CanOfferBonus(bool enabled, int32_t cap, int64_t cooldownSeconds, int64_t now) const;
+    // Counts the offer and stamps its time.
+    void NoteBonusOffered(int64_t now);
     Player* get_Owner() const { return m_Owner; }
     // The owner set on the run and its augments, whose own tables are rebuilt.
     void Initialize(Player* owner);

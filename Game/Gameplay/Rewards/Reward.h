@@ -52,10 +52,13 @@ struct RewardModifierChoice
     std::vector<RewardModifierEntry> entries;
     int32_t level = 0;
     int32_t choiceIndex = 0;
+    // No entry of this offer may be bought (only the free pick).
+    bool noPaidPicks = false;
     bool HasChosenEntry() const;
     static void Describe(JsonFields<RewardModifierChoice>& f)
     {
-        f("entries", &RewardModifierChoice::entries)("level", &RewardModifierChoice::level)("choiceIndex", &RewardModifierChoice::choiceIndex);
+        f("entries", &RewardModifierChoice::entries)("level", &RewardModifierChoice::level)("choiceIndex", &RewardModifierChoice::choiceIndex)(
+            "noPaidPicks", &RewardModifierChoice::noPaidPicks);
     }
 };
 using RewardModifierChoiceRef = std::shared_ptr<RewardModifierChoice>;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Json.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
@@ -19,7 +20,9 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/PurchaseReports.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuManager.h"
@@ -2265,6 +2268,7 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         int32_t taken;
         double gemsAfter;
         bool topUp;
+        bool offerNoPaidPicks = false;
     };
     const std::vector<Case> cases = {
         {"the free pick only", 100, false, {}, 1, 100, false},
@@ -2272,11 +2276,13 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         {"both others bought, the special one at its price", 100, false, {0, 2}, 3, 30, false},
         {"short of gems: the top-up opens, nothing taken", 10, false, {2}, 1, 10, true},
         {"a table without paid picks shows no price", 100, true, {}, 1, 100, false},
+        {"an offer marked without paid picks shows no price", 100, false, {}, 1, 100, false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         OrvanEngine::scripttest::ScriptLogCapture log;
+        PurchaseReports::Recorded().clear();
         // Every draw its lowest: the shuffle puts Keen (special) in the centre, Swift left, Might right.
         ScopedRandomSource draws;
         player().SetCurrency(CurrencyKind::Gems, c.gems);
@@ -2284,6 +2290,7 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
         table->paidPicks = !c.noPaidPicks;
         CardTable::SetCurrent(table);
         const std::shared_ptr<Reward> offer = OpenOffer(2);
+        offer->modifierChoice->noPaidPicks = c.offerNoPaidPicks;
         ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
         CeremonyPresenter& presenter = *window->Presenter;
         ASSERT_TRUE(presenter.get_IsCardOffer());
@@ -2325,6 +2332,18 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
             EXPECT_EQ(PricesShown(), std::vector<int32_t>{}) << "no card left to buy";
         }
         EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), c.gemsAfter);
+        // Each card bought is reported once, at its price in gems; a refused buy reports nothing.
+        const auto& reports = PurchaseReports::Recorded();
+        double reported = 0;
+        for (const PurchaseReports::Line& line : reports)
+        {
+            EXPECT_EQ(line.category, "cards");
+            EXPECT_EQ(line.currencyKind, 2);
+            EXPECT_EQ(line.count, 1);
+            reported += line.price;
+        }
+        EXPECT_EQ(reports.size(), c.topUp ? 0u : c.buys.size());
+        EXPECT_EQ(reported, c.gems - c.gemsAfter);
         const std::vector<std::string> messages = log.Messages();
         const bool topUp = std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.find("the top-up suggestion opens for 10") != std::string::npos; });
         EXPECT_EQ(topUp, c.topUp);
@@ -2469,6 +2488,49 @@ TEST_F(CardCeremonyWorld, TheTakeAllVariantTakesEveryCardForThePriceOrOnlyTheOne
     Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
 }
 
+// A run's take-all bonus: the switch, fewer offers than the cap, and more than the cooldown since
+// the last offer; a last time from a tampered save (before 0, after now) counts as none.
+TEST(CardBonusRule, ARunOffersTheBonusUnderItsCapAndAfterItsCooldown)
+{
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        int32_t offered;
+        int64_t last, now;
+        bool can;
+    };
+    const int64_t cooldown = 30 * 60;
+    const Case cases[] = {
+        {"the switch off", false, 0, 0, 5000, false},
+        {"none offered yet", true, 0, 0, 5000, true},
+        {"the cap reached", true, 3, 0, 5000, false},
+        {"within the cooldown", true, 1, 5000, 5000 + cooldown, false},
+        {"just past the cooldown", true, 1, 5000, 5000 + cooldown + 1, true},
+        {"a last time after now", true, 1, INT64_MAX, 5000, true},
+        {"a last time before 0", true, 1, INT64_MIN, 5000, true},
+        {"a stored count below 0", true, -5, 0, 5000, true},
+    };
+    for (const Case& c : cases)
+    {
+        ModeRunRecord run;
+        run.bonusOffers = c.offered;
+        run.lastBonusTime = c.last;
+        EXPECT_EQ(run.CanOfferBonus(c.enabled, 3, cooldown, c.now), c.can) << c.what;
+    }
+    ModeRunRecord run;
+    run.NoteBonusOffered(7000);
+    EXPECT_EQ(run.bonusOffers, 1);
+    EXPECT_EQ(run.lastBonusTime, 7000);
+    // Stored with the run; an older run record reads none offered; a time no integer holds is refused.
+    const ModeRunRecord copy = JsonRead<ModeRunRecord>(JsonWrite(run));
+    EXPECT_EQ(copy.bonusOffers, 1);
+    EXPECT_EQ(copy.lastBonusTime, 7000);
+    EXPECT_EQ(JsonRead<ModeRunRecord>(R"({"id": "old"})").lastBonusTime, 0);
+    EXPECT_ANY_THROW(JsonRead<ModeRunRecord>(R"({"lastBonusTime": 1e300})"));
+    EXPECT_ANY_THROW(JsonRead<ModeRunRecord>(R"({"lastBonusTime": 1.5})"));
+}
+
 // During a boss hunt run with bonus offers on and a video ready, the take-all opens the bonus
 // popup (nothing paid); accepting takes every card, refusing only the one picked.
 TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
@@ -2476,14 +2538,16 @@ TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
     manager->AddMenu(StubWindow::Build(RewardPopup::kMenuId, true, false));
     auto table = std::make_shared<CardTable>(CardTable::Current());
     table->shuffle = false;
+    table->bonusCap = 1;
     CardTable::SetCurrent(table);
     RewardPopup::TestGate() = [] { return true; };
     CardOffer::BonusOffers() = true;
-    player().modeState.runs.Set("hunt", std::make_shared<ModeRunRecord>());
-    player().modeState.SetActiveRun(std::string("hunt"));
     for (const bool accepted : {true, false})
     {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
+        // Each answer in a run of its own: the cap of 1 is the run's.
+        player().modeState.runs.Set("hunt", std::make_shared<ModeRunRecord>());
+        player().modeState.SetActiveRun(std::string("hunt"));
         player().SetCurrency(CurrencyKind::Gems, 100);
         const std::shared_ptr<Reward> offer = OpenOffer(0);
         CeremonyPresenter& presenter = *window->Presenter;
@@ -2501,9 +2565,26 @@ TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
             Frame();
         EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), accepted ? 3 : 1);
         EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 100) << "the popup charges nothing";
+        EXPECT_EQ(player().modeState.get_ActiveRun()->bonusOffers, 1) << "the offer counted in the run";
         window->OnTap();
         UntilClosed();
     }
+    // The run's cap reached: the next offer's take-all is the price look, and a tap pays it.
+    player().SetCurrency(CurrencyKind::Gems, 100);
+    const std::shared_ptr<Reward> offer = OpenOffer(0);
+    CeremonyPresenter& presenter = *window->Presenter;
+    UntilPending();
+    presenter.GetCell(0)->OnPointerClick();
+    UntilPending();
+    EXPECT_FALSE(presenter.get_TakeAllBonusLook());
+    presenter.OnTakeAll();
+    Frames(5);
+    EXPECT_FALSE(presenter.get_BonusPopupShown());
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 100 - table->regularPrice);
+    for (int32_t i = 0; i < 200 && !presenter.get_IsRevealed(); ++i)
+        Frame();
+    window->OnTap();
+    UntilClosed();
     player().modeState.SetActiveRun(std::nullopt);
     CardOffer::BonusOffers() = false;
     RewardPopup::TestGate() = nullptr;

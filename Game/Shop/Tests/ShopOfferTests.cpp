@@ -18,11 +18,15 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/PurchaseReports.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
+#include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
@@ -342,6 +346,105 @@ TEST_F(ShopOfferWorld, APackPaysItsOwnCurrencyForItsUnitsOrNamesWhatIsMissing)
     EXPECT_EQ(OfferPurchaseMenu::BuyPackNow(player(), pack, 1, 20, missing), OfferPurchaseMenu::BuyResult::NotAffordable);
     EXPECT_EQ(missing, 10);
     EXPECT_EQ(player().GetCurrency(static_cast<CurrencyKind>(4)), 10);
+}
+
+// Units of an event through the dialog's purchase: priced by the catalogue's unit price, bounded
+// by its cap less what the run record bought, each a pending card offer dealt at the entry's count,
+// reported once; short of gems or with nothing left nothing changes and nothing is saved.
+TEST_F(ShopOfferWorld, EventUnitsAreBoughtUpToTheCapEachAPendingCardOfferReportedOnce)
+{
+    ShopSettings settings = ShopSettings::Current();
+    settings.offers.catalogUnitPrice = 10;
+    ShopSettings::SetCurrent(settings);
+    auto catalog = std::make_shared<EventCatalog>(EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "frost", "name": "t", "count": 2}]})"));
+    EventCatalog::SetCurrent(catalog);
+    CardTable::SetCurrent(std::make_shared<CardTable>(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "specialChance": 0,
+        "paidPicks": true, "cards": [{"id": "a", "value": 0.1, "specialValue": 0.2, "growth": 0.1},
+        {"id": "b", "value": 0.1, "specialValue": 0.2, "growth": 0.1}, {"id": "c", "value": 0.1, "specialValue": 0.2, "growth": 0.1}]})")));
+    const std::shared_ptr<IModePurchaseCatalog> kept = IModePurchaseCatalog::Current();
+    EventModePurchaseCatalog::Install();
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "frost";
+    player().modeState.runs.Set("frost", run);
+    PurchaseReports::Recorded().clear();
+    struct Case
+    {
+        const char* name;
+        double gems;
+        bool all;
+        int32_t boughtBefore;
+        OfferPurchaseMenu::BuyResult result;
+        int32_t units;
+        double missing, gemsAfter;
+        int32_t boughtAfter;
+    };
+    const Case cases[] = {
+        {"one unit for 10", 25, false, 0, OfferPurchaseMenu::BuyResult::Bought, 1, 0, 15, 1},
+        {"all: the 2 left of the cap for 20", 25, true, 1, OfferPurchaseMenu::BuyResult::Bought, 2, 0, 5, 3},
+        {"all 3 for 30 with 25: 5 missing", 25, true, 0, OfferPurchaseMenu::BuyResult::NotAffordable, 3, 5, 25, 0},
+        {"the cap reached: nothing left", 100, false, 3, OfferPurchaseMenu::BuyResult::NoProduct, 0, 0, 100, 3},
+        {"a stored count above the cap: nothing left", 100, true, 7, OfferPurchaseMenu::BuyResult::NoProduct, 0, 0, 100, 7},
+    };
+    for (const Case& c : cases)
+    {
+        player().rewards.clear();
+        PurchaseReports::Recorded().clear();
+        run->purchasedUnits = c.boughtBefore;
+        player().SetCurrency(kOfferGems, c.gems);
+        const int32_t writes = files->writes;
+        int32_t units = -1;
+        double price = -1, missing = -1;
+        EXPECT_EQ(OfferPurchaseMenu::BuyEventNow(player(), "frost", c.all, units, price, missing), c.result) << c.name;
+        EXPECT_EQ(units, c.units) << c.name;
+        EXPECT_EQ(missing, c.missing) << c.name;
+        EXPECT_EQ(player().GetCurrency(kOfferGems), c.gemsAfter) << c.name;
+        EXPECT_EQ(run->purchasedUnits, c.boughtAfter) << c.name;
+        const bool bought = c.result == OfferPurchaseMenu::BuyResult::Bought;
+        EXPECT_EQ(files->writes - writes, bought ? 1 : 0) << c.name;
+        ASSERT_EQ(player().rewards.size(), static_cast<size_t>(bought ? c.units : 0)) << c.name;
+        for (const std::shared_ptr<Reward>& reward : player().rewards)
+        {
+            EXPECT_EQ(reward->type, 27) << c.name;
+            EXPECT_EQ(reward->origin, 5) << c.name;
+            ASSERT_TRUE(reward->modifierChoice) << c.name;
+            EXPECT_EQ(reward->modifierChoice->entries.size(), 3u) << c.name << ": three cards dealt";
+            EXPECT_EQ(reward->modifierChoice->level, 2) << c.name << ": at the entry's count";
+        }
+        ASSERT_EQ(PurchaseReports::Recorded().size(), bought ? 1u : 0u) << c.name;
+        if (bought)
+        {
+            EXPECT_EQ(PurchaseReports::Recorded()[0].count, c.units) << c.name;
+            EXPECT_EQ(PurchaseReports::Recorded()[0].price, 10.0 * c.units) << c.name;
+            EXPECT_EQ(PurchaseReports::Recorded()[0].currencyKind, 2) << c.name;
+        }
+    }
+    // An event the catalogue does not sell, or no run record of it: nothing.
+    player().SetCurrency(kOfferGems, 100);
+    int32_t units = 0;
+    double price = 0, missing = 0;
+    EXPECT_EQ(OfferPurchaseMenu::BuyEventNow(player(), "ember", false, units, price, missing), OfferPurchaseMenu::BuyResult::NoProduct);
+    player().modeState.runs.Clear();
+    run->purchasedUnits = 0;
+    EXPECT_EQ(OfferPurchaseMenu::BuyEventNow(player(), "frost", false, units, price, missing), OfferPurchaseMenu::BuyResult::NoProduct);
+    EXPECT_EQ(player().GetCurrency(kOfferGems), 100);
+    // A run record stored before the count existed reads 0 bought.
+    EXPECT_EQ(JsonRead<ModeRunRecord>(R"({"id": "frost"})").purchasedUnits, 0);
+    IModePurchaseCatalog::Current() = kept;
+    EventCatalog::SetCurrent(nullptr);
+    CardTable::SetCurrent(nullptr);
+    PurchaseReports::Recorded().clear();
+}
+
+// The catalogue's own rules: a refused cap sells nothing, a refused or repeated entry is left out.
+TEST(EventCatalogText, RefusedValuesAreLeftOutAndLogged)
+{
+    const EventCatalog read = EventCatalog::FromText(
+        R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1}, {"key": "a", "name": "y", "count": 1}, {"key": "", "count": 1}, {"key": "b", "count": 101}, {"key": "c", "count": -1}]})");
+    EXPECT_EQ(read.cap, 3);
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_EQ(read.entries[0].name, "x");
+    EXPECT_EQ(EventCatalog::FromText(R"({"cap": 1000, "entries": []})").cap, 0);
+    EXPECT_EQ(EventCatalog::FromText("[").entries.size(), 0u);
 }
 
 TEST_F(ShopOfferWorld, TheNewRecordFieldsReadAsEmptyFromAnOlderSaveAndRoundTrip)

@@ -1787,6 +1787,11 @@ TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
         {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 0, "paidPicks": 1, )", card("c")), "paidPicks is missing or not true or false"},
         {table(prices + R"("shuffle": false, )", card("c")), ""},
         {table(prices + R"("shuffle": "no", )", card("c")), "shuffle is not true or false"},
+        {table(prices + R"("bonusCap": 3, "bonusCooldownMinutes": 30, )", card("c")), ""},
+        {table(prices + R"("bonusCap": -1, )", card("c")), "bonusCap -1: the bonus cap is not a whole number from 0 to 100"},
+        {table(prices + R"("bonusCap": 1.5, )", card("c")), "bonusCap 1.5: the bonus is not a whole number"},
+        {table(prices + R"("bonusCooldownMinutes": 20000, )", card("c")),
+         "bonusCooldownMinutes 20000: the bonus cooldown is not a whole number of minutes from 0 to 10080"},
         {"{" + prices + R"("cards": [)" + card("a") + ", " + card("b") + "]}", "cards holds 2 cards, fewer than the three an offer deals"},
         {table(prices, card("a")), "cards[2].id 'a' is empty or names a card before it"},
         {table(prices, card("c", "effect", "\"Healht\"")), "cards[2].effect 'Healht' is no member of Game.PerkType other than None"},
@@ -1800,6 +1805,43 @@ TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Config/CardOffers.json", c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
+
+// The event catalogue: a whole cap and counts in range, each event its own key and an English name.
+TEST(DataBuild, EventCatalogNamesTextsAndHoldsWholeCapAndCounts)
+{
+    const std::string base = "/tmp/orvan-databuild-events-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Localization").c_str()), 0);
+    { std::ofstream(root + "/Localization/en.json") << R"({"ev.a": "A"})"; }
+    const auto catalog = [](const std::string& cap, const std::string& second) {
+        return R"({"cap": )" + cap + R"(, "entries": [{"key": "a", "name": "ev.a", "count": 2}, )" + second + "]}";
+    };
+    struct Case
+    {
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {catalog("3", R"({"key": "b", "name": "ev.a", "count": 0})"), ""},
+        {catalog("-1", R"({"key": "b", "name": "ev.a", "count": 0})"), "cap -1 is not a whole number from 0 to 100"},
+        {catalog("2.5", R"({"key": "b", "name": "ev.a", "count": 0})"), "cap is 2.5, not a whole number"},
+        {R"({"entries": []})", "cap is missing, not a whole number"},
+        {R"({"cap": 1})", "entries is missing or not a list"},
+        {catalog("3", R"({"key": "a", "name": "ev.a", "count": 0})"), "entries[1].key 'a' is empty or names an event before it"},
+        {catalog("3", R"({"name": "ev.a", "count": 0})"), "entries[1].key '' is empty or names an event before it"},
+        {catalog("3", R"({"key": "b", "name": "ev.z", "count": 0})"), "entries[1].name 'ev.z' is not a text of Localization/en.json"},
+        {catalog("3", R"({"key": "b", "name": "ev.a", "count": 101})"), "entries[1].count 101 is not a whole number from 0 to 100"},
+        {catalog("3", R"({"key": "b", "name": "ev.a", "count": "2"})"), "entries[1].count is \"2\", not a whole number"},
+        {catalog("3", "7"), "entries[1] is not an object"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/EventCatalog.json", c.bytes, reason, root), *c.reason == 0) << c.bytes;
         EXPECT_EQ(reason, c.reason) << c.bytes;
     }
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);

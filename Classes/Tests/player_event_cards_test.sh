@@ -1,0 +1,189 @@
+#!/bin/sh
+# Units of the boss hunt's event bought in the shop, through the real program on a placed save
+# (level 5, 100 gems, an active run of the catalogue's event), at the screen size of screen_size.sh;
+# every tap is a window point worked out from the prefabs' anchors:
+#   - a drag from the right edge brings in window 34, its event tab shows the run's event and its
+#     offers button opens the purchase dialog (window 10, content 66) with one unit and all units;
+#   - the one-unit row buys a unit for the catalogue's unit price (reported as a purchase): the
+#     other windows close and window 26 deals the unit's card offer; a tap picks the left card,
+#     continue ends the picks, the card flies to the HUD and the window closes by itself;
+#   - the save holds the gems left, no pending reward, one unit bought and the picked card among
+#     the run's modifiers; a second run of the same taps logs the same cards (the seed replays);
+#   - drawn: tesseract reads each card's value and name where the log put the cards.
+#   player_event_cards_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+build_sample_bundle
+fail=0
+make_save_folder
+# The catalogue's event, its cap and the unit price, as shipped.
+read key cap price <<EOF
+$("$python" -c 'import json, sys
+c = json.load(open(sys.argv[1])); s = json.load(open(sys.argv[2]))
+print(c["entries"][0]["key"], c["cap"], "%g" % s["offers"]["catalogUnitPrice"])' "$assets/Resources/Config/EventCatalog.json" "$assets/Resources/Config/ShopSettings.json")
+EOF
+place() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$key" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+key = sys.argv[2]
+save["level"] = 5
+save["floorIndex"] = 2
+save.setdefault("currencies", {})["Gems"] = 100
+save["rewards"] = []
+save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
+print(json.dumps(save))
+PY
+}
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
+
+# Window points (half the pixels, y from the top) from the prefabs' anchors; the cards' places
+# about window 26's presenters' middle in canvas units through the scaler's match of the height.
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
+import json, sys
+assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
+strip = anchors(child(edge, "Edge"))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
+tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
+offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+ppanel = child(popup, "Panel")
+content = inside(anchors(ppanel), anchors(child(ppanel, "Content")))
+dialog = json.load(open(assets + "/Resources/Menus/Content66.prefab.json"))
+row = inside(content, anchors(child(dialog, "RowOne")))
+points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
+          "offers": point(centre(offers)), "row": point(centre(row))}
+ceremony = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+scaler = next(c for c in ceremony["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+unit = H / float(scaler["m_ReferenceResolution"][1])
+cc = child(ceremony, "Content")
+(x0, y0), (x1, y1) = inside(anchors(cc), anchors(child(cc, "Presenters")))
+mx, my = (x0 + x1) / 2 * W, (1 - (y0 + y1) / 2) * H
+presenter = child(child(cc, "Presenters"), "Presenter")
+rect = next(c for c in child(presenter, "Continue")["components"] if c["class"] == "RectTransform")
+cx, cy = rect["m_AnchoredPosition"]
+points["left"] = "%.2f %.2f" % ((mx - 380 * unit) / 2, (my + 50 * unit) / 2)
+points["continue"] = "%.2f %.2f" % ((mx + cx * unit) / 2, (my - cy * unit) / 2)
+for name, value in points.items():
+    open(work + "/" + name, "w").write(value + "\n")
+# The cards' middles and sizes for the drawn run: the chosen card stands at 1.1, the others at 0.9.
+with open(work + "/cards", "w") as out:
+    for place, x, scale in (("centre", 0, 0.9), ("left", -380, 1.1), ("right", 380, 0.9)):
+        out.write("%s %.2f %.2f %.2f\n" % (place, mx + x * unit, my + 50 * unit, 300 * scale * unit))
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+read bx by < "$work/tab1"
+read ox oy < "$work/offers"
+read rx ry < "$work/row"
+read lx ly < "$work/left"
+read kx ky < "$work/continue"
+tap() { # after frame id x y
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
+}
+drag() { # after frame id x0 y x1: ten moves over ten frames
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
+      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
+  done
+  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
+}
+steps() { # the taps up to the free pick, and continue when asked
+  printf '%s, %s, %s, %s, %s' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+    "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+    "$(tap "Shop: the event page shows the event $key" 20 3 "$ox" "$oy")" \
+    "$(tap "Purchase dialog: the event $key, " 20 4 "$rx" "$ry")" \
+    "$(tap "Cards: shuffled to centre, left, right" 20 5 "$lx" "$ly")"
+  [ "${1:-}" = continue ] && printf ', %s' "$(tap "Cards: price buttons" 30 6 "$kx" "$ky")"
+  return 0
+}
+printf '{ "events": [ %s ] }\n' "$(steps continue)" > "$work/taps1.json"
+for n in 1 2; do
+  place
+  run $n -batchmode -frames 1500 -scenario "$work/taps1.json" -console "later 1450 menu state"
+done
+grep -E "^(Shop|Purchase dialog|Purchase report|Mode purchase|Cards|Ceremony|Menus: top)" "$work/out1"
+left=$("$python" -c "import sys; print('%g' % (100 - float(sys.argv[1])))" "$price")
+expect 1 "Shop: the event page shows the event $key"
+expect 1 "Purchase dialog: the event $key, 1 for $price, $cap for $("$python" -c "import sys; print('%g' % (float(sys.argv[1]) * int(sys.argv[2])))" "$price" "$cap") of currency kind 2"
+expect 1 "Purchase report: event_unit (event), 1 for $price of currency kind 2"
+expect 1 "Purchase dialog: 1 of the event $key bought for $price; $left of currency kind 2 left, 1 pending"
+expect 1 "Ceremony: the shown reward granted, 0 pending"
+expect 1 "Menus: top 0 content 0 busy false"
+[ "$(grep -c "^Purchase report: " "$work/out1")" -eq 1 ] || { echo "run 1: not one purchase reported"; fail=1; }
+[ "$(grep -c "Ceremony: the shown reward granted" "$work/out1")" -eq 1 ] || { echo "run 1: the offer granted other than once"; fail=1; }
+# In order (first of each): the page, the dialog, the purchase, the cards dealt at the event's count, the pick, the finish.
+grep -oE "^(Shop: the event page shows the event|Purchase dialog: the event|Purchase report|Purchase dialog: 1 of the event|Cards: 3 dealt at level [0-9]+|Cards: picked|Cards: the player continues|Cards: 1 taken|Ceremony: the shown reward granted)" \
+  "$work/out1" | awk '!seen[$0]++' > "$work/order"
+count=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["count"])' "$assets/Resources/Config/EventCatalog.json")
+printf '%s\n' "Shop: the event page shows the event" "Purchase dialog: the event" "Purchase report" "Purchase dialog: 1 of the event" \
+  "Cards: 3 dealt at level $count" "Cards: picked" "Cards: the player continues" "Cards: 1 taken" "Ceremony: the shown reward granted" > "$work/order.expected"
+cmp -s "$work/order" "$work/order.expected" || { echo "run 1: the steps:"; diff "$work/order.expected" "$work/order"; fail=1; }
+grep -E "^Cards: " "$work/out1" > "$work/cards1"
+grep -E "^Cards: " "$work/out2" > "$work/cards2"
+cmp -s "$work/cards1" "$work/cards2" || { echo "run 2 did not replay run 1's cards:"; diff "$work/cards1" "$work/cards2"; fail=1; }
+picked=$(sed -n 's/^Cards: picked \([A-Za-z]*\)_\(regular\|special\).*/\1/p' "$work/out1" | head -n 1)
+[ -n "$picked" ] || { echo "run 1: no card picked"; fail=1; }
+decrypt > "$work/save.json"
+"$python" - "$work/save.json" "$key" "$left" "$picked" <<'PY' || { echo "the save does not hold the purchase and the picked card"; fail=1; }
+import json, sys
+d = json.load(open(sys.argv[1]))
+key, left, picked = sys.argv[2], float(sys.argv[3]), sys.argv[4]
+run = d["modeState"]["runs"][key]
+modifiers = json.dumps(run.get("firstModifiers", {})) + json.dumps(run.get("secondModifiers", {}))
+ok = abs(d["currencies"]["Gems"] - left) < 1e-9 and not d.get("rewards") and run.get("purchasedUnits") == 1 and ('"' + picked + '"') in modifiers
+if not ok:
+    print("gems", d["currencies"]["Gems"], "rewards", d.get("rewards"), "bought", run.get("purchasedUnits"), "modifiers", modifiers, "picked", picked)
+sys.exit(0 if ok else 1)
+PY
+
+# Run 3, drawn: the free pick made; the cards' labels read where the log put them.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+printf '{ "events": [ %s ] }\n' "$(steps)" > "$work/taps3.json"
+place
+run 3 -frames 1100 -draw-last 10 -scenario "$work/taps3.json" -console "later 1050 menu state" -screenshot "$work/frame.png"
+grep -qF "Menus: top 26 content 0 busy false" "$work/out3" || { grep "Menus:" "$work/out3"; echo "run 3: window 26 is not on top"; exit 1; }
+grep -qF "Cards: price buttons " "$work/out3" || { echo "run 3: the free pick did not end"; exit 1; }
+grep -F "Cards: shuffled to centre, left, right: " "$work/out3" | sed -E 's/.*right: //; s/, /\n/g' > "$work/placed"
+"$python" - "$work" "$W" "$H" <<'PY' || exit 1
+import sys
+work, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+placed = open(work + "/placed").read().split("\n")
+for (place, x, y, size), text in zip([l.split() for l in open(work + "/cards").read().strip().split("\n")], placed):
+    x, y, size = float(x), float(y), float(size)
+    # The amount line of the card (its label's anchors 0.16 to 0.44 of the height) at three times its size.
+    x0, y0, x1, y1 = int(x - size / 2), int(y + size / 2 - 0.44 * size), int(x + size / 2), int(y + size / 2 - 0.16 * size)
+    with open(work + "/card_" + place + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % ((x1 - x0) * 3, (y1 - y0) * 3))
+        for yy in range(y0, y1):
+            out.write(bytes(b for xx in range(x0, x1) for b in rows[yy][xx * bpp:xx * bpp + 3] * 3) * 3)
+    open(work + "/expect_" + place, "w").write(text)
+PY
+for place in centre left right; do
+  tesseract "$work/card_$place.ppm" "$work/card_$place" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  want=$(cat "$work/expect_$place")
+  got=$(tr -d '\n' < "$work/card_$place.txt" | sed -E 's/ +$//')
+  [ "$got" = "$want" ] || { echo "run 3: OCR read '$got' on the $place card, the log put '$want' there"; fail=1; }
+done
+exit $fail

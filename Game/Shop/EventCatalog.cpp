@@ -1,0 +1,134 @@
+#include "Game/Shop/EventCatalog.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Operations/PurchaseReports.h"
+#include "Game/Gameplay/Player/ModeState.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Rewards/CardOffers.h"
+#include "Game/Shop/EventCatalogRules.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game
+{
+namespace
+{
+std::shared_ptr<EventCatalog>& CatalogSlot()
+{
+    static auto* catalog = new std::shared_ptr<EventCatalog>();
+    return *catalog;
+}
+constexpr const char* kReportLabel = "event_unit";
+constexpr const char* kReportCategory = "event";
+} // namespace
+
+EventCatalog EventCatalog::FromText(const std::string& text)
+{
+    EventCatalog read;
+    try
+    {
+        read = JsonRead<EventCatalog>(text);
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string("Events: ") + EventCatalogRules::kPath + " is not an event catalogue (" + e.what() + "); no event is sold");
+        return EventCatalog();
+    }
+    std::string why;
+    EventCatalog result;
+    if (!EventCatalogRules::CheckCap(read.cap, why))
+        LogError("Events: cap " + std::to_string(read.cap) + " " + why + "; no unit is sold");
+    else
+        result.cap = read.cap;
+    std::set<std::string> keys;
+    for (size_t i = 0; i < read.entries.size(); ++i)
+    {
+        const EventCatalogEntry& entry = read.entries[i];
+        const std::string at = "Events: entry " + std::to_string(i) + " (" + entry.key + ") ";
+        if (entry.key.empty() || !keys.insert(entry.key).second)
+            LogError(at + "has no key or one used before; left out");
+        else if (!EventCatalogRules::CheckCount(entry.count, why))
+            LogError(at + "count " + why + "; left out");
+        else
+            result.entries.push_back(entry);
+    }
+    return result;
+}
+
+const EventCatalog& EventCatalog::Current()
+{
+    std::shared_ptr<EventCatalog>& slot = CatalogSlot();
+    if (!slot)
+    {
+        const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(EventCatalogRules::kPath);
+        if (asset)
+            slot = std::make_shared<EventCatalog>(FromText(OrvanEngine::ToUTF8(asset->get_text())));
+        else
+        {
+            LogError(std::string("Events: ") + EventCatalogRules::kPath + " is not a resource of this build; no event is sold");
+            slot = std::make_shared<EventCatalog>();
+        }
+    }
+    return *slot;
+}
+
+void EventCatalog::SetCurrent(std::shared_ptr<EventCatalog> catalog) { CatalogSlot() = std::move(catalog); }
+
+const EventCatalogEntry* EventCatalog::Find(const std::string& key) const
+{
+    for (const EventCatalogEntry& entry : entries)
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+int32_t EventCatalog::Available(const ModeRunRecord& run) const { return std::max(cap - std::max(run.purchasedUnits, 0), 0); }
+
+const EventCatalogEntry* EventCatalog::CurrentEntry(const Player& player) const
+{
+    const ModeState& mode = player.modeState;
+    if (const ModeRunRecord* run = mode.get_ActiveRun())
+        return Find(run->id);
+    return mode.lastRunId ? Find(*mode.lastRunId) : nullptr;
+}
+
+std::optional<int32_t> EventModePurchaseCatalog::FindCount(const std::string& key)
+{
+    const EventCatalogEntry* entry = EventCatalog::Current().Find(key);
+    return entry ? std::optional<int32_t>(entry->count) : std::nullopt;
+}
+
+void EventModePurchaseCatalog::AddPurchased(Player& player, const std::string& key, int32_t count)
+{
+    if (ModeRunRecord* run = player.modeState.TryGetEntry(key))
+        run->purchasedUnits = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(run->purchasedUnits) + count, 0, INT32_MAX));
+}
+
+void EventModePurchaseCatalog::Track(Player&, const std::string& key, int32_t count, int32_t current)
+{
+    Log("Mode purchase: no tracking service; " + std::to_string(count) + " of " + key + " at count " + std::to_string(current) + " not tracked");
+}
+
+std::shared_ptr<RewardModifierChoice> EventModePurchaseCatalog::BuildModifierChoice(Player&, int32_t entries)
+{
+    // The offer's level is the entry's count, so later events deal stronger cards.
+    RewardModifierChoiceRef offer = CardTable::Current().DrawOffer(entries);
+    return offer ? offer : std::make_shared<RewardModifierChoice>();
+}
+
+JsonValue EventModePurchaseCatalog::OriginRef(Player& player)
+{
+    return player.get_Name() ? JsonValue(*player.get_Name()) : JsonValue();
+}
+
+void EventModePurchaseCatalog::ReportPurchase(Player&, int32_t count, double price)
+{
+    PurchaseReports::Report(kReportLabel, kReportCategory, 2, count, price);
+}
+
+void EventModePurchaseCatalog::Install() { IModePurchaseCatalog::Current() = std::make_shared<EventModePurchaseCatalog>(); }
+} // namespace Game

@@ -1,0 +1,65 @@
+#pragma once
+// The boss hunt's event catalogue as the game ships it: the events whose units
+// the shop's event page sells, each with the count a bought unit's card offer
+// is dealt for. A unit is bought once per run record up to the catalogue's cap.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Json.h"
+#include "Game/Gameplay/Operations/ModePurchase.h"
+
+namespace Game
+{
+class ModeRunRecord;
+
+struct EventCatalogEntry
+{
+    std::string key;
+    std::string name;
+    int32_t count = 0;
+    static void Describe(JsonFields<EventCatalogEntry>& f)
+    {
+        f("key", &EventCatalogEntry::key)("name", &EventCatalogEntry::name)("count", &EventCatalogEntry::count);
+    }
+};
+
+struct EventCatalog
+{
+    int32_t cap = 0;
+    std::vector<EventCatalogEntry> entries;
+    static void Describe(JsonFields<EventCatalog>& f) { f("cap", &EventCatalog::cap)("entries", &EventCatalog::entries); }
+
+    // Read from its text: an entry the rules refuse (or a repeated key) is logged
+    // and left out; a refused cap sells nothing.
+    static EventCatalog FromText(const std::string& text);
+    // The build's catalogue, read once; empty when the build has none (logged).
+    static const EventCatalog& Current();
+    static void SetCurrent(std::shared_ptr<EventCatalog> catalog);
+
+    const EventCatalogEntry* Find(const std::string& key) const;
+    // The units the run record can still buy: the cap less those it bought, at least 0.
+    int32_t Available(const ModeRunRecord& run) const;
+    // The entry of the active run, else of the last run; none when the catalogue knows neither.
+    const EventCatalogEntry* CurrentEntry(const Player& player) const;
+};
+
+// The purchase's catalogue over the event catalogue: a bought unit's reward
+// holds a card offer dealt from the card table at the entry's count, and the
+// purchase is reported to the purchase reports.
+class EventModePurchaseCatalog final : public IModePurchaseCatalog
+{
+public:
+    std::optional<int32_t> FindCount(const std::string& key) override;
+    void AddPurchased(Player& player, const std::string& key, int32_t count) override;
+    bool IsTracking() override { return false; }
+    void Track(Player& player, const std::string& key, int32_t count, int32_t current) override;
+    std::shared_ptr<RewardModifierChoice> BuildModifierChoice(Player& player, int32_t entries) override;
+    JsonValue OriginRef(Player& player) override;
+    void ReportPurchase(Player& player, int32_t count, double price) override;
+    // Put in place of the built-in catalogue at start-up.
+    static void Install();
+};
+
+} // namespace Game
