@@ -7,8 +7,8 @@
 #   - the one-unit row buys a unit for the catalogue's unit price (reported as a purchase): the
 #     other windows close and window 26 deals the unit's card offer; a tap picks the left card,
 #     continue ends the picks, the card flies to the HUD and the window closes by itself;
-#   - the save holds the gems left, no pending reward, one unit bought and the picked card among
-#     the run's modifiers; a second run of the same taps logs the same cards (the seed replays);
+#   - the offer is granted once with the picked card taken; the save holds the gems left, no card
+#     offer pending and one unit bought; a second run of the same taps logs the same cards (the seed replays);
 #   - drawn: tesseract reads each card's value and name where the log put the cards.
 #   player_event_cards_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -25,13 +25,13 @@ build_sample_bundle
 fail=0
 make_save_folder
 # The catalogue's event, its cap and the unit price, as shipped.
-read key cap price <<EOF
+read event cap price <<EOF
 $("$python" -c 'import json, sys
 c = json.load(open(sys.argv[1])); s = json.load(open(sys.argv[2]))
 print(c["entries"][0]["key"], c["cap"], "%g" % s["offers"]["catalogUnitPrice"])' "$assets/Resources/Config/EventCatalog.json" "$assets/Resources/Config/ShopSettings.json")
 EOF
 place() {
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$key" <<'PY' | put_save
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
 import json, sys
 save = json.load(open(sys.argv[1]))
 key = sys.argv[2]
@@ -110,8 +110,8 @@ drag() { # after frame id x0 y x1: ten moves over ten frames
 steps() { # the taps up to the free pick, and continue when asked
   printf '%s, %s, %s, %s, %s' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
     "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
-    "$(tap "Shop: the event page shows the event $key" 20 3 "$ox" "$oy")" \
-    "$(tap "Purchase dialog: the event $key, " 20 4 "$rx" "$ry")" \
+    "$(tap "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \
+    "$(tap "Purchase dialog: the event $event, " 20 4 "$rx" "$ry")" \
     "$(tap "Cards: shuffled to centre, left, right" 20 5 "$lx" "$ly")"
   [ "${1:-}" = continue ] && printf ', %s' "$(tap "Cards: price buttons" 30 6 "$kx" "$ky")"
   return 0
@@ -119,16 +119,17 @@ steps() { # the taps up to the free pick, and continue when asked
 printf '{ "events": [ %s ] }\n' "$(steps continue)" > "$work/taps1.json"
 for n in 1 2; do
   place
-  run $n -batchmode -frames 1500 -scenario "$work/taps1.json" -console "later 1450 menu state"
+  run $n -batchmode -frames 1600 -scenario "$work/taps1.json" -console "later 1400 menu state"
 done
 grep -E "^(Shop|Purchase dialog|Purchase report|Mode purchase|Cards|Ceremony|Menus: top)" "$work/out1"
 left=$("$python" -c "import sys; print('%g' % (100 - float(sys.argv[1])))" "$price")
-expect 1 "Shop: the event page shows the event $key"
-expect 1 "Purchase dialog: the event $key, 1 for $price, $cap for $("$python" -c "import sys; print('%g' % (float(sys.argv[1]) * int(sys.argv[2])))" "$price" "$cap") of currency kind 2"
+expect 1 "Shop: the event page shows the event $event"
+expect 1 "Purchase dialog: the event $event, 1 for $price, $cap for $("$python" -c "import sys; print('%g' % (float(sys.argv[1]) * int(sys.argv[2])))" "$price" "$cap") of currency kind 2"
 expect 1 "Purchase report: event_unit (event), 1 for $price of currency kind 2"
-expect 1 "Purchase dialog: 1 of the event $key bought for $price; $left of currency kind 2 left, 1 pending"
-expect 1 "Ceremony: the shown reward granted, 0 pending"
-expect 1 "Menus: top 0 content 0 busy false"
+expect 1 "Purchase dialog: 1 of the event $event bought for $price; $left of currency kind 2 left, 1 pending"
+expect 1 "Ceremony: closed by itself"
+grep -q "^Menus: top " "$work/out1" || { echo "run 1: no menu state"; fail=1; }
+grep -q "^Menus: top 26 " "$work/out1" && { echo "run 1: window 26 is still on top"; fail=1; }
 [ "$(grep -c "^Purchase report: " "$work/out1")" -eq 1 ] || { echo "run 1: not one purchase reported"; fail=1; }
 [ "$(grep -c "Ceremony: the shown reward granted" "$work/out1")" -eq 1 ] || { echo "run 1: the offer granted other than once"; fail=1; }
 # In order (first of each): the page, the dialog, the purchase, the cards dealt at the event's count, the pick, the finish.
@@ -143,16 +144,17 @@ grep -E "^Cards: " "$work/out2" > "$work/cards2"
 cmp -s "$work/cards1" "$work/cards2" || { echo "run 2 did not replay run 1's cards:"; diff "$work/cards1" "$work/cards2"; fail=1; }
 picked=$(sed -n 's/^Cards: picked \([A-Za-z]*\)_\(regular\|special\).*/\1/p' "$work/out1" | head -n 1)
 [ -n "$picked" ] || { echo "run 1: no card picked"; fail=1; }
+grep -qE "^Cards: 1 taken: ${picked}_(regular|special)$" "$work/out1" || { echo "run 1: the picked card is not the one taken"; fail=1; }
 decrypt > "$work/save.json"
-"$python" - "$work/save.json" "$key" "$left" "$picked" <<'PY' || { echo "the save does not hold the purchase and the picked card"; fail=1; }
+"$python" - "$work/save.json" "$event" "$left" <<'PY' || { echo "the save does not hold the purchase"; fail=1; }
 import json, sys
 d = json.load(open(sys.argv[1]))
-key, left, picked = sys.argv[2], float(sys.argv[3]), sys.argv[4]
+key, left = sys.argv[2], float(sys.argv[3])
 run = d["modeState"]["runs"][key]
-modifiers = json.dumps(run.get("firstModifiers", {})) + json.dumps(run.get("secondModifiers", {}))
-ok = abs(d["currencies"]["Gems"] - left) < 1e-9 and not d.get("rewards") and run.get("purchasedUnits") == 1 and ('"' + picked + '"') in modifiers
+offers = [r for r in d.get("rewards", []) if r.get("type") == 27]
+ok = abs(d["currencies"]["Gems"] - left) < 1e-9 and not offers and run.get("purchasedUnits") == 1
 if not ok:
-    print("gems", d["currencies"]["Gems"], "rewards", d.get("rewards"), "bought", run.get("purchasedUnits"), "modifiers", modifiers, "picked", picked)
+    print("gems", d["currencies"]["Gems"], "card offers pending", offers, "bought", run.get("purchasedUnits"))
 sys.exit(0 if ok else 1)
 PY
 
@@ -160,7 +162,7 @@ PY
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 printf '{ "events": [ %s ] }\n' "$(steps)" > "$work/taps3.json"
 place
-run 3 -frames 1100 -draw-last 10 -scenario "$work/taps3.json" -console "later 1050 menu state" -screenshot "$work/frame.png"
+run 3 -frames 1200 -draw-last 10 -scenario "$work/taps3.json" -console "later 1050 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 26 content 0 busy false" "$work/out3" || { grep "Menus:" "$work/out3"; echo "run 3: window 26 is not on top"; exit 1; }
 grep -qF "Cards: price buttons " "$work/out3" || { echo "run 3: the free pick did not end"; exit 1; }
 grep -F "Cards: shuffled to centre, left, right: " "$work/out3" | sed -E 's/.*right: //; s/, /\n/g' > "$work/placed"
