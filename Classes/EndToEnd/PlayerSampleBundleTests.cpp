@@ -64,16 +64,17 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
-    // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 50);
+    // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
+    // the event catalogue.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 51);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
     // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table and buff effects; the card offers;
-    // the sound groups data.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 56);
+    // the sound groups data; the event catalogue.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 57);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.

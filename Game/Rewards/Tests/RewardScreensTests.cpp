@@ -2321,7 +2321,7 @@ TEST_F(CardCeremonyWorld, ACardOfferIsPickedForFreeThenBoughtCardByCardOrContinu
             EXPECT_EQ(cell->NotChosenMark1->get_activeSelf(), cell != picked);
         }
         EXPECT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), 1);
-        EXPECT_EQ(PricesShown(), c.noPaidPicks ? std::vector<int32_t>{} : (std::vector<int32_t>{0, 2}));
+        EXPECT_EQ(PricesShown(), c.noPaidPicks || c.offerNoPaidPicks ? std::vector<int32_t>{} : (std::vector<int32_t>{0, 2}));
         for (int32_t place : c.buys)
         {
             presenter.OnBuyCard(place);

@@ -436,7 +436,7 @@ TEST_F(ShopOfferWorld, EventUnitsAreBoughtUpToTheCapEachAPendingCardOfferReporte
 }
 
 // The catalogue's own rules: a refused cap sells nothing, a refused or repeated entry is left out.
-TEST(EventCatalogText, RefusedValuesAreLeftOutAndLogged)
+TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedValues)
 {
     const EventCatalog read = EventCatalog::FromText(
         R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1}, {"key": "a", "name": "y", "count": 1}, {"key": "", "count": 1}, {"key": "b", "count": 101}, {"key": "c", "count": -1}]})");
