@@ -20,6 +20,7 @@
 #     real time, their clock within one 0.02 s step of the summed real frame times; stopped at 150, rewound to 0;
 #   a wrapped step of the scene's length logs one start and one end hook that many frames apart, and a wait
 #     on the scaled clock ends on the first frame past its length;
+#   the form's button clicked at frame 70 hands on the typed name and the town's placeholder, drawn (tesseract);
 #   tesseract reads the bar's label "LEVEL 3".
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -343,6 +344,26 @@ dash_colour = tuple(round(c * 255) for c in dash_colour[:3])
 for (x, y), want, what in ((project(dash_x, dash_start[1]), dash_colour, "the dasher's end"), (project(dash_start[0], dash_start[1]), clear, "the dasher's start")):
     got = tuple(px[y][x * bpp:x * bpp + 3])
     check(all(abs(got[i] - want[i]) <= 3 for i in range(3)), what, "at", (x, y), "drawn", got, "expected", want)
+# The form: its button hands on each field's text, or its placeholder's when the field is empty (the scene's
+# texts), once, when clicked; the received line is drawn (tesseract reads it in the tint shot).
+form_node = child(canvas, "Form")
+def form_text(name):
+    return comp(child(form_node, name), "MonoBehaviour", "OrvanEngine.UI.Text")["m_Text"]
+want_form = " ".join(form_text(f) or form_text(f + "Hint") for f in ("Name", "Town"))
+handed = re.findall(r'^Widget sample: the form hands on "([^"]*)" at frame (\d+)$', log, re.M)
+clicked = re.findall(r"^Widget sample: the form's button is clicked at frame (\d+)$", log, re.M)
+check(len(handed) == 1 and len(clicked) == 1 and handed[0][1] == clicked[0], "one hand-on in the click's frame:", handed, clicked)
+check(handed and handed[0][0] == want_form, "the form handed on", handed, "expected", want_form)
+w, h, bpp, px = pngframe.read_rows(work + "/tint.png", (W, H))
+fr = comp(form_node, "RectTransform")
+rx0 = int((fr["m_AnchorMin"][0] + 0.45 * (fr["m_AnchorMax"][0] - fr["m_AnchorMin"][0])) * W)
+rx1 = int(fr["m_AnchorMax"][0] * W)
+ry0, ry1 = int((1 - fr["m_AnchorMax"][1]) * H), int((1 - fr["m_AnchorMin"][1]) * H)
+with open(work + "/form.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (rx1 - rx0, ry1 - ry0))
+    for y in range(ry0, ry1):
+        out.write(bytes(v for x in range(rx0, rx1) for v in px[y][x * bpp:x * bpp + 3]))
+open(work + "/form-want.txt", "w").write(want_form + "\n")
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
@@ -350,5 +371,7 @@ tesseract "$work/state.ppm" "$work/ocr-state" --psm 7 > /dev/null 2>&1 || { echo
 tesseract "$work/badge.ppm" "$work/ocr-badge" --psm 10 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qx "3" "$work/ocr-badge.txt" || { echo "OCR did not read '3' on the badge:"; cat "$work/ocr-badge.txt"; fail=1; }
 grep -qF "READY" "$work/ocr-state.txt" || { echo "OCR did not read 'READY' on the label state:"; cat "$work/ocr-state.txt"; fail=1; }
+tesseract "$work/form.ppm" "$work/ocr-form" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "$(cat "$work/form-want.txt")" "$work/ocr-form.txt" || { echo "OCR did not read the form's hand-on:"; cat "$work/ocr-form.txt"; fail=1; }
 grep -qF "LEVEL 3" "$work/ocr-label.txt" || { echo "OCR did not read 'LEVEL 3':"; cat "$work/ocr-label.txt"; fail=1; }
 exit $fail

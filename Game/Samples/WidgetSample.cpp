@@ -50,6 +50,30 @@ void WidgetSample::Start()
     m_Step = std::make_unique<StepWrapper>(std::make_shared<FrameCountStep>(stepFrames));
     m_Ticks.Init(nullptr);
     StartCoroutine(DelayRoutine());
+    SetUpForm();
+}
+
+void WidgetSample::SetUpForm()
+{
+    if (!form || !formFields)
+        return;
+    const auto textOf = [&](const char* name) -> OrvanEngine::Ref<OrvanEngine::UI::Text> {
+        const OrvanEngine::Ref<OrvanEngine::Transform> t = formFields->Find(name);
+        return t ? t->GetComponent<OrvanEngine::UI::Text>() : nullptr;
+    };
+    form->Fields.clear();
+    for (const auto& [field, hint] : {std::pair{"Name", "NameHint"}, std::pair{"Town", "TownHint"}})
+        form->Fields.push_back({textOf(field), textOf(hint)});
+    const OrvanEngine::Ref<OrvanEngine::UI::Text> out = received;
+    m_OnSubmitted = Delegate<void(const FormSubmitButton::Texts&)>::Lambda([out](const FormSubmitButton::Texts& texts) {
+        std::string line;
+        for (const std::string& t : texts)
+            line += (line.empty() ? "" : " ") + t;
+        if (out)
+            out->set_text(OrvanEngine::String::New(line));
+        WidgetSampleLog("the form hands on \"" + line + "\" at frame " + FrameText());
+    });
+    form->Subscribe(m_OnSubmitted);
 }
 
 OrvanEngine::Enumerator WidgetSample::DelayRoutine()
@@ -116,6 +140,11 @@ void WidgetSample::Update()
         particles->Stop();
         OrvanEngine::Time::set_timeScale(1.0f);
         WidgetSampleLog("the particles stop and the game goes on at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
+    else if (m_Frame == kFormFrame && form && form->Button)
+    {
+        WidgetSampleLog("the form's button is clicked at frame " + FrameText());
+        form->Button->get_onClick()->Invoke();
     }
     else if (m_Frame == kDashFrame && dasher)
     {

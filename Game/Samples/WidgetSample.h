@@ -14,6 +14,7 @@
 #include "Game/Screens/Widgets/AnimatorStateWidgets.h"
 #include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Widgets/FollowerWidgets.h"
+#include "Game/Screens/Widgets/FormWidgets.h"
 #include "Game/Screens/Widgets/MarkerWidgets.h"
 #include "Game/Screens/Widgets/TintWidgets.h"
 #include "Game/Screens/Widgets/UtilityRecords.h"
@@ -26,7 +27,7 @@ namespace Game
 class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr int32_t kDashFrame = 40, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
+    static constexpr int32_t kDashFrame = 40, kFormFrame = 70, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
                              kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
@@ -39,6 +40,11 @@ public:
     OrvanEngine::Ref<BadgeButton> badge;
     OrvanEngine::Ref<UnscaledParticlePlayer> particles;
     OrvanEngine::Ref<OrvanEngine::Animator> dasher;
+    // A form: its children "Name" and "Town" are fields over the placeholders "NameHint" and "TownHint";
+    // its button's hand-on is written to `received`, the texts joined by a space.
+    OrvanEngine::Ref<FormSubmitButton> form;
+    OrvanEngine::Ref<OrvanEngine::Transform> formFields;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> received;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
     // The wrapped step's length in ticks (one a frame from the first), and the scaled-clock wait.
@@ -51,11 +57,13 @@ public:
 
 private:
     void SetBar(float value);
+    void SetUpForm();
     OrvanEngine::Enumerator DelayRoutine();
     int32_t m_Frame = 0;
     std::unique_ptr<StepWrapper> m_Step;
     UsageCounter m_Ticks;
     bool m_StepDone = false;
+    MulticastDelegate<void(const FormSubmitButton::Texts&)> m_OnSubmitted;
 };
 
 // The owner of the dash sample's states: its model child is the root its states move and
