@@ -21,6 +21,7 @@
 #   a wrapped step of the scene's length logs one start and one end hook that many frames apart, and a wait
 #     on the scaled clock ends on the first frame past its length;
 #   the form's button clicked at frame 70 hands on the typed name and the town's placeholder, drawn (tesseract);
+#   the list set to follow its row 7 at frame 90 scrolls a share of the way each frame until the row shows;
 #   tesseract reads the bar's label "LEVEL 3".
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -100,9 +101,9 @@ def check(cond, *what):
         bad = True
 
 def frames(name):
-    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+) toggle drawn (?:on|off) particles at ([0-9.e-]+) real step ([0-9.e-]+)$",
+    lines = re.findall(r"^Widget sample: frame (\d+) time ([0-9.e-]+) step ([0-9.e-]+) bar ([0-9.e-]+) marker ([0-9.e-]+) offering ([0-9.e-]+) turned ([0-9.e-]+) list ([0-9.e-]+) toggle drawn (?:on|off) particles at ([0-9.e-]+) real step ([0-9.e-]+)$",
                        open(work + "/out" + name).read(), re.M)
-    return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a), float(p), float(r)) for f, t, s, b, m, o, a, p, r in lines]
+    return [(int(f), float(t), float(s), float(b), float(m), float(o), float(a), float(p), float(r)) for f, t, s, b, m, o, a, n, p, r in lines]
 
 clear = comp(camera, "Camera")["m_BackGroundColor"]
 clear = tuple(clear[k] * 255 for k in "rgb")
@@ -364,6 +365,47 @@ with open(work + "/form.ppm", "wb") as out:
     for y in range(ry0, ry1):
         out.write(bytes(v for x in range(rx0, rx1) for v in px[y][x * bpp:x * bpp + 3]))
 open(work + "/form-want.txt", "w").write(want_form + "\n")
+# The list: from its follow frame each frame's scroll share moves from the last by speed x frame time towards
+# the share that brings the target row inside the view, worked out from the scene's rects (view, content, row,
+# the list's place) and the logged shares; once inside it stays, and the row's colour is drawn at its place.
+lst = child(canvas, "List")
+rows_node = child(lst, "Rows")
+row7 = child(rows_node, "Row7")
+V = comp(lst, "RectTransform")["m_SizeDelta"][1]
+C = comp(rows_node, "RectTransform")["m_SizeDelta"][1]
+T = comp(row7, "RectTransform")["m_SizeDelta"][1]
+list_y = comp(lst, "RectTransform")["m_AnchoredPosition"][1]
+row_y = comp(row7, "RectTransform")["m_AnchoredPosition"][1]
+list_speed = comp(lst, "MonoBehaviour", "Game.ScrollTargetFollower")["Speed"]
+follow_at = int(re.search(r"^Widget sample: the list follows its target row at frame (\d+)$", open(work + "/outtint").read(), re.M).group(1))
+list_rows = re.findall(r"^Widget sample: frame (\d+) time [0-9.e-]+ step ([0-9.e-]+) .* list ([0-9.e-]+) toggle", open(work + "/outtint").read(), re.M)
+list_rows = [(int(f), float(s), float(n)) for f, s, n in list_rows]
+rng = C - V
+prev = None
+moved = 0
+for f, s_, n in list_rows:
+    if prev is None or f < follow_at:
+        want = 1.0 if prev is None else prev
+    else:
+        shown = rng * prev
+        p = C - (list_y - row_y)
+        low, high = shown - T / 2 + V, shown + T / 2
+        d = p - low if p > low else (p - high if p < high else 0)
+        wanted = (shown + d) / rng
+        k = min(1.0, max(0.0, list_speed * s_))
+        want = prev + (wanted - prev) * k if d != 0 else prev
+        moved += d != 0
+    check(abs(n - want) < 2e-3, "list frame", f, "share", n, "expected", want)
+    prev = n
+check(moved >= 3, "the list never moved towards its row")
+w, h, bpp, px = pngframe.read_rows(work + "/tint.png", (W, H))
+shown = rng * list_rows[-1][2]
+row_centre = C + row_y  # the row's centre above the content's bottom
+sy = int(H / 2 - list_y - V / 2 + (shown + V - row_centre))
+sx = int(W / 2 + comp(lst, "RectTransform")["m_AnchoredPosition"][0])
+cyan = tuple(round(comp(row7, "MonoBehaviour", "OrvanEngine.UI.Image")["m_Color"][k] * 255) for k in "rgb")
+got = tuple(px[sy][sx * bpp:sx * bpp + 3])
+check(all(abs(got[i] - cyan[i]) <= 3 for i in range(3)), "the target row at", (sx, sy), "drawn", got, "expected", cyan)
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/label.ppm" "$work/ocr-label" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

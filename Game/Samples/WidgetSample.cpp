@@ -146,6 +146,11 @@ void WidgetSample::Update()
         WidgetSampleLog("the form's button is clicked at frame " + FrameText());
         form->Button->get_onClick()->Invoke();
     }
+    else if (m_Frame == kFollowFrame && list)
+    {
+        list->set_Target(listTarget);
+        WidgetSampleLog("the list follows its target row at frame " + FrameText());
+    }
     else if (m_Frame == kDashFrame && dasher)
     {
         dasher->SetTrigger(OrvanEngine::String::New("Dash"));
@@ -170,6 +175,12 @@ void WidgetSample::LateUpdate()
     {
         const OrvanEngine::Ref<OrvanEngine::Transform> t = offering->get_transform();
         line += " offering " + ToText(t->get_position().y) + " turned " + ToText(t->get_eulerAngles().y);
+    }
+    if (list)
+    {
+        const OrvanEngine::Ref<OrvanEngine::UI::ScrollRect> scroll = list->GetComponent<OrvanEngine::UI::ScrollRect>();
+        if (scroll)
+            line += " list " + ToText(scroll->get_verticalNormalizedPosition());
     }
     if (toggle)
         line += std::string(" toggle ") + (toggle->get_LastOn() ? "drawn on" : "drawn off");

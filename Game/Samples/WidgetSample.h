@@ -27,7 +27,7 @@ namespace Game
 class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
-    static constexpr int32_t kDashFrame = 40, kFormFrame = 70, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
+    static constexpr int32_t kDashFrame = 40, kFormFrame = 70, kFollowFrame = 90, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
                              kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
@@ -45,6 +45,9 @@ public:
     OrvanEngine::Ref<FormSubmitButton> form;
     OrvanEngine::Ref<OrvanEngine::Transform> formFields;
     OrvanEngine::Ref<OrvanEngine::UI::Text> received;
+    // A list that follows `listTarget`, one of its rows, from the follow frame.
+    OrvanEngine::Ref<ScrollTargetFollower> list;
+    OrvanEngine::Ref<OrvanEngine::Transform> listTarget;
     // Where the target goes at the move frame (local units).
     float targetX = 200.0f;
     // The wrapped step's length in ticks (one a frame from the first), and the scaled-clock wait.

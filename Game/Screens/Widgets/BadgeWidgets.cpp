@@ -1,5 +1,9 @@
 #include "Game/Screens/Widgets/BadgeWidgets.h"
 
+#include <cmath>
+
+#include "ScriptApi/Time.h"
+
 #include <algorithm>
 #include <string>
 
@@ -33,5 +37,43 @@ void LayoutSpacingClamp::Awake()
         const OrvanEngine::Vector2 s = grid->get_spacing();
         grid->set_spacing(OrvanEngine::Vector2(std::max(s.x, 1.0f), std::max(s.y, 1.0f)));
     }
+}
+void ScrollTargetFollower::Awake()
+{
+    m_Scroll = GetComponent<OrvanEngine::UI::ScrollRect>();
+    m_Rect = GetComponent<OrvanEngine::RectTransform>();
+    m_Content = m_Scroll ? m_Scroll->get_content() : nullptr;
+}
+
+void ScrollTargetFollower::Update()
+{
+    if (!Target || !m_Scroll || !m_Rect || !m_Content || Target->get_parent() != OrvanEngine::Ref<OrvanEngine::Transform>(m_Content))
+        return;
+    const float v = m_Rect->get_rect().height;
+    const float c = m_Content->get_rect().height;
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> targetRect = Target.As<OrvanEngine::RectTransform>();
+    const float t = targetRect ? targetRect->get_rect().height : 0.0f;
+    const float range = c - v;
+    // Nothing to scroll (and no share to divide by) when the content is not taller than the view.
+    if (!(range > 0.0f))
+        return;
+    const OrvanEngine::Vector2 now = m_Scroll->get_normalizedPosition();
+    const float shown = range * now.y;
+    const float o = m_Rect->get_localPosition().y - Target->get_localPosition().y;
+    const float p = c - o;
+    const float low = shown - t / 2.0f + v;
+    const float high = shown + t / 2.0f;
+    float d = 0.0f;
+    if (p > low)
+        d = p - low;
+    else if (p < high)
+        d = p - high;
+    else
+        return;
+    const float wanted = (shown + d) / range;
+    const float step = Speed * OrvanEngine::Time::get_deltaTime();
+    if (!std::isfinite(wanted) || !std::isfinite(step))
+        return;
+    m_Scroll->set_normalizedPosition(OrvanEngine::Vector2::Lerp(now, OrvanEngine::Vector2(0.0f, wanted), step));
 }
 } // namespace Game

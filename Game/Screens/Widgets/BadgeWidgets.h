@@ -6,6 +6,7 @@
 
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Controls/ScrollRect.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Selectable.h"
 #include "UILibrary/Graphics/Text.h"
@@ -53,5 +54,25 @@ public:
 
 private:
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
+};
+
+// Scrolls its list towards a target row of its content, a share of the way each frame,
+// until the row is inside the view; a target elsewhere, or a content no taller than
+// the view, leaves the scroll position alone.
+class ScrollTargetFollower : public OrvanEngine::MonoBehaviour
+{
+public:
+    float Speed = 10.0f;
+    OrvanEngine::Ref<OrvanEngine::Transform> Target;
+
+    void Awake();
+    void Update();
+    const OrvanEngine::Ref<OrvanEngine::Transform>& get_Target() const { return Target; }
+    void set_Target(OrvanEngine::Ref<OrvanEngine::Transform> target) { Target = std::move(target); }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::UI::ScrollRect> m_Scroll;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_Content;
 };
 } // namespace Game
