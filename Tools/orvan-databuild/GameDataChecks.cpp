@@ -47,6 +47,23 @@
 
 namespace
 {
+// The English text table beside the checked file, or none when there is no folder or it does not parse.
+std::optional<rapidjson::Document> ReadEnglishTexts(const std::string& resourcesRoot)
+{
+    if (resourcesRoot.empty())
+        return std::nullopt;
+    std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+    if (!en)
+        return std::nullopt;
+    std::stringstream text;
+    text << en.rdbuf();
+    const std::string bytes = text.str();
+    std::optional<rapidjson::Document> texts(std::in_place);
+    texts->Parse(bytes.c_str(), bytes.size());
+    if (texts->HasParseError() || !texts->IsObject())
+        return std::nullopt;
+    return texts;
+}
 // The balance members as the game declares them: (name, C++ type).
 const std::map<std::string, std::string>& BalanceMembers()
 {
@@ -683,21 +700,10 @@ bool CheckAssetSprites(const rapidjson::Value& v, const std::string& path, const
 // perk of the perk table beside it has its row, or the screens describe it by nothing.
 bool CheckEffectTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
-    std::optional<rapidjson::Document> texts;
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
     std::set<std::string> perks;
     if (!resourcesRoot.empty())
     {
-        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
-        if (en)
-        {
-            std::stringstream text;
-            text << en.rdbuf();
-            const std::string enBytes = text.str();
-            texts.emplace();
-            texts->Parse(enBytes.c_str(), enBytes.size());
-            if (texts->HasParseError() || !texts->IsObject())
-                texts.reset();
-        }
         std::ifstream in(resourcesRoot + "/Config/Perks.tsv", std::ios::binary);
         if (in)
         {
@@ -1664,21 +1670,7 @@ bool CheckAchievementTable(const std::string& bytes, const std::string& resource
         return false;
     }
     // Read once, before the rows.
-    std::optional<rapidjson::Document> texts;
-    if (!resourcesRoot.empty())
-    {
-        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
-        if (en)
-        {
-            std::stringstream text;
-            text << en.rdbuf();
-            const std::string enBytes = text.str();
-            texts.emplace();
-            texts->Parse(enBytes.c_str(), enBytes.size());
-            if (texts->HasParseError() || !texts->IsObject())
-                texts.reset();
-        }
-    }
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
     const auto list = doc.FindMember("achievements");
     if (list == doc.MemberEnd() || !list->value.IsArray())
     {
@@ -1865,21 +1857,7 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
             return false;
         }
     }
-    std::optional<rapidjson::Document> texts;
-    if (!resourcesRoot.empty())
-    {
-        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
-        if (en)
-        {
-            std::stringstream text;
-            text << en.rdbuf();
-            const std::string enBytes = text.str();
-            texts.emplace();
-            texts->Parse(enBytes.c_str(), enBytes.size());
-            if (texts->HasParseError() || !texts->IsObject())
-                texts.reset();
-        }
-    }
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
     const auto list = doc.FindMember("cards");
     if (list == doc.MemberEnd() || !list->value.IsArray())
     {
@@ -1977,21 +1955,7 @@ bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoo
     };
     if (!whole(doc, "cap", std::string(), Game::EventCatalogRules::CheckCap, reason))
         return false;
-    std::optional<rapidjson::Document> texts;
-    if (!resourcesRoot.empty())
-    {
-        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
-        if (en)
-        {
-            std::stringstream text;
-            text << en.rdbuf();
-            const std::string enBytes = text.str();
-            texts.emplace();
-            texts->Parse(enBytes.c_str(), enBytes.size());
-            if (texts->HasParseError() || !texts->IsObject())
-                texts.reset();
-        }
-    }
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
     const auto list = doc.FindMember("entries");
     if (list == doc.MemberEnd() || !list->value.IsArray())
     {
