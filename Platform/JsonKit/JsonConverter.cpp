@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include <rapidjson/error/en.h>
+// The reader first: the sanitizers pass over rapidjson's stack by the path it is first reached by.
 #include <rapidjson/reader.h>
+#include <rapidjson/error/en.h>
 
 namespace jsonkit
 {
