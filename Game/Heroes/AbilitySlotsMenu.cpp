@@ -668,7 +668,8 @@ void AbilitySlotsMenu::OnToggledCellTapped(AbilityToggleCell& cell)
 
 void AbilitySlotsMenu::OnClosePressed()
 {
-    if (!MenuMoving())
-        Ui::ServiceRegistry::get_MenuManager()->CloseMenu(true);
+    const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
+    if (menus && !menus->get_IsBusy())
+        menus->CloseMenu(true);
 }
 } // namespace Game

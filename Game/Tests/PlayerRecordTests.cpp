@@ -722,6 +722,42 @@ TEST_F(PlayerRecordWorld, HostileSavedRewardsKeepOnlyWhatAGrantCanPay)
     }
 }
 
+// Counts below 0 in a save would lift the event unit cap and the bonus cap, and an ability
+// level below 0 would price its upgrade below nothing: each is raised to 0 with a warning.
+TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
+{
+    const std::string lead = PlayerSaveLoader::kRepairLead;
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    const PlayerRef p = PlayerSaveLoader::Parse(
+        R"({"version":9,"characters":[{"prototype":"hero_knight","abilities":[{"slot":3,"level":-7},{"slot":4,"level":2}]}],)"
+        R"("modeState":{"runs":{"frost":{"id":"frost","purchasedUnits":-1000,"bonusOffers":-5},"calm":{"id":"calm","purchasedUnits":2,"bonusOffers":1}}}})",
+        status);
+    ASSERT_TRUE(p) << "the save parses";
+    ScriptLogCapture log;
+    p->RepairValues();
+    std::vector<std::string> warned;
+    for (const std::string& m : log.Messages())
+        if (m.rfind(lead, 0) == 0)
+            warned.push_back(m);
+    std::sort(warned.begin(), warned.end());
+    std::vector<std::string> want = {lead + "the bonus offers of the mode run frost was -5; it is now 0",
+                                     lead + "the bought units of the mode run frost was -1000; it is now 0",
+                                     lead + "the level of ability 3 of hero_knight was -7; it is now 0"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(warned, want);
+    ASSERT_EQ(p->characters.size(), 1u);
+    ASSERT_EQ(p->characters[0]->Abilities.size(), 2u);
+    EXPECT_EQ(p->characters[0]->Abilities[0]->Level, 0);
+    EXPECT_EQ(p->characters[0]->Abilities[1]->Level, 2);
+    const ModeRunRecord* frost = p->modeState.TryGetEntry("frost");
+    const ModeRunRecord* calm = p->modeState.TryGetEntry("calm");
+    ASSERT_TRUE(frost && calm);
+    EXPECT_EQ(frost->purchasedUnits, 0);
+    EXPECT_EQ(frost->bonusOffers, 0);
+    EXPECT_EQ(calm->purchasedUnits, 2);
+    EXPECT_EQ(calm->bonusOffers, 1);
+}
+
 // ---- Wipe ------------------------------------------------------------------------
 TEST_F(PlayerRecordWorld, AWipeClearsThePreferencesOnceThenEveryFile)
 {

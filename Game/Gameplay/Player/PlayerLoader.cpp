@@ -669,7 +669,16 @@ void Player::RepairValues()
         {
             RepairAmounts(run->currencies, " in the mode run " + modeState.runs.EntryAt(i).first);
             RepairIndex(run->floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index of the mode run " + modeState.runs.EntryAt(i).first);
+            // Below 0 these would lift the unit cap and the bonus cap for good.
+            RepairIndex(run->purchasedUnits, 0, INT32_MAX, "the bought units of the mode run " + modeState.runs.EntryAt(i).first);
+            RepairIndex(run->bonusOffers, 0, INT32_MAX, "the bonus offers of the mode run " + modeState.runs.EntryAt(i).first);
         }
+    // A level below 0 prices its next level below nothing, so an upgrade would pay souls out.
+    for (const CharacterRef& c : characters)
+        if (c)
+            for (const AbilityEntryRef& a : c->Abilities)
+                if (a)
+                    RepairIndex(a->Level, 0, INT32_MAX - 1, "the level of ability " + std::to_string(a->Slot) + " of " + c->PrototypeName);
     RepairIndex(level, 1, std::max(ProgressBalance::Current().levelCap, 1), "the level");
     RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
     RepairBudget(progressBudget, "the progress budget");
