@@ -551,6 +551,13 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
             error = at + ".name: a snapshot needs a name";
             return nullptr;
         }
+        // Snapshots are found by name and their objects hashed from it: a second of one name could never be reached.
+        for (const AudioMixerSnapshotRecord& earlier : snapshots)
+            if (earlier.m_Name == v["name"].GetString())
+            {
+                error = at + ".name: '" + std::string(v["name"].GetString()) + "' names an earlier snapshot too";
+                return nullptr;
+            }
         AudioMixerSnapshotRecord snapshot;
         snapshot.m_Name = v["name"].GetString();
         snapshot.m_Values = defaults;

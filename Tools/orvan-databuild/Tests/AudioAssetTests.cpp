@@ -235,6 +235,7 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
         {"{" + groups + ", " + snap + R"(, "exposed": [{"name": "E", "group": "SFX", "parameter": "Loudness"}]})",
          "field exposed[0]: names no group volume or pitch or effect setting"},
         {"{" + groups + ", " + snap + R"(, "suspendThreshold": 3})", "field suspendThreshold: a level in dB from -200 to 0"},
+        {"{" + groups + R"(, "snapshots": [{"name": "N"}, {"name": "Q"}, {"name": "N"}]})", "field snapshots[2].name: 'N' names an earlier snapshot too"},
     };
     for (const Case& c : table)
     {
