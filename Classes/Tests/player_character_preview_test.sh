@@ -127,7 +127,8 @@ run 2 "$@"
 wait "$again"; status=$?
 [ "$status" -eq 0 ] || { tail -40 "$work/out2b"; echo "run 2b: exit status $status"; exit 1; }
 for r in 2 2b; do
-  sed -E -e "s#$work/home2b#HOME#g" -e "s#$work/home#HOME#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' "$work/out$r" > "$work/log$r"
+  sed -E -e "s#$work/home2b#HOME#g" -e "s#$work/home#HOME#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' \
+    -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/out$r" > "$work/log$r"
 done
 cmp -s "$work/log2" "$work/log2b" || { echo "runs 2 and 2b differ:"; diff "$work/log2" "$work/log2b" | head -20; fail=1; }
 grep -qF "Tutorial: the message closed" "$work/out2" || { echo "run 2: the message task did not end"; fail=1; }
