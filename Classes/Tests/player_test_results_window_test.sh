@@ -97,12 +97,16 @@ read qx qy < "$work/quit.txt"
 tx=$((qx / 2)) ty=$((qy / 2))
 cat > "$work/scenario.json" <<JSON
 { "events": [
-  { "frame": 150, "do": "touchBegan", "id": 1, "x": $tx, "y": $ty },
-  { "frame": 153, "do": "touchEnded", "id": 1, "x": $tx, "y": $ty }
+  { "after": "Scene tests: 1 passed, 1 failed", "frame": 30, "do": "touchBegan", "id": 1, "x": $tx, "y": $ty },
+  { "after": "Scene tests: 1 passed, 1 failed", "frame": 33, "do": "touchEnded", "id": 1, "x": $tx, "y": $ty }
 ] }
 JSON
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 0 -scenario "$work/scenario.json" > "$work/out2" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out2"; echo "the tap on Quit: exit status $status, expected 0 (the player quits by itself)"; fail=1; }
 grep -qF "Scene tests: 1 passed, 1 failed" "$work/out2" || { echo "the second run did not finish its tests"; fail=1; }
+# The player stays up after its report (run 1 drew it at frame 180): the tap, 30 frames after
+# the report, is what ends it.
+grep -qF "Scene tests: the report's Quit button quits the player" "$work/out2" || { echo "the second run ended without its Quit button"; fail=1; }
+grep -qF "Scene tests: the report's Quit button" "$work/out" && { echo "the first run quit by its button untouched"; fail=1; }
 exit $fail

@@ -3,7 +3,8 @@
 # characters a second through its character limit, whole for a tenth of a second, then again.
 # Three runs stop at different frames; in each last frame OCR must read a prefix of the word, the
 # glyphs counted in the pixels (runs of inked columns in the text's band) must match the prefix's
-# length, nothing may be drawn right of the last glyph, and the three lengths must not all agree.
+# length, at least one glyph must show, and the lengths must rise from run to run (six frames
+# apart, inside one pass of the loop).
 #   player_text_reveal_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -51,8 +52,9 @@ PY
     *) echo "run $frames: '$read' is no prefix of REVEAL"; fail=1 ;;
   esac
   [ "${#read}" -eq "$glyphs" ] || { echo "run $frames: OCR read ${#read} letters, the pixels hold $glyphs glyphs"; fail=1; }
+  [ "$glyphs" -ge 1 ] 2>/dev/null || { echo "run $frames: no glyph is drawn"; fail=1; }
   lengths="$lengths $glyphs"
 done
 set -- $lengths
-[ $# -eq 3 ] && { [ "$1" != "$2" ] || [ "$2" != "$3" ]; } || { echo "the reveal did not move between the runs:$lengths"; fail=1; }
+[ $# -eq 3 ] && [ "$1" -lt "$2" ] && [ "$2" -lt "$3" ] || { echo "the reveal did not rise between the runs:$lengths"; fail=1; }
 exit $fail

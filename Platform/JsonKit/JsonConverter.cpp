@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 // The reader first: the sanitizers pass over rapidjson's stack by the path it is first reached by.
 #include <rapidjson/reader.h>
@@ -12,6 +13,16 @@ namespace jsonkit
 {
 namespace
 {
+Value Make(Value::Kind kind, bool boolean = false, double number = 0, std::string text = {})
+{
+    Value v;
+    v.kind = kind;
+    v.boolean = boolean;
+    v.number = number;
+    v.text = std::move(text);
+    return v;
+}
+
 // Collects the top object's members; counts depth and members as the reader goes,
 // so a deep or wide text stops at the limit, not after it was all built.
 struct ObjectHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjectHandler>
@@ -42,13 +53,26 @@ struct ObjectHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjectHan
         return true;
     }
     bool Null() { return Put(Value{}); }
-    bool Bool(bool b) { return Put(Value{Value::Kind::Bool, b, 0, {}}); }
-    bool Int(int i) { return Put(Value{Value::Kind::Number, false, static_cast<double>(i), {}}); }
-    bool Uint(unsigned u) { return Put(Value{Value::Kind::Number, false, static_cast<double>(u), {}}); }
-    bool Int64(int64_t i) { return Put(Value{Value::Kind::Number, false, static_cast<double>(i), {}}); }
-    bool Uint64(uint64_t u) { return Put(Value{Value::Kind::Number, false, static_cast<double>(u), {}}); }
-    bool Double(double d) { return Put(Value{Value::Kind::Number, false, d, {}}); }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return Put(Value{Value::Kind::String, false, 0, std::string(s, n)}); }
+    bool Bool(bool b) { return Put(Make(Value::Kind::Bool, b)); }
+    bool PutInteger(int64_t i)
+    {
+        Value v = Make(Value::Kind::Number, false, static_cast<double>(i));
+        v.exact = true;
+        v.integer = i;
+        return Put(std::move(v));
+    }
+    bool Int(int i) { return PutInteger(i); }
+    bool Uint(unsigned u) { return PutInteger(u); }
+    bool Int64(int64_t i) { return PutInteger(i); }
+    // Past INT64_MAX only as a double, which no integer type takes.
+    bool Uint64(uint64_t u)
+    {
+        if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return PutInteger(static_cast<int64_t>(u));
+        return Put(Make(Value::Kind::Number, false, static_cast<double>(u)));
+    }
+    bool Double(double d) { return Put(Make(Value::Kind::Number, false, d)); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Put(Make(Value::Kind::String, false, 0, std::string(s, n))); }
     bool Open(Value::Kind kind)
     {
         if (depth == 0 && kind != Value::Kind::Object)
@@ -56,7 +80,7 @@ struct ObjectHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjectHan
             failure = "The text is not a JSON object.";
             return false;
         }
-        if (depth >= 1 && !Put(Value{kind, false, 0, {}}))
+        if (depth >= 1 && !Put(Make(kind)))
             return false;
         if (++depth > limits.maxDepth)
         {
@@ -109,7 +133,8 @@ double NumberOf(const Value& v, ValueType type, std::string_view key)
         // The invariant culture's plain decimal form, all of it; no white space, no "NaN".
         const char* first = v.text.data();
         const char* last = first + v.text.size();
-        if (first != last && *first == '+')
+        // A leading '+' is taken, not "+-".
+        if (last - first > 1 && *first == '+' && first[1] != '-')
             ++first;
         const auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
         if (first == last || ec != std::errc() || end != last)
@@ -123,10 +148,36 @@ double NumberOf(const Value& v, ValueType type, std::string_view key)
     return d;
 }
 
-int64_t IntegerOf(const Value& v, ValueType type, std::string_view key, double min, double max)
+int64_t IntegerOf(const Value& v, ValueType type, std::string_view key, int64_t min, int64_t max)
 {
+    // Whole tokens and texts are read as integers, exactly; only a fraction or an
+    // exponent goes through the double.
+    std::optional<int64_t> whole;
+    if (v.kind == Value::Kind::Number && v.exact)
+        whole = v.integer;
+    else if (v.kind == Value::Kind::String)
+    {
+        const char* first = v.text.data();
+        const char* last = first + v.text.size();
+        // A leading '+' is taken, not "+-".
+        if (last - first > 1 && *first == '+' && first[1] != '-')
+            ++first;
+        int64_t i = 0;
+        const auto [end, ec] = std::from_chars(first, last, i);
+        if (first != last && end == last && ec == std::errc())
+            whole = i;
+        else if (end == last && ec == std::errc::result_out_of_range)
+            Refuse(v, type, key);
+    }
+    if (whole)
+    {
+        if (*whole < min || *whole > max)
+            Refuse(v, type, key);
+        return *whole;
+    }
     const double d = NumberOf(v, type, key);
-    if (d != std::trunc(d) || d < min || d > max)
+    // 2^63, the double nearest INT64_MAX, is itself past every int64.
+    if (d != std::trunc(d) || d < static_cast<double>(min) || d > static_cast<double>(max) || d >= 9223372036854775808.0)
         Refuse(v, type, key);
     return static_cast<int64_t>(d);
 }
@@ -174,9 +225,9 @@ Coerced Coerce(const Value& v, ValueType type, std::string_view key)
             Refuse(v, type, key);
         return static_cast<float>(d);
     }
-    case ValueType::Int32: return static_cast<int32_t>(IntegerOf(v, type, key, -2147483648.0, 2147483647.0));
-    // 2^63 itself is out of range: the largest double below it is the bound.
-    case ValueType::Int64: return IntegerOf(v, type, key, -9223372036854775808.0, 9223372036854774784.0);
+    case ValueType::Int32:
+        return static_cast<int32_t>(IntegerOf(v, type, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    case ValueType::Int64: return IntegerOf(v, type, key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     case ValueType::Bool:
         switch (v.kind)
         {

@@ -62,6 +62,9 @@ struct Value
     bool boolean = false;
     double number = 0;
     std::string text;
+    // An integer token past 2^53 is not exact as a double: integer types coerce from this.
+    bool exact = false;
+    int64_t integer = 0;
 };
 using Members = std::vector<std::pair<std::string, Value>>;
 

@@ -207,7 +207,7 @@ void TreeRenderer::MakeLODTreeRenderers(uint64_t t)
                     it = entries.insert(entries.end(), {mr, 0u});
                 it->second |= 1u << j;
             }
-    const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+    const Vector3f w = m_WorldPositions[t];
     const bool disabled = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
     const int32_t index = m_LODGroupManager->Add(group);
     const float size = group.GetSize() * std::max(tree.widthScale * std::max(r.scale.x, r.scale.z), tree.heightScale * r.scale.y);
@@ -245,7 +245,7 @@ void TreeRenderer::MakeLegacyTreeRenderer(uint64_t t)
     void* block = m_RendererPool->Allocate();
     if (!block)
         return;
-    const Vector3f w = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+    const Vector3f w = m_WorldPositions[t];
     Matrix4x4f matrix;
     matrix.SetTranslate(w);
     // The prototype's bounds as this tree's scales stretch them.
@@ -497,7 +497,7 @@ void TreeRenderer::DrawMeshTrees(Camera* camera, const Vector3f& forward, float 
             continue;
         TreeMeshDraw draw;
         draw.tree = t;
-        draw.world = TreeWorldPosition(tree.position, m_TerrainPosition, m_TerrainSize);
+        draw.world = m_WorldPositions[t];
         if (std::fabs(m_FadeLength) <= 0.000001f)
             draw.fade = 1.0f;
         else

@@ -5,6 +5,7 @@
 #include "Game/Base/Text.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/EngineString.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIAutoLayout.h"
@@ -28,10 +29,20 @@ void TestResultsWindow::Add(const std::string& groupKey, const TestResultPtr& re
     it->second.push_back(result);
     if (result->HasRun() && !result->HasPassed())
         ++m_FailureCount;
+    if (m_Visible)
+        CacheTexts();
+}
+
+void TestResultsWindow::CacheTexts()
+{
+    m_Headline = HeadlineText();
+    m_Report = OrvanEngine::String::New(ReportText());
 }
 
 void TestResultsWindow::Show()
 {
+    // The results are final by now: the texts are made once, not on every drawing pass.
+    CacheTexts();
     m_Visible = true;
     if (showCursor)
         showCursor(true);
@@ -87,15 +98,16 @@ void TestResultsWindow::Draw()
     MakeStyles();
     if (!m_Results.empty())
     {
-        GUIAutoLayout::Label(HeadlineText(), m_FailedStyle);
+        GUIAutoLayout::Label(m_Headline, m_FailedStyle);
         m_Scroll = GUIAutoLayout::BeginScrollView(m_Scroll, {GUIAutoLayout::ExpandWidth(true)});
-        GUIAutoLayout::DoTextField(OrvanEngine::String::New(ReportText()), -1, true, m_ReportStyle, {});
+        GUIAutoLayout::DoTextField(m_Report, -1, true, m_ReportStyle, {});
         GUIAutoLayout::EndScrollView();
     }
     else
         GUIAutoLayout::Label(kAllPassedText, m_PassedStyle, {GUIAutoLayout::Width(600)});
     if (GUIAutoLayout::Button(kQuitText))
     {
+        OrvanEngine::Debug::Log("Scene tests: the report's Quit button quits the player");
         if (quit)
             quit();
         else

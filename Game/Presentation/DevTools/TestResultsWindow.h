@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Utilities/Testing/TestResults.h"
+#include "ScriptApi/EngineString.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Vector2.h"
 
@@ -45,6 +46,7 @@ public:
 
 private:
     void MakeStyles();
+    void CacheTexts();
     // In the order the groups were first added.
     std::vector<std::pair<std::string, std::vector<TestResultPtr>>> m_Results;
     bool m_Visible = false;
@@ -53,5 +55,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::GUIStyle> m_PassedStyle;
     OrvanEngine::Ref<OrvanEngine::GUIStyle> m_FailedStyle;
     OrvanEngine::Ref<OrvanEngine::GUIStyle> m_ReportStyle;
+    std::string m_Headline;
+    OrvanEngine::Ref<OrvanEngine::String> m_Report;
 };
 } // namespace Game

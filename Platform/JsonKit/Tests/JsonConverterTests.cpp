@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -72,6 +73,12 @@ TEST(JsonKit, CoercesNumbersBooleansAndTextsToTheValueType)
         {"\"-12\"", ValueType::Int32, int32_t{-12}},
         {"2147483647", ValueType::Int32, int32_t{2147483647}},
         {"false", ValueType::Int64, int64_t{0}},
+        // Past 2^53 a double would round these; integer tokens and texts stay exact.
+        {"9007199254740993", ValueType::Int64, int64_t{9007199254740993}},
+        {"\"9007199254740993\"", ValueType::Int64, int64_t{9007199254740993}},
+        {"9223372036854775807", ValueType::Int64, int64_t{9223372036854775807}},
+        {"-9223372036854775808", ValueType::Int64, std::numeric_limits<int64_t>::min()},
+        {"3e2", ValueType::Int64, int64_t{300}},
         {"1", ValueType::Bool, true},
         {"\"false\"", ValueType::Bool, false},
         {"3", ValueType::String, std::string("3")},
@@ -93,6 +100,8 @@ TEST(JsonKit, AValueThatCannotBeCoercedIsAnErrorNamingItsKey)
         {"\"NaN\"", ValueType::Double},     {"\"Infinity\"", ValueType::Double}, {"\"-inf\"", ValueType::Double},  {"\"1,5\"", ValueType::Double},
         {"\" 2\"", ValueType::Double},      {"\"\"", ValueType::Double},         {"[1]", ValueType::Double},       {"{}", ValueType::String},
         {"2.5", ValueType::Int32},          {"2147483648", ValueType::Int32},    {"9.3e18", ValueType::Int64},     {"1e39", ValueType::Float},
+        {"9223372036854775808", ValueType::Int64}, {"\"9223372036854775808\"", ValueType::Int64}, {"\"-2147483649\"", ValueType::Int32},
+        {"\"+-3\"", ValueType::Int32}, {"\"+-3\"", ValueType::Double}, {"\"+\"", ValueType::Int64},
         {"\"yes\"", ValueType::Bool},       {"[]", ValueType::Bool},
     };
     for (const Row& row : rows)

@@ -338,6 +338,10 @@ const TransformFeedbackSkinningGLES::Program* TransformFeedbackSkinningGLES::Fin
 void TransformFeedbackSkinningGLES::Flush(int maxUniformBufferBindings)
 {
     const GLInterfaceGLES& gl = m_State.GL();
+    // A plain sort on (program, queued order): a stable sort would take a buffer each flush.
+    std::sort(m_Pending.begin(), m_Pending.end(), [](const Job& a, const Job& b) {
+        return a.program->program != b.program->program ? a.program->program < b.program->program : a.order < b.order;
+    });
     gl.Fn<void(GL_APIENTRY*)(GLenum)>(kGL_glEnable)(GL_RASTERIZER_DISCARD);
     for (const Job& job : m_Pending)
     {

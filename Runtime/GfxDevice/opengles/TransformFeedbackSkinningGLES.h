@@ -79,17 +79,17 @@ public:
         uint32_t vertexCount = 0;
         int bonesPerVertex = 0;
         uint32_t channelMask = 0;
+        uint32_t order = 0; // set by Queue
     };
 
     // Null when the program does not build (the message is printed; the next call tries again).
     const Program* FindOrBuild(int boneCount, int bonesPerVertex, uint32_t channelMask, int kind);
-    // Kept in program order, each program's jobs in their queued order; the list keeps its
-    // room between flushes so a steady frame allocates nothing here.
+    // Put in program order at the flush, each program's jobs in their queued order; the
+    // list keeps its room between flushes so a steady frame allocates nothing here.
     void Queue(const Job& job)
     {
-        const auto at = std::upper_bound(m_Pending.begin(), m_Pending.end(), job.program->program,
-                                         [](uint32_t program, const Job& queued) { return program < queued.program->program; });
-        m_Pending.insert(at, job);
+        m_Pending.push_back(job);
+        m_Pending.back().order = static_cast<uint32_t>(m_Pending.size());
     }
     // Runs every queued job grouped by program; the destination buffers must have storage.
     void Flush(int maxUniformBufferBindings);
