@@ -1,7 +1,8 @@
-// bench-deps: OrvanAudioKit
+// bench-deps: OrvanAudio OrvanAudioKit
 // Ten seconds of 48 kHz stereo mixed by the audio kit with a manual clock into no
 // output: 32 real voices (pitch 1.1, 3D, spread over the listener's sides) and 480
-// virtual ones (lower priority) through ten nested groups, one unit on a group;
+// virtual ones (lower priority) through ten groups (eight nested, then "music" and
+// "sfx" side by side), the mixer's Duck Volume on "music" keyed by a Send on "sfx";
 // against a plain loop resampling and summing the same 32 buffers with the same
 // gains, in the same run.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioEffects.h"
+#include "Runtime/Audio/mixer/AudioMixerEffects.h"
 #include "bench/BenchPair.h"
 
 namespace
@@ -25,13 +28,6 @@ std::vector<float> Tone(int index)
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = float(0.1 * std::sin(6.283185307179586 * (200.0 + 10.0 * index) * double(i) / kRate));
     return s;
-}
-
-int HalfGain(audiokit::DSP*, const float* in, float* out, unsigned frames, int channels, int)
-{
-    for (unsigned i = 0; i < frames * unsigned(channels); ++i)
-        out[i] = in[i] * 0.5f;
-    return 0;
 }
 
 std::vector<std::vector<float>> Tones()
@@ -53,19 +49,33 @@ void KitMix(const std::vector<std::vector<float>>& tones, benchpair::Stopwatch& 
         system->init(kReal + kVirtual + 8);
         audiokit::ChannelGroup* parent = nullptr;
         system->getMasterChannelGroup(&parent);
-        for (int g = 0; g < 10; ++g)
+        for (int g = 0; g < 8; ++g)
         {
             audiokit::ChannelGroup* group = nullptr;
             system->createChannelGroup("g", &group);
             parent->addGroup(group);
             parent = group;
         }
-        audiokit::DSPDescription unit;
-        unit.name = "half";
-        unit.read = &HalfGain;
-        audiokit::DSP* dsp = nullptr;
-        system->createDSP(unit, &dsp);
-        parent->addDSP(dsp);
+        audiokit::ChannelGroup* sfx = nullptr;
+        audiokit::ChannelGroup* music = nullptr;
+        system->createChannelGroup("sfx", &sfx);
+        system->createChannelGroup("music", &music);
+        parent->addGroup(sfx);
+        parent->addGroup(music);
+        // The side chain holds one block of the kit's mix: the Send adds into it, the Duck reads and clears it.
+        unsigned blockLength = 0;
+        int blockCount = 0;
+        system->getDSPBufferSize(&blockLength, &blockCount);
+        std::vector<float> sideChain(size_t(blockLength ? blockLength : 1024) * 2, 0.0f);
+        EffectRecord send;
+        send.wetGain = 1;
+        send.sendLevel = 1;
+        audiokit::DSP* sendUnit = nullptr;
+        AudioEffectDSPFactory::CreateDSP(*system, MixerEffects::Send(), &send, sideChain.data(), sideChain.size(), &sendUnit);
+        sfx->addDSP(sendUnit);
+        audiokit::DSP* duck = nullptr;
+        AudioEffectDSPFactory::CreateDSP(*system, MixerEffects::DuckVolume(), nullptr, sideChain.data(), sideChain.size(), &duck);
+        music->addDSP(duck);
         std::vector<audiokit::Sound*> sounds;
         for (int i = 0; i < kReal; ++i)
         {
@@ -79,7 +89,7 @@ void KitMix(const std::vector<std::vector<float>>& tones, benchpair::Stopwatch& 
         for (int i = 0; i < kReal + kVirtual; ++i)
         {
             audiokit::Channel* c = nullptr;
-            system->playSound(sounds[size_t(i % kReal)], parent, true, &c);
+            system->playSound(sounds[size_t(i % kReal)], i % 2 ? sfx : music, true, &c);
             c->setUserData(system);
             c->setPitch(kPitch);
             c->setPriority(i < kReal ? 10 : 200);

@@ -436,6 +436,7 @@ private:
 // Decoders, exposed for the tests and the fuzz targets: bytes → interleaved floats.
 int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency);
 int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency);
+int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency);
 // The bank: a table of sub-sounds, each a complete WAV or Ogg stream (docs/audio.md).
 struct BankEntry
 {

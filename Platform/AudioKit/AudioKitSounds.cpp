@@ -126,59 +126,94 @@ long MemoryTell(void* source)
     return long(static_cast<MemoryFile*>(source)->position);
 }
 
+} // namespace
+
+// An MPEG decoder fed bytes as they come: each feed appends the frames that became
+// whole. The format is fixed by the first frame; a stream changing it is refused.
+struct MpegFeed
+{
+    mpg123_handle* handle = nullptr;
+    int channels = 0, frequency = 0;
+    MpegFeed() = default;
+    MpegFeed(const MpegFeed&) = delete;
+    MpegFeed& operator=(const MpegFeed&) = delete;
+    ~MpegFeed()
+    {
+        if (handle)
+            mpg123_delete(handle);
+    }
+    int Open()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { mpg123_init(); });
+        int error = 0;
+        handle = mpg123_new(nullptr, &error);
+        if (!handle)
+            return kErrMemory;
+        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_format_none(handle);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        return mpg123_open_feed(handle) == MPG123_OK ? int(kOk) : int(kErrFormat);
+    }
+    // Hands on `size` bytes and appends what decodes to `samples` (interleaved).
+    int Feed(const uint8_t* data, size_t size, std::vector<float>& samples)
+    {
+        if (!handle)
+            return kErrFormat;
+        if (size && mpg123_feed(handle, data, size) != MPG123_OK)
+            return kErrFormat;
+        unsigned char chunk[16384];
+        for (;;)
+        {
+            size_t done = 0;
+            const int r = mpg123_read(handle, chunk, sizeof chunk, &done);
+            if (r == MPG123_NEW_FORMAT)
+            {
+                long rate = 0;
+                int ch = 0, encoding = 0;
+                mpg123_getformat(handle, &rate, &ch, &encoding);
+                if (ch <= 0 || rate <= 0 || encoding != MPG123_ENC_FLOAT_32 || (channels && (ch != channels || int(rate) != frequency)))
+                    return kErrFormat;
+                channels = ch;
+                frequency = int(rate);
+            }
+            const size_t floats = done / sizeof(float);
+            if (floats > 0)
+            {
+                if (!channels)
+                    return kErrFormat;
+                const size_t at = samples.size();
+                samples.resize(at + floats);
+                std::memcpy(samples.data() + at, chunk, floats * sizeof(float));
+            }
+            if (r == MPG123_NEED_MORE || r == MPG123_DONE)
+                return kOk;
+            if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
+                return kErrFormat;
+        }
+    }
+};
+
 int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
-    int error = 0;
-    mpg123_handle* mh = mpg123_new(nullptr, &error);
-    if (!mh)
-        return kErrMemory;
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(mh);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    int result = kOk;
-    channels = 0;
-    frequency = 0;
+    MpegFeed feed;
     samples.clear();
-    if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, size) != MPG123_OK)
-        result = kErrFormat;
-    std::vector<unsigned char> chunk(16384);
-    while (result == kOk)
-    {
-        size_t done = 0;
-        const int r = mpg123_read(mh, chunk.data(), chunk.size(), &done);
-        if (r == MPG123_NEW_FORMAT)
-        {
-            long rate = 0;
-            int ch = 0, encoding = 0;
-            mpg123_getformat(mh, &rate, &ch, &encoding);
-            if (ch <= 0 || rate <= 0 || encoding != MPG123_ENC_FLOAT_32)
-                result = kErrFormat;
-            channels = ch;
-            frequency = int(rate);
-        }
-        const size_t floats = done / sizeof(float);
-        const size_t at = samples.size();
-        if (floats > 0)
-        {
-            samples.resize(at + floats);
-            std::memcpy(samples.data() + at, chunk.data(), floats * sizeof(float));
-        }
-        if (r == MPG123_NEED_MORE || r == MPG123_DONE)
-            break;
-        if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
-            result = kErrFormat;
-    }
-    mpg123_delete(mh);
+    int result = feed.Open();
+    if (result == kOk)
+        result = feed.Feed(data, size, samples);
+    channels = feed.channels;
+    frequency = feed.frequency;
     if (result == kOk && (channels <= 0 || frequency <= 0 || samples.empty()))
         result = kErrFormat;
     return result;
 }
+
+namespace
+{
 } // namespace
 
 namespace
@@ -618,10 +653,11 @@ void System::FinishOpenings()
     }
 }
 
-// A stream read through user callbacks as its bytes arrive. Only WAV decodes while
-// it arrives; any other format is decoded once the whole file is there.
+// A stream read through user callbacks as its bytes arrive. WAV and MPEG decode while
+// they arrive; any other format is decoded once the whole file is there.
 struct StreamState
 {
+    std::unique_ptr<MpegFeed> mpeg;   // an MPEG stream's decoder, fed what arrives (nothing kept)
     FileSystem files;
     const char* name = nullptr;   // handed to open as given (a download object's address), kept by the caller
     void* handle = nullptr;
@@ -640,6 +676,7 @@ struct StreamState
             files.close(handle, files.user);
         opened = false;
         handle = nullptr;
+        mpeg.reset();
     }
     ~StreamState() { Close(); }
 };
@@ -743,12 +780,61 @@ void System::PumpStreams()
             continue;
         if (st.readSoFar >= st.total)
             ended = true;
+        if (!st.header && !st.mpeg && (!st.wav || (st.pending.size() >= 4 && std::memcmp(st.pending.data(), "RIFF", 4) != 0)))
+        {
+            st.wav = false;
+            const uint8_t* p = st.pending.data();
+            const size_t n = st.pending.size();
+            if (st.info.suggestedType == kSoundTypeMPEG || (n >= 3 && std::memcmp(p, "ID3", 3) == 0) || (n >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0))
+            {
+                st.mpeg.reset(new MpegFeed());
+                const int made = st.mpeg->Open();
+                if (made != kOk)
+                {
+                    fail(made);
+                    continue;
+                }
+            }
+        }
+        if (st.mpeg)
+        {
+            // Each whole frame that arrived joins the samples; the bytes go to the decoder and no further.
+            const int fed = st.mpeg->Feed(st.pending.data(), st.pending.size(), s.m_Samples);
+            st.pending.clear();
+            const int channels = st.mpeg->channels;
+            if (channels > 0)
+            {
+                s.m_Samples.resize(s.m_Samples.size() - s.m_Samples.size() % size_t(channels));
+                s.m_Frames = s.m_Samples.size() / size_t(channels);
+                if (s.m_OpenState == 1)
+                {
+                    s.m_Channels = channels;
+                    s.m_Frequency = st.mpeg->frequency;
+                    s.m_OpenState = 0;
+                }
+            }
+            if (fed != kOk || (ended && s.m_Frames == 0))
+            {
+                if (s.m_OpenState != 0)
+                {
+                    s.m_Samples.clear();
+                    s.m_Frames = 0;
+                }
+                fail(fed != kOk ? fed : int(kErrFormat));
+            }
+            else if (ended)
+            {
+                s.m_Streaming = false;
+                std::vector<uint8_t>().swap(st.pending);
+                st.Close();
+            }
+            continue;
+        }
         if (!st.header)
         {
-            if (!st.wav || (st.pending.size() >= 4 && std::memcmp(st.pending.data(), "RIFF", 4) != 0))
+            if (!st.wav)
             {
-                // Not a WAV: decoded as a whole once it is all there.
-                st.wav = false;
+                // Neither WAV nor MPEG: decoded as a whole once it is all there.
                 if (!ended)
                     continue;
                 int subsounds = 0;

@@ -166,7 +166,21 @@ int PluginProcess(AudioEffectState& state, const float* in, float* out, unsigned
     // A unit its plugin could not make passes its input on.
     if (!unit || !unit->process || !state.effectData)
     {
-        std::copy(in, in + size_t(length) * size_t(std::min(inChannels, outChannels)), out);
+        // Frame by frame: the two sides may differ in channels (extra outputs are silent). When the
+        // output is the wider, from the end, so a block processed in place reads nothing already written.
+        const size_t ic = size_t(std::max(inChannels, 0)), oc = size_t(std::max(outChannels, 0));
+        if (oc > ic)
+        {
+            for (size_t f = length; f-- > 0;)
+                for (size_t k = oc; k-- > 0;)
+                    out[f * oc + k] = k < ic ? in[f * ic + k] : 0.0f;
+        }
+        else if (in != out || oc != ic)
+        {
+            for (size_t f = 0; f < length; ++f)
+                for (size_t k = 0; k < oc; ++k)
+                    out[f * oc + k] = in[f * ic + k];
+        }
         return audiokit::kOk;
     }
     return unit->process(state.effectData, in, out, length, inChannels, outChannels) == audiokit::kOk ? int(audiokit::kOk)

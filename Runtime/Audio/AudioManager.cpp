@@ -349,17 +349,29 @@ void AudioManager::ResetAudioKit()
 {
     if (!m_System)
         return;
-    // What goes on after the restart: the sources, with where the playing ones were, and the timeline.
+    // What goes on after the restart: the sources, with where the playing ones were (or the
+    // start they wait for, or the start asked for this frame), and the timeline.
     struct Resume
     {
         AudioSource* source;
-        int64_t position;
+        AudioSource::ResumeState state;
+        bool asked;   // a start asked for and not yet taken by the frame's step
+        double time;
     };
-    std::vector<Resume> sources;
-    for (AudioSource* source : m_Sources)
-        sources.push_back({source, source->GetResumePosition()});
     const bool wasRunning = m_Running;
     const uint64_t clock = wasRunning ? m_System->dspClock() : 0;
+    std::vector<Resume> sources;
+    for (AudioSource* source : m_Sources)
+    {
+        auto asked = std::find_if(m_Scheduled.begin(), m_Scheduled.end(), [&](const Scheduled& s) { return s.source == source; });
+        Resume r{source, source->GetResumeState(clock), asked != m_Scheduled.end(), 0};
+        if (r.asked)
+        {
+            r.time = asked->time;
+            r.state.startTick = asked->tick;
+        }
+        sources.push_back(r);
+    }
     const double clockStart = m_ClockStart;
     const uint64_t pausedTicks = m_PausedDSPTicks;
     CloseAudioKit();
@@ -379,11 +391,21 @@ void AudioManager::ResetAudioKit()
         for (const Resume& r : sources)
         {
             AddAudioSource(*r.source);
-            if (r.position >= 0)
-                r.source->ResumeAt(uint64_t(r.position));
+            if (r.asked && r.state.startTick)
+            {
+                AudioSource::ResumeState waiting;
+                waiting.kind = AudioSource::ResumeState::kWaiting;
+                waiting.startTick = r.state.startTick;
+                r.source->Resume(waiting);
+            }
+            else if (r.asked)
+                r.source->Play(r.time);
+            else
+                r.source->Resume(r.state);
         }
         LogString(FormatString("Audio: the output restarted at sample %llu, %d of %d sources playing on", static_cast<unsigned long long>(clock),
-                               int(std::count_if(sources.begin(), sources.end(), [](const Resume& r) { return r.position >= 0; })),
+                               int(std::count_if(sources.begin(), sources.end(),
+                                                 [](const Resume& r) { return r.asked || r.state.kind != AudioSource::ResumeState::kNone; })),
                                int(sources.size()))
                       .c_str());
     }
@@ -487,6 +509,13 @@ void AudioManager::ScheduleSource(AudioSource& source, double time)
     AddAudioSource(source);
 }
 
+void AudioManager::ScheduleSourceAtTick(AudioSource& source, uint64_t tick)
+{
+    UnscheduleSource(source);
+    m_Scheduled.push_back(Scheduled{&source, 0, tick});
+    AddAudioSource(source);
+}
+
 void AudioManager::UnscheduleSource(AudioSource& source)
 {
     m_Scheduled.erase(std::remove_if(m_Scheduled.begin(), m_Scheduled.end(), [&](const Scheduled& s) { return s.source == &source; }),
@@ -499,7 +528,7 @@ void AudioManager::ProcessScheduledSources()
     const std::vector<Scheduled> due(m_Scheduled);
     m_Scheduled.clear();
     for (const Scheduled& s : due)
-        s.source->StartScheduled(ScheduledStartTick(s.time));
+        s.source->StartScheduled(s.tick ? s.tick : ScheduledStartTick(s.time));
 }
 
 void AudioManager::AddAudioMixer(AudioMixer& mixer)

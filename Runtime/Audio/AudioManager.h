@@ -90,6 +90,8 @@ public:
     void AddAudioSource(AudioSource& source);
     void RemoveAudioSource(AudioSource& source);
     void ScheduleSource(AudioSource& source, double time);
+    // The same at an exact DSP tick (a start brought back across a restart).
+    void ScheduleSourceAtTick(AudioSource& source, uint64_t tick);
     void UnscheduleSource(AudioSource& source);
     void AddAudioListener(AudioListener& listener);
     void RemoveAudioListener(AudioListener& listener);
@@ -171,6 +173,7 @@ private:
     {
         AudioSource* source;
         double time;
+        uint64_t tick = 0;   // when set, the start itself
     };
     std::vector<Scheduled> m_Scheduled;
     std::vector<AudioMixer*> m_Mixers;

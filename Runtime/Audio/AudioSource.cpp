@@ -446,6 +446,47 @@ void AudioSource::ResumeAt(uint64_t position)
         c->SetPositionPCM(uint32_t(std::min<uint64_t>(position, 0xffffffffu)));
 }
 
+AudioSource::ResumeState AudioSource::GetResumeState(uint64_t clock) const
+{
+    ResumeState state;
+    if (!m_Main || !MainPlaying())
+        return state;
+    if (m_HasScheduledStart && m_ScheduledStartTick > clock && !m_Main->paused)
+    {
+        state.kind = ResumeState::kWaiting;
+        state.startTick = m_ScheduledStartTick;
+        return state;
+    }
+    const SoundChannelInstance* c = m_Main->channel.Get();
+    unsigned frame = 0;
+    if (c && !c->IsPending() && c->getPosition(&frame) == audiokit::kOk)
+        state.position = frame;
+    state.kind = m_Main->paused ? ResumeState::kPaused : ResumeState::kPlaying;
+    return state;
+}
+
+void AudioSource::Resume(const ResumeState& state)
+{
+    switch (state.kind)
+    {
+    case ResumeState::kNone:
+        break;
+    case ResumeState::kPlaying:
+        ResumeAt(state.position);
+        break;
+    case ResumeState::kPaused:
+        ResumeAt(state.position);
+        Pause();
+        break;
+    case ResumeState::kWaiting:
+        Play(0);
+        if (m_Main)
+            if (AudioManager* manager = GetAudioManagerOrNull())
+                manager->ScheduleSourceAtTick(*this, state.startTick);
+        break;
+    }
+}
+
 void AudioSource::StartScheduled(uint64_t startTick)
 {
     SoundChannelInstance* c = m_Main ? m_Main->channel.Get() : nullptr;
@@ -454,6 +495,7 @@ void AudioSource::StartScheduled(uint64_t startTick)
     if (startTick)
         c->setDelay(kDelayDSPClockStart, uint32_t(startTick >> 32), uint32_t(startTick));
     m_HasScheduledStart = true;
+    m_ScheduledStartTick = startTick;
     UpdateChannel3D(*m_Main);
     UpdatePauseState();
 }

@@ -136,6 +136,22 @@ public:
     // playing), and playing again from such a position.
     int64_t GetResumePosition() const;
     void ResumeAt(uint64_t position);
+    // The whole of what a restart must bring back: a voice playing or paused at a position,
+    // or one waiting for its start tick (still ahead of `clock`).
+    struct ResumeState
+    {
+        enum Kind
+        {
+            kNone,
+            kPlaying,
+            kPaused,
+            kWaiting
+        } kind = kNone;
+        uint64_t position = 0;
+        uint64_t startTick = 0;
+    };
+    ResumeState GetResumeState(uint64_t clock) const;
+    void Resume(const ResumeState& state);
 
 protected:
     ~AudioSource() override;
@@ -188,5 +204,6 @@ private:
     bool m_HasLastPosition = false;
     bool m_Paused = true;
     bool m_HasScheduledStart = false;
+    uint64_t m_ScheduledStartTick = 0;
     uint64_t m_PauseTime = 0;
 };

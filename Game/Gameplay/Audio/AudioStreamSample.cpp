@@ -39,11 +39,27 @@ void AudioStreamSample::Update()
 {
     if (m_Request.IsNullReference())
         return;
+    // The end is looked at first: a download failing before its first bytes gave no clip to wait for.
+    if (!m_Complete && m_Request->get_isDone())
+    {
+        m_Complete = true;
+        if (m_Request->get_isError())
+            Log("Audio stream: the download failed: " + OrvanEngine::ToUTF8(m_Request->get_error()));
+        else
+            Log("Audio stream: download complete at sample " + std::to_string(SampleNow()));
+    }
     if (!m_Started)
     {
         const Ref<OrvanEngine::AudioClip> clip = m_Handler->get_audioClip();
         if (clip.IsNullReference())
+        {
+            if (m_Complete && !m_GaveUp)
+            {
+                m_GaveUp = true;
+                Log("Audio stream: no clip came from the download");
+            }
             return;
+        }
         m_Started = true;
         m_Source->set_clip(clip);
         m_Source->Play();
@@ -57,14 +73,6 @@ void AudioStreamSample::Update()
         m_Release = net::OrvanWebRequest::Get(releaseUrl);
         m_Release->Send();
         Log("Audio stream: asked for the rest at sample " + std::to_string(SampleNow()));
-    }
-    if (!m_Complete && m_Request->get_isDone())
-    {
-        m_Complete = true;
-        if (m_Request->get_isError())
-            Log("Audio stream: the download failed: " + OrvanEngine::ToUTF8(m_Request->get_error()));
-        else
-            Log("Audio stream: download complete at sample " + std::to_string(SampleNow()));
     }
 }
 

@@ -30,5 +30,6 @@ private:
     double m_PlayingSince = -1;
     bool m_Started = false;
     bool m_Complete = false;
+    bool m_GaveUp = false;
 };
 } // namespace Game

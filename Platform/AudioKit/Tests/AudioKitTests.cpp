@@ -808,6 +808,75 @@ TEST_F(KitFixture, AStreamWithABrokenOrOversizedHeaderFailsWithoutWaiting)
     }
 }
 
+// An MP3 (made by lame at test time) streamed in pieces: playable from its first frames,
+// and once all of it is there the samples of a decode of the whole file, exactly; bytes
+// that are no MPEG at all fail the stream.
+TEST_F(KitFixture, AnMpegStreamDecodesWhileItArrivesIntoTheWholeFilesSamples)
+{
+    if (!HaveTool("lame"))
+        GTEST_SKIP() << "lame is missing";
+    const std::string dir = ::testing::TempDir() + "/audiokit_mpeg_stream";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::vector<float> tone;
+    for (int i = 0; i < 48000; ++i)
+        tone.push_back(float(0.5 * std::sin(kTau * 440.0 * i / 48000)));
+    WriteAll(dir + "/tone.wav", audiokit::EncodeWav16(tone, 1, 48000));
+    ASSERT_EQ(std::system(("lame --quiet -b 96 '" + dir + "/tone.wav' '" + dir + "/tone.mp3' > /dev/null 2>&1").c_str()), 0);
+    const std::vector<uint8_t> mp3 = ReadAll(dir + "/tone.mp3");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ASSERT_GT(mp3.size(), 4000u);
+    std::vector<float> whole;
+    int channels = 0, rate = 0;
+    ASSERT_EQ(audiokit::DecodeMPEG(mp3.data(), mp3.size(), whole, channels, rate), audiokit::kOk);
+
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    info.suggestedType = audiokit::kSoundTypeMPEG;
+    ArrivingFile file;
+    file.bytes = mp3;
+    file.arrived = 3000;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::k2D, &info, &sound), audiokit::kOk);
+    ASSERT_EQ(sound->getOpenState(), 0) << "a few frames are enough to play";
+    EXPECT_FALSE(sound->streamComplete());
+    int c = 0, r = 0;
+    sound->getFormat(&c, &r);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(r, 48000);
+    unsigned early = 0;
+    sound->getLength(&early);
+    EXPECT_GT(early, 0u);
+    EXPECT_LT(size_t(early), whole.size());
+    // What decoded so far is the start of the whole decode.
+    for (size_t i = 0; i < early; ++i)
+        ASSERT_EQ(sound->samples()[i], whole[i]) << "sample " << i;
+    for (size_t at = 3000; at < mp3.size(); at += 1777)
+    {
+        file.arrived = std::min(mp3.size(), at + 1777);
+        system->update();
+    }
+    EXPECT_TRUE(sound->streamComplete());
+    EXPECT_EQ(file.closes, 1);
+    unsigned frames = 0;
+    sound->getLength(&frames);
+    ASSERT_EQ(size_t(frames), whole.size());
+    EXPECT_TRUE(sound->samples() == whole);
+    sound->release();
+
+    ArrivingFile noise;
+    noise.bytes.assign(5000, 0x5a);
+    noise.arrived = noise.bytes.size();
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&noise), audiokit::kCreateStream, &info, &sound), audiokit::kOk);
+    system->update();
+    EXPECT_EQ(sound->getOpenState(), 2);
+    EXPECT_TRUE(sound->streamComplete());
+    sound->release();
+}
+
 TEST(AudioKitEffects, TheLowpassFollowsItsRecursionAcrossBlocksAndRefusesValuesOutOfRange)
 {
     const audiokit::PluginEffect* lowpass = audiokit::FindEffectPluginUnit("Orvan Lowpass");

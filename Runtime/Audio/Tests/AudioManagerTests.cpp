@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioDownloadStream.h"
+#include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -924,4 +926,116 @@ TEST_F(AudioManagerTest, ChangedOutputSettingsRestartTheKitAndAPlayingSourceGoes
     DestroyGameObjectHierarchy(*go);
     DestroyObject(clip);
     handler->Release();
+}
+
+TEST_F(AudioManagerTest, ARestartKeepsAWaitingStartWaitingAndAPausedSourcePaused)
+{
+    Start();
+    const std::vector<uint8_t> wav = RampWav(48000);
+    DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip("http://host/ramp.wav", 0);
+    handler->OnContentLengthKnown(wav.size());
+    handler->OnDataReceived(wav.data(), wav.size());
+    handler->OnTransferComplete();
+    IWWWStream* download = new WebRequestAudioStream(*handler);
+    AudioClip* clip = CreateAudioClipFromStream(download, false, false, 0);
+    download->Release();
+    ASSERT_NE(clip, nullptr);
+    // One source waits for its start at 1 s, one plays and is paused, one is asked to start at 2 s
+    // in the frame of the restart itself.
+    AudioSource* sources[3] = {};
+    GameObject* objects[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        objects[i] = CreateGameObjectWithComponents("Source", kTransformOnly);
+        sources[i] = static_cast<AudioSource*>(AddComponent(*objects[i], ClassID(AudioSource)));
+        sources[i]->SetClip(clip);
+    }
+    sources[0]->Play(1.0);
+    sources[1]->Play(0);
+    for (int i = 0; i < 10; ++i)
+        Frame(1.0 / 60);
+    sources[1]->Pause();
+    Frame(1.0 / 60);
+    const uint64_t clock = manager->GetAudioSystem()->dspClock();
+    ASSERT_LT(clock, 48000u);
+    const AudioSource::ResumeState paused = sources[1]->GetResumeState(clock);
+    ASSERT_EQ(paused.kind, AudioSource::ResumeState::kPaused);
+    EXPECT_GT(paused.position, 0u);
+    sources[2]->Play(2.0);
+
+    AudioManager::OutputConfiguration c = manager->GetRequestedConfiguration();
+    c.dspBufferSize = 512;
+    manager->SetRequestedConfiguration(c);
+    ASSERT_EQ(manager->GetRestartCount(), 1);
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0 / 60);
+    const uint64_t after = manager->GetAudioSystem()->dspClock();
+    ASSERT_LT(after, 48000u);
+    struct Expected
+    {
+        AudioSource::ResumeState::Kind kind;
+        uint64_t startTick;
+        uint64_t position;
+    };
+    const Expected expected[3] = {{AudioSource::ResumeState::kWaiting, 48000, 0},
+                                  {AudioSource::ResumeState::kPaused, 0, paused.position},
+                                  {AudioSource::ResumeState::kWaiting, 96000, 0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const AudioSource::ResumeState state = sources[i]->GetResumeState(after);
+        EXPECT_EQ(state.kind, expected[i].kind) << "source " << i;
+        EXPECT_EQ(state.startTick, expected[i].startTick) << "source " << i;
+        EXPECT_EQ(state.position, expected[i].position) << "source " << i;
+        EXPECT_FALSE(sources[i]->IsPlaying() && expected[i].kind == AudioSource::ResumeState::kPaused) << "source " << i;
+    }
+    // The waiting one is silent until its tick: its voice has not moved.
+    EXPECT_EQ(sources[0]->GetResumePosition(), 0);
+    for (GameObject* go : objects)
+        DestroyGameObjectHierarchy(*go);
+    DestroyObject(clip);
+    handler->Release();
+}
+
+namespace
+{
+int s_PluginAsks = 0;
+int CountedKitUnits(const audiokit::PluginEffect* const** units)
+{
+    ++s_PluginAsks;
+    return audiokit::GetEffectPluginUnits(units);
+}
+} // namespace
+
+TEST_F(AudioManagerTest, AMixerAsksThePluginsForTheirUnitsOncePerBuildAndNamesOneNotFound)
+{
+    Start();
+    RegisterAudioEffectPlugin(&CountedKitUnits);
+    AudioMixer* mixer = MusicMixer();
+    AudioMixerEffectRecord gain;
+    gain.m_Name = "Gain";
+    gain.m_Type = kMixerEffectPluginBase;
+    gain.m_PluginName = "Orvan Gain";
+    for (int group : {0, 1, 1})
+    {
+        gain.m_Group = group;
+        mixer->m_Effects.push_back(gain);
+    }
+    ASSERT_EQ(mixer->Validate(), "");
+    s_PluginAsks = 0;
+    ASSERT_TRUE(mixer->EnsureInitialized());
+    EXPECT_EQ(s_PluginAsks, 1) << "three plugin effects, one refresh";
+    DestroyObject(mixer);
+
+    mixer = MusicMixer();
+    gain.m_PluginName = "Orvan Missing";
+    mixer->m_Effects = {gain};
+    {
+        LogCapture log;
+        mixer->EnsureInitialized();
+        EXPECT_TRUE(log.ExpectMessages({"Audio effect Orvan Missing could not be found. Check that the project contains the correct native audio "
+                                        "plugin libraries and that the importer settings are set up correctly."}));
+    }
+    DestroyObject(mixer);
+    UnregisterAudioEffectPlugin(&CountedKitUnits);
+    AudioEffectRegistry::Refresh();
 }

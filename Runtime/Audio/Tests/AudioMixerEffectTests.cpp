@@ -214,3 +214,52 @@ TEST(MixerEffects, RegisteredPluginsOfferOneEntryPerNameAndARemovedOneKeepsItsUn
     dsp->release();
     system->release();
 }
+
+namespace
+{
+// A plugin whose unit cannot be made: its effect passes the input on.
+void* NoInstance(int)
+{
+    return nullptr;
+}
+const audiokit::PluginEffect kBrokenUnit{"Broken", 0, nullptr, &NoInstance, nullptr, nullptr, nullptr};
+int BrokenUnits(const audiokit::PluginEffect* const** units)
+{
+    static const audiokit::PluginEffect* const list[] = {&kBrokenUnit};
+    *units = list;
+    return 1;
+}
+} // namespace
+
+TEST(MixerEffects, AUnitItsPluginCouldNotMakePassesItsInputOnChannelByChannel)
+{
+    RegisterAudioEffectPlugin(&BrokenUnits);
+    ASSERT_EQ(AudioEffectRegistry::Refresh(), 1u);
+    const AudioEffectDefinition* broken = AudioEffectRegistry::Find("Broken");
+    ASSERT_NE(broken, nullptr);
+    AudioEffectState state;
+    state.definition = broken;
+    EXPECT_NE(broken->create(state), audiokit::kOk);
+    struct Case
+    {
+        int in, out;
+        bool inPlace;
+    };
+    const unsigned frames = 5;
+    for (const Case c : {Case{2, 2, false}, Case{1, 2, false}, Case{2, 1, false}, Case{1, 2, true}, Case{2, 1, true}})
+    {
+        // Frame f, channel k holds 10f + k + 1.
+        std::vector<float> buffer(frames * 2 * 2, -1.0f), separate(frames * size_t(c.out), -1.0f);
+        for (unsigned f = 0; f < frames; ++f)
+            for (int k = 0; k < c.in; ++k)
+                buffer[f * unsigned(c.in) + unsigned(k)] = float(10 * f + unsigned(k) + 1);
+        float* out = c.inPlace ? buffer.data() : separate.data();
+        ASSERT_EQ(broken->process(state, buffer.data(), out, frames, c.in, c.out), audiokit::kOk);
+        for (unsigned f = 0; f < frames; ++f)
+            for (int k = 0; k < c.out; ++k)
+                EXPECT_EQ(out[f * unsigned(c.out) + unsigned(k)], k < c.in ? float(10 * f + unsigned(k) + 1) : 0.0f)
+                    << c.in << " to " << c.out << (c.inPlace ? " in place" : "") << ", frame " << f << " channel " << k;
+    }
+    UnregisterAudioEffectPlugin(&BrokenUnits);
+    AudioEffectRegistry::Refresh();
+}

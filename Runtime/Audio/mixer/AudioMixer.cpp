@@ -305,6 +305,9 @@ AudioMixerRuntime* MixerCreateRuntime(const AudioMixer& mixer, audiokit::System&
         if ((type == kMixerEffectDuckVolume || type == kMixerEffectReceive) && stride)
             rt->effects[e].sideChain = rt->sideChain.data() + stride * nextBuffer++;
     }
+    // The plugins are asked for their units once per build, not once per plugin effect.
+    if (std::any_of(mixer.m_Effects.begin(), mixer.m_Effects.end(), [](const AudioMixerEffectRecord& e) { return e.m_Type >= kMixerEffectPluginBase; }))
+        AudioEffectRegistry::Refresh();
     for (size_t e = 0; e < effectCount; ++e)
     {
         const AudioMixerEffectRecord& effect = mixer.m_Effects[e];
@@ -337,7 +340,7 @@ AudioMixerRuntime* MixerCreateRuntime(const AudioMixer& mixer, audiokit::System&
                 MixerCheck(g->addDSP(record.unit), 106);
             }
         }
-        else if (kitType == 0 && AudioEffectRegistry::Refresh() && (definition = AudioEffectRegistry::Find(effect.m_PluginName.c_str())))
+        else if (kitType == 0 && (definition = AudioEffectRegistry::Find(effect.m_PluginName.c_str())))
         {
             // A plugin's unit: its instance is its own, its parameters come from the snapshots.
             MixerCheck(AudioEffectDSPFactory::CreateDSP(system, *definition, nullptr, nullptr, 0, &record.unit), 105);
