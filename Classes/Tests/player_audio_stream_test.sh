@@ -1,32 +1,48 @@
 #!/bin/sh
 # A clip streamed from a download while it arrives, through the real player headless
 # with "-audio-out" (Assets/Scenes/AudioStreamSample.scene.json). A local server sends a
-# one-second 48 kHz mono 16-bit WAV (440 Hz at 0.5) with its length announced, but only
-# the header and the first 0.3 s at once; the rest waits until the player asks for it,
-# which Game.AudioStreamSample does once 0.5 s of the clip has played. So the clip must
-# start before the download is complete, run dry after 0.3 s, wait silently, and go on.
+# one-second 48 kHz mono clip (440 Hz at 0.5) with its length announced, but only the
+# first part at once; the rest waits until the player asks for it, which
+# Game.AudioStreamSample does once 0.5 s of the clip has played. So the clip must start
+# before the download is complete, run dry, wait silently, and go on.
+#   wav: a 16-bit WAV, the header and the first 0.3 s at once; the clip is its samples.
+#   mp3: the same tone encoded by lame here (nothing is committed), its first 30 % at
+#        once; the clip is mpg123's float decode of the whole file.
 # The source is 2D at volume 1, so each side is the sample times the pan law's centre
 # gain sqrt(1/2). Checked: the log's order (play, ask, complete), the first sound before
-# the ask, a silent gap after 0.3 s of the clip, and the whole mix with its silent frames
-# taken out equal to the clip's non-zero samples times sqrt(1/2), in order, within 1e-6.
-#   player_audio_stream_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# the ask, a silent gap before the ask, and the whole mix with its silent frames taken
+# out equal to the clip's non-zero samples times sqrt(1/2), in order, within 1e-6.
+# A last run asks for a clip of no type from a port where nothing listens: no clip, and
+# the failure is still logged.
+#   player_audio_stream_test.sh PLAYER WORKDIR DATABUILD ASSETS [wav|mp3]
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 format=${5:-wav}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
-"$python" - "$work" <<'PY' &
-import http.server, struct, sys, threading, time
+if [ "$format" = mp3 ]; then
+  command -v lame > /dev/null 2>&1 && command -v mpg123 > /dev/null 2>&1 || { echo "lame and mpg123 are needed"; exit 77; }
+fi
+"$python" - "$work" "$format" <<'PY' &
+import http.server, struct, subprocess, sys, threading, time
 import numpy as np
-work = sys.argv[1]
+work, form = sys.argv[1], sys.argv[2]
 n = np.arange(48000)
 pcm = np.round(np.float32(0.5) * np.sin(2 * np.pi * 440 * n / 48000).astype(np.float32) * 32767).astype("<i2")
-np.save(work + "/clip.npy", pcm)
 data = pcm.tobytes()
 wav = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 48000, 96000, 2, 16) + \
       b"data" + struct.pack("<I", len(data)) + data
-first = 44 + 2 * 14400
+if form == "mp3":
+    open(work + "/tone.wav", "wb").write(wav)
+    subprocess.run(["lame", "--quiet", "-b", "128", work + "/tone.wav", work + "/tone.mp3"], check=True)
+    subprocess.run(["mpg123", "-q", "-e", "f32", "-O", work + "/tone.raw", work + "/tone.mp3"], check=True)
+    np.save(work + "/clip.npy", np.fromfile(work + "/tone.raw", dtype=np.float32).astype(np.float64))
+    wav = open(work + "/tone.mp3", "rb").read()
+    first = len(wav) * 3 // 10
+else:
+    np.save(work + "/clip.npy", pcm.astype(np.float64) / 32768.0)
+    first = 44 + 2 * 14400
 release = threading.Event()
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -58,9 +74,9 @@ i=0
 while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 port=$(cat "$work/port") || { echo "no server"; exit 2; }
 cp -r "$assets" "$work/assets" || exit 2
-"$python" - "$work/assets" "$port" <<'PY' || exit 2
+"$python" - "$work/assets" "$port" "$format" <<'PY' || exit 2
 import json, sys
-root, port = sys.argv[1], sys.argv[2]
+root, port, form = sys.argv[1], sys.argv[2], sys.argv[3]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/AudioStreamSample.scene"]
@@ -70,8 +86,9 @@ scene = json.load(open(scene_path))
 for g in scene["gameObjects"]:
     for c in g["components"]:
         if c.get("script") == "Game.AudioStreamSample":
-            c["url"] = "http://127.0.0.1:%s/clip.wav" % port
+            c["url"] = "http://127.0.0.1:%s/clip.%s" % (port, form)
             c["releaseUrl"] = "http://127.0.0.1:%s/more" % port
+            c["audioType"] = 13 if form == "mp3" else 20
 json.dump(scene, open(scene_path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
@@ -88,7 +105,7 @@ asked=$(sed -n 's/^Audio stream: asked for the rest at sample \([0-9]*\)$/\1/p' 
 complete=$(sed -n 's/^Audio stream: download complete at sample \([0-9]*\)$/\1/p' "$work/out")
 [ -n "$played" ] && [ -n "$asked" ] && [ -n "$complete" ] || { cat "$work/out"; echo "missing log lines"; exit 1; }
 [ "$played" -lt "$asked" ] && [ "$asked" -le "$complete" ] || { echo "order: play $played, ask $asked, complete $complete"; exit 1; }
-"$python" - "$work/mix.wav" "$work/clip.npy" "$asked" <<'PY' || exit 1
+"$python" - "$work/mix.wav" "$work/clip.npy" "$asked" "$format" <<'PY' || exit 1
 import struct, sys
 import numpy as np
 data = open(sys.argv[1], "rb").read()
@@ -96,8 +113,9 @@ tag, channels, rate, bits = struct.unpack("<H H I 6x H", data[20:36])
 if (tag, channels, rate, bits) != (3, 2, 48000, 32):
     sys.exit("not a 48 kHz stereo float WAV")
 mix = np.frombuffer(data[44:], dtype="<f4").reshape(-1, 2).astype(np.float64)
-clip = np.load(sys.argv[2]).astype(np.float64) / 32768.0
+clip = np.load(sys.argv[2])
 asked = int(sys.argv[3])
+form = sys.argv[4]
 if not np.array_equal(mix[:, 0], mix[:, 1]):
     sys.exit("the sides differ")
 heard = np.nonzero(mix[:, 0])[0]
@@ -106,11 +124,19 @@ if len(heard) == 0:
 start = int(heard[0])
 if start >= asked:
     sys.exit("the clip started at %d, after the rest was asked for at %d" % (start, asked))
-# The first 0.3 s arrived at once: heard without a break, then the voice waits.
-if not np.all(mix[start + 14400:asked, 0] == 0):
-    sys.exit("sound between the end of the first part and the ask")
-if np.count_nonzero(mix[start:start + 14400, 0]) != np.count_nonzero(clip[:14400]):
-    sys.exit("the first part was not heard whole")
+if form == "wav":
+    # The first 0.3 s arrived at once: heard without a break, then the voice waits.
+    if not np.all(mix[start + 14400:asked, 0] == 0):
+        sys.exit("sound between the end of the first part and the ask")
+    if np.count_nonzero(mix[start:start + 14400, 0]) != np.count_nonzero(clip[:14400]):
+        sys.exit("the first part was not heard whole")
+else:
+    # What the first bytes decoded to is heard, then at least 0.05 s of silence up to the ask.
+    before = heard[heard < asked]
+    if len(before) == 0 or asked - int(before[-1]) < 2400:
+        sys.exit("no silent wait before the ask (last sound at %d, ask at %d)" % (int(before[-1]) if len(before) else -1, asked))
+    if len(before) >= np.count_nonzero(clip):
+        sys.exit("the whole clip was heard before the rest was asked for")
 expected = clip[clip != 0] * np.float32(np.sqrt(0.5))
 got = mix[heard, 0]
 if len(got) != len(expected):
@@ -118,5 +144,26 @@ if len(got) != len(expected):
 worst = int(np.argmax(np.abs(got - expected)))
 if abs(got[worst] - expected[worst]) > 1e-6:
     sys.exit("sounding frame %d is %.7f, expected %.7f" % (worst, got[worst], expected[worst]))
-print("streamed: start %d, gap to %d, %d frames heard" % (start, asked, len(got)))
+print("streamed %s: start %d, gap to %d, %d frames heard" % (form, start, asked, len(got)))
 PY
+[ "$format" = wav ] || exit 0
+# No clip at all (an address without a type, which the clip refuses) from a port where
+# nothing listens: the request fails before any byte, and the sample still says so.
+"$python" - "$work/assets" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1] + "/Scenes/AudioStreamSample.scene.json"
+scene = json.load(open(path))
+for g in scene["gameObjects"]:
+    for c in g["components"]:
+        if c.get("script") == "Game.AudioStreamSample":
+            c["url"] = "http://127.0.0.1:1/clip"
+            c["audioType"] = 0
+json.dump(scene, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle-failed" > "$work/build-failed.log" 2>&1 || { cat "$work/build-failed.log"; exit 1; }
+printf '{ "events": [ { "after": "Audio stream: no clip came from the download", "frame": 2, "do": "terminate" } ] }\n' > "$work/end-failed.json"
+ORVAN_HOME="$work/home" timeout 60 "$player" -bundle "$work/bundle-failed" -frames 2000 -draw-last 1 -scenario "$work/end-failed.json" \
+  > "$work/out-failed" 2>&1 || { cat "$work/out-failed"; echo "the failed run did not end well"; exit 1; }
+grep -q "^Audio stream: the download failed: " "$work/out-failed" || { cat "$work/out-failed"; echo "the failure was not logged"; exit 1; }
+grep -q "^Audio stream: play asked" "$work/out-failed" && { echo "a play was asked without a clip"; exit 1; }
+exit 0

@@ -11,9 +11,6 @@ using OrvanEngine::Ref;
 using OrvanEngine::String;
 namespace net = OrvanEngine::Networking;
 
-// The WAV type of the audio-clip handler.
-constexpr int32_t kAudioTypeWav = 20;
-
 long long AudioStreamSample::SampleNow() const
 {
     return static_cast<long long>(
@@ -29,7 +26,7 @@ void AudioStreamSample::Start()
         Log("Audio stream: no address or no source");
         return;
     }
-    m_Handler = OrvanEngine::New<net::DownloadHandlerAudioClip>(url, kAudioTypeWav);
+    m_Handler = OrvanEngine::New<net::DownloadHandlerAudioClip>(url, audioType);
     m_Handler->set_streamAudio(true);
     m_Request = OrvanEngine::New<net::OrvanWebRequest>(url, String::New("GET"), Ref<net::DownloadHandler>(m_Handler), nullptr);
     m_Request->Send();

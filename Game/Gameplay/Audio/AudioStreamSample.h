@@ -1,6 +1,6 @@
 #pragma once
-// The streamed-clip sample: fetches a WAV with the web request's audio-clip handler
-// and plays it on its own source while the bytes still arrive. Once half a second
+// The streamed-clip sample: fetches a clip (WAV or MPEG, by `audioType`) with the web
+// request's audio-clip handler and plays it on its own source while the bytes still arrive. Once half a second
 // of it has played it asks `releaseUrl`, which lets the server send the rest; it
 // logs the audio samples of both moments and of the download's end.
 #include <string>
@@ -17,6 +17,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::String> url;
     OrvanEngine::Ref<OrvanEngine::String> releaseUrl;
     float releaseAfter = 0.5f;   // seconds of the clip heard
+    int32_t audioType = 20;      // the handler's type: 20 WAV, 13 MPEG
     void Start();
     void Update();
     void OnDestroy();

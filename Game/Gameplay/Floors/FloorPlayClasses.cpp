@@ -53,6 +53,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("url", &AudioStreamSample::url)
         .Field("releaseUrl", &AudioStreamSample::releaseUrl)
         .Field("releaseAfter", &AudioStreamSample::releaseAfter)
+        .Field("audioType", &AudioStreamSample::audioType)
         .Method("Start", &AudioStreamSample::Start)
         .Method("Update", &AudioStreamSample::Update)
         .Method("OnDestroy", &AudioStreamSample::OnDestroy);
