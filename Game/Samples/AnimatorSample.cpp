@@ -1,5 +1,6 @@
 #include "Game/Samples/AnimatorSample.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
@@ -253,11 +254,23 @@ void AnimationSample::Update()
 
 namespace
 {
-int AppendRotation(char* out, size_t size, const char* name, const OrvanEngine::Ref<OrvanEngine::Transform>& t)
+// Each piece formatted on its own and appended: no offset into a fixed line can pass its end.
+std::string SampleLinePiece(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string SampleLinePiece(const char* format, ...)
+{
+    char piece[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(piece, sizeof(piece), format, args);
+    va_end(args);
+    return piece;
+}
+
+std::string BoneRotationText(const char* name, const OrvanEngine::Ref<OrvanEngine::Transform>& t)
 {
     const OrvanEngine::Quaternion q = t ? t->get_localRotation() : OrvanEngine::Quaternion::get_identity();
-    return std::snprintf(out, size, " %s %.4f %.4f %.4f %.4f", name, static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
-                         static_cast<double>(q.w));
+    return SampleLinePiece(" %s %.4f %.4f %.4f %.4f", name, static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                     static_cast<double>(q.w));
 }
 } // namespace
 
@@ -273,14 +286,13 @@ void AnimationSample::LateUpdate()
     const OrvanEngine::Ref<OrvanEngine::Transform> root = m_Knight->get_transform();
     const OrvanEngine::Ref<OrvanEngine::Transform> tip = root->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand");
     const OrvanEngine::Vector3 p = tip ? tip->get_position() : OrvanEngine::Vector3(0, 0, 0);
-    char text[400];
-    int n = std::snprintf(text, sizeof(text), "AnimationSample: frame %d state %s t %.4f moving %d", static_cast<int>(m_Frames), state,
-                          static_cast<double>(info.m_NormalizedTime), animator->IsInTransition(0) ? 1 : 0);
-    n += AppendRotation(text + n, sizeof(text) - size_t(n), "spine", root->Find("Hips/Spine"));
-    n += AppendRotation(text + n, sizeof(text) - size_t(n), "upper", root->Find("Hips/Spine/UpperArm.R"));
-    n += AppendRotation(text + n, sizeof(text) - size_t(n), "lower", root->Find("Hips/Spine/UpperArm.R/LowerArm.R"));
-    std::snprintf(text + n, sizeof(text) - size_t(n), " tip %.4f %.4f %.4f", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
-    OrvanEngine::Debug::Log(std::string(text));
+    std::string line = SampleLinePiece("AnimationSample: frame %d state %s t %.4f moving %d", static_cast<int>(m_Frames), state,
+                                 static_cast<double>(info.m_NormalizedTime), animator->IsInTransition(0) ? 1 : 0);
+    line += BoneRotationText("spine", root->Find("Hips/Spine"));
+    line += BoneRotationText("upper", root->Find("Hips/Spine/UpperArm.R"));
+    line += BoneRotationText("lower", root->Find("Hips/Spine/UpperArm.R/LowerArm.R"));
+    line += SampleLinePiece(" tip %.4f %.4f %.4f", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+    OrvanEngine::Debug::Log(line);
 }
 
 } // namespace Game
