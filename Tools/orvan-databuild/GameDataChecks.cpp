@@ -1795,11 +1795,25 @@ bool CheckCharacterSplashSettings(const std::string& bytes, std::string& reason)
             }
         }
         const auto kind = e.FindMember("Kind");
-        if (kind == e.MemberEnd() || !kind->value.IsInt() || kind->value.GetInt() < 0)
+        // A character kind's value (they run from 0 without a gap).
+#define ORVAN_KIND_VALUE(name, value) value,
+        constexpr int kKindValues[] = {GAME_CHARACTER_KIND(ORVAN_KIND_VALUE)};
+#undef ORVAN_KIND_VALUE
+        constexpr int kinds = static_cast<int>(std::size(kKindValues));
+        static_assert(kKindValues[0] == 0 && kKindValues[kinds - 1] == kinds - 1, "the kill kinds are checked as a range");
+        if (kind == e.MemberEnd() || !kind->value.IsInt() || kind->value.GetInt() < 0 || kind->value.GetInt() >= kinds)
         {
-            reason = at + ".Kind: " + (kind == e.MemberEnd() ? std::string("missing") : ValueText(kind->value)) + ", not a kill kind (a whole number from 0)";
+            reason = at + ".Kind: " + (kind == e.MemberEnd() ? std::string("missing") : ValueText(kind->value)) + ", not a kill kind (a whole number from 0 to " +
+                     std::to_string(kinds - 1) + ")";
             return false;
         }
+        // Only a kind's first entry is ever judged.
+        for (rapidjson::SizeType j = 0; j < i; ++j)
+            if (const auto earlier = entries->value[j].FindMember("Kind"); earlier->value.GetInt() == kind->value.GetInt())
+            {
+                reason = at + ".Kind: " + ValueText(kind->value) + " names a kind entry " + std::to_string(j) + " names";
+                return false;
+            }
         const auto chance = e.FindMember("Chance");
         if (chance == e.MemberEnd() || !chance->value.IsNumber() || !(chance->value.GetDouble() >= 0.0 && chance->value.GetDouble() <= 1.0))
         {
