@@ -7,13 +7,44 @@
 
 namespace Game
 {
+namespace
+{
+struct SharedSlot
+{
+    OrvanEngine::Ref<CharacterSplashSettings> settings;
+    bool looked = false;
+    int32_t lookups = 0;
+};
+SharedSlot& Slot()
+{
+    static auto* slot = new SharedSlot();
+    return *slot;
+}
+} // namespace
+
 OrvanEngine::Ref<CharacterSplashSettings>& CharacterSplashSettings::Shared()
 {
-    static auto* settings = new OrvanEngine::Ref<CharacterSplashSettings>();
-    if (!*settings && ResourceUtil::Exists(kResourcePath))
-        *settings = ResourceUtil::LoadCopy<CharacterSplashSettings>(kResourcePath);
-    return *settings;
+    // Looked for once: a bundle without the asset would otherwise load the path again on
+    // every kill and every frame.
+    SharedSlot& slot = Slot();
+    if (!slot.looked)
+    {
+        slot.looked = true;
+        ++slot.lookups;
+        if (ResourceUtil::Exists(kResourcePath))
+            slot.settings = ResourceUtil::LoadCopy<CharacterSplashSettings>(kResourcePath);
+    }
+    return slot.settings;
 }
+
+void CharacterSplashSettings::ForgetShared()
+{
+    SharedSlot& slot = Slot();
+    slot.settings = nullptr;
+    slot.looked = false;
+}
+
+int32_t CharacterSplashSettings::get_Lookups() { return Slot().lookups; }
 
 CountdownTimer& CharacterSplashSettings::get_CooldownTimer()
 {

@@ -27,8 +27,12 @@ public:
     float Cooldown = kDefaultCooldown;
     float Roll = 0.0f;
 
-    // The run's copy: loaded on first use; none in the bundle leaves none.
+    // The run's copy: looked for on first use only; none in the bundle leaves none.
     static OrvanEngine::Ref<CharacterSplashSettings>& Shared();
+    // Drops the copy; the next use looks for the asset again.
+    static void ForgetShared();
+    // How many times the asset has been looked for.
+    static int32_t get_Lookups();
 
     // Made on first use with the cooldown and already run out, so the first splash may show.
     CountdownTimer& get_CooldownTimer();

@@ -110,10 +110,11 @@ void ReadPoolTable(OrderedDict<int32_t, int32_t>& shared, OrderedDict<int32_t, i
     }
 }
 
+// Where a body's effects go: 1.5 above its feet, 3 for the taller elites.
 OrvanEngine::Vector3 BodyPosition(const Character& c)
 {
     OrvanEngine::Vector3 p = c.GetPosition();
-    p.y += c.IsEnemy ? 3.0f : 1.5f;
+    p.y += EffectsManager::BodyHeight(c);
     return p;
 }
 
@@ -582,6 +583,8 @@ void EffectsManager::PlayProjectileImpact(Projectile* projectile, AnyObject)
     const OrvanEngine::Vector3 p = projectile->get_transform()->get_position();
     PlayAt(kind, 0, nullptr, p.x, p.y, p.z, -1, scale);
 }
+
+float EffectsManager::BodyHeight(const Character& character) { return FloatingHealthBar::IsElite(character) ? 3.0f : 1.5f; }
 
 float EffectsManager::CharacterEffectScale(const Character& character)
 {

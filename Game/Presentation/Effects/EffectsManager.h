@@ -130,6 +130,8 @@ public:
     void RefreshIndicators(Character* character);
     void SetIndicator(Character* character, int32_t kind, bool show);
     static float IndicatorScale(int32_t kind, const Character& character);
+    // How far above its feet a character's body effects go: 3 for an elite, 1.5 for any other.
+    static float BodyHeight(const Character& character);
     // 1, or for an elite 1.5 (prototype 5) or 1.75, times 1.05 for the first elite kind.
     static float CharacterEffectScale(const Character& character);
 

@@ -469,5 +469,75 @@ TEST_F(EffectsWorld, AnEnemysKillSplashIsRationedByTheSettingsAndEvent31CarriesT
     CharacterSplashSettings::Shared() = nullptr;
     Ui::ServiceRegistry::set_Events(nullptr);
 }
+// A body's effects go 1.5 above the feet, 3 above for the taller elites only: an ordinary
+// enemy's are not lifted as an elite's; a hero ally's defeat plays there.
+TEST_F(EffectsWorld, ABodysEffectsRiseByItsOwnHeightOnlyElitesStandingTaller)
+{
+    struct Case
+    {
+        CharacterCategory category;
+        bool enemy;
+        float height;
+    };
+    for (const Case& c : std::vector<Case>{{CharacterCategory::Hero, false, 1.5f},
+                                           {CharacterCategory::Beast, true, 1.5f},
+                                           {CharacterCategory::Minion, true, 1.5f},
+                                           {CharacterCategory::Boss, true, 3.0f},
+                                           {CharacterCategory::Champion, true, 3.0f},
+                                           {CharacterCategory::Elite, true, 3.0f}})
+    {
+        Character character;
+        character.IsEnemy = c.enemy;
+        character.Prototype = std::make_shared<CharacterPrototype>();
+        character.Prototype->Category = c.category;
+        EXPECT_FLOAT_EQ(EffectsManager::BodyHeight(character), c.height) << "category " << static_cast<int32_t>(c.category);
+    }
+
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    constexpr int32_t kDefeat = static_cast<int32_t>(EffectKind::HeroDefeat);
+    manager->get_Tracker()->get_Factory().SetPrefab(kDefeat, MakePrefab("HeroDefeat"));
+    manager->LoadFloorEffects();
+    Character hero;
+    hero.Name = "Hero 0";
+    hero.IsHero = true;
+    hero.RoleByte0 = true;
+    hero.Prototype = std::make_shared<CharacterPrototype>();
+    hero.Prototype->Category = CharacterCategory::Hero;
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>(hero.Name);
+    made.push_back(body);
+    hero.Mover = body->AddComponent<CharacterMover>();
+    body->get_transform()->set_position(Vector3(2, 0.5f, -4));
+    hub->RaiseCharacterDied(&hero, nullptr, false, SkillKind{});
+    ASSERT_EQ(manager->get_LiveCount(), 1);
+    const Vector3 at = manager->get_Tracker()->GetTracked()[0]->get_transform()->get_position();
+    EXPECT_FLOAT_EQ(at.x, 2);
+    EXPECT_FLOAT_EQ(at.y, 2.0f) << "1.5 above the hero's feet";
+    EXPECT_FLOAT_EQ(at.z, -4);
+    manager->UnloadFloorEffects();
+}
+
+// A bundle without the splash settings is looked through once, not at every kill and frame.
+TEST_F(EffectsWorld, MissingKillSplashSettingsAreLookedForOnce)
+{
+    CharacterSplashSettings::ForgetShared();
+    const int32_t before = CharacterSplashSettings::get_Lookups();
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    Character rat;
+    rat.Name = "Rat 1";
+    rat.Prototype = std::make_shared<CharacterPrototype>();
+    rat.Prototype->Kind = CharacterKind::Fighter;
+    for (int i = 0; i < 3; ++i)
+    {
+        manager->LateUpdate();
+        hub->RaiseCharacterDied(&rat, nullptr, false, SkillKind{});
+    }
+    EXPECT_FALSE(CharacterSplashSettings::Shared()) << "no settings in this world";
+    EXPECT_EQ(CharacterSplashSettings::get_Lookups() - before, 1);
+    CharacterSplashSettings::ForgetShared();
+    EXPECT_FALSE(CharacterSplashSettings::Shared());
+    EXPECT_EQ(CharacterSplashSettings::get_Lookups() - before, 2) << "a forgotten copy is looked for again";
+}
 } // namespace
 } // namespace Game::test
