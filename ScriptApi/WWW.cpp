@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/Texture.h"
@@ -239,6 +240,13 @@ Ref<Texture2D> WWW::GetTexture(bool markNonReadable) const
 
 Ref<Texture2D> WWW::get_texture() const { return GetTexture(false); }
 Ref<Texture2D> WWW::get_textureNonReadable() const { return GetTexture(true); }
+
+Ref<AudioClip> WWW::GetAudioClip(bool stream, bool compressed, int32_t audioType) const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, bool, bool, int32_t)> ic{
+        "OrvanEngine.WWW::GetAudioClipInternal(System.Boolean,System.Boolean,OrvanEngine.AudioType)"};
+    return detail::WrapperAs<AudioClip>(ic(this, stream, compressed, audioType));
+}
 
 Ref<AssetBundle> WWW::get_assetBundle() const
 {

@@ -27,6 +27,7 @@
 namespace OrvanEngine
 {
 class AssetBundle;
+class AudioClip;
 class Texture2D;
 class WWWForm;
 
@@ -62,6 +63,9 @@ public:
     Ref<Texture2D> get_textureNonReadable() const;
     Ref<Texture2D> GetTexture(bool markNonReadable) const;
     Ref<AssetBundle> get_assetBundle() const;
+    // A new clip reading the download (`stream`: played while it arrives); `audioType` 0 takes
+    // the type from the address. Null when the clip refuses it (logged) or audio is off.
+    Ref<AudioClip> GetAudioClip(bool stream, bool compressed, int32_t audioType) const;
 
     static Ref<String> EscapeURL(const Ref<String>& text);
     static Ref<String> EscapeURL(const Ref<String>& text, const Ref<Encoding>& encoding);

@@ -12,11 +12,13 @@
 # gain sqrt(1/2). Checked: the log's order (play, ask, complete), the first sound before
 # the ask, a silent gap before the ask, and the whole mix with its silent frames taken
 # out equal to the clip's non-zero samples times sqrt(1/2), in order, within 1e-6.
+# With "legacy" the sample fetches through the legacy download object and asks it for its
+# clip (the audio module's clip-from-download), in place of the web request's handler.
 # A last run asks for a clip of no type from a port where nothing listens: no clip, and
 # the failure is still logged.
-#   player_audio_stream_test.sh PLAYER WORKDIR DATABUILD ASSETS [wav|mp3]
+#   player_audio_stream_test.sh PLAYER WORKDIR DATABUILD ASSETS [wav|mp3] [legacy]
 set -u
-player=$1 work=$2 databuild=$3 assets=$4 format=${5:-wav}
+player=$1 work=$2 databuild=$3 assets=$4 format=${5:-wav} legacy=${6:-}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 . "$(dirname "$0")/checker_python.sh"
@@ -74,9 +76,9 @@ i=0
 while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 port=$(cat "$work/port") || { echo "no server"; exit 2; }
 cp -r "$assets" "$work/assets" || exit 2
-"$python" - "$work/assets" "$port" "$format" <<'PY' || exit 2
+"$python" - "$work/assets" "$port" "$format" "$legacy" <<'PY' || exit 2
 import json, sys
-root, port, form = sys.argv[1], sys.argv[2], sys.argv[3]
+root, port, form, legacy = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "legacy"
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/AudioStreamSample.scene"]
@@ -89,6 +91,7 @@ for g in scene["gameObjects"]:
             c["url"] = "http://127.0.0.1:%s/clip.%s" % (port, form)
             c["releaseUrl"] = "http://127.0.0.1:%s/more" % port
             c["audioType"] = 13 if form == "mp3" else 20
+            c["legacy"] = 1 if legacy else 0
 json.dump(scene, open(scene_path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
@@ -146,7 +149,7 @@ if abs(got[worst] - expected[worst]) > 1e-6:
     sys.exit("sounding frame %d is %.7f, expected %.7f" % (worst, got[worst], expected[worst]))
 print("streamed %s: start %d, gap to %d, %d frames heard" % (form, start, asked, len(got)))
 PY
-[ "$format" = wav ] || exit 0
+[ "$format" = wav ] && [ -z "$legacy" ] || exit 0
 # No clip at all (an address without a type, which the clip refuses) from a port where
 # nothing listens: the request fails before any byte, and the sample still says so.
 "$python" - "$work/assets" <<'PY' || exit 2

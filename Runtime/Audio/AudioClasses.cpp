@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClasses.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -59,6 +60,15 @@ public:
             if (SoundManager* sounds = m->GetSoundManager())
                 sounds->Update();
         }
+    }
+    AudioClip* CreateAudioClipFromWWW(WWW* download, bool stream, bool compressed, int audioType) override
+    {
+        if (!download)
+            return nullptr;
+        IWWWStream* adapter = new WWWAudioStream(*download);
+        AudioClip* clip = CreateAudioClipFromStream(adapter, stream, compressed, audioType);
+        adapter->Release();
+        return clip;
     }
     bool IsStreamableURL(const char* url) override { return AudioClip::IsStreamableURL(url); }
     audiokit::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override { return filter ? filter->GetOrCreateDSP() : nullptr; }

@@ -1,7 +1,11 @@
 #include "Runtime/Audio/AudioDownloadStream.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 
+#include "Runtime/Network/WWW.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
 WebRequestAudioStream::WebRequestAudioStream(DownloadHandlerAudioClip& handler) : m_Handler(handler)
@@ -51,6 +55,80 @@ uint64_t WebRequestAudioStream::GetReceived() const
 size_t WebRequestAudioStream::Read(uint64_t position, void* out, size_t size)
 {
     return m_Handler.ReadArrived(position, out, size);
+}
+
+WWWAudioStream::WWWAudioStream(WWW& download) : m_Download(download)
+{
+    m_Download.Retain();
+}
+
+WWWAudioStream::~WWWAudioStream()
+{
+    m_Download.Release(false);
+}
+
+const std::string& WWWAudioStream::GetUrl() const
+{
+    return m_Download.GetUrl();
+}
+
+bool WWWAudioStream::IsDone() const
+{
+    return m_Download.IsDone();
+}
+
+uint64_t WWWAudioStream::GetEstimatedSize() const
+{
+    if (m_Download.IsDone())
+        return m_Download.GetSize();
+    // The header's own figure, digits only: a float progress would land bytes short.
+    const std::string headers = m_Download.GetResponseHeaders();
+    size_t at = 0;
+    while (at < headers.size())
+    {
+        size_t end = headers.find('\n', at);
+        if (end == std::string::npos)
+            end = headers.size();
+        const std::string line = headers.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "content-length")
+            continue;
+        uint64_t value = 0;
+        size_t i = colon + 1;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t first = i;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        {
+            if (value > (UINT64_MAX - 9) / 10)
+                return 0;
+            value = value * 10 + uint64_t(line[i] - '0');
+        }
+        return i > first ? value : 0;
+    }
+    return 0;
+}
+
+uint64_t WWWAudioStream::GetReceived() const
+{
+    return m_Download.GetSize();
+}
+
+size_t WWWAudioStream::Read(uint64_t position, void* out, size_t size)
+{
+    if (position + size > m_Bytes.size() && m_Download.GetSize() > m_Bytes.size())
+        m_Bytes = m_Download.CopyData();
+    if (position >= m_Bytes.size())
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, m_Bytes.size() - position));
+    std::memcpy(out, m_Bytes.data() + position, n);
+    return n;
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
 
@@ -52,6 +53,29 @@ public:
 private:
     ~WebRequestAudioStream() override;
     DownloadHandlerAudioClip& m_Handler;
+};
+
+class WWW;
+
+// Over the legacy download object (one reference of it). Its bytes come as whole copies:
+// a copy is taken again only when more arrived than the last one holds.
+class WWWAudioStream final : public IWWWStream
+{
+public:
+    explicit WWWAudioStream(WWW& download);
+    const std::string& GetUrl() const override;
+    bool IsDone() const override;
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    // The announced Content-Length while the download runs (0 when none), then what arrived.
+    uint64_t GetEstimatedSize() const override;
+    uint64_t GetReceived() const override;
+    size_t Read(uint64_t position, void* out, size_t size) override;
+
+private:
+    ~WWWAudioStream() override;
+    WWW& m_Download;
+    std::vector<uint8_t> m_Bytes;
 };
 
 // The kit opens a download-backed sound with the stream's address as its name.

@@ -6,6 +6,9 @@
 // window it plays on the sound device.
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitFiles.h"
@@ -19,6 +22,9 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "ScriptApi/WWW.h"
 
 namespace
 {
@@ -49,6 +55,19 @@ void StopAllAudioSources()
 double PlayerAudioClock()
 {
     return pal::ClockNow();
+}
+
+// A legacy download's clip, made by the module's slot 9 (null while audio is not there
+// or when the clip refuses the download, which it logs).
+OrvanEngine::Ref<OrvanEngine::ScriptObject> WWW_GetAudioClipInternal(const OrvanEngine::ScriptObject* self, bool stream, bool compressed,
+                                                                     int32_t audioType)
+{
+    const auto* script = static_cast<const OrvanEngine::WWW*>(OrvanEngine::ScriptingRequireNonNull(self));
+    if (script->m_Ptr == 0)
+        OrvanEngine::RaiseNullException("%s", "WWW class has already been disposed.");
+    IAudio* audio = GetIAudio();
+    ::AudioClip* clip = audio ? audio->CreateAudioClipFromWWW(reinterpret_cast<::WWW*>(script->m_Ptr), stream, compressed, audioType) : nullptr;
+    return clip ? GetScriptingObjectFor(clip) : OrvanEngine::Ref<OrvanEngine::ScriptObject>();
 }
 
 void InitializeAudioModule()
@@ -89,6 +108,7 @@ void CleanupAudioModule()
 void InstallAudioEngineServices()
 {
     AddAudioModuleClasses();
+    OrvanEngine::RegisterInternalCall("OrvanEngine.WWW::GetAudioClipInternal", &WWW_GetAudioClipInternal);
     PlayerEngineServices& services = GetPlayerEngineServices();
     services.audioSetPause = &AudioSetPause;
     services.stopAllAudioSources = &StopAllAudioSources;

@@ -26,28 +26,60 @@ void AudioStreamSample::Start()
         Log("Audio stream: no address or no source");
         return;
     }
+    if (legacy)
+    {
+        m_Www = OrvanEngine::New<OrvanEngine::WWW>(url);
+        return;
+    }
     m_Handler = OrvanEngine::New<net::DownloadHandlerAudioClip>(url, audioType);
     m_Handler->set_streamAudio(true);
     m_Request = OrvanEngine::New<net::OrvanWebRequest>(url, String::New("GET"), Ref<net::DownloadHandler>(m_Handler), nullptr);
     m_Request->Send();
 }
 
+bool AudioStreamSample::DownloadDone() const
+{
+    return m_Www.IsNullReference() ? m_Request->get_isDone() : m_Www->get_isDone();
+}
+
+std::string AudioStreamSample::DownloadError() const
+{
+    if (m_Www.IsNullReference())
+        return m_Request->get_isError() ? OrvanEngine::ToUTF8(m_Request->get_error()) : std::string();
+    const Ref<String> error = m_Www->get_error();
+    return error.IsNullReference() ? std::string() : OrvanEngine::ToUTF8(error);
+}
+
+// The handler keeps its one clip; the legacy download makes a new one each ask, so it is asked once.
+Ref<OrvanEngine::AudioClip> AudioStreamSample::DownloadClip()
+{
+    if (m_Www.IsNullReference())
+        return m_Handler->get_audioClip();
+    if (m_LegacyClip.IsNullReference() && !m_LegacyAsked)
+    {
+        m_LegacyAsked = true;
+        m_LegacyClip = m_Www->GetAudioClip(true, false, audioType);
+    }
+    return m_LegacyClip;
+}
+
 void AudioStreamSample::Update()
 {
-    if (m_Request.IsNullReference())
+    if (m_Request.IsNullReference() && m_Www.IsNullReference())
         return;
     // The end is looked at first: a download failing before its first bytes gave no clip to wait for.
-    if (!m_Complete && m_Request->get_isDone())
+    if (!m_Complete && DownloadDone())
     {
         m_Complete = true;
-        if (m_Request->get_isError())
-            Log("Audio stream: the download failed: " + OrvanEngine::ToUTF8(m_Request->get_error()));
+        const std::string error = DownloadError();
+        if (!error.empty())
+            Log("Audio stream: the download failed: " + error);
         else
             Log("Audio stream: download complete at sample " + std::to_string(SampleNow()));
     }
     if (!m_Started)
     {
-        const Ref<OrvanEngine::AudioClip> clip = m_Handler->get_audioClip();
+        const Ref<OrvanEngine::AudioClip> clip = DownloadClip();
         if (clip.IsNullReference())
         {
             if (m_Complete && !m_GaveUp)
@@ -77,6 +109,8 @@ void AudioStreamSample::OnDestroy()
 {
     if (!m_Request.IsNullReference())
         m_Request->Dispose();
+    if (!m_Www.IsNullReference())
+        m_Www->Dispose();
     if (!m_Release.IsNullReference())
         m_Release->Dispose();
 }

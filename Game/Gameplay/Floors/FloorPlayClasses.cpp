@@ -54,6 +54,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("releaseUrl", &AudioStreamSample::releaseUrl)
         .Field("releaseAfter", &AudioStreamSample::releaseAfter)
         .Field("audioType", &AudioStreamSample::audioType)
+        .Field("legacy", &AudioStreamSample::legacy)
         .Method("Start", &AudioStreamSample::Start)
         .Method("Update", &AudioStreamSample::Update)
         .Method("OnDestroy", &AudioStreamSample::OnDestroy);

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/IAudio.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -1038,4 +1039,114 @@ TEST_F(AudioManagerTest, AMixerAsksThePluginsForTheirUnitsOncePerBuildAndNamesOn
     DestroyObject(mixer);
     UnregisterAudioEffectPlugin(&CountedKitUnits);
     AudioEffectRegistry::Refresh();
+}
+
+namespace
+{
+// A legacy download whose bytes, headers and end the case decides; copies of its bytes are counted.
+class ScriptedDownload : public WWW
+{
+public:
+    explicit ScriptedDownload(const std::string& url) : WWW(url) {}
+    bool IsDone() override { return done; }
+    bool GetError(std::string*) const override { return false; }
+    std::vector<uint8_t> CopyData() const override
+    {
+        ++copies;
+        return bytes;
+    }
+    size_t GetSize() const override { return bytes.size(); }
+    std::string GetResponseHeaders() const override { return headers; }
+    float GetProgress() override { return done ? 1.0f : 0.5f; }
+    float GetUploadProgress() const override { return 1.0f; }
+    void Cancel() override {}
+    void WaitUntilDone() override {}
+    std::vector<uint8_t> bytes;
+    std::string headers;
+    bool done = false;
+    mutable int copies = 0;
+
+protected:
+    ~ScriptedDownload() override = default;
+};
+} // namespace
+
+TEST_F(AudioManagerTest, ALegacyDownloadAnnouncesItsHeadersLengthAndCopiesItsBytesOnlyWhenMoreArrived)
+{
+    struct Case
+    {
+        const char* headers;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\nContent-Type: audio/wav\ncontent-LENGTH: 9644\n", 9644},
+        {"Content-Length:   12\r\n", 12},
+        {"Content-Length: 99999999999999999999999\n", 0},   // beyond 64 bits: not trusted
+        {"Content-Length: -5\n", 0},
+        {"Content-Type: audio/wav\n", 0},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDownload* download = new ScriptedDownload("http://host/tune.wav");
+        download->headers = c.headers;
+        IWWWStream* stream = new WWWAudioStream(*download);
+        EXPECT_EQ(download->GetReferenceCount(), 2);
+        EXPECT_EQ(stream->GetEstimatedSize(), c.size) << c.headers;
+        stream->Release();
+        EXPECT_EQ(download->GetReferenceCount(), 1);
+        download->Release();
+    }
+    ScriptedDownload* download = new ScriptedDownload("http://host/tune.wav");
+    IWWWStream* stream = new WWWAudioStream(*download);
+    download->bytes = {1, 2, 3, 4};
+    uint8_t out[8] = {};
+    EXPECT_EQ(stream->Read(1, out, 2), 2u);
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(stream->Read(0, out, 4), 4u);
+    EXPECT_EQ(download->copies, 1) << "nothing more arrived: the copy is kept";
+    download->bytes.push_back(5);
+    EXPECT_EQ(stream->Read(3, out, 8), 2u);
+    EXPECT_EQ(out[1], 5);
+    EXPECT_EQ(download->copies, 2);
+    EXPECT_EQ(stream->Read(9, out, 8), 0u);
+    download->done = true;
+    EXPECT_EQ(stream->GetEstimatedSize(), 5u) << "a finished download is what arrived";
+    stream->Release();
+    download->Release();
+}
+
+TEST_F(AudioManagerTest, TheModulesClipFromALegacyDownloadStreamsItOrLeavesNothingWhenRefused)
+{
+    Start();
+    IAudio* module = CreateAudioModule();
+    const std::vector<uint8_t> wav = RampWav(4800);
+    ScriptedDownload* download = new ScriptedDownload("http://host/ramp.wav");
+    download->headers = "Content-Length: " + std::to_string(wav.size()) + "\n";
+    download->bytes.assign(wav.begin(), wav.begin() + 44 + 2 * 1000);
+    AudioClip* clip = module->CreateAudioClipFromWWW(download, true, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->IsStreamBacked());
+    EXPECT_EQ(clip->GetName(), std::string("http://host/ramp.wav"));
+    Frame(1.0 / 60);
+    manager->GetSoundManager()->Update();
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoaded) << "playable from its first bytes";
+    EXPECT_GT(download->GetReferenceCount(), 1);
+    DestroyObject(clip);
+    Frame(1.0 / 60);
+    manager->GetSoundManager()->Update();
+    manager->GetSoundManager()->FlushDisposedSounds();
+    manager->GetAudioSystem()->update();
+    EXPECT_EQ(download->GetReferenceCount(), 1) << "the clip and its sound let go of the download";
+
+    ScriptedDownload* untyped = new ScriptedDownload("http://host/track");
+    {
+        LogCapture log;
+        EXPECT_EQ(module->CreateAudioClipFromWWW(untyped, true, false, 0), nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"Unable to determine the audio type from the URL (http://host/track) . Please specify the type."}));
+    }
+    EXPECT_EQ(untyped->GetReferenceCount(), 1);
+    EXPECT_EQ(module->CreateAudioClipFromWWW(nullptr, true, false, 0), nullptr);
+    untyped->Release();
+    download->Release();
+    DestroyAudioModule(module);
 }
