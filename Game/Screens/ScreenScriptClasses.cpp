@@ -26,6 +26,7 @@
 #include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Windows/KeyedChoiceDialog.h"
 #include "Game/Screens/Windows/MessageContents.h"
+#include "Game/Screens/Windows/NameTooltipContent.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
@@ -117,6 +118,17 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountLabel", &BadgeButton::CountLabel)
         .Field("LockOverlay", &BadgeButton::LockOverlay)
         .Method("Awake", &BadgeButton::Awake);
+    img.Class<OverlayMenuButton>("Game", "OverlayMenuButton")
+        .Base<MonoBehaviour>()
+        .Field("Button", &OverlayMenuButton::Button)
+        .Method("Awake", &OverlayMenuButton::Awake)
+        .Method("OnDestroy", &OverlayMenuButton::OnDestroy)
+        .Method("OnClick", &OverlayMenuButton::OnClick);
+    img.Class<NamedOverlaySource>("Game", "NamedOverlaySource")
+        .Base<MonoBehaviour>()
+        .Field("Button", &NamedOverlaySource::Button)
+        .Field("DisplayName", &NamedOverlaySource::DisplayName)
+        .Method("Start", &NamedOverlaySource::Start);
     img.Class<LayoutSpacingClamp>("Game", "LayoutSpacingClamp").Base<MonoBehaviour>().Method("Awake", &LayoutSpacingClamp::Awake);
     img.Class<MarkerComponentA>("Game", "MarkerComponentA").Base<MonoBehaviour>();
     img.Class<MarkerComponentB>("Game", "MarkerComponentB").Base<MonoBehaviour>();
@@ -329,6 +341,11 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("FloorLabel", &FloorInfoMenu::FloorLabel)
         .Field("NoteLabel", &FloorInfoMenu::NoteLabel)
         .Method("LogMessage", &FloorInfoMenu::LogMessage);
+    img.Class<NamedRecord>("Game", "NamedRecord");
+    img.Class<NameTooltipContent>("Game", "NameTooltipContent")
+        .Base<MenuBase>()
+        .Field("NameText", &NameTooltipContent::NameText)
+        .Field("CloseButton", &NameTooltipContent::CloseButton);
     img.Class<MessageContent::InputParameters>("Game", "MessageContentParameters");
     img.Class<MessageContent>("Game", "MessageContent")
         .Base<MenuBase>()

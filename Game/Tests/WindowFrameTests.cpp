@@ -41,6 +41,8 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Windows/MessageContents.h"
+#include "Game/Screens/Windows/NameTooltipContent.h"
+#include "Game/Screens/Widgets/BadgeWidgets.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Screens/Windows/TabbedContentMenu.h"
@@ -457,6 +459,97 @@ TEST_F(WindowWorld, TheListWindowOpensWithoutParametersAndRefusesAnotherRecord)
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty());
+}
+
+TEST_F(WindowWorld, TheNameTooltipShowsItsRecordsNameUpperCasedBesideItsAnchorAndClosesOnlyWindow20)
+{
+    Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
+    Window<InstantContentFrame>(12);
+    Content(35);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Tooltip");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<NameTooltipContent> tooltip = go->AddComponent<NameTooltipContent>();
+    tooltip->NameText = OrvanEngine::New<OrvanEngine::GameObject>("Name")->AddComponent<OrvanEngine::UI::Text>();
+    directory->AddContent(9, go);
+    auto boxed = [](Ref<OrvanEngine::ScriptObject> record) {
+        Ref<ScrollListMenu::InputParameters> p = OrvanEngine::New<ScrollListMenu::InputParameters>();
+        p->ContentParams = std::move(record);
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        Ref<OrvanEngine::ScriptObject> record;
+        const char* shown;
+        int32_t top;
+    };
+    for (const Case& k : {Case{"a record", OrvanEngine::New<NamedRecord>("Ember knight"), "EMBER KNIGHT", 20}, Case{"none", nullptr, "", 20},
+                          Case{"another type", OrvanEngine::New<WindowOtherParameters>(), "", 0}})
+    {
+        tooltip->NameText->set_text(OrvanEngine::String::New("old"));
+        ScriptLogCapture log;
+        Open(20, 9, boxed(k.record));
+        EXPECT_EQ(manager->GetTopMenuId(), k.top) << k.what;
+        if (k.top == 20)
+        {
+            EXPECT_EQ(OrvanEngine::ToUTF8(tooltip->NameText->get_text()), k.shown) << k.what;
+            EXPECT_EQ(w->ShownContentId(), 9) << k.what;
+            NameTooltipContent::CloseTooltip();
+            RunUntilIdle();
+            EXPECT_EQ(manager->GetTopMenuId(), 0) << k.what;
+        }
+        else
+            EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty()) << k.what;
+    }
+    // Another window in front (window 20 known but closed): the tooltip's close leaves it.
+    Open(12, 35);
+    NameTooltipContent::CloseTooltip();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 12);
+}
+
+TEST_F(WindowWorld, TheOverlayButtonIsPressableOnlyWithParametersAndOpensWindow20OnContent9WithThem)
+{
+    Window<ScrollListMenu>(20);
+    Ref<FrameTestContent> c = Content(9);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Overlay");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::UI::Button> button = go->AddComponent<OrvanEngine::UI::Button>();
+    go->SetActive(false);
+    Ref<OverlayMenuButton> overlay = go->AddComponent<OverlayMenuButton>();
+    overlay->Button = button;
+    go->SetActive(true);
+    EXPECT_FALSE(button->IsInteractable());
+    // Called directly without parameters, it opens nothing either.
+    overlay->OnClick();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    Ref<ScrollListMenu::InputParameters> p = OrvanEngine::New<ScrollListMenu::InputParameters>();
+    p->ContentParams = OrvanEngine::New<NamedRecord>("x");
+    overlay->SetParameters(p);
+    EXPECT_TRUE(button->IsInteractable());
+    button->get_onClick()->Invoke();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 20);
+    EXPECT_EQ(c->lastParameters, p->ContentParams);
+    overlay->SetParameters(nullptr);
+    EXPECT_FALSE(button->IsInteractable());
+}
+
+TEST_F(WindowWorld, AnObjectOnAnOverlayCanvasIsAtItsOwnScreenPoint)
+{
+    Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Overlay");
+    root->AddComponent<OrvanEngine::RectTransform>();
+    root->AddComponent<OrvanEngine::Canvas>()->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
+    Ref<OrvanEngine::RectTransform> child = OrvanEngine::New<OrvanEngine::GameObject>("Child")->AddComponent<OrvanEngine::RectTransform>();
+    child->SetParent(root->get_transform(), false);
+    child->set_position(OrvanEngine::Vector3(120, 340, 0));
+    const OrvanEngine::Vector2 screen = MenuScreenPoint(child);
+    EXPECT_FLOAT_EQ(screen.x, 120.0f);
+    EXPECT_FLOAT_EQ(screen.y, 340.0f);
+    const OrvanEngine::Vector3 back = MenuWorldPointIn(child, screen);
+    EXPECT_FLOAT_EQ(back.x, 120.0f);
+    EXPECT_FLOAT_EQ(back.y, 340.0f);
 }
 
 // ---- window 9 and the panel host ---------------------------------------------------------

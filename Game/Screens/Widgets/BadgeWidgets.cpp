@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <string>
 
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/NameTooltipContent.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
 #include "ScriptApi/System.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Layout/LayoutGroup.h"
 
 namespace Game
@@ -24,6 +29,47 @@ void BadgeButton::SetState(bool locked, bool showCount, int32_t count)
         Button->set_interactable(!locked);
     if (showCount && count > 0 && CountLabel)
         CountLabel->set_text(OrvanEngine::String::New(std::to_string(count)));
+}
+
+void OverlayMenuButton::Awake()
+{
+    if (auto* button = dynamic_cast<OrvanEngine::UI::Button*>(Button.Get()))
+        button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &OverlayMenuButton::OnClick));
+    SetParameters(m_Parameters);
+}
+
+void OverlayMenuButton::OnDestroy()
+{
+    // Only this button's own listener goes: others on the same button stay.
+    if (auto* button = dynamic_cast<OrvanEngine::UI::Button*>(Button.Get()))
+        button->get_onClick()->RemoveListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &OverlayMenuButton::OnClick));
+}
+
+void OverlayMenuButton::SetParameters(OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    m_Parameters = std::move(parameters);
+    if (Button)
+        Button->set_interactable(static_cast<bool>(m_Parameters));
+}
+
+void OverlayMenuButton::OnClick()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    // A click that reaches it without parameters (called directly) opens nothing either.
+    if (!manager || !m_Parameters)
+        return;
+    manager->OpenMenu(kWindowId, kContentId, m_Parameters, false, true, 0.0f);
+}
+
+void NamedOverlaySource::Start()
+{
+    const std::string name = DisplayName.IsNullReference() ? std::string() : DisplayName->ToUTF8();
+    if (!Button || name.empty())
+        return;
+    OrvanEngine::Ref<ScrollListMenu::InputParameters> parameters = OrvanEngine::New<ScrollListMenu::InputParameters>();
+    parameters->CenterOnTm = Button->get_transform();
+    parameters->ContentParams = OrvanEngine::New<NamedRecord>(name);
+    Button->SetParameters(parameters);
 }
 
 void LayoutSpacingClamp::Awake()

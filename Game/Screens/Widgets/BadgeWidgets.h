@@ -1,8 +1,9 @@
 #pragma once
 // Small behaviours screens put on their widgets: a lockable button with a count
 // badge, a clamp that keeps a layout's spacing at least one unit, two markers and
-// a rect cache.
+// a rect cache; a button that opens the overlay window with its kept parameters.
 #include <cstdint>
+#include <string>
 
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -43,6 +44,36 @@ class MarkerComponentA : public OrvanEngine::MonoBehaviour
 };
 class MarkerComponentB : public OrvanEngine::MonoBehaviour
 {
+};
+
+// Opens window 20 on content 9 with the kept parameters over the current window;
+// without parameters it cannot be pressed.
+class OverlayMenuButton : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kWindowId = 20;
+    static constexpr int32_t kContentId = 9;
+    OrvanEngine::Ref<OrvanEngine::UI::Selectable> Button;
+
+    void Awake();
+    void OnDestroy();
+    void SetParameters(OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters);
+    const OrvanEngine::Ref<OrvanEngine::ScriptObject>& get_Parameters() const { return m_Parameters; }
+    void OnClick();
+
+private:
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> m_Parameters;
+};
+
+// Hands its overlay button a named record (the name given in the data) anchored at
+// the button; an empty name leaves the button without parameters.
+class NamedOverlaySource : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OverlayMenuButton> Button;
+    OrvanEngine::Ref<OrvanEngine::String> DisplayName;
+
+    void Start();
 };
 
 class RectCache : public OrvanEngine::MonoBehaviour

@@ -20,19 +20,33 @@
 
 namespace Game
 {
-OrvanEngine::Vector2 MenuScreenPoint(OrvanEngine::Vector3 world)
+namespace
 {
+// The camera that maps the object's canvas to the screen: none for an overlay canvas,
+// which draws in screen pixels (every menu's canvas is one), else the canvas's own
+// camera, else the menu camera.
+OrvanEngine::Ref<OrvanEngine::Camera> ScreenCameraOf(const OrvanEngine::Ref<OrvanEngine::Transform>& object)
+{
+    const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = object ? object->GetComponentInParent<OrvanEngine::Canvas>() : nullptr;
+    const OrvanEngine::Ref<OrvanEngine::Canvas> root = canvas ? canvas->get_rootCanvas() : nullptr;
+    if (root && root->get_renderMode() == OrvanEngine::RenderMode::ScreenSpaceOverlay)
+        return nullptr;
+    if (root && root->get_worldCamera())
+        return root->get_worldCamera();
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
-    const OrvanEngine::Ref<OrvanEngine::Camera> camera = manager ? manager->get_UiCamera() : nullptr;
-    return OrvanEngine::RectTransformUtility::WorldToScreenPoint(camera, world);
+    return manager ? manager->get_UiCamera() : nullptr;
+}
+} // namespace
+
+OrvanEngine::Vector2 MenuScreenPoint(const OrvanEngine::Ref<OrvanEngine::Transform>& object)
+{
+    return OrvanEngine::RectTransformUtility::WorldToScreenPoint(ScreenCameraOf(object), Deref(object).get_position());
 }
 
 OrvanEngine::Vector3 MenuWorldPointIn(const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect, OrvanEngine::Vector2 screenPoint)
 {
-    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
-    const OrvanEngine::Ref<OrvanEngine::Camera> camera = manager ? manager->get_UiCamera() : nullptr;
     OrvanEngine::Vector3 world(screenPoint.x, screenPoint.y, 0);
-    OrvanEngine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world);
+    OrvanEngine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screenPoint, ScreenCameraOf(rect), world);
     return world;
 }
 
@@ -78,7 +92,7 @@ void ScrollListMenu::AlignToAnchor(const OrvanEngine::Ref<OrvanEngine::Transform
 {
     if (!m_CenterOn || !panel)
         return;
-    panel->set_position(MenuWorldPointIn(get_RectTransform(), MenuScreenPoint(m_CenterOn->get_position())));
+    panel->set_position(MenuWorldPointIn(get_RectTransform(), MenuScreenPoint(m_CenterOn)));
     const OrvanEngine::Vector3 local = panel->get_localPosition();
     panel->set_localPosition(OrvanEngine::Vector3(local.x, offset.y, offset.z));
 }
@@ -126,7 +140,7 @@ OrvanEngine::Enumerator ScrollListMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Or
         if (rect && m_CenterOn && root)
         {
             const OrvanEngine::Ref<OrvanEngine::RectTransform> rootRef = OrvanEngine::RefTo(root);
-            rect->set_position(MenuWorldPointIn(rootRef, MenuScreenPoint(m_CenterOn->get_position())));
+            rect->set_position(MenuWorldPointIn(rootRef, MenuScreenPoint(m_CenterOn)));
             auto* anchorRect = dynamic_cast<OrvanEngine::RectTransform*>(m_CenterOn.Get());
             const float gap = (anchorRect ? anchorRect->get_rect().get_height() * 0.5f : 0.0f) + kAnchorGap;
             const OrvanEngine::Rect area = root->get_rect();

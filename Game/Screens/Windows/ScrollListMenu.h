@@ -47,9 +47,10 @@ private:
     OrvanEngine::Vector3 m_LastAnchorPosition;
 };
 
-// The screen point of a world position through the menu camera (none: the position itself).
-OrvanEngine::Vector2 MenuScreenPoint(OrvanEngine::Vector3 world);
-// The world point of a screen point in the rect, through the menu camera.
+// The screen point of the object, through the camera its canvas is drawn by (an overlay
+// canvas: its position itself).
+OrvanEngine::Vector2 MenuScreenPoint(const OrvanEngine::Ref<OrvanEngine::Transform>& object);
+// The world point of a screen point in the rect, through the camera its canvas is drawn by.
 OrvanEngine::Vector3 MenuWorldPointIn(const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect, OrvanEngine::Vector2 screenPoint);
 // True when a UI element under the screen point is the object or inside it.
 bool PointerHitsObject(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, OrvanEngine::Vector2 screenPoint);

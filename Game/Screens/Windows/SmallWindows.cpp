@@ -46,7 +46,7 @@ OrvanEngine::Enumerator PointerPopupMenu::OpenRoutine(int32_t, OrvanEngine::Ref<
     Ui::InputController* input = Ui::ServiceRegistry::get_Input();
     const OrvanEngine::Ref<OrvanEngine::RectTransform> anchor = input ? input->GetUiObjectUnderPointer() : nullptr;
     if (rect && anchor && Area)
-        rect->set_position(MenuWorldPointIn(Area, MenuScreenPoint(anchor->get_position())));
+        rect->set_position(MenuWorldPointIn(Area, MenuScreenPoint(anchor)));
     else if (!anchor)
         Log(kNoAnchorWarning);
     constexpr float start = UiConstants::popupStartScale;
