@@ -239,6 +239,37 @@ TEST_F(AiWorldTest, TheNearestChooserKeepsItsTargetWithinTwoUnitsOfTheNearest)
     }
 }
 
+TEST_F(AiWorldTest, TheNearestChooserKeepsAWalkOrderedOnThePlayersSideUntilArrivalOrNoHeadway)
+{
+    // A tap on the ground gives the hero a point and no target; the nearest opponent waits.
+    struct Case
+    {
+        const char* name;
+        bool hero;
+        float startZ;        // the point is at z = 8
+        float stepPerThink;  // how far the character gets each think
+        bool keepsPoint;     // after 75 thinks of 0.02 s
+    };
+    for (const Case k : {Case{"walking on", true, 0.0f, 0.02f, true}, Case{"no headway for over a second", true, 0.0f, 0.0f, false},
+                         Case{"within a metre: arrived", true, 7.1f, 0.0f, false}, Case{"an enemy keeps none", false, 0.0f, 0.02f, false}})
+    {
+        floor->battlefield->characters.clear();
+        CharacterRef me = Add("me", 0, k.startZ, k.hero);
+        CharacterRef opponent = Add("opponent", 0, -2, !k.hero);
+        const OrvanEngine::Vector3 point(0, 0, 8);
+        CharacterOps::SetTarget(me.get(), nullptr, point);
+        NearestTargetChooser chooser(me.get());
+        for (int32_t think = 0; think < 75; ++think)
+        {
+            OrvanEngine::Transform& t = *me->Mover->get_Transform();
+            t.set_position(t.get_position() + OrvanEngine::Vector3(0, 0, k.stepPerThink));
+            chooser.Act(0.02f);
+        }
+        EXPECT_EQ(me->TargetPoint == point, k.keepsPoint) << k.name;
+        EXPECT_EQ(me->Target, k.keepsPoint ? nullptr : opponent.get()) << k.name;
+    }
+}
+
 // The searches walk the field by side: the sides they take are exactly the ones
 // Character::IsAllyOf calls opponents, the watcher is asked once per search, and what they
 // find is what a scan of everyone finds, also after sides switch and the field changes.

@@ -37,9 +37,27 @@ void AiBehaviour::SetTargetTo(Character* target) { CharacterOps::SetTarget(chara
 
 // ---- Target choosers ---------------------------------------------------------------------
 
-void NearestTargetChooser::Act(float)
+void NearestTargetChooser::Act(float elapsed)
 {
     Character& c = Self();
+    if (c.IsHero && !c.Target && c.TargetPoint != OrvanEngine::Vector3::get_zero())
+    {
+        const float distance = OrvanEngine::Vector3::Distance(AiWorld::PositionOf(c), c.TargetPoint);
+        if (distance > AllyTuning::kArrivalDistance)
+        {
+            if (walk.point != c.TargetPoint)
+                walk = WalkOnWatch{c.TargetPoint, distance, 0.0f};
+            else if (distance < walk.closest - WalkOnWatch::kHeadway)
+            {
+                walk.closest = distance;
+                walk.waited = 0;
+            }
+            else if ((walk.waited += elapsed) > WalkOnWatch::kPatience)
+                walk = WalkOnWatch{};
+            if (walk.point == c.TargetPoint)
+                return;
+        }
+    }
     Character* candidate = AiWorld::FindNearestEnemy(c, true);
     if (!candidate)
         candidate = AiWorld::FindNearestEnemy(c, false);

@@ -68,11 +68,26 @@ public:
     void Act(float) override {}
 };
 
+// Watches a walk to a target point: a point the character gets no closer to
+// (a spot off its paths or behind a crowd) is given up, or the walk would hold
+// the character there for good.
+struct WalkOnWatch
+{
+    static constexpr float kPatience = 1.0f;   // seconds of thinking without headway
+    static constexpr float kHeadway = 0.25f;   // what counts as closer
+    OrvanEngine::Vector3 point;
+    float closest = 0;
+    float waited = 0;
+};
+
 class NearestTargetChooser final : public AiBehaviour
 {
 public:
     using AiBehaviour::AiBehaviour;
-    void Act(float) override;
+    // On the player's side a walk ordered to a point (no target) is kept until the
+    // character arrives there or stops making headway; then the nearest opponent again.
+    void Act(float elapsed) override;
+    WalkOnWatch walk;
 };
 
 class KeepAwayTargetChooser final : public AiBehaviour
@@ -194,18 +209,6 @@ struct AllyTuning
     static constexpr float kCatchUpArgument = 0.6f;
     static constexpr int32_t kRepositionCandidates = 20;
     static constexpr int32_t kHealBonusModifier = 169;
-};
-
-// Watches a walk to a target point: a point the character gets no closer to
-// (a spot off its paths or behind a crowd) is given up, or the walk would hold
-// the character there for good.
-struct WalkOnWatch
-{
-    static constexpr float kPatience = 1.0f;   // seconds of thinking without headway
-    static constexpr float kHeadway = 0.25f;   // what counts as closer
-    OrvanEngine::Vector3 point;
-    float closest = 0;
-    float waited = 0;
 };
 
 class CompanionBehaviour : public AiBehaviour

@@ -1,6 +1,7 @@
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Game/Base/Errors.h"
@@ -26,13 +27,18 @@
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/FloorFight.h"
+#include "Game/Gameplay/Ai/AiBehaviours.h"
+#include "Game/Gameplay/Ai/AiWorld.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
+#include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
@@ -547,7 +553,64 @@ OrvanEngine::Ref<RewardIndicator> SceneViewManager::SpawnIndicator(std::shared_p
     return indicator;
 }
 
-void SceneViewManager::Update() { ReleaseIdleIndicators(); }
+void SceneViewManager::Update()
+{
+    ReleaseIdleIndicators();
+    WatchOrderedMove();
+}
+
+bool SceneViewManager::OrderHeroMove(float x, float y, float z)
+{
+    const OrvanEngine::Vector3 point(x, y, z);
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || floor->phase != 4)
+    {
+        Log(std::string(kLogPrefix) + "no walk to " + scene_view_detail::VectorText(point) + ": the floor is not fought");
+        return false;
+    }
+    // A point off the finite world would poison the path search and every later step.
+    Character* hero = FloorFight::ActiveHero();
+    if (!hero || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return false;
+    CharacterOps::SetTarget(hero, nullptr, point);
+    Log(std::string(kLogPrefix) + hero->Name + " walks from " + scene_view_detail::VectorText(AiWorld::PositionOf(*hero)) + " to " +
+        scene_view_detail::VectorText(point));
+    if (SceneViewManager* manager = Current())
+    {
+        manager->m_OrderedHero = hero;
+        manager->m_OrderedPoint = point;
+    }
+    return true;
+}
+
+bool SceneViewManager::GetOrderedMove(OrvanEngine::Vector3& point) const
+{
+    if (!m_OrderedHero)
+        return false;
+    point = m_OrderedPoint;
+    return true;
+}
+
+void SceneViewManager::WatchOrderedMove()
+{
+    if (!m_OrderedHero)
+        return;
+    // The hero of the order may be gone (a floor left, a hero switched): compared by address only.
+    const Character* hero = FloorFight::ActiveHero();
+    if (hero != m_OrderedHero || hero->TargetPoint != m_OrderedPoint)
+    {
+        Log(std::string(kLogPrefix) + "the walk to " + scene_view_detail::VectorText(m_OrderedPoint) + " was given up" +
+            (hero == m_OrderedHero ? " at " + scene_view_detail::VectorText(AiWorld::PositionOf(*hero)) : std::string()));
+        m_OrderedHero = nullptr;
+        return;
+    }
+    const OrvanEngine::Vector3 at = AiWorld::PositionOf(*hero);
+    if (OrvanEngine::Vector3::Distance(at, m_OrderedPoint) > AllyTuning::kArrivalDistance)
+        return;
+    Log(std::string(kLogPrefix) + hero->Name + " reached " + scene_view_detail::VectorText(at) + " walking to " + scene_view_detail::VectorText(m_OrderedPoint));
+    m_OrderedHero = nullptr;
+}
 
 void SceneViewManager::ReleaseIdleIndicators()
 {
@@ -687,6 +750,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &SceneCamera::OnEnable)
         .Method("OnDisable", &SceneCamera::OnDisable)
         .Method("LateUpdate", &SceneCamera::LateUpdate);
+    RegisterFloorClickMoverClass(img);
     img.Class<SceneViewManager>("Game", "SceneViewManager")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &SceneViewManager::Awake)

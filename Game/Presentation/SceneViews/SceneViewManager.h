@@ -130,6 +130,13 @@ public:
     void LogViews() const;
     static void RegisterConsoleWord();
 
+    // A walk ordered from the scene (a tap on the ground): while the floor is fought
+    // (phase 4) the active hero gets the point as its move target; otherwise nothing.
+    // The current manager, if any, then watches the walk and logs where it ended.
+    static bool OrderHeroMove(float x, float y, float z);
+    // The ordered point a hero is walking to; false when no walk is watched.
+    bool GetOrderedMove(OrvanEngine::Vector3& point) const;
+
 private:
     OrvanEngine::Ref<CharacterView> AcquireView(Character& character);
     OrvanEngine::Ref<CharacterView> TakeSpareView(const std::string& key);
@@ -154,6 +161,10 @@ private:
     int32_t m_Made = 0;
     int32_t m_WarmedMeshes = 0;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Prewarm;
+    // The hero of the watched walk and its point (the hero is compared, never followed).
+    void WatchOrderedMove();
+    const Character* m_OrderedHero = nullptr;
+    OrvanEngine::Vector3 m_OrderedPoint{};
 };
 
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img);

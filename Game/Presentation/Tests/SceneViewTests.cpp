@@ -12,6 +12,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -24,6 +25,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -31,6 +33,8 @@
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "UILibrary/EventSystem/BaseRaycaster.h"
+#include "UILibrary/EventSystem/EventSystem.h"
 
 namespace Game::test
 {
@@ -52,6 +56,12 @@ struct SceneViewWorld : GameWorld
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     Ref<SceneViewManager> manager;
     std::vector<std::shared_ptr<Character>> characters;
+    // A target change raises its event: the move order's tests give the game a hub.
+    struct EventHubInPlace
+    {
+        EventHubInPlace() { ServiceRegistry::set_Events(std::make_shared<GameSignalHub>()); }
+        ~EventHubInPlace() { ServiceRegistry::ClearEvents(); }
+    };
 
     void SetUp() override
     {
@@ -222,6 +232,80 @@ TEST_F(SceneViewWorld, ACameraShakeDiesAwayByItsDecaySoALaterShakeCounts)
     shake->Step(0.0f);
     shake->Step(nan);
     EXPECT_FLOAT_EQ(shake->get_Amplitude(), 0.1f);
+}
+
+TEST_F(SceneViewWorld, AMoveOrderGivesTheHeroItsPointOnlyInTheFightAndTheManagerLogsWhereTheWalkEnded)
+{
+    const EventHubInPlace hub;
+    Character& hero = Make("Hero 0", Vector3(0, 0, -4), true);
+    model->player->characters = {characters.back()};
+    model->player->activeCharacterIndex = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        FloorPhase phase;
+        Vector3 point;
+        bool ordered;
+    };
+    // The order that goes through comes last: the manager watches its walk below.
+    Vector3 watched;
+    for (const Case k : {Case{FloorPhase::Start, Vector3(2, 0, 3), false}, Case{FloorPhase::Return, Vector3(2, 0, 3), false},
+                         Case{FloorPhase::Fight, Vector3(nan, 0, 3), false}, Case{FloorPhase::Fight, Vector3(2, 0, 3), true}})
+    {
+        hero.Target = nullptr;
+        hero.TargetPoint = Vector3(0, 0, 0);
+        model->currentFloor->phase = static_cast<int32_t>(k.phase);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        EXPECT_EQ(SceneViewManager::OrderHeroMove(k.point.x, k.point.y, k.point.z), k.ordered) << static_cast<int32_t>(k.phase);
+        EXPECT_EQ(manager->GetOrderedMove(watched), k.ordered);
+        EXPECT_EQ(hero.TargetPoint == Vector3(2, 0, 3), k.ordered);
+    }
+    // The walk is watched until the hero is within a metre; one line says where it ended.
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hero.Mover->get_transform()->set_position(Vector3(1, 0, 1));
+    manager->Update();
+    ASSERT_TRUE(manager->GetOrderedMove(watched));
+    hero.Mover->get_transform()->set_position(Vector3(1.5f, 0, 2.5f));
+    manager->Update();
+    manager->Update();
+    EXPECT_FALSE(manager->GetOrderedMove(watched));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Scene views: Hero 0 reached (1.5000, 0.0000, 2.5000) walking to (2.0000, 0.0000, 3.0000)"});
+    // A new target ends the watch: the walk was given up.
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    ASSERT_TRUE(SceneViewManager::OrderHeroMove(-2, 0, 3));
+    hero.TargetPoint = Vector3(0, 0, 0);
+    manager->Update();
+    EXPECT_FALSE(manager->GetOrderedMove(watched));
+}
+
+TEST_F(SceneViewWorld, AClickOnTheGroundOrdersTheWalkToItsRaycastPointAndWithoutAManagerDoesNothing)
+{
+    const EventHubInPlace hub;
+    Character& hero = Make("Hero 0", Vector3(0, 0, -4), true);
+    model->player->characters = {characters.back()};
+    const Ref<GameObject> ground = OrvanEngine::New<GameObject>("Ground");
+    const Ref<FloorClickMover> mover = ground->AddComponent<FloorClickMover>();
+    const Ref<GameObject> eye = OrvanEngine::New<GameObject>("Eye");
+    eye->AddComponent<OrvanEngine::Camera>();
+    const Ref<OrvanEngine::UI::PhysicsRaycaster> raycaster = eye->AddComponent<OrvanEngine::UI::PhysicsRaycaster>();
+    const Ref<OrvanEngine::UI::PointerEventData> click = OrvanEngine::New<OrvanEngine::UI::PointerEventData>(nullptr);
+    click->pointerCurrentRaycast.m_GameObject = ground;
+    click->pointerCurrentRaycast.module = raycaster;
+    click->pointerCurrentRaycast.worldPosition = Vector3(1, 0, 2);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    mover->OnPointerClick(click);
+    EXPECT_EQ(hero.TargetPoint, Vector3(0, 0, 0)) << "no manager set";
+    mover->Start();
+    EXPECT_EQ(mover->get_SceneViews(), manager);
+    // A result of no raycaster is no ground hit.
+    click->pointerCurrentRaycast.module = nullptr;
+    mover->OnPointerClick(click);
+    EXPECT_EQ(hero.TargetPoint, Vector3(0, 0, 0));
+    click->pointerCurrentRaycast.module = raycaster;
+    mover->OnPointerClick(click);
+    EXPECT_EQ(hero.TargetPoint, Vector3(1, 0, 2));
+    EXPECT_EQ(hero.Target, nullptr);
 }
 
 TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAndAMissingViewOnlyWarns)
