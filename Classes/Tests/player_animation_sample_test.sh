@@ -16,7 +16,11 @@
 #     knight's blue in the attack frame and the grey clear colour in the idle frame, where the
 #     arm hangs; the skinned mesh is drawn where the bones put it, not at its bind pose;
 #   - the attack frame's figure against a golden crop within 3/255 a channel;
-#   - the clip's "OnStrike" event has not come yet (it is at 0.4 s), and no error on the way.
+#   - the clip's "OnStrike" event has not come yet (it is at 0.4 s), and no error on the way;
+#   - a third run of Assets/Scenes/OptimizedAnimationSample.scene, whose knight
+#     (Samples/KnightOptimized) has no bone transforms: its animator poses the avatar's
+#     skeleton and the skinned renderer takes its matrices from that pose. Same state and time
+#     as the attack run, no bone transform under it, and its frame the attack frame's pixels.
 #   player_animation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDENS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 goldens=$5
@@ -38,6 +42,18 @@ for run in idle:106 attack:124; do
   grep -qF "$(frame_line "$work/$how.png")" "$work/out-$how" || { tail -20 "$work/out-$how"; echo "$how: no frame written"; exit 1; }
 done
 if grep -qF "Fight: strike" "$work/out-attack"; then echo "the blow came before its time"; exit 1; fi
+# The knight without bone transforms, from a bundle of its own scene.
+main_work=$work work=$work/optimized
+rm -rf "$work" && mkdir -p "$work" || exit 2
+build_scene_bundle Assets/Scenes/OptimizedAnimationSample.scene
+work=$main_work
+timeout 100 "$player" -bundle "$work/optimized/bundle" $screen_args -frames 124 -screenshot "$work/optimized.png" > "$work/out-optimized" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out-optimized"; echo "optimized: exit status $status"; exit 1; }
+if grep -qE "Exception|Assertion failed|is not valid. Animations will not play|AnimationSample: no |rror|no animated pose" "$work/out-optimized"; then
+  grep -E "Exception|Assertion failed|is not valid|AnimationSample: no |rror|no animated pose" "$work/out-optimized" | head; echo "optimized: an error on the way"; exit 1
+fi
+grep -qF "$(frame_line "$work/optimized.png")" "$work/out-optimized" || { tail -20 "$work/out-optimized"; echo "optimized: no frame written"; exit 1; }
 "$python" - "$(dirname "$0")" "$work" "$assets" "$goldens" "${ORVAN_RECORD_ANIMATION_GOLDENS:-}" <<'PY' || exit 1
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
@@ -55,9 +71,14 @@ def last(how):
     return {"frame": int(g[0]), "state": g[1], "t": float(g[2]), "moving": int(g[3]),
             "spine": [float(v) for v in g[4:8]], "upper": [float(v) for v in g[8:12]], "lower": [float(v) for v in g[12:16]],
             "tip": [float(v) for v in g[16:19]]}
-idle, attack = last("idle"), last("attack")
-print("idle: %s\nattack: %s" % (idle, attack))
+idle, attack, optimized = last("idle"), last("attack"), last("optimized")
+print("idle: %s\nattack: %s\noptimized: %s" % (idle, attack, optimized))
 failures = []
+if (optimized["frame"], optimized["state"], optimized["t"], optimized["moving"]) != (attack["frame"], attack["state"], attack["t"], attack["moving"]):
+    failures.append("the knight without transforms is not where the attack run is in its states")
+# Its bones are no transforms: the sample finds none of them (identity rotations, tip at the origin).
+if optimized["lower"] != [0.0, 0.0, 0.0, 1.0] or optimized["tip"] != [0.0, 0.0, 0.0]:
+    failures.append("the knight without transforms has bone transforms: %s %s" % (optimized["lower"], optimized["tip"]))
 if idle["state"] != "Idle":
     failures.append("the idle frame is in %s" % idle["state"])
 if attack["state"] != "Attack" or attack["moving"]:
@@ -136,7 +157,15 @@ bone = skin["m_Bones"].index("knight/Hips/Spine/UpperArm.R/LowerArm.R:Transform"
 box = next(b for b in figure["boxes"] if b["bone"] == bone)
 s = H / 2.6
 to_pixel = lambda w: (int(W / 2 + s * w[2]), int(H / 2 + s * (w[1] - 1.0)))
-frames = {how: pngframe.read_rows("%s/%s.png" % (work, how), (W, H)) for how in ("idle", "attack")}
+frames = {how: pngframe.read_rows("%s/%s.png" % (work, how), (W, H)) for how in ("idle", "attack", "optimized")}
+# Skinned from the skeleton's pose or from the bone transforms: the same figure, pixel for pixel.
+# The figure must be there to compare: the attack frame holds the knight's blue.
+a_rows, o_rows, step = frames["attack"][3], frames["optimized"][3], frames["attack"][2]
+differing = sum(1 for ra, ro in zip(a_rows, o_rows) for i in range(0, W * step, step) if ra[i:i + 3] != ro[i:i + 3])
+blue = sum(1 for r in a_rows for i in range(0, W * step, step) if r[i + 2] > r[i] + 60 and r[i + 1] > r[i] + 25)
+print("optimized against attack: %d pixels differ; %d of the knight's" % (differing, blue))
+if differing or blue < 1000:
+    failures.append("the knight skinned from its skeleton is drawn otherwise than through its transforms (%d pixels)" % differing)
 def rgb(how, x, y):
     w, h, bpp, rows = frames[how]
     return tuple(rows[h - 1 - y][x * bpp:x * bpp + 3])

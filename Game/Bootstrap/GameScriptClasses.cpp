@@ -108,7 +108,7 @@ void RegisterGameScriptClasses()
     img.Class<ReachSample>("Game", "ReachSample").Base<MonoBehaviour>().Method("OnAnimatorIK", &ReachSample::OnAnimatorIK).Method("LateUpdate", &ReachSample::LateUpdate);
     img.Class<HumanoidSampleLog>("Game", "HumanoidSampleLog").Base<MonoBehaviour>().Method("Update", &HumanoidSampleLog::Update);
     img.Class<AnimatorSampleFlash>("Game", "AnimatorSampleFlash").Base<MonoBehaviour>().Method("LateUpdate", &AnimatorSampleFlash::LateUpdate);
-    img.Class<AnimationSample>("Game", "AnimationSample").Base<MonoBehaviour>().Method("Update", &AnimationSample::Update).Method("LateUpdate", &AnimationSample::LateUpdate);
+    img.Class<AnimationSample>("Game", "AnimationSample").Base<MonoBehaviour>().Field("optimized", &AnimationSample::optimized).Method("Update", &AnimationSample::Update).Method("LateUpdate", &AnimationSample::LateUpdate);
     img.Class<ArmStateLog>("Game", "ArmStateLog")
         .Base<OrvanEngine::StateMachineBehaviour>()
         .Method("OnStateEnter", &ArmStateLog::OnStateEnter)

@@ -233,10 +233,11 @@ void AnimationSample::Update()
     ++m_Frames;
     if (m_Frames == 1)
     {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>("Characters/knight");
+        const char* const path = optimized ? "Samples/KnightOptimized" : "Characters/knight";
+        const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(path);
         if (!prefab)
         {
-            OrvanEngine::Debug::LogError(std::string("AnimationSample: no Characters/knight"));
+            OrvanEngine::Debug::LogError(std::string("AnimationSample: no ") + path);
             return;
         }
         m_Knight = OrvanEngine::Object::Instantiate<OrvanEngine::GameObject>(prefab);

@@ -125,6 +125,8 @@ class AnimationSample : public OrvanEngine::MonoBehaviour
 public:
     void Update();
     void LateUpdate();
+    // Not 0: the knight whose animator poses its avatar's skeleton, without bone transforms.
+    int32_t optimized = 0;
 
 private:
     int32_t m_Frames = 0;

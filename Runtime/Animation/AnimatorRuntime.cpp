@@ -33,6 +33,17 @@
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/StateMachineBehaviour.h"
 
+bool AnimatorCanPoseSkeleton(const Animator& animator)
+{
+    if (animator.GetHasTransformHierarchy())
+        return false;
+    const Avatar* avatar = animator.GetAvatar();
+    const rozezaz::animation::AvatarConstant* constant = avatar && !avatar->IsHuman() ? avatar->GetAvatarConstant() : nullptr;
+    const rozezaz::skeleton::Skeleton* skeleton = constant ? constant->m_AvatarSkeleton.Get() : nullptr;
+    const rozezaz::skeleton::SkeletonPose* reference = constant ? constant->m_AvatarSkeletonPose.Get() : nullptr;
+    return skeleton && skeleton->m_Count > 0 && reference && reference->m_Count == skeleton->m_Count && rozezaz::skeleton::SkeletonIsWellOrdered(*skeleton);
+}
+
 namespace animruntime
 {
 namespace sm = rozezaz::statemachine;
@@ -219,8 +230,19 @@ struct Binding
         rozezaz::skeleton::SkeletonPoseDestroy(rig.local, allocator);
         rozezaz::skeleton::SkeletonPoseDestroy(rig.global, allocator);
         rozezaz::skeleton::SkeletonPoseDestroy(rig.ikWork, allocator);
+        rozezaz::skeleton::SkeletonPoseDestroy(skeletonLocal, allocator);
+        rozezaz::skeleton::SkeletonPoseDestroy(skeletonGlobal, allocator);
     }
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
+    // An animator without its transform hierarchy poses its avatar's skeleton instead: its
+    // targets are skeleton nodes, and each write leaves the skeleton's global pose (in the
+    // space of the animator's transform) for the skinning jobs, as poses and as matrices.
+    const rozezaz::skeleton::Skeleton* skeleton = nullptr;
+    rozezaz::skeleton::SkeletonPose* skeletonLocal = nullptr;
+    rozezaz::skeleton::SkeletonPose* skeletonGlobal = nullptr;
+    std::vector<Matrix4x4f> skeletonMatrices;
+    std::vector<int32_t> nodeTargets;   // per node: its target, or -1
+    bool skeletonReady = false;
     std::vector<MuscleSampler> muscle;
     HumanRig rig;
     // Per layer, per target: whether the layer's skeleton mask lets it move that transform.
@@ -394,6 +416,40 @@ void ResolveClips(ControllerState& state)
     }
 }
 
+Vector3f ToVector(const rozezaz::math::float3& v) { return Vector3f(v.x, v.y, v.z); }
+Vector3f ToVector(const rozezaz::math::float4& v) { return Vector3f(v.x, v.y, v.z); }
+
+// Without transforms a target is a skeleton node: it starts from the avatar's reference pose.
+uint32_t NodeTargetIndex(Binding& b, uint32_t node)
+{
+    if (b.nodeTargets[node] >= 0)
+        return static_cast<uint32_t>(b.nodeTargets[node]);
+    b.nodeTargets[node] = static_cast<int32_t>(b.targets.size());
+    const rozezaz::math::xform& x = b.avatarConstant->m_AvatarSkeletonPose->m_X[node];
+    b.targets.push_back(static_cast<InstanceID>(node));
+    b.channels.push_back(0);
+    b.defaults.push_back(TargetPose{ToVector(x.t), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), ToVector(x.s)});
+    return static_cast<uint32_t>(b.targets.size() - 1);
+}
+
+// The target a path hash names: a transform below the root, or without transforms a skeleton node.
+uint32_t TargetIndex(Binding& b, Transform* t);
+bool TargetOfPath(Binding& b, uint32_t hash, Transform* found, uint32_t& target)
+{
+    if (b.skeleton)
+    {
+        const int32_t node = rozezaz::skeleton::SkeletonFindNode(*b.skeleton, hash);
+        if (node < 0)
+            return false;
+        target = NodeTargetIndex(b, static_cast<uint32_t>(node));
+        return true;
+    }
+    if (!found)
+        return false;
+    target = TargetIndex(b, found);
+    return true;
+}
+
 uint32_t TargetIndex(Binding& b, Transform* t)
 {
     const InstanceID id = t->GetInstanceID();
@@ -409,10 +465,10 @@ uint32_t TargetIndex(Binding& b, Transform* t)
 void BindCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<BoundCurve>& out)
 {
     const auto bind = [&](const core::string& path, uint8_t kind, uint32_t curve, uint8_t channel) {
-        Transform* t = path.empty() ? &root : root.Find(path.c_str());
-        if (!t)
+        Transform* t = b.skeleton ? nullptr : path.empty() ? &root : root.Find(path.c_str());
+        uint32_t target = 0;
+        if (!TargetOfPath(b, AnimationNameHash(std::string_view(path.c_str(), path.size())), t, target))
             return;
-        const uint32_t target = TargetIndex(b, t);
         b.channels[target] |= channel;
         out.push_back(BoundCurve{kind, curve, target});
     };
@@ -506,10 +562,10 @@ bool BindMuscleClip(Binding& b, Transform& root, AnimationClip& clip, MuscleSamp
     {
         const bool transform = g.classID == ClassID(Transform) && g.attribute >= 1 && g.attribute <= 3 && !g.isPPtrCurve;
         const uint32_t n = !transform ? 1 : g.attribute == 2 ? 4 : 3;
+        uint32_t target = 0;
         if (transform && m.output && value + n <= m.output->m_Count)
-            if (Transform* t = FindByPathHash(root, g.path))
+            if (TargetOfPath(b, g.path, b.skeleton ? nullptr : FindByPathHash(root, g.path), target))
             {
-                const uint32_t target = TargetIndex(b, t);
                 const uint8_t kind = g.attribute == 1 ? kCurvePosition : g.attribute == 2 ? kCurveQuaternion : kCurveScale;
                 b.channels[target] |= g.attribute == 1 ? kChannelPosition : g.attribute == 2 ? kChannelRotation : kChannelScale;
                 m.channels.push_back(MuscleChannel{kind, value, target});
@@ -556,6 +612,11 @@ void BindLayerMasks(Binding& b, const ra::ControllerConstant& c, Transform& root
         if (paths.empty())
             for (InstanceID id : b.targets)
             {
+                if (b.skeleton)
+                {
+                    paths.push_back(b.skeleton->m_ID[static_cast<uint32_t>(id)]);
+                    continue;
+                }
                 auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(id));
                 const core::string path = t ? t->GetPathFrom(&root) : core::string();
                 paths.push_back(AnimationNameHash(std::string_view(path.c_str(), path.size())));
@@ -579,24 +640,50 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     for (size_t k = 0; sameMuscle && k < state.clips.size(); ++k)
         sameMuscle = b->muscle[k].clip == MuscleDataOf(state.clips[k]);
     if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID &&
+        (b->skeleton == nullptr) == animator.GetHasTransformHierarchy() &&
         b->avatarConstant == (avatar ? avatar->GetAvatarConstant() : nullptr) && b->avatarChanges == (avatar ? avatar->GetConstantChanges() : 0))
         return b;
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
         return nullptr;
+    const ra::AvatarConstant* avatarConstant = avatar ? avatar->GetAvatarConstant() : nullptr;
+    const rozezaz::skeleton::Skeleton* skeleton = nullptr;
+    if (!animator.GetHasTransformHierarchy())
+    {
+        if (!AnimatorCanPoseSkeleton(animator))
+        {
+            animator.EvaluationData().reset();
+            return nullptr;
+        }
+        skeleton = avatarConstant->m_AvatarSkeleton.Get();
+    }
     // Clips bind below the transform that best matches the avatar's skeleton.
-    if (const ra::AvatarConstant* constant = avatar ? avatar->GetAvatarConstant() : nullptr)
-        if (const rozezaz::skeleton::Skeleton* skeleton = constant->m_AvatarSkeleton.Get())
-            if (Transform* found = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(), constant->m_SkeletonNameIDCount, *root, true))
+    else if (avatarConstant)
+        if (const rozezaz::skeleton::Skeleton* avatarSkeleton = avatarConstant->m_AvatarSkeleton.Get())
+            if (Transform* found = FindAvatarRoot(*avatarSkeleton, avatarConstant->m_SkeletonNameIDArray.Get(), avatarConstant->m_SkeletonNameIDCount, *root, true))
                 root = found;
     auto fresh = std::make_shared<Binding>();
     animator.EvaluationData() = fresh;
     b = fresh.get();
     b->rootID = root->GetInstanceID();
-    BindHumanRig(*b, avatar, *root);
+    b->avatarConstant = avatarConstant;
+    if (skeleton)
+    {
+        b->skeleton = skeleton;
+        b->skeletonLocal = rozezaz::skeleton::SkeletonPoseCreate(*skeleton, b->allocator);
+        b->skeletonGlobal = rozezaz::skeleton::SkeletonPoseCreate(*skeleton, b->allocator);
+        if (!b->skeletonLocal || !b->skeletonGlobal)
+        {
+            animator.EvaluationData().reset();
+            return nullptr;
+        }
+        b->skeletonMatrices.assign(skeleton->m_Count, Matrix4x4f::identity);
+        b->nodeTargets.assign(skeleton->m_Count, -1);
+    }
+    else
+        BindHumanRig(*b, avatar, *root);
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
-    b->avatarConstant = avatar ? avatar->GetAvatarConstant() : nullptr;
     b->avatarChanges = avatar ? avatar->GetConstantChanges() : 0;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
@@ -1215,14 +1302,44 @@ void EvaluatePose(Animator& animator)
     b->posed = true;
 }
 
+// The skeleton's local pose is its reference pose with the animated nodes over it; the root
+// node stays where the animator's transform is (root motion moves that transform).
+void WriteSkeletonPose(Binding& b)
+{
+    namespace rm = rozezaz::math;
+    const rozezaz::skeleton::SkeletonPose& reference = *b.avatarConstant->m_AvatarSkeletonPose;
+    rozezaz::skeleton::SkeletonPoseCopy(reference, *b.skeletonLocal);
+    for (size_t k = 0; k < b.targets.size(); ++k)
+    {
+        rm::xform& x = b.skeletonLocal->m_X[static_cast<uint32_t>(b.targets[k])];
+        const TargetPose& pose = b.pose[k];
+        if (b.channels[k] & kChannelPosition)
+            x.t = rm::float3(pose.p.x, pose.p.y, pose.p.z);
+        if (b.channels[k] & kChannelRotation)
+            x.q = rm::float4(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
+        if (b.channels[k] & kChannelScale)
+            x.s = rm::float3(pose.s.x, pose.s.y, pose.s.z);
+    }
+    b.skeletonLocal->m_X[0] = rm::xform();
+    rozezaz::skeleton::SkeletonPoseLocalToGlobal(*b.skeleton, *b.skeletonLocal, *b.skeletonGlobal);
+    for (uint32_t i = 0; i < b.skeleton->m_Count; ++i)
+    {
+        const rm::xform& g = b.skeletonGlobal->m_X[i];
+        b.skeletonMatrices[i].SetTRS(ToVector(g.t), Quaternionf(g.q.x, g.q.y, g.q.z, g.q.w), ToVector(g.s));
+    }
+    b.skeletonReady = true;
+}
+
 void WritePose(Animator& animator)
 {
     Binding* b = BindingOf(animator);
     if (!b || !b->posed)
         return;
+    if (b->skeleton)
+        WriteSkeletonPose(*b);
     // While root motion moves the animator's own transform its clips write only its scale.
     const Transform* own = animator.GetApplyRootMotion() ? animator.QueryComponent<Transform>() : nullptr;
-    for (size_t k = 0; k < b->targets.size(); ++k)
+    for (size_t k = 0; !b->skeleton && k < b->targets.size(); ++k)
     {
         // A bound transform destroyed since the binding is skipped.
         auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(b->targets[k]));
@@ -1807,6 +1924,41 @@ void SetAnimatorLookAt(Animator& animator, const Vector3f* position, const float
         for (int i = 0; i < 4; ++i)
             b->lookAtWeights[i] = std::isfinite(weights[i]) ? std::clamp(weights[i], 0.0f, 1.0f) : 0.0f;
     b->lookAtSet = true;
+}
+
+const Matrix4x4f* GetAnimatorSkeletonPose(Animator& animator, uint32_t node, uint32_t& count, Quaternionf& nodeRotation)
+{
+    const animruntime::Binding* b = animruntime::BindingOf(animator);
+    if (!b || !b->skeleton || !b->skeletonReady || node >= b->skeleton->m_Count)
+        return nullptr;
+    count = b->skeleton->m_Count;
+    const rozezaz::math::float4& q = b->skeletonGlobal->m_X[node].q;
+    nodeRotation = Quaternionf(q.x, q.y, q.z, q.w);
+    return b->skeletonMatrices.data();
+}
+
+bool ComputeSkinMatricesFromSkeleton(Animator& animator, const uint16_t* skeletonIndices, uint16_t rootIndex, int32_t boneCount,
+                                     const Matrix4x4f* bindposes, size_t bindposeCount, bool worldSpace, Matrix4x4f* out)
+{
+    uint32_t nodes = 0;
+    Quaternionf rootRotation = Quaternionf::identity();
+    const Matrix4x4f* pose = GetAnimatorSkeletonPose(animator, rootIndex, nodes, rootRotation);
+    if (!pose)
+        return false;
+    // Into the root bone's space, its scale left out: [R | -R t] with R its rotation undone.
+    Matrix4x4f toRoot;
+    toRoot.SetTR(Vector3f::zero, Conjugate(rootRotation));
+    toRoot.SetPosition(-toRoot.MultiplyVector3(pose[rootIndex].GetPosition()));
+    for (int32_t i = 0; i < boneCount; ++i)
+    {
+        const uint16_t index = skeletonIndices[i];
+        Matrix4x4f m = index >= nodes ? Matrix4x4f::identity : worldSpace ? pose[index] : toRoot * pose[index];
+        if (!worldSpace && bindposes && static_cast<size_t>(i) < bindposeCount)
+            m = m * bindposes[i];
+        m.SetRow(3, Vector4f(0, 0, 0, 1));
+        out[i] = m;
+    }
+    return true;
 }
 
 void RebindAnimator(Animator& animator)

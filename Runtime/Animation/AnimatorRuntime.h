@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorEvaluation.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 
 class Animator;
 class AnimatorControllerPlayable;
@@ -48,6 +49,18 @@ void SetAnimatorIKGoal(Animator& animator, int32_t goal, const Vector3f* positio
 bool GetAnimatorIKGoal(Animator& animator, int32_t goal, Vector3f& position, Quaternionf& rotation);
 // Weights: the look-at's clamp, body, head and eyes.
 void SetAnimatorLookAt(Animator& animator, const Vector3f* position, const float* weights);
+// Whether an animator without its transform hierarchy poses its avatar's skeleton: a generic
+// avatar whose skeleton can be walked parents first, with a reference pose of its size.
+bool AnimatorCanPoseSkeleton(const Animator& animator);
+// An animator without its transform hierarchy: its avatar skeleton's global pose after its last
+// pose write, one matrix a node in the space of the animator's transform, and the global rotation
+// of one node. Null before the first write, for a node outside the skeleton, or with transforms.
+const Matrix4x4f* GetAnimatorSkeletonPose(Animator& animator, uint32_t node, uint32_t& count, Quaternionf& nodeRotation);
+// Skinning matrices from that pose, one a bone (its skeleton index; 0xFFFF or past the skeleton:
+// identity): in world space the pose's matrices, otherwise in the root node's space (its scale
+// left out) times each bone's bind pose. False, writing nothing, without a pose.
+bool ComputeSkinMatricesFromSkeleton(Animator& animator, const uint16_t* skeletonIndices, uint16_t rootIndex, int32_t boneCount,
+                                     const Matrix4x4f* bindposes, size_t bindposeCount, bool worldSpace, Matrix4x4f* out);
 // Drops the animator's bindings to its hierarchy: they are made again at the next pass.
 void RebindAnimator(Animator& animator);
 

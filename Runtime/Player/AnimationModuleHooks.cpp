@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Animation/Rozezaz/Skeleton.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
@@ -15,9 +16,10 @@
 
 bool RozezazAnimation::GetSkeletonBoneIndices(Orvan::Component& component, const uint32_t* hashes, int count, uint16_t* out)
 {
-    // An animator that keeps its transforms skins through them, never through its skeleton.
+    // An animator that keeps its transforms skins through them, never through its skeleton; one
+    // whose skeleton is never posed (a humanoid's, a malformed one) would collapse the mesh.
     Animator* animator = dynamic_cast<Animator*>(&component);
-    if (!animator || animator->GetHasTransformHierarchy())
+    if (!animator || !AnimatorCanPoseSkeleton(*animator))
         return false;
     Avatar* avatar = animator->GetAvatar();
     const rozezaz::animation::AvatarConstant* constant = avatar ? avatar->GetAvatarConstant() : nullptr;
@@ -80,10 +82,15 @@ void ComputeSkinMatricesFromPose(void* data)
     AnimatorSkinningJob* job = static_cast<AnimatorSkinningJob*>(data);
     if (!job)
         return;
-    // No animator keeps a skeleton pose apart from its transforms yet.
-    ErrorString("no animated pose. thread failure.");
-    for (int32_t i = 0; i < job->boneCount; ++i)
-        job->output[i] = Matrix4x4f::identity;
+    Animator* animator = dynamic_cast<Animator*>(job->animator);
+    const std::vector<Matrix4x4f>* bindposes = job->meshData ? &job->meshData->m_BindPose : nullptr;
+    if (!animator || !ComputeSkinMatricesFromSkeleton(*animator, job->skeletonIndices, job->rootIndex, job->boneCount, bindposes ? bindposes->data() : nullptr,
+                                                      bindposes ? bindposes->size() : 0, job->worldSpace != 0, job->output))
+    {
+        ErrorString("no animated pose. thread failure.");
+        for (int32_t i = 0; i < job->boneCount; ++i)
+            job->output[i] = Matrix4x4f::identity;
+    }
     if (job->meshData)
         job->meshData->Release(kMemVertexData);
     ORVAN_DELETE(job, kMemTempJobAlloc);

@@ -24,7 +24,8 @@ class RozezazAnimation final : public IAnimation
 {
 public:
     // An animator without its transform hierarchy finds bones in its avatar's skeleton by
-    // path hash; one that keeps its transforms, or has no avatar, answers false at once.
+    // path hash; one that keeps its transforms, has no avatar, or whose skeleton it cannot
+    // pose (a humanoid's, a malformed one), answers false at once.
     bool GetSkeletonBoneIndices(Orvan::Component& animator, const uint32_t* hashes, int count, uint16_t* out) override;
     void RegisterAnimationBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) override;
     JobFence* GetAnimationJobFence(Orvan::Component& animator) override;

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -149,8 +150,22 @@ bool GenerateShape(const rapidjson::Value& doc, std::vector<Vector3f>& vertices,
 // A figure of boxes, each carried rigidly by one bone: "bonePositions" are the bones' rest
 // places in the mesh's space (their bind poses are the inverse translations), each box's
 // "centre" is from its bone and "size" its edges. The faces follow the unit cube's layout.
+// Places and lengths past this are taken as broken data, not as a figure.
+constexpr float kBoxExtent = 1.0e6f;
+// The skeleton indices a skinned renderer keeps are 16-bit, 0xFFFF meaning none.
+constexpr size_t kMaximumBoxBones = 0xFFFF;
+
+bool Within(const float* v, size_t n, float bound)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!(std::fabs(v[i]) < bound))
+            return false;
+    return true;
+}
+
 bool ExpandBoxes(const rapidjson::Value& doc, std::vector<Vector3f>& vertices, std::vector<Vector3f>& normals, std::vector<Vector2f>& uv,
-                 std::vector<uint32_t>& triangles, std::vector<Matrix4x4f>& bindposes, std::vector<BoneInfluence>& weights, std::string& error)
+                 std::vector<uint32_t>& triangles, std::vector<Matrix4x4f>& bindposes, std::vector<BoneInfluence>& weights,
+                 std::vector<uint32_t>& boneNameHashes, std::string& error)
 {
     static const float kCorner[24][3] = {{.5f, -.5f, .5f},  {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},  {.5f, .5f, .5f},   {-.5f, -.5f, -.5f}, {-.5f, -.5f, .5f},
                                          {-.5f, .5f, .5f},  {-.5f, .5f, -.5f}, {-.5f, .5f, .5f},  {.5f, .5f, .5f},   {.5f, .5f, -.5f},   {-.5f, .5f, -.5f},
@@ -166,16 +181,40 @@ bool ExpandBoxes(const rapidjson::Value& doc, std::vector<Vector3f>& vertices, s
         error = "\"boxes\" come without \"bonePositions\"";
         return false;
     }
+    if (rest.size() > kMaximumBoxBones)
+    {
+        error = "\"bonePositions\" holds more than " + std::to_string(kMaximumBoxBones) + " bones";
+        return false;
+    }
     for (size_t b = 0; b < rest.size(); ++b)
     {
-        if (!std::isfinite(rest[b].x) || !std::isfinite(rest[b].y) || !std::isfinite(rest[b].z))
+        if (!Within(&rest[b].x, 3, kBoxExtent))
         {
-            error = "\"bonePositions\" entry " + std::to_string(b) + " is not a finite place";
+            error = "\"bonePositions\" entry " + std::to_string(b) + " is not a finite place within 1e6";
             return false;
         }
         Matrix4x4f bind = Matrix4x4f::identity;
         bind.SetTranslate(-rest[b]);
         bindposes.push_back(bind);
+    }
+    // The bones' paths below the animator, for a renderer that takes its bones from an animator's skeleton.
+    if (auto names = doc.FindMember("boneNames"); names != doc.MemberEnd())
+    {
+        if (!names->value.IsArray() || names->value.Size() != rest.size())
+        {
+            error = "\"boneNames\" does not name each of the " + std::to_string(rest.size()) + " bones";
+            return false;
+        }
+        for (rapidjson::SizeType b = 0; b < names->value.Size(); ++b)
+        {
+            const rapidjson::Value& name = names->value[b];
+            if (!name.IsString() || name.GetStringLength() == 0)
+            {
+                error = "\"boneNames\" entry " + std::to_string(b) + " is not a path";
+                return false;
+            }
+            boneNameHashes.push_back(ComputeCRC32(name.GetString(), name.GetStringLength()));
+        }
     }
     const rapidjson::Value& boxes = doc["boxes"];
     if (!boxes.IsArray() || boxes.Empty())
@@ -199,10 +238,9 @@ bool ExpandBoxes(const rapidjson::Value& doc, std::vector<Vector3f>& vertices, s
             error = entry + " names no bone";
             return false;
         }
-        if (!box.HasMember("centre") || !Numbers(box["centre"], 3, centre) || !std::isfinite(centre[0]) || !std::isfinite(centre[1]) ||
-            !std::isfinite(centre[2]))
+        if (!box.HasMember("centre") || !Numbers(box["centre"], 3, centre) || !Within(centre, 3, kBoxExtent))
         {
-            error = entry + " has no centre of 3 numbers";
+            error = entry + " has no centre of 3 numbers within 1e6";
             return false;
         }
         if (!box.HasMember("size") || !Numbers(box["size"], 3, size) || !(size[0] > 0 && size[1] > 0 && size[2] > 0) ||
@@ -274,6 +312,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
     std::vector<Matrix4x4f> bindposes;
     std::vector<std::vector<uint32_t>> submeshes;
     std::vector<BoneInfluence> weights;
+    std::vector<uint32_t> boneNameHashes;
     const bool boxes = doc.HasMember("boxes");
     if (boxes)
     {
@@ -284,7 +323,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
                 return nullptr;
             }
         submeshes.emplace_back();
-        if (!ExpandBoxes(doc, vertices, normals, uv, submeshes[0], bindposes, weights, error))
+        if (!ExpandBoxes(doc, vertices, normals, uv, submeshes[0], bindposes, weights, boneNameHashes, error))
             return nullptr;
     }
     else if (doc.HasMember("generate"))
@@ -402,6 +441,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         }
     if (!bindposes.empty())
         mesh->SetBindposes(bindposes.data(), bindposes.size());
+    mesh->GetBoneNameHashes() = boneNameHashes;
     if (!weights.empty() && !mesh->SetBoneWeights(weights.data(), weights.size()))
     {
         error = "the bone weights are refused";

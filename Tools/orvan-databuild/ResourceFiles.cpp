@@ -326,15 +326,17 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         return bool(in);
     };
     // Materials and sprites after the textures they name, clips after them (their object curves name
-    // them), prefabs after those: they name meshes and materials; avatars last, after the prefabs they describe.
+    // them), prefabs after those: they name meshes and materials, and avatars (which read the prefabs
+    // they describe from their files); terrains last, after the prefabs their trees name.
     std::vector<MixerOutputRequest> mixerOutputs;
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 7; ++round)
         for (const std::string& rel : resources)
         {
             // Controllers after the clips and script classes they name, before the prefabs whose animators name them.
             // Terrains after the prefabs their trees name.
-            const int order = IsAvatarDescription(rel) || IsTerrainDescription(rel)                                  ? 5
-                              : IsPrefabDescription(rel)                                                             ? 4
+            const int order = IsTerrainDescription(rel)                                                             ? 6
+                              : IsPrefabDescription(rel)                                                             ? 5
+                              : IsAvatarDescription(rel)                                                             ? 4
                               : IsControllerDescription(rel)                                                         ? 3
                               : IsAnimationClipDescription(rel)                                                      ? 2
                               : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1

@@ -16,6 +16,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Rozezaz/Skeleton.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Animation/Rozezaz/MuscleSpace.h"
@@ -336,6 +338,92 @@ TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
         Arm().SetLocalPosition(Vector3f(0, 5, 0));
         Arm().SetLocalRotation(Quaternionf(0, 0, 0, 1));
     }
+}
+
+// An avatar skeleton over paths (parents by index), each node at its rest place.
+ra::AvatarConstant* GenericAvatar(Avatar& avatar, const std::vector<std::pair<const char*, int32_t>>& nodes, const std::vector<Vector3f>& rest)
+{
+    rozezaz::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+    const uint32_t n = static_cast<uint32_t>(nodes.size());
+    rozezaz::skeleton::Skeleton* skeleton = rozezaz::skeleton::SkeletonCreate(n, 0, alloc);
+    rozezaz::skeleton::SkeletonPose* pose = rozezaz::skeleton::SkeletonPoseCreate(*skeleton, alloc);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = nodes[i].second;
+        skeleton->m_ID[i] = AnimationNameHash(nodes[i].first);
+        pose->m_X[i].t = rozezaz::math::float3(rest[i].x, rest[i].y, rest[i].z);
+    }
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, rozezaz::math::xform(), alloc);
+    avatar.SetAvatarConstant(constant, 0);
+    return constant;
+}
+
+void ExpectPosition(const Matrix4x4f& m, const Vector3f& p, const char* what)
+{
+    EXPECT_NEAR(m.GetPosition().x, p.x, 1e-5f) << what;
+    EXPECT_NEAR(m.GetPosition().y, p.y, 1e-5f) << what;
+    EXPECT_NEAR(m.GetPosition().z, p.z, 1e-5f) << what;
+}
+
+// Without its transforms an animator poses its avatar's skeleton: the transforms keep their
+// places, and the skinning matrices come from the skeleton's global pose (the arm's swing
+// carrying the hand), in the root bone's space with the bind poses or in the animator's space.
+TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorPosesItsAvatarsSkeletonForSkinning)
+{
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>()), crooked(CreateObjectFromCode<Avatar>());
+    GenericAvatar(*avatar, {{"", -1}, {"Arm", 0}, {"Arm/Hand", 1}}, {Vector3f(0, 0, 0), Vector3f(0, 5, 0), Vector3f(0, 1, 0)});
+    // A node naming itself its parent: the skeleton cannot be walked parents first.
+    GenericAvatar(*crooked, {{"", -1}, {"Arm", 1}}, {Vector3f(0, 0, 0), Vector3f(0, 5, 0)});
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    a.SetAvatar(avatar.get());
+    a.SetHasTransformHierarchy(false);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-6f) << "the arm's transform is not the animator's to move";
+    uint32_t count = 0;
+    Quaternionf armRotation;
+    const Matrix4x4f* pose = GetAnimatorSkeletonPose(a, 1, count, armRotation);
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(count, 3u);
+    EXPECT_NEAR(ZDegrees(armRotation), 22.5f, 0.05f);
+    // The hand one along the arm's turn (the clip's sampled angle, near 22.5 degrees).
+    const float s = std::sin(ZDegrees(armRotation) / 57.29578f), c = std::cos(ZDegrees(armRotation) / 57.29578f);
+    ExpectPosition(pose[1], Vector3f(0, 5, 0), "arm");
+    ExpectPosition(pose[2], Vector3f(-s, 5 + c, 0), "hand");
+    EXPECT_EQ(GetAnimatorSkeletonPose(a, 3, count, armRotation), nullptr) << "a node past the skeleton";
+
+    // Bones hand, arm and one the skeleton lacks; the arm is the root bone.
+    const uint16_t bones[3] = {2, 1, 0xFFFF};
+    Matrix4x4f bind[3];
+    bind[0].SetTranslate(Vector3f(0, -6, 0));
+    bind[1].SetTranslate(Vector3f(0, -5, 0));
+    bind[2] = Matrix4x4f::identity;
+    Matrix4x4f out[3];
+    ASSERT_TRUE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 3, bind, 3, false, out));
+    // The hand's bind-pose place (0, 6) lands one above the arm's; the arm's own at the root.
+    const Vector3f hand = out[0].MultiplyPoint3(Vector3f(0, 6, 0)), arm = out[1].MultiplyPoint3(Vector3f(0, 5, 0));
+    EXPECT_NEAR(hand.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(hand.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(arm.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(out[0].Get(0, 0), 1.0f, 1e-5f) << "the root's turn is taken out";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(out[2].m_Data[i], Matrix4x4f::identity.m_Data[i]);
+    ASSERT_TRUE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 3, bind, 3, true, out));
+    ExpectPosition(out[0], Vector3f(-s, 5 + c, 0), "world-space hand");
+    EXPECT_EQ(out[0].Get(3, 3), 1.0f);
+
+    // Given its transforms back it moves them again and has no skeleton pose.
+    a.SetHasTransformHierarchy(true);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
+    EXPECT_EQ(GetAnimatorSkeletonPose(a, 1, count, armRotation), nullptr);
+    a.SetHasTransformHierarchy(false);
+    a.SetAvatar(crooked.get());
+    Frame(0.25);
+    EXPECT_EQ(GetAnimatorSkeletonPose(a, 1, count, armRotation), nullptr);
+    EXPECT_FALSE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 3, bind, 3, false, out));
+    DestroyObjectChecked(animator);
+    animator = nullptr;
 }
 
 std::vector<std::string>* s_AnimatorEvents = nullptr;

@@ -110,7 +110,27 @@ TEST(AnimationModuleHooks, BonesAreFoundInTheAvatarsSkeletonOnlyWithoutTransform
     animator->SetAvatar(nullptr);
     EXPECT_FALSE(module.GetSkeletonBoneIndices(*animator, bones, 3, out));
     EXPECT_TRUE(log.ExpectNothing());
+
+    // A skeleton the animator cannot pose (a node before its parent) gives no bones: skinned from
+    // it, the mesh would collapse.
+    Avatar* crooked = CreateObjectFromCode<Avatar>();
+    rozezaz::skeleton::Skeleton* twisted = rozezaz::skeleton::SkeletonCreate(3, 0, crooked->GetAllocator());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        twisted->m_Node[i].m_ParentId = i == 0 ? -1 : i == 1 ? 2 : 0;
+        twisted->m_ID[i] = ids[i];
+    }
+    crooked->SetAvatarConstant(rozezaz::animation::CreateAvatarConstant(twisted, rozezaz::skeleton::SkeletonPoseCreate(*twisted, crooked->GetAllocator()),
+                                                                        rozezaz::skeleton::SkeletonPoseCreate(*twisted, crooked->GetAllocator()), nullptr,
+                                                                        nullptr, -1, rozezaz::math::xform(), crooked->GetAllocator()),
+                               0);
+    animator->SetAvatar(crooked);
+    out[0] = 0x1234;
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*animator, bones, 3, out));
+    EXPECT_EQ(out[0], 0x1234);
+    EXPECT_TRUE(log.ExpectNothing());
     DestroyObject(animator);
+    DestroyObject(crooked);
     DestroyObject(avatar);
 }
 } // namespace

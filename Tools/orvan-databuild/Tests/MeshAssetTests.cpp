@@ -62,7 +62,15 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
         {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 1, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"boxes\" entry 0 names no bone"},
         {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": -1, "centre": [0, 0, 0], "size": [1, 1, 1]}]})", "\"boxes\" entry 0 names no bone"},
         {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0], "size": [1, 1, 1]}]})",
-         "\"boxes\" entry 0 has no centre of 3 numbers"},
+         "\"boxes\" entry 0 has no centre of 3 numbers within 1e6"},
+        {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 2e6, 0], "size": [1, 1, 1]}]})",
+         "\"boxes\" entry 0 has no centre of 3 numbers within 1e6"},
+        {R"({"bonePositions": [[0, 0, 0], [-3e7, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}]})",
+         "\"bonePositions\" entry 1 is not a finite place within 1e6"},
+        {R"({"bonePositions": [[0, 0, 0]], "boneNames": ["Hips", "Spine"], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}]})",
+         "\"boneNames\" does not name each of the 1 bones"},
+        {R"({"bonePositions": [[0, 0, 0]], "boneNames": [""], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 1, 1]}]})",
+         "\"boneNames\" entry 0 is not a path"},
         {R"({"bonePositions": [[0, 0, 0]], "boxes": [{"bone": 0, "centre": [0, 0, 0], "size": [1, 0, 1]}]})",
          "\"boxes\" entry 0 has no size of 3 lengths above 0"},
         {R"({"bonePositions": [[0, 0, 0]], "boxes": []})", "\"boxes\" is not a list of boxes"},
@@ -125,7 +133,7 @@ TEST(MeshAssets, ABoxFigureExpandsIntoFacesCarriedByOneBoneEach)
     InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
-    const char* json = R"({"bonePositions": [[0, 1, 0], [0.5, 1.5, 0]],
+    const char* json = R"({"bonePositions": [[0, 1, 0], [0.5, 1.5, 0]], "boneNames": ["Hips", "Hips/Arm"],
         "boxes": [{"bone": 0, "centre": [0, 0.25, 0], "size": [0.4, 0.5, 0.2]}, {"bone": 1, "centre": [0, -0.3, 0.1], "size": [0.2, 0.6, 0.2]}]})";
     SerializedFileBuilder file("boxes.assets");
     std::string error;
@@ -137,6 +145,8 @@ TEST(MeshAssets, ABoxFigureExpandsIntoFacesCarriedByOneBoneEach)
     EXPECT_EQ(triangles.size(), 72u);
     ASSERT_EQ(mesh->GetBindposes().size(), 2u);
     EXPECT_EQ(mesh->GetBindposes()[1].GetPosition(), Vector3f(-0.5f, -1.5f, 0));
+    // The names' CRC-32s (zlib's), as an avatar's skeleton names its nodes.
+    EXPECT_EQ(mesh->GetBoneNameHashes(), (std::vector<uint32_t>{0xded10611u, 0x9327c6d7u}));
     ASSERT_EQ(mesh->GetBoneWeights().size(), 48u);
     std::vector<Vector3f> vertices(48);
     mesh->GetVerticesAsFloat3(vertices.data());
