@@ -5,6 +5,37 @@
 
 namespace OrvanEngine
 {
+Ref<AudioClip> AudioClip::Create(const std::string& name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream,
+                                 const PCMReaderCallback& pcmreadercallback, const PCMSetPositionCallback& pcmsetpositioncallback)
+{
+    static InternalCall<Ref<ScriptObject>(const String*, int32_t, int32_t, int32_t, bool)> construct{
+        "OrvanEngine.AudioClip::Construct_Internal(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)"};
+    static InternalCall<void(const ScriptObject*)> init{"OrvanEngine.AudioClip::Init_Internal()"};
+    const Ref<String> text = String::New(name.c_str());
+    Ref<AudioClip> clip = detail::WrapperAs<AudioClip>(construct(text.Get(), lengthSamples, channels, frequency, stream));
+    if (clip.IsNullReference())
+        return clip;
+    clip->m_PCMReaderCallback = pcmreadercallback;
+    clip->m_PCMSetPositionCallback = pcmsetpositioncallback;
+    init(clip.Get());
+    return clip;
+}
+
+void AudioClip::InvokePCMReaderCallback_Internal(Ref<Array<float>> data)
+{
+    // A copy: a callable changed from inside its own call runs as it was.
+    const PCMReaderCallback reader = m_PCMReaderCallback;
+    if (reader)
+        reader.Invoke(data);
+}
+
+void AudioClip::InvokePCMSetPositionCallback_Internal(int32_t position)
+{
+    const PCMSetPositionCallback setter = m_PCMSetPositionCallback;
+    if (setter)
+        setter.Invoke(position);
+}
+
 float AudioClip::get_length() const
 {
     static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.AudioClip::get_length()"};
@@ -201,7 +232,10 @@ void RegisterAudioSourceClasses(ScriptImageBuilder& img)
 {
     img.Class<AudioMixer>("OrvanEngine", "AudioMixer", kScriptClassSealed).Base<Object>();
     img.Class<AudioMixerSnapshot>("OrvanEngine.Audio", "AudioMixerSnapshot", kScriptClassSealed).Base<Object>();
-    img.Class<AudioClip>("OrvanEngine", "AudioClip", kScriptClassSealed).Base<Object>();
+    img.Class<AudioClip>("OrvanEngine", "AudioClip", kScriptClassSealed)
+        .Base<Object>()
+        .Method("InvokePCMReaderCallback_Internal", &AudioClip::InvokePCMReaderCallback_Internal)
+        .Method("InvokePCMSetPositionCallback_Internal", &AudioClip::InvokePCMSetPositionCallback_Internal);
     img.Class<AudioSource>("OrvanEngine", "AudioSource", kScriptClassSealed).Base<Behaviour>();
 }
 } // namespace OrvanEngine

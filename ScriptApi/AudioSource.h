@@ -4,8 +4,10 @@
 // thread; from another one it is refused with an error naming the call.
 #include <string>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/Object.h"
 
 namespace OrvanEngine
@@ -13,9 +15,24 @@ namespace OrvanEngine
 class AudioClip : public Object
 {
 public:
+    // A clip's sample reader (it fills the array it is given, interleaved) and position setter.
+    using PCMReaderCallback = ScriptAction<Ref<Array<float>>>;
+    using PCMSetPositionCallback = ScriptAction<int32_t>;
+    // A clip of `lengthSamples` frames whose samples the reader writes now, its position set to 0
+    // first; null, with the reason logged, for a length, channel count or rate it cannot have.
+    static Ref<AudioClip> Create(const std::string& name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream,
+                                 const PCMReaderCallback& pcmreadercallback = {}, const PCMSetPositionCallback& pcmsetpositioncallback = {});
     float get_length() const;
     int32_t get_frequency() const;
     int32_t get_channels() const;
+
+    // The engine calls these by name: each calls its callable when one is set, else nothing.
+    void InvokePCMReaderCallback_Internal(Ref<Array<float>> data);
+    void InvokePCMSetPositionCallback_Internal(int32_t position);
+
+private:
+    PCMReaderCallback m_PCMReaderCallback;
+    PCMSetPositionCallback m_PCMSetPositionCallback;
 };
 
 class AudioSource : public Behaviour

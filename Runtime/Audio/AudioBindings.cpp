@@ -16,13 +16,19 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "ScriptApi/OrvanWebRequest.h"
 
 namespace
 {
+using OrvanEngine::Array;
+using OrvanEngine::New;
 using OrvanEngine::Ref;
 using OrvanEngine::ScriptObject;
+using OrvanEngine::String;
 using AudioSelf = const ScriptObject*;
 
 bool OnAudioThread(const char* name)
@@ -55,6 +61,74 @@ int32_t AudioClip_get_frequency(AudioSelf self)
 int32_t AudioClip_get_channels(AudioSelf self)
 {
     return OnAudioThread("AudioClip.get_channels") ? binding::NativeOf<::AudioClip>(self).GetChannels() : 0;
+}
+
+// A clip script code makes; null, with the reason, for a size it cannot have.
+Ref<ScriptObject> AudioClip_Construct_Internal(const String* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream)
+{
+    if (!OnAudioThread("AudioClip.Create"))
+        return Ref<ScriptObject>();
+    const char* refused = lengthSamples <= 0 ? "Length of created clip must be larger than 0"
+                          : channels <= 0    ? "Number of channels in created clip must be greater than 0"
+                          : frequency <= 0   ? "Frequency in created clip must be greater than 0"
+                          // 2^26 samples (256 MB of floats) at most: a size is not trusted before the memory is.
+                          : int64_t(lengthSamples) * int64_t(channels) > (int64_t(1) << 26) ? "The created clip is too large"
+                                                                                               : nullptr;
+    if (refused)
+    {
+        ErrorString(refused);
+        return Ref<ScriptObject>();
+    }
+    if (stream)
+        WarningString("AudioClip.Create: a streamed clip is read whole when it is made here");
+    ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
+    clip->SetName(name ? binding::UTF8(name).c_str() : "");
+    clip->InitGenerated(lengthSamples, channels, frequency);
+    return GetScriptingObjectFor(clip);
+}
+
+// The clip's position is set to 0, then its reader writes it block by block. Script code
+// may destroy the clip from inside: it is looked up again after every call.
+void AudioClip_Init_Internal(AudioSelf self)
+{
+    if (!OnAudioThread("AudioClip.Create"))
+        return;
+    const InstanceID id = binding::NativeOf<::AudioClip>(self).GetInstanceID();
+    ScriptingClassPtr klass = ScriptingClassFromName(nullptr, "OrvanEngine", "AudioClip");
+    if (!klass)
+        return;
+    auto* target = const_cast<ScriptObject*>(self);
+    {
+        ScriptingInvocation position(klass, "InvokePCMSetPositionCallback_Internal");
+        position.object = target;
+        position.AddInt(0);
+        if (position.method)
+            position.Invoke();
+    }
+    constexpr size_t kBlockFrames = 4096;
+    for (size_t at = 0;;)
+    {
+        auto* clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));
+        if (!clip)
+            return;
+        const size_t total = clip->GeneratedSamples().size();
+        const size_t channels = size_t(std::max(clip->GetChannels(), 1));
+        if (at >= total)
+            return;
+        const size_t n = std::min(total - at, kBlockFrames * channels);
+        Ref<Array<float>> data = New<Array<float>>(static_cast<int32_t>(n));
+        ScriptingInvocation read(klass, "InvokePCMReaderCallback_Internal");
+        read.object = target;
+        read.AddArray(data.Get());
+        if (!read.method)
+            return;
+        read.Invoke();
+        clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));
+        if (!clip || clip->GeneratedSamples().size() != total || data->Length() != static_cast<int32_t>(n))
+            return;
+        std::copy(data->begin(), data->begin() + n, clip->GeneratedSamples().begin() + std::ptrdiff_t(at));
+        at += n;
+    }
 }
 
 void AudioSource_Play(AudioSelf self, double time)
@@ -325,6 +399,8 @@ void RegisterAudioBindings()
     registered = true;
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
+    RegisterInternalCall("OrvanEngine.AudioClip::Construct_Internal", &AudioClip_Construct_Internal);
+    RegisterInternalCall("OrvanEngine.AudioClip::Init_Internal", &AudioClip_Init_Internal);
     RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::get_audioClip", &DownloadHandlerAudioClip_get_audioClip);
     RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::get_streamAudio", &DownloadHandlerAudioClip_get_streamAudio);
     RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerAudioClip::set_streamAudio", &DownloadHandlerAudioClip_set_streamAudio);

@@ -252,8 +252,30 @@ void AudioClip::CreateSoundHandle()
 {
     if (IsStreamBacked())
         LoadSound();
+    else if (m_Generated)
+    {
+        AudioManager* manager = GetAudioManagerOrNull();
+        SoundManager* sounds = manager && manager->GetAudioSystem() ? manager->GetSoundManager() : nullptr;
+        if (!sounds || m_SoundHandle.IsValid() || m_Channels <= 0)
+            return;
+        const std::vector<uint8_t> bytes = audiokit::EncodeWavFloat(m_GeneratedSamples, m_Channels, m_Frequency);
+        audiokit::CreateSoundInfo info;
+        info.length = bytes.size();
+        const uint32_t mode = audiokit::kOpenMemory | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff | audiokit::kCreateSample;
+        const int result = sounds->CreateSoundInternal(reinterpret_cast<const char*>(bytes.data()), mode, &info, m_SoundHandle, 0, this);
+        if (result != audiokit::kOk)
+            ErrorStringObject(FormatString("Error: Cannot create the sound of '%s' (%s)", GetName(), audiokit::ResultString(result)).c_str(),
+                              GetInstanceID());
+    }
     else
         Super::CreateSoundHandle();
+}
+
+void AudioClip::InitGenerated(int frames, int channels, int frequency)
+{
+    m_Generated = true;
+    SetDescription(frequency, channels, 32, float(double(frames) / double(frequency)), 0, kAudioCompressionPCM);
+    m_GeneratedSamples.assign(size_t(frames) * size_t(channels), 0.0f);
 }
 
 AudioClip* CreateAudioClipFromStream(IWWWStream* download, bool stream, bool compressed, int audioType)

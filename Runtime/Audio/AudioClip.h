@@ -4,6 +4,7 @@
 // the sound manager when it is first needed.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -121,6 +122,11 @@ public:
     void CreateSoundHandle() override;
     bool IsStreamBacked() const { return m_StreamData && m_StreamData->streamBacked; }
 
+    // A clip script code makes: `frames` silent frames its reader then writes (GeneratedSamples).
+    void InitGenerated(int frames, int channels, int frequency);
+    bool IsGenerated() const { return m_Generated; }
+    std::vector<float>& GeneratedSamples() { return m_GeneratedSamples; }
+
     // A download-backed clip's record.
     struct LegacyData
     {
@@ -137,6 +143,8 @@ protected:
 
 private:
     std::unique_ptr<LegacyData> m_StreamData;
+    bool m_Generated = false;
+    std::vector<float> m_GeneratedSamples;   // interleaved
 };
 
 // A clip reading from the download, registered as an object; null (and no object

@@ -2,6 +2,7 @@
 
 #include "Game/Gameplay/Audio/AudioSample.h"
 #include "Game/Gameplay/Audio/AudioStreamSample.h"
+#include "Game/Gameplay/Audio/GeneratedToneSample.h"
 #include "Game/Gameplay/Audio/MixGain.h"
 #include "Game/Gameplay/Audio/FightSounds.h"
 #include "Game/Gameplay/Effects/FloorEffects.h"
@@ -58,6 +59,14 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &AudioStreamSample::Start)
         .Method("Update", &AudioStreamSample::Update)
         .Method("OnDestroy", &AudioStreamSample::OnDestroy);
+    img.Class<GeneratedToneSample>("Game", "GeneratedToneSample")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("frequency", &GeneratedToneSample::frequency)
+        .Field("amplitude", &GeneratedToneSample::amplitude)
+        .Field("lengthSamples", &GeneratedToneSample::lengthSamples)
+        .Method("Start", &GeneratedToneSample::Start)
+        .Method("OnReadSamples", &GeneratedToneSample::OnReadSamples)
+        .Method("OnSetPosition", &GeneratedToneSample::OnSetPosition);
     img.Class<MixGain>("Game", "MixGain")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("gain", &MixGain::gain)

@@ -7,6 +7,7 @@
 
 #include "Runtime/Audio/AudioBindings.h"
 #include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -168,5 +169,75 @@ TEST_F(ScriptAudioSources, SnapshotObjectsAreFoundByTheirExactNameAndABlendCheck
             DestroyObject(snapshot);
         DestroyObject(mixer);
     }
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(ScriptAudioSources, ACreatedClipIsWrittenByItsReaderAfterItsPositionIsSetAndRefusesSizesItCannotHave)
+{
+    std::vector<std::string> calls;
+    int32_t written = 0;
+    const Ref<OrvanEngine::AudioClip> clip = OrvanEngine::AudioClip::Create(
+        "Generated", 5000, 2, 44100, false,
+        OrvanEngine::AudioClip::PCMReaderCallback([&](Ref<Array<float>> data) {
+            calls.push_back("read " + std::to_string(data->Length()));
+            for (int32_t i = 0; i < data->Length(); ++i)
+                (*data)[i] = float(written++) / 16384.0f;
+        }),
+        OrvanEngine::AudioClip::PCMSetPositionCallback([&](int32_t position) { calls.push_back("position " + std::to_string(position)); }));
+    ASSERT_TRUE(clip);
+    // 4096 frames a read, two channels each.
+    EXPECT_EQ(calls, (std::vector<std::string>{"position 0", "read 8192", "read 1808"}));
+    EXPECT_EQ(clip->get_channels(), 2);
+    EXPECT_EQ(clip->get_frequency(), 44100);
+    EXPECT_FLOAT_EQ(clip->get_length(), 5000.0f / 44100.0f);
+    ::AudioClip& native = *static_cast<::AudioClip*>(clip->GetCachedNative());
+    ASSERT_EQ(native.GeneratedSamples().size(), 10000u);
+    for (size_t i = 0; i < 10000; i += 997)
+        EXPECT_EQ(native.GeneratedSamples()[i], float(i) / 16384.0f) << i;
+
+    // Without a reader the clip is silence, and asking it to read does nothing.
+    const Ref<OrvanEngine::AudioClip> silent = OrvanEngine::AudioClip::Create("Silent", 10, 1, 48000, false);
+    ASSERT_TRUE(silent);
+    Ref<Array<float>> untouched = New<Array<float>>(3);
+    (*untouched)[1] = 7.0f;
+    silent->InvokePCMReaderCallback_Internal(untouched);
+    silent->InvokePCMSetPositionCallback_Internal(5);
+    EXPECT_EQ((*untouched)[1], 7.0f);
+    EXPECT_EQ(static_cast<::AudioClip*>(silent->GetCachedNative())->GeneratedSamples(), std::vector<float>(10, 0.0f));
+
+    struct Refused
+    {
+        int32_t length, channels, frequency;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {0, 1, 48000, "Length of created clip must be larger than 0"},
+        {10, 0, 48000, "Number of channels in created clip must be greater than 0"},
+        {10, 1, -1, "Frequency in created clip must be greater than 0"},
+        {1 << 25, 4, 48000, "The created clip is too large"},
+    };
+    for (const Refused& r : refused)
+    {
+        LogCapture log;
+        EXPECT_FALSE(OrvanEngine::AudioClip::Create("Refused", r.length, r.channels, r.frequency, false)) << r.message;
+        EXPECT_TRUE(log.ExpectMessages({r.message}));
+    }
+
+    // A reader that destroys its own clip ends the filling; nothing reads the clip after.
+    int reads = 0;
+    const Ref<OrvanEngine::AudioClip> doomed =
+        OrvanEngine::AudioClip::Create("Doomed", 9000, 1, 48000, false, OrvanEngine::AudioClip::PCMReaderCallback([&](Ref<Array<float>>) {
+                                           ++reads;
+                                           const ObjectArray<OrvanEngine::AudioClip> clips = Object::FindObjectsOfType<OrvanEngine::AudioClip>();
+                                           for (int32_t i = 0; i < clips.Length(); ++i)
+                                               if (clips[i]->get_name() && ToUTF8(clips[i]->get_name()) == "Doomed")
+                                                   Object::DestroyImmediate(clips[i]);
+                                       }));
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(doomed) << "the clip is gone";
+    Object::DestroyImmediate(clip);
+    Object::DestroyImmediate(silent);
 }
 } // namespace OrvanEngine::scripttest
