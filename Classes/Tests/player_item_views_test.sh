@@ -11,7 +11,8 @@
 # marks it looked at: the card under it loses its unseen mark (pixels). A tap on the
 # charm's card opens its tooltip (window 20, content 71), whose name tesseract
 # reads. Worn from its card's item screen, the helm's card flashes once and shows
-# the worn frame. The axe's salvage question (window 20, content 5) shows the axe in a compact
+# the worn frame. A preview card reads the hero's stored found count (OCR "3/1"); a negative stored
+# count is refused by name at load. The axe's salvage question (window 20, content 5) shows the axe in a compact
 # row: tesseract reads its name, its line gives its level against its rarity's cap,
 # and its background is a faint white over the question's panel, worked out by hand;
 # a tap on the row keeps the axe (no event 39) and leaves the item screen on top. Opened and closed 100 times, the hero screen leaves the card pool at its size.
@@ -101,7 +102,7 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
 place_save
 run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/hero.png"
 got=$(lines 2)
-want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Menus: top 9 content 23 busy false|"
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the hero screen run: $got"; echo "expected:            $want"; fail=1; }
 label=$(read_label "$work/hero.png" "$(card 1 Name rect)")
 case "$label" in *"IRON HELM"*) ;; *) echo "OCR of the helm's card: $label"; fail=1 ;; esac
@@ -137,8 +138,8 @@ run 3 -frames 460 -scenario "$work/sword.json" -console "later 60 heroes open" -
 got=$(lines 3 | sed 's/salvage [0-9]*/salvage N/')
 # The item screen marks the sword looked at (event 43): the hero screen under it redraws at once, and once
 # the item screen is closed the sword's card has lost its unseen mark; the helm's, never looked at, keeps it.
-want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Hero screen: the card of sword_iron opens its item screen|\
-Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Item screen: sword_iron level 1 power 10, worn, salvage N|\
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Hero screen: the card of sword_iron opens its item screen|\
+Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Item screen: sword_iron level 1 power 10, worn, salvage N|\
 Menus: top 27 content 17 busy false|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the sword's card run: $got"; echo "expected:             $want"; fail=1; }
 "$python" - "$W" "$H" "$assets" "$work/hero.png" "$work/seen.png" $(card 0 UnseenA rect) $(card 1 UnseenA rect) <<'PY' || fail=1
@@ -169,7 +170,7 @@ place_save
 taps "$work/charm.json" "Hero screen: gear|60|$(card 2 - point)"
 run 4 -frames 400 -scenario "$work/charm.json" -console "later 60 heroes open" -console "later 320 menu state" -screenshot "$work/charm.png"
 got=$(lines 4)
-want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Hero screen: the card of ring_ember shows its tooltip|\
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Hero screen: the card of ring_ember shows its tooltip|\
 Item tooltip: ring_ember, 2 stars|Menus: top 20 content 71 busy false|"
 [ "$got" = "$want" ] || { echo "the charm's card run: $got"; echo "expected:             $want"; fail=1; }
 tooltip_rect=$("$python" - "$assets" "$W" "$H" <<'PY'
@@ -200,9 +201,9 @@ place_save
 taps "$work/helm.json" "Hero screen: gear|60|$(card 1 - point)" "Item screen: helm_iron|60|$(item_point Buttons/Equip)"
 run 8 -frames 560 -scenario "$work/helm.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/helm.png"
 got=$(grep -o 'Hero screen: gear.*\|Hero screen: the card.*\|Item screen: equip.*\|Menus: top .*' "$work/out8" | tr '\n' '|')
-want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Hero screen: the card of helm_iron opens its item screen|\
-Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember|Item screen: equip helm_iron|Hero screen: the card of helm_iron flashes|\
-Hero screen: gear worn sword_iron, worn helm_iron, to find ring_ember|Menus: top 9 content 23 busy false|"
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Hero screen: the card of helm_iron opens its item screen|\
+Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Item screen: equip helm_iron|Hero screen: the card of helm_iron flashes|\
+Hero screen: gear worn sword_iron, worn helm_iron, to find ring_ember (found 0)|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the helm's equip run: $got"; echo "expected:              $want"; fail=1; }
 "$python" - "$work/helm.png" "$W" "$H" "$assets" $(card 1 - rect) <<'PY' || fail=1
 import json, sys
@@ -289,6 +290,26 @@ if [ -s "$work/row-point" ]; then
   [ "$got" = "$want" ] || { echo "the kept axe run: $got"; echo "expected:          $want"; fail=1; }
   grep -q "event 39" "$work/out6" && { echo "the kept axe was salvaged"; fail=1; }
 fi
+
+# The preview card reads the hero's found count kept in the save (the charm found 3 times, none
+# held): "3/1" (tesseract) on its progress text; a count no whole number from 0 (the helm's -1) is
+# refused at load with a warning naming it, and the stored save keeps the charm's count.
+place_save_found() {
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"found":{"ring_ember":3,"helm_iron":-1},
+"items":{"stacks":[{"itemId":"helm_iron","count":1,"itemLevel":3,"equipped":true}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+}
+place_save_found
+run 9 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/found.png"
+got=$(lines 9)
+want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 3)|Menus: top 9 content 23 busy false|"
+[ "$got" = "$want" ] || { echo "the found count run: $got"; echo "expected:            $want"; fail=1; }
+grep -qF "Player save: the found count -1 of helm_iron is refused" "$work/out9" || { echo "the helm's count of -1 was not refused"; fail=1; }
+label=$(read_label "$work/found.png" "$(card 2 Progress rect)")
+[ "$label" = "3/1" ] || { echo "the preview card's found count reads '$label', not 3/1"; fail=1; }
+decrypt | grep -qF '"found":{"ring_ember":3}' || { echo "the stored found counts: $(decrypt | grep -o '"found":{[^}]*}')"; fail=1; }
 
 # The hero screen opened and closed 100 times: the card pool stays at its size, every card back.
 place_save

@@ -414,7 +414,7 @@ void HeroDetailsMenu::RefreshGearCards(Character& hero)
         m_GearCards[i]->Set(&hero, choice.Stack, choice.Item);
         const ItemCard::Form form = m_GearCards[i]->get_Form();
         const std::string shown = form == ItemCard::Form::Empty     ? std::string("none")
-                                  : form == ItemCard::Form::Preview ? "to find " + choice.Item->Id
+                                  : form == ItemCard::Form::Preview ? "to find " + choice.Item->Id + " (found " + std::to_string(hero.GetFoundCount(choice.Item->Id)) + ")"
                                                                     : (hero.IsEquipped(*choice.Stack) ? "worn " : "owned ") + choice.Stack->ItemId;
         line += (i == 0 ? " " : ", ") + shown;
         // Another stack, another place or another level: the card lights up once.

@@ -140,7 +140,7 @@ const char* ItemCard::FrameFor(Form form, bool wornById)
     }
 }
 
-int32_t ItemCard::FoundCount(Character& character, const Item& item) { return character.CountItemsNamed(item.Id); }
+int32_t ItemCard::FoundCount(Character& character, const Item& item) { return character.GetFoundCount(item.Id); }
 
 float ItemCard::FoundFraction(int32_t found) { return std::clamp(static_cast<float>(found), 0.0f, 1.0f); }
 

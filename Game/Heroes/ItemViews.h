@@ -117,7 +117,7 @@ public:
     const std::vector<OrvanEngine::Ref<OrvanEngine::UI::Image>>& get_Stars() const { return m_Stars; }
     // The frame's sprite name for the card's state.
     static const char* FrameFor(Form form, bool wornById);
-    // How many times the hero has found the item: its stacks of that id, worn or in the bag.
+    // How many times the hero has found the item (the model's count, kept when stacks are sold).
     static int32_t FoundCount(Character& character, const Item& item);
     // The bar's value for a found count: into 0..1.
     static float FoundFraction(int32_t found);

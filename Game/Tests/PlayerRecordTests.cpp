@@ -22,7 +22,9 @@
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Config/TextTable.h"
@@ -632,6 +634,58 @@ TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
         EXPECT_EQ(c.count(*holed), c.left);
     }
     RunestoneCatalog::SetDefinitions(nullptr);
+}
+
+// The found counts are outside input too: a count that is no whole number from 0 to the
+// largest int is left out with a warning naming it, the others kept; a save without them
+// (an older one) loads with none. They round-trip, and each stack a character is given counts.
+TEST_F(PlayerRecordWorld, FoundCountsKeepOnlyWholeCountsAndGrowWithEachItemGiven)
+{
+    struct Case
+    {
+        const char* found;
+        std::vector<std::pair<std::string, int32_t>> kept;
+        int32_t warnings;
+    };
+    for (const Case& c : {Case{"", {}, 0}, Case{R"(,"found":{"ring":3,"axe":0})", {{"ring", 3}, {"axe", 0}}, 0},
+                          Case{R"(,"found":{"ring":-2,"axe":4})", {{"axe", 4}}, 1},
+                          Case{R"(,"found":{"ring":1e12,"helm":2147483648,"axe":2147483647})", {{"axe", 2147483647}}, 2},
+                          Case{R"(,"found":{"ring":2.5,"helm":"7","bow":null,"axe":1})", {{"axe", 1}}, 3},
+                          Case{R"(,"found":[1,2])", {}, 1}, Case{R"(,"found":null)", {}, 0}})
+    {
+        SCOPED_TRACE(c.found);
+        ScriptLogCapture log;
+        PlayerParseStatus status = PlayerParseStatus::NotSet;
+        const PlayerRef p = PlayerSaveLoader::Parse(std::string(R"({"version":9,"characters":[{"prototype":"hero_knight")") + c.found + "}]}", status);
+        ASSERT_TRUE(p) << "the save parses";
+        const Character& hero = *p->characters[0];
+        std::vector<std::pair<std::string, int32_t>> kept;
+        for (const auto& [id, n] : hero.Found.Counts)
+            kept.emplace_back(id, n);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(CountWith(log, LogType::Warning, "found count"), c.warnings) << ::testing::PrintToString(log.Messages());
+        EXPECT_EQ(hero.GetFoundCount("ring"), c.kept.empty() || c.kept[0].first != "ring" ? 0 : c.kept[0].second);
+    }
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    const PlayerRef p = PlayerSaveLoader::Parse(R"({"version":9,"characters":[{"prototype":"hero_knight","found":{"ring":2147483647}}]})", status);
+    ASSERT_TRUE(p);
+    Character& hero = *p->characters[0];
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    auto axe = std::make_shared<ItemStack>();
+    axe->ItemId = "axe";
+    CharacterOps::AddItem(&hero, axe, nullptr);
+    CharacterOps::AddItem(&hero, axe, nullptr);
+    auto ring = std::make_shared<ItemStack>();
+    ring->ItemId = "ring";
+    CharacterOps::AddItem(&hero, ring, nullptr);
+    ServiceRegistry::ClearEvents();
+    EXPECT_EQ(hero.GetFoundCount("axe"), 2);
+    // Held at the largest count rather than wrapping to a negative one.
+    EXPECT_EQ(hero.GetFoundCount("ring"), 2147483647);
+    hero.get_SecondaryList().clear();
+    EXPECT_EQ(hero.GetFoundCount("axe"), 2) << "the count stays when the stacks go";
+    const std::string text = JsonWrite(hero);
+    EXPECT_NE(text.find(R"("found":{"ring":2147483647,"axe":2})"), std::string::npos) << text;
 }
 
 // A saved reward is outside input: what no grant can pay is dropped or bounded on

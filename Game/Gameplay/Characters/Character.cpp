@@ -676,6 +676,18 @@ bool Character::HasSecondaryNamed(const std::string& itemId)
     return false;
 }
 
+int32_t Character::GetFoundCount(const std::string& itemId) const
+{
+    const int32_t* n = Found.Counts.TryGet(itemId);
+    return n ? *n : 0;
+}
+
+void Character::CountFound(const std::string& itemId)
+{
+    const int32_t n = GetFoundCount(itemId);
+    Found.Counts.Set(itemId, n < std::numeric_limits<int32_t>::max() ? n + 1 : n);
+}
+
 int32_t Character::CountItemsNamed(const std::string& itemId)
 {
     int32_t n = 0;

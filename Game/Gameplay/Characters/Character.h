@@ -51,6 +51,13 @@ public:
 using AbilityEntry = SkillInstance;
 using AbilityEntryRef = std::shared_ptr<SkillInstance>;
 
+// How many stacks of each item (by id) the character has been given; the count stays when
+// the stacks go (sold, salvaged).
+struct ItemFoundCounts
+{
+    OrderedDict<std::string, int32_t> Counts;
+};
+
 // Whether movement routines may move the character.
 class MovementLock
 {
@@ -128,6 +135,7 @@ public:
     LevelRecord Stats;
     std::vector<AbilityEntryRef> Abilities;
     std::vector<int32_t> AbilityIds;
+    ItemFoundCounts Found;
     ItemCollection Items;
     std::vector<EquipmentSlotRef> EquipmentSlots;
     int32_t Rank = 0;
@@ -264,6 +272,10 @@ public:
     bool HasSecondaryNamed(const std::string& itemId);
     bool OwnsItemNamed(const std::string& itemId) { return HasEquippedItemNamed(itemId) || HasSecondaryNamed(itemId); }
     int32_t CountItemsNamed(const std::string& itemId);
+    // The times the character was given the item (0 for one never given).
+    int32_t GetFoundCount(const std::string& itemId) const;
+    // One more of the item found (held at the largest count).
+    void CountFound(const std::string& itemId);
     // Flagged, not equipped and in the collection; none: the null-reference error.
     bool IsSecondaryOnly(const ItemStack* stack);
     // The first stack of the slots, then of the collection, with the id that is not the given one.

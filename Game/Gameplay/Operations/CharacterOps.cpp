@@ -102,6 +102,8 @@ void CharacterOps::AddItem(Character* character, const ItemStackRef& stack, Orva
 {
     Character& c = Deref(character);
     c.get_SecondaryList().push_back(stack);
+    if (stack)
+        c.CountFound(stack->ItemId);
     CharacterEvents().RaiseItemAdded(character, stack.get(), source);
 }
 

@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -119,7 +121,7 @@ const StoredFields<Character>& CharacterFields()
         f("prototype", &C::PrototypeName)("name", &C::Name)("rank", &C::Rank)("placement", &C::PlacementIndex)("behaviour", &C::BehaviourFlag)(
             "counter1", &C::Int1)("counter2", &C::Int2)("counter3", &C::Int3)("bestItemKind", &C::BestItemKind)("bestItemLevel", &C::BestItemLevel)(
             "bestItemBonusLevel", &C::BestItemBonusLevel)("stats", &C::Stats)("abilities", &C::Abilities)("abilityIds", &C::AbilityIds)(
-            "items", &C::Items)("equipment", &C::EquipmentSlots);
+            "items", &C::Items)("equipment", &C::EquipmentSlots)("found", &C::Found);
     });
     return fields;
 }
@@ -231,6 +233,29 @@ void JsonCodec<ItemCollection>::Write(JsonOut& out, const ItemCollection& v)
 void JsonCodec<LevelRecord>::Read(const JsonIn& in, LevelRecord& v) { LevelRecordFields().Read(in, v); }
 void JsonCodec<LevelRecord>::Write(JsonOut& out, const LevelRecord& v) { LevelRecordFields().Write(out, v); }
 void JsonCodec<Character>::Read(const JsonIn& in, Character& v) { CharacterFields().Read(in, v); }
+
+void JsonCodec<ItemFoundCounts>::Read(const JsonIn& in, ItemFoundCounts& v)
+{
+    v.Counts.Clear();
+    if (in.IsNull())
+        return;
+    if (in.GetKind() != JsonIn::Kind::Object)
+    {
+        LogWarning("Player save: the found counts are not an object; none are kept");
+        return;
+    }
+    // A count that is no whole number from 0 to the largest int is left out, the others kept.
+    in.ForEachMember([&](std::string_view name, const JsonIn& value) {
+        const bool number = value.GetKind() == JsonIn::Kind::Number;
+        const double d = number ? (value.IsInteger() ? static_cast<double>(value.GetInt64()) : value.GetDouble()) : 0.0;
+        if (number && std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(std::numeric_limits<int32_t>::max()))
+            v.Counts.Set(std::string(name), static_cast<int32_t>(d));
+        else
+            LogWarning("Player save: the found count " + value.Text() + " of " + std::string(name) + " is refused");
+    });
+}
+
+void JsonCodec<ItemFoundCounts>::Write(JsonOut& out, const ItemFoundCounts& v) { JsonCodec<OrderedDict<std::string, int32_t>>::Write(out, v.Counts); }
 void JsonCodec<Character>::Write(JsonOut& out, const Character& v) { CharacterFields().Write(out, v); }
 
 void JsonCodec<TimedRecordCollection>::Read(const JsonIn& in, TimedRecordCollection& v)

@@ -41,6 +41,12 @@ struct JsonCodec<LevelRecord>
     static void Write(JsonOut& out, const LevelRecord& v);
 };
 template <>
+struct JsonCodec<ItemFoundCounts>
+{
+    static void Read(const JsonIn& in, ItemFoundCounts& v);
+    static void Write(JsonOut& out, const ItemFoundCounts& v);
+};
+template <>
 struct JsonCodec<Character>
 {
     static void Read(const JsonIn& in, Character& v);

@@ -496,11 +496,13 @@ TEST_F(ItemCardWorld, ACardShowsAnOwnedStackAPreviewWithItsFoundCountOrNothing)
     };
     const ItemRef found = copy->get_Item();
     const ItemRef unknown = ViewStack("ring", ItemType::Charm, 1, 1)->get_Item();
-    // A preview of an item the hero holds twice: the bar is full and reads 2 of 1; of one it has none, empty.
+    // A preview reads the model's found count, not the stacks held (two axes here): found 4 times, the bar
+    // is full and reads 4 of 1; an item never found, empty.
+    hero->Found.Counts.Set("axe", 4);
     for (const Case& c : {Case{worn, nullptr, true, Form::Owned, ItemCard::kWornFrame, "EMBER AXE", "Owned", 0.0f, 3},
                           Case{copy, nullptr, false, Form::Owned, ItemCard::kWornFrame, "EMBER AXE", "Owned", 0.0f, 3},
                           Case{helm, nullptr, false, Form::Owned, ItemCard::kOwnedFrame, "IRON HELM", "Owned", 0.0f, 1},
-                          Case{nullptr, found, false, Form::Preview, ItemCard::kPreviewFrame, "EMBER AXE", "2/1", 1.0f, 3},
+                          Case{nullptr, found, false, Form::Preview, ItemCard::kPreviewFrame, "EMBER AXE", "4/1", 1.0f, 3},
                           Case{nullptr, unknown, false, Form::Preview, ItemCard::kPreviewFrame, "ITEM.RING", "0/1", 0.0f, 1},
                           Case{nullptr, nullptr, false, Form::Empty, "", "", "", 0.0f, 0}})
     {
