@@ -232,9 +232,11 @@ TEST_F(CharacterTest, ResetKeepsSlotsAndAbilitiesAndCopiesShareSlots)
 
     CharacterRef original = Make("p");
     original->PlacementIndex = 1;
+    original->Found.Counts.Set("ring", 3);
     Character copy;
     copy.CopyFrom(*original);
     EXPECT_EQ(copy.PlacementIndex, 1) << "the spawned hero keeps the record's placement";
+    EXPECT_EQ(copy.GetFoundCount("ring"), 3) << "the spawned hero keeps the record's found counts";
     auto stack = std::make_shared<ItemStack>();
     copy.EquipmentSlots[0]->Stack = stack;
     EXPECT_EQ(original->EquipmentSlots[0]->Stack, stack);

@@ -52,6 +52,8 @@ void Character::CopyCollections(const Character& other)
     AbilityIds = other.AbilityIds;
     EquipmentSlots = other.EquipmentSlots;
     Items = ItemCollection(other.Items);
+    // The spawned hero and the stored record are copies of each other: the counts go both ways.
+    Found = other.Found;
 }
 
 void Character::CopyFrom(const Character& other)
