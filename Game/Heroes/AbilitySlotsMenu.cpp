@@ -12,6 +12,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/KeyedGameObjectFactories.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -242,23 +243,11 @@ void AbilityToggleCell::ResetOnDisable()
 
 OrvanEngine::Ref<OrvanEngine::GameObject> AbilityToggleCellFactory::Create()
 {
-    if (!m_Prefab)
-        m_Prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(m_Path);
-    if (!m_Prefab)
-        ThrowNullReference("The ability cell prefab " + m_Path + " is missing");
-    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::Object::Instantiate(m_Prefab).As<OrvanEngine::GameObject>();
-    if (!go || !go->GetComponent<AbilityToggleCell>())
-        ThrowNullReference("The prefab " + m_Path + " has no ability cell");
-    go->set_name(m_Path + "-" + std::to_string(++m_Made));
-    if (m_Layer >= 0)
-        go->set_layer(m_Layer);
-    if (const OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot())
-        go->get_transform()->SetParent(root, true);
+    m_Factory.Parent = Core::ServiceRegistry::get_PersistentRoot();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = Core::CreateWith<AbilityToggleCell>(m_Factory, "The ability cell prefab " + m_Factory.Path, "ability cell")->get_gameObject();
     go->SetActive(false);
     return go;
 }
-
-void AbilityToggleCellFactory::Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) { Park(item); }
 
 void AbilityToggleCellFactory::Park(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
 {
@@ -325,6 +314,12 @@ AbilityDetails AbilitySlotsMenu::DetailsFor(int32_t unlockLevel, int32_t level, 
         d.Requirement = LocalizedText::Get(kHighestKey);
     }
     return d;
+}
+
+int32_t AbilitySlotsMenu::SlotForDrop(int32_t ability, int32_t slotCount)
+{
+    const int32_t kind = KindOf(ability);
+    return kind >= 0 && kind < slotCount ? kind : -1;
 }
 
 int32_t AbilitySlotsMenu::ClampedIndex(int32_t remembered, int32_t count)
@@ -645,8 +640,12 @@ void AbilitySlotsMenu::OnCellDropped(AbilitySlotItem& slot)
     Player* player = SlotsPlayerOrNone();
     if (!player)
         return;
-    SlotsText(slot.NameText, LabelText(dragged->NameText));
-    Log("Ability slots: " + SlotsAbilityName(dragged->get_Ability()) + " dropped on slot " + std::to_string(slot.get_Index()));
+    // The equip chooses the slot by the ability's kind, not the slot dropped on: the name goes where the ability goes.
+    const int32_t target = SlotForDrop(dragged->get_Ability(), static_cast<int32_t>(m_SlotItems.size()));
+    if (target >= 0)
+        SlotsText(m_SlotItems[static_cast<size_t>(target)]->NameText, LabelText(dragged->NameText));
+    Log("Ability slots: " + SlotsAbilityName(dragged->get_Ability()) + " dropped on slot " + std::to_string(slot.get_Index()) + ", goes to slot " +
+        (target >= 0 ? std::to_string(target) : std::string("none")));
     Deref(ServiceRegistry::get_Coroutines()).RunDelayed(AbilityEquipPopup::EquipRequest(player, dragged->get_Ability()), 0.0f);
 }
 

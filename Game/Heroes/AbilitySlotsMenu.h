@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Generic/ObjectPool.h"
 #include "Game/Heroes/DragItem.h"
@@ -113,19 +114,18 @@ private:
 class AbilityToggleCellFactory final : public IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>
 {
 public:
-    AbilityToggleCellFactory(std::string path, int32_t layer) : m_Path(std::move(path)), m_Layer(layer) {}
+    // A negative layer leaves the prefab's.
+    AbilityToggleCellFactory(std::string path, int32_t layer) : m_Factory(std::move(path), nullptr, layer < 0 ? -1 : layer) {}
+    // A prefab that does not load, or has no cell, is the null-reference error naming it (no object is left).
     OrvanEngine::Ref<OrvanEngine::GameObject> Create() override;
-    void ReleaseResources() override { m_Prefab = nullptr; }
-    void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) override;
+    void ReleaseResources() override { m_Factory.ReleaseResources(); }
+    void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) override { Park(item); }
     void Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& item) override;
     // The cell reset, made inactive and put back under the persistent root.
     static void Park(const OrvanEngine::Ref<OrvanEngine::GameObject>& item);
 
 private:
-    std::string m_Path;
-    int32_t m_Layer;
-    OrvanEngine::Ref<OrvanEngine::GameObject> m_Prefab;
-    int32_t m_Made = 0;
+    Core::GameObjectFactory m_Factory;
 };
 
 // What the details show for one ability, worked out from the numbers alone.
@@ -200,6 +200,8 @@ public:
     static int32_t EquippedOfKind(const Character& hero, int32_t kind);
     // The details of an ability of the level for a hero of heroLevel holding souls.
     static AbilityDetails DetailsFor(int32_t unlockLevel, int32_t level, int32_t heroLevel, int32_t maxLevel, double souls);
+    // The slot that shows a dropped ability: its kind's, whichever slot took the drop (-1: no such slot).
+    static int32_t SlotForDrop(int32_t ability, int32_t slotCount);
     // The index toggled after a rebuild: the remembered one, within the new cells (-1: no cells).
     static int32_t ClampedIndex(int32_t remembered, int32_t count);
     // The anchors of cell i in the cell column (min x, min y, max x, max y).

@@ -21,6 +21,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/GameCenterService.h"
 #include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/CoreServices/KeyedGameObjectFactories.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/CoreServices/NotificationManager.h"
 #include "Game/CoreServices/NotificationSchedule.h"
@@ -33,6 +34,7 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/AdMediation.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -245,6 +247,68 @@ TEST_F(CoreServices, TheRotatingFactoryCyclesTheFolderAndRecyclesByItsSource)
     Core::RotatingPrefabFactory none;
     EXPECT_EQ(Keep(none.Create())->get_name()->ToUTF8(), "_0");
     EXPECT_EQ(Keep(none.Create())->get_name()->ToUTF8(), "_1");
+}
+
+// The pools' shared pieces: an object that must carry a component is not left behind when its
+// prefab lacks it or does not load; keyed factories are made once per key and refuse a stranger.
+TEST_F(CoreServices, AFactoryObjectWithoutItsComponentGoesAndKeyedFactoriesAreMadeOncePerKey)
+{
+    m_Data.AddPrefab(1, "Crate");
+    m_Data.AddPath("props/crate", 1);
+    ASSERT_TRUE(m_Data.Open("keyed"));
+    Ref<EngineObject> parent = Keep(OrvanEngine::New<EngineObject>("Pool"));
+    struct Case
+    {
+        const char* path;
+        bool camera;
+        const char* error;
+    };
+    for (const Case& c : {Case{"Props/Crate", true, "Crate prefab has no camera on its root."}, Case{"Props/Nothing", false, "Crate prefab did not load."}})
+    {
+        SCOPED_TRACE(c.path);
+        Core::GameObjectFactory factory(c.path, parent->get_transform(), -1);
+        try
+        {
+            c.camera ? (void)Core::CreateWith<OrvanEngine::Camera>(factory, "Crate prefab", "camera") : (void)Core::CreateWith<OrvanEngine::Transform>(factory, "Crate prefab", "camera");
+            ADD_FAILURE() << "made without its component";
+        }
+        catch (const OrvanEngine::NullReferenceException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(parent->get_transform()->get_childCount(), 0) << "the object made goes again";
+    }
+    Core::GameObjectFactory crates("Props/Crate", parent->get_transform(), -1);
+    const Ref<OrvanEngine::Transform> made = Core::CreateWith<OrvanEngine::Transform>(crates, "Crate prefab", "transform");
+    ASSERT_TRUE(made);
+    Keep(made->get_gameObject());
+    EXPECT_EQ(made->get_parent(), parent->get_transform());
+
+    Core::KeyedGameObjectFactories<int32_t> keyed;
+    int32_t makes = 0;
+    const auto make = [&] {
+        ++makes;
+        return std::make_unique<Core::GameObjectFactory>("Props/Crate", parent->get_transform(), -1);
+    };
+    Core::GameObjectFactory& first = keyed.For(4, make);
+    EXPECT_EQ(&keyed.For(4, make), &first);
+    keyed.For(7, make);
+    EXPECT_EQ(makes, 2);
+    EXPECT_EQ(keyed.size(), 2u);
+    EXPECT_EQ(keyed.Find(4), &first);
+    EXPECT_EQ(keyed.Find(5), nullptr);
+    Keep(first.Create());
+    keyed.ReleaseResources();
+    EXPECT_FALSE(first.Prefab) << "released";
+    int32_t described = 0;
+    const auto describe = [&] {
+        ++described;
+        return std::string("Crate 5");
+    };
+    EXPECT_EQ(&keyed.Of(4, describe), &first);
+    EXPECT_EQ(described, 0) << "the name is made only for the error";
+    EXPECT_THROW(keyed.Of(5, describe), OrvanEngine::ArgumentException);
+    EXPECT_EQ(described, 1);
 }
 
 TEST_F(CoreServices, TheLayerTableLooksUpItsNamesAndAnUnknownOneGivesTheTopBit)

@@ -17,6 +17,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
@@ -27,6 +28,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -295,6 +297,44 @@ TEST_F(AbilityWindowWorld, EventsRebuildTheCellsOnTheNextFrameKeepingTheToggledI
             EXPECT_FALSE(cell->Toggle->get_isOn()) << ToUTF8(go->get_name());
             EXPECT_EQ(cell->get_Ability(), 0) << ToUTF8(go->get_name());
         }
+}
+
+// The cell factory over a prefab without the cell: the error names it and the copy made goes again.
+TEST_F(AbilityWindowWorld, TheCellFactoryLeavesNoObjectWhenItsPrefabHasNoCell)
+{
+    OrvanEngine::scripttest::TestResourceFile data("abilitycells.assets");
+    data.AddPrefab(1, "AbilityCell");
+    data.AddPath("menus/heroes/abilitycell", 1);
+    ASSERT_TRUE(data.Open("abilitycells"));
+    const Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Persistent");
+    Core::ServiceRegistry::set_PersistentRoot(root->get_transform());
+    AbilityToggleCellFactory factory(AbilityToggleCell::kPrefabPath, 12);
+    try
+    {
+        factory.Create();
+        ADD_FAILURE() << "a cell made from a prefab without one";
+    }
+    catch (const OrvanEngine::NullReferenceException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Menus/Heroes/AbilityCell has no ability cell"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(root->get_transform()->get_childCount(), 0) << "the copy without a cell is left behind";
+    Core::ServiceRegistry::set_PersistentRoot(nullptr);
+    OrvanEngine::Object::DestroyImmediate(root);
+    data.Close();
+}
+
+// A drop names the slot the equip really fills: the ability's kind's, whichever slot took it.
+TEST_F(AbilityWindowWorld, ADroppedAbilityIsShownOnTheSlotOfItsOwnKind)
+{
+    // The default order pairs whirl and cleave (kind 0), totem and summon (1), volley and storm (2).
+    TuningConfig::Settings() = OrvanEngine::New<ConfigSkillsData>();
+    struct Case
+    {
+        int32_t ability, slots, shownOn;
+    };
+    for (const Case& c : {Case{1, 3, 0}, Case{2, 3, 0}, Case{14, 3, 1}, Case{11, 3, 1}, Case{13, 3, 2}, Case{13, 2, -1}, Case{99, 3, -1}, Case{0, 3, -1}})
+        EXPECT_EQ(AbilitySlotsMenu::SlotForDrop(c.ability, c.slots), c.shownOn) << "ability " << c.ability << " of " << c.slots << " slots";
 }
 
 TEST_F(AbilityWindowWorld, AHundredOpeningsLeaveThePoolAtItsFirstSizeAndAClosedWindowHearsNoEvent)

@@ -1,5 +1,6 @@
 #include "Game/Presentation/Effects/EffectInstanceFactory.h"
 
+#include <memory>
 #include <string>
 
 #include "Game/Base/Errors.h"
@@ -12,15 +13,13 @@ OrvanEngine::Ref<ParticleEffect> EffectInstanceFactory::Create(const OrvanEngine
 {
     if (!prefab)
         ThrowArgument("An effect instance needs a prefab.");
-    std::unique_ptr<Core::GameObjectFactory>& f = m_Factories[prefab->GetInstanceID()];
-    if (!f)
-        f = std::make_unique<Core::GameObjectFactory>(prefab, m_Parent, -1);
-    else if (!f->Prefab)
-        f->Prefab = prefab; // released since the last creation
+    Core::GameObjectFactory& f = m_Factories.For(prefab->GetInstanceID(), [&] { return std::make_unique<Core::GameObjectFactory>(prefab, m_Parent, -1); });
+    if (!f.Prefab)
+        f.Prefab = prefab; // released since the last creation
     const std::string base = prefab->get_name()->ToUTF8();
-    const OrvanEngine::Ref<OrvanEngine::GameObject> go = f->Create();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = f.Create();
     // The clone's own name carries a copy mark; the prefab's name and the running number say it.
-    go->set_name(Core::GameObjectFactory::ObjectName(base, f->Counter - 1));
+    go->set_name(Core::GameObjectFactory::ObjectName(base, f.Counter - 1));
     const OrvanEngine::Ref<ParticleEffect> effect = GameObjectUtil::GetOrAddComponent<ParticleEffect>(go);
     effect->Awake();
     effect->RememberSource(prefab->GetInstanceID(), go->get_layer(), go->get_transform()->get_rotation());
@@ -28,26 +27,11 @@ OrvanEngine::Ref<ParticleEffect> EffectInstanceFactory::Create(const OrvanEngine
     return effect;
 }
 
-void EffectInstanceFactory::ReleaseResources()
-{
-    for (auto& [id, f] : m_Factories)
-        f->ReleaseResources();
-}
+void EffectInstanceFactory::ReleaseResources() { m_Factories.ReleaseResources(); }
 
 Core::GameObjectFactory& EffectInstanceFactory::FactoryOf(const ParticleEffect& effect)
 {
-    const auto it = m_Factories.find(effect.get_SourcePrefab());
-    if (it == m_Factories.end())
-        ThrowArgument("The effect " + effect.get_gameObject()->get_name()->ToUTF8() + " was not made by this factory.");
-    return *it->second;
-}
-
-const Core::GameObjectFactory* EffectInstanceFactory::FactoryOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) const
-{
-    if (!prefab)
-        return nullptr;
-    const auto it = m_Factories.find(prefab->GetInstanceID());
-    return it == m_Factories.end() ? nullptr : it->second.get();
+    return m_Factories.Of(effect.get_SourcePrefab(), [&] { return "The effect " + effect.get_gameObject()->get_name()->ToUTF8(); });
 }
 
 void EffectInstanceFactory::Recycle(const OrvanEngine::Ref<ParticleEffect>& effect)

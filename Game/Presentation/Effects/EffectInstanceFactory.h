@@ -5,10 +5,10 @@
 // prefab lacks one) that remembers the prefab it came from, its layer and rotation;
 // inactive until played. Recycling hands an instance back to its prefab's factory.
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
+#include <cstddef>
 
 #include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/CoreServices/KeyedGameObjectFactories.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
@@ -29,7 +29,10 @@ public:
     void Destroy(const OrvanEngine::Ref<ParticleEffect>& effect);
 
     // The game-object factory of a prefab; none before its first creation.
-    const Core::GameObjectFactory* FactoryOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) const;
+    const Core::GameObjectFactory* FactoryOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) const
+    {
+        return prefab ? m_Factories.Find(prefab->GetInstanceID()) : nullptr;
+    }
     size_t get_FactoryCount() const { return m_Factories.size(); }
 
 private:
@@ -37,6 +40,6 @@ private:
 
     OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
     // By the prefab's instance id.
-    std::unordered_map<int32_t, std::unique_ptr<Core::GameObjectFactory>> m_Factories;
+    Core::KeyedGameObjectFactories<int32_t> m_Factories;
 };
 } // namespace Game

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "Game/Base/Errors.h"
 #include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/CoreServices/KeyedGameObjectFactories.h"
 #include "Game/Generic/KeyedObjectPool.h"
 #include "ScriptApi/Object.h"
 
@@ -38,55 +38,34 @@ public:
     // A prefab that does not load, or one without the cell on its root, is an error naming its path.
     Cell Create(const int32_t& kind) override
     {
-        Core::GameObjectFactory* f = &FactoryFor(kind);
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = f->Create();
-        // Without its prefab the factory makes an empty object: no cell for the pool.
-        Cell cell = f->Prefab ? go->template GetComponent<TCell>() : Cell();
-        if (!cell)
-        {
-            OrvanEngine::Object::Destroy(go);
-            ThrowNullReference("The cell prefab " + f->Path + " (kind " + std::to_string(kind) + ") " + (f->Prefab ? "has no cell on its root." : "did not load."));
-        }
+        Core::GameObjectFactory& f = FactoryFor(kind);
+        Cell cell = Core::CreateWith<TCell>(f, "The cell prefab " + f.Path + " (kind " + std::to_string(kind) + ")", "cell");
         cell->set_Kind(kind);
-        go->SetActive(false);
+        cell->get_gameObject()->SetActive(false);
         return cell;
     }
-    void ReleaseResources() override
-    {
-        for (auto& [kind, f] : m_Factories)
-            f->ReleaseResources();
-    }
+    void ReleaseResources() override { m_Factories.ReleaseResources(); }
     // A cell of a kind no factory here made is the argument error.
     void Recycle(const Cell& cell) override { FactoryOf(Deref(cell)).Recycle(cell->get_gameObject()); }
     void Destroy(const Cell& cell) override { FactoryOf(Deref(cell)).Destroy(cell->get_gameObject()); }
 
     // The game-object factory of a kind; none before its first creation.
-    const Core::GameObjectFactory* FactoryOf(int32_t kind) const
-    {
-        const auto it = m_Factories.find(kind);
-        return it == m_Factories.end() ? nullptr : it->second.get();
-    }
+    const Core::GameObjectFactory* FactoryOf(int32_t kind) const { return m_Factories.Find(kind); }
     size_t get_FactoryCount() const { return m_Factories.size(); }
 
 private:
     Core::GameObjectFactory& FactoryFor(int32_t kind)
     {
-        std::unique_ptr<Core::GameObjectFactory>& f = m_Factories[kind];
-        if (!f)
-            f = std::make_unique<Core::GameObjectFactory>(m_PathOf ? m_PathOf(kind) : std::string(), m_Parent, m_Layer);
-        return *f;
+        return m_Factories.For(kind, [&] { return std::make_unique<Core::GameObjectFactory>(m_PathOf ? m_PathOf(kind) : std::string(), m_Parent, m_Layer); });
     }
     Core::GameObjectFactory& FactoryOf(const TCell& cell)
     {
-        const auto it = m_Factories.find(cell.get_Kind());
-        if (it == m_Factories.end())
-            ThrowArgument("A cell of kind " + std::to_string(cell.get_Kind()) + " was not made by this factory.");
-        return *it->second;
+        return m_Factories.Of(cell.get_Kind(), [&] { return "A cell of kind " + std::to_string(cell.get_Kind()); });
     }
 
     OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
     PathOf m_PathOf;
     int32_t m_Layer;
-    std::unordered_map<int32_t, std::unique_ptr<Core::GameObjectFactory>> m_Factories;
+    Core::KeyedGameObjectFactories<int32_t> m_Factories;
 };
 } // namespace Game
