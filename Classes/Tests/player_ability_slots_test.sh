@@ -192,7 +192,7 @@ saved=$(decrypt)
 case "$saved" in *'"slot":1,"level":3'*) ;; *) echo "the stored cleave: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
 case "$saved" in *'"Souls":45'*) ;; *) echo "the stored souls: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
 
-# Run 5: the cleave's cell dragged by touch steps onto the third slot is equipped for its own
+# Run 5: the cleave's cell dragged by touch steps onto the third slot is named on and equipped for its own
 # kind, in the whirl's place (event 33): the first slot shows it and the stored save uses it.
 drag=$(awk -v op="$opened" -v x0="$c1x" -v y0="$c1y" -v x1="$s2x" -v y1="$s2y" 'BEGIN {
   printf "{ \"after\": \"%s\", \"frame\": 60, \"do\": \"touchBegan\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, x0, y0
@@ -202,7 +202,7 @@ printf '{ "events": [ %s, %s ] }\n' "$opening" "$drag" > "$work/drag.json"
 place_save
 run 5 -batchmode -frames 1200 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 1100 menu state"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
-want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: CLEAVE dropped on slot 2|\
+want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: dragging CLEAVE|Ability slots: CLEAVE dropped on slot 2, goes to slot 0|\
 Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
 decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
