@@ -192,8 +192,8 @@ saved=$(decrypt)
 case "$saved" in *'"slot":1,"level":3'*) ;; *) echo "the stored cleave: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
 case "$saved" in *'"Souls":45'*) ;; *) echo "the stored souls: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
 
-# Run 5: the cleave's cell dragged by touch steps onto the third slot is named on and equipped for its own
-# kind, in the whirl's place (event 33): the first slot shows it and the stored save uses it.
+# Run 5: the cleave's cell dragged by touch steps onto the third slot goes to its own kind's slot, the
+# first (its name is written there, not on the third), in the whirl's place (event 33); the save uses it.
 drag=$(awk -v op="$opened" -v x0="$c1x" -v y0="$c1y" -v x1="$s2x" -v y1="$s2y" 'BEGIN {
   printf "{ \"after\": \"%s\", \"frame\": 60, \"do\": \"touchBegan\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, x0, y0
   for (k = 1; k <= 8; k++) printf ", { \"after\": \"%s\", \"frame\": %d, \"do\": \"touchMoved\", \"id\": 1, \"x\": %.2f, \"y\": %.2f }", op, 60 + 2 * k, x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8
