@@ -292,8 +292,9 @@ if [ -s "$work/row-point" ]; then
 fi
 
 # The preview card reads the hero's found count kept in the save (the charm found 3 times, none
-# held): "3/1" (tesseract) on its progress text; a count no whole number from 0 (the helm's -1) is
-# refused at load with a warning naming it, and the stored save keeps the charm's count.
+# held): "3/1" (tesseract) on its progress text, read at twice the screen's size (at the cases' size
+# the label is 7 pixels high); a count no whole number from 0 (the helm's -1) is refused at load with
+# a warning naming it, and the save the game writes keeps only the charm's count.
 place_save_found() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"found":{"ring_ember":3,"helm_iron":-1},
@@ -302,13 +303,16 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
   put_save
 }
 place_save_found
-run 9 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/found.png"
+W=$((2 * SCREEN_W)) H=$((2 * SCREEN_H))
+run 9 -frames 400 -screen-width "$W" -screen-height "$H" -console "later 60 heroes open" -console "later 300 menu state" -console "later 320 save" \
+  -screenshot "$work/found.png"
 got=$(lines 9)
 want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 3)|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the found count run: $got"; echo "expected:            $want"; fail=1; }
 grep -qF "Player save: the found count -1 of helm_iron is refused" "$work/out9" || { echo "the helm's count of -1 was not refused"; fail=1; }
 label=$(read_label "$work/found.png" "$(card 2 Progress rect)")
 [ "$label" = "3/1" ] || { echo "the preview card's found count reads '$label', not 3/1"; fail=1; }
+W=$SCREEN_W H=$SCREEN_H
 decrypt | grep -qF '"found":{"ring_ember":3}' || { echo "the stored found counts: $(decrypt | grep -o '"found":{[^}]*}')"; fail=1; }
 
 # The hero screen opened and closed 100 times: the card pool stays at its size, every card back.
