@@ -7,9 +7,13 @@
 #     the spotlight's centre is the ability's sprite colour (from the sheet), inside its
 #     radius the frame is as before the highlight, and past it and far from it (a HUD
 #     panel) the overlay's colour at its alpha over that pixel (numpy);
+#     the progress panel is hidden and the pointer waits for the hero's target to come
+#     within reach;
 #   - run 2, the same start on a fresh home with taps: one beside the button changes
 #     nothing (menu state top 0, no event 27), one on it makes the hero strike
-#     (event 27) and clears the pointer; the intro's group falls, and the cleared
+#     (event 27) and clears the pointer; the progress panel comes back and is pointed
+#     at with its own hint (both read by tesseract on the frame, the panel's count
+#     absent from the frame before the tap); the intro's group falls, and the cleared
 #     routine and the transition bring the hero to floor 1 in phase 1; the save
 #     holds the intro as completed and the tutorial flag;
 #   - run 3, the same home: the game starts on floor 1 and the intro does not play.
@@ -78,6 +82,10 @@ got=$(lines 1 "Tutorial runner: floor (camera|HUD) step started|Tutorial: intro 
 echo "$got" | grep -qE "^(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor camera step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor HUD step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial: pointer at " ||
   { echo "run 1, the floor's steps and the pointer in order: $got"; fail=1; }
 expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.ability": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\""
+# Before the pointer: the panel hidden, then the hero's target within reach.
+got=$(lines 1 "Tutorial: the progress panel (hides|shows)|Tutorial: the hero's target is in range|Tutorial: pointer at")
+echo "$got" | grep -qE "^Tutorial: the progress panel hides\|Tutorial: the hero's target is in range\|Tutorial: pointer at" ||
+  { echo "run 1, the panel, the reach and the pointer in order: $got"; fail=1; }
 
 # A frame before the pointer (the highlight not yet begun) and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
 new_home
@@ -146,12 +154,20 @@ tap() { # frame id x y
 beside=$((pointed + 28)) on=$((pointed + 58))
 printf '{ "events": [ %s, %s ] }\n' "$(tap $beside 1 "$sx" "$sy")" "$(tap $on 2 "$bx" "$by")" > "$work/taps.json"
 new_home
-run 2 -batchmode -frames 1300 -scenario "$work/taps.json" -console "later 1280 tutorial state"
+run 2 -batchmode -frames 1500 -scenario "$work/taps.json" -console "later 1480 tutorial state"
 # One tap reached the button and struck; the one beside it reached nothing.
 [ "$(count 2 "Tutorial: the tap reaches HudAbilityButton")" -eq 1 ] || { grep "Tutorial:" "$work/out2"; echo "run 2: not one tap passed on to the button"; fail=1; }
 [ "$(count 2 "HUD: ability button tapped: WHIRL")" -eq 1 ] || { grep "HUD:" "$work/out2"; echo "run 2: the taps did not strike once"; fail=1; }
 cleared=$(sed -n 's/^Tutorial: pointer cleared at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
 [ -n "$cleared" ] && [ "$cleared" -ge "$on" ] && [ "$cleared" -le $((on + 10)) ] || { echo "run 2: the pointer was not cleared by the tap (frame ${cleared:-none}, tap $on)"; fail=1; }
+# After the tap: the panel back, pointed at with its hint, the pointer cleared after 2 s of real time.
+got=$(lines 2 "Tutorial: the progress panel (hides|shows)|Tutorial: pointer (at|cleared)|Tutorial: the learning popup reads \"[^\"]*\"|Tutorial: the menus are idle|Tutorial: the player's flag")
+want="Tutorial: the progress panel hides|Tutorial: pointer at|Tutorial: the learning popup reads \"Tap to strike\"|Tutorial: pointer cleared|Tutorial: the progress panel shows|Tutorial: pointer at|Tutorial: the learning popup reads \"Defeat them all\"|Tutorial: pointer cleared|Tutorial: the menus are idle|Tutorial: the player's flag|"
+[ "$got" = "$want" ] || { echo "run 2, the intro's steps after the tap: $got"; fail=1; }
+panel=$(sed -n 's/^Tutorial: pointer at [-0-9]* [-0-9]* at frame \([0-9]*\)$/\1/p' "$work/out2" | sed -n 2p)
+panelcleared=$(sed -n 's/^Tutorial: pointer cleared at frame \([0-9]*\)$/\1/p' "$work/out2" | sed -n 2p)
+[ -n "$panel" ] && [ -n "$panelcleared" ] && [ $((panelcleared - panel)) -ge 110 ] && [ $((panelcleared - panel)) -le 130 ] ||
+  { echo "run 2: the panel's pointer did not hold 2 s (frames ${panel:-none} to ${panelcleared:-none})"; fail=1; }
 expect 2 "Tutorial: the player's flag tutorial.completed is set"
 expect 2 "Tutorial runner: floor 0 goes on to floor 1 (floor_1) in the same area"
 expect 2 "Tutorial runner: floor 1 is in play after the transition"
@@ -164,4 +180,39 @@ run 3 -batchmode -frames 300
 grep -qF "Player save: the primary save is used" "$work/out3" || { echo "run 3 did not start on run 2's save"; fail=1; }
 expect 3 "Tutorial runner: the game start enters floor 1 (floor_1)"
 grep -qF "Tutorial: intro routine intro.first_floor plays" "$work/out3" && { echo "run 3 played the intro again"; fail=1; }
+# The frame 60 after the panel's pointer (run 2 again, on a fresh home: after run 3, which needs run 2's save).
+if [ -n "$panel" ]; then
+  new_home
+  run 2b -frames $((panel + 60)) -scenario "$work/taps.json" -draw-last 10 -screenshot "$work/panel.png"
+  "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os, subprocess, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import numpy, pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+def frame(name):
+    w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
+    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+def read(image, top, bottom, left, right, tag):
+    band = 255 - image[int(H * top):int(H * bottom), int(W * left):int(W * right), :].astype("uint8")
+    band = band.repeat(2, axis=0).repeat(2, axis=1)
+    with open(work + "/" + tag + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
+    return subprocess.run(["tesseract", work + "/" + tag + ".ppm", "-", "--psm", "6"], capture_output=True, text=True).stdout.lower()
+ok = True
+panel, pointed = frame("panel.png"), frame("pointed.png")
+# The progress panel's rectangle (0.30-0.74 across, 0.13-0.24 down the screen): its count, shown now,
+# hidden on the frame before the tap.
+shown, hidden = read(panel, 0.12, 0.25, 0.28, 0.76, "count"), read(pointed, 0.12, 0.25, 0.28, 0.76, "nocount")
+if "kills" not in shown:
+    print("tesseract read no count on the shown panel:", repr(shown)); ok = False
+if "kills" in hidden:
+    print("the hidden panel's count was read before the tap:", repr(hidden)); ok = False
+# The panel's hint, on the bubble under it.
+hint = read(panel, 0.24, 0.40, 0.10, 0.90, "panelhint")
+if "defeat" not in hint:
+    print("tesseract read no panel hint:", repr(hint)); ok = False
+sys.exit(0 if ok else 1)
+PY
+fi
 exit $fail

@@ -80,17 +80,20 @@ TEST_F(StateWidgets, TheSwapMovesEachRendererOntoTheLayerAndBackToItsOwnOnlyWhen
         bool disabled;
         float enterAt;
         bool swaps;
+        const char* layerName = "Ignore Raycast";
     };
     const Case cases[] = {
         {"entered at its start", false, 0.0f, true},
         {"entered at its end", false, 1.0f, true},
         {"a looping state entered late", false, 1.5f, false},
         {"disabled", true, 0.0f, false},
+        {"a name no layer has", false, 0.0f, false, "Nope"},
+        {"no name", false, 0.0f, false, ""},
     };
     for (const Case& c : cases)
     {
         Ref<StateLayerSwap> swap = OrvanEngine::ScriptableObject::CreateInstance<StateLayerSwap>();
-        swap->LayerName = OrvanEngine::String::New("Ignore Raycast");
+        swap->LayerName = OrvanEngine::String::New(c.layerName);
         swap->OnStateEnter(nullptr, At(0.0f), 0);
         EXPECT_EQ(a->get_layer(), 3) << c.what << ": not initialised, inert";
         swap->Initialise(self, c.disabled);

@@ -1,6 +1,7 @@
 #include "Game/Tutorials/TutorialTasks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "Game/Base/Errors.h"
@@ -18,6 +19,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
@@ -323,6 +325,100 @@ OrvanEngine::Enumerator WaitForActiveCharacterTask::Execute()
     Log("Tutorial: an active character is on the floor");
 }
 std::shared_ptr<MessagePayload> WaitForActiveCharacterTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator ShowProgressPanelTask::Execute()
+{
+    const OrvanEngine::Ref<Hud::HudController> hud = Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).As<Hud::HudController>();
+    const OrvanEngine::Ref<Hud::HudProgressPanel> panel = hud ? hud->Progress : nullptr;
+    if (!panel)
+    {
+        LogWarning("Tutorial: the HUD has no progress panel; the step is skipped");
+        co_return;
+    }
+    panel->get_gameObject()->SetActive(Show);
+    if (Show)
+    {
+        panel->Refresh();
+        panel->UpdateProgress(true);
+    }
+    Log(std::string("Tutorial: the progress panel ") + (Show ? "shows" : "hides"));
+    co_return;
+}
+std::shared_ptr<MessagePayload> ShowProgressPanelTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
+void ShowProgressPanelTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
+
+OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
+{
+    for (;;)
+    {
+        const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager || !manager->get_IsBusy())
+            break;
+        co_yield nullptr;
+    }
+    Log("Tutorial: the menus are idle");
+}
+std::shared_ptr<MessagePayload> WaitForMenusIdleTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool WaitForTargetInRangeTask::TargetWithin(const Character& hero, float threshold)
+{
+    const Character* target = hero.Target;
+    if (!target || target->IsDead)
+        return false;
+    const OrvanEngine::Vector3 a = hero.GetPosition(), b = target->GetPosition();
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    // Not finite (a broken range or position) is never within.
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= threshold;
+}
+
+OrvanEngine::Enumerator WaitForTargetInRangeTask::Execute()
+{
+    const float factor = RangeFactor;
+    float threshold = 0;
+    bool measured = false;
+    for (;;)
+    {
+        IGameModel* model = ServiceRegistry::get_Game();
+        Player* player = model ? model->get_Player() : nullptr;
+        // Looked up each frame: a hero that goes is not kept across the wait.
+        Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+        if (hero && !measured)
+        {
+            threshold = hero->GetAttackRange(true) * factor;
+            measured = true;
+        }
+        if (hero && TargetWithin(*hero, threshold))
+            break;
+        co_yield nullptr;
+    }
+    Log("Tutorial: the hero's target is in range");
+}
+std::shared_ptr<MessagePayload> WaitForTargetInRangeTask::ToPayload() const { return MessagePayloadBuilder(*this).WithFloat(kFactorKey, RangeFactor).Build(); }
+void WaitForTargetInRangeTask::FromPayload(const MessagePayload& payload) { RangeFactor = payload.GetFloat(kFactorKey); }
+
+OrvanEngine::Enumerator PointAtElementTask::Execute()
+{
+    const UiElementId element = Element;
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = m_Queries.FindRect(element, true);
+    const OrvanEngine::Ref<OrvanEngine::UI::Button> button = rect ? nullptr : m_Queries.FindButton(element, true);
+    const OrvanEngine::Ref<OrvanEngine::Transform> target = rect ? rect.As<OrvanEngine::Transform>() : button ? button->get_transform() : nullptr;
+    if (!Show)
+        m_Queries.ClearPointer(true);
+    else if (!target)
+        LogWarning("Tutorial: no element " + EnumText(element) + " to point at; the step is skipped");
+    else
+        m_Queries.PointAt(target);
+    co_return;
+}
+std::shared_ptr<MessagePayload> PointAtElementTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).WithEnum(kElementKey, Element).Build();
+}
+void PointAtElementTask::FromPayload(const MessagePayload& payload)
+{
+    Show = payload.GetBool(kShowKey);
+    Element = GetPayloadEnum<UiElementId>(payload, kElementKey);
+}
 
 OrvanEngine::Enumerator SetPlayerFlagTask::Execute()
 {

@@ -259,6 +259,66 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// The HUD's progress panel shown (its count drawn again at once: it heard no kill while hidden) or hidden.
+class ShowProgressPanelTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ShowProgressPanelTask")
+    static constexpr const char* kShowKey = "show";
+    ShowProgressPanelTask() = default;
+    explicit ShowProgressPanelTask(bool show) : Show(show) {}
+    bool Show = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Waits, a frame at a time, while the menu manager is busy (opening or closing a menu).
+class WaitForMenusIdleTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.WaitForMenusIdleTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// Waits until the hero's target stands within the hero's attack range times the factor; a target that
+// fell, or none, keeps it waiting. The threshold is worked out once, from the first hero seen.
+class WaitForTargetInRangeTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.WaitForTargetInRangeTask")
+    static constexpr const char* kFactorKey = "rangeFactor";
+    WaitForTargetInRangeTask() = default;
+    explicit WaitForTargetInRangeTask(float rangeFactor) : RangeFactor(rangeFactor) {}
+    float RangeFactor = 0;
+    // Whether the hero's live target is at most the threshold away.
+    static bool TargetWithin(const Character& hero, float threshold);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Points the highlight (and its hint) at a screen element, or clears the pointer. An element the
+// screen does not have is passed over with a warning.
+class PointAtElementTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.PointAtElementTask")
+    static constexpr const char* kShowKey = ShowProgressPanelTask::kShowKey;
+    static constexpr const char* kElementKey = "element";
+    PointAtElementTask() = default;
+    PointAtElementTask(bool show, UiElementId element) : Show(show), Element(element) {}
+    bool Show = false;
+    UiElementId Element = UiElementId::None;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+private:
+    UiQueries m_Queries;
+};
+
 // The player has finished the intro (the record's tutorial flag).
 class SetPlayerFlagTask final : public PayloadTask
 {

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
@@ -130,6 +131,11 @@ OrvanEngine::Ref<OrvanEngine::RectTransform> UiQueries::FindRect(UiElementId ele
     }
     switch (element)
     {
+    case UiElementId::ProgressPanel:
+    {
+        Hud::HudController* hud = QueriedHud();
+        return hud && hud->Progress ? hud->Progress->get_transform().As<OrvanEngine::RectTransform>() : nullptr;
+    }
     case UiElementId::SideButtonOne:
         return RectOf(SideButton(0));
     case UiElementId::SideButtonTwo:

@@ -41,6 +41,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -206,6 +207,30 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
 
 // A state machine behaviour of a controller: an asset of the class, which must derive
 // from OrvanEngine.StateMachineBehaviour.
+// A layer swap to a name the tag manager lacks would move every renderer under its model to
+// layer -1; the name is checked against the build's layers (without them, only that one is given).
+bool CheckStateBehaviourLayer(const std::string& className, const std::string& fields, const TagManager* tags, std::string& reason)
+{
+    if (className != "Game.StateLayerSwap")
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(fields.c_str(), fields.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true; // the field reader names that
+    const auto name = doc.FindMember("LayerName");
+    if (name == doc.MemberEnd() || !name->value.IsString() || name->value.GetStringLength() == 0)
+    {
+        reason = "field LayerName: a layer name is needed";
+        return false;
+    }
+    if (tags && tags->LayerNameToIndex(name->value.GetString()) < 0)
+    {
+        reason = std::string("field LayerName: no layer '") + name->value.GetString() + "' in TagManager.layers";
+        return false;
+    }
+    return true;
+}
+
 bool MakeStateMachineBehaviourAsset(SerializedFileBuilder& file, int64_t& local, const std::string& className, const std::string& fields,
                                     SerializedFileBuilder& globals, InstanceID& id, std::string& reason)
 {
@@ -386,7 +411,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 };
                 const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, const std::string& fields, InstanceID& id,
                                                                    std::string& why) {
-                    return MakeStateMachineBehaviourAsset(*m_Resources, local, className, fields, globals, id, why);
+                    return CheckStateBehaviourLayer(className, fields, context.tags, why) &&
+                           MakeStateMachineBehaviourAsset(*m_Resources, local, className, fields, globals, id, why);
                 };
                 asset = read ? BuildAnimatorControllerFromDescription(*m_Resources, local++, base, bytes, findClip, makeBehaviour, reason) : nullptr;
             }

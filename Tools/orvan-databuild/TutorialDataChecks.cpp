@@ -210,6 +210,43 @@ bool CheckMarkTargetTask(const rapidjson::Value& p, const std::string& field, co
         return TutorialRefuse(reason, field + ".floats", "the marker's seconds must be above 0 and at most 60");
     return true;
 }
+// The step plays a state on a model the game finds by kind and waits until the state shows:
+// without a kind it finds nothing, and a name without its layer path ("Base.Hit") never shows.
+bool CheckAnimatorStateStep(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    std::string kind, state;
+    bool hasLayer = false;
+    int64_t layer = 0;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+        {
+            const std::string key = e["key"].GetString();
+            if (key == "targetKind@Game.AnimatedTargetKind" && kind.empty() && e.HasMember("value") && e["value"].IsString())
+                kind = e["value"].GetString();
+            if (key == "stateName" && state.empty() && e.HasMember("value") && e["value"].IsString())
+                state = e["value"].GetString();
+        }
+    // The game keeps enum entries after the texts and reads the first of a key.
+    if (p.HasMember("enums") && p["enums"].IsArray())
+        for (const rapidjson::Value& e : p["enums"].GetArray())
+            if (std::string(e["key"].GetString()) == "targetKind" && std::string(e["enum"].GetString()) == "Game.AnimatedTargetKind" && kind.empty())
+                kind = e["value"].GetString();
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (std::string(e["key"].GetString()) == "layer" && !hasLayer)
+            {
+                hasLayer = true;
+                layer = e["value"].GetInt();
+            }
+    if (kind.empty() || kind == "None")
+        return TutorialRefuse(reason, field + ".enums", "the step needs a target kind other than None (Game.AnimatedTargetKind)");
+    const size_t dot = state.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == state.size())
+        return TutorialRefuse(reason, field + ".strings", "the step needs a stateName with its layer path, as 'Base.Hit'");
+    if (layer < 0)
+        return TutorialRefuse(reason, field + ".integers", "the step's layer must be 0 or more");
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -244,6 +281,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                     !CheckMessagePopupTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

@@ -351,11 +351,25 @@ AnimatorStateSnapshot CombatFeedbackView::GetStateSnapshot(int32_t layer) const
 
 std::string CombatFeedbackView::get_ModelName() const { return get_gameObject()->get_name()->ToUTF8(); }
 
+size_t CombatFeedbackView::get_AnimatorCount() const
+{
+    size_t live = 0;
+    for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
+        live += animator ? 1 : 0;
+    return live;
+}
+
 bool CombatFeedbackView::HasState(int32_t layer, int32_t stateHash) const
 {
+    bool any = false;
     for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
-        if (animator && !animator->HasState(layer, stateHash))
+    {
+        if (!animator)
+            continue;
+        if (!animator->HasState(layer, stateHash))
             return false;
-    return true;
+        any = true;
+    }
+    return any;
 }
 } // namespace Game::Hud

@@ -204,7 +204,8 @@ public:
     std::string get_ModelName() const override;
     // The speed factor from the character's timer progress and speed ratio.
     static float SpeedFactor(float progress, float current, float base, float blend, float curveValue);
-    size_t get_AnimatorCount() const { return m_Animators.size(); }
+    // The live ones: an animator destroyed since the model was set up plays nothing.
+    size_t get_AnimatorCount() const override;
     CombatAnimationRouter* get_Router() const { return m_Router.get(); }
     CharacterView* get_Owner() const { return m_Owner; }
     // The facts the rules read; the game's unless a test put its own.

@@ -209,7 +209,7 @@ TEST_F(FeedbackWorld, AModelWithoutAnimatorsDoesNothingAndAnswersAsEmpty)
     const OrvanEngine::Ref<Hud::CombatFeedbackView> view = OrvanEngine::New<OrvanEngine::GameObject>("Model")->AddComponent<Hud::CombatFeedbackView>();
     view->Initialize(nullptr);
     EXPECT_EQ(view->get_AnimatorCount(), 0u);
-    EXPECT_TRUE(view->HasState(0, 12345));
+    EXPECT_FALSE(view->HasState(0, 12345)) << "no animator has the state";
     view->FireTrigger(CombatTrigger::Attack);
     view->PlayDefaultState();
     view->Update();

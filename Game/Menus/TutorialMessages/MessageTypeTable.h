@@ -40,6 +40,11 @@
     X(GameModelCheckRequirement, "Game.GameModelCheckRequirement")  \
     X(CloseAllMenusTask, "Game.CloseAllMenusTask")                  \
     X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask") \
+    X(WaitForActiveCharacterTask, "Game.WaitForActiveCharactersTask") \
+    X(ShowProgressPanelTask, "Game.ShowProgressPanelTask")          \
+    X(WaitForMenusIdleTask, "Game.WaitForMenusIdleTask")            \
+    X(WaitForTargetInRangeTask, "Game.WaitForTargetInRangeTask")    \
+    X(PointAtElementTask, "Game.PointAtElementTask")                \
     X(MarkTargetTask, "Game.MarkTargetTask")                        \
     X(AnimatorStateStep, "Game.AnimatorStateStep")
 

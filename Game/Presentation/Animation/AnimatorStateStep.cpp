@@ -64,6 +64,12 @@ OrvanEngine::Enumerator AnimatorStateStep::Play()
         co_return;
     }
     const std::string model = animators()->get_ModelName();
+    // Nothing would ever show the state: the step would wait for ever.
+    if (animators()->get_AnimatorCount() == 0)
+    {
+        LogWarning(std::string(kLogPrefix) + model + " has no animators: '" + state + "' not played");
+        co_return;
+    }
     if (!animators()->HasState(data->layer, m_StateHash))
     {
         Log(std::string(kLogPrefix) + model + " has no state '" + state + "' on layer " + std::to_string(data->layer));

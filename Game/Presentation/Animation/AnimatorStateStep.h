@@ -23,7 +23,9 @@ class IModelAnimators
 {
 public:
     virtual ~IModelAnimators() = default;
-    // Every animator of the model has the state (a model without animators has them all).
+    // How many animators the model drives (0: there is nothing to play).
+    virtual size_t get_AnimatorCount() const = 0;
+    // Every animator of the model has the state; a model without animators has none.
     virtual bool HasState(int32_t layer, int32_t stateHash) const = 0;
     // Each animator plays the state from its start, its triggers reset and its locomotion at 0.
     virtual void PlayState(int32_t stateHash, int32_t layer) = 0;
@@ -62,8 +64,11 @@ public:
     AnimatorStateStep(AnimatedTargetKind targetKind, NullableText stateName, int32_t layer);
 
     const std::shared_ptr<AnimatorStateStepData>& get_Data() const { return m_Data; }
-    // Keeps the hash of the earlier data.
-    void set_Data(std::shared_ptr<AnimatorStateStepData> data) { m_Data = std::move(data); }
+    void set_Data(std::shared_ptr<AnimatorStateStepData> data)
+    {
+        m_Data = std::move(data);
+        ComputeHash();
+    }
     int32_t get_StateHash() const { return m_StateHash; }
     float get_LastTime() const { return m_LastTime; }
 

@@ -24,9 +24,11 @@ class ScriptedAnimators final : public OrvanEngine::ScriptObject, public IModelA
 {
 public:
     bool hasState = true;
+    size_t animatorCount = 1;
     std::vector<AnimatorStateSnapshot> snapshots;
     size_t next = 0;
     std::vector<int32_t> played;
+    size_t get_AnimatorCount() const override { return animatorCount; }
     bool HasState(int32_t, int32_t) const override { return hasState; }
     void PlayState(int32_t stateHash, int32_t) override { played.push_back(stateHash); }
     AnimatorStateSnapshot GetStateSnapshot(int32_t) const override
@@ -106,6 +108,22 @@ TEST_F(AnimatorStepWorld, AnAnimatorStateStepWithoutItsModelOrStateEndsAtOnceAnd
     EXPECT_EQ(Steps(OrvanEngine::New<AnimatorStateStep>(Ref<OrvanEngine::ScriptObject>(model.Get()), std::string("Base.Hit"), 0)->Play()), 0);
     EXPECT_TRUE(model->played.empty()) << "a state the model lacks is not played";
 
+    // A model without animators never shows a state: the step ends at once with a warning, whatever HasState says.
+    {
+        ScriptLogCapture log;
+        model->hasState = true;
+        model->animatorCount = 0;
+        model->snapshots = {{0.2f, 0}};
+        EXPECT_EQ(Steps(OrvanEngine::New<AnimatorStateStep>(Ref<OrvanEngine::ScriptObject>(model.Get()), std::string("Base.Hit"), 0)->Play()), 0);
+        EXPECT_TRUE(model->played.empty());
+        int warnings = 0;
+        for (const ScriptLogRecord& r : log.Records())
+            warnings += r.type == OrvanEngine::LogType::Warning && r.message == "Animator step: model has no animators: 'Base.Hit' not played" ? 1 : 0;
+        EXPECT_EQ(warnings, 1);
+        model->animatorCount = 1;
+        model->hasState = false;
+    }
+
     // A kind the resolver finds nothing for, and no resolver at all.
     AnimatorStateStep::TargetResolver() = [](AnimatedTargetKind) { return Ref<OrvanEngine::ScriptObject>(); };
     EXPECT_EQ(Steps(OrvanEngine::New<AnimatorStateStep>(AnimatedTargetKind::ActiveHero, std::string("Base.Hit"), 0)->Play()), 0);
@@ -144,14 +162,14 @@ TEST_F(AnimatorStepWorld, AnAnimatorStateStepComesBackFromItsPayloadWithoutItsMo
     EXPECT_FALSE(back->get_Data()->target);
     EXPECT_EQ(back->get_StateHash(), AnimatorStateStep::HashOf(std::string("Base.Attack")));
 
-    // Empty payload: the zero kind, no name, layer 0; set_Data keeps the old hash.
+    // Empty payload: the zero kind, no name, layer 0; set_Data takes the new data's hash.
     back->FromPayload(MessagePayload());
     EXPECT_EQ(back->get_Data()->targetKind, AnimatedTargetKind::None);
     EXPECT_FALSE(back->get_Data()->stateName);
     EXPECT_EQ(back->get_Data()->layer, 0);
-    const int32_t hash = back->get_StateHash();
+    EXPECT_EQ(back->get_StateHash(), AnimatorStateStep::HashOf(NullableText()));
     back->set_Data(step->get_Data());
-    EXPECT_EQ(back->get_StateHash(), hash);
+    EXPECT_EQ(back->get_StateHash(), AnimatorStateStep::HashOf(std::string("Base.Attack")));
     // A step without data writes the empty data's three entries.
     const std::shared_ptr<MessagePayload> none = OrvanEngine::New<AnimatorStateStep>()->ToPayload();
     ASSERT_TRUE(none);

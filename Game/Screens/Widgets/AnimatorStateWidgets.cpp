@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/LayerMask.h"
 
@@ -38,8 +39,15 @@ void StateLayerSwap::OnStateEnter(Ref<OrvanEngine::Animator>, OrvanEngine::Anima
     // Inert until an owner initialised it.
     if (m_Disabled || !Owner() || state.get_normalizedTime() > 1.0f)
         return;
+    const std::string name = LayerName ? LayerName->ToUTF8() : std::string();
+    const int32_t layer = OrvanEngine::LayerMask::NameToLayer(name);
+    // No such layer: the renderers stay where they are (layer -1 would hide them from every camera).
+    if (layer < 0)
+    {
+        LogWarning("State layer swap: no layer '" + name + "'; the renderers keep theirs");
+        return;
+    }
     m_Saved.assign(m_Targets.size(), 0);
-    const int32_t layer = OrvanEngine::LayerMask::NameToLayer(LayerName ? LayerName->ToUTF8() : std::string());
     for (size_t i = 0; i < m_Targets.size(); ++i)
     {
         // A target destroyed since initialisation is skipped; its slot keeps the order.

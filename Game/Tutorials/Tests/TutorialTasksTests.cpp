@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
 #include "Game/Presentation/Animation/AnimatorStateStep.h"
@@ -34,6 +36,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/TutorialTasks.h"
+#include "Game/Tutorials/UiQueries.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::test
@@ -159,6 +162,18 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->get_List().empty() && m->get_Predicate() == GameModelCheckRequirement::SharedPredicate();
          }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
+        {Obj(New<ShowProgressPanelTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowProgressPanelTask*>(o); return m && m->Show; }},
+        {Obj(New<WaitForMenusIdleTask>().Get()), [](auto* o) { return dynamic_cast<WaitForMenusIdleTask*>(o) != nullptr; }},
+        {Obj(New<WaitForTargetInRangeTask>(0.1f).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<WaitForTargetInRangeTask*>(o);
+             return m && m->RangeFactor == 0.1f;
+         }},
+        {Obj(New<PointAtElementTask>(true, UiElementId::ProgressPanel).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<PointAtElementTask*>(o);
+             return m && m->Show && m->Element == UiElementId::ProgressPanel;
+         }},
         {Obj(New<MarkTargetTask>(std::string("Materials/TutorialMarker"), 2.5f, 3).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<MarkTargetTask*>(o);
@@ -193,6 +208,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         ASSERT_TRUE(restored.get_Message()) << name;
         EXPECT_NE(restored.get_Message().Get(), c.message.Get()) << name;
         EXPECT_TRUE(c.same(restored.get_Message().Get())) << name;
+    }
+    // A second name of one class: a payload under it comes back as that class.
+    {
+        const StoredMessage alias(std::make_shared<MessagePayload>(std::string("Game.WaitForActiveCharactersTask")));
+        EXPECT_TRUE(dynamic_cast<WaitForActiveCharacterTask*>(alias.get_Message().Get()));
+        covered.push_back("Game.WaitForActiveCharactersTask");
     }
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
@@ -702,6 +723,78 @@ TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunNameAndCompletedRoutineRequiremen
     EXPECT_TRUE(intro->IsMet());
     EXPECT_EQ(model->player->completedRoutines, (std::vector<std::string>{"intro.first_floor"}));
     EXPECT_FALSE(OrvanEngine::New<RoutineCompletedRequirement>()->IsMet()) << "no routine named: never met";
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A character standing where the test puts it (the game's stand on their movers' transforms).
+struct StandingCharacter final : Character
+{
+    OrvanEngine::Vector3 at{};
+    OrvanEngine::Vector3 GetPosition() const override { return at; }
+};
+
+TEST(TutorialTargetRange, TheHerosTargetCountsOnlyStandingAndWithinTheThreshold)
+{
+    StandingCharacter hero, target;
+    target.at = OrvanEngine::Vector3(3, 0, 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        bool hasTarget, dead;
+        float threshold;
+        bool within;
+    };
+    const Case cases[] = {
+        {"no target", false, false, 10, false},
+        {"a fallen target", true, true, 10, false},
+        {"nearer than the threshold", true, false, 5.5f, true},
+        {"exactly at it", true, false, 5, true},
+        {"beyond it", true, false, 4.9f, false},
+        {"a threshold not a number", true, false, nan, false},
+    };
+    for (const Case& c : cases)
+    {
+        hero.Target = c.hasTarget ? &target : nullptr;
+        target.IsDead = c.dead;
+        EXPECT_EQ(WaitForTargetInRangeTask::TargetWithin(hero, c.threshold), c.within) << c.what;
+    }
+    hero.Target = nullptr;
+}
+
+TEST_F(TutorialTasksWorld, ThePanelAndPointerTasksWorkOnTheHudAndPassOverWhatItLacks)
+{
+    ScriptLogCapture log;
+    // Without a panel the panel step is skipped with a warning; with one it hides and shows it, in one step each.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<ShowProgressPanelTask>(false)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no progress panel; the step is skipped").size(), 1u);
+    Ref<OrvanEngine::GameObject> panel = OrvanEngine::New<OrvanEngine::GameObject>("Progress");
+    panel->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+    hud->Progress = panel->AddComponent<Hud::HudProgressPanel>();
+    for (const bool show : {false, true, true})
+    {
+        EXPECT_EQ(StepsOf(OrvanEngine::New<ShowProgressPanelTask>(show)->Execute()), 0);
+        EXPECT_EQ(panel->get_activeSelf(), show);
+    }
+
+    // The pointer: the panel is found as a rectangle now, the ability button as a button; an element
+    // this game has no screen for is passed over with a warning.
+    EXPECT_EQ(UiQueries().FindRect(UiElementId::ProgressPanel, true).Get(), panel->get_transform().Get());
+    for (const UiElementId element : {UiElementId::ProgressPanel, UiElementId::AbilityButtonZero})
+        EXPECT_EQ(StepsOf(OrvanEngine::New<PointAtElementTask>(true, element)->Execute()), 0);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<PointAtElementTask>(true, UiElementId::PopupPanel)->Execute()), 0);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<PointAtElementTask>(false, UiElementId::PopupPanel)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: no element PopupPanel to point at; the step is skipped").size(), 1u);
+    hud->Progress = nullptr;
+    OrvanEngine::Object::DestroyImmediate(panel);
+
+    // No menu manager: the menus count as idle at once.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<WaitForMenusIdleTask>()->Execute()), 0);
 }
 } // namespace
 } // namespace Game::test

@@ -450,3 +450,41 @@ TEST(ControllerAssets, TheBuilderNamesTheFileBeforeTheField)
     EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("controllers"), false}, error));
     EXPECT_EQ(error, controller + ": field layers[0].stateMachine.states[0].motion: unknown clip 'Assets/Resources/Animations/None.anim.json'");
 }
+
+TEST(ControllerAssets, ALayerSwapNamingALayerTheBuildLacksIsRefusedByItsField)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* problem; // empty: built
+    };
+    const Case cases[] = {
+        {R"({"LayerName": "Effects"})", ""},
+        {R"({"LayerName": "Default"})", ""},
+        {R"({"LayerName": "Nope"})", "no layer 'Nope' in TagManager.layers"},
+        {R"({"LayerName": ""})", "a layer name is needed"},
+        {R"({})", "a layer name is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string assets = NewTestFolder("layerswap");
+        for (const char* dir : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Animators", "/Resources/Animations"})
+            mkdir((assets + dir).c_str(), 0755);
+        std::ofstream(assets + "/ProjectSettings/GlobalGameManagers.json") << R"({
+          "PlayerSettings": {"productName": "Mini"},
+          "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
+          "TagManager": {"layers": ["", "", "", "", "", "", "", "", "Floors", "Effects"]},
+          "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})";
+        std::ofstream(assets + "/Scenes/One.scene.json") << R"({"gameObjects": [{"m_Name": "Root"}]})";
+        const std::string controller = assets + "/Resources/Animators/Swap.controller.json";
+        std::ofstream(controller) << R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A",
+                                       "states": [{"name": "A", "behaviours": [{"class": "Game.StateLayerSwap", "fields": )" +
+                                         std::string(c.fields) + "}]}]}}]}";
+        std::string error;
+        LogCapture quiet;
+        const bool built = BuildPlayerData({assets, NewTestFolder("layerswap"), false}, error);
+        EXPECT_EQ(built, *c.problem == 0) << c.fields << ": " << error;
+        if (*c.problem)
+            EXPECT_EQ(error, controller + ": field layers[0].stateMachine.states[0].behaviours[0].fields.LayerName: " + c.problem) << c.fields;
+    }
+}

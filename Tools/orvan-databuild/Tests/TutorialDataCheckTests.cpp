@@ -121,6 +121,50 @@ TEST(TutorialDataChecks, AMarkerTaskIsRefusedForAMaterialResourcesLackOrAHoldOut
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AnAnimatorStepIsRefusedWithoutATargetKindAStatePathOrWithANegativeLayer)
+{
+    const auto step = [](const std::string& kind, const std::string& state, const std::string& layer) {
+        std::string p = R"({"type": "Game.AnimatorStateStep")";
+        if (!kind.empty())
+            p += R"(, "enums": [{"key": "targetKind", "enum": "Game.AnimatedTargetKind", "value": ")" + kind + R"("}])";
+        if (!state.empty())
+            p += R"(, "strings": [{"key": "stateName", "value": ")" + state + R"("}])";
+        if (!layer.empty())
+            p += R"(, "integers": [{"key": "layer", "value": )" + layer + "}]";
+        return p + "}";
+    };
+    const std::string noKind = "field routines[0].tasks[0].enums: the step needs a target kind other than None (Game.AnimatedTargetKind)";
+    const std::string noPath = "field routines[0].tasks[0].strings: the step needs a stateName with its layer path, as 'Base.Hit'";
+    struct Case
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {step("ActiveHero", "Base.Hit", "0"), ""},
+        {step("NearestEnemy", "Base.Attack", "2"), ""},
+        {step("ActiveHero", "Base.Hit", ""), ""},
+        {step("", "Base.Hit", "0"), noKind},
+        {step("None", "Base.Hit", "0"), noKind},
+        // The kind given as a text entry in the stored form counts the same.
+        {R"({"type": "Game.AnimatorStateStep", "strings": [{"key": "targetKind@Game.AnimatedTargetKind", "value": "ActiveHero"},
+             {"key": "stateName", "value": "Base.Hit"}]})", ""},
+        {step("ActiveHero", "", "0"), noPath},
+        {step("ActiveHero", "Hit", "0"), noPath},
+        {step("ActiveHero", ".Hit", "0"), noPath},
+        {step("ActiveHero", "Base.", "0"), noPath},
+        {step("ActiveHero", "Base.Hit", "-1"), "field routines[0].tasks[0].integers: the step's layer must be 0 or more"},
+        {step("Hero", "Base.Hit", "0"), "field routines[0].tasks[0].enums[0].value: Hero is no member of Game.AnimatedTargetKind"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
