@@ -213,7 +213,7 @@ bool AudioClip::InitStream(IWWWStream* download, const char* url, bool stream, b
 
 void AudioClip::LoadSound()
 {
-    if (!m_StreamData || !m_StreamData->streamBacked || !m_StreamData->download || m_SoundHandle.IsValid())
+    if (!m_StreamData || !m_StreamData->streamBacked || !m_StreamData->download || m_SoundHandle.IsValid() || m_StreamData->failed)
         return;
     IWWWStream& download = *m_StreamData->download;
     // A clip that does not stream waits for the whole download.
@@ -244,8 +244,11 @@ void AudioClip::LoadSound()
                                : sounds->CreateSoundInternal(reinterpret_cast<const char*>(bytes.data()), mode, &info, m_SoundHandle, 0, this);
     }
     if (result != audiokit::kOk)
+    {
+        m_StreamData->failed = result != audiokit::kErrNotReady;
         ErrorStringObject(FormatString("Error: Cannot create the sound of '%s' (%s)", download.GetUrl().c_str(), audiokit::ResultString(result)).c_str(),
                           GetInstanceID());
+    }
 }
 
 void AudioClip::CreateSoundHandle()

@@ -135,6 +135,7 @@ public:
         bool stream = false;
         bool compressed = false;
         int audioType = 0;
+        bool failed = false;   // its sound could not be made: not tried (nor the bytes copied) again
         ~LegacyData();
     };
 

@@ -1150,3 +1150,28 @@ TEST_F(AudioManagerTest, TheModulesClipFromALegacyDownloadStreamsItOrLeavesNothi
     download->Release();
     DestroyAudioModule(module);
 }
+
+TEST_F(AudioManagerTest, ADownloadedClipWhoseSoundCannotBeMadeSaysSoOnceAndCopiesNothingAgain)
+{
+    Start();
+    const std::vector<uint8_t> junk(4000, 0x5a);
+    DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip("http://host/junk.wav", 0);
+    handler->OnContentLengthKnown(junk.size());
+    handler->OnDataReceived(junk.data(), junk.size());
+    handler->OnTransferComplete();
+    IWWWStream* download = new WebRequestAudioStream(*handler);
+    LogCapture log;
+    // The clip tries once as it is made, then on every ask.
+    AudioClip* clip = CreateAudioClipFromStream(download, false, false, 0);
+    download->Release();
+    ASSERT_NE(clip, nullptr);
+    for (int i = 0; i < 3; ++i)
+        clip->CreateSoundHandle();
+    EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.rfind("Error: Cannot create the sound of 'http://host/junk.wav'", 0) == 0; }),
+              1);
+    DestroyObject(clip);
+    handler->Release();
+}
