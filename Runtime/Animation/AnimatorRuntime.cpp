@@ -217,10 +217,15 @@ struct ScriptIKGoal
     float rotationWeight = 0;
 };
 
+void OnBoundTransformEvent(void* userData, void* sender, int eventKind);
+
 struct Binding
 {
     ~Binding()
     {
+        for (Transform* t : targetTransforms)
+            if (t)
+                t->RemoveObjectEventCallback(&OnBoundTransformEvent, this);
         for (MuscleSampler& m : muscle)
         {
             ra::DestroyClipSamplingCache(m.pose, allocator);
@@ -266,6 +271,9 @@ struct Binding
     uint32_t avatarChanges = 0;
     std::vector<InstanceID> clipIDs;
     std::vector<InstanceID> targets;
+    // With transforms: each target's transform, held while it lives (its destroy event clears
+    // it), so the writes need no lookup.
+    std::vector<Transform*> targetTransforms;
     std::vector<uint8_t> channels;
     std::vector<TargetPose> defaults;
     std::vector<TargetPose> pose;
@@ -450,6 +458,15 @@ bool TargetOfPath(Binding& b, uint32_t hash, Transform* found, uint32_t& target)
     return true;
 }
 
+void OnBoundTransformEvent(void* userData, void* sender, int eventKind)
+{
+    if (eventKind != kObjectEventWillDestroy)
+        return;
+    for (Transform*& t : static_cast<Binding*>(userData)->targetTransforms)
+        if (t && static_cast<void*>(static_cast<Object*>(t)) == sender)
+            t = nullptr;
+}
+
 uint32_t TargetIndex(Binding& b, Transform* t)
 {
     const InstanceID id = t->GetInstanceID();
@@ -457,6 +474,8 @@ uint32_t TargetIndex(Binding& b, Transform* t)
         if (b.targets[i] == id)
             return i;
     b.targets.push_back(id);
+    b.targetTransforms.push_back(t);
+    t->AddObjectEventCallback(&OnBoundTransformEvent, &b);
     b.channels.push_back(0);
     b.defaults.push_back(TargetPose{t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale()});
     return static_cast<uint32_t>(b.targets.size() - 1);
@@ -1342,7 +1361,7 @@ void WritePose(Animator& animator)
     for (size_t k = 0; !b->skeleton && k < b->targets.size(); ++k)
     {
         // A bound transform destroyed since the binding is skipped.
-        auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(b->targets[k]));
+        Transform* t = b->targetTransforms[k];
         if (!t)
             continue;
         const TargetPose& pose = b->pose[k];
