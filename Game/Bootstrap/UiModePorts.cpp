@@ -11,6 +11,9 @@
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
@@ -196,6 +199,14 @@ void LoggedIntroViews::AnimateCameraFov(float degrees, float seconds, float dela
     }
     const float from = camera->get_fieldOfView();
     Log(std::string(kLogPrefix) + "the camera's field of view from " + FixedDigits(from, 0) + " to " + FixedDigits(degrees, 0) + " over " + ToText(seconds) + " s");
+    // The scene camera zooms by its own animator; another main camera by a linear tween.
+    if (SceneViewManager* views = SceneViewManager::Current())
+        if (const OrvanEngine::Ref<SceneCamera> scene = views->get_SceneCamera(); scene && scene->get_Camera() == camera)
+            if (const OrvanEngine::Ref<CameraFovAnimator> zoom = scene->get_FovAnimator())
+            {
+                zoom->AnimateTo(degrees, seconds, delay);
+                return;
+            }
     Deref(::Game::ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<CameraFovTween>(from, degrees, seconds), delay);
 }
 

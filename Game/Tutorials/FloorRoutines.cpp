@@ -17,7 +17,9 @@
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -314,6 +316,10 @@ OrvanEngine::Enumerator DefeatRoutine::Run()
     RoutineLog("floor " + std::to_string(floor ? floor->floorNumber : 0) + " is lost");
     RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Pause, 0.0f), 0.0f);
     SetGameplayInputLocked(true);
+    if (SceneViewManager* views = SceneViewManager::Current())
+        if (const OrvanEngine::Ref<SceneCamera> camera = views->get_SceneCamera())
+            if (const OrvanEngine::Ref<CameraFovAnimator> zoom = camera->get_FovAnimator())
+                zoom->AnimateTo(kDefeatFov, kDefeatFovSeconds, 0.0f);
     if (Hud::HudController* hud = RoutineHud())
         hud->AnimateSideButtons(false);
     GAME_RUN_TO_END(Wait()(1.0f));

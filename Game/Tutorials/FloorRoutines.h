@@ -49,6 +49,9 @@ FloorEnd ChooseFloorEnd(const FloorState& floor, int32_t floorIndexAtStart);
 
 // The countdown's numbers, highest first (3, 2, 1).
 inline constexpr int32_t kCountdownFrom = 3;
+// A lost floor's close-up: the scene camera's field of view and the seconds it takes to reach it.
+inline constexpr float kDefeatFov = 48.0f;
+inline constexpr float kDefeatFovSeconds = 4.0f;
 inline constexpr int32_t kCountdownSoundGroup = 80;
 inline constexpr int32_t kFloorSoundExit = 177, kFloorSoundDarken = 178, kFloorSoundDarkenFast = 179;
 inline constexpr int32_t kTutorialInputSlot = 6;

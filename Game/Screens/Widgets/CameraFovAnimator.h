@@ -12,6 +12,7 @@ class CameraFovAnimator : public OrvanEngine::MonoBehaviour
 {
 public:
     // Engine message: the camera of the object (none is the null-reference error) and its zoom.
+    static constexpr const char* kLogPrefix = "Camera zoom: ";
     void Awake();
     float get_DefaultFov() const { return m_DefaultFov; }
     void set_DefaultFov(float degrees) { m_DefaultFov = degrees; }
