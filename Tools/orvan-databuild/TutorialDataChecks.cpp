@@ -247,6 +247,42 @@ bool CheckAnimatorStateStep(const rapidjson::Value& p, const std::string& field,
         return TutorialRefuse(reason, field + ".integers", "the step's layer must be 0 or more");
     return true;
 }
+// A range factor of 0 or less asks for a target at no distance: the wait would never end.
+bool CheckTargetInRangeTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("floats") && p["floats"].IsArray())
+        for (const rapidjson::Value& e : p["floats"].GetArray())
+            if (std::string(e["key"].GetString()) == "rangeFactor")
+                return e["value"].GetDouble() > 0.0 ? true : TutorialRefuse(reason, field + ".floats", "the range factor must be above 0");
+    return TutorialRefuse(reason, field + ".floats", "the range factor must be above 0");
+}
+
+// Pointing at no element does nothing but warn when it runs (clearing the pointer needs none).
+bool CheckPointAtElementTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    bool show = false, seen = false;
+    if (p.HasMember("booleans") && p["booleans"].IsArray())
+        for (const rapidjson::Value& e : p["booleans"].GetArray())
+            if (std::string(e["key"].GetString()) == "show" && !seen)
+            {
+                show = e["value"].GetBool();
+                seen = true;
+            }
+    if (!show)
+        return true;
+    std::string element;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (std::string(e["key"].GetString()) == "element@Game.UiElementId" && element.empty() && e.HasMember("value") && e["value"].IsString())
+                element = e["value"].GetString();
+    if (element.empty() && p.HasMember("enums") && p["enums"].IsArray())
+        for (const rapidjson::Value& e : p["enums"].GetArray())
+            if (std::string(e["key"].GetString()) == "element" && std::string(e["enum"].GetString()) == "Game.UiElementId" && element.empty())
+                element = e["value"].GetString();
+    if (element.empty() || element == "None")
+        return TutorialRefuse(reason, field + ".enums", "the step needs an element other than None (Game.UiElementId)");
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -283,6 +319,10 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.PointAtElementTask" && !CheckPointAtElementTask(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

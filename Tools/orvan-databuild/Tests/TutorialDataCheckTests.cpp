@@ -165,6 +165,41 @@ TEST(TutorialDataChecks, AnAnimatorStepIsRefusedWithoutATargetKindAStatePathOrWi
     }
 }
 
+TEST(TutorialDataChecks, AReachWaitWithoutAPositiveFactorAndAShownPointerWithoutAnElementAreRefused)
+{
+    const std::string noFactor = "field routines[0].tasks[0].floats: the range factor must be above 0";
+    const std::string noElement = "field routines[0].tasks[0].enums: the step needs an element other than None (Game.UiElementId)";
+    const auto pointer = [](const std::string& element) {
+        return R"({"type": "Game.PointAtElementTask", "booleans": [{"key": "show", "value": true}], "enums": [{"key": "element", "enum": "Game.UiElementId", "value": ")" +
+               element + R"("}]})";
+    };
+    struct Case
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"type": "Game.WaitForTargetInRangeTask", "floats": [{"key": "rangeFactor", "value": 1.5}]})", ""},
+        {R"({"type": "Game.WaitForTargetInRangeTask", "floats": [{"key": "rangeFactor", "value": 0}]})", noFactor},
+        {R"({"type": "Game.WaitForTargetInRangeTask", "floats": [{"key": "rangeFactor", "value": -2}]})", noFactor},
+        {R"({"type": "Game.WaitForTargetInRangeTask"})", noFactor},
+        {pointer("ProgressPanel"), ""},
+        {pointer("None"), noElement},
+        {R"({"type": "Game.PointAtElementTask", "booleans": [{"key": "show", "value": true}]})", noElement},
+        // Clearing the pointer needs no element.
+        {R"({"type": "Game.PointAtElementTask", "booleans": [{"key": "show", "value": false}]})", ""},
+        {R"({"type": "Game.PointAtElementTask", "booleans": [{"key": "show", "value": true}],
+             "strings": [{"key": "element@Game.UiElementId", "value": "AbilityButtonZero"}]})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/IntroRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
