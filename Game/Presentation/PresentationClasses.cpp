@@ -8,7 +8,10 @@
 #include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Animation/SampleFighterPlayer.h"
+#include "Game/Presentation/Effects/RendererHelpers.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
+#include "Game/Presentation/Animation/BackDismissedOverlay.h"
+#include "Game/Presentation/RendererHelpersSample.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -127,6 +130,28 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("topRight", &CornerOffsetEffect::topRight)
         .Field("bottomLeft", &CornerOffsetEffect::bottomLeft)
         .Field("bottomRight", &CornerOffsetEffect::bottomRight);
+    img.Class<ParticleColorTint>("Game", "ParticleColorTint")
+        .Base<MonoBehaviour>()
+        .Field("systems", &ParticleColorTint::systems)
+        .Field("color", &ParticleColorTint::color)
+        .Method("Start", &ParticleColorTint::Start);
+    img.Class<SortingOrderSetter>("Game", "SortingOrderSetter")
+        .Base<MonoBehaviour>()
+        .Field("layerName", &SortingOrderSetter::layerName)
+        .Field("order", &SortingOrderSetter::order)
+        .Field("includeChildren", &SortingOrderSetter::includeChildren)
+        .Method("Awake", &SortingOrderSetter::Awake)
+        .Method("LateUpdate", &SortingOrderSetter::LateUpdate);
+    img.Class<BackDismissedOverlay>("Game", "BackDismissedOverlay")
+        .Base<MonoBehaviour>()
+        .Field("exitStateName", &BackDismissedOverlay::exitStateName)
+        .Field("label", &BackDismissedOverlay::label)
+        .Method("Start", &BackDismissedOverlay::Start);
+    img.Class<RendererHelpersSample>("Game", "RendererHelpersSample")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &RendererHelpersSample::Awake)
+        .Method("Update", &RendererHelpersSample::Update)
+        .Method("OnDestroy", &RendererHelpersSample::OnDestroy);
     img.Class<AnimatedCounter>("Game", "AnimatedCounter")
         .Base<MonoBehaviour>()
         .Field("easing", &AnimatedCounter::easing)
