@@ -379,7 +379,15 @@ OrvanEngine::Enumerator WaitForTargetInRangeTask::Execute()
     for (;;)
     {
         IGameModel* model = ServiceRegistry::get_Game();
-        Player* player = model ? model->get_Player() : nullptr;
+        // Past the fight no target comes any more (the field cleared first, the floor lost): the wait would hold its
+        // routine for good.
+        const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        if (!floor || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
+        {
+            LogWarning("Tutorial: the fight is over before the hero's target came in range; the wait ends");
+            co_return;
+        }
+        Player* player = model->get_Player();
         // Looked up each frame: a hero that goes is not kept across the wait.
         Character* hero = player ? player->get_ActiveCharacter() : nullptr;
         if (hero && !measured)

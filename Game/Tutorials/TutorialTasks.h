@@ -283,7 +283,8 @@ public:
 };
 
 // Waits until the hero's target stands within the hero's attack range times the factor; a target that
-// fell, or none, keeps it waiting. The threshold is worked out once, from the first hero seen.
+// fell, or none, keeps it waiting. The threshold is worked out once, from the first hero seen. The wait
+// ends, with a warning, when the floor in play is not (or no longer) in its fight.
 class WaitForTargetInRangeTask final : public PayloadTask
 {
 public:

@@ -796,5 +796,25 @@ TEST_F(TutorialTasksWorld, ThePanelAndPointerTasksWorkOnTheHudAndPassOverWhatItL
     // No menu manager: the menus count as idle at once.
     EXPECT_EQ(StepsOf(OrvanEngine::New<WaitForMenusIdleTask>()->Execute()), 0);
 }
+
+TEST_F(TutorialTasksWorld, TheReachWaitHoldsThroughTheFightWithoutAHeroAndEndsWhenTheFightDoes)
+{
+    ScriptLogCapture log;
+    const Ref<WaitForTargetInRangeTask> wait = OrvanEngine::New<WaitForTargetInRangeTask>(1.5f);
+    // No floor at all, and a floor past its fight: over at once.
+    EXPECT_EQ(StepsOf(wait->Execute()), 0);
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Advance));
+    EXPECT_EQ(StepsOf(wait->Execute()), 0);
+    // In the fight with no hero in play it waits, and ends on the frame the phase moves on.
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    model->player->characters[0] = nullptr;
+    const int32_t steps = StepsOf(wait->Execute(), [&](int32_t step) {
+        if (step == 5)
+            model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Advance);
+    });
+    EXPECT_EQ(steps, 6);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the fight is over before the hero's target came in range; the wait ends").size(), 3u);
+    EXPECT_TRUE(MessagesWith(log, "Tutorial: the hero's target is in range").empty());
+}
 } // namespace
 } // namespace Game::test
