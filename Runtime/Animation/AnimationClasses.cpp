@@ -32,9 +32,9 @@ const ClassImplementation kAnimationImplementations[] = {
     {ClassID(AnimationClip), &RegisterClassDescriptor<AnimationClip>, nullptr, nullptr, nullptr},
     {ClassID(Animation), &RegisterClassDescriptor<Animation>, nullptr, &AnimationClassStarted, &AnimationClassCleanedUp},
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
-    {ClassID(RuntimeAnimatorController), &RegisterClassDescriptor<RuntimeAnimatorController>, nullptr, nullptr, nullptr},
+    {ClassID(RuntimeAnimatorController), &RegisterClassDescriptor<RuntimeAnimatorController>, &RuntimeAnimatorController::InitializeClass, nullptr, nullptr},
     {ClassID(AnimatorController), &RegisterClassDescriptor<AnimatorController>, nullptr, nullptr, nullptr},
-    {ClassID(Animator), &RegisterClassDescriptor<Animator>, nullptr, nullptr, nullptr},
+    {ClassID(Animator), &RegisterClassDescriptor<Animator>, &Animator::InitializeClass, nullptr, nullptr},
 };
 
 // A program that links the module has its classes before any are registered.

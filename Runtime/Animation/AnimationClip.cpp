@@ -5,9 +5,11 @@
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
 #include "Runtime/Animation/Rozezaz/MuscleClip.h"
 #include "Runtime/Animation/Rozezaz/ValueNames.h"
+#include "Runtime/Objects/MessageHandler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -310,7 +312,21 @@ void AnimationClip::CleanupBeforeDestroy()
     states.swap(m_States);
     for (AnimationState* state : states)
         state->OnClipChanged(nullptr);
+    MessageData data;
+    m_UserList.SendMessage(kMessageOnDidDeleteMotion, data);
+    m_UserList.Clear();
     Super::CleanupBeforeDestroy();
+}
+
+void AnimationClip::SetName(const char* name)
+{
+    const core::string before = GetName();
+    Super::SetName(name);
+    if (std::strcmp(before.c_str(), GetName()) != 0)
+    {
+        MessageData data;
+        m_UserList.SendMessage(kMessageOnDidModifyMotion, data);
+    }
 }
 
 void AnimationClip::AddState(AnimationState* state)
@@ -329,6 +345,9 @@ void AnimationClip::AwakeAfterLoad(int awakeMode)
 
 void AnimationClip::ClipWasModified()
 {
+    // Bindings made over the old curves (an animator's, through its controller) are made again.
+    MessageData data;
+    m_UserList.SendMessage(kMessageOnDidModifyMotion, data);
     m_RangeFirst = INFINITY;
     m_RangeLast = -INFINITY;
     // A copy: a state told may leave the list.

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/UserList.h"
 #include "Runtime/Serialize/PPtr.h"
 
 namespace rozezaz
@@ -198,6 +199,11 @@ public:
     void CheckConsistency() override;
     void AwakeAfterLoad(int awakeMode) override;
     void CleanupBeforeDestroy() override;
+    // A new name is a change its users hear of.
+    void SetName(const char* name) override;
+    // The controllers (and other users) told when the clip changes ("OnDidModifyMotion") or
+    // goes ("OnDidDeleteMotion").
+    UserList& GetUserList() { return m_UserList; }
 
 protected:
     ~AnimationClip() override;
@@ -224,6 +230,7 @@ private:
     mutable float m_RangeFirst = INFINITY;
     mutable float m_RangeLast = -INFINITY;
     std::vector<AnimationState*> m_States;
+    UserList m_UserList{this};
 };
 
 // Why a curve's keys cannot be played (unsorted or repeated times, a value that is not

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -254,8 +255,24 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     }
 }
 
+void Animator::ClearEvaluationData()
+{
+    if (!m_EvaluationData)
+        return;
+    InvokeObjectEvent(kObjectEventAnimatorClear);
+    m_EvaluationData.reset();
+}
+
+void Animator::InitializeClass()
+{
+    RegisterMessageCallback(ClassID(Animator), kMessageOnDidModifyAnimatorController,
+                            [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearEvaluationData(); }, 0);
+}
+
 void Animator::MakeOwnedControllerPlayable()
 {
+    if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
+        controller->GetUserList().AddUser(m_ControllerUse);
     m_OwnedControllerPlayable = new AnimatorControllerPlayable;
     m_OwnedControllerPlayable->SetController(GetRuntimeAnimatorController());
     m_OwnedControllerPlayable->SetSpeed(m_Speed);
@@ -263,6 +280,7 @@ void Animator::MakeOwnedControllerPlayable()
 
 void Animator::DestroyOwnedControllerPlayable()
 {
+    m_ControllerUse.Clear();
     if (!m_OwnedControllerPlayable)
         return;
     if (m_ControllerPlayable == m_OwnedControllerPlayable)

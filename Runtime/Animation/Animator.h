@@ -14,6 +14,7 @@
 #include "Runtime/Animation/AnimatorEvaluation.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Objects/UserList.h"
 #include "Runtime/Serialize/PPtr.h"
 
 class RuntimeAnimatorController;
@@ -101,6 +102,11 @@ public:
     float GetPassDelta() const { return m_DeltaTime; }
     // The evaluation's bindings of this animator (bound transforms, pose buffers).
     std::shared_ptr<void>& EvaluationData() { return m_EvaluationData; }
+    // Drops the bindings to the hierarchy (made again at the next pass); the skinned
+    // renderers taking this animator's skeleton pose hear of it first.
+    void ClearEvaluationData();
+    // "OnDidModifyAnimatorController": the controller or one of its clips changed or went.
+    static void InitializeClass();
 
     // Parameters by id (the statuses of AnimatorEvaluation.h). A status other than
     // success is warned once per parameter and status ("Parameter 'Hash 5' does not exist.").
@@ -149,6 +155,8 @@ private:
     // Parameter warnings already given: (name, status).
     std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
     std::shared_ptr<void> m_EvaluationData;
+    // In the controller's user list while the animator owns a playable of it.
+    UserListNode m_ControllerUse{this};
 };
 
 // The animator that animates a game object: its own, else the nearest parent's; null for none.

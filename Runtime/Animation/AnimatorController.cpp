@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -51,6 +52,34 @@ uint32_t MeasureControllerConstantBlob(rozezaz::animation::ControllerConstant& c
 RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 RuntimeAnimatorController::~RuntimeAnimatorController() = default;
 
+void RuntimeAnimatorController::RebuildClipLinks()
+{
+    const std::vector<PPtr<AnimationClip>> clips = GetAnimationClips();
+    m_ClipLinks.Clear();
+    for (const PPtr<AnimationClip>& p : clips)
+        if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectByInstanceID(p.GetInstanceID())))
+            m_ClipLinks.AddUser(clip->GetUserList());
+}
+
+void RuntimeAnimatorController::CleanupBeforeDestroy()
+{
+    MessageData data;
+    m_Users.SendMessage(kMessageOnDidModifyAnimatorController, data);
+    m_ClipLinks.Clear();
+    m_Users.Clear();
+    Super::CleanupBeforeDestroy();
+}
+
+void RuntimeAnimatorController::InitializeClass()
+{
+    const MessagePtr tellUsers = [](Object* receiver, int, MessageData&) {
+        MessageData data;
+        static_cast<RuntimeAnimatorController*>(receiver)->m_Users.SendMessage(kMessageOnDidModifyAnimatorController, data);
+    };
+    RegisterMessageCallback(ClassID(RuntimeAnimatorController), kMessageOnDidModifyMotion, tellUsers, 0);
+    RegisterMessageCallback(ClassID(RuntimeAnimatorController), kMessageOnDidDeleteMotion, tellUsers, 0);
+}
+
 template <class TransferFunction>
 void RuntimeAnimatorController::Transfer(TransferFunction& transfer)
 {
@@ -72,6 +101,12 @@ void AnimatorController::DropData()
     m_StateMachineBehaviours.clear();
     m_StateMachineBehaviourVectorDescription = StateMachineBehaviourVectorDescription();
     m_MultiThreadedStateMachine = true;
+}
+
+void AnimatorController::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    RebuildClipLinks();
 }
 
 void AnimatorController::CleanupBeforeDestroy()

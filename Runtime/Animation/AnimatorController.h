@@ -13,6 +13,7 @@
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/UserList.h"
 #include "Runtime/Serialize/PPtr.h"
 
 class RuntimeAnimatorController : public NamedObject
@@ -27,8 +28,21 @@ public:
     virtual core::string GetStringFromHash(uint32_t hash) const = 0;
     virtual bool GetMultiThreadedStateMachine() const = 0;
 
+    // The animators using the controller; they hear "OnDidModifyAnimatorController" when one of
+    // its clips changes or goes, and when the controller goes.
+    UserList& GetUserList() { return m_Users; }
+    // Links the controller with each of its clips that can be found (the old links cut first).
+    void RebuildClipLinks();
+    void CleanupBeforeDestroy() override;
+    // "OnDidModifyMotion" and "OnDidDeleteMotion" from a clip.
+    static void InitializeClass();
+
 protected:
     ~RuntimeAnimatorController() override;
+
+private:
+    UserList m_Users{this};
+    UserList m_ClipLinks{this};
 };
 
 struct StateKey
@@ -115,7 +129,11 @@ public:
     // The builder's way in: a constant laid out in this asset's allocator, its other fields.
     void SetControllerConstant(rozezaz::animation::ControllerConstant* constant, uint32_t size) { m_Controller = constant, m_ControllerSize = size; }
     void SetTOS(const TOSMap& tos) { m_TOS = tos; }
-    void SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips) { m_AnimationClips = clips; }
+    void SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips)
+    {
+        m_AnimationClips = clips;
+        RebuildClipLinks();
+    }
     void SetStateMachineBehaviours(const std::vector<PPtr<MonoBehaviour>>& behaviours, const StateMachineBehaviourVectorDescription& description)
     {
         m_StateMachineBehaviours = behaviours;
@@ -124,6 +142,7 @@ public:
     void SetMultiThreadedStateMachine(bool on) { m_MultiThreadedStateMachine = on; }
 
     void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int awakeMode) override;
 
     template <class TransferFunction>
     void TransferControllerData(TransferFunction& transfer);

@@ -671,7 +671,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     {
         if (!AnimatorCanPoseSkeleton(animator))
         {
-            animator.EvaluationData().reset();
+            animator.ClearEvaluationData();
             return nullptr;
         }
         skeleton = avatarConstant->m_AvatarSkeleton.Get();
@@ -681,6 +681,9 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         if (const rozezaz::skeleton::Skeleton* avatarSkeleton = avatarConstant->m_AvatarSkeleton.Get())
             if (Transform* found = FindAvatarRoot(*avatarSkeleton, avatarConstant->m_SkeletonNameIDArray.Get(), avatarConstant->m_SkeletonNameIDCount, *root, true))
                 root = found;
+    // Renderers skinned from the old binding's skeleton pose let go of it first.
+    if (b && b->skeleton)
+        animator.ClearEvaluationData();
     auto fresh = std::make_shared<Binding>();
     animator.EvaluationData() = fresh;
     b = fresh.get();
@@ -693,7 +696,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         b->skeletonGlobal = rozezaz::skeleton::SkeletonPoseCreate(*skeleton, b->allocator);
         if (!b->skeletonLocal || !b->skeletonGlobal)
         {
-            animator.EvaluationData().reset();
+            animator.ClearEvaluationData();
             return nullptr;
         }
         b->skeletonMatrices.assign(skeleton->m_Count, Matrix4x4f::identity);
@@ -1983,7 +1986,7 @@ bool ComputeSkinMatricesFromSkeleton(Animator& animator, const uint16_t* skeleto
 void RebindAnimator(Animator& animator)
 {
     // The bindings are found again at the next pass; the state machines keep their states.
-    animator.EvaluationData().reset();
+    animator.ClearEvaluationData();
 }
 
 int32_t GetAnimatorLayerCount(Animator& animator)

@@ -426,6 +426,42 @@ TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorPosesItsAvatarsSkel
     animator = nullptr;
 }
 
+// An animator is a user of its controller, the controller of its clips: a clip's change or
+// destruction, or the controller's, makes the animator bind again instead of playing on
+// through curves that are gone.
+TEST_F(AnimatorRuntimeFixture, AClipsChangeReachesTheAnimatorsOfItsControllersAndTheyBindAgain)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    EXPECT_EQ(controller->GetUserList().GetSize(), 1);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    // A clip given its own name again is unchanged; a new name is a change.
+    swing->SetName(swing->GetName());
+    EXPECT_NE(a.EvaluationData(), nullptr);
+    swing->SetName("Swung");
+    EXPECT_EQ(a.EvaluationData(), nullptr);
+    // The curves gone: nothing moves the arm, and nothing reads the old curve list.
+    swing->ClearCurves();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    // A new curve is bound at the next pass: 0 to 180 degrees over the second, at 0.75 s.
+    swing->GetEulerCurves().emplace_back();
+    swing->GetEulerCurves().back().path = "Arm";
+    Linear(swing->GetEulerCurves().back().curve, Vector3f(0, 0, 0), Vector3f(0, 0, 180));
+    swing->ClipWasModified();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 135.0f, 0.1f);
+    // The clip destroyed: the animator plays on without it.
+    swing.reset();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 135.0f, 0.1f);
+    // The animator leaves the controller's users when it goes.
+    DestroyObjectChecked(&a);
+    animator = nullptr;
+    EXPECT_EQ(controller->GetUserList().GetSize(), 0);
+}
+
 std::vector<std::string>* s_AnimatorEvents = nullptr;
 void RecordAnimatorEvent(GameObject&, const AnimationEvent& event)
 {
