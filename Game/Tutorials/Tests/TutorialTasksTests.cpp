@@ -732,7 +732,7 @@ namespace Game::test
 namespace
 {
 // A character standing where the test puts it (the game's stand on their movers' transforms).
-struct StandingCharacter final : Character
+struct ReachTestCharacter final : Character
 {
     OrvanEngine::Vector3 at{};
     OrvanEngine::Vector3 GetPosition() const override { return at; }
@@ -740,7 +740,7 @@ struct StandingCharacter final : Character
 
 TEST(TutorialTargetRange, TheHerosTargetCountsOnlyStandingAndWithinTheThreshold)
 {
-    StandingCharacter hero, target;
+    ReachTestCharacter hero, target;
     target.at = OrvanEngine::Vector3(3, 0, 4);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
