@@ -13,6 +13,8 @@
 # The music is switched off in the placed save (MusicEnabled false), so only the
 # one-shots and the floor's ambience (a 55 Hz loop, fitted and taken off around each onset; its
 # 16-bit samples leave less than 1e-4) sound.
+# A second run with both sounds at half their amplitude replays the fight: the two mixes
+# differ by exactly half of each sound (made again by sox) at its logged sample.
 #   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -143,6 +145,68 @@ if len(set(swings[2:5])) != 3:
     sys.exit("the second cycle of swings is not all three sounds: %s" % swings[2:5])
 print("the bags' draws: %d swings %s" % (len(swings), swings))
 PY
+# The same run again with the hit and death sounds at half their amplitude: the run replays
+# exactly, so the two mixes differ by half of every fight sound, each starting at the sample its
+# line logged. The clips are made again by sox from their descriptions; the difference must
+# equal their sum (x the pan law's centre) within the 16-bit clips' rounding, everywhere: a sound
+# missing, doubled or a sample late shows, whatever else sounds with it.
+command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
+mkdir -p "$work/half/home" && cp -R "$assets" "$work/half/assets" || exit 2
+"$python" - "$work/half/assets/Resources/Audio" "$work/half" <<'PY' || exit 2
+import json, sys
+for name in ("Hit", "Death"):
+    path = "%s/%s.sound.json" % (sys.argv[1], name)
+    d = json.load(open(path))
+    env = d.get("envelope", {})
+    open("%s/%s.args" % (sys.argv[2], name), "w").write("%g %s %g %g %g %g\n" % (
+        d["duration"], d["waveform"], d["frequency"], d["amplitude"], env.get("attack", 0), env.get("release", 0)))
+    d["amplitude"] = d["amplitude"] / 2
+    json.dump(d, open(path, "w"))
+PY
+for name in Hit Death; do
+  read -r dur wave freq amp att rel < "$work/half/$name.args"
+  sox -n -r 48000 -c 1 -e floating-point -b 32 "$work/half/$name.wav" synth "$dur" "$wave" "$freq" vol "$amp" fade t "$att" "$dur" "$rel" ||
+    { echo "sox failed for $name"; exit 1; }
+done
+"$databuild" --assets "$work/half/assets" --out "$work/half/bundle" > "$work/half/build.log" 2>&1 ||
+  { cat "$work/half/build.log"; echo "the data builder failed (half sounds)"; exit 1; }
+ORVAN_HOME="$work/half/home"; export ORVAN_HOME
+timeout 100 "$player" -batchmode -bundle "$work/half/bundle" -frames 30 > "$work/half/out0" 2>&1
+stored=$(find "$work/half/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the half run's home"; exit 1; }
+folder=$(dirname "$stored")
+"$python" -c "import json, sys; d = json.load(open(sys.argv[1])); d['MusicEnabled'] = False; print(json.dumps(d))" \
+  "$assets/Resources/Config/PlayerTemplate.json" | put_save
+timeout 250 "$player" -batchmode -bundle "$work/half/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 40 phase Fight" \
+  -audio-out "$work/half/mix.wav" > "$work/half/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/half/out"; echo "exit status $status (half sounds)"; exit 1; }
+"$python" - "$work" "$work/half" <<'PY' || exit 1
+import re, sys
+import numpy as np
+def read_wav(path):
+    data = open(path, "rb").read()
+    at = data.find(b"data")
+    return np.frombuffer(data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")], dtype="<f4").astype(np.float64)
+def fight_lines(path):
+    return [l.strip() for l in open(path) if l.startswith("Fight") or l.startswith("Sounds: ")]
+full, half = fight_lines(sys.argv[1] + "/out"), fight_lines(sys.argv[2] + "/out")
+if full != half:
+    sys.exit("the run with half-loud fight sounds did not replay the fight")
+diff = read_wav(sys.argv[1] + "/mix.wav").reshape(-1, 2) - read_wav(sys.argv[2] + "/mix.wav").reshape(-1, 2)
+clips = {"hit": read_wav(sys.argv[2] + "/Hit.wav"), "death": read_wav(sys.argv[2] + "/Death.wav")}
+model = np.zeros(len(diff))
+onsets = [(m.group(1), int(m.group(2))) for m in (re.match(r"Fight sounds: (hit|death) sound at sample (\d+)$", l) for l in full) if m]
+for what, s in onsets:
+    clip = clips[what][:max(0, len(model) - s)]
+    model[s:s + len(clip)] += 0.5 * np.sqrt(0.5) * clip
+for side in (0, 1):
+    worst = np.abs(diff[:, side] - model)
+    if worst.max() > 1e-4:
+        sys.exit("side %d: the mixes differ from half the logged fight sounds by %.6f at sample %d" % (side, worst.max(), int(np.argmax(worst))))
+print("half-loud fight sounds: the mixes differ by the %d logged sounds, each at its sample" % len(onsets))
+PY
+ORVAN_HOME="$work/home"; export ORVAN_HOME
 # The same run with m_DisableAudio: the fight goes on, no kit and no mix, and neither the
 # mixer nor the game's sound settings call the switched-off audio a fault.
 mkdir -p "$work/off" && cp -R "$assets" "$work/off/assets" || exit 2
