@@ -330,6 +330,17 @@ void AudioSource::ApplyAllSettings(AudioSourceVoice& voice)
     c->setMute(m_Mute);
 }
 
+int AudioSource::CalculateReverbRoomLevel(float t) const
+{
+    // Above 1 the send is boosted linearly up to +1000 mB; a NaN from the curve sends nothing.
+    const float mix = m_BypassReverbZones ? 0.0f : std::min(1.1f, std::max(0.0f, m_ReverbZoneMixCurve.Evaluate(t)));
+    if (mix > 1.0f)
+        return int((mix - 1.0f) * 10000.0f);
+    if (mix > 0.0f)
+        return int(2000.0f * log10f(mix));
+    return -10000;
+}
+
 void AudioSource::UpdateChannel3D(AudioSourceVoice& voice)
 {
     SoundChannelInstance* c = voice.channel.Get();
@@ -353,7 +364,7 @@ void AudioSource::UpdateChannel3D(AudioSourceVoice& voice)
     c->set3DPanLevel(Clamp01(m_PanLevelCurve.Evaluate(t)));
     c->set3DSpread(Clamp01(m_SpreadCurve.Evaluate(t)) * 360.0f);
     SoundReverbProperties reverb;
-    reverb.roomLevel = m_ReverbZoneMixCurve.Evaluate(t);
+    reverb.roomLevel = CalculateReverbRoomLevel(t);
     c->setReverbProperties(&reverb);
 }
 

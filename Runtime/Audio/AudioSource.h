@@ -120,6 +120,10 @@ public:
     // The gain of the distance to the active listener, by the rolloff mode.
     float CalculateRolloff(float distance) const;
     float GetDistanceAttenuation() const;
+    // The reverb send at a normalised distance, in millibels (none when reverb zones are bypassed).
+    int CalculateReverbRoomLevel(float t) const;
+    void SetBypassReverbZones(bool bypass) { m_BypassReverbZones = bypass; }
+    void SetReverbZoneMixCurve(const AudioSourceCurve& curve) { m_ReverbZoneMixCurve = curve; }
 
     // The manager's calls.
     void StartScheduled(uint64_t startTick);

@@ -195,6 +195,47 @@ TEST_F(AudioManagerTest, RolloffGivesTheGainOfEachMode)
     DestroyGameObjectHierarchy(*go);
 }
 
+TEST_F(AudioManagerTest, TheReverbZoneMixBecomesTheRoomLevelInMillibelsAndBypassSendsNothing)
+{
+    GameObject* go = CreateGameObjectWithComponents("Source", kTransformOnly);
+    ASSERT_NE(go, nullptr);
+    AudioSource* source = static_cast<AudioSource*>(AddComponent(*go, ClassID(AudioSource)));
+    ASSERT_NE(source, nullptr);
+    struct Case
+    {
+        float mix;
+        bool bypass;
+        int roomLevel;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1.1f, false, 1000, "the boost's top"},
+        {1.5f, false, 1000, "clamped to 1.1"},
+        {1.0f, false, 0, "the whole signal"},
+        {0.5f, false, -602, "2000 log10(0.5), truncated"},
+        {0.0f, false, -10000, "nothing"},
+        {-1.0f, false, -10000, "clamped to 0"},
+        {std::numeric_limits<float>::quiet_NaN(), false, -10000, "a NaN sends nothing"},
+        {1.0f, true, -10000, "bypassed whatever the curve says"},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSourceCurve curve;
+        curve.Set({{0.0f, c.mix}, {1.0f, c.mix}});
+        source->SetReverbZoneMixCurve(curve);
+        source->SetBypassReverbZones(c.bypass);
+        EXPECT_EQ(source->CalculateReverbRoomLevel(0.5f), c.roomLevel) << c.why;
+    }
+    // Evaluated at the normalised distance: halfway down a curve from 1 to 0.
+    AudioSourceCurve falling;
+    falling.Set({{0.0f, 1.0f}, {1.0f, 0.0f}});
+    source->SetReverbZoneMixCurve(falling);
+    source->SetBypassReverbZones(false);
+    EXPECT_EQ(source->CalculateReverbRoomLevel(0.5f), -602);
+    EXPECT_EQ(source->CalculateReverbRoomLevel(2.0f), -10000);
+    DestroyGameObjectHierarchy(*go);
+}
+
 TEST_F(AudioManagerTest, ASourceWithoutAClipPlaysNothingAndSaysWhy)
 {
     Start();

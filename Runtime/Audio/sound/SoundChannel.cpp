@@ -329,7 +329,7 @@ int SoundChannelInstance::setReverbProperties(const SoundReverbProperties* prope
     if (!m_FMODChannel)
         return Buffer(ParameterBuffer::kReverb), audiokit::kOk;
     Clean(ParameterBuffer::kReverb);
-    const int r = m_FMODChannel->setReverbLevel(properties->roomLevel);
+    const int r = m_FMODChannel->setReverbLevel(float(properties->roomLevel));
     CHANNEL_CHECK(r, "m_FMODChannel->setReverbProperties(reverbproperties)");
     return r;
 }
@@ -471,7 +471,7 @@ void SoundChannelInstance::ParameterBuffer::Apply(audiokit::Channel& channel)
     if (take(kPriority))
         CHANNEL_CHECK(channel.setPriority(priority), "channel->setPriority(priority)");
     if (take(kReverb))
-        CHANNEL_CHECK(channel.setReverbLevel(reverbproperties.roomLevel), "channel->setReverbProperties(&reverbproperties)");
+        CHANNEL_CHECK(channel.setReverbLevel(float(reverbproperties.roomLevel)), "channel->setReverbProperties(&reverbproperties)");
     const bool start = take(kDelayStart), end = take(kDelayEnd);
     take(kDelayPause);
     if (start || end)

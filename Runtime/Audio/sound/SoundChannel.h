@@ -20,7 +20,7 @@ enum SoundDelayType
 
 struct SoundReverbProperties
 {
-    float roomLevel = 1.0f;   // the reverb zones' mix
+    int roomLevel = 0;   // the reverb send in millibels: 0 is the whole signal, -10000 none
 };
 
 class SoundChannel
