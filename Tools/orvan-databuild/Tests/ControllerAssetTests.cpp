@@ -485,6 +485,8 @@ TEST(ControllerAssets, ALayerSwapNamingALayerTheBuildLacksIsRefusedByItsField)
         const bool built = BuildPlayerData({assets, NewTestFolder("layerswap"), false}, error);
         EXPECT_EQ(built, *c.problem == 0) << c.fields << ": " << error;
         if (*c.problem)
+        {
             EXPECT_EQ(error, controller + ": field layers[0].stateMachine.states[0].behaviours[0].fields.LayerName: " + c.problem) << c.fields;
+        }
     }
 }
