@@ -22,6 +22,7 @@ enum Result : int
     kErrFileCouldNotSeek = 20,
     kErrFileEOF = 22,
     kErrFileNotFound = 23,
+    kErrInternal = 33,
     kErrFormat = 25,
     kErrInvalidHandle = 36,
     kErrInvalidParam = 37,

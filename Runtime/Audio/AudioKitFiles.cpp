@@ -45,24 +45,27 @@ int OpenAudioFile(const char* name, unsigned* size, void** handle, void*)
 int CloseAudioFile(void* handle, void*)
 {
     if (!handle)
-        return audiokit::kErrInvalidParam;
-    std::fclose(static_cast<std::FILE*>(handle));
-    return audiokit::kOk;
+        return audiokit::kErrFileBad;
+    return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? audiokit::kOk : audiokit::kErrFileBad;
 }
 
+// A missing handle is the kit's own fault, not the file's.
 int ReadAudioFile(void* handle, void* buffer, unsigned size, unsigned* read, void*)
 {
     if (!handle || !read)
-        return audiokit::kErrInvalidParam;
-    *read = static_cast<unsigned>(std::fread(buffer, 1, size, static_cast<std::FILE*>(handle)));
+        return audiokit::kErrInternal;
+    std::FILE* f = static_cast<std::FILE*>(handle);
+    *read = static_cast<unsigned>(std::fread(buffer, 1, size, f));
+    if (*read < size && std::ferror(f))
+        return audiokit::kErrFileBad;
     return *read < size ? audiokit::kErrFileEOF : audiokit::kOk;
 }
 
 int SeekAudioFile(void* handle, unsigned position, void*)
 {
     if (!handle)
-        return audiokit::kErrInvalidParam;
-    return std::fseek(static_cast<std::FILE*>(handle), long(position), SEEK_SET) == 0 ? audiokit::kOk : audiokit::kErrFileCouldNotSeek;
+        return audiokit::kErrInternal;
+    return std::fseek(static_cast<std::FILE*>(handle), long(position), SEEK_SET) == 0 ? audiokit::kOk : audiokit::kErrFileBad;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -420,3 +421,40 @@ TEST_F(SoundManagerTest, AClipOfTheLoopedFormatSetsItsLoopOnlyFromALengthThatCou
     }
 }
 
+
+TEST(AudioKitFiles, TheFileCallbacksAnswerTheKitsCodesAndAShortReadIsTheEnd)
+{
+    // Written beside the test, read through the data folder's root.
+    const std::string oldRoot = GetAudioFileRoot();
+    SetAudioFileRoot(".");
+    const std::string name = "orvan-audio-files-" + std::to_string(getpid()) + ".bin";
+    std::ofstream(name, std::ios::binary).write(std::string(200, 'x').data(), 200);
+    const audiokit::FileSystem files = GetAudioKitFileSystem();
+    unsigned size = 0, got = 0;
+    void* handle = nullptr;
+    ASSERT_EQ(files.open(name.c_str(), &size, &handle, nullptr), audiokit::kOk);
+    EXPECT_EQ(size, 200u);
+    char buffer[100];
+    EXPECT_EQ(files.read(handle, buffer, 100, &got, nullptr), audiokit::kOk);
+    EXPECT_EQ(got, 100u);
+    EXPECT_EQ(files.seek(handle, 160, nullptr), audiokit::kOk);
+    EXPECT_EQ(files.read(handle, buffer, 100, &got, nullptr), audiokit::kErrFileEOF) << "100 bytes asked 40 before the end";
+    EXPECT_EQ(got, 40u);
+    EXPECT_EQ(files.close(handle, nullptr), audiokit::kOk);
+    std::remove(name.c_str());
+    struct Case
+    {
+        int result, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {files.open("orvan-no-such-sound.bin", &size, &handle, nullptr), audiokit::kErrFileNotFound, "a missing file"},
+        {files.open(("../" + name).c_str(), &size, &handle, nullptr), audiokit::kErrFileNotFound, "a name climbing out of the data folder"},
+        {files.close(nullptr, nullptr), audiokit::kErrFileBad, "closing no file"},
+        {files.read(nullptr, buffer, 10, &got, nullptr), audiokit::kErrInternal, "reading no file"},
+        {files.seek(nullptr, 0, nullptr), audiokit::kErrInternal, "seeking in no file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.why;
+    SetAudioFileRoot(oldRoot);
+}
