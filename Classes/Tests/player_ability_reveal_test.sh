@@ -60,7 +60,7 @@ cat > "$work/reveal.json" <<JSON
 JSON
 run 2 -frames 900 -draw-last 10 -scenario "$work/reveal.json" -console "later 60 heroes slots" -screenshot "$work/reveal.png"
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*' "$work/out2" | tr '\n' '|')
-want="$opened|Ability slots: a slot reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|"
+want="$opened|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|"
 [ "$got" = "$want" ] || { echo "the reveal run: $got"; echo "expected:       $want"; fail=1; }
 "$python" - "$work" "$nx0" "$ny0" "$nx1" "$ny1" "$px" "$py" "$pr" "$pg" "$pb" <<'PY' || fail=1
 import os, sys
@@ -91,6 +91,6 @@ cat > "$work/close.json" <<JSON
 JSON
 run 3 -batchmode -frames 900 -scenario "$work/close.json" -console "later 60 heroes slots" -console "later 800 menu state"
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*\|Menus: top .*' "$work/out3" | tr '\n' '|')
-want="$opened|Ability slots: a slot reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|Ability reveal: closed|Menus: top 1 content 0 busy false|"
+want="$opened|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|Ability reveal: closed|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the close run: $got"; echo "expected:      $want"; fail=1; }
 exit $fail

@@ -159,7 +159,7 @@ void AbilitySlotItem::OnDropped(const OrvanEngine::Ref<OrvanEngine::UI::PointerE
 void AbilitySlotItem::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
 {
     if (m_Menu)
-        m_Menu->OnSlotTapped(m_Ability);
+        m_Menu->OnSlotTapped(m_Index, m_Ability);
 }
 
 // ---- Ability cell --------------------------------------------------------------------------
@@ -649,11 +649,11 @@ void AbilitySlotsMenu::OnCellDropped(AbilitySlotItem& slot)
     Deref(ServiceRegistry::get_Coroutines()).RunDelayed(AbilityEquipPopup::EquipRequest(player, dragged->get_Ability()), 0.0f);
 }
 
-void AbilitySlotsMenu::OnSlotTapped(int32_t ability)
+void AbilitySlotsMenu::OnSlotTapped(int32_t slot, int32_t ability)
 {
     if (MenuMoving() || ability == 0)
         return;
-    Log("Ability slots: a slot reveals " + SlotsAbilityName(ability));
+    Log("Ability slots: slot " + std::to_string(slot) + " reveals " + SlotsAbilityName(ability));
     AbilityRevealWindow::Reveal(ability);
 }
 

@@ -184,7 +184,7 @@ public:
     void OnClosePressed();
     // A drop of the dragged cell: the equip goes to the coroutine service (event 33 when it runs).
     void OnCellDropped(AbilitySlotItem& slot);
-    void OnSlotTapped(int32_t ability);
+    void OnSlotTapped(int32_t slot, int32_t ability);
     void OnToggledCellTapped(AbilityToggleCell& cell);
 
     const OrvanEngine::Ref<AbilityToggleCell>& get_DraggedCell() const { return m_DraggedCell; }
