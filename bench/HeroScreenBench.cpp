@@ -18,7 +18,6 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
-#include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "ScriptApi/Camera.h"
@@ -139,9 +138,9 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
         state.SkipWithError("window 9 did not show the hero screen");
         return;
     }
-    const OrvanEngine::Ref<Game::MenuDirectory>& directory = Game::Ui::ServiceRegistry::get_MenuDirectory();
-    const OrvanEngine::Ref<OrvanEngine::GameObject> held = directory ? directory->GetPrefab(Game::HeroDetailsMenu::kMenuId) : nullptr;
-    const OrvanEngine::Ref<Game::HeroDetailsMenu> shown = held ? held->GetComponent<Game::HeroDetailsMenu>() : nullptr;
+    // The window's own instance, not the directory's prefab: the direct side must write what was on screen.
+    const OrvanEngine::Ref<Game::MenuBase> content = window->CurrentContent();
+    const OrvanEngine::Ref<Game::HeroDetailsMenu> shown = content ? content->get_gameObject()->GetComponent<Game::HeroDetailsMenu>() : nullptr;
     if (!shown || shown->get_Rows().size() != Game::HeroDetailsMenu::RowCount())
     {
         state.SkipWithError("the hero screen has not its stat rows");
@@ -194,8 +193,16 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
         [&](benchpair::Stopwatch& watch) {
             watch.Start();
             const OrvanEngine::Ref<OrvanEngine::GameObject> copy = Game::ResourceUtil::LoadCopy<OrvanEngine::GameObject>("Menus/Content23");
+            const OrvanEngine::Ref<Game::HeroDetailsMenu> screen = copy ? copy->GetComponent<Game::HeroDetailsMenu>() : nullptr;
+            if (!screen)
+            {
+                watch.Stop();
+                if (copy)
+                    OrvanEngine::Object::DestroyImmediate(copy);
+                ok = false;
+                return;
+            }
             copy->get_transform()->SetParent(canvas->get_transform(), false);
-            const OrvanEngine::Ref<Game::HeroDetailsMenu> screen = copy->GetComponent<Game::HeroDetailsMenu>();
             SetLabel(screen->NameLabel, name);
             SetLabel(screen->LevelLabel, level);
             SetLabel(screen->HeadlineA, headlines[0]);
@@ -234,7 +241,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
         state.counters["ratio_a_frame"] = state.counters["ratio"] * double(openings) / double(openFrames);
     }
     if (!ok)
-        state.SkipWithError("an opening did not show the hero screen, or the copy had not its rows");
+        state.SkipWithError("an opening did not show the hero screen, or the copy did not load or had not its rows");
 }
 BENCHMARK(HeroScreenOpenAgainstTheFilledPrefab)->Unit(benchmark::kMillisecond);
 } // namespace
