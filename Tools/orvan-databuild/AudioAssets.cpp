@@ -324,9 +324,12 @@ const MixerEffectKind kMixerEffectKinds[] = {
     {"Duck Volume", kMixerEffectDuckVolume}, {"Receive", kMixerEffectReceive}, {"Send", kMixerEffectSend}, {"EmbeddedFader", kMixerEffectEmbeddedFader}};
 const char* const kMixerTransitionNames[] = {"linear", "smoothstep", "squared", "squareroot", "jumpAtStart", "jumpAtEnd"};
 
-// The parameter index of an effect's setting: "level" is its wet or send level.
-int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::string& parameter)
+// The parameter index of an effect's setting: "level" is its wet or send level. For a plugin's own
+// setting, `range` (when given) receives the plugin's description of it, so its bounds need no second search.
+int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::string& parameter, const audiokit::PluginParameter** range = nullptr)
 {
+    if (range)
+        *range = nullptr;
     if (parameter == "level")
         return effect.m_WetIndex;
     if (effect.m_Type == kMixerEffectDuckVolume)
@@ -336,7 +339,11 @@ int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::s
     if (const audiokit::PluginEffect* unit = effect.m_Type >= kMixerEffectPluginBase ? audiokit::FindEffectPluginUnit(effect.m_PluginName.c_str()) : nullptr)
         for (int k = 0; k < unit->parameterCount && size_t(k) < effect.m_ParameterIndices.size(); ++k)
             if (parameter == unit->parameters[k].name)
+            {
+                if (range)
+                    *range = &unit->parameters[k];
                 return effect.m_ParameterIndices[size_t(k)];
+            }
     return -1;
 }
 } // namespace
@@ -600,23 +607,19 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
                 }
                 for (auto p = m->value.MemberBegin(); p != m->value.MemberEnd(); ++p)
                 {
-                    const int index = MixerEffectParameterIndex(effects[size_t(e)], p->name.GetString());
+                    const audiokit::PluginParameter* range = nullptr;
+                    const int index = MixerEffectParameterIndex(effects[size_t(e)], p->name.GetString(), &range);
                     if (index < 0 || !p->value.IsNumber())
                     {
                         error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + (index < 0 ? ": the effect has no such setting" : ": not a number");
                         return nullptr;
                     }
-                    const AudioMixerEffectRecord& effect = effects[size_t(e)];
-                    if (const audiokit::PluginEffect* unit =
-                            effect.m_Type >= kMixerEffectPluginBase ? audiokit::FindEffectPluginUnit(effect.m_PluginName.c_str()) : nullptr)
-                        for (int k = 0; k < unit->parameterCount; ++k)
-                            if (p->name.GetString() == std::string(unit->parameters[k].name) &&
-                                (p->value.GetDouble() < unit->parameters[k].min || p->value.GetDouble() > unit->parameters[k].max))
-                            {
-                                error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + ": a number from " +
-                                        std::to_string(unit->parameters[k].min) + " to " + std::to_string(unit->parameters[k].max);
-                                return nullptr;
-                            }
+                    if (range && (p->value.GetDouble() < range->min || p->value.GetDouble() > range->max))
+                    {
+                        error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + ": a number from " + std::to_string(range->min) + " to " +
+                                std::to_string(range->max);
+                        return nullptr;
+                    }
                     snapshot.m_Values[size_t(index)] = float(p->value.GetDouble());
                 }
             }
