@@ -74,6 +74,16 @@ def last(how):
 idle, attack, optimized = last("idle"), last("attack"), last("optimized")
 print("idle: %s\nattack: %s\noptimized: %s" % (idle, attack, optimized))
 failures = []
+# The sample raises Attack on its 60th frame, at 60 frames a second: the idle frame comes before it and the
+# attack frame after the controller's blend into Attack, so a shift in the frames is named as such.
+controller = json.load(open(assets + "/Resources/Animators/Fighter.controller.json"))
+blend = next(t["duration"] for s in controller["layers"][0]["stateMachine"]["states"] if s["name"] == "Idle"
+             for t in s["transitions"] if t["to"] == "Attack")
+trigger, settled = 60, 60 + math.ceil(blend * 60 - 1e-9)
+if idle["frame"] >= trigger:
+    failures.append("the idle frame (%d) is not before the attack's trigger at frame %d" % (idle["frame"], trigger))
+if attack["frame"] < settled:
+    failures.append("the attack frame (%d) comes before the %.2f s blend from frame %d is over (frame %d)" % (attack["frame"], blend, trigger, settled))
 if (optimized["frame"], optimized["state"], optimized["t"], optimized["moving"]) != (attack["frame"], attack["state"], attack["t"], attack["moving"]):
     failures.append("the knight without transforms is not where the attack run is in its states")
 # Its bones are no transforms: the sample finds none of them (identity rotations, tip at the origin).
