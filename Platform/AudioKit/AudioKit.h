@@ -376,6 +376,14 @@ public:
     void scriptPlaySoundResults(std::vector<int> results) { m_ScriptedPlays = std::deque<int>(results.begin(), results.end()); }
     void setOpeningStalled(bool stalled) { m_OpeningStalled = stalled; }
     uint64_t playSoundCalls() const { return m_PlaySoundCalls; }
+    // Test face: the names of the channel setters called, in order, while recording calls.
+    void setCallRecording(bool record) { m_RecordingCalls = record; m_ChannelCalls.clear(); }
+    const std::vector<std::string>& channelCalls() const { return m_ChannelCalls; }
+    void noteChannelCall(const char* name)
+    {
+        if (m_RecordingCalls)
+            m_ChannelCalls.emplace_back(name);
+    }
     int getChannelsPlaying(int* channels, int* real) const;
 
     ~System();
@@ -432,6 +440,8 @@ private:
     std::deque<int> m_ScriptedPlays;
     bool m_OpeningStalled = false;
     uint64_t m_PlaySoundCalls = 0;
+    bool m_RecordingCalls = false;
+    std::vector<std::string> m_ChannelCalls;
 };
 
 // Decoders, exposed for the tests and the fuzz targets: bytes → interleaved floats.

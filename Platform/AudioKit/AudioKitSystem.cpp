@@ -248,6 +248,8 @@ int Channel::getFrequency(float* frequency) const
 }
 int Channel::setPan(float pan)
 {
+    if (m_System)
+        m_System->noteChannelCall("setPan");
     if (!Finite(pan))
         return kErrInvalidParam;
     m_Pan = std::min(1.0f, std::max(-1.0f, pan));
@@ -255,11 +257,15 @@ int Channel::setPan(float pan)
 }
 int Channel::setMute(bool mute)
 {
+    if (m_System)
+        m_System->noteChannelCall("setMute");
     m_Mute = mute;
     return kOk;
 }
 int Channel::setPriority(int priority)
 {
+    if (m_System)
+        m_System->noteChannelCall("setPriority");
     if (priority < 0 || priority > 256)
         return kErrInvalidParam;
     m_Priority = priority;
@@ -267,11 +273,15 @@ int Channel::setPriority(int priority)
 }
 int Channel::setLoop(bool loop)
 {
+    if (m_System)
+        m_System->noteChannelCall("setLoop");
     m_Loop = loop;
     return kOk;
 }
 int Channel::setPosition(unsigned frame)
 {
+    if (m_System)
+        m_System->noteChannelCall("setPosition");
     if (m_Sound && frame >= m_Sound->m_Frames)
         return kErrInvalidParam;
     m_Position = frame;
@@ -286,12 +296,16 @@ int Channel::getPosition(unsigned* frame) const
 }
 int Channel::setDelay(uint64_t startClock, uint64_t endClock)
 {
+    if (m_System)
+        m_System->noteChannelCall("setDelay");
     m_StartClock = startClock;
     m_EndClock = endClock;
     return kOk;
 }
 int Channel::setChannelGroup(ChannelGroup* group)
 {
+    if (m_System)
+        m_System->noteChannelCall("setChannelGroup");
     if (!group)
         return kErrInvalidParam;
     if (m_Group)
@@ -310,6 +324,8 @@ int Channel::getChannelGroup(ChannelGroup** group) const
 }
 int Channel::set3DAttributes(const Vector& position, const Vector& velocity)
 {
+    if (m_System)
+        m_System->noteChannelCall("set3DAttributes");
     if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z) || !Finite(velocity.x) || !Finite(velocity.y) || !Finite(velocity.z))
         return kErrInvalidParam;
     m_Position3D = position;
@@ -318,6 +334,8 @@ int Channel::set3DAttributes(const Vector& position, const Vector& velocity)
 }
 int Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
+    if (m_System)
+        m_System->noteChannelCall("set3DMinMaxDistance");
     if (!Finite(minDistance) || !Finite(maxDistance) || minDistance < 0 || maxDistance < minDistance)
         return kErrInvalidParam;
     m_MinDistance = minDistance;
@@ -326,6 +344,8 @@ int Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 }
 int Channel::set3DPanLevel(float level)
 {
+    if (m_System)
+        m_System->noteChannelCall("set3DPanLevel");
     if (!Finite(level))
         return kErrInvalidParam;
     m_PanLevel = std::min(1.0f, std::max(0.0f, level));
@@ -333,6 +353,8 @@ int Channel::set3DPanLevel(float level)
 }
 int Channel::set3DSpread(float degrees)
 {
+    if (m_System)
+        m_System->noteChannelCall("set3DSpread");
     if (!Finite(degrees))
         return kErrInvalidParam;
     m_Spread = std::min(360.0f, std::max(0.0f, degrees));
@@ -340,6 +362,8 @@ int Channel::set3DSpread(float degrees)
 }
 int Channel::set3DDopplerLevel(float level)
 {
+    if (m_System)
+        m_System->noteChannelCall("set3DDopplerLevel");
     if (!Finite(level))
         return kErrInvalidParam;
     m_Doppler = std::min(5.0f, std::max(0.0f, level));
@@ -347,6 +371,8 @@ int Channel::set3DDopplerLevel(float level)
 }
 int Channel::setReverbLevel(float level)
 {
+    if (m_System)
+        m_System->noteChannelCall("setReverbLevel");
     m_Reverb = level;
     return kOk;
 }

@@ -159,6 +159,44 @@ TEST_F(SoundManagerTest, AChannelOfASoundStillOpeningBuffersItsSettingsClampedAn
     EXPECT_EQ(first, size_t(2400)) << "mixed from tick " << startedAt;
 }
 
+TEST_F(SoundManagerTest, EveryBufferedSettingReachesTheKitOnceInTheBuffersOrder)
+{
+    AudioClip* clip = Clip(true);
+    clip->CreateSoundHandle();
+    SoundChannel channel = clip->CreateChannel(true);
+    ASSERT_TRUE(channel.IsValid());
+    SoundChannelInstance& c = *channel.Get();
+    ASSERT_TRUE(c.IsPending());
+    audiokit::ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), audiokit::kOk);
+    // Set in an order of their own, the last of them first.
+    const audiokit::Vector position{0, 0, 4}, velocity{1, 0, 0};
+    c.set3DSpread(90.0f);
+    c.set3DPanLevel(0.5f);
+    c.set3DMinMaxDistance(1.0f, 50.0f);
+    c.set3DDopplerLevel(2.0f);
+    c.set3DAttributes(&position, &velocity);
+    c.setPan(-0.5f);
+    c.setDelay(kDelayDSPClockStart, 0, 800);
+    SoundReverbProperties reverb;
+    reverb.roomLevel = -602;
+    c.setReverbProperties(&reverb);
+    c.setPriority(7);
+    c.setChannelGroup(master);
+    c.SetPositionPCM(100);
+    c.SetLoop(true);
+    c.setMute(false);
+    c.m_Paused = false;
+    system->setCallRecording(true);
+    Frame();
+    ASSERT_NE(c.GetKitChannel(), nullptr);
+    const std::vector<std::string> order = {"setMute", "setLoop", "setPosition", "setChannelGroup", "setPriority", "setReverbLevel",
+                                            "setDelay", "setPan", "set3DAttributes", "set3DDopplerLevel", "set3DMinMaxDistance",
+                                            "set3DPanLevel", "set3DSpread"};
+    EXPECT_EQ(system->channelCalls(), order) << "each once, in the buffer's order";
+    system->setCallRecording(false);
+}
+
 TEST_F(SoundManagerTest, APlayTheKitDefersIsTriedAgainEachFrameUntilItStarts)
 {
     AudioClip* clip = Clip(false);
