@@ -2,6 +2,9 @@
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/NameTooltipContent.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Tutorials/NoticeContents.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Resources.h"
@@ -58,9 +61,34 @@ void ItemButton::OnClick()
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
         return;
-    const OrvanEngine::Ref<Parameters> parameters = OrvanEngine::New<Parameters>();
-    parameters->Item = m_Item;
+    // Window 20 takes only its own parameters: the anchor (this button) and the content's.
+    const OrvanEngine::Ref<ScrollListMenu::InputParameters> parameters = OrvanEngine::New<ScrollListMenu::InputParameters>();
+    parameters->CenterOnTm = get_transform();
+    parameters->ContentParams = ContentParametersFor(m_Item);
     manager->OpenMenu(kItemMenu, OptionFor(m_Item.get()), parameters, false, true, 0.0f);
+}
+
+OrvanEngine::Ref<OrvanEngine::ScriptObject> ItemButton::ContentParametersFor(const ItemRef& item)
+{
+    if (!item)
+        return nullptr;
+    if (OptionFor(item.get()) == kWeaponOption)
+    {
+        const OrvanEngine::Ref<TitleNoticeContent::InputParameters> title = OrvanEngine::New<TitleNoticeContent::InputParameters>();
+        title->Title = item->Name;
+        return title;
+    }
+    return OrvanEngine::New<NamedRecord>(item->Name);
+}
+
+void ItemButtonSource::Start()
+{
+    if (!Button)
+        return;
+    const auto item = std::make_shared<Item>();
+    item->Name = DisplayName.IsNullReference() ? std::string() : DisplayName->ToUTF8();
+    item->Type = static_cast<ItemType>(Type);
+    Button->SetItem(item, nullptr, 0, false, 0, true);
 }
 
 int32_t ItemButton::CompareTo(const ItemButton& other) const
@@ -105,7 +133,6 @@ void ItemButtonFactory::Destroy(const OrvanEngine::Ref<ItemButton>& button)
 
 void RegisterItemButtonClasses(OrvanEngine::ScriptImageBuilder& img)
 {
-    img.Class<ItemButton::Parameters>("Game", "ItemButtonParameters");
     img.Class<ItemButton>("Game", "ItemButton")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("Icon", &ItemButton::Icon)
@@ -115,5 +142,11 @@ void RegisterItemButtonClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountLabel", &ItemButton::CountLabel)
         .Method("Awake", &ItemButton::Awake)
         .Method("OnClick", &ItemButton::OnClick);
+    img.Class<ItemButtonSource>("Game", "ItemButtonSource")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("Button", &ItemButtonSource::Button)
+        .Field("DisplayName", &ItemButtonSource::DisplayName)
+        .Field("Type", &ItemButtonSource::Type)
+        .Method("Start", &ItemButtonSource::Start);
 }
 } // namespace Game::Hud

@@ -37,13 +37,6 @@ public:
     static constexpr int32_t kWeaponOption = 8;
     static constexpr int32_t kOtherOption = 9;
 
-    // The item the window shows (items are not script objects, so they travel in this box).
-    class Parameters : public OrvanEngine::ScriptObject
-    {
-    public:
-        ItemRef Item;
-    };
-
     // Set in the prefab.
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Frame;
@@ -56,6 +49,9 @@ public:
     static std::string CountText(int32_t count);
     // The window option a tap opens for the item.
     static int32_t OptionFor(const Item* item);
+    // What the item window's content is handed: the item's name as the record the option's content
+    // reads (a weapon's title notice, anything else's name tooltip); none without an item.
+    static OrvanEngine::Ref<OrvanEngine::ScriptObject> ContentParametersFor(const ItemRef& item);
 
     void Awake();
     void SetItem(ItemRef item, const OrvanEngine::Ref<OrvanEngine::Sprite>& sprite, int32_t sortValue, bool showMark, int32_t count, bool coloured);
@@ -91,6 +87,18 @@ private:
 };
 
 using ItemButtonPool = ObjectPool<OrvanEngine::Ref<ItemButton>>;
+
+// Hands its item button an item made from the data (name and type), so a screen without an
+// inventory can show and tap one.
+class ItemButtonSource : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<ItemButton> Button;
+    OrvanEngine::Ref<OrvanEngine::String> DisplayName;
+    int32_t Type = 0;
+
+    void Start();
+};
 
 void RegisterItemButtonClasses(OrvanEngine::ScriptImageBuilder& img);
 } // namespace Game::Hud

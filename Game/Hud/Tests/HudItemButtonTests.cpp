@@ -12,6 +12,9 @@
 #include "Game/Hud/Hud/ItemButton.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/NameTooltipContent.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
@@ -195,7 +198,7 @@ TEST_F(ItemButtonWorld, ListsPutTheLargerSortValueFirstThenButtonsWithAnItem)
     EXPECT_LT(without->CompareTo(*three), 0);
 }
 
-TEST_F(ItemButtonWorld, ATapOpensTheItemWindowWithTheItemAndTheOptionOfItsKind)
+TEST_F(ItemButtonWorld, ATapOpensTheItemWindowAnchoredAtTheButtonWithTheRecordItsOptionsContentReads)
 {
     const Ref<MenuManager> manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
     Ui::ServiceRegistry::set_MenuManager(manager);
@@ -220,6 +223,7 @@ TEST_F(ItemButtonWorld, ATapOpensTheItemWindowWithTheItemAndTheOptionOfItsKind)
         {
             item = std::make_shared<Item>();
             item->Type = c.type;
+            item->Name = "Frost Blade";
         }
         button->SetItem(item, nullptr, 0, false, 0, true);
         manager->CloseAllMenusAtOnce();
@@ -230,9 +234,27 @@ TEST_F(ItemButtonWorld, ATapOpensTheItemWindowWithTheItemAndTheOptionOfItsKind)
         for (int i = 0; i < 10 && manager->get_IsBusy(); ++i)
             Frame();
         EXPECT_EQ(window->option, c.option) << static_cast<int32_t>(c.type);
-        const auto* parameters = dynamic_cast<const ItemButton::Parameters*>(window->parameters.Get());
+        // The window's own parameters (anything else is its cast error), anchored at the button.
+        const auto* parameters = dynamic_cast<const ScrollListMenu::InputParameters*>(window->parameters.Get());
         ASSERT_NE(parameters, nullptr);
-        EXPECT_EQ(parameters->Item.get(), item.get());
+        EXPECT_EQ(parameters->CenterOnTm.Get(), button->get_transform().Get());
+        const OrvanEngine::ScriptObject* content = parameters->ContentParams.Get();
+        if (!c.hasItem)
+        {
+            EXPECT_EQ(content, nullptr);
+        }
+        else if (c.option == ItemButton::kWeaponOption)
+        {
+            const auto* title = dynamic_cast<const TitleNoticeContent::InputParameters*>(content);
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->Title, "Frost Blade");
+        }
+        else
+        {
+            const auto* record = dynamic_cast<const NamedRecord*>(content);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->DisplayName, "Frost Blade");
+        }
     }
 }
 
