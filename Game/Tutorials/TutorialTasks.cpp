@@ -27,6 +27,7 @@
 #include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Presentation/Animation/AnimatorStateStep.h"

@@ -210,6 +210,22 @@ bool CheckMarkTargetTask(const rapidjson::Value& p, const std::string& field, co
         return TutorialRefuse(reason, field + ".floats", "the marker's seconds must be above 0 and at most 60");
     return true;
 }
+// A reward task gives its value in coins: nothing at 0 or less, and past 100000 the game shows nothing.
+bool CheckRewardMenuTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    bool found = false;
+    int64_t value = 0;
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (!found && e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "value" && e.HasMember("value") && e["value"].IsInt())
+            {
+                found = true;
+                value = e["value"].GetInt();
+            }
+    if (!found || value < 1 || value > 100000)
+        return TutorialRefuse(reason, field + ".integers", "the reward's value must be from 1 to 100000 coins");
+    return true;
+}
 // The step plays a state on a model the game finds by kind and waits until the state shows:
 // without a kind it finds nothing, and a name without its layer path ("Base.Hit") never shows.
 bool CheckAnimatorStateStep(const rapidjson::Value& p, const std::string& field, std::string& reason)
@@ -319,6 +335,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(payloads[i], field, reason))
                     return false;

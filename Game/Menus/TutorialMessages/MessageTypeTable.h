@@ -46,7 +46,8 @@
     X(WaitForTargetInRangeTask, "Game.WaitForTargetInRangeTask")    \
     X(PointAtElementTask, "Game.PointAtElementTask")                \
     X(MarkTargetTask, "Game.MarkTargetTask")                        \
-    X(AnimatorStateStep, "Game.AnimatorStateStep")
+    X(AnimatorStateStep, "Game.AnimatorStateStep")                  \
+    X(OpenRewardMenuTask, "Game.OpenRewardMenuTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

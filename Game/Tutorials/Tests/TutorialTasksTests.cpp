@@ -25,18 +25,22 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
 #include "Game/Presentation/Animation/AnimatorStateStep.h"
+#include "Game/Rewards/FloorRewards.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/UiQueries.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::test
@@ -179,6 +183,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<MarkTargetTask*>(o);
              return m && m->Material == NullableText("Materials/TutorialMarker") && m->Seconds == 2.5f && m->Value == 3;
          }},
+        {Obj(New<OpenRewardMenuTask>(25).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<OpenRewardMenuTask*>(o);
+             return m && m->get_Value() == 25;
+         }},
         {Obj(New<AnimatorStateStep>(AnimatedTargetKind::ActiveHero, std::string("Base.Hit"), 1).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<AnimatorStateStep*>(o);
@@ -219,6 +228,42 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
 #undef GAME_TUTORIAL_ROUTINE_COVERED
     AnimatorStateStep::StateHasher() = engineHash;
+}
+
+// The gift: its value in coins under the localised text, none out of 1 .. the cap; without a
+// reward or menus the task warns and ends without a frame.
+TEST_F(TutorialTasksWorld, TheRewardTaskBuildsItsValueInCoinsAndEndsAtOnceWithoutARewardOrMenus)
+{
+    struct Case
+    {
+        int32_t value;
+        bool reward;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {25, true, "Tutorial: no menus to show the reward in"},
+        {OpenRewardMenuTask::kMaxValue, true, "Tutorial: no menus to show the reward in"},
+        {0, false, "Tutorial: no reward of 0 coins"},
+        {-3, false, "Tutorial: no reward of -3 coins"},
+        {OpenRewardMenuTask::kMaxValue + 1, false, "Tutorial: no reward of 100001 coins"},
+    };
+    for (const Case& c : cases)
+    {
+        const Ref<OpenRewardMenuTask> task = OrvanEngine::New<OpenRewardMenuTask>();
+        task->set_Value(c.value);
+        const std::shared_ptr<Reward> reward = task->BuildReward();
+        ASSERT_EQ(reward != nullptr, c.reward) << c.value;
+        if (reward)
+        {
+            EXPECT_EQ(reward->GetKind1Total(), static_cast<double>(c.value)) << "coins are kind 1";
+            EXPECT_EQ(reward->GetKind2Total(), 0.0);
+            EXPECT_EQ(reward->get_DisplayType(), FloorRewardFlow::kDisplayType) << "the window waits for a tap";
+            EXPECT_EQ(reward->displayText, NullableText(LocalizedText::Get(OpenRewardMenuTask::kTextKey)));
+        }
+        ScriptLogCapture log;
+        EXPECT_EQ(StepsOf(task->Execute()), 0) << c.value;
+        EXPECT_EQ(MessagesWith(log, c.warning).size(), 1u) << c.value;
+    }
 }
 
 TEST_F(TutorialTasksWorld, AButtonStepWaitsForItsClicksAndAReplayedRunWaitsAgain)

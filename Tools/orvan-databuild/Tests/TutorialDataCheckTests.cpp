@@ -121,6 +121,36 @@ TEST(TutorialDataChecks, AMarkerTaskIsRefusedForAMaterialResourcesLackOrAHoldOut
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, ARewardTaskIsRefusedWithoutAValueFromOneTo100000Coins)
+{
+    const auto task = [](const std::string& integers) { return R"({"type": "Game.OpenRewardMenuTask", "integers": [)" + integers + "]}"; };
+    const std::string refused = "field routines[0].tasks[0].integers: the reward's value must be from 1 to 100000 coins";
+    struct Case
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    };
+    // The game reads the first entry of a key; another key is no value.
+    const Case cases[] = {
+        {task(R"({"key": "value", "value": 25})"), ""},
+        {task(R"({"key": "value", "value": 1})"), ""},
+        {task(R"({"key": "value", "value": 100000})"), ""},
+        {task(R"({"key": "value", "value": 0})"), refused},
+        {task(R"({"key": "value", "value": -5})"), refused},
+        {task(R"({"key": "value", "value": 100001})"), refused},
+        {task(R"({"key": "value", "value": 25}, {"key": "value", "value": 0})"), ""},
+        {task(R"({"key": "amount", "value": 25})"), refused},
+        {task(""), refused},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, AnAnimatorStepIsRefusedWithoutATargetKindAStatePathOrWithANegativeLayer)
 {
     const auto step = [](const std::string& kind, const std::string& state, const std::string& layer) {
