@@ -72,9 +72,10 @@ void LoadingView::Start()
 {
     if (Blocker)
         Blocker->set_enabled(false);
-    if (!TipKeys || TipKeys->Length() == 0)
+    const ListDataAsset::List& keys = Tips && Tips->list && Tips->list->Length() > 0 ? Tips->list : TipKeys;
+    if (!keys || keys->Length() == 0)
         return;
-    const OrvanEngine::Ref<OrvanEngine::String>& key = (*TipKeys)[GameRandom::RangeInt(0, TipKeys->Length())];
+    const OrvanEngine::Ref<OrvanEngine::String>& key = (*keys)[GameRandom::RangeInt(0, keys->Length())];
     const std::string tip = LocalizedText::Get(key ? key->ToUTF8() : std::string());
     Deref(TipText).set_text(OrvanEngine::String::New(tip));
     Log("Loading view: the tip \"" + tip + "\"");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Generic/ListDataAsset.h"
 #include "Game/Base/Text.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/CoreServices/StartupSeams.h"
@@ -64,7 +65,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::Behaviour> Blocker;
     OrvanEngine::Ref<AnimatedSlider> ProgressBar;
     OrvanEngine::Ref<OrvanEngine::UI::Text> TipText;
-    // Localisation keys of the tips, one drawn at start; set in the prefab.
+    // Localisation keys of the tips, one drawn at start: the tips asset's list
+    // (Config/LoadingTips, named by the prefab), else these keys.
+    OrvanEngine::Ref<ListDataAsset> Tips;
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>> TipKeys;
 
     // The blocker off and one tip drawn.

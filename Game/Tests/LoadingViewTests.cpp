@@ -204,6 +204,25 @@ TEST_F(LoadingViews, StartTurnsTheBlockerOffAndShowsTheTipOfADrawnKeyWithinTheKe
         EXPECT_FALSE(view->Blocker->get_enabled());
         EXPECT_EQ(random.Draws(), 1);
     }
+    // A tips asset with keys is read in their place; an empty one leaves the keys.
+    view->Tips = OrvanEngine::New<ListDataAsset>();
+    {
+        ScopedRandomSource random;
+        random.QueueInt(0);
+        view->Start();
+        EXPECT_EQ(TextOf(view->TipText), LocalizedText::Get("Common.Ok")) << "an empty asset";
+    }
+    view->Tips->list = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(2);
+    (*view->Tips->list)[0] = OrvanEngine::String::New("Game.Welcome");
+    (*view->Tips->list)[1] = OrvanEngine::String::New("Common.Cancel");
+    for (const Case& c : {Case{1, "Common.Cancel"}, Case{0, "Game.Welcome"}, Case{5, "Common.Cancel"}})
+    {
+        ScopedRandomSource random;
+        random.QueueInt(c.draw);
+        view->Start();
+        EXPECT_EQ(TextOf(view->TipText), LocalizedText::Get(c.key)) << "asset draw " << c.draw;
+    }
+    view->Tips = nullptr;
     // No keys: no draw, the label keeps its text.
     view->TipKeys = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(0);
     view->TipText->set_text(OrvanEngine::String::New("kept"));

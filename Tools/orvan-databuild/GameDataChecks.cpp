@@ -2386,6 +2386,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},
                                  reason);
+    if (relative == "Config/LoadingTips.asset.json")
+        return CheckLoadingTips(bytes, resourcesRoot, reason);
     if (relative == "Config/UiTiming.asset.json")
         return CheckUiTiming(bytes, reason);
     if (relative == "Config/CharacterSplashSettings.asset.json")

@@ -494,6 +494,44 @@ bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, 
     return true;
 }
 
+bool CheckLoadingTips(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true; // the JSON check names that
+    // The loading view reads it as this class: anything else would leave it without tips.
+    if (!doc.IsObject() || !doc.HasMember("class") || !doc["class"].IsString() || std::string(doc["class"].GetString()) != "Game.ListDataAsset")
+        return TutorialRefuse(reason, "class", "Game.ListDataAsset is needed");
+    if (!doc.HasMember("fields") || !doc["fields"].IsObject() || !doc["fields"].HasMember("list") || !doc["fields"]["list"].IsArray() ||
+        doc["fields"]["list"].Empty())
+        return TutorialRefuse(reason, "fields.list", "a list of tip keys is needed");
+    const rapidjson::Value& list = doc["fields"]["list"];
+    for (auto member = doc["fields"].MemberBegin(); member != doc["fields"].MemberEnd(); ++member)
+        if (std::string(member->name.GetString(), member->name.GetStringLength()) != "list")
+            return TutorialRefuse(reason, std::string("fields.") + member->name.GetString(), "the asset holds only its list");
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string at = "fields.list[" + std::to_string(i) + "]";
+        if (!list[i].IsString() || list[i].GetStringLength() == 0)
+            return TutorialRefuse(reason, at, "a localisation key is needed");
+        keys.emplace_back(at, list[i].GetString());
+    }
+    if (resourcesRoot.empty())
+        return true;
+    for (const char* language : {"en", "tr", "ar"})
+    {
+        rapidjson::Document table;
+        const std::string text = TutorialReadFile(resourcesRoot + "/Localization/" + language + ".json");
+        table.Parse(text.c_str(), text.size());
+        for (const auto& [field, key] : keys)
+            if (table.HasParseError() || !table.IsObject() || !table.HasMember(key.c_str()))
+                return TutorialRefuse(reason, field, std::string("no text '") + key + "' in Localization/" + language + ".json");
+    }
+    return true;
+}
+
 bool CheckUiTiming(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;

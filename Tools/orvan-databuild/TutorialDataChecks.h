@@ -17,3 +17,5 @@ bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRo
 bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
 // The screens' timings (Config/UiTiming.asset.json): the five durations, each 0 to 60 s, and nothing else.
 bool CheckUiTiming(const std::string& bytes, std::string& reason);
+// Config/LoadingTips.asset.json: a list asset of localisation keys every language has.
+bool CheckLoadingTips(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);

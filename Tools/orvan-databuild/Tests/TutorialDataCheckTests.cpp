@@ -264,6 +264,39 @@ TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguag
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, TheLoadingTipsAreRefusedForAWrongClassAnEmptyListAnEntryNoKeyOrAKeyALanguageLacks)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("loading-tips-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Localization");
+    for (const char* language : {"en", "tr", "ar"})
+        std::ofstream(root / "Localization" / (std::string(language) + ".json")) << (std::string(language) == "tr" ? R"({"tip.1": "A"})" : R"({"tip.1": "A", "tip.2": "B"})");
+    const auto asset = [](const std::string& cls, const std::string& fields) { return R"({"class": ")" + cls + R"(", "fields": {)" + fields + "}}"; };
+    struct Case
+    {
+        std::string json;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {asset("Game.ListDataAsset", R"("list": ["tip.1"])"), ""},
+        {asset("Game.ListDataAsset", R"("list": ["tip.1", "tip.2"])"), "field fields.list[1]: no text 'tip.2' in Localization/tr.json"},
+        {asset("Game.ListDataAsset", R"("list": ["tip.1", "tip.9"])"), "field fields.list[1]: no text 'tip.9' in Localization/en.json"},
+        {asset("Game.ListDataAsset", R"("list": ["tip.1", ""])"), "field fields.list[1]: a localisation key is needed"},
+        {asset("Game.ListDataAsset", R"("list": [3])"), "field fields.list[0]: a localisation key is needed"},
+        {asset("Game.ListDataAsset", R"("list": [])"), "field fields.list: a list of tip keys is needed"},
+        {asset("Game.ListDataAsset", R"("keys": ["tip.1"])"), "field fields.list: a list of tip keys is needed"},
+        {asset("Game.ListDataAsset", R"("list": ["tip.1"], "extra": 1)"), "field fields.extra: the asset holds only its list"},
+        {asset("Game.UiTimingConfig", R"("list": ["tip.1"])"), "field class: Game.ListDataAsset is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Config/LoadingTips.asset.json", c.json, reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.json << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, TheScreensTimingsAreRefusedForAMissingOrOutOfRangeDurationAWrongClassOrAStrayField)
 {
     const auto asset = [](const std::string& cls, const std::string& fields) { return R"({"class": ")" + cls + R"(", "fields": {)" + fields + "}}"; };
