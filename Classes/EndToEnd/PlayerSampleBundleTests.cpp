@@ -65,8 +65,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
     // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
-    // the event catalogue.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 51);
+    // the event catalogue; the loading view's tips.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 52);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
