@@ -8,15 +8,27 @@
 # material's renderers together, and every mesh and every material's whole group is under the
 # merge limits, checked here too). The two frames must be the same, and each mesh's middle and
 # the gaps beside it read the colour the scene gives them at the pixels the camera puts them.
-#   player_batching_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# With "metal" the bundles list Metal first and both runs draw through the Metal stand-in.
+#   player_batching_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS [metal]
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 device=${5:-gles}
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "$device" = metal ]; then
+  cp -r "$assets" "$work/assets-metal" || exit 2
+  "$python" - "$work/assets-metal/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+managers = json.load(open(sys.argv[1]))
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+json.dump(managers, open(sys.argv[1], "w"), indent=1)
+PY
+  assets="$work/assets-metal"
+  export ORVAN_METAL_STAND_IN=gles
+fi
 scene=Assets/Scenes/BatchingSample.scene
 build_scene_bundle $scene
 mkdir -p "$work/unbatched"
@@ -39,12 +51,16 @@ for how in batched unbatched; do
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($how)"; exit 1; }
   grep -qF "first scene \"level0\" loaded ($scene)" "$work/$how/out" || { echo "the batching sample was not the scene loaded ($how)"; exit 1; }
   grep -qF "$(frame_line "$work/$how/frame.png")" "$work/$how/out" || { echo "no frame written ($how)"; exit 1; }
+  if [ "$device" = metal ]; then
+    grep -qF 'Initializing Metal device caps' "$work/$how/out" || { echo "the run did not draw through Metal ($how)"; exit 1; }
+    grep -F 'Metal rule broken' "$work/$how/out" && { echo "the stand-in reported broken Metal rules ($how)"; exit 1; }
+  fi
 done
-"$python" - "$here" "$work/assets" "$work" <<'PY'
+"$python" - "$here" "$work/assets" "$work" "$device" <<'PY'
 import json, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-assets, work = sys.argv[2], sys.argv[3]
+assets, work, device = sys.argv[2], sys.argv[3], sys.argv[4]
 # The merge limits of a dynamic batch: a mesh's vertices, and a batch's vertices and indices.
 MESH_VERTICES, BATCH_VERTICES, BATCH_INDICES = 300, 65536, 32000
 scene = json.load(open(assets + "/Scenes/BatchingSample.scene.json"))
@@ -70,6 +86,9 @@ for material, (v, i) in groups.items():
     if v >= BATCH_VERTICES or i > BATCH_INDICES:
         sys.exit("%s: %d vertices, %d indices do not fit one batch" % (material, v, i))
 expected = {"batched": (draws, len(groups), triangles), "unbatched": (draws, draws, triangles)}
+if device == "metal":
+    # Metal clears a pass it has already begun with a quad of its own: a draw, a batch and two triangles more.
+    expected = {how: (d + 1, b + 1, t + 2) for how, (d, b, t) in expected.items()}
 failed = False
 for how, want in expected.items():
     text = open("%s/%s/out" % (work, how)).read()
