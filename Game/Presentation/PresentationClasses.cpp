@@ -123,6 +123,7 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<LoopingTextReveal>("Game", "LoopingTextReveal")
         .Base<MonoBehaviour>()
         .Field("elapsed", &LoopingTextReveal::elapsed)
+        .Method("Awake", &LoopingTextReveal::Awake)
         .Method("Update", &LoopingTextReveal::Update);
     img.Class<CornerOffsetEffect>("Game", "CornerOffsetEffect")
         .Base<OrvanEngine::UI::BaseMeshEffect>()

@@ -50,11 +50,6 @@ std::optional<SceneLight> SceneLight::OfPreset(const std::string& name)
     return FromText(asset->get_text()->ToUTF8());
 }
 
-std::optional<SceneLight> SceneLight::OfFloor(const FloorState* floor)
-{
-    return floor && floor->environment ? OfPreset(floor->environment->name) : std::nullopt;
-}
-
 void SceneLightingController::Add(const OrvanEngine::Ref<BlobShadow>& shadow)
 {
     if (!shadow)
@@ -77,6 +72,16 @@ void SceneLightingController::Apply(const std::optional<SceneLight>& light)
     std::erase_if(m_Shadows, [](const Entry& e) { return !e.shadow; });
     for (const Entry& e : m_Shadows)
         Light(e);
+}
+
+std::optional<SceneLight> SceneLightingController::LightOfFloor(const FloorState* floor)
+{
+    if (!floor || !floor->environment)
+        return std::nullopt;
+    const std::string& name = floor->environment->name;
+    if (const auto known = m_Presets.find(name); known != m_Presets.end())
+        return known->second;
+    return m_Presets.emplace(name, SceneLight::OfPreset(name)).first->second;
 }
 
 void SceneLightingController::Light(const Entry& entry) const

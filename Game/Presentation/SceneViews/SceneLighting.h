@@ -4,6 +4,7 @@
 // leaves each shadow its own (the values its prefab gave it).
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Game/Generic/JsonHelper.h"
@@ -29,8 +30,6 @@ struct SceneLight
     static std::optional<SceneLight> FromText(const std::string& text);
     // Of the named preset under Environments/; none without it.
     static std::optional<SceneLight> OfPreset(const std::string& name);
-    // Of the floor's environment; none without one.
-    static std::optional<SceneLight> OfFloor(const FloorState* floor);
 };
 
 class SceneLightingController : public OrvanEngine::MonoBehaviour
@@ -41,6 +40,9 @@ public:
     // Every shadow of the set at once: the tint unless kept, the intensity unless kept (shown
     // exactly when above 0, the tier still deciding); none puts back each one's own values.
     void Apply(const std::optional<SceneLight>& light);
+    // The light of the floor's environment preset, each preset read and parsed once: every floor
+    // prepared asks again, and the presets do not change while the game runs.
+    std::optional<SceneLight> LightOfFloor(const FloorState* floor);
     const std::optional<SceneLight>& get_Light() const { return m_Light; }
     int32_t get_ShadowCount() const { return static_cast<int32_t>(m_Shadows.size()); }
 
@@ -55,5 +57,6 @@ private:
 
     std::vector<Entry> m_Shadows;
     std::optional<SceneLight> m_Light;
+    std::unordered_map<std::string, std::optional<SceneLight>> m_Presets;
 };
 } // namespace Game

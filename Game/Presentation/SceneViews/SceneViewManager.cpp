@@ -332,7 +332,7 @@ void SceneViewManager::PrepareFloor(FloorState* floor)
 {
     // The floor's preset lights the shadows of the views it keeps and of those shown below.
     if (const OrvanEngine::Ref<SceneLightingController> lighting = GetComponent<SceneLightingController>())
-        lighting->Apply(SceneLight::OfFloor(floor));
+        lighting->Apply(lighting->LightOfFloor(floor));
     // Whoever stands on the floor without a view (placed before the manager listened) gets one.
     std::vector<Character*> present;
     if (GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))

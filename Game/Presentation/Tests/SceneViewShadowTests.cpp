@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
@@ -19,6 +21,7 @@
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 
 namespace Game::test
 {
@@ -170,6 +173,34 @@ TEST_F(SceneViewShadowWorld, APresetGivesTheShadowsALightOnlyWithAnIntensityOfZe
         EXPECT_FLOAT_EQ(light->ShadowIntensity, c.intensity) << c.text;
         EXPECT_FLOAT_EQ(light->ShadowTint.g, c.green) << c.text;
     }
+}
+
+// Every floor prepared asks for its preset's light: a preset is read once and kept, so a floor
+// whose preset is no longer loadable still gets the light it had; a floor without one gets none.
+TEST_F(SceneViewShadowWorld, AFloorsPresetIsReadOnceAndItsLightKept)
+{
+    OrvanEngine::scripttest::TestResourceFile file{"scenelighting.assets"};
+    file.AddText(1, "Dusk", R"({"ShadowTint": {"r": 0.5, "g": 0.45, "b": 0.8, "a": 1}, "ShadowIntensity": 0.25})");
+    file.AddPath("environments/dusk", 1);   // the resource table keeps its keys in lower case
+    ASSERT_TRUE(file.Open("scenelighting"));
+    const Ref<GameObject> scene = OrvanEngine::New<GameObject>("Scene");
+    const Ref<SceneLightingController> lighting = scene->AddComponent<SceneLightingController>();
+    FloorState floor;
+    floor.environment = std::make_shared<EnvironmentSettings>();
+    floor.environment->name = "Dusk";
+    const std::optional<SceneLight> first = lighting->LightOfFloor(&floor);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FLOAT_EQ(first->ShadowIntensity, 0.25f);
+    file.Close();
+    const std::optional<SceneLight> again = lighting->LightOfFloor(&floor);
+    ASSERT_TRUE(again.has_value()) << "the preset was read again instead of kept";
+    EXPECT_FLOAT_EQ(again->ShadowTint.g, 0.45f);
+    floor.environment->name = "Dawn";
+    EXPECT_FALSE(lighting->LightOfFloor(&floor)) << "a preset not there lights nothing";
+    floor.environment.reset();
+    EXPECT_FALSE(lighting->LightOfFloor(&floor));
+    EXPECT_FALSE(lighting->LightOfFloor(nullptr));
+    OrvanEngine::Object::DestroyImmediate(scene);
 }
 
 TEST_F(SceneViewShadowWorld, AShadowLiesFlatTakesTintTimesIntensityAndHoldsOnlyAGivenHeight)

@@ -123,5 +123,24 @@ TEST_F(TextRevealWorld, TheLoopingRevealCountsTenCharactersASecondThenStartsOver
     EXPECT_EQ(reveal->elapsed, 0.0f);
     EXPECT_EQ(limit->get_visibleCharacterCount(), 0);
 }
+// The reveal keeps the parts it found; one added after it is still found, and a part destroyed
+// and replaced is taken in its place.
+TEST_F(TextRevealWorld, TheLoopingRevealDrivesPartsAddedAfterItAndTheirReplacements)
+{
+    OrvanEngine::Ref<LoopingTextReveal> reveal = go->AddComponent<LoopingTextReveal>();
+    reveal->Advance(0.125f);
+    EXPECT_FLOAT_EQ(reveal->elapsed, 0.0f) << "no text: nothing to reveal, the count starts over";
+    OrvanEngine::Ref<OrvanEngine::UI::Text> text = go->AddComponent<OrvanEngine::UI::Text>();
+    text->set_text(OrvanEngine::String::New("ABCD"));
+    OrvanEngine::Ref<LimitVisibleCharacters> limit = go->AddComponent<LimitVisibleCharacters>();
+    reveal->Advance(0.125f);
+    EXPECT_EQ(limit->get_visibleCharacterCount(), 1);
+    reveal->Advance(0.125f);
+    EXPECT_EQ(limit->get_visibleCharacterCount(), 2);
+    OrvanEngine::Object::DestroyImmediate(limit);
+    limit = go->AddComponent<LimitVisibleCharacters>();
+    reveal->Advance(0.125f);
+    EXPECT_EQ(limit->get_visibleCharacterCount(), 3);
+}
 } // namespace
 } // namespace Game::test

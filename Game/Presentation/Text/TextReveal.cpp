@@ -35,14 +35,21 @@ void LimitVisibleCharacters::ModifyMesh(OrvanEngine::UI::VertexHelper& vh)
     vh.AddUIVertexTriangleStream(stream.get());
 }
 
+void LoopingTextReveal::Awake()
+{
+    m_Text = get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
+    m_Limit = get_gameObject()->GetComponent<LimitVisibleCharacters>();
+}
+
 void LoopingTextReveal::Update() { Advance(OrvanEngine::Time::get_deltaTime()); }
 
 void LoopingTextReveal::Advance(float frameTime)
 {
     // A non-finite frame time would stall the count for good: it restarts the reveal.
     elapsed = std::isfinite(frameTime) ? elapsed + frameTime : 0.0f;
-    const auto text = get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
-    const OrvanEngine::Ref<OrvanEngine::String> s = text != nullptr ? text->get_text() : nullptr;
+    if (m_Text == nullptr)
+        m_Text = get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
+    const OrvanEngine::Ref<OrvanEngine::String> s = m_Text != nullptr ? m_Text->get_text() : nullptr;
     const int32_t length = s != nullptr ? s->Length() : 0;
     const double count = std::trunc(static_cast<double>(elapsed) * kCharactersPerSecond);
     if (count > length)
@@ -50,7 +57,9 @@ void LoopingTextReveal::Advance(float frameTime)
         elapsed = 0.0f;
         return;
     }
-    if (const auto limit = get_gameObject()->GetComponent<LimitVisibleCharacters>(); limit != nullptr)
-        limit->set_visibleCharacterCount(static_cast<int32_t>(count));
+    if (m_Limit == nullptr)
+        m_Limit = get_gameObject()->GetComponent<LimitVisibleCharacters>();
+    if (m_Limit != nullptr)
+        m_Limit->set_visibleCharacterCount(static_cast<int32_t>(count));
 }
 } // namespace Game

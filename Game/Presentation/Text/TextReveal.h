@@ -9,6 +9,7 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/TextEffects.h"
 #include "UILibrary/Graphics/MeshEffects.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game
 {
@@ -29,8 +30,14 @@ class LoopingTextReveal : public OrvanEngine::MonoBehaviour
 public:
     static constexpr float kCharactersPerSecond = 10.0f;
     float elapsed = 0.0f;
+    void Awake();
     void Update();
     // One frame of `frameTime` scaled seconds.
     void Advance(float frameTime);
+
+private:
+    // Found in Awake; a part the object did not have yet is looked for again until it is there.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> m_Text;
+    OrvanEngine::Ref<LimitVisibleCharacters> m_Limit;
 };
 } // namespace Game
