@@ -255,7 +255,8 @@ bool AudioManager::ConfigureOutput()
     m_System->setOutput(output);
     // A restart goes on writing the same mix file.
     if (output == audiokit::kOutputWavWriter)
-        m_System->setOutputFile(options.wavPath, m_Restarting);
+        m_System->setOutputFile(options.wavPath, m_Restarting && options.wavPath == m_OutputFile);
+    m_OutputFile = output == audiokit::kOutputWavWriter ? options.wavPath : std::string();
     m_System->setManualClock(options.manualClock);
     // The speaker mode here is stereo or mono; wider modes mix as stereo.
     const int outChannels = m_DefaultSpeakerMode == 1 ? 1 : 2;
@@ -273,6 +274,8 @@ bool AudioManager::ConfigureOutput()
         m_System->setOutput(audiokit::kOutputNoSound);
         result = m_System->init(m_VirtualVoiceCount);
     }
+    m_OutputKind = audiokit::kOutputNoSound;
+    m_System->getOutput(&m_OutputKind);
     return CheckInitResult(result, "Audio kit failed to initialize ... ");
 }
 
@@ -374,11 +377,17 @@ void AudioManager::ResetAudioKit()
     }
     const double clockStart = m_ClockStart;
     const uint64_t pausedTicks = m_PausedDSPTicks;
+    const int outputKind = m_OutputKind;
+    const std::string outputFile = m_OutputFile;
     CloseAudioKit();
     m_Restarting = wasRunning;
     const bool started = InitializeAudioKit();
     m_Restarting = false;
     ++m_RestartCount;
+    // The mix going elsewhere (another output, another file, or none when the kit did not come back)
+    // is what scripts are told to set their configuration again for.
+    if (wasRunning && (!started || m_OutputKind != outputKind || m_OutputFile != outputFile))
+        m_DeviceWasChanged = true;
     if (started && wasRunning)
     {
         m_System->setDSPClock(clock);

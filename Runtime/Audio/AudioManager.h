@@ -161,6 +161,9 @@ private:
     bool m_Restarting = false;
     bool m_NotifyPending = false;
     bool m_DeviceWasChanged = false;
+    // What the mix goes to: the kit's output kind and, for the mix writer, its file.
+    int m_OutputKind = -1;
+    std::string m_OutputFile;
     int m_NotifyDepth = 0;
     int m_RestartCount = 0;
     void (*m_ConfigurationCallback)(bool) = nullptr;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioClasses.h"
@@ -968,6 +972,38 @@ TEST_F(AudioManagerTest, ChangedOutputSettingsRestartTheKitAndAPlayingSourceGoes
     DestroyGameObjectHierarchy(*go);
     DestroyObject(clip);
     handler->Release();
+}
+
+// A restart tells its handlers whether the mix now goes elsewhere: another output or another mix file.
+TEST_F(AudioManagerTest, ARestartOntoAnotherOutputTellsTheHandlersTheDeviceChanged)
+{
+    Start();
+    s_ConfigurationCalls.clear();
+    manager->SetConfigurationChangedCallback(&RecordConfigurationChange);
+    const std::string folder = ::testing::TempDir() + "orvan_restart_mix_" + std::to_string(::getpid()) + "_";
+    struct Step
+    {
+        const char* file;   // the mix file, or none: no sound
+        int buffer;
+        bool changed;
+    };
+    const Step steps[] = {{"", 512, false}, {"a.wav", 256, true}, {"a.wav", 512, false}, {"b.wav", 256, true}, {"", 512, true}};
+    AudioOutputOptions options = GetAudioOutputOptions();
+    AudioManager::OutputConfiguration c = manager->GetRequestedConfiguration();
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const Step& step = steps[i];
+        options.wavPath = *step.file ? folder + step.file : std::string();
+        SetAudioOutputOptions(options);
+        c.dspBufferSize = step.buffer;
+        manager->SetRequestedConfiguration(c);
+        ASSERT_EQ(s_ConfigurationCalls.size(), i + 1) << "step " << i;
+        EXPECT_EQ(s_ConfigurationCalls.back(), step.changed) << "step " << i << ": " << step.file << " at " << step.buffer;
+    }
+    EXPECT_EQ(manager->GetRestartCount(), int(std::size(steps)));
+    manager->SetConfigurationChangedCallback(nullptr);
+    std::remove((folder + "a.wav").c_str());
+    std::remove((folder + "b.wav").c_str());
 }
 
 TEST_F(AudioManagerTest, ARestartKeepsAWaitingStartWaitingAndAPausedSourcePaused)
