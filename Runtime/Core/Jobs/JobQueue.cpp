@@ -61,6 +61,16 @@ namespace
     LockFreeStack* s_RecordPool = nullptr;
     int s_PoolUsers = 0;
 
+    JobGroup* NewGroup();
+    void RecycleGroup(JobGroup* group);
+
+    // Made when the first queue starts. How many groups and records are out at once
+    // depends on timing: jobs a worker took but has not run keep theirs, and so do groups
+    // no worker has dequeued yet. Grown on demand, the pools would reach the heap on the
+    // scheduling thread whenever the workers lag further behind than they did before.
+    constexpr int kReservedRecords = 1024;
+    constexpr int kReservedGroups = 256;
+
     void AcquirePools()
     {
         MutexLock lock(PoolMutex());
@@ -68,6 +78,10 @@ namespace
         {
             s_GroupNodePool = CreateLockFreeStack();
             s_RecordPool = CreateLockFreeStack();
+            for (int i = 0; i < kReservedRecords; ++i)
+                Push(s_RecordPool, AllocateMemory(sizeof(JobRecord), 16, kMemThread, 0, "", __LINE__));
+            for (int i = 0; i < kReservedGroups; ++i)
+                RecycleGroup(NewGroup());
         }
     }
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Foundation/ProcessInfo.h"
@@ -384,6 +385,43 @@ TEST(JobQueue, GroupsTheWaitingThreadRanAreReusedWhileNoWorkerDequeuesThem)
     EXPECT_TRUE(JobQueue::IsFenceDone(fa));
     std::vector<int> ran = log.Get();
     EXPECT_EQ(std::vector<int>(ran.end() - 2, ran.end()), (std::vector<int>{2, 3}));
+}
+
+// How many groups and records are out at once depends on how far the workers lag: here
+// the only worker is held by the first job while the main thread keeps scheduling, as a
+// worker given no processor time would be. None of that may reach the heap.
+TEST(JobQueue, SchedulingWhileTheWorkersLagTakesNothingFromTheHeap)
+{
+    JobQueue queue(1, 65536, -1, "Lagging", "Worker Thread");
+    struct Held
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> release{false};
+        std::atomic<int> ran{0};
+    } held;
+    JobFunc hold = [](void* p) {
+        Held* h = static_cast<Held*>(p);
+        h->started.store(true);
+        while (!h->release.load())
+            std::this_thread::yield();
+    };
+    JobFunc count = [](void* p) { static_cast<Held*>(p)->ran.fetch_add(1); };
+    constexpr int kGroups = 200;
+    std::vector<JobFence> fences(kGroups + 1);
+    queue.ScheduleJob(fences[0], hold, &held);
+    while (!held.started.load())
+        std::this_thread::yield();
+
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount(kMemThread);
+    for (int i = 1; i <= kGroups; ++i)
+        queue.ScheduleJob(fences[i], count, &held);
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount(kMemThread) - before, 0u);
+    EXPECT_EQ(held.ran.load(), 0) << "the worker was held: nothing else ran";
+
+    held.release.store(true);
+    for (JobFence& f : fences)
+        queue.SyncFence(f);
+    EXPECT_EQ(held.ran.load(), kGroups);
 }
 
 TEST(JobQueue, BatchedSchedulerSubmitsEverySecondJobAndTheRestAtTheEnd)
