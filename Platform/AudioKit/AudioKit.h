@@ -342,6 +342,10 @@ public:
     int setDSPBufferSize(unsigned length, int count);
     int getDSPBufferSize(unsigned* length, int* count) const;
     int setSoftwareChannels(int count);   // real voices
+    // A stream of a format decoded only once all of it is there (neither WAV nor MPEG) gathers
+    // its bytes; past this many (announced or arrived) it fails instead of growing without end.
+    static constexpr size_t kDefaultWholeStreamLimit = size_t(64) << 20;
+    int setWholeStreamLimit(size_t bytes);
     int setFileSystem(const FileSystem& files);
     int set3DRolloffCallback(RolloffCallback callback);
     int set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
@@ -428,6 +432,7 @@ private:
     std::vector<std::unique_ptr<ChannelGroup>> m_GroupStore;
     std::vector<std::unique_ptr<Channel>> m_ChannelStore;
     std::vector<std::unique_ptr<Sound>> m_SoundStore;
+    size_t m_WholeStreamLimit = kDefaultWholeStreamLimit;
     std::vector<std::unique_ptr<DSP>> m_DSPStore;
     std::vector<float> m_Recorded;
     // The mix's scratch, kept from block to block: a steady mix allocates nothing.

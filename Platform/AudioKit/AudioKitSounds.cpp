@@ -689,6 +689,8 @@ namespace
 // A header larger than this is not waited for.
 constexpr size_t kMaxStreamHeader = 64 * 1024;
 constexpr unsigned kStreamReadChunk = 16384;
+// What a file's open callback answers for a size it does not know yet.
+constexpr uint64_t kUnknownStreamSize = 0xffffffffu;
 } // namespace
 
 int System::OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound)
@@ -834,7 +836,14 @@ void System::PumpStreams()
         {
             if (!st.wav)
             {
-                // Neither WAV nor MPEG: decoded as a whole once it is all there.
+                // Neither WAV nor MPEG: decoded as a whole once it is all there, so its bytes are kept
+                // meanwhile, up to a limit (a size not announced is 0xffffffff).
+                if (st.pending.size() > m_WholeStreamLimit || (st.total != kUnknownStreamSize && st.total > m_WholeStreamLimit))
+                {
+                    s.m_Samples.clear();
+                    fail(kErrMemory);
+                    continue;
+                }
                 if (!ended)
                     continue;
                 int subsounds = 0;

@@ -698,6 +698,13 @@ int System::setSoftwareChannels(int count)
     m_RealVoices = count;
     return kOk;
 }
+int System::setWholeStreamLimit(size_t bytes)
+{
+    if (bytes == 0)
+        return kErrInvalidParam;
+    m_WholeStreamLimit = bytes;
+    return kOk;
+}
 int System::setFileSystem(const FileSystem& files)
 {
     m_Files = files;

@@ -687,13 +687,14 @@ struct ArrivingFile
     size_t arrived = 0;
     size_t position = 0;
     int closes = 0;
+    bool sizeUnknown = false;   // open announces 0xffffffff, as a download without a length does
 
     static int Open(const char* name, unsigned* size, void** handle, void*)
     {
         ArrivingFile* file = reinterpret_cast<ArrivingFile*>(const_cast<char*>(name));
         if (file->arrived == 0)
             return audiokit::kErrNotReady;
-        *size = unsigned(file->bytes.size());
+        *size = file->sizeUnknown ? 0xffffffffu : unsigned(file->bytes.size());
         *handle = file;
         return audiokit::kOk;
     }
@@ -875,6 +876,66 @@ TEST_F(KitFixture, AnMpegStreamDecodesWhileItArrivesIntoTheWholeFilesSamples)
     EXPECT_EQ(sound->getOpenState(), 2);
     EXPECT_TRUE(sound->streamComplete());
     sound->release();
+}
+
+// A Vorbis stream is kept whole until it has all arrived: within the limit it decodes, past it
+// (announced, or arrived without a size) it fails rather than gathering on.
+TEST_F(KitFixture, AStreamDecodedWholeFailsPastTheLimitOfWhatItMayKeep)
+{
+    std::vector<float> tone;
+    for (int i = 0; i < 12000; ++i)
+        tone.push_back(float(0.5 * std::sin(kTau * 440.0 * i / 48000)));
+    std::vector<uint8_t> ogg;
+    ASSERT_EQ(audiokit::EncodeVorbis(tone, 1, 48000, 0.4f, ogg), audiokit::kOk);
+    ASSERT_GT(ogg.size(), 1000u);
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    EXPECT_EQ(system->setWholeStreamLimit(0), audiokit::kErrInvalidParam);
+    struct Case
+    {
+        const char* what;
+        size_t limit;
+        bool sizeUnknown;
+        int stateWhileArriving, stateAtTheEnd;
+    };
+    const Case cases[] = {{"within the limit", ogg.size(), false, 1, 0},
+                          {"within the limit, no size", ogg.size(), true, 1, 0},
+                          {"announced past the limit", ogg.size() - 1, false, 2, 2},
+                          {"arrived past the limit, no size", ogg.size() / 2, true, 1, 2}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(system->setWholeStreamLimit(c.limit), audiokit::kOk);
+        ArrivingFile file;
+        file.bytes = ogg;
+        file.sizeUnknown = c.sizeUnknown;
+        file.arrived = ogg.size() / 4;
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::k2D, &info, &sound), audiokit::kOk)
+            << c.what;
+        system->update();
+        EXPECT_EQ(sound->getOpenState(), c.stateWhileArriving) << c.what;
+        for (size_t at = file.arrived; at < ogg.size(); at += ogg.size() / 4)
+        {
+            file.arrived = std::min(ogg.size(), at + ogg.size() / 4);
+            system->update();
+        }
+        system->update();
+        EXPECT_EQ(sound->getOpenState(), c.stateAtTheEnd) << c.what;
+        EXPECT_TRUE(sound->streamComplete()) << c.what;
+        EXPECT_EQ(file.closes, 1) << c.what;
+        if (c.stateAtTheEnd == 0)
+        {
+            unsigned frames = 0;
+            sound->getLength(&frames);
+            EXPECT_EQ(frames, tone.size()) << c.what;
+        }
+        sound->release();
+    }
+    system->setWholeStreamLimit(audiokit::System::kDefaultWholeStreamLimit);
 }
 
 TEST(AudioKitEffects, TheLowpassFollowsItsRecursionAcrossBlocksAndRefusesValuesOutOfRange)
