@@ -89,6 +89,7 @@ ConfigSkillsData::ConfigSkillsData()
     skillOrder = OrvanEngine::New<List<int32_t>>();
     for (int32_t k : {2, 1, 14, 11, 10, 13})
         skillOrder->Add(k);
+    skillPairs = OrvanEngine::New<List<int32_t>>();
 #define GAME_SKILL_SECTION_MAKE(n) section##n = OrvanEngine::New<SkillsSection##n>();
     GAME_SKILL_SECTION_FIELDS(GAME_SKILL_SECTION_MAKE)
 #undef GAME_SKILL_SECTION_MAKE
@@ -140,10 +141,26 @@ void TuningConfig::LoadSettings()
         // The section readers raise while there are none.
         LogError(std::string("The skills settings '") + ConfigSkillsData::kResourcePath + "' are not a resource of this build.");
         Settings() = nullptr;
+        SkillPairs().clear();
         return;
     }
     // A copy: changes at run time never touch the loaded asset.
     Settings() = OrvanEngine::Object::Instantiate<ConfigSkillsData>(asset);
+    SkillPairs() = ReadSkillPairs(Settings().Get());
+}
+
+std::vector<int32_t> TuningConfig::ReadSkillPairs(const ConfigSkillsData* settings)
+{
+    std::vector<int32_t> pairs;
+    if (!settings || !settings->skillPairs)
+        return pairs;
+    const int32_t count = settings->skillPairs->Count();
+    // A lone last id would be read past the end by the rows' builder.
+    if (count % 2 != 0)
+        LogWarning("The skills settings' skillPairs has an odd count; its last id is left out.");
+    for (int32_t i = 0; i < count - count % 2; ++i)
+        pairs.push_back((*settings->skillPairs)[i]);
+    return pairs;
 }
 
 Ref<List<int32_t>> TuningConfig::get_SkillOrder() { return Deref(Settings()).skillOrder; }
@@ -197,6 +214,7 @@ void RegisterSkillsConfigClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<ConfigSkillsData>("Game", "ConfigSkillsData")
         .Base<OrvanEngine::ScriptableObject>()
         .Field("skillOrder", &ConfigSkillsData::skillOrder)
+        .Field("skillPairs", &ConfigSkillsData::skillPairs)
 #define GAME_SKILL_SECTION_REGISTER(n) .Field("section" #n, &ConfigSkillsData::section##n)
         GAME_SKILL_SECTION_FIELDS(GAME_SKILL_SECTION_REGISTER);
 #undef GAME_SKILL_SECTION_REGISTER

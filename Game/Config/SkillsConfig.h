@@ -65,6 +65,8 @@ public:
     ConfigSkillsData();
     static constexpr const char* kResourcePath = "Config/ConfigSkillsData";
     OrvanEngine::Ref<OrvanEngine::List<int32_t>> skillOrder;
+    // The skill tab's rows: skill kinds read two at a time (the builder refuses an odd count or an unknown kind).
+    OrvanEngine::Ref<OrvanEngine::List<int32_t>> skillPairs;
 #define GAME_SKILL_SECTION_FIELDS(X)                                                                                   \
     X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) \
     X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29)
@@ -78,7 +80,9 @@ struct TuningConfig
     static std::shared_ptr<SkillTable>& Definitions();
     static OrvanEngine::Ref<ConfigSkillsData>& Settings();
     static std::vector<SkillKind>& SortedSkillOrder();
+    // Filled from the settings' skillPairs by LoadSettings: whole pairs only.
     static std::vector<int32_t>& SkillPairs();
+    static std::vector<int32_t> ReadSkillPairs(const ConfigSkillsData* settings);
 
     // Reads the skill table into a new registry.
     static void Initialize();

@@ -591,6 +591,60 @@ bool CheckProductTable(const std::string& bytes, const std::string& resourcesRoo
     return true;
 }
 
+// The skill tab's pair table (skillPairs of the skills settings): whole pairs of skill kinds, each a
+// row of the skill table beside it, which the tab's cells look up.
+bool CheckSkillPairs(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto fields = doc.FindMember("fields");
+    if (fields == doc.MemberEnd() || !fields->value.IsObject())
+        return true;
+    const auto pairs = fields->value.FindMember("skillPairs");
+    if (pairs == fields->value.MemberEnd())
+        return true;
+    if (!pairs->value.IsArray())
+    {
+        reason = "field fields.skillPairs: " + ValueText(pairs->value) + " is not a list of skill kinds";
+        return false;
+    }
+    const auto& list = pairs->value;
+    if (list.Size() % 2 != 0)
+    {
+        reason = "field fields.skillPairs: " + std::to_string(list.Size()) + " ids are not whole pairs";
+        return false;
+    }
+    std::set<int32_t> kinds;
+    bool haveTable = false;
+    if (!resourcesRoot.empty())
+        if (std::ifstream in(resourcesRoot + "/Config/Skills.tsv", std::ios::binary); in)
+        {
+            haveTable = true;
+            std::stringstream text;
+            text << in.rdbuf();
+            for (const TableLine& row : TableLines(text.str()))
+                if (Game::SkillKind kind; !row.cells.empty() && Game::TryParseEnumName(row.cells[0], kind))
+                    kinds.insert(static_cast<int32_t>(kind));
+        }
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string place = "field fields.skillPairs[" + std::to_string(i) + "]: ";
+        if (!list[i].IsInt())
+        {
+            reason = place + ValueText(list[i]) + " is not a skill kind";
+            return false;
+        }
+        if (haveTable && !kinds.count(list[i].GetInt()))
+        {
+            reason = place + std::to_string(list[i].GetInt()) + " is not a skill of Config/Skills.tsv";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The sprite names of sheets' text sources (Sheets/<sheet>.sheet.json), each read once a check.
 using SheetNames = std::map<std::string, std::optional<std::set<std::string>>>;
 
@@ -2394,6 +2448,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCharacterSplashSettings(bytes, reason);
     if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
         return CheckStatusCellSprites(bytes, reason);
+    if (relative == "Config/ConfigSkillsData.asset.json" && !CheckSkillPairs(bytes, resourcesRoot, reason))
+        return false;
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())
     {
         rapidjson::Document doc;

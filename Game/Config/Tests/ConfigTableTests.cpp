@@ -507,6 +507,30 @@ TEST_F(ConfigTableWorld, TheSkillTableAndSettingsHoldTheirDefaults)
 
 namespace Game::test
 {
+// The skill tab reads the pairs two at a time: an odd last id is left out rather than read past the end.
+TEST_F(ConfigTableWorld, TheSkillPairsAreTheSettingsWholePairs)
+{
+    OrvanEngine::Ref<ConfigSkillsData> data = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+    ASSERT_TRUE(data && data->skillPairs);
+    EXPECT_TRUE(TuningConfig::ReadSkillPairs(data.Get()).empty()) << "none by default";
+    const std::pair<std::vector<int32_t>, std::vector<int32_t>> cases[] = {
+        {{2, 1, 14, 11}, {2, 1, 14, 11}},
+        {{2, 1, 14}, {2, 1}},
+        {{2}, {}},
+    };
+    for (const auto& [ids, pairs] : cases)
+    {
+        data->skillPairs->Clear();
+        for (int32_t id : ids)
+            data->skillPairs->Add(id);
+        EXPECT_EQ(TuningConfig::ReadSkillPairs(data.Get()), pairs) << ids.size();
+    }
+    data->skillPairs = nullptr;
+    EXPECT_TRUE(TuningConfig::ReadSkillPairs(data.Get()).empty());
+    EXPECT_TRUE(TuningConfig::ReadSkillPairs(nullptr).empty());
+    OrvanEngine::Object::DestroyImmediate(data);
+}
+
 TEST_F(ConfigTableWorld, TheMilestoneTableHasSixtyStepsAndItsProgressIsClamped)
 {
     EXPECT_EQ(MilestoneTable::GetTotalSteps(), 60);

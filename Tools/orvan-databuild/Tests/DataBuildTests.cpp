@@ -1959,6 +1959,37 @@ TEST(DataBuild, TheDefaultSkinDescriptionIsRefusedNamingTheFileAndTheField)
     }
 }
 
+// The skill tab's pair table: whole pairs of skills of the skill table beside it (a fixture of two rows).
+TEST(DataBuild, SkillPairsAreWholePairsOfTheSkillTablesSkills)
+{
+    const std::string root = TempFolder();
+    std::filesystem::create_directories(root + "/Config");
+    WriteText(root + "/Config/Skills.tsv", "# kind\tunlock\nWhirl\t0\nCleave\t0\n");
+    const auto asset = [](const std::string& pairs) { return R"({"class": "Game.ConfigSkillsData", "fields": {"skillOrder": [9], "skillPairs": )" + pairs + "}}"; };
+    const std::pair<std::string, std::string> cases[] = {
+        {"[2, 1, 1, 2]", ""},
+        {"[]", ""},
+        {"[2, 1, 1]", "field fields.skillPairs: 3 ids are not whole pairs"},
+        {"[2, 14]", "field fields.skillPairs[1]: 14 is not a skill of Config/Skills.tsv"},
+        {"[2, 99999]", "field fields.skillPairs[1]: 99999 is not a skill of Config/Skills.tsv"},
+        {R"([2, "Cleave"])", "field fields.skillPairs[1]: \"Cleave\" is not a skill kind"},
+        {"[1.5, 2]", "field fields.skillPairs[0]: 1.5 is not a skill kind"},
+        {"7", "field fields.skillPairs: 7 is not a list of skill kinds"},
+    };
+    for (const auto& [pairs, problem] : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/ConfigSkillsData.asset.json", asset(pairs), reason, root), problem.empty()) << pairs;
+        EXPECT_EQ(reason, problem) << pairs;
+    }
+    // The game's own settings and table pass.
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    std::ifstream in(sample + "/Config/ConfigSkillsData.asset.json", std::ios::binary);
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/ConfigSkillsData.asset.json", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), reason, sample))
+        << reason;
+}
+
 // The kill splash settings: every refusal names the field, an entry by its place.
 TEST(DataBuild, KillSplashSettingsNeedChancesOfZeroToOneWholeKindsAndADuration)
 {
