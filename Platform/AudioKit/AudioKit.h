@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace audiokit
@@ -79,6 +81,71 @@ enum SoundType : int
     kSoundTypeWav = 20,
 };
 
+// Memory of the kit's own: its objects, sample data and stream buffers. Its type's low
+// 16 bits say what the block holds; higher bits are flags of the kit.
+enum MemoryType : unsigned
+{
+    kMemoryStreamFile = 1,     // bytes read ahead for a stream
+    kMemoryStreamDecode = 2,   // a stream's decoded samples
+    kMemoryNormal = 3,         // systems, groups, channels, sounds
+    kMemorySampleData = 4,     // a sample's decoded samples
+    kMemoryExtraDSP = 8,       // units made by createDSP
+    kMemoryMixThread = 0x10000,
+};
+typedef void* (*MemoryAllocCallback)(unsigned size, unsigned type, const char* source);
+typedef void* (*MemoryReallocCallback)(void* pointer, unsigned size, unsigned type, const char* source);
+typedef void (*MemoryFreeCallback)(void* pointer, unsigned type, const char* source);
+// Before any kit block exists (else 37). No pool of the kit's own: `pool` must be null and
+// `length` 0. All three callbacks, or none (the C library's heap again). A null answer
+// from alloc fails the call that needed the memory with 43.
+int Memory_Initialize(void* pool, int length, MemoryAllocCallback alloc, MemoryReallocCallback realloc, MemoryFreeCallback free);
+void* MemoryAlloc(size_t size, unsigned type, const char* source);   // null when refused
+void* MemoryRealloc(void* pointer, size_t size, unsigned type, const char* source);   // null: the block stays
+void MemoryFree(void* pointer, unsigned type, const char* source);
+// Kit blocks not yet freed.
+int64_t MemoryBlocksLive();
+
+// A standard allocator over the kit's memory, carrying the type its blocks are given.
+template <class T>
+struct KitAllocator
+{
+    typedef T value_type;
+    typedef std::true_type propagate_on_container_move_assignment;
+    typedef std::true_type propagate_on_container_copy_assignment;
+    typedef std::true_type propagate_on_container_swap;
+    unsigned type = kMemoryNormal;
+    KitAllocator() = default;
+    explicit KitAllocator(unsigned t) : type(t) {}
+    template <class U>
+    KitAllocator(const KitAllocator<U>& other) : type(other.type) {}
+    T* allocate(size_t n)
+    {
+        void* p = n > size_t(UINT32_MAX) / sizeof(T) ? nullptr : MemoryAlloc(n * sizeof(T), type, "container");
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { MemoryFree(p, type, "container"); }
+    template <class U>
+    bool operator==(const KitAllocator<U>& other) const { return type == other.type; }
+    template <class U>
+    bool operator!=(const KitAllocator<U>& other) const { return type != other.type; }
+};
+using SampleStore = std::vector<float, KitAllocator<float>>;
+using ByteStore = std::vector<uint8_t, KitAllocator<uint8_t>>;
+
+// Objects of the kit come from its memory; a refused block throws std::bad_alloc, which
+// the kit's calls answer with 43.
+#define AUDIOKIT_MEMORY_OBJECT(type)                                                                          \
+    static void* operator new(size_t size)                                                                    \
+    {                                                                                                         \
+        void* p = ::audiokit::MemoryAlloc(size, type, "object");                                              \
+        if (!p)                                                                                               \
+            throw std::bad_alloc();                                                                           \
+        return p;                                                                                             \
+    }                                                                                                         \
+    static void operator delete(void* p) { ::audiokit::MemoryFree(p, type, "object"); }
+
 struct Vector
 {
     float x = 0, y = 0, z = 0;
@@ -141,6 +208,7 @@ typedef float (*RolloffCallback)(Channel* channel, float distance);
 class DSP
 {
 public:
+    AUDIOKIT_MEMORY_OBJECT(kMemoryExtraDSP)
     int setBypass(bool bypass);
     int getBypass(bool* bypass) const;
     int setUserData(void* data);
@@ -167,6 +235,7 @@ struct StreamState;
 class Sound
 {
 public:
+    AUDIOKIT_MEMORY_OBJECT(kMemoryNormal)
     Sound();
     ~Sound();
     int getLength(unsigned* frames) const;
@@ -179,7 +248,7 @@ public:
     uint32_t getMode() const { return m_Mode; }
     int setUserData(void* data);
     int getUserData(void** data) const;
-    const std::vector<float>& samples() const { return m_Samples; }
+    const SampleStore& samples() const { return m_Samples; }
     // A stream through user callbacks: false while bytes are still to come. A voice that
     // reaches the end of what arrived waits there, silent, until more is decoded.
     bool streamComplete() const { return !m_Streaming; }
@@ -192,7 +261,7 @@ private:
     friend class Channel;
     friend struct Mixer;
     System* m_System = nullptr;
-    std::vector<float> m_Samples;   // interleaved
+    SampleStore m_Samples{KitAllocator<float>(kMemorySampleData)};   // interleaved
     int m_Channels = 0;
     int m_Frequency = 0;
     uint64_t m_Frames = 0;
@@ -202,7 +271,7 @@ private:
     int m_OpenState = 0;
     int m_SubSounds = 0;
     // A background opening: the bytes read and how they are to be decoded.
-    std::vector<uint8_t> m_PendingBytes;
+    ByteStore m_PendingBytes{KitAllocator<uint8_t>(kMemoryStreamFile)};
     CreateSoundInfo m_PendingInfo;
     void* m_UserData = nullptr;
     bool m_Streaming = false;
@@ -212,6 +281,7 @@ private:
 class Channel
 {
 public:
+    AUDIOKIT_MEMORY_OBJECT(kMemoryNormal)
     int setPaused(bool paused);
     int getPaused(bool* paused) const;
     int setVolume(float volume);
@@ -276,6 +346,7 @@ private:
 class ChannelGroup
 {
 public:
+    AUDIOKIT_MEMORY_OBJECT(kMemoryNormal)
     int addGroup(ChannelGroup* child);
     int getParentGroup(ChannelGroup** parent) const;
     int getNumGroups(int* count) const;
@@ -325,6 +396,7 @@ struct SystemCounters
 class System
 {
 public:
+    AUDIOKIT_MEMORY_OBJECT(kMemoryNormal)
     static int Create(System** system);
     int release();
 
@@ -406,6 +478,7 @@ private:
     // Detaches a playing channel and tells its owner through the end callback.
     void EndChannel(Channel* channel);
     void FinishOpenings();
+    int CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
     int OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
     void PumpStreams();
     void ChooseRealVoices();

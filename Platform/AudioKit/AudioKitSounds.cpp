@@ -49,7 +49,8 @@ constexpr uint32_t kBankVersion = 1;
 constexpr int kMaxChannels = 32;
 
 // PCM of a layout into floats; false for a layout we do not read.
-bool ConvertPCM(const uint8_t* data, size_t frames, int channels, int format, std::vector<float>& out)
+template <class Samples>
+bool ConvertPCM(const uint8_t* data, size_t frames, int channels, int format, Samples& out)
 {
     const size_t count = frames * size_t(channels);
     out.resize(count);
@@ -160,7 +161,8 @@ struct MpegFeed
         return mpg123_open_feed(handle) == MPG123_OK ? int(kOk) : int(kErrFormat);
     }
     // Hands on `size` bytes and appends what decodes to `samples` (interleaved).
-    int Feed(const uint8_t* data, size_t size, std::vector<float>& samples)
+    template <class Samples>
+    int Feed(const uint8_t* data, size_t size, Samples& samples)
     {
         if (!handle)
             return kErrFormat;
@@ -539,6 +541,20 @@ int System::ReadFile(const char* name, uint64_t offset, uint64_t length, std::ve
 namespace
 {
 int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std::vector<float>& samples, int& channels, int& frequency,
+              int& subsounds);
+
+// Decodes into the kit's own memory (the decoders' scratch is the C++ heap's).
+int DecodeInto(const uint8_t* data, size_t size, int suggested, int subsound, SampleStore& samples, int& channels, int& frequency,
+               int& subsounds)
+{
+    std::vector<float> decoded;
+    const int result = DecodeAny(data, size, suggested, subsound, decoded, channels, frequency, subsounds);
+    if (result == kOk)
+        samples.assign(decoded.begin(), decoded.end());
+    return result;
+}
+
+int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std::vector<float>& samples, int& channels, int& frequency,
               int& subsounds)
 {
     subsounds = 0;
@@ -568,6 +584,21 @@ int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std
 } // namespace
 
 int System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound)
+{
+    // A refused block anywhere in the opening leaves no sound behind: what was made is freed.
+    try
+    {
+        return CreateSoundUnguarded(nameOrData, mode, info, sound);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (sound)
+            *sound = nullptr;
+        return kErrMemory;
+    }
+}
+
+int System::CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound)
 {
     if (!sound || !nameOrData)
         return kErrInvalidParam;
@@ -619,7 +650,7 @@ int System::createSound(const char* nameOrData, uint32_t mode, const CreateSound
         result = ConvertPCM(data, frames, ci.channels, ci.format, made->m_Samples) ? kOk : kErrFormat;
     }
     else
-        result = DecodeAny(data, size, ci.suggestedType, ci.subsound, made->m_Samples, made->m_Channels, made->m_Frequency, made->m_SubSounds);
+        result = DecodeInto(data, size, ci.suggestedType, ci.subsound, made->m_Samples, made->m_Channels, made->m_Frequency, made->m_SubSounds);
     if (result != kOk)
         return result;
     if (made->m_Channels <= 0 || made->m_Frequency <= 0)
@@ -639,9 +670,9 @@ void System::FinishOpenings()
         Sound& s = *sound;
         if (s.m_OpenState != 1 || s.m_Stream)
             continue;
-        const int result = DecodeAny(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
-                                     s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
-        std::vector<uint8_t>().swap(s.m_PendingBytes);
+        const int result = DecodeInto(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
+                                      s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
+        ByteStore(s.m_PendingBytes.get_allocator()).swap(s.m_PendingBytes);
         if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
         {
             s.m_Samples.clear();
@@ -664,7 +695,7 @@ struct StreamState
     bool opened = false;
     uint64_t total = 0;   // the size open announced
     uint64_t readSoFar = 0;
-    std::vector<uint8_t> pending;
+    ByteStore pending{KitAllocator<uint8_t>(kMemoryStreamFile)};
     bool header = false;
     WavLayout layout;
     uint64_t dataLeft = 0;
@@ -703,6 +734,7 @@ int System::OpenUserStream(const char* name, uint32_t mode, const CreateSoundInf
     made->m_Mode = mode;
     made->m_OpenState = 1;
     made->m_Streaming = true;
+    made->m_Samples = SampleStore(KitAllocator<float>(kMemoryStreamDecode));
     made->m_Stream.reset(new StreamState());
     StreamState& st = *made->m_Stream;
     st.files = files;
@@ -736,7 +768,7 @@ void System::PumpStreams()
         auto fail = [&](int) {
             s.m_OpenState = s.m_OpenState == 0 ? 0 : 2;
             s.m_Streaming = false;
-            std::vector<uint8_t>().swap(st.pending);
+            ByteStore(st.pending.get_allocator()).swap(st.pending);
             st.Close();
         };
         if (!st.opened)
@@ -827,7 +859,7 @@ void System::PumpStreams()
             else if (ended)
             {
                 s.m_Streaming = false;
-                std::vector<uint8_t>().swap(st.pending);
+                ByteStore(st.pending.get_allocator()).swap(st.pending);
                 st.Close();
             }
             continue;
@@ -847,7 +879,7 @@ void System::PumpStreams()
                 if (!ended)
                     continue;
                 int subsounds = 0;
-                const int result = DecodeAny(st.pending.data(), st.pending.size(), st.info.suggestedType, st.info.subsound, s.m_Samples,
+                const int result = DecodeInto(st.pending.data(), st.pending.size(), st.info.suggestedType, st.info.subsound, s.m_Samples,
                                              s.m_Channels, s.m_Frequency, subsounds);
                 if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
                 {
@@ -858,7 +890,7 @@ void System::PumpStreams()
                 s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
                 s.m_OpenState = 0;
                 s.m_Streaming = false;
-                std::vector<uint8_t>().swap(st.pending);
+                ByteStore(st.pending.get_allocator()).swap(st.pending);
                 st.Close();
                 continue;
             }
@@ -893,7 +925,7 @@ void System::PumpStreams()
         if (st.dataLeft < align || ended)
         {
             s.m_Streaming = false;
-            std::vector<uint8_t>().swap(st.pending);
+            ByteStore(st.pending.get_allocator()).swap(st.pending);
             st.Close();
         }
     }

@@ -576,7 +576,15 @@ int System::Create(System** system)
 {
     if (!system)
         return kErrInvalidParam;
-    *system = new System();
+    *system = nullptr;
+    try
+    {
+        *system = new System();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
     return kOk;
 }
 
@@ -761,7 +769,17 @@ int System::init(int virtualVoices)
         m_OutputState.reset();
         return opened;
     }
-    m_GroupStore.emplace_back(new ChannelGroup());
+    ChannelGroup* master = nullptr;
+    try
+    {
+        master = new ChannelGroup();
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_OutputState.reset();
+        return kErrMemory;
+    }
+    m_GroupStore.emplace_back(master);
     m_Master = m_GroupStore.back().get();
     m_Master->m_System = this;
     m_Master->m_Name = "master";
@@ -806,7 +824,16 @@ int System::createChannelGroup(const std::string& name, ChannelGroup** group)
         return kErrInvalidParam;
     if (!m_Initialized)
         return kErrNotReady;
-    m_GroupStore.emplace_back(new ChannelGroup());
+    ChannelGroup* fresh = nullptr;
+    try
+    {
+        fresh = new ChannelGroup();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
+    m_GroupStore.emplace_back(fresh);
     ChannelGroup* made = m_GroupStore.back().get();
     made->m_System = this;
     made->m_Name = name;
@@ -821,7 +848,16 @@ int System::createDSP(const DSPDescription& description, DSP** dsp)
         return kErrInvalidParam;
     if (!m_Initialized)
         return kErrNotReady;
-    m_DSPStore.emplace_back(new DSP());
+    DSP* fresh = nullptr;
+    try
+    {
+        fresh = new DSP();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
+    m_DSPStore.emplace_back(fresh);
     DSP* made = m_DSPStore.back().get();
     made->m_System = this;
     made->m_Name = description.name;
@@ -857,7 +893,16 @@ int System::playSound(Sound* sound, ChannelGroup* group, bool paused, Channel** 
         if (live >= size_t(m_VirtualVoices))
             return kErrChannelAlloc;
     }
-    m_ChannelStore.emplace_back(new Channel());
+    Channel* fresh = nullptr;
+    try
+    {
+        fresh = new Channel();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
+    m_ChannelStore.emplace_back(fresh);
     Channel* made = m_ChannelStore.back().get();
     made->m_System = this;
     made->m_Sound = sound;
@@ -877,7 +922,16 @@ int System::playDSP(DSP* dsp, ChannelGroup* group, bool paused, Channel** channe
         return kErrInvalidParam;
     if (!m_Initialized)
         return kErrNotReady;
-    m_ChannelStore.emplace_back(new Channel());
+    Channel* fresh = nullptr;
+    try
+    {
+        fresh = new Channel();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
+    m_ChannelStore.emplace_back(fresh);
     Channel* made = m_ChannelStore.back().get();
     made->m_System = this;
     made->m_SourceDSP = dsp;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -668,7 +669,7 @@ TEST(AudioKitDecoders, VorbisAndMpegDecodesEqualTheReferenceTools)
             const int result = system->createSound(reinterpret_cast<const char*>(d), audiokit::kOpenMemory, &info, &sound);
             if (result == audiokit::kOk)
             {
-                s = sound->samples();
+                s.assign(sound->samples().begin(), sound->samples().end());
                 sound->getFormat(&c, &r);
             }
             system->release();
@@ -865,7 +866,7 @@ TEST_F(KitFixture, AnMpegStreamDecodesWhileItArrivesIntoTheWholeFilesSamples)
     unsigned frames = 0;
     sound->getLength(&frames);
     ASSERT_EQ(size_t(frames), whole.size());
-    EXPECT_TRUE(sound->samples() == whole);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), sound->samples().begin()));
     sound->release();
 
     ArrivingFile noise;
@@ -1004,4 +1005,153 @@ TEST(AudioKitOutput, ARestartAppendsToItsOwnFileOfTheSameLayoutAndStartsAfreshOt
     run(44100, false, 100);   // no append: afresh
     EXPECT_EQ(framesInFile(rate), 100u);
     std::remove(path.c_str());
+}
+
+namespace
+{
+// Every kit block as the callbacks saw it: its size and type, and the order of the calls.
+struct RecordedMemory
+{
+    std::map<void*, std::pair<unsigned, unsigned>> live;
+    std::vector<unsigned> allocTypes;
+    size_t frees = 0, mismatchedFrees = 0;
+    unsigned refuseType = 0;   // low 16 bits of a type to answer null for (0: none)
+};
+RecordedMemory* g_Recorded = nullptr;
+
+void* RecordAlloc(unsigned size, unsigned type, const char*)
+{
+    if (g_Recorded->refuseType && (type & 0xFFFF) == g_Recorded->refuseType)
+        return nullptr;
+    void* p = std::malloc(size);
+    g_Recorded->live[p] = {size, type};
+    g_Recorded->allocTypes.push_back(type);
+    return p;
+}
+void* RecordRealloc(void* p, unsigned size, unsigned type, const char*)
+{
+    g_Recorded->live.erase(p);
+    void* q = std::realloc(p, size);
+    g_Recorded->live[q] = {size, type};
+    return q;
+}
+void RecordFree(void* p, unsigned type, const char*)
+{
+    auto it = g_Recorded->live.find(p);
+    if (it == g_Recorded->live.end() || it->second.second != type)
+        ++g_Recorded->mismatchedFrees;
+    if (it != g_Recorded->live.end())
+        g_Recorded->live.erase(it);
+    ++g_Recorded->frees;
+    std::free(p);
+}
+
+struct KitMemory : ::testing::Test
+{
+    RecordedMemory recorded;
+    void SetUp() override
+    {
+        ASSERT_EQ(audiokit::MemoryBlocksLive(), 0);
+        g_Recorded = &recorded;
+        ASSERT_EQ(audiokit::Memory_Initialize(nullptr, 0, RecordAlloc, RecordRealloc, RecordFree), audiokit::kOk);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(audiokit::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr), audiokit::kOk);
+        g_Recorded = nullptr;
+    }
+    size_t LiveOfType(unsigned low) const
+    {
+        size_t n = 0;
+        for (const auto& [p, block] : recorded.live)
+            n += (block.second & 0xFFFF) == low ? 1 : 0;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(KitMemory, EveryBlockOfTheKitGoesThroughTheCallbacksAndIsGivenBackWithItsType)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    ASSERT_EQ(system->setOutput(audiokit::kOutputNoSound), audiokit::kOk);
+    ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    // Callbacks cannot change under live blocks, and the kit keeps no pool of its own.
+    EXPECT_EQ(audiokit::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr), audiokit::kErrInvalidParam);
+    char pool[64];
+    EXPECT_EQ(audiokit::Memory_Initialize(pool, 64, RecordAlloc, RecordRealloc, RecordFree), audiokit::kErrInvalidParam);
+    EXPECT_EQ(audiokit::Memory_Initialize(nullptr, 0, RecordAlloc, nullptr, RecordFree), audiokit::kErrInvalidParam);
+    const size_t before = recorded.live.size();
+    EXPECT_GE(before, 2u);   // the system and its master group
+    EXPECT_EQ(LiveOfType(audiokit::kMemorySampleData), 0u);
+
+    std::vector<float> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(std::sin(kTau * 440.0 * double(i) / 48000.0));
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(tone, 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory | audiokit::k2D, &info, &sound), audiokit::kOk);
+    // The decoded samples are one sample-data block holding every frame.
+    ASSERT_EQ(LiveOfType(audiokit::kMemorySampleData), 1u);
+    for (const auto& [p, block] : recorded.live)
+        if ((block.second & 0xFFFF) == audiokit::kMemorySampleData)
+        {
+            EXPECT_GE(block.first, tone.size() * sizeof(float));
+            EXPECT_EQ(static_cast<const void*>(sound->samples().data()), p);
+        }
+    audiokit::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), audiokit::kOk);
+    ASSERT_EQ(system->mixTo(2400), audiokit::kOk);
+    EXPECT_EQ(sound->release(), audiokit::kOk);
+    ASSERT_EQ(system->mixTo(4800), audiokit::kOk);
+    EXPECT_EQ(LiveOfType(audiokit::kMemorySampleData), 0u);
+    EXPECT_EQ(audiokit::MemoryBlocksLive(), int64_t(recorded.live.size()));
+
+    system->release();
+    EXPECT_TRUE(recorded.live.empty()) << recorded.live.size() << " blocks left";
+    EXPECT_EQ(recorded.mismatchedFrees, 0u);
+    EXPECT_EQ(recorded.frees, recorded.allocTypes.size());
+    EXPECT_EQ(audiokit::MemoryBlocksLive(), 0);
+}
+
+TEST_F(KitMemory, ARefusedBlockFailsTheCallWithOutOfMemoryAndLeavesNothingBehind)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    ASSERT_EQ(system->setOutput(audiokit::kOutputNoSound), audiokit::kOk);
+    ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    const size_t before = recorded.live.size();
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(480, 0.25f), 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    struct Case
+    {
+        unsigned refused;
+        uint32_t mode;
+    } cases[] = {{audiokit::kMemorySampleData, 0}, {audiokit::kMemoryNormal, 0}, {audiokit::kMemoryStreamFile, audiokit::kNonBlocking}};
+    for (const Case& c : cases)
+    {
+        recorded.refuseType = c.refused;
+        audiokit::Sound* sound = reinterpret_cast<audiokit::Sound*>(&recorded);
+        EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory | c.mode, &info, &sound), audiokit::kErrMemory)
+            << "type " << c.refused;
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_EQ(recorded.live.size(), before) << "type " << c.refused;
+    }
+    recorded.refuseType = 0;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+    recorded.refuseType = audiokit::kMemoryNormal;
+    audiokit::Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), audiokit::kErrMemory);
+    audiokit::ChannelGroup* group = nullptr;
+    EXPECT_EQ(system->createChannelGroup("refused", &group), audiokit::kErrMemory);
+    recorded.refuseType = 0;
+    system->release();
+    EXPECT_TRUE(recorded.live.empty());
+    EXPECT_EQ(recorded.mismatchedFrees, 0u);
 }
