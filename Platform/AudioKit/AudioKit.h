@@ -89,13 +89,14 @@ enum MemoryType : unsigned
     kMemoryStreamDecode = 2,   // a stream's decoded samples
     kMemoryNormal = 3,         // systems, groups, channels, sounds
     kMemorySampleData = 4,     // a sample's decoded samples
+    kMemoryDSPBuffer = 5,      // the mix's blocks
     kMemoryExtraDSP = 8,       // units made by createDSP
     kMemoryMixThread = 0x10000,
 };
 typedef void* (*MemoryAllocCallback)(unsigned size, unsigned type, const char* source);
 typedef void* (*MemoryReallocCallback)(void* pointer, unsigned size, unsigned type, const char* source);
 typedef void (*MemoryFreeCallback)(void* pointer, unsigned type, const char* source);
-// Before any kit block exists (else 37). No pool of the kit's own: `pool` must be null and
+// Before any kit block exists (else 37; the callbacks installed already are accepted again). No pool of the kit's own: `pool` must be null and
 // `length` 0. All three callbacks, or none (the C library's heap again). A null answer
 // from alloc fails the call that needed the memory with 43.
 int Memory_Initialize(void* pool, int length, MemoryAllocCallback alloc, MemoryReallocCallback realloc, MemoryFreeCallback free);
@@ -133,6 +134,7 @@ struct KitAllocator
 };
 using SampleStore = std::vector<float, KitAllocator<float>>;
 using ByteStore = std::vector<uint8_t, KitAllocator<uint8_t>>;
+using MixBuffer = std::vector<float, KitAllocator<float>>;
 
 // Objects of the kit come from its memory; a refused block throws std::bad_alloc, which
 // the kit's calls answer with 43.
@@ -473,6 +475,7 @@ private:
     friend struct Mixer;
     System();
     void Mix(unsigned frames);
+    void MixBlock(unsigned frames);
     void DetachChannel(Channel* channel);
     void DestroyChannel(Channel* channel);
     // Detaches a playing channel and tells its owner through the end callback.
@@ -509,9 +512,9 @@ private:
     std::vector<std::unique_ptr<DSP>> m_DSPStore;
     std::vector<float> m_Recorded;
     // The mix's scratch, kept from block to block: a steady mix allocates nothing.
-    std::deque<std::vector<float>> m_MixScratch;
+    std::deque<MixBuffer> m_MixScratch;
     size_t m_MixDepth = 0;
-    std::vector<float> m_MixOut;
+    MixBuffer m_MixOut{KitAllocator<float>(kMemoryDSPBuffer)};
     std::vector<Channel*> m_MixEnded, m_MixPlaying;
     SystemCounters m_Counters;
     std::unique_ptr<OutputState> m_OutputState;

@@ -22,6 +22,9 @@ int Memory_Initialize(void* pool, int length, MemoryAllocCallback alloc, MemoryR
     const bool none = !alloc && !realloc && !free;
     if (!all && !none)
         return kErrInvalidParam;
+    // The same callbacks again (a restart) change nothing.
+    if (alloc == g_Alloc && realloc == g_Realloc && free == g_Free)
+        return kOk;
     if (g_Live.load(std::memory_order_acquire) != 0)
         return kErrInvalidParam;
     g_Alloc = alloc;

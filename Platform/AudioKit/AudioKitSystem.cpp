@@ -1028,14 +1028,14 @@ struct Mixer
 {
     System& s;
     unsigned frames;
-    std::deque<std::vector<float>>& scratch;   // the system's; references stay valid as it grows
+    std::deque<MixBuffer>& scratch;   // the system's; references stay valid as it grows
     size_t& depth;
 
-    std::vector<float>& Buffer()
+    MixBuffer& Buffer()
     {
         if (scratch.size() <= depth)
-            scratch.emplace_back();
-        std::vector<float>& b = scratch[depth++];
+            scratch.emplace_back(KitAllocator<float>(kMemoryDSPBuffer));
+        MixBuffer& b = scratch[depth++];
         b.assign(size_t(frames) * size_t(s.m_OutChannels), 0.0f);
         return b;
     }
@@ -1129,7 +1129,7 @@ struct Mixer
         return true;
     }
 
-    void RunDSPs(const std::vector<DSP*>& dsps, std::vector<float>& buffer)
+    void RunDSPs(const std::vector<DSP*>& dsps, MixBuffer& buffer)
     {
         const int ch = s.m_OutChannels;
         for (size_t i = dsps.size(); i-- > 0;)
@@ -1137,7 +1137,7 @@ struct Mixer
             DSP* dsp = dsps[i];
             if (dsp->m_Bypass || !dsp->m_Read)
                 continue;
-            std::vector<float>& out = Buffer();
+            MixBuffer& out = Buffer();
             dsp->m_Read(dsp, buffer.data(), out.data(), frames, ch, ch);
             buffer.swap(out);
             Release();
@@ -1145,7 +1145,7 @@ struct Mixer
     }
 
     // One voice into the group's buffer; false when it ended in this block.
-    bool Voice(Channel& c, std::vector<float>& into)
+    bool Voice(Channel& c, MixBuffer& into)
     {
         const int outCh = s.m_OutChannels;
         unsigned first = 0, last = frames;
@@ -1218,11 +1218,11 @@ struct Mixer
                 alive = false;
             return alive && !endsHere;
         }
-        std::vector<float>& voice = Buffer();
+        MixBuffer& voice = Buffer();
         if (c.m_SourceDSP)
         {
             // A unit as the voice: it writes into silence.
-            std::vector<float>& silence = Buffer();
+            MixBuffer& silence = Buffer();
             if (!c.m_SourceDSP->m_Bypass && c.m_SourceDSP->m_Read)
                 c.m_SourceDSP->m_Read(c.m_SourceDSP, silence.data(), voice.data(), frames, outCh, outCh);
             Release();
@@ -1326,13 +1326,13 @@ struct Mixer
         return false;
     }
 
-    void Group(ChannelGroup& g, std::vector<float>& into, std::vector<Channel*>& ended)
+    void Group(ChannelGroup& g, MixBuffer& into, std::vector<Channel*>& ended)
     {
         // A silent branch would only add zeros: most of a game's groups are silent most of the time,
         // and filling and summing their buffers was most of a block's mixing.
         if (!Audible(g))
             return;
-        std::vector<float>& buffer = Buffer();
+        MixBuffer& buffer = Buffer();
         for (ChannelGroup* child : g.m_Groups)
             Group(*child, buffer, ended);
         for (Channel* c : g.m_Channels)
@@ -1391,9 +1391,23 @@ void System::ChooseRealVoices()
 
 void System::Mix(unsigned frames)
 {
+    // The mix may run on the output's thread: a refused block loses this block, not the process.
+    try
+    {
+        MixBlock(frames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_MixDepth = 0;
+        m_Clock += frames;
+    }
+}
+
+void System::MixBlock(unsigned frames)
+{
     ChooseRealVoices();
     Mixer mixer{*this, frames, m_MixScratch, m_MixDepth};
-    std::vector<float> out = std::move(m_MixOut);
+    MixBuffer out = std::move(m_MixOut);
     out.assign(size_t(frames) * size_t(m_OutChannels), 0.0f);
     std::vector<Channel*> ended = std::move(m_MixEnded);
     ended.clear();

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitFiles.h"
+#include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
@@ -283,6 +284,10 @@ bool AudioManager::InitializeAudioKit()
 {
     if (m_DisableAudio)
         return false;
+    // The kit's memory is the engine's from its first block on. Refused only while blocks of
+    // another heap live (a kit made outside the manager): the kit then keeps that heap.
+    if (!m_System)
+        InstallAudioKitMemory();
     if (!m_System && !CheckInitResult(audiokit::System::Create(&m_System), "Audio kit failed to initialize ... "))
         return false;
     m_System->setFileSystem(GetAudioKitFileSystem());

@@ -1105,8 +1105,12 @@ TEST_F(KitMemory, EveryBlockOfTheKitGoesThroughTheCallbacksAndIsGivenBackWithIts
     audiokit::Channel* channel = nullptr;
     ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), audiokit::kOk);
     ASSERT_EQ(system->mixTo(2400), audiokit::kOk);
-    EXPECT_EQ(sound->release(), audiokit::kOk);
+    EXPECT_GT(LiveOfType(audiokit::kMemoryDSPBuffer), 0u);   // the mix's blocks, kept from block to block
+    const size_t mixing = recorded.live.size();
     ASSERT_EQ(system->mixTo(4800), audiokit::kOk);
+    EXPECT_EQ(recorded.live.size(), mixing);   // a steady mix takes nothing more
+    EXPECT_EQ(sound->release(), audiokit::kOk);
+    ASSERT_EQ(system->mixTo(7200), audiokit::kOk);
     EXPECT_EQ(LiveOfType(audiokit::kMemorySampleData), 0u);
     EXPECT_EQ(audiokit::MemoryBlocksLive(), int64_t(recorded.live.size()));
 
@@ -1150,6 +1154,11 @@ TEST_F(KitMemory, ARefusedBlockFailsTheCallWithOutOfMemoryAndLeavesNothingBehind
     EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), audiokit::kErrMemory);
     audiokit::ChannelGroup* group = nullptr;
     EXPECT_EQ(system->createChannelGroup("refused", &group), audiokit::kErrMemory);
+    // A mix refused its blocks loses them and moves the clock on.
+    recorded.refuseType = audiokit::kMemoryDSPBuffer;
+    EXPECT_EQ(system->mixTo(1024), audiokit::kOk);
+    EXPECT_EQ(system->dspClock(), 1024u);
+    EXPECT_EQ(LiveOfType(audiokit::kMemoryDSPBuffer), 0u);
     recorded.refuseType = 0;
     system->release();
     EXPECT_TRUE(recorded.live.empty());

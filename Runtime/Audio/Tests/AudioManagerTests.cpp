@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioEffects.h"
+#include "Runtime/Audio/AudioKitMemory.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -1251,4 +1253,78 @@ TEST_F(AudioManagerTest, ADownloadedClipWhoseSoundCannotBeMadeSaysSoOnceAndCopie
               1);
     DestroyObject(clip);
     handler->Release();
+}
+
+TEST(AudioKitMemoryRoute, TheKitsTypeChoosesTheLabelByItsLowSixteenBits)
+{
+    const struct
+    {
+        unsigned type;
+        MemoryLabel label;
+    } cases[] = {{0, kMemFMOD},          {1, kMemFMODStream},        {2, kMemFMODStream}, {3, kMemFMOD},
+                 {4, kMemFMODSample},    {0x10004, kMemFMODSample}, {5, kMemFMOD},       {7, kMemFMOD},
+                 {8, kMemFMODExtraDSP},  {9, kMemFMOD},              {0xFFFF0001u, kMemFMODStream}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioKitMemoryLabel(c.type), c.label) << std::hex << c.type;
+
+    // A block moved by a reallocation keeps its label and its count; alignment 16 throughout.
+    const int64_t before = AudioKitBlocksLive(kMemFMODExtraDSP);
+    void* p = AudioKitAllocate(24, audiokit::kMemoryExtraDSP, "test");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    EXPECT_EQ(AudioKitBlocksLive(kMemFMODExtraDSP), before + 1);
+    std::memset(p, 7, 24);
+    void* q = AudioKitReallocate(p, 4096, audiokit::kMemoryExtraDSP, "test");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 16, 0u);
+    EXPECT_EQ(static_cast<unsigned char*>(q)[23], 7);
+    EXPECT_EQ(AudioKitBlocksLive(kMemFMODExtraDSP), before + 1);
+    AudioKitFree(q, audiokit::kMemoryExtraDSP, "test");
+    EXPECT_EQ(AudioKitBlocksLive(kMemFMODExtraDSP), before);
+    EXPECT_EQ(AudioKitBlocksLive(kMemAudio), 0);
+}
+
+TEST_F(AudioManagerTest, TheKitsBlocksAreTheEnginesUnderItsLabelsRisingWithAPlayingClipAndFallingBack)
+{
+    Start();
+    ASSERT_NE(manager->GetAudioSystem(), nullptr);
+    // The system, its groups and units are the kit's general blocks.
+    EXPECT_GT(AudioKitBlocksLive(kMemFMOD), 0);
+    EXPECT_EQ(audiokit::MemoryBlocksLive(), AudioKitBlocksLive(kMemFMOD) + AudioKitBlocksLive(kMemFMODStream) +
+                                                AudioKitBlocksLive(kMemFMODSample) + AudioKitBlocksLive(kMemFMODExtraDSP));
+    const int64_t samplesBefore = AudioKitBlocksLive(kMemFMODSample);
+    const int64_t generalBefore = AudioKitBlocksLive(kMemFMOD);
+    const uint64_t sampleAllocations = MemoryManager::GetThreadHeapAllocationCount(kMemFMODSample);
+
+    const std::vector<uint8_t> wav = RampWav(48000);
+    DownloadHandlerAudioClip* handler = new DownloadHandlerAudioClip("http://host/ramp.wav", 0);
+    handler->OnContentLengthKnown(wav.size());
+    handler->OnDataReceived(wav.data(), wav.size());
+    handler->OnTransferComplete();
+    IWWWStream* download = new WebRequestAudioStream(*handler);
+    AudioClip* clip = CreateAudioClipFromStream(download, false, false, 0);
+    download->Release();
+    ASSERT_NE(clip, nullptr);
+    GameObject* go = CreateGameObjectWithComponents("Source", kTransformOnly);
+    AudioSource* source = static_cast<AudioSource*>(AddComponent(*go, ClassID(AudioSource)));
+    source->SetClip(clip);
+    source->Play(0);
+    for (int i = 0; i < 6; ++i)
+        Frame(1.0 / 60);
+    ASSERT_TRUE(source->IsPlaying());
+    // The decoded second is one sample block of the engine's, and the voice a general one.
+    EXPECT_EQ(AudioKitBlocksLive(kMemFMODSample), samplesBefore + 1);
+    EXPECT_GT(MemoryManager::GetThreadHeapAllocationCount(kMemFMODSample), sampleAllocations);
+    const int64_t generalPlaying = AudioKitBlocksLive(kMemFMOD);
+    EXPECT_GT(generalPlaying, generalBefore);
+
+    DestroyGameObjectHierarchy(*go);
+    DestroyObject(clip);
+    handler->Release();
+    // The module's step after the manager's: the released sound goes back to the engine.
+    Frame(1.0 / 60);
+    manager->GetSoundManager()->Update();
+    EXPECT_EQ(AudioKitBlocksLive(kMemFMODSample), samplesBefore);
+    // The sound object goes too; the mix keeps the blocks it grew for the voice.
+    EXPECT_LT(AudioKitBlocksLive(kMemFMOD), generalPlaying);
 }
