@@ -670,8 +670,16 @@ void System::FinishOpenings()
         Sound& s = *sound;
         if (s.m_OpenState != 1 || s.m_Stream)
             continue;
-        const int result = DecodeInto(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
-                                      s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
+        int result = kErrMemory;
+        try
+        {
+            result = DecodeInto(s.m_PendingBytes.data(), s.m_PendingBytes.size(), s.m_PendingInfo.suggestedType, s.m_PendingInfo.subsound,
+                                s.m_Samples, s.m_Channels, s.m_Frequency, s.m_SubSounds);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Refused memory fails this opening only.
+        }
         ByteStore(s.m_PendingBytes.get_allocator()).swap(s.m_PendingBytes);
         if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
         {

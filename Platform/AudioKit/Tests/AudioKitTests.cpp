@@ -1146,6 +1146,16 @@ TEST_F(KitMemory, ARefusedBlockFailsTheCallWithOutOfMemoryAndLeavesNothingBehind
         EXPECT_EQ(sound, nullptr);
         EXPECT_EQ(recorded.live.size(), before) << "type " << c.refused;
     }
+    // A background opening refused its samples fails when the update finishes it.
+    recorded.refuseType = audiokit::kMemorySampleData;
+    audiokit::Sound* opening = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory | audiokit::kNonBlocking, &info, &opening),
+              audiokit::kOk);
+    EXPECT_EQ(system->update(), audiokit::kOk);
+    EXPECT_EQ(opening->getOpenState(), 2);
+    EXPECT_EQ(LiveOfType(audiokit::kMemorySampleData), 0u);
+    EXPECT_EQ(opening->release(), audiokit::kOk);
+    EXPECT_EQ(recorded.live.size(), before);
     recorded.refuseType = 0;
     audiokit::Sound* sound = nullptr;
     ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
