@@ -767,174 +767,195 @@ int System::OpenUserStream(const char* name, uint32_t mode, const CreateSoundInf
 
 void System::PumpStreams()
 {
+    // One stream's step. Refused memory (the kit's blocks may be refused) fails that stream
+    // alone: it must not leave the kit's update.
+    auto pump = [this](Sound& s) {
+        StreamState& st = *s.m_Stream;
+            auto fail = [&](int) {
+                s.m_OpenState = s.m_OpenState == 0 ? 0 : 2;
+                s.m_Streaming = false;
+                ByteStore(st.pending.get_allocator()).swap(st.pending);
+                st.Close();
+            };
+            if (!st.opened)
+            {
+                unsigned size = 0;
+                const int opened = st.files.open(st.name, &size, &st.handle, st.files.user);
+                if (opened == kErrNotReady)
+                    return;
+                if (opened != kOk)
+                {
+                    fail(opened);
+                    return;
+                }
+                st.opened = true;
+                st.total = size;
+            }
+            bool ended = false;
+            uint8_t chunk[kStreamReadChunk];
+            // What arrived since the last update, a bounded amount at a time.
+            for (int round = 0; round < 64 && st.readSoFar < st.total; ++round)
+            {
+                unsigned got = 0;
+                const unsigned want = unsigned(std::min<uint64_t>(sizeof chunk, st.total - st.readSoFar));
+                const int r = st.files.read(st.handle, chunk, want, &got, st.files.user);
+                if (got > want)
+                    got = want;
+                st.pending.insert(st.pending.end(), chunk, chunk + got);
+                st.readSoFar += got;
+                if (r == kErrFileEOF)
+                {
+                    ended = true;
+                    break;
+                }
+                if (r == kErrNotReady || got == 0)
+                    break;
+                if (r != kOk)
+                {
+                    fail(r);
+                    break;
+                }
+            }
+            if (!s.m_Streaming)
+                return;
+            if (st.readSoFar >= st.total)
+                ended = true;
+            if (!st.header && !st.mpeg && (!st.wav || (st.pending.size() >= 4 && std::memcmp(st.pending.data(), "RIFF", 4) != 0)))
+            {
+                st.wav = false;
+                const uint8_t* p = st.pending.data();
+                const size_t n = st.pending.size();
+                if (st.info.suggestedType == kSoundTypeMPEG || (n >= 3 && std::memcmp(p, "ID3", 3) == 0) || (n >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0))
+                {
+                    st.mpeg.reset(new MpegFeed());
+                    const int made = st.mpeg->Open();
+                    if (made != kOk)
+                    {
+                        fail(made);
+                        return;
+                    }
+                }
+            }
+            if (st.mpeg)
+            {
+                // Each whole frame that arrived joins the samples; the bytes go to the decoder and no further.
+                const int fed = st.mpeg->Feed(st.pending.data(), st.pending.size(), s.m_Samples);
+                st.pending.clear();
+                const int channels = st.mpeg->channels;
+                if (channels > 0)
+                {
+                    s.m_Samples.resize(s.m_Samples.size() - s.m_Samples.size() % size_t(channels));
+                    s.m_Frames = s.m_Samples.size() / size_t(channels);
+                    if (s.m_OpenState == 1)
+                    {
+                        s.m_Channels = channels;
+                        s.m_Frequency = st.mpeg->frequency;
+                        s.m_OpenState = 0;
+                    }
+                }
+                if (fed != kOk || (ended && s.m_Frames == 0))
+                {
+                    if (s.m_OpenState != 0)
+                    {
+                        s.m_Samples.clear();
+                        s.m_Frames = 0;
+                    }
+                    fail(fed != kOk ? fed : int(kErrFormat));
+                }
+                else if (ended)
+                {
+                    s.m_Streaming = false;
+                    ByteStore(st.pending.get_allocator()).swap(st.pending);
+                    st.Close();
+                }
+                return;
+            }
+            if (!st.header)
+            {
+                if (!st.wav)
+                {
+                    // Neither WAV nor MPEG: decoded as a whole once it is all there, so its bytes are kept
+                    // meanwhile, up to a limit (a size not announced is 0xffffffff).
+                    if (st.pending.size() > m_WholeStreamLimit || (st.total != kUnknownStreamSize && st.total > m_WholeStreamLimit))
+                    {
+                        s.m_Samples.clear();
+                        fail(kErrMemory);
+                        return;
+                    }
+                    if (!ended)
+                        return;
+                    int subsounds = 0;
+                    const int result = DecodeInto(st.pending.data(), st.pending.size(), st.info.suggestedType, st.info.subsound, s.m_Samples,
+                                                 s.m_Channels, s.m_Frequency, subsounds);
+                    if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
+                    {
+                        s.m_Samples.clear();
+                        fail(result);
+                        return;
+                    }
+                    s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
+                    s.m_OpenState = 0;
+                    s.m_Streaming = false;
+                    ByteStore(st.pending.get_allocator()).swap(st.pending);
+                    st.Close();
+                    return;
+                }
+                const int parsed = ParseWavHeader(st.pending.data(), st.pending.size(), ended ? st.pending.size() : st.total, st.layout);
+                if (parsed == kErrNotReady && st.pending.size() < kMaxStreamHeader)
+                    return;
+                if (parsed != kOk)
+                {
+                    fail(parsed);
+                    return;
+                }
+                st.header = true;
+                st.dataLeft = st.layout.dataSize;
+                s.m_Channels = st.layout.channels;
+                s.m_Frequency = st.layout.frequency;
+                st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(st.layout.dataOffset));
+                s.m_OpenState = 0;
+            }
+            // Whole frames of what is there join the decoded samples.
+            const size_t align = size_t(st.layout.blockAlign);
+            const size_t usable = size_t(std::min<uint64_t>(st.pending.size(), st.dataLeft));
+            const size_t frames = usable / align;
+            if (frames)
+            {
+                std::vector<float> converted;
+                ConvertPCM(st.pending.data(), frames, s.m_Channels, st.layout.format, converted);
+                s.m_Samples.insert(s.m_Samples.end(), converted.begin(), converted.end());
+                s.m_Frames += frames;
+                st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(frames * align));
+                st.dataLeft -= frames * align;
+            }
+            if (st.dataLeft < align || ended)
+            {
+                s.m_Streaming = false;
+                ByteStore(st.pending.get_allocator()).swap(st.pending);
+                st.Close();
+            }
+    };
     for (auto& owned : m_SoundStore)
     {
         Sound& s = *owned;
         if (!s.m_Stream || !s.m_Streaming)
             continue;
-        StreamState& st = *s.m_Stream;
-        auto fail = [&](int) {
-            s.m_OpenState = s.m_OpenState == 0 ? 0 : 2;
+        try
+        {
+            pump(s);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // What arrived plays on if the sound already plays; an opening fails.
+            if (s.m_OpenState != 0)
+            {
+                s.m_Samples.clear();
+                s.m_Frames = 0;
+                s.m_OpenState = 2;
+            }
             s.m_Streaming = false;
-            ByteStore(st.pending.get_allocator()).swap(st.pending);
-            st.Close();
-        };
-        if (!st.opened)
-        {
-            unsigned size = 0;
-            const int opened = st.files.open(st.name, &size, &st.handle, st.files.user);
-            if (opened == kErrNotReady)
-                continue;
-            if (opened != kOk)
-            {
-                fail(opened);
-                continue;
-            }
-            st.opened = true;
-            st.total = size;
-        }
-        bool ended = false;
-        uint8_t chunk[kStreamReadChunk];
-        // What arrived since the last update, a bounded amount at a time.
-        for (int round = 0; round < 64 && st.readSoFar < st.total; ++round)
-        {
-            unsigned got = 0;
-            const unsigned want = unsigned(std::min<uint64_t>(sizeof chunk, st.total - st.readSoFar));
-            const int r = st.files.read(st.handle, chunk, want, &got, st.files.user);
-            if (got > want)
-                got = want;
-            st.pending.insert(st.pending.end(), chunk, chunk + got);
-            st.readSoFar += got;
-            if (r == kErrFileEOF)
-            {
-                ended = true;
-                break;
-            }
-            if (r == kErrNotReady || got == 0)
-                break;
-            if (r != kOk)
-            {
-                fail(r);
-                break;
-            }
-        }
-        if (!s.m_Streaming)
-            continue;
-        if (st.readSoFar >= st.total)
-            ended = true;
-        if (!st.header && !st.mpeg && (!st.wav || (st.pending.size() >= 4 && std::memcmp(st.pending.data(), "RIFF", 4) != 0)))
-        {
-            st.wav = false;
-            const uint8_t* p = st.pending.data();
-            const size_t n = st.pending.size();
-            if (st.info.suggestedType == kSoundTypeMPEG || (n >= 3 && std::memcmp(p, "ID3", 3) == 0) || (n >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0))
-            {
-                st.mpeg.reset(new MpegFeed());
-                const int made = st.mpeg->Open();
-                if (made != kOk)
-                {
-                    fail(made);
-                    continue;
-                }
-            }
-        }
-        if (st.mpeg)
-        {
-            // Each whole frame that arrived joins the samples; the bytes go to the decoder and no further.
-            const int fed = st.mpeg->Feed(st.pending.data(), st.pending.size(), s.m_Samples);
-            st.pending.clear();
-            const int channels = st.mpeg->channels;
-            if (channels > 0)
-            {
-                s.m_Samples.resize(s.m_Samples.size() - s.m_Samples.size() % size_t(channels));
-                s.m_Frames = s.m_Samples.size() / size_t(channels);
-                if (s.m_OpenState == 1)
-                {
-                    s.m_Channels = channels;
-                    s.m_Frequency = st.mpeg->frequency;
-                    s.m_OpenState = 0;
-                }
-            }
-            if (fed != kOk || (ended && s.m_Frames == 0))
-            {
-                if (s.m_OpenState != 0)
-                {
-                    s.m_Samples.clear();
-                    s.m_Frames = 0;
-                }
-                fail(fed != kOk ? fed : int(kErrFormat));
-            }
-            else if (ended)
-            {
-                s.m_Streaming = false;
-                ByteStore(st.pending.get_allocator()).swap(st.pending);
-                st.Close();
-            }
-            continue;
-        }
-        if (!st.header)
-        {
-            if (!st.wav)
-            {
-                // Neither WAV nor MPEG: decoded as a whole once it is all there, so its bytes are kept
-                // meanwhile, up to a limit (a size not announced is 0xffffffff).
-                if (st.pending.size() > m_WholeStreamLimit || (st.total != kUnknownStreamSize && st.total > m_WholeStreamLimit))
-                {
-                    s.m_Samples.clear();
-                    fail(kErrMemory);
-                    continue;
-                }
-                if (!ended)
-                    continue;
-                int subsounds = 0;
-                const int result = DecodeInto(st.pending.data(), st.pending.size(), st.info.suggestedType, st.info.subsound, s.m_Samples,
-                                             s.m_Channels, s.m_Frequency, subsounds);
-                if (result != kOk || s.m_Channels <= 0 || s.m_Frequency <= 0)
-                {
-                    s.m_Samples.clear();
-                    fail(result);
-                    continue;
-                }
-                s.m_Frames = s.m_Samples.size() / size_t(s.m_Channels);
-                s.m_OpenState = 0;
-                s.m_Streaming = false;
-                ByteStore(st.pending.get_allocator()).swap(st.pending);
-                st.Close();
-                continue;
-            }
-            const int parsed = ParseWavHeader(st.pending.data(), st.pending.size(), ended ? st.pending.size() : st.total, st.layout);
-            if (parsed == kErrNotReady && st.pending.size() < kMaxStreamHeader)
-                continue;
-            if (parsed != kOk)
-            {
-                fail(parsed);
-                continue;
-            }
-            st.header = true;
-            st.dataLeft = st.layout.dataSize;
-            s.m_Channels = st.layout.channels;
-            s.m_Frequency = st.layout.frequency;
-            st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(st.layout.dataOffset));
-            s.m_OpenState = 0;
-        }
-        // Whole frames of what is there join the decoded samples.
-        const size_t align = size_t(st.layout.blockAlign);
-        const size_t usable = size_t(std::min<uint64_t>(st.pending.size(), st.dataLeft));
-        const size_t frames = usable / align;
-        if (frames)
-        {
-            std::vector<float> converted;
-            ConvertPCM(st.pending.data(), frames, s.m_Channels, st.layout.format, converted);
-            s.m_Samples.insert(s.m_Samples.end(), converted.begin(), converted.end());
-            s.m_Frames += frames;
-            st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(frames * align));
-            st.dataLeft -= frames * align;
-        }
-        if (st.dataLeft < align || ended)
-        {
-            s.m_Streaming = false;
-            ByteStore(st.pending.get_allocator()).swap(st.pending);
-            st.Close();
+            ByteStore(s.m_Stream->pending.get_allocator()).swap(s.m_Stream->pending);
+            s.m_Stream->Close();
         }
     }
 }

@@ -1121,6 +1121,48 @@ TEST_F(KitMemory, EveryBlockOfTheKitGoesThroughTheCallbacksAndIsGivenBackWithIts
     EXPECT_EQ(audiokit::MemoryBlocksLive(), 0);
 }
 
+// The kit's update pumps every stream: a block a stream is refused while it arrives fails that
+// stream alone, and the update goes on.
+TEST_F(KitMemory, AStreamRefusedMemoryWhileItArrivesFailsAloneAndTheUpdateGoesOn)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    ASSERT_EQ(system->setOutput(audiokit::kOutputNoSound), audiokit::kOk);
+    ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    const size_t before = recorded.live.size();
+    ArrivingFile file;
+    file.bytes = audiokit::EncodeWav16(std::vector<float>(2000, 0.25f), 1, 48000);
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    for (const unsigned refused : {unsigned(audiokit::kMemoryStreamFile), unsigned(audiokit::kMemorySampleData)})
+    {
+        file.arrived = 0;
+        file.position = 0;
+        file.closes = 0;
+        recorded.refuseType = 0;
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::kLoopOff | audiokit::k2D, &info, &sound),
+                  audiokit::kOk);
+        EXPECT_EQ(sound->getOpenState(), 1);
+        recorded.refuseType = refused;
+        file.arrived = file.bytes.size();
+        EXPECT_NO_THROW(EXPECT_EQ(system->update(), audiokit::kOk)) << "type " << refused;
+        EXPECT_EQ(sound->getOpenState(), 2) << "type " << refused;
+        EXPECT_EQ(file.closes, 1) << "type " << refused;
+        recorded.refuseType = 0;
+        EXPECT_EQ(system->update(), audiokit::kOk);
+        EXPECT_EQ(sound->release(), audiokit::kOk);
+        EXPECT_EQ(recorded.live.size(), before) << "type " << refused;
+    }
+    system->release();
+    EXPECT_TRUE(recorded.live.empty());
+}
+
 TEST_F(KitMemory, ARefusedBlockFailsTheCallWithOutOfMemoryAndLeavesNothingBehind)
 {
     audiokit::System* system = nullptr;
