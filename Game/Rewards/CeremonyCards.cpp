@@ -220,11 +220,7 @@ void CeremonyPresenter::UpdateTakeAllButton()
     const CardTable& table = CardTable::Current();
     const std::shared_ptr<Player> player = OperationModelPlayer();
     const ModeRunRecord* run = player && player->modeState.get_IsRunActive() ? player->modeState.get_ActiveRun() : nullptr;
-    const int64_t now = CardsNow();
-    const bool gate = RewardPopup::GateReady();
-    m_TakeAllBonus = (!run || CardOffer::CanOfferBonus(*run, table, now)) && gate;
-    // During a run with a video ready, the price look says which of the run's rules withholds the bonus.
-    const std::string refusal = run && gate && !m_TakeAllBonus ? CardOffer::BonusRefusal(*run, table, now) : std::string();
+    m_TakeAllBonus = (!run || CardOffer::CanOfferBonus(*run, table, CardsNow())) && RewardPopup::GateReady();
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     bool interactable = true;
     std::string label;
@@ -247,8 +243,7 @@ void CeremonyPresenter::UpdateTakeAllButton()
     if (const OrvanEngine::Ref<OrvanEngine::UI::Image> face = TakeAllButton->get_gameObject()->GetComponent<OrvanEngine::UI::Image>())
         face->set_material(interactable ? OrvanEngine::Ref<OrvanEngine::Material>() : Ui::ServiceRegistry::get_DisabledMaterial());
     TakeAllButton->get_gameObject()->SetActive(true);
-    Log(std::string(kCardLog) + "take-all " + (m_TakeAllBonus ? "bonus" : "for " + label + " gems") + (interactable ? "" : ", not interactable") +
-        (refusal.empty() ? "" : "; no bonus: " + refusal));
+    Log(std::string(kCardLog) + "take-all " + (m_TakeAllBonus ? "bonus" : "for " + label + " gems") + (interactable ? "" : ", not interactable"));
 }
 
 void CeremonyPresenter::UpdatePriceButtons()
