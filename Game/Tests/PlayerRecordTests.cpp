@@ -812,24 +812,6 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     EXPECT_EQ(calm->bonusOffers, 1);
 }
 
-// A save from before the found counts were kept holds items but no counts: the repair counts
-// each held item found at least as often as it is held, and keeps a larger stored count.
-TEST_F(PlayerRecordWorld, TheRepairCountsAHeldItemFoundAtLeastAsOftenAsItIsHeld)
-{
-    PlayerParseStatus status = PlayerParseStatus::NotSet;
-    const PlayerRef p = PlayerSaveLoader::Parse(
-        R"({"version":9,"characters":[{"prototype":"hero_knight","items":{"stacks":[{"itemId":"ring"},{"itemId":"ring"},{"itemId":"axe"}]},)"
-        R"("found":{"axe":5,"helm":1}}]})",
-        status);
-    ASSERT_TRUE(p) << "the save parses";
-    p->RepairValues();
-    const Character& hero = *p->characters[0];
-    EXPECT_EQ(hero.GetFoundCount("ring"), 2);
-    EXPECT_EQ(hero.GetFoundCount("axe"), 5);
-    EXPECT_EQ(hero.GetFoundCount("helm"), 1);
-    EXPECT_EQ(hero.GetFoundCount("bow"), 0);
-}
-
 // ---- Wipe ------------------------------------------------------------------------
 TEST_F(PlayerRecordWorld, AWipeClearsThePreferencesOnceThenEveryFile)
 {

@@ -679,25 +679,6 @@ void Player::RepairValues()
             for (const AbilityEntryRef& a : c->Abilities)
                 if (a)
                     RepairIndex(a->Level, 0, INT32_MAX - 1, "the level of ability " + std::to_string(a->Slot) + " of " + c->PrototypeName);
-    // Saves from before the found counts were kept: a held item was found at least as often as it is held.
-    for (const CharacterRef& c : characters)
-        if (c)
-        {
-            OrderedDict<std::string, int32_t> held;
-            const auto hold = [&held](const std::string& id) {
-                const int32_t* n = held.TryGet(id);
-                held.Set(id, n ? *n + 1 : 1);
-            };
-            for (const EquipmentSlotRef& slot : c->EquipmentSlots)
-                if (slot && slot->Stack)
-                    hold(slot->Stack->ItemId);
-            for (const ItemStackRef& stack : c->Items.Stacks)
-                if (stack)
-                    hold(stack->ItemId);
-            for (int32_t i = 0; i < held.Count(); ++i)
-                if (c->GetFoundCount(held.EntryAt(i).first) < held.EntryAt(i).second)
-                    c->Found.Counts.Set(held.EntryAt(i).first, held.EntryAt(i).second);
-        }
     RepairIndex(level, 1, std::max(ProgressBalance::Current().levelCap, 1), "the level");
     RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
     RepairBudget(progressBudget, "the progress budget");

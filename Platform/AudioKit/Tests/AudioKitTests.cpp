@@ -1139,7 +1139,7 @@ TEST_F(KitMemory, AStreamRefusedMemoryWhileItArrivesFailsAloneAndTheUpdateGoesOn
     callbacks.read = &ArrivingFile::Read;
     audiokit::CreateSoundInfo info;
     info.userFiles = &callbacks;
-    for (const unsigned refused : {unsigned(audiokit::kMemoryStreamFile), unsigned(audiokit::kMemorySampleData)})
+    for (const unsigned refused : {unsigned(audiokit::kMemoryStreamFile), unsigned(audiokit::kMemoryStreamDecode)})
     {
         file.arrived = 0;
         file.position = 0;
