@@ -1152,7 +1152,9 @@ TEST_F(KitMemory, AStreamRefusedMemoryWhileItArrivesFailsAloneAndTheUpdateGoesOn
         recorded.refuseType = refused;
         file.arrived = file.bytes.size();
         EXPECT_NO_THROW(EXPECT_EQ(system->update(), audiokit::kOk)) << "type " << refused;
-        EXPECT_EQ(sound->getOpenState(), 2) << "type " << refused;
+        // Refused read-ahead fails the opening; refused samples come after the header made it
+        // ready, so it stays ready with what it holds.
+        EXPECT_EQ(sound->getOpenState(), refused == audiokit::kMemoryStreamFile ? 2 : 0) << "type " << refused;
         EXPECT_EQ(file.closes, 1) << "type " << refused;
         recorded.refuseType = 0;
         EXPECT_EQ(system->update(), audiokit::kOk);
