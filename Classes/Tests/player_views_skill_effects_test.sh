@@ -144,8 +144,8 @@ def order(values):
     return sorted(range(3), key=lambda k: -values[k])
 
 n = 2
-for spec in sys.argv[5:]:
-    kind, at = spec.split(":")[0], int(spec.split(":")[1])
+for shown in sys.argv[5:]:
+    kind, at = shown.split(":")[0], int(shown.split(":")[1])
     lit_run, dark_run = n + 1, n + 2
     n += 2
     rig = q = fov = None
