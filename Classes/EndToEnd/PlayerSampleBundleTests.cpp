@@ -118,7 +118,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "LoadingSpinner", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "ActionBurst", "AreaGlow", "Arrival", "BodyBlast", "BoltImpact", "BoltTrail", "CompanionBurst", "CompanionSpark", "FrontBlast", "FrontMark", "FrontSweep", "GolemArrival", "GroundMark", "HaltMarker", "Hastened", "HeldMarker", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "ScreenBurst", "SkillAura", "SkillBurst", "SkillFlare", "SkillFlash", "SkillSpark", "SpinAura", "Strike", "TargetMark", "VolleyBurst", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "AbilitySlotItem", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "KnightOptimized", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "ActionBurst", "AreaGlow", "Arrival", "BodyBlast", "BoltImpact", "BoltTrail", "CompanionBurst", "CompanionSpark", "FrontBlast", "FrontMark", "FrontSweep", "GolemArrival", "GroundMark", "HaltMarker", "Hastened", "HeldMarker", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Poisoned", "ScreenBurst", "SkillAura", "SkillBurst", "SkillFlare", "SkillFlash", "SkillSpark", "SpinAura", "Strike", "TargetMark", "VolleyBurst", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "AbilitySlotItem", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "KnightOptimized", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "SideMenuEdge", "StatusBar", "TooltipSample", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
@@ -355,7 +355,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     // character and companion tables and the prototype texts, checked against the perks.
     {
         Game::ModifierDefinitions::Initialize();
-        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 22);
+        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 23);
         Game::Inventory items;
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);
@@ -378,7 +378,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         // The enemies with a special ability: the table's two further columns, checked against the skills.
         ASSERT_TRUE(prototypes.Has("skeleton_warden") && prototypes.Has("imp_caller"));
         EXPECT_EQ(prototypes.Get("skeleton_warden")->SpecialKind, 19);
-        EXPECT_EQ(prototypes.Get("imp_caller")->SpecialParameters, std::vector<std::string>{"Totem"});
+        EXPECT_EQ(prototypes.Get("imp_caller")->SpecialParameters, (std::vector<std::string>{"Totem", "Poison"})) << "its blows poison";
         Game::TuningConfig::LoadSettings();
         ASSERT_TRUE(Game::TuningConfig::Settings());
         EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(2).mode, 1) << "the warden's trigger";

@@ -28,10 +28,11 @@ GAME_ENUM(CurrencyKind, "Game.CurrencyKind", false, GAME_CURRENCY_KIND)
     X(Stun, 9) X(Volley, 10) X(Summon, 11) X(Quake, 12) X(Storm, 13) X(Totem, 14)
 GAME_ENUM(SkillKind, "Game.SkillKind", false, GAME_SKILL_KIND)
 
-// The perks items, characters and runestones carry.
+// The perks items, characters and runestones carry; an enemy's poison (every n-th blow) too.
 #define GAME_PERK_TYPE(X)                                                                                            \
     X(None, 0) X(Damage, 1) X(Health, 2) X(CritChance, 3) X(CritDamage, 4) X(Speed, 5) X(Leech, 6) X(Armour, 7)      \
-    X(Thorns, 8) X(Coins, 9) X(Experience, 10) X(Cooldown, 11) X(Range, 12) X(Splash, 13) X(Regen, 14)
+    X(Thorns, 8) X(Coins, 9) X(Experience, 10) X(Cooldown, 11) X(Range, 12) X(Splash, 13) X(Regen, 14)      \
+    X(Poison, 146)
 GAME_ENUM(PerkType, "Game.PerkType", false, GAME_PERK_TYPE)
 
 // What a perk asks of the character or player before it can be rolled (0: nothing).

@@ -283,8 +283,8 @@ TEST_F(Perks, DefinitionsCompareByTheirValuesAndPrintEveryValue)
     EXPECT_NE(text.find("text1 \"perk.Damage\""), std::string::npos) << text;
     EXPECT_NE(text.find("source (none)"), std::string::npos) << text;
     EXPECT_NE(text.find("icon (none)"), std::string::npos) << text;
-    ASSERT_EQ(PerkCatalog::AllTypes().size(), 15u);
+    ASSERT_EQ(PerkCatalog::AllTypes().size(), 16u);
     EXPECT_EQ(PerkCatalog::AllTypes().front(), PerkType::None);
-    EXPECT_EQ(PerkCatalog::AllTypes().back(), PerkType::Regen);
+    EXPECT_EQ(PerkCatalog::AllTypes().back(), PerkType::Poison) << "an enemy's poison, after the item perks";
 }
 } // namespace Game::test
