@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Base/GameRandom.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -16,6 +17,7 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
@@ -312,6 +314,61 @@ TEST_F(AttackWorld, AnEnemyWithEffect146LaysItEveryNthAttackAndAKindOneAttackerH
         const bool follower = kind == CharacterKind::Follower;
         EXPECT_EQ(hits[0].hitKind, follower ? 3 : 1);
         EXPECT_EQ(hits[0].abilityKind, follower ? 14 : 0);
+    }
+}
+
+TEST_F(AttackWorld, ABlowRollsTheAttackersHaltChancesOnTheTargetItLeavesStanding)
+{
+    struct Case
+    {
+        const char* name;
+        bool heroAttacks;
+        std::vector<float> chances;   // the attacker's halt entries
+        std::vector<float> draws;     // the game's draws, in order
+        double targetHealth;          // a blow deals 10
+        bool alreadyHalted;
+        bool halted;
+        int drawn;
+    };
+    const std::vector<Case> cases{
+        {"no chance", true, {}, {}, 100, false, false, 0},
+        {"a sure chance", true, {1.0f}, {0.9f}, 100, false, true, 1},
+        {"a draw above the chance", true, {0.5f}, {0.6f}, 100, false, false, 1},
+        {"the second entry meets its draw", true, {0.3f, 0.5f}, {0.35f, 0.45f}, 100, false, true, 2},
+        {"a killing blow", true, {1.0f}, {0.0f}, 5, false, false, 0},
+        {"a target already halted", true, {1.0f}, {0.0f}, 100, true, true, 0},
+        {"an enemy's own chance on the hero", false, {1.0f}, {0.0f}, 100, false, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+        CharacterRef attacker = c.heroAttacks ? hero : enemy;
+        CharacterRef target = c.heroAttacks ? enemy : hero;
+        owners->modifiers[hero.get()] = ModifierSet();
+        for (float chance : c.chances)
+            (c.heroAttacks ? owners->modifiers[hero.get()] : enemy->OwnModifiers).Add(StatusWatcher::kStatusId, chance);
+        target->Health = c.targetHealth;
+        target->IsDead = false;
+        while (BuffRef b = buffs->FindEffect(target.get(), StatusWatcher::kStatusId))
+            buffs->RemoveBuff(b);
+        if (c.alreadyHalted)
+            EffectOps::ApplyOrExtend(*target, StatusWatcher::kStatusId, 1.0f);
+        halter->halted.clear();
+        ScopedRandomSource random;
+        for (float d : c.draws)
+            random.QueueFloat(d);
+        Attack(attacker, target);
+        EXPECT_EQ(buffs->HasEffect(target.get(), StatusWatcher::kStatusId), c.halted);
+        EXPECT_EQ(random.Draws(), c.drawn);
+        // A halt this blow put on stops the target for the modifier's 1.5 s.
+        const bool fresh = c.halted && !c.alreadyHalted;
+        EXPECT_EQ(halter->halted, fresh ? std::vector<Character*>{target.get()} : std::vector<Character*>{});
+        if (fresh)
+        {
+            EXPECT_FLOAT_EQ(buffs->FindEffect(target.get(), StatusWatcher::kStatusId)->Duration, 1.5f);
+        }
+        EXPECT_FALSE(buffs->HasEffect(attacker.get(), StatusWatcher::kStatusId)) << "the attacker halts nobody but its target";
     }
 }
 

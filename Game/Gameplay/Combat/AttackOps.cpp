@@ -11,6 +11,7 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
@@ -229,6 +230,9 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
             total += damage;
             if (t.IsDead)
                 ++kills;
+            // The attacker's halt chances (its equipment's or its own) roll on the one it leaves standing.
+            else if (!a.IsDead && !CharacterEffects::Collect(a, StatusWatcher::kStatusId).empty())
+                StatusWatcher::TryApply(a, t);
             // Push.
             bool push = false, pushEffects = false;
             float force = 0;
