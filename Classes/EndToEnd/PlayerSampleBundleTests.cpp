@@ -65,16 +65,16 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
     // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
-    // the event catalogue; the loading view's tips.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 52);
+    // the event catalogue; the loading view's tips; the bonus groups.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 53);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
-    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table and buff effects; the card offers;
-    // the sound groups data; the event catalogue.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 57);
+    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects and palette;
+    // the card offers; the sound groups data; the event catalogue; the bonus groups.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 59);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -118,7 +118,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "LoadingSpinner", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "ActionBurst", "AreaGlow", "Arrival", "BodyBlast", "BoltImpact", "BoltTrail", "CompanionBurst", "CompanionSpark", "FrontBlast", "FrontMark", "FrontSweep", "GolemArrival", "GroundMark", "HaltMarker", "Hastened", "HeldMarker", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Poisoned", "ScreenBurst", "SkillAura", "SkillBurst", "SkillFlare", "SkillFlash", "SkillSpark", "SpinAura", "Strike", "TargetMark", "VolleyBurst", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "AbilitySlotItem", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "KnightOptimized", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "ActionBurst", "AreaGlow", "Arrival", "BodyBlast", "BoltImpact", "BoltTrail", "CompanionBurst", "CompanionSpark", "FollowerMarkA", "FollowerMarkB", "FollowerMarkC", "FrontBlast", "FrontMark", "FrontSweep", "GolemArrival", "GroundMark", "HaltMarker", "Hastened", "HeldMarker", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Poisoned", "ScreenBurst", "SkillAura", "SkillBurst", "SkillFlare", "SkillFlash", "SkillSpark", "SpinAura", "Strike", "TargetMark", "TimedAura", "VolleyBurst", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "AbilitySlotItem", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "RewardIndicator", "SceneCamera", "TutorialMarker", "KnightOptimized", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "SideMenuEdge", "StatusBar", "TooltipSample", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);

@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
+#include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
@@ -1495,6 +1496,80 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// The effects' palette: seven colours, each of four channels from 0 to 1; a missing one would
+// leave the game's white in its place.
+bool CheckEffectPalette(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        reason = "the palette: an object of seven colours is expected";
+        return false;
+    }
+    for (const char* name : {"hit", "statusA", "statusB", "statusC", "auraA", "auraB", "auraC"})
+    {
+        if (!doc.HasMember(name) || !doc[name].IsObject())
+        {
+            reason = std::string(name) + ": a colour {r, g, b, a} is expected";
+            return false;
+        }
+        const rapidjson::Value& colour = doc[name];
+        for (const char* channel : {"r", "g", "b", "a"})
+            if (!colour.HasMember(channel) || !colour[channel].IsNumber() || !(colour[channel].GetDouble() >= 0) || colour[channel].GetDouble() > 1)
+            {
+                reason = std::string(name) + "." + channel + ": a number from 0 to 1 is expected";
+                return false;
+            }
+    }
+    return true;
+}
+
+// The bonus groups: each a positive group number once, its kinds positive whole numbers once;
+// the game would configure no group from a refused table.
+bool CheckBonusGroups(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("groups") || !doc["groups"].IsArray())
+    {
+        reason = "groups: a list of {group, kinds} rows is expected";
+        return false;
+    }
+    Game::BonusGroups table;
+    int index = 0;
+    for (const rapidjson::Value& value : doc["groups"].GetArray())
+    {
+        const std::string at = "groups[" + std::to_string(index++) + "]";
+        if (!value.IsObject() || !value.HasMember("group") || !value["group"].IsInt())
+        {
+            reason = at + ".group: a whole number is expected";
+            return false;
+        }
+        if (!value.HasMember("kinds") || !value["kinds"].IsArray())
+        {
+            reason = at + ".kinds: a list of bonus kinds is expected";
+            return false;
+        }
+        Game::BonusGroup group;
+        group.group = value["group"].GetInt();
+        int k = 0;
+        for (const rapidjson::Value& kind : value["kinds"].GetArray())
+        {
+            if (!kind.IsInt())
+            {
+                reason = at + ".kinds[" + std::to_string(k) + "]: a whole number is expected";
+                return false;
+            }
+            group.kinds.push_back(kind.GetInt());
+            ++k;
+        }
+        table.groups.push_back(group);
+    }
+    reason = Game::BonusGroups::Refusal(table);
+    return reason.empty();
+}
+
 // A floor preset's light on the ground shadows: a colour of four channels from 0 to 1 and an
 // intensity up to 8 (below 0: the shadows keep their own), as the scene views apply them.
 bool CheckEnvironmentShadowLight(const std::string& bytes, std::string& reason)
@@ -2402,6 +2477,10 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectPools(bytes, resourcesRoot, reason);
     if (relative == "Effects/BuffEffects.json")
         return CheckBuffEffects(bytes, resourcesRoot, reason);
+    if (relative == "Effects/EffectPalette.json")
+        return CheckEffectPalette(bytes, reason);
+    if (relative == "Config/BonusGroups.json")
+        return CheckBonusGroups(bytes, reason);
     if (StartsWith(relative, "Environments/") && EndsWith(relative, ".json") && !CheckEnvironmentShadowLight(bytes, reason))
         return false;
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))

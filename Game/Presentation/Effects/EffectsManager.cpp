@@ -163,6 +163,8 @@ void EffectsManager::Awake()
     auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
     ReadPoolTable(*shared, *local);
     m_BuffVisuals.Load();
+    m_Palette = EffectColorPalette::Load();
+    BonusGroups::Load();
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
     if (!root)
         root = get_transform();
@@ -503,9 +505,10 @@ void EffectsManager::PlayReadyEffects(Character* character)
     if (!character || !character->Prototype)
         return;
     const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(*character);
-    // A timed follower wears its aura for the rest of its life (-1: no end set).
+    // A timed follower wears its aura for the rest of its life (-1: no end set), coloured by its bonus of group 14.
     if (character->get_Kind() == CharacterKind::Follower && mover)
-        PlayOn(mover, static_cast<int32_t>(EffectKind::TimedAura), nullptr, 0, AuraSeconds(character->ExpiryTime, OrvanEngine::Time::get_fixedTime()), 1, 1);
+        PlayOn(mover, static_cast<int32_t>(EffectKind::TimedAura), AuraColour(m_Palette, BonusGroups::KindOf(*character, kLookGroup)), 0,
+               AuraSeconds(character->ExpiryTime, OrvanEngine::Time::get_fixedTime()), 1, 1);
     if (character->get_PrototypeNumber() == kGolemPrototype)
     {
         const OrvanEngine::Vector3 p = BodyPosition(*character);
@@ -522,6 +525,18 @@ void EffectsManager::PlayReadyEffects(Character* character)
             PlayOn(mover, static_cast<int32_t>(EffectKind::EliteReady), nullptr, 0, -1, 1, 1);
     }
     RefreshIndicators(character);
+}
+
+const OrvanEngine::Color* EffectsManager::AuraColour(const EffectColorPalette& palette, int32_t groupKind)
+{
+    switch (groupKind)
+    {
+    case 114:
+    case 95: return &palette.AuraA;
+    case 109: return &palette.AuraB;
+    case 117: return &palette.AuraC;
+    default: return nullptr;
+    }
 }
 
 float EffectsManager::AuraSeconds(float expiry, float now)
@@ -632,6 +647,13 @@ void EffectsManager::RefreshIndicators(Character* character)
             if ((buffed = buffs->HasEffect(character, k)))
                 break;
     SetIndicator(character, static_cast<int32_t>(EffectKind::StatusBuff), buffed);
+    // A follower on the player's side marks its bonus of group 14, one mark at most.
+    if (!IsAllyForEffects(*character) || character->get_Kind() != CharacterKind::Follower)
+        return;
+    const int32_t g = BonusGroups::KindOf(*character, kLookGroup);
+    SetIndicator(character, static_cast<int32_t>(EffectKind::FollowerMarkA), g == 117);
+    SetIndicator(character, static_cast<int32_t>(EffectKind::FollowerMarkC), g == 109);
+    SetIndicator(character, static_cast<int32_t>(EffectKind::FollowerMarkB), g == 114);
 }
 
 namespace

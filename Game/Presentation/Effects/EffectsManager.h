@@ -13,6 +13,7 @@
 #include "Game/Events/GameEventList.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectKind.h"
+#include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -34,6 +35,8 @@ public:
     // Reaction values of the game's events.
     static constexpr int32_t kEliteReason = 28;
     static constexpr int32_t kGolemPrototype = 7;
+    // The bonus group whose kind colours a timed follower's aura and picks its mark.
+    static constexpr int32_t kLookGroup = 14;
     static constexpr float kFront = 1.75f;
 
     static OrvanEngine::Ref<EffectsManager> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
@@ -143,6 +146,10 @@ public:
     // The playing instance on the camera's anchor; none between floors.
     OrvanEngine::Ref<ParticleEffect> get_Ambient() const;
     BuffVisuals& get_BuffVisuals() { return m_BuffVisuals; }
+    const EffectColorPalette& get_Palette() const { return m_Palette; }
+    void set_Palette(const EffectColorPalette& palette) { m_Palette = palette; }
+    // The aura colour of a timed follower by its kind of bonus group 14; none for other kinds.
+    static const OrvanEngine::Color* AuraColour(const EffectColorPalette& palette, int32_t groupKind);
 
     // The kinds a projectile type launches with and ends with (0: none).
     static int32_t ProjectileLaunchKind(int32_t type);
@@ -165,6 +172,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
 
     BuffVisuals m_BuffVisuals;
+    EffectColorPalette m_Palette;
     int32_t m_AmbientKind = 0;
     // The kind of the instance played on the anchor (0: none playing).
     int32_t m_AmbientPlaying = 0;

@@ -539,5 +539,104 @@ TEST_F(EffectsWorld, MissingKillSplashSettingsAreLookedForOnce)
     EXPECT_FALSE(CharacterSplashSettings::Shared());
     EXPECT_EQ(CharacterSplashSettings::get_Lookups() - before, 2) << "a forgotten copy is looked for again";
 }
+
+// A timed follower's aura takes the palette's colour of its bonus of group 14 (the last kind
+// of the group it holds) and runs without end when it has no expiry; a follower on the player's
+// side wears the mark of that kind, one at most; other kinds of character get neither.
+TEST_F(EffectsWorld, AFollowersAuraAndMarkFollowItsBonusOfTheLookGroup)
+{
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, manager);
+    ASSERT_NE(manager->get_Tracker(), nullptr);
+    using K = EffectKind;
+    for (K kind : {K::TimedAura, K::FollowerMarkA, K::FollowerMarkB, K::FollowerMarkC})
+        manager->get_Tracker()->get_Factory().SetPrefab(static_cast<int32_t>(kind), MakePrefab(EnumTableOf<EffectKind>().NameOf(static_cast<int32_t>(kind))));
+    EffectColorPalette palette;
+    palette.AuraA = OrvanEngine::Color(0.25f, 1, 0.5f, 1);
+    palette.AuraB = OrvanEngine::Color(1, 0.5f, 0.25f, 1);
+    palette.AuraC = OrvanEngine::Color(0.5f, 0.25f, 1, 1);
+    manager->set_Palette(palette);
+    BonusGroups groups;
+    groups.groups.push_back(BonusGroup{14, {95, 114, 109, 117}});
+    groups.groups.push_back(BonusGroup{2, {81}});
+    BonusGroups::Set(groups);
+
+    struct Case
+    {
+        const char* name;
+        CharacterKind kind;
+        std::vector<int32_t> bonuses;
+        const OrvanEngine::Color* aura;   // none: the prefab's own colour
+        K mark;                           // None: no mark
+    };
+    const OrvanEngine::Color own(1, 1, 1, 1);
+    const std::vector<Case> cases{
+        {"no bonus of the group", CharacterKind::Follower, {}, &own, K::None},
+        {"another group's bonus", CharacterKind::Follower, {81}, &own, K::None},
+        {"95", CharacterKind::Follower, {95}, &palette.AuraA, K::None},
+        {"114", CharacterKind::Follower, {114}, &palette.AuraA, K::FollowerMarkB},
+        {"109", CharacterKind::Follower, {109}, &palette.AuraB, K::FollowerMarkC},
+        {"117", CharacterKind::Follower, {117}, &palette.AuraC, K::FollowerMarkA},
+        {"117 and 95: the last listed", CharacterKind::Follower, {117, 95}, &palette.AuraC, K::FollowerMarkA},
+        {"a fighter", CharacterKind::Fighter, {117}, nullptr, K::None},
+    };
+    std::vector<std::unique_ptr<Character>> characters;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto& character = *characters.emplace_back(std::make_unique<Character>());
+        character.Name = std::string("Unit ") + std::to_string(characters.size());
+        character.IsHero = character.IsCompanion = true;
+        auto prototype = std::make_shared<CharacterPrototype>();
+        prototype->Kind = c.kind;
+        character.Prototype = prototype;
+        for (int32_t id : c.bonuses)
+            character.GrantedModifiers.Add(id, 1);
+        const Ref<GameObject> body = OrvanEngine::New<GameObject>(character.Name);
+        made.push_back(body);
+        character.Mover = body->AddComponent<CharacterMover>();
+        manager->PlayReadyEffects(&character);
+        const Ref<ParticleEffect> aura = manager->FindLiveOn(&character, static_cast<int32_t>(K::TimedAura));
+        ASSERT_EQ(static_cast<bool>(aura), c.aura != nullptr);
+        if (aura)
+        {
+            // Particles keep 8-bit colours: within a step of 1/255.
+            const OrvanEngine::Color got = aura->get_MainSystem()->get_startColor();
+            EXPECT_NEAR(got.r, c.aura->r, 1.0f / 255);
+            EXPECT_NEAR(got.g, c.aura->g, 1.0f / 255);
+            EXPECT_NEAR(got.b, c.aura->b, 1.0f / 255);
+            EXPECT_EQ(aura->get_RemainingTime(), -1.0f) << "no expiry: no end";
+        }
+        for (K mark : {K::FollowerMarkA, K::FollowerMarkB, K::FollowerMarkC})
+            EXPECT_EQ(static_cast<bool>(manager->FindLiveOn(&character, static_cast<int32_t>(mark))), mark == c.mark) << EnumTableOf<EffectKind>().NameOf(static_cast<int32_t>(mark));
+        // A refresh once the bonus is gone takes the mark away.
+        character.GrantedModifiers.Clear();
+        manager->RefreshIndicators(&character);
+        for (K mark : {K::FollowerMarkA, K::FollowerMarkB, K::FollowerMarkC})
+            EXPECT_FALSE(manager->FindLiveOn(&character, static_cast<int32_t>(mark)));
+    }
+    BonusGroups::Clear();
+}
+
+// A refused table configures no group; an unknown group has no entries.
+TEST_F(EffectsWorld, ARefusedBonusGroupTableConfiguresNothingAndTheEntriesKeepTheirOrder)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    BonusGroups table;
+    table.groups.push_back(BonusGroup{14, {95, 114, 109, 117}});
+    BonusGroups::Set(table);
+    EXPECT_EQ(BonusGroups::Entries(14), (std::vector<int32_t>{95, 114, 109, 117}));
+    EXPECT_TRUE(BonusGroups::Entries(2).empty());
+    table.groups.push_back(BonusGroup{14, {1}});
+    EXPECT_EQ(BonusGroups::Refusal(table), "groups[1].group: 14 is listed twice");
+    BonusGroups::Set(table);
+    EXPECT_TRUE(BonusGroups::Entries(14).empty());
+    EXPECT_EQ(MessagesWith(log, "the bonus groups are refused: groups[1].group: 14 is listed twice").size(), 1u);
+    EffectColorPalette palette;
+    palette.AuraB.g = std::nanf("");
+    EXPECT_EQ(EffectColorPalette::Refusal(palette), "auraB.g: a number from 0 to 1 is expected");
+    BonusGroups::Clear();
+}
 } // namespace
 } // namespace Game::test

@@ -984,6 +984,48 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// The effects' palette names its seven colours, each channel from 0 to 1; the bonus groups
+// list each group once, its kinds positive and once.
+TEST(DataBuild, TheEffectPaletteAndTheBonusGroupsAreRefusedNamingTheField)
+{
+    const std::string white = R"({"r": 1, "g": 1, "b": 1, "a": 1})";
+    auto palette = [&](const std::string& auraC) {
+        std::string text = "{";
+        for (const char* name : {"hit", "statusA", "statusB", "statusC", "auraA", "auraB"})
+            text += std::string("\"") + name + "\": " + white + ", ";
+        return text + auraC + "}";
+    };
+    struct Table
+    {
+        const char* path;
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {"Effects/EffectPalette.json", palette(R"("auraC": {"r": 0.4, "g": 0.6, "b": 1, "a": 1})"), ""},
+        {"Effects/EffectPalette.json", palette(R"("auraC": {"r": 0.4, "g": 1.5, "b": 1, "a": 1})"), "auraC.g: a number from 0 to 1 is expected"},
+        {"Effects/EffectPalette.json", palette(R"("auraC": {"r": 0.4, "g": 0.6, "b": 1})"), "auraC.a: a number from 0 to 1 is expected"},
+        {"Effects/EffectPalette.json", palette(R"("auraC": {"r": -0.1, "g": 0.6, "b": 1, "a": 1})"), "auraC.r: a number from 0 to 1 is expected"},
+        {"Effects/EffectPalette.json", palette(R"("auraD": {"r": 0.4, "g": 0.6, "b": 1, "a": 1})"), "auraC: a colour {r, g, b, a} is expected"},
+        {"Effects/EffectPalette.json", "[]", "the palette: an object of seven colours is expected"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14, "kinds": [95, 114, 109, 117]}, {"group": 2, "kinds": []}]})", ""},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14, "kinds": [95]}, {"group": 14, "kinds": [117]}]})", "groups[1].group: 14 is listed twice"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 0, "kinds": [95]}]})", "groups[0].group: a positive whole number is expected"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14, "kinds": [95, -1]}]})", "groups[0].kinds[1]: a positive bonus kind is expected"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14, "kinds": [95, 95]}]})", "groups[0].kinds[1]: 95 is listed twice"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14, "kinds": [95, "117"]}]})", "groups[0].kinds[1]: a whole number is expected"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": "14", "kinds": [95]}]})", "groups[0].group: a whole number is expected"},
+        {"Config/BonusGroups.json", R"({"groups": [{"group": 14}]})", "groups[0].kinds: a list of bonus kinds is expected"},
+        {"Config/BonusGroups.json", R"({"group": []})", "groups: a list of {group, kinds} rows is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.path, c.table, reason, std::string()), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+}
+
 // A floor preset's shadow light: four channels from 0 to 1, an intensity up to 8.
 TEST(DataBuild, AFloorPresetsShadowLightIsRefusedNamingTheField)
 {
