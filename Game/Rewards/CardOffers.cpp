@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Enum.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Gameplay/BossHunt/CardAugments.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Rewards/CardOfferRules.h"
@@ -19,6 +23,14 @@ std::shared_ptr<CardTable>& CardTableSlot()
     static auto* table = new std::shared_ptr<CardTable>();
     return *table;
 }
+
+// The cards as run augments, made from the table on first use.
+std::unordered_map<std::string, AugmentDefinition>*& CardAugmentCache()
+{
+    static std::unordered_map<std::string, AugmentDefinition>* cache = nullptr;
+    return cache;
+}
+
 } // namespace
 
 CardTable CardTable::FromText(const std::string& text)
@@ -73,13 +85,18 @@ CardTable CardTable::FromText(const std::string& text)
 
 bool CardOffer::CanOfferBonus(const ModeRunRecord& run, const CardTable& table, int64_t now)
 {
-    return run.CanOfferBonus(BonusOffers(), table.bonusCap, static_cast<int64_t>(table.bonusCooldownMinutes) * 60, now);
+    return run.CanOfferBonus(table.bonusOffers, table.bonusCap, static_cast<int64_t>(table.bonusCooldownMinutes) * 60, now);
 }
 
-bool& CardOffer::BonusOffers()
+std::string CardOffer::BonusRefusal(const ModeRunRecord& run, const CardTable& table, int64_t now)
 {
-    static bool on = false;
-    return on;
+    if (CanOfferBonus(run, table, now))
+        return std::string();
+    if (!table.bonusOffers)
+        return "the switch is off";
+    if (run.bonusOffers >= table.bonusCap)
+        return "the run's cap of " + std::to_string(table.bonusCap) + " reached";
+    return "within the run's cooldown of " + std::to_string(table.bonusCooldownMinutes) + " minutes";
 }
 
 const CardTable& CardTable::Current()
@@ -99,7 +116,40 @@ const CardTable& CardTable::Current()
     return *slot;
 }
 
-void CardTable::SetCurrent(std::shared_ptr<CardTable> table) { CardTableSlot() = std::move(table); }
+void CardTable::SetCurrent(std::shared_ptr<CardTable> table)
+{
+    CardTableSlot() = std::move(table);
+    delete CardAugmentCache();
+    CardAugmentCache() = nullptr;
+}
+
+void CardTable::InstallAugments()
+{
+    CardAugments::Source() = [](const std::string& key) -> const AugmentDefinition* {
+        std::unordered_map<std::string, AugmentDefinition>*& cache = CardAugmentCache();
+        // A build without the table has no cards to find (and says so where it deals them).
+        if (!cache && !CardTableSlot() && !ResourceUtil::Exists(CardOfferRules::kTablePath))
+            return nullptr;
+        if (!cache)
+        {
+            cache = new std::unordered_map<std::string, AugmentDefinition>();
+            for (const CardDefinition& card : Current().cards)
+            {
+                PerkType perk = PerkType::None;
+                if (!TryParseEnumName(card.effect, perk) || perk == PerkType::None)
+                    LogError("Cards: the effect '" + card.effect + "' of the card " + card.id + " is no perk; taking it adds nothing");
+                AugmentDefinition d;
+                d.ModifierKind = static_cast<int32_t>(perk);
+                d.BaseValue0 = static_cast<float>(card.value);
+                d.BaseValue1 = static_cast<float>(card.specialValue);
+                d.Growth = static_cast<float>(card.growth);
+                cache->emplace(card.id, d);
+            }
+        }
+        const auto found = cache->find(key);
+        return found == cache->end() ? nullptr : &found->second;
+    };
+}
 
 const CardDefinition* CardTable::Find(const std::string& id) const
 {

@@ -42,14 +42,15 @@ struct CardTable
     // Cards dealt face up, turned and shuffled before the free pick, each further card bought
     // under its own price; off: dealt face down, the rest taken at once by the take-all button.
     bool shuffle = true;
-    // A run's take-all bonuses: at most this many, the cooldown between two.
+    // A run's take-all bonuses: the switch (off as the game ships), at most this many, the cooldown between two.
+    bool bonusOffers = false;
     int32_t bonusCap = 0;
     int32_t bonusCooldownMinutes = 0;
     std::vector<CardDefinition> cards;
     static void Describe(JsonFields<CardTable>& f)
     {
         f("regularPrice", &CardTable::regularPrice)("specialPrice", &CardTable::specialPrice)("specialChance", &CardTable::specialChance)(
-            "paidPicks", &CardTable::paidPicks)("shuffle", &CardTable::shuffle)("bonusCap", &CardTable::bonusCap)(
+            "paidPicks", &CardTable::paidPicks)("shuffle", &CardTable::shuffle)("bonusOffers", &CardTable::bonusOffers)("bonusCap", &CardTable::bonusCap)(
             "bonusCooldownMinutes", &CardTable::bonusCooldownMinutes)("cards", &CardTable::cards);
     }
 
@@ -61,6 +62,9 @@ struct CardTable
     static const CardTable& Current();
     // Replaces the build's table (tests); none reads it again.
     static void SetCurrent(std::shared_ptr<CardTable> table);
+    // The table's cards become run augments found by id (CardAugments): a taken card
+    // adds its effect's perk at its value to the run's bonuses, and the run keeps it.
+    static void InstallAugments();
 
     const CardDefinition* Find(const std::string& id) const;
     // v x (1 + level x growth), v the special or the regular value; 0 for an unknown id.
@@ -84,9 +88,10 @@ struct CardOffer
     // A reward shown as cards: type 27 with at least one card.
     static bool IsCardOffer(const Reward& reward) { return reward.type == kRewardType && reward.modifierChoice && !reward.modifierChoice->entries.empty(); }
     static constexpr int32_t kRewardType = 27;
-    // The take-all's bonus popup during a boss hunt run: off as the game ships (no run offers it).
-    static bool& BonusOffers();
-    // The active run may offer the take-all's bonus now (the switch, the table's cap and cooldown).
+    // The active run may offer the take-all's bonus now (the table's switch, cap and cooldown).
     static bool CanOfferBonus(const ModeRunRecord& run, const CardTable& table, int64_t now);
+    // Why it may not: "the switch is off", "the run's cap of N reached" or "within the run's
+    // cooldown of N minutes"; empty when it may.
+    static std::string BonusRefusal(const ModeRunRecord& run, const CardTable& table, int64_t now);
 };
 } // namespace Game

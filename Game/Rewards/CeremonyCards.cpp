@@ -220,7 +220,11 @@ void CeremonyPresenter::UpdateTakeAllButton()
     const CardTable& table = CardTable::Current();
     const std::shared_ptr<Player> player = OperationModelPlayer();
     const ModeRunRecord* run = player && player->modeState.get_IsRunActive() ? player->modeState.get_ActiveRun() : nullptr;
-    m_TakeAllBonus = (!run || CardOffer::CanOfferBonus(*run, table, CardsNow())) && RewardPopup::GateReady();
+    const int64_t now = CardsNow();
+    const bool gate = RewardPopup::GateReady();
+    m_TakeAllBonus = (!run || CardOffer::CanOfferBonus(*run, table, now)) && gate;
+    // During a run with a video ready, the price look says which of the run's rules withholds the bonus.
+    const std::string refusal = run && gate && !m_TakeAllBonus ? CardOffer::BonusRefusal(*run, table, now) : std::string();
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     bool interactable = true;
     std::string label;
@@ -243,7 +247,8 @@ void CeremonyPresenter::UpdateTakeAllButton()
     if (const OrvanEngine::Ref<OrvanEngine::UI::Image> face = TakeAllButton->get_gameObject()->GetComponent<OrvanEngine::UI::Image>())
         face->set_material(interactable ? OrvanEngine::Ref<OrvanEngine::Material>() : Ui::ServiceRegistry::get_DisabledMaterial());
     TakeAllButton->get_gameObject()->SetActive(true);
-    Log(std::string(kCardLog) + "take-all " + (m_TakeAllBonus ? "bonus" : "for " + label + " gems") + (interactable ? "" : ", not interactable"));
+    Log(std::string(kCardLog) + "take-all " + (m_TakeAllBonus ? "bonus" : "for " + label + " gems") + (interactable ? "" : ", not interactable") +
+        (refusal.empty() ? "" : "; no bonus: " + refusal));
 }
 
 void CeremonyPresenter::UpdatePriceButtons()

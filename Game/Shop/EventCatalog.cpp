@@ -131,4 +131,50 @@ void EventModePurchaseCatalog::ReportPurchase(Player&, int32_t count, double pri
 }
 
 void EventModePurchaseCatalog::Install() { IModePurchaseCatalog::Current() = std::make_shared<EventModePurchaseCatalog>(); }
+
+namespace
+{
+// An event's run inside its floors: rewards at the plain factor, defeats counted by the player's record.
+class EventFloorRun final : public IFloorModeRun
+{
+public:
+    double GetRewardFactor() const override { return 1; }
+};
+} // namespace
+
+std::shared_ptr<FloorModeConfig> EventFloorEntryFacts::FindConfig(const std::string& runKey)
+{
+    // A build without the catalogue knows no event (and says so where the shop sells them).
+    if (!CatalogSlot() && !ResourceUtil::Exists(EventCatalogRules::kPath))
+        return nullptr;
+    const EventCatalogEntry* entry = EventCatalog::Current().Find(runKey);
+    if (!entry)
+        return nullptr;
+    auto config = std::make_shared<FloorModeConfig>();
+    config->name = entry->key;
+    return config;
+}
+
+std::shared_ptr<IFloorModeRun> EventFloorEntryFacts::AttachRun(const std::shared_ptr<ModeRunRecord>& run)
+{
+    std::string line = "Floor entry: the run of the event " + (run ? run->id : std::string()) + " stays attached; augments:";
+    if (run)
+    {
+        bool any = false;
+        for (const AugmentTable* table : {&run->augments.OwnFirstKind, &run->augments.OwnSecondKind})
+            for (const auto& [key, entry] : *table)
+                if (entry)
+                {
+                    line += std::string(any ? "," : "") + " " + key + " x" + std::to_string(entry->Count) + " " + ToText(entry->Value) +
+                            (entry->Modifier ? " (perk " + std::to_string(entry->Modifier->id) + ")" : " (no perk)");
+                    any = true;
+                }
+        if (!any)
+            line += " none";
+    }
+    Log(line);
+    return std::make_shared<EventFloorRun>();
+}
+
+void EventFloorEntryFacts::Install() { IFloorEntryFacts::Current() = std::make_shared<EventFloorEntryFacts>(); }
 } // namespace Game

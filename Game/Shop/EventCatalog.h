@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Gameplay/Floors/FloorEntry.h"
 #include "Game/Gameplay/Operations/ModePurchase.h"
 
 namespace Game
@@ -60,6 +61,29 @@ public:
     void ReportPurchase(Player& player, int32_t count, double price) override;
     // Put in place of the built-in catalogue at start-up.
     static void Install();
+};
+
+// The floor entry's content catalogue over the event catalogue: a run of a
+// listed event stays attached to the floors entered during it (its augments,
+// the taken cards among them, apply in the fight); a run of no listed event ends.
+class EventFloorEntryFacts final : public IFloorEntryFacts, private IFloorContentCatalog
+{
+public:
+    int32_t RunKind(const ModeRunRecord&) override { return 0; }
+    IFloorContentCatalog* Catalog() override { return this; }
+    // Logs the run's augments as the fight reads them.
+    std::shared_ptr<IFloorModeRun> AttachRun(const std::shared_ptr<ModeRunRecord>& run) override;
+    int32_t PlacementFlag() override { return 0; }
+    int32_t PlacementIndex() override { return 0; }
+    double StartValueOverride() override { return 0; }
+    double DefaultStartValue() override { return 1; }
+    // Put in place of the built-in facts at start-up.
+    static void Install();
+
+private:
+    bool IsLoaded() override { return true; }
+    bool IsComplete() override { return true; }
+    std::shared_ptr<FloorModeConfig> FindConfig(const std::string& runKey) override;
 };
 
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/EventCatalog.h"
+#include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
@@ -53,6 +54,8 @@ void InstallShopFactories()
 {
     Ui::UiServiceFactories::Component(Ui::UiService::SlidePanel) = &MakeShopEdge;
     EventModePurchaseCatalog::Install();
+    EventFloorEntryFacts::Install();
+    CardTable::InstallAugments();
 }
 
 void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)

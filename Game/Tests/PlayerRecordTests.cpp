@@ -171,7 +171,8 @@ TEST_F(PlayerRecordWorld, AFreshRecordHasItsDefaultsAndTheEdgeQueriesHold)
     EXPECT_TRUE(p.HasAllFlags({})) << "an empty list";
     p.flags = {"a"};
     EXPECT_FALSE(p.HasAllFlags({"a", "b"}));
-    EXPECT_THROW(p.GetCurrency(CurrencyKind::Coins), OrvanEngine::KeyNotFoundException);
+    // A kind never earned reads as none (a run's own table holds no coins until it earns some).
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 0.0);
     EXPECT_THROW(p.get_ActiveCharacter(), OrvanEngine::ArgumentOutOfRangeException);
 
     // Amounts are stored finite.

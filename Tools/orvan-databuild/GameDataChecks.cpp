@@ -1982,11 +1982,12 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
         reason = "paidPicks is missing or not true or false";
         return false;
     }
-    if (const auto shuffle = doc.FindMember("shuffle"); shuffle != doc.MemberEnd() && !shuffle->value.IsBool())
-    {
-        reason = "shuffle is not true or false";
-        return false;
-    }
+    for (const char* flag : {"shuffle", "bonusOffers"})
+        if (const auto m = doc.FindMember(flag); m != doc.MemberEnd() && !m->value.IsBool())
+        {
+            reason = std::string(flag) + " is not true or false";
+            return false;
+        }
     using WholeRule = bool (*)(int64_t, std::string&);
     for (const auto& [field, rule] : {std::pair<const char*, WholeRule>{"bonusCap", Game::CardOfferRules::CheckBonusCap},
                                       std::pair<const char*, WholeRule>{"bonusCooldownMinutes", Game::CardOfferRules::CheckBonusCooldown}})

@@ -64,6 +64,16 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
             LogFightLine("event 13, " + FightName(victim) + " defeated by " + FightName(killer) + ", floor defeats " +
                          std::to_string(floor ? floor->defeatCount : 0) + ", owner's kills " + std::to_string(owner ? owner->GetKillCount(false) : 0));
         }));
+        // The active hero's figures once its floor is entered: what its bonuses (a run's cards among them) make of it.
+        events.add_FloorEntered(GameEvent001Handler::Lambda([](FloorState*) {
+            IGameModel* model = ServiceRegistry::get_Game();
+            Player* player = model ? model->get_Player() : nullptr;
+            Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+            if (!hero)
+                return;
+            LogFightLine("event 1, " + hero->Name + " has attack " + ToText(hero->ComputeStat(false)) + ", max health " + ToText(hero->GetMaxHealth(false)) +
+                         ", crit chance " + ToText(hero->GetCritChance(false)) + ", move speed " + ToText(hero->GetScaledFloatStat(false)));
+        }));
         events.add_BattlefieldCleared(GameEvent036Handler::Lambda([](Character* killer) {
             LogFightLine("event 36, the last enemy fell to " + FightName(killer));
         }));

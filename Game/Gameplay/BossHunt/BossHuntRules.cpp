@@ -1,4 +1,5 @@
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/BossHunt/CardAugments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,25 @@ namespace
 {
 const BalanceConfig& HuntBalance() { return Core::ServiceRegistry::get_Balance(); }
 } // namespace
+
+std::function<const AugmentDefinition*(const std::string&)>& CardAugments::Source()
+{
+    static auto* source = new std::function<const AugmentDefinition*(const std::string&)>();
+    return *source;
+}
+
+const AugmentDefinition* CardAugments::Find(const std::string& key)
+{
+    const auto& source = Source();
+    return source ? source(key) : nullptr;
+}
+
+const AugmentDefinition* FindRunAugment(const std::string& key)
+{
+    if (const AugmentDefinition* d = HuntBalance().FindAugment(key))
+        return d;
+    return CardAugments::Find(key);
+}
 
 // ---- Tiers ---------------------------------------------------------------------------
 
@@ -104,6 +124,8 @@ float BalanceConfig::GetAugmentValue(const std::string& key, int32_t kind, int32
 {
     const AugmentDefinition* d = FindAugment(key);
     if (!d)
+        d = CardAugments::Find(key);
+    if (!d)
         return 0.0f;
     const float base = kind == 0 ? d->BaseValue0 : d->BaseValue1;
     return base + static_cast<float>(level) * base * d->Growth;
@@ -121,7 +143,7 @@ std::string BalanceConfig::GetRandomAugmentKey() const
 std::shared_ptr<IdValuePair> AugmentEntry::GetModifier()
 {
     if (!Modifier)
-        if (const AugmentDefinition* d = HuntBalance().FindAugment(Key); d && d->ModifierKind != 0)
+        if (const AugmentDefinition* d = FindRunAugment(Key); d && d->ModifierKind != 0)
             Modifier = std::make_shared<IdValuePair>(IdValuePair{d->ModifierKind, Value});
     return Modifier;
 }
@@ -163,7 +185,7 @@ void RunAugmentSet::Apply(AugmentEntry& entry, bool recompute)
         return;
     }
     if (!m_Definitions.count(modifier.get()))
-        if (const AugmentDefinition* d = HuntBalance().FindAugment(entry.Key))
+        if (const AugmentDefinition* d = FindRunAugment(entry.Key))
             m_Definitions.emplace(modifier.get(), *d);
     if (std::find(AppliedKeys.begin(), AppliedKeys.end(), entry.Key) == AppliedKeys.end())
         AppliedKeys.push_back(entry.Key);
@@ -290,12 +312,11 @@ void RunAugmentSet::ApplyShared(bool recompute)
 
 void RunAugmentSet::Rebuild()
 {
-    const BalanceConfig& balance = HuntBalance();
     for (AugmentTable* table : {&OwnFirstKind, &OwnSecondKind})
     {
         std::vector<std::string> dropped;
         for (const auto& [key, entry] : *table)
-            if (!entry || entry->Key.empty() || entry->Count <= 0 || !balance.FindAugment(entry->Key))
+            if (!entry || entry->Key.empty() || entry->Count <= 0 || !std::isfinite(entry->Value) || !FindRunAugment(entry->Key))
                 dropped.push_back(key);
         for (const std::string& key : dropped)
             table->Remove(key);

@@ -102,7 +102,8 @@ public:
     void Put(const std::string& key, int32_t kind, float value);
     void ApplyFirstKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
     void ApplySecondKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
-    // Drops own entries without key, count or definition, then applies the rest again.
+    // Drops own entries without key, count, finite value or definition (the balance's
+    // augments, then the card table's cards), then applies the rest again.
     void Rebuild();
     // The other participants' augments become the shared tables.
     void RebuildShared(const std::vector<ParticipantLine>& participants);

@@ -163,13 +163,16 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
         Character& a = Deref(attacker.get());
         Character& t = Deref(target.get());
         IGameModel& model = Deref(ServiceRegistry::get_Game());
-        FloorState* floor = model.get_CurrentFloor();
         const CombatTuning& tuning = CombatTuning::Current();
         int32_t kills = 0;
         CountAttack(a);
         if (t.IsDead)
             co_return;
-        auto field = [floor] { return floor ? floor->battlefield.get() : nullptr; };
+        // The swing outlives frames, and the floor it began on may be left meanwhile: the floor is read afresh each time.
+        auto field = [&model] {
+            FloorState* floor = model.get_CurrentFloor();
+            return floor ? floor->battlefield.get() : nullptr;
+        };
         if (field() && !Battlefield::IsInReach(&a, &t))
             co_return;
         Deref(ServiceRegistry::get_Events()).RaiseAttackStarted(&a, &t);
@@ -201,6 +204,7 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
                 crit = true;
             else if (!crit && a.IsEnemy && a.GetTotalBonus(144) > 0 && IsMultipleOf(a.AttackCount, RoundHalfEvenToInt(a.GetModifier(144))))
                 crit = true;
+            FloorState* floor = model.get_CurrentFloor();
             if (!IsPlayerOwned(a) && floor && FloorState::HasModifier(*floor, 14))
             {
                 const float chance = a.IsEnemy ? tuning.EnemyCritChanceFlagged : tuning.EnemyCritChanceOther;
@@ -275,7 +279,11 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
             if (leech > 0 && !noLeech)
                 HealAttacker(a, total, leech);
             if (activeHero)
-                DropForHero(a, t, floor ? floor->floorNumber : 0);
+            {
+                // The hit's events may have moved the run on: the floor is read again.
+                const FloorState* present = model.get_CurrentFloor();
+                DropForHero(a, t, present ? present->floorNumber : 0);
+            }
             // Splash around where the target stood; never critical itself, but it takes the multiplier.
             const float factor = a.GetSplashFraction(true);
             if (factor > 0 && field())

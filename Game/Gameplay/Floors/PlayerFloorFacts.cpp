@@ -9,6 +9,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -91,9 +92,12 @@ std::shared_ptr<CharacterPrototype> PlayerFloorPlayFacts::SelectedCompanion(Play
     return card->prototype;
 }
 
-double PlayerKillRewardFacts::GetKillCoins(Player&, int32_t, int32_t floorNumber)
+double PlayerKillRewardFacts::GetKillCoins(Player& player, int32_t, int32_t floorNumber)
 {
-    return Core::ServiceRegistry::get_Balance().GetLinearAmount(floorNumber, true);
+    const double base = Core::ServiceRegistry::get_Balance().GetLinearAmount(floorNumber, true);
+    // The coin perk of the player's bonuses (bought ones, or a run's augments and cards) raises what a kill pays.
+    const float bonus = player.ownerLink ? player.ownerLink->GetModifierSource().SumOfId(static_cast<int32_t>(PerkType::Coins), nullptr) : 0.0f;
+    return std::isfinite(bonus) && bonus > 0 ? base * (1.0 + static_cast<double>(bonus)) : base;
 }
 
 double PlayerKillRewardFacts::GetKillExperience(int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetExponentialValue(floorNumber); }

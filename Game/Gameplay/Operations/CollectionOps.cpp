@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Gameplay/BossHunt/CardAugments.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
@@ -123,7 +124,10 @@ void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table
     ModeRunRecord* run = p.modeState.get_ActiveRun();
     if (!run)
         return;
-    const float value = Core::ServiceRegistry::get_Balance().GetWeightedEntryValue(key, table != 0, level);
+    const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    // A card of the card table is no weighted entry: its own value at the offer's level.
+    const bool card = !balance.FindWeightedEntry(key) && CardAugments::Find(key);
+    const float value = card ? balance.GetAugmentValue(key, table == 0 ? 0 : 1, std::max(level, 0)) : balance.GetWeightedEntryValue(key, table != 0, level);
     run->augments.Put(key, table == 0 ? 0 : 1, value);
     CollectionEvents().RaiseModeModifierAdded(player, key, table != 0, level);
 }

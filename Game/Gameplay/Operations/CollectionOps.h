@@ -44,8 +44,9 @@ struct UpgradeOps
 
 struct RunModifierOps
 {
-    // The balance's weighted-entry value of the key at the level goes into the
-    // active run's first table (table 0) or second (any other): a new key counts
+    // The balance's weighted-entry value of the key at the level (for a card of
+    // the card table, the card's value) goes into the active run's first table
+    // (table 0, regular) or second (any other, special): a new key counts
     // once, a key already there takes the new value and keeps its count. Event
     // 128. Nothing without an active run.
     static void Grant(Player* player, const std::string& key, int32_t table, int32_t level);

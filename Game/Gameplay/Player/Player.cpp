@@ -59,7 +59,12 @@ OrderedDict<std::string, double>& Player::GetCurrencyTable(bool mainTable)
     return modeState.get_ActiveRun()->currencies;
 }
 
-double Player::GetCurrency(CurrencyKind kind) { return GetCurrencyTable(kind != CurrencyKind::Coins).Get(EnumText(kind)); }
+// A run's own table starts empty (a new run, or one a save brings): a kind it has not held yet is 0.
+double Player::GetCurrency(CurrencyKind kind)
+{
+    const double* amount = GetCurrencyTable(kind != CurrencyKind::Coins).TryGet(EnumText(kind));
+    return amount ? *amount : 0.0;
+}
 
 void Player::SetCurrency(CurrencyKind kind, double amount)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +29,9 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Rewards/CardOffers.h"
+#include "Game/Gameplay/BossHunt/CardAugments.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Player/UpgradeCards.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -2192,6 +2196,7 @@ struct CardCeremonyWorld : SlottedCeremonyWorld
     }
     void TearDown() override
     {
+        CardAugments::Source() = nullptr;
         CardTable::SetCurrent(nullptr);
         SlottedCeremonyWorld::TearDown();
     }
@@ -2529,6 +2534,36 @@ TEST(CardBonusRule, ARunOffersTheBonusUnderItsCapAndAfterItsCooldown)
     EXPECT_EQ(JsonRead<ModeRunRecord>(R"({"id": "old"})").lastBonusTime, 0);
     EXPECT_ANY_THROW(JsonRead<ModeRunRecord>(R"({"lastBonusTime": 1e300})"));
     EXPECT_ANY_THROW(JsonRead<ModeRunRecord>(R"({"lastBonusTime": 1.5})"));
+
+    // The card table's switch, cap and cooldown, and what the take-all's price look says of them.
+    struct Refusal
+    {
+        bool on;
+        int32_t offered;
+        int64_t last;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {false, 0, 0, "the switch is off"},
+        {true, 0, 0, ""},
+        {true, 3, 0, "the run's cap of 3 reached"},
+        {true, 1, 5000, "within the run's cooldown of 30 minutes"},
+        {true, 1, 5000 - cooldown - 1, ""},
+    };
+    CardTable table;
+    table.bonusCap = 3;
+    table.bonusCooldownMinutes = 30;
+    for (const Refusal& r : refusals)
+    {
+        table.bonusOffers = r.on;
+        ModeRunRecord record;
+        record.bonusOffers = r.offered;
+        record.lastBonusTime = r.last;
+        EXPECT_EQ(CardOffer::BonusRefusal(record, table, 5000), r.says) << r.says;
+        EXPECT_EQ(CardOffer::CanOfferBonus(record, table, 5000), std::string(r.says).empty()) << r.says;
+    }
+    EXPECT_FALSE(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "cards": []})").bonusOffers) << "off unless the table says so";
+    EXPECT_TRUE(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "bonusOffers": true, "cards": []})").bonusOffers);
 }
 
 // During a boss hunt run with bonus offers on and a video ready, the take-all opens the bonus
@@ -2539,9 +2574,9 @@ TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
     auto table = std::make_shared<CardTable>(CardTable::Current());
     table->shuffle = false;
     table->bonusCap = 1;
+    table->bonusOffers = true;
     CardTable::SetCurrent(table);
     RewardPopup::TestGate() = [] { return true; };
-    CardOffer::BonusOffers() = true;
     for (const bool accepted : {true, false})
     {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
@@ -2586,8 +2621,112 @@ TEST_F(CardCeremonyWorld, DuringARunTheTakeAllGoesThroughTheBonusPopup)
     window->OnTap();
     UntilClosed();
     player().modeState.SetActiveRun(std::nullopt);
-    CardOffer::BonusOffers() = false;
     RewardPopup::TestGate() = nullptr;
+}
+
+// The cards taken in the ceremony during a run are the run's augments: each at its value for the
+// offer's level (a special card its own value, in the second table), adding its effect's perk to
+// the bonuses the fight reads; a card not taken adds nothing. The run's save keeps them, and a
+// stored entry whose value is not finite, or whose key no augment or card names, is dropped.
+TEST_F(CardCeremonyWorld, TakenCardsAreTheRunsPerksAtTheirValueAndTheRunsSaveKeepsThem)
+{
+    CardTable::InstallAugments();
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "hunt";
+    run->Initialize(&player());
+    player().modeState.runs.Set("hunt", run);
+    player().modeState.SetActiveRun(std::string("hunt"));
+    player().SetCurrency(CurrencyKind::Gems, 100);
+    // The lowest draws: Keen (special) in the centre, Swift left, Might right.
+    ScopedRandomSource draws;
+    const std::shared_ptr<Reward> offer = OpenOffer(2);
+    CeremonyPresenter& presenter = *window->Presenter;
+    UntilPending();
+    presenter.GetCell(1)->OnPointerClick();
+    UntilPending();
+    presenter.OnBuyCard(0);
+    Frames(40);
+    if (presenter.get_PickPending())
+        presenter.OnDeclinePicks();
+    window->OnTap();
+    UntilClosed();
+    ASSERT_EQ(CardOffer::GetTakenCount(*offer->modifierChoice), 2);
+
+    // Swift 0.04 x (1 + 2 x 0.1) as perk 5 (speed), Keen's special 0.07 x 1.2 as perk 3 (crit chance).
+    struct Expected
+    {
+        const char* key;
+        const AugmentTable* table;
+        float value;
+        int32_t perk;
+    };
+    const auto check = [](ModeRunRecord& r, const char* when) {
+        SCOPED_TRACE(when);
+        const Expected expected[] = {{"Swift", &r.augments.OwnFirstKind, 0.048f, 5}, {"Keen", &r.augments.OwnSecondKind, 0.084f, 3}};
+        for (const Expected& e : expected)
+        {
+            const AugmentEntryRef* entry = e.table->TryGet(e.key);
+            ASSERT_TRUE(entry && *entry) << e.key;
+            EXPECT_EQ((*entry)->Count, 1) << e.key;
+            EXPECT_NEAR((*entry)->Value, e.value, 1e-6) << e.key;
+            EXPECT_NEAR(r.bonuses->SumOfId(e.perk, nullptr), e.value, 1e-6) << e.key;
+        }
+        EXPECT_FALSE(r.augments.OwnFirstKind.ContainsKey("Might")) << "not taken";
+        EXPECT_EQ(r.bonuses->SumOfId(1, nullptr), 0.0f);
+    };
+    check(*run, "granted");
+    EXPECT_NEAR(player().ownerLink->GetModifierSource().SumOfId(5, nullptr), 0.048f, 1e-6) << "the active run's bonuses are the player's";
+    auto stored = std::make_shared<ModeRunRecord>(JsonRead<ModeRunRecord>(JsonWrite(*run)));
+    stored->Initialize(&player());
+    check(*stored, "read back from its save");
+
+    struct Stored
+    {
+        const char* what;
+        const char* key;
+        float value;
+        bool kept;
+    };
+    const Stored hostile[] = {
+        {"a card", "Might", 0.06f, true},
+        {"a value that is not a number", "Swift", std::numeric_limits<float>::quiet_NaN(), false},
+        {"an infinite value", "Keen", std::numeric_limits<float>::infinity(), false},
+        {"a key no augment or card names", "Gone", 0.1f, false},
+    };
+    ModeRunRecord loaded;
+    for (const Stored& h : hostile)
+        loaded.augments.OwnFirstKind.Set(h.key, std::make_shared<AugmentEntry>(h.key, 1, h.value));
+    loaded.Initialize(&player());
+    for (const Stored& h : hostile)
+        EXPECT_EQ(loaded.augments.OwnFirstKind.ContainsKey(h.key), h.kept) << h.what;
+    EXPECT_NEAR(loaded.bonuses->SumOfId(1, nullptr), 0.06f, 1e-6);
+
+    // A coin card raises what a kill pays by its value; a card whose effect is no perk adds nothing (said once).
+    CardTable::SetCurrent(std::make_shared<CardTable>(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "cards": [
+        {"id": "Greed", "effect": "Coins", "value": 0.1, "specialValue": 0.25, "growth": 0.1},
+        {"id": "Glow", "effect": "Shine", "value": 0.1, "specialValue": 0.25, "growth": 0.1},
+        {"id": "Might", "effect": "Damage", "value": 0.05, "specialValue": 0.12, "growth": 0.1}]})")));
+    const std::shared_ptr<GameConfig> keptConfig = ConfigProvider::Current().get_Config();
+    auto config = keptConfig ? std::make_shared<GameConfig>(*keptConfig) : std::make_shared<GameConfig>();
+    config->Balance.LinearBase = 20;
+    config->Balance.LinearStep = 4;
+    config->Balance.OutputScale = 1;
+    ConfigProvider::Current().SetConfig(config);
+    PlayerKillRewardFacts kills(nullptr);
+    const double plain = kills.GetKillCoins(player(), 0, 3);
+    EXPECT_EQ(plain, 32) << "20 + 3 x 4 before the card";
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    RunModifierOps::Grant(&player(), "Greed", 0, 2);
+    RunModifierOps::Grant(&player(), "Glow", 0, 2);
+    EXPECT_NEAR(kills.GetKillCoins(player(), 0, 3), 32 * 1.12, 1e-4);
+    const AugmentEntryRef* glow = run->augments.OwnFirstKind.TryGet("Glow");
+    ASSERT_TRUE(glow && *glow);
+    EXPECT_FALSE((*glow)->Modifier);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.find("the card Glow is no perk") != std::string::npos; }), 1);
+    player().modeState.SetActiveRun(std::nullopt);
+    EXPECT_NEAR(kills.GetKillCoins(player(), 0, 3), 32, 1e-9) << "the run's cards stay with the run";
+    ConfigProvider::Current().SetConfig(keptConfig);
 }
 
 // Hostile offers: a card the table does not hold is named once and the others are dealt; an

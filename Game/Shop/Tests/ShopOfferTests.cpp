@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/BossHunt/CardAugments.h"
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
@@ -445,6 +446,40 @@ TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedValues)
     EXPECT_EQ(read.entries[0].name, "x");
     EXPECT_EQ(EventCatalog::FromText(R"({"cap": 1000, "entries": []})").cap, 0);
     EXPECT_EQ(EventCatalog::FromText("[").entries.size(), 0u);
+}
+
+// The floor entry's catalogue is the event catalogue: a run of a listed event stays attached to its
+// floors (at the plain reward factor, its augments logged as the fight reads them); another run is
+// unknown, so the entry ends it.
+TEST_F(ShopOfferWorld, TheEventCataloguesRunsStayAttachedToTheFloorsEnteredDuringThem)
+{
+    EventCatalog::SetCurrent(std::make_shared<EventCatalog>(EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "frost", "name": "t", "count": 2}]})")));
+    EventFloorEntryFacts facts;
+    IFloorContentCatalog& catalog = *facts.Catalog();
+    EXPECT_TRUE(catalog.IsLoaded());
+    EXPECT_TRUE(catalog.IsComplete()) << "nothing to wait for";
+    const std::shared_ptr<FloorModeConfig> config = catalog.FindConfig("frost");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->name, "frost");
+    EXPECT_TRUE(config->switches.empty());
+    EXPECT_FALSE(catalog.FindConfig("ember"));
+    EXPECT_EQ(facts.RunKind(ModeRunRecord()), 0);
+
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "frost";
+    CardTable::SetCurrent(std::make_shared<CardTable>(CardTable::FromText(R"({"regularPrice": 20, "specialPrice": 50, "cards": [
+        {"id": "Might", "effect": "Damage", "value": 0.05, "specialValue": 0.12, "growth": 0.1}]})")));
+    CardTable::InstallAugments();
+    run->augments.OwnFirstKind.Set("Might", std::make_shared<AugmentEntry>("Might", 2, 0.25f));
+    run->Initialize(&player());
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const std::shared_ptr<IFloorModeRun> attached = facts.AttachRun(run);
+    ASSERT_TRUE(attached);
+    EXPECT_EQ(attached->GetRewardFactor(), 1.0);
+    EXPECT_EQ(MessagesWith(log, "the run of the event frost stays attached; augments: Might x2 0.25 (perk 1)").size(), 1u);
+    CardAugments::Source() = nullptr;
+    CardTable::SetCurrent(nullptr);
+    EventCatalog::SetCurrent(nullptr);
 }
 
 TEST_F(ShopOfferWorld, TheNewRecordFieldsReadAsEmptyFromAnOlderSaveAndRoundTrip)

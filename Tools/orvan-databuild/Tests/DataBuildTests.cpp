@@ -1829,6 +1829,8 @@ TEST(DataBuild, CardTableNamesPerksSpritesAndTextsAndHoldsFiniteValuesAndPrices)
         {table(R"("regularPrice": 20, "specialPrice": 50, "specialChance": 0, "paidPicks": 1, )", card("c")), "paidPicks is missing or not true or false"},
         {table(prices + R"("shuffle": false, )", card("c")), ""},
         {table(prices + R"("shuffle": "no", )", card("c")), "shuffle is not true or false"},
+        {table(prices + R"("bonusOffers": true, )", card("c")), ""},
+        {table(prices + R"("bonusOffers": 1, )", card("c")), "bonusOffers is not true or false"},
         {table(prices + R"("bonusCap": 3, "bonusCooldownMinutes": 30, )", card("c")), ""},
         {table(prices + R"("bonusCap": -1, )", card("c")), "bonusCap -1: the bonus cap is not a whole number from 0 to 100"},
         {table(prices + R"("bonusCap": 1.5, )", card("c")), "bonusCap 1.5: the bonus is not a whole number"},

@@ -1,0 +1,172 @@
+#!/bin/sh
+# The take-all's bonus during a boss hunt run, through the real program on a placed save (level 5,
+# 100 gems, an active run of the catalogue's event), against the stand-in game server (a video
+# counts as ready only with the session synchronised; the scenario reports one available). The
+# card table ships with the bonus switched off and the shuffled cards; this case builds its own
+# bundles with the switch on and the take-all variant, the shipped cap and cooldown in the first
+# and a cap of 1 without cooldown in the second. Each run buys one unit in the shop's event tab
+# (window points from the prefabs' anchors), takes the left card and reads the take-all's look:
+#   - bundle 1: run 1 offers the bonus (window 24 opens and asks for the video, which the online
+#     operations do not grant here; the offer counted and stamped in the save); run 2, on that save, is within the cooldown: the price look, saying so; the save's
+#     last offer moved back past the cooldown, run 3 offers the bonus again (2 offered);
+#   - bundle 2: run 4 offers the bonus; run 5, on that save, has reached the cap: the price look.
+#   player_card_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+start_game_server "$work/fixture.log" --seconds 280
+fail=0
+# Bundle N: the assets with the stand-in server's address and the card table's bonus on, shuffle off,
+# and the cap and cooldown given (the shipped ones when empty).
+bundle() {
+  rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
+  "$python" - "$work/assets/Resources" "$port" "$2" "$3" <<'PY' || exit 2
+import json, sys
+root, port, cap, cooldown = sys.argv[1:5]
+services = json.load(open(root + "/Config/ServiceSettings.json"))
+services["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+json.dump(services, open(root + "/Config/ServiceSettings.json", "w"))
+table = json.load(open(root + "/Config/CardOffers.json"))
+table["bonusOffers"] = True
+table["shuffle"] = False
+if cap: table["bonusCap"] = int(cap)
+if cooldown: table["bonusCooldownMinutes"] = int(cooldown)
+json.dump(table, open(root + "/Config/CardOffers.json", "w"), indent=1)
+PY
+  "$databuild" --assets "$work/assets" --out "$work/bundle$1" > "$work/databuild$1.log" 2>&1 || { cat "$work/databuild$1.log"; echo "the data build failed"; exit 1; }
+}
+bundle 1 "" ""
+bundle 2 1 0
+cap=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["bonusCap"])' "$assets/Resources/Config/CardOffers.json")
+cooldown=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["bonusCooldownMinutes"])' "$assets/Resources/Config/CardOffers.json")
+event=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
+make_save_folder "$work/bundle1"
+place() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+key = sys.argv[2]
+save["level"] = 5
+save["floorIndex"] = 2
+save.setdefault("currencies", {})["Gems"] = 100
+save["rewards"] = []
+save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 2}}, "activeRunId": key}
+print(json.dumps(save))
+PY
+}
+# The run record in the save: bonus offers and the last offer's time.
+offered() { decrypt | "$python" -c 'import json, sys; r = json.load(sys.stdin)["modeState"]["runs"][sys.argv[1]]; print(r.get("bonusOffers", 0), r.get("lastBonusTime", 0))' "$event"; }
+
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
+import json, sys
+assets, work, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
+strip = anchors(child(edge, "Edge"))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
+tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+page1 = inside(anchors(panel), anchors(child(panel, "Page1")))
+offers = inside(page1, anchors(child(child(panel, "Page1"), "Offers")))
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+ppanel = child(popup, "Panel")
+content = inside(anchors(ppanel), anchors(child(ppanel, "Content")))
+dialog = json.load(open(assets + "/Resources/Menus/Content66.prefab.json"))
+row = inside(content, anchors(child(dialog, "RowOne")))
+points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
+          "offers": point(centre(offers)), "row": point(centre(row))}
+ceremony = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+scaler = next(c for c in ceremony["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+unit = H / float(scaler["m_ReferenceResolution"][1])
+cc = child(ceremony, "Content")
+(x0, y0), (x1, y1) = inside(anchors(cc), anchors(child(cc, "Presenters")))
+mx, my = (x0 + x1) / 2 * W, (1 - (y0 + y1) / 2) * H
+presenter = child(child(cc, "Presenters"), "Presenter")
+rect = next(c for c in child(presenter, "TakeAll")["components"] if c["class"] == "RectTransform")
+ax, ay = rect["m_AnchoredPosition"]
+points["left"] = "%.2f %.2f" % ((mx - 380 * unit) / 2, (my + 50 * unit) / 2)
+points["takeall"] = "%.2f %.2f" % ((mx + ax * unit) / 2, (my - ay * unit) / 2)
+for name, value in points.items():
+    open(work + "/" + name, "w").write(value + "\n")
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+read bx by < "$work/tab1"
+read ox oy < "$work/offers"
+read rx ry < "$work/row"
+read lx ly < "$work/left"
+read kx ky < "$work/takeall"
+tap() { # after frame id x y
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
+}
+drag() { # after frame id x0 y x1: ten moves over ten frames
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
+      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
+  done
+  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
+}
+video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
+printf '{ "events": [ %s, %s, %s, %s, %s, %s, %s ] }\n' "$video" "$(drag "HUD: shown at frame" 200 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \
+  "$(tap "Purchase dialog: the event $event, " 20 4 "$rx" "$ry")" \
+  "$(tap "Cards: face down in the centre, left, right" 20 5 "$lx" "$ly")" \
+  "$(tap "Cards: take-all bonus" 30 6 "$kx" "$ky")" > "$work/taps.json"
+play() { # run bundle
+  run_on_placed_save "$1" -bundle "$work/bundle$2" $screen_args -batchmode -frames 1400 -scenario "$work/taps.json" -console "enter 1" \
+    -console "later 80 phase Fight" -console "later 1350 menu state"
+  grep -E "^(Cards: (take-all|picked)|Reward popup|Menus: top)" "$work/out$1"
+}
+# The take-all's look of run N: the bonus, opening window 24, counted and stamped; or the price, with why.
+bonus_run() {
+  expect "$1" "Cards: take-all bonus"
+  expect "$1" "Cards: take-all through the bonus popup"
+  # Window 24 asks for the video; the online operations are not enabled here (status 1): nothing more is taken.
+  expect "$1" "Reward popup: the video is ready; the operation is requested (kind 4)"
+  expect "$1" "Cards: the bonus popup closed, nothing more taken"
+  got=$(offered)
+  [ "${got% *}" = "$2" ] && [ "${got#* }" -gt 0 ] || { echo "run $1: the save holds '$got' offers and time, not $2 offered and stamped"; fail=1; }
+}
+price_run() {
+  expect "$1" "Cards: take-all for 20 gems; no bonus: $2"
+  grep -q "^Cards: take-all bonus" "$work/out$1" && { echo "run $1: the bonus was offered"; fail=1; }
+  grep -q "^Reward popup: " "$work/out$1" && { echo "run $1: window 24 opened"; fail=1; }
+  [ "$(offered | cut -d' ' -f1)" = "$3" ] || { echo "run $1: the offer was counted"; fail=1; }
+}
+
+place
+play 1 1
+bonus_run 1 1
+play 2 1
+price_run 2 "within the run's cooldown of $cooldown minutes" 1
+# The last offer moved back past the cooldown: the bonus again.
+decrypt > "$work/save2.json"
+"$python" -c 'import json, sys
+s = json.load(open(sys.argv[1])); r = s["modeState"]["runs"][sys.argv[2]]
+r["lastBonusTime"] -= int(sys.argv[3]) * 60 + 1
+print(json.dumps(s))' "$work/save2.json" "$event" "$cooldown" | put_save
+play 3 1
+bonus_run 3 2
+[ "$cap" -gt 2 ] || { echo "the shipped cap of $cap leaves no third offer"; fail=1; }
+
+place
+play 4 2
+bonus_run 4 1
+play 5 2
+price_run 5 "the run's cap of 1 reached" 1
+exit $fail
