@@ -442,6 +442,62 @@ TEST_F(AttackWorld, ATargetGoneBeforeTheHitEndsTheAttackWithoutAHit)
     EXPECT_TRUE(landed.empty());
     EXPECT_EQ(finished, std::vector<int32_t>{0});
 }
+TEST_F(AttackWorld, ASwingWhoseFloorIsLeftWhileItWindsUpStrikesByTheFloorInPlay)
+{
+    // The floor the swing began on forces an enemy's critical hit; it is freed while the swing waits.
+    struct Case
+    {
+        const char* what;
+        bool nextFloor;
+        bool nextForcesCrits;
+        bool critical;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"an ordinary floor entered", true, false, false},
+             {"a floor forcing critical hits entered", true, true, true},
+             {"no floor at all", false, false, false},
+         })
+    {
+        auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+        hero->Health = 1e6;
+        draw = 0.01f;
+        floor->modifiers.Set(14, 1.0f);
+        enemy->Target = hero.get();
+        resolved.clear();
+        landed.clear();
+        OrvanEngine::Enumerator routine = MeleeAttackOp(enemy, hero).Run();
+        ASSERT_TRUE(routine->MoveNext()) << c.what;
+        std::shared_ptr<FloorState> next;
+        if (c.nextFloor)
+        {
+            next = std::make_shared<FloorState>();
+            next->phase = 4;
+            next->definition = definition;
+            next->battlefield = field;
+            if (c.nextForcesCrits)
+                next->modifiers.Set(14, 1.0f);
+        }
+        std::weak_ptr<FloorState> left = floor;
+        floor = next;
+        model->currentFloor = next;
+        field->floorState = next.get();
+        ASSERT_TRUE(left.expired()) << c.what;
+        while (routine->MoveNext())
+        {
+        }
+        EXPECT_EQ(Crits(), std::vector<bool>{c.critical}) << c.what;
+        ASSERT_EQ(landed.size(), 1u) << c.what;
+        EXPECT_EQ(landed[0].target, hero.get()) << c.what;
+        // The next case begins on a floor of its own.
+        floor = std::make_shared<FloorState>();
+        floor->phase = 4;
+        floor->definition = definition;
+        floor->battlefield = field;
+        field->floorState = floor.get();
+        model->currentFloor = floor;
+        std::erase(field->characters, CharacterRef(enemy));
+    }
+}
 } // namespace
 } // namespace Game::test
 

@@ -52,6 +52,21 @@ public:
     double GetRewardFactor() const override { return 1; }
 };
 
+TEST(FloorState, ABattlefieldOutlivingItsFloorNoLongerPointsBackAtIt)
+{
+    auto field = std::make_shared<Battlefield>();
+    auto floor = std::make_shared<FloorState>();
+    floor->battlefield = field;
+    field->floorState = floor.get();
+    // A floor that took the field over later leaves the field's own back pointer alone.
+    auto other = std::make_shared<FloorState>();
+    other->battlefield = field;
+    other.reset();
+    EXPECT_EQ(field->floorState, floor.get());
+    floor.reset();
+    EXPECT_EQ(field->floorState, nullptr);
+}
+
 TEST(FloorState, ANewStateHasEveryFlagFalseUntilSetAndClearingKeepsTheKeys)
 {
     FloorState floor;

@@ -202,6 +202,9 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
         ReportProgress(progress, 0.0f);
         IGameModel& model = Deref(ServiceRegistry::get_Game());
         FloorState& floor = Deref(model.get_CurrentFloor());
+        // Held for the whole load: another entry may replace the model's floor while this one waits.
+        GameModel* owner = dynamic_cast<GameModel*>(&model);
+        const std::shared_ptr<FloorState> held = owner && owner->currentFloor.get() == &floor ? owner->currentFloor : nullptr;
         if (floor.battlefield)
         {
             OrvanEngine::Ref<OrvanEngine::Coroutine> teardown = Deref(ServiceRegistry::get_Coroutines()).RunDelayed(services->ClearBattlefield(floor.battlefield, reuse), 0.0f);

@@ -36,6 +36,12 @@ FloorState::FloorState()
         flags.Set(flag, false);
 }
 
+FloorState::~FloorState()
+{
+    if (battlefield && battlefield->floorState == this)
+        battlefield->floorState = nullptr;
+}
+
 void FloorState::SetFlags(const std::vector<FloorFlag>& list)
 {
     for (FloorFlag flag : list)

@@ -93,6 +93,10 @@ public:
     static constexpr int32_t kSwitchCount = 8;
 
     FloorState();
+    // A battlefield outliving its floor (a routine still holds it) no longer points back at it.
+    ~FloorState();
+    FloorState(const FloorState&) = default;
+    FloorState& operator=(const FloorState&) = default;
 
     std::shared_ptr<IFloorDefinition> definition;
     std::shared_ptr<Battlefield> battlefield;

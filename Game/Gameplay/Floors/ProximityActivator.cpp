@@ -65,13 +65,17 @@ int32_t ProximityActivator::FillAll(Battlefield& field)
     return filled;
 }
 
-OrvanEngine::Enumerator ProximityActivator::FillAllRoutine(Battlefield* field)
+OrvanEngine::Enumerator ProximityActivator::FillAllRoutine(std::weak_ptr<Battlefield> field)
 {
     // The areas as they are when the routine starts.
-    const std::vector<std::shared_ptr<BattlefieldArea>> areas = Deref(field).areas;
+    const std::vector<std::shared_ptr<BattlefieldArea>> areas = Deref(field.lock().get()).areas;
     for (const std::shared_ptr<BattlefieldArea>& area : areas)
     {
-        FillArea(*field, Deref(area.get()));
+        // The floor may be left between two areas: its field goes with it, and the filling stops.
+        const std::shared_ptr<Battlefield> now = field.lock();
+        if (!now)
+            co_return;
+        FillArea(*now, Deref(area.get()));
         co_yield nullptr;
     }
 }

@@ -3,6 +3,7 @@
 // hero: the instances of every area closer than the radius are active, the
 // others' not. It also fills and clears the areas' slots on request.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "Game/Gameplay/Floors/Battlefield.h"
@@ -33,7 +34,7 @@ public:
     void UpdateAround(Battlefield& field, bool force, const OrvanEngine::Vector3& heroPosition);
     // The number of slots filled.
     int32_t FillAll(Battlefield& field);
-    OrvanEngine::Enumerator FillAllRoutine(Battlefield* field);
+    OrvanEngine::Enumerator FillAllRoutine(std::weak_ptr<Battlefield> field);
     static void ClearAll(Battlefield& field);
     void RebuildExclusions(Player* player);
     void RebuildExclusions();
