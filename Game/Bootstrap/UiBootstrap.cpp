@@ -19,6 +19,7 @@
 #include "Game/Rewards/FloorRewards.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
+#include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -92,15 +93,17 @@ private:
 };
 
 // A pool in the bootstrap's list of disposables: a restart empties it.
-class PoolRegistration final : public Core::IRegistration
+template <class TPool>
+class TypedPoolRegistration final : public Core::IRegistration
 {
 public:
-    explicit PoolRegistration(std::shared_ptr<CellPool> pool) : m_Pool(std::move(pool)) {}
+    explicit TypedPoolRegistration(std::shared_ptr<TPool> pool) : m_Pool(std::move(pool)) {}
     void Dispose() override { Deref(m_Pool.get()).Clear(); }
 
 private:
-    std::shared_ptr<CellPool> m_Pool;
+    std::shared_ptr<TPool> m_Pool;
 };
+using PoolRegistration = TypedPoolRegistration<CellPool>;
 
 // The reward cells' pool: every cell destroyed on a restart, the pool kept.
 class RewardCellPoolRegistration final : public Core::IRegistration
@@ -254,6 +257,14 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
                           : static_cast<int32_t>(property) >= static_cast<int32_t>(UiService::SkillCellPool) && property != UiService::SoundPool
                               ? Core::Layers::Layer12
                               : Core::Layers::Layer00;
+    // The skill-pair rows are cells of their own type.
+    if (property == UiService::SkillCellPool)
+    {
+        auto pool = std::make_shared<SkillPairCellPool>(std::make_shared<SkillPairCellFactory>(SkillPairCell::kPrefabPath, layer), size, PoolGrowth::AddOne, prewarm);
+        ServiceRegistry::SetShared(property, pool);
+        Registrations.push_back(std::make_shared<TypedPoolRegistration<SkillPairCellPool>>(std::move(pool)));
+        return;
+    }
     // Window 1's toggle cells are reset (group, listeners, size) when they come back.
     const std::shared_ptr<IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>> factory =
         property == UiService::AbilityCellPool

@@ -14,6 +14,7 @@
 #include "Game/Screens/Widgets/StateButton.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
+#include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
@@ -27,6 +28,7 @@
 #include "Game/Screens/Windows/KeyedChoiceDialog.h"
 #include "Game/Screens/Windows/MessageContents.h"
 #include "Game/Screens/Windows/NameTooltipContent.h"
+#include "Game/Screens/Windows/SkillPairListContent.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
@@ -346,6 +348,22 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MenuBase>()
         .Field("NameText", &NameTooltipContent::NameText)
         .Field("CloseButton", &NameTooltipContent::CloseButton);
+    img.Class<SkillWidget>("Game", "SkillWidget")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("NameText", &SkillWidget::NameText)
+        .Field("UsedMarker", &SkillWidget::UsedMarker)
+        .Field("Highlight", &SkillWidget::Highlight);
+    img.Class<SkillPairCell>("Game", "SkillPairCell")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("First", &SkillPairCell::First)
+        .Field("Second", &SkillPairCell::Second)
+        .Field("Background", &SkillPairCell::Background);
+    img.Class<SkillPairListContent>("Game", "SkillPairListContent")
+        .Base<MenuBase>()
+        .Field("RowParent", &SkillPairListContent::RowParent)
+        .Field("Scroll", &SkillPairListContent::Scroll)
+        .Method("OnEnable", &SkillPairListContent::OnEnable)
+        .Method("OnDisable", &SkillPairListContent::OnDisable);
     img.Class<MessageContent::InputParameters>("Game", "MessageContentParameters");
     img.Class<MessageContent>("Game", "MessageContent")
         .Base<MenuBase>()

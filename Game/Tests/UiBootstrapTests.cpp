@@ -13,6 +13,7 @@
 #include "Game/Config/AppSettings.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/Layers.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -20,6 +21,7 @@
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/RewardCellPool.h"
+#include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -148,7 +150,7 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
                         UiService::SecondSlidePanel, UiService::PriceFormatter, UiService::WorldLabelCanvas, UiService::Pointer, UiService::HighlightOverlay,
                         UiService::HighlightConfigs, UiService::ViewPresets})
         EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
-    // Every pool is a plain cell pool but the reward cells', which is keyed by cell kind.
+    // Every pool is a plain cell pool but the reward cells' (keyed by cell kind) and the skill-pair rows'.
     for (UiService s : kPools)
         EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
     EXPECT_TRUE(RewardCells::Pool());
@@ -173,6 +175,31 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     ASSERT_TRUE(MenuServices::Directory());
     EXPECT_TRUE(MenuServices::Directory()->IsAlive());
     EXPECT_EQ(UiRegistry::get_Tutorial() != nullptr, true);
+}
+
+// Step 12's pool holds skill-pair rows: three made when first asked, one more each time it runs dry, on the
+// screens' layer.
+TEST_F(UiSetup, TheSkillPairPoolMakesSkillPairRowsThreeAtFirstThenOne)
+{
+    RunSetup(true);
+    const std::shared_ptr<SkillPairCellPool> pool = UiRegistry::Get<SkillPairCellPool>(UiService::SkillCellPool);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->get_InitialSize(), 3);
+    EXPECT_EQ(pool->get_Growth(), PoolGrowth::AddOne);
+    EXPECT_EQ(pool->CountAll(), 0) << "not prewarmed";
+    std::vector<Ref<SkillPairCell>> taken;
+    for (int i = 0; i < 4; ++i)
+        taken.push_back(pool->Get());
+    EXPECT_EQ(pool->CountAll(), 4);
+    for (const Ref<SkillPairCell>& cell : taken)
+    {
+        ASSERT_TRUE(cell);
+        EXPECT_FALSE(cell->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(cell->get_gameObject()->get_layer(), Core::Layers::Layer12);
+    }
+    for (const Ref<SkillPairCell>& cell : taken)
+        pool->Release(cell);
+    EXPECT_EQ(pool->CountFree(), 4);
 }
 
 TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)
