@@ -22,7 +22,9 @@
 #     on the scaled clock ends on the first frame past its length;
 #   the form's button clicked at frame 70 hands on the typed name and the town's placeholder, drawn (tesseract);
 #   the list set to follow its row 7 at frame 90 scrolls a share of the way each frame until the row shows;
-#   tesseract reads the bar's label "LEVEL 3".
+#   tesseract reads the bar's label "LEVEL 3";
+#   the quad painted through its mesh's vertex colours shows the start's colour, and the end's from the tint frame,
+#     each over the box of its corners through the camera.
 #   player_widget_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -204,6 +206,28 @@ for name in ("rise", "end", "tint", "paused"):
         gy0, gy1 = min(p[1] for p in got), max(p[1] for p in got)
         want = (min(xs), max(xs), min(ys), max(ys))
         check(all(abs(g - e) <= 3 for g, e in zip((gx0, gx1, gy0, gy1), want)), name, "offering box", (gx0, gx1, gy0, gy1), "expected", want)
+    # The tinted quad: painted the start's colour, then the end's at the logged tint frame, each to all its 4 vertices;
+    # drawn in the colour painted last by the shot's frame (the vertex colour times the white texture, opaque), over the
+    # box of its corners through the camera.
+    paints = [(int(n), float(r_), float(g_), float(b_), float(a_), int(pf)) for n, r_, g_, b_, a_, pf in
+              re.findall(r"^Widget sample: the quad's (\d+) vertices are painted ([0-9.e-]+) ([0-9.e-]+) ([0-9.e-]+) ([0-9.e-]+) at frame (\d+)$",
+                         open(work + "/out" + name).read(), re.M)]
+    wanted = [sample["startTint"], sample["endTint"]][:1 if name == "rise" else 2]
+    check(len(paints) == len(wanted) and all(p_[0] == 4 and all(abs(p_[1 + i] - c[k]) < 1e-4 for i, k in enumerate("rgba")) for p_, c in zip(paints, wanted)),
+          name, "the quad's paints", paints, "expected", wanted)
+    shown = [p_ for p_ in paints if p_[5] <= f]
+    if shown:
+        colour = tuple(round(v * 255) for v in shown[-1][1:4])
+        quad = comp(objects["Tinted"], "Transform")
+        qpos, qscale = quad["m_LocalPosition"], quad["m_LocalScale"]
+        qxs = [W / 2 + (qpos[0] + cx * qscale[0]) / (qpos[2] - cam_z) * f_px for cx in (-0.5, 0.5)]
+        qys = [H / 2 - (qpos[1] + cy * qscale[1]) / (qpos[2] - cam_z) * f_px for cy in (-0.5, 0.5)]
+        got = [(x, y) for y in range(int(min(qys)) - 20, int(max(qys)) + 20) for x in range(int(min(qxs)) - 20, min(W, int(max(qxs)) + 20)) if near(pixel(x, y), colour)]
+        check(got, name, "no quad drawn in", colour)
+        if got:
+            box = (min(p_[0] for p_ in got), max(p_[0] for p_ in got) + 1, min(p_[1] for p_ in got), max(p_[1] for p_ in got) + 1)
+            want = (min(qxs), max(qxs), min(qys), max(qys))
+            check(all(abs(g - e) <= 2 for g, e in zip(box, want)), name, "quad box", box, "expected", want)
     if name == "rise":
         check(0.25 < b < 0.75, name, "the shot is not inside the rise:", b)
         # The label above the bar, for tesseract.

@@ -5,6 +5,8 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/TypedLookups.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/Vector3.h"
@@ -51,6 +53,33 @@ void WidgetSample::Start()
     m_Ticks.Init(nullptr);
     StartCoroutine(DelayRoutine());
     SetUpForm();
+    // Its own copy: the shared quad's colours stay as they were loaded.
+    if (tinted && tinted->get_sharedMesh())
+    {
+        const OrvanEngine::Ref<OrvanEngine::Mesh> copy = OrvanEngine::Object::Instantiate<OrvanEngine::Mesh>(tinted->get_sharedMesh());
+        if (copy)
+        {
+            tinted->set_mesh(copy);
+            m_Tint = std::make_unique<MeshTint>(copy);
+            Tint(startTint);
+        }
+    }
+}
+
+void WidgetSample::Tint(const OrvanEngine::Color& colour)
+{
+    m_Tint->SetColor(colour.r, colour.g, colour.b, colour.a);
+    WidgetSampleLog("the quad's " + std::to_string(m_Tint->get_ColorCount()) + " vertices are painted " + ToText(colour.r) + " " + ToText(colour.g) + " " +
+                    ToText(colour.b) + " " + ToText(colour.a) + " at frame " + FrameText());
+}
+
+void WidgetSample::OnDestroy()
+{
+    if (!m_Tint)
+        return;
+    if (const OrvanEngine::Ref<OrvanEngine::Mesh> copy = m_Tint->get_Mesh())
+        OrvanEngine::Object::Destroy(copy);
+    m_Tint.reset();
 }
 
 void WidgetSample::SetUpForm()
@@ -107,6 +136,8 @@ void WidgetSample::Update()
             WidgetSampleLog("the wrapped step took " + std::to_string(m_Ticks.get_First()) + " ticks");
         }
     }
+    if (m_Frame == kTintFrame && m_Tint)
+        Tint(endTint);
     if (m_Frame == kRiseFrame)
         SetBar(0.75f);
     else if (m_Frame == kDropFrame)

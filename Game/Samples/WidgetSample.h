@@ -5,7 +5,8 @@
 // non-interactable and a tint toggle switched on by code; a label state turned on
 // and a locked badge button unlocked with a count of 3;
 // a particle player that keeps going while the game is paused, then stopped; a wrapped step of a few
-// frames with its start and end hooks, its ticks counted, and a wait on the scaled clock. Each frame logs what
+// frames with its start and end hooks, its ticks counted, and a wait on the scaled clock; a quad drawn in its
+// vertex colours, painted one colour at the start and another at the tint frame. Each frame logs what
 // it shows, after the frame's updates and routines, so a run's pictures can be
 // checked against the logged values.
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Renderer.h"
 
 namespace Game
 {
@@ -28,7 +30,7 @@ class WidgetSample : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr int32_t kDashFrame = 40, kFormFrame = 70, kFollowFrame = 90, kRiseFrame = 30, kMoveFrame = 60, kDropFrame = 80, kDisableFrame = 100, kToggleFrame = 110,
-                             kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150;
+                             kStateFrame = 120, kPauseFrame = 130, kStopFrame = 150, kTintFrame = 50;
 
     OrvanEngine::Ref<AnimatedBarWidget> bar;
     OrvanEngine::Ref<SmoothFollower> follower;
@@ -53,17 +55,24 @@ public:
     // The wrapped step's length in ticks (one a frame from the first), and the scaled-clock wait.
     int32_t stepFrames = 5;
     float delaySeconds = 0.5f;
+    // The quad painted through its own copy of the filter's mesh: `startTint` at the start, `endTint` at the tint frame.
+    OrvanEngine::Ref<OrvanEngine::MeshFilter> tinted;
+    OrvanEngine::Color startTint{1, 1, 1, 1};
+    OrvanEngine::Color endTint{1, 1, 1, 1};
 
     void Start();
     void Update();
     void LateUpdate();
+    void OnDestroy();
 
 private:
     void SetBar(float value);
+    void Tint(const OrvanEngine::Color& colour);
     void SetUpForm();
     OrvanEngine::Enumerator DelayRoutine();
     int32_t m_Frame = 0;
     std::unique_ptr<StepWrapper> m_Step;
+    std::unique_ptr<MeshTint> m_Tint;
     UsageCounter m_Ticks;
     bool m_StepDone = false;
     MulticastDelegate<void(const FormSubmitButton::Texts&)> m_OnSubmitted;

@@ -194,9 +194,13 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("listTarget", &WidgetSample::listTarget)
         .Field("stepFrames", &WidgetSample::stepFrames)
         .Field("delaySeconds", &WidgetSample::delaySeconds)
+        .Field("tinted", &WidgetSample::tinted)
+        .Field("startTint", &WidgetSample::startTint)
+        .Field("endTint", &WidgetSample::endTint)
         .Method("Start", &WidgetSample::Start)
         .Method("Update", &WidgetSample::Update)
-        .Method("LateUpdate", &WidgetSample::LateUpdate);
+        .Method("LateUpdate", &WidgetSample::LateUpdate)
+        .Method("OnDestroy", &WidgetSample::OnDestroy);
     img.Class<FlyingIconTarget>("Game", "FlyingIconTarget").Base<MonoBehaviour>();
     img.Class<PlayerStatusBar>("Game", "PlayerStatusBar")
         .Base<MonoBehaviour>()

@@ -1,5 +1,5 @@
 // The screen layer's small records: the step wrapper's hooks, the entry order,
-// the usage counter and its scaled-clock wait.
+// the usage counter and its scaled-clock wait, the mesh tint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,6 +218,53 @@ TEST_F(UsageCounterWait, TheDelayEndsOnceItsSecondsHavePassedOnTheClock)
     EXPECT_GE(frames, 5);
     EXPECT_LE(frames, 6);
     OrvanEngine::Object::DestroyImmediate(host);
+}
+using MeshTintWorld = UsageCounterWait;
+
+OrvanEngine::Ref<OrvanEngine::Mesh> MeshOf(int32_t vertices)
+{
+    auto points = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Vector3>>(vertices);
+    for (int32_t i = 0; i < vertices; ++i)
+        (*points)[i] = OrvanEngine::Vector3(static_cast<float>(i), 0.0f, 0.0f);
+    OrvanEngine::Ref<OrvanEngine::Mesh> mesh = OrvanEngine::New<OrvanEngine::Mesh>();
+    mesh->set_vertices(points);
+    return mesh;
+}
+
+// Every vertex takes the colour; a mesh rebuilt with another vertex count is written in full; none does nothing.
+TEST_F(MeshTintWorld, EveryVertexTakesTheColourWhateverTheMeshsCountBecame)
+{
+    const OrvanEngine::Ref<OrvanEngine::Mesh> mesh = MeshOf(4);
+    MeshTint tint(mesh);
+    EXPECT_EQ(tint.get_ColorCount(), 4) << "sized at construction";
+    struct Step
+    {
+        int32_t vertices;
+        OrvanEngine::Color colour;
+    };
+    for (const Step& step : {Step{4, {0.9f, 0.3f, 0.6f, 1.0f}}, Step{4, {0.1f, 0.2f, 0.3f, 0.5f}}, Step{6, {1.0f, 1.0f, 0.0f, 1.0f}}})
+    {
+        if (mesh->get_vertexCount() != step.vertices)
+        {
+            const OrvanEngine::Ref<OrvanEngine::Mesh> rebuilt = MeshOf(step.vertices);
+            mesh->Clear();
+            mesh->set_vertices(rebuilt->get_vertices());
+            OrvanEngine::Object::DestroyImmediate(rebuilt);
+        }
+        tint.SetColor(step.colour.r, step.colour.g, step.colour.b, step.colour.a);
+        const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Color>> colours = mesh->get_colors();
+        ASSERT_TRUE(colours);
+        ASSERT_EQ(colours->Length(), step.vertices);
+        for (int32_t i = 0; i < colours->Length(); ++i)
+        {
+            const OrvanEngine::Color c = (*colours)[i];
+            EXPECT_TRUE(c.r == step.colour.r && c.g == step.colour.g && c.b == step.colour.b && c.a == step.colour.a) << "vertex " << i << " of " << step.vertices;
+        }
+    }
+    MeshTint none(nullptr);
+    none.SetColor(1, 0, 0, 1);
+    EXPECT_EQ(none.get_ColorCount(), 0);
+    OrvanEngine::Object::DestroyImmediate(mesh);
 }
 } // namespace
 } // namespace Game::test

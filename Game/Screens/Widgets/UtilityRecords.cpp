@@ -92,4 +92,22 @@ OrvanEngine::Enumerator UsageCounter::Delay(float seconds)
 {
     co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(seconds);
 }
+MeshTint::MeshTint(OrvanEngine::Ref<OrvanEngine::Mesh> mesh) : m_Mesh(std::move(mesh))
+{
+    if (m_Mesh)
+        m_Colors = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Color>>(m_Mesh->get_vertexCount());
+}
+
+void MeshTint::SetColor(float r, float g, float b, float a)
+{
+    if (!m_Mesh)
+        return;
+    const int32_t count = m_Mesh->get_vertexCount();
+    if (!m_Colors || m_Colors->Length() != count)
+        m_Colors = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Color>>(count);
+    const OrvanEngine::Color colour(r, g, b, a);
+    for (int32_t i = 0; i < count; ++i)
+        (*m_Colors)[i] = colour;
+    m_Mesh->set_colors(m_Colors);
+}
 } // namespace Game

@@ -1,11 +1,14 @@
 #pragma once
 // Small records of the screen layer: a wrapper giving a sequence's steps start
-// and end hooks, a sortable entry, a three-way usage counter and an integer record.
+// and end hooks, a sortable entry, a three-way usage counter, a mesh's one-colour
+// tint and an integer record.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Mesh.h"
 
 namespace Game
 {
@@ -106,6 +109,23 @@ private:
     int32_t m_First = 0;
     int32_t m_Second = 0;
     int32_t m_Third = 0;
+};
+
+// Paints every vertex of a mesh one colour (for a material that draws vertex colours).
+// The colour array is kept between calls and sized again only when the mesh's vertex
+// count has changed, so a mesh rebuilt with more vertices is never written short.
+class MeshTint
+{
+public:
+    explicit MeshTint(OrvanEngine::Ref<OrvanEngine::Mesh> mesh);
+    // Without a mesh it does nothing.
+    void SetColor(float r, float g, float b, float a);
+    const OrvanEngine::Ref<OrvanEngine::Mesh>& get_Mesh() const { return m_Mesh; }
+    int32_t get_ColorCount() const { return m_Colors ? m_Colors->Length() : 0; }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::Mesh> m_Mesh;
+    OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Color>> m_Colors;
 };
 
 struct IntRecord
