@@ -27,6 +27,7 @@
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Audio/SoundIds.h"
@@ -1496,6 +1497,56 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// The effects actions play as they start: each row names an action kind and an effect kind of
+// its own prefab; the game would skip a row refused here.
+bool CheckActionEffects(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("actions") || !doc["actions"].IsArray())
+    {
+        reason = "actions: a list of {action, kind, ...} rows is expected";
+        return false;
+    }
+    int index = 0;
+    for (const rapidjson::Value& value : doc["actions"].GetArray())
+    {
+        const std::string at = "actions[" + std::to_string(index++) + "]";
+        if (!value.IsObject())
+        {
+            reason = at + ": a row object is expected";
+            return false;
+        }
+        for (const char* field : {"action", "kind"})
+            if (value.HasMember(field) && !value[field].IsString())
+            {
+                reason = at + "." + field + ": a text is expected";
+                return false;
+            }
+        for (const char* field : {"on", "ownLength", "skipCompanions", "skipNonPositive"})
+            if (value.HasMember(field) && !value[field].IsBool())
+            {
+                reason = at + "." + field + ": true or false is expected";
+                return false;
+            }
+        Game::ActionEffectRow row;
+        row.action = value.HasMember("action") ? value["action"].GetString() : "";
+        row.kind = value.HasMember("kind") ? value["kind"].GetString() : "";
+        const std::string why = Game::ActionEffectTable::Refusal(row);
+        if (!why.empty())
+        {
+            reason = at + "." + why;
+            return false;
+        }
+        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + row.kind + ".prefab.json"))
+        {
+            reason = at + ".kind: " + row.kind + " has no prefab at Effects/Kinds/" + row.kind + ".prefab.json";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The effects' palette: seven colours, each of four channels from 0 to 1; a missing one would
 // leave the game's white in its place.
 bool CheckEffectPalette(const std::string& bytes, std::string& reason)
@@ -2478,6 +2529,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectPools(bytes, resourcesRoot, reason);
     if (relative == "Effects/BuffEffects.json")
         return CheckBuffEffects(bytes, resourcesRoot, reason);
+    if (relative == "Effects/ActionEffects.json")
+        return CheckActionEffects(bytes, resourcesRoot, reason);
     if (relative == "Effects/EffectPalette.json")
         return CheckEffectPalette(bytes, reason);
     if (relative == "Config/BonusGroups.json")

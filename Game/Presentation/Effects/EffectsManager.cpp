@@ -163,6 +163,7 @@ void EffectsManager::Awake()
     auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
     ReadPoolTable(*shared, *local);
     m_BuffVisuals.Load();
+    m_ActionEffects.Load();
     m_Palette = EffectColorPalette::Load();
     BonusGroups::Load();
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
@@ -198,6 +199,7 @@ void EffectsManager::OnEnable()
     events->add_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
     events->add_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
     events->add_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+    events->add_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
     events->add_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
     events->add_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
@@ -230,6 +232,7 @@ void EffectsManager::OnDisable()
     events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&EffectsManager::PlayFrontKindEffect>(self));
     events->remove_HeldChanged(GameEvent087Handler::Bind<&EffectsManager::ToggleFlagEffect>(self));
     events->remove_CharacterInterrupted(GameEvent088Handler::Bind<&EffectsManager::ToggleConditionEffect>(self));
+    events->remove_StatusEffectStarted(GameEvent027Handler::Bind<&EffectsManager::PlayActionStartEffect>(self));
     events->remove_MultiHitScored(GameEvent057Handler::Bind<&EffectsManager::PlayActiveCharacterRunEffect>(self));
     events->remove_AreaEffectStarted(GameEvent100Handler::Bind<&EffectsManager::PlayAreaObjectEffect>(self));
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
@@ -996,6 +999,27 @@ void EffectsManager::PlayActiveCharacterRunEffect(Player* player, int32_t)
         return;
     const OrvanEngine::Vector3 p = active->GetPosition();
     PlayAt(static_cast<int32_t>(EffectKind::RunBurst), 0, nullptr, p.x, p.y, p.z);
+}
+
+void EffectsManager::PlayActionStartEffect(Character* character, SkillKind kind, float amount, AnyObject)
+{
+    if (character && character->Prototype)
+        m_ActionEffects.Play(*this, *character, static_cast<int32_t>(kind), amount);
+}
+
+void EffectsManager::PlayActionRowOn(Character& character, int32_t kind, float duration)
+{
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> mover = MoverTransform(character))
+        if (PlayOn(mover, kind, nullptr, 0, duration, 1, 1))
+            Log(std::string(kLogPrefix) + "action start of " + character.Name + " plays " + EffectKinds::NameOf(kind) + " on it for " +
+                (duration > 0 ? SecondsText(duration) + " s" : std::string("its own length")) + ", " + BuffMoment());
+}
+
+void EffectsManager::PlayActionRowAt(Character& character, int32_t kind, float duration)
+{
+    const OrvanEngine::Vector3 p = character.GetPosition();
+    if (PlayAt(kind, 0, nullptr, p.x, p.y, p.z, duration))
+        Log(std::string(kLogPrefix) + "action start of " + character.Name + " plays " + EffectKinds::NameOf(kind) + " at " + VectorText(p) + ", " + BuffMoment());
 }
 
 void EffectsManager::PlayAreaObjectEffect(AreaEffect* area)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
+#include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
@@ -27,7 +28,7 @@ class FloorState;
 class ItemStack;
 class Projectile;
 
-class EffectsManager : public OrvanEngine::MonoBehaviour
+class EffectsManager : public OrvanEngine::MonoBehaviour, public IActionEffectPlayer
 {
 public:
     static constexpr const char* kObjectName = "Effects";
@@ -127,6 +128,11 @@ public:
     void PlayActiveCharacterRunEffect(Player* player, int32_t count);
     // An area object of kind 4 glows where it lies for as long as it lasts (event 100).
     void PlayAreaObjectEffect(AreaEffect* area);
+    // An action's start (event 27): the action effect table's rows of its kind.
+    void PlayActionStartEffect(Character* character, SkillKind kind, float amount, AnyObject record);
+    void PlayActionRowOn(Character& character, int32_t kind, float duration) override;
+    void PlayActionRowAt(Character& character, int32_t kind, float duration) override;
+    ActionEffectTable& get_ActionEffects() { return m_ActionEffects; }
 
     // Indicators are not timed: each refresh shows or stops each kind the character's
     // bonuses and buffs call for (heroes and elites only). Showing a shown one does nothing.
@@ -172,6 +178,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
 
     BuffVisuals m_BuffVisuals;
+    ActionEffectTable m_ActionEffects;
     EffectColorPalette m_Palette;
     int32_t m_AmbientKind = 0;
     // The kind of the instance played on the anchor (0: none playing).

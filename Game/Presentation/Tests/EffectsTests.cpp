@@ -11,6 +11,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -637,6 +638,75 @@ TEST_F(EffectsWorld, ARefusedBonusGroupTableConfiguresNothingAndTheEntriesKeepTh
     palette.AuraB.g = std::nanf("");
     EXPECT_EQ(EffectColorPalette::Refusal(palette), "auraB.g: a number from 0 to 1 is expected");
     BonusGroups::Clear();
+}
+
+// An action's start plays the rows of its kind: on the user for the amount (or the kind's own
+// length), or at its place; rows skip companions or amounts of 0 or less where they say so.
+TEST_F(EffectsWorld, AnActionsStartPlaysTheRowsOfItsKindAsEachRowSays)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    struct Recorder final : IActionEffectPlayer
+    {
+        std::vector<std::string> played;
+        void PlayActionRowOn(Character& c, int32_t kind, float d) override { played.push_back(c.Name + " on " + std::to_string(kind) + " " + std::to_string(d)); }
+        void PlayActionRowAt(Character& c, int32_t kind, float d) override { played.push_back(c.Name + " at " + std::to_string(kind) + " " + std::to_string(d)); }
+    } recorder;
+    ActionEffectTable table;
+    table.SetRows({{"Totem", "CastGlow", true, false, false, true},
+                   {"Totem", "GroundMark", false, true, true, false},
+                   {"Whirl", "SpinAura", true, false, false, false},
+                   {"Fireball", "CastGlow"},
+                   {"Totem", "Sparkle"}});
+    EXPECT_EQ(table.get_Count(), 3u) << "two rows refused";
+    EXPECT_EQ(MessagesWith(log, "action effect row 3 skipped: action: Fireball is no action kind").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "action effect row 4 skipped: kind: Sparkle is no effect kind").size(), 1u);
+    Character caller, wisp;
+    caller.Name = "Unit 5";
+    wisp.Name = "Hero 1";
+    wisp.IsCompanion = true;
+    const int32_t totem = static_cast<int32_t>(SkillKind::Totem);
+    struct Case
+    {
+        Character* who;
+        int32_t action;
+        float amount;
+        std::vector<std::string> played;
+    };
+    const std::vector<Case> cases{
+        {&caller, totem, 4, {"Unit 5 on 171 4.000000", "Unit 5 at 12 -1.000000"}},
+        {&caller, totem, 0, {"Unit 5 at 12 -1.000000"}},
+        {&caller, totem, std::nanf(""), {"Unit 5 at 12 -1.000000"}},
+        {&wisp, totem, 4, {"Hero 1 on 171 4.000000"}},
+        {&caller, static_cast<int32_t>(SkillKind::Whirl), 0, {"Unit 5 on 14 -1.000000"}},
+        {&caller, static_cast<int32_t>(SkillKind::Cleave), 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.played.clear();
+        EXPECT_EQ(table.Play(recorder, *c.who, c.action, c.amount), static_cast<int32_t>(c.played.size()));
+        EXPECT_EQ(recorder.played, c.played) << c.who->Name << " action " << c.action << " amount " << c.amount;
+    }
+
+    // Event 27 reaches the manager: the row's kind plays on the user's body for the cast time.
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, manager);
+    const int32_t glow = static_cast<int32_t>(EffectKind::CastGlow);
+    manager->get_Tracker()->get_Factory().SetPrefab(glow, MakePrefab("CastGlow"));
+    manager->get_Tracker()->Start();   // the floor's own pool serves the kind
+    manager->get_ActionEffects().SetRows({{"Totem", "CastGlow", true, false, false, true}});
+    caller.Prototype = std::make_shared<CharacterPrototype>();
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>(caller.Name);
+    made.push_back(body);
+    caller.Mover = body->AddComponent<CharacterMover>();
+    hub->RaiseStatusEffectStarted(&caller, SkillKind::Totem, 4.0f, nullptr);
+    const Ref<ParticleEffect> played = manager->FindLiveOn(&caller, glow);
+    ASSERT_TRUE(played);
+    EXPECT_FLOAT_EQ(played->get_RemainingTime(), 4.0f);
+    EXPECT_EQ(MessagesWith(log, "Effects: action start of Unit 5 plays CastGlow on it for 4.000 s").size(), 1u);
+    hub->RaiseStatusEffectStarted(&caller, SkillKind::Cleave, 4.0f, nullptr);
+    EXPECT_EQ(manager->get_LiveCount(), 1) << "no row for the cleave";
+    manager->get_Tracker()->StopAll();
 }
 } // namespace
 } // namespace Game::test

@@ -984,6 +984,36 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// The action effects: each row an action kind and an effect kind with its prefab, flags true or false.
+TEST(DataBuild, AnActionEffectRowIsRefusedNamingTheField)
+{
+    const std::string root = ::testing::TempDir() + "/action-effects";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    std::ofstream(root + "/Effects/Kinds/CastGlow.prefab.json") << "{}";
+    struct Table
+    {
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {R"({"actions": [{"action": "Totem", "kind": "CastGlow", "on": true, "skipNonPositive": true}]})", ""},
+        {R"({"actions": [{"action": "Fireball", "kind": "CastGlow"}]})", "actions[0].action: Fireball is no action kind"},
+        {R"({"actions": [{"kind": "CastGlow"}]})", "actions[0].action: an action kind is expected"},
+        {R"({"actions": [{"action": "Totem", "kind": "Sparkle"}]})", "actions[0].kind: Sparkle is no effect kind"},
+        {R"({"actions": [{"action": "Totem", "kind": "Strike"}]})", "actions[0].kind: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
+        {R"({"actions": [{"action": "Totem", "kind": "CastGlow", "on": 1}]})", "actions[0].on: true or false is expected"},
+        {R"({"actions": [{"action": 14, "kind": "CastGlow"}]})", "actions[0].action: a text is expected"},
+        {R"({"rows": []})", "actions: a list of {action, kind, ...} rows is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/ActionEffects.json", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The effects' palette names its seven colours, each channel from 0 to 1; the bonus groups
 // list each group once, its kinds positive and once.
 TEST(DataBuild, TheEffectPaletteAndTheBonusGroupsAreRefusedNamingTheField)
