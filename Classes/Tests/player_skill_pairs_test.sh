@@ -4,7 +4,9 @@
 # top, the list logs the pairs of the skills settings' pair table (Whirl in use) with rows 1 and 3
 # tinted, tesseract reads the window's title and both names of every row where the prefabs put
 # them, and every row's gap between its two skills has the list well's colour, the odd rows with
-# the odd-row tint (53, 57, 98) at alpha 0.2 over it, worked out by hand from the prefab.
+# the odd-row tint (53, 57, 98) at alpha 0.2 over it, worked out by hand from the prefab. A second run
+# equips the hero's Cleave by the console while the list is shown: the list logs Cleave in use beside Whirl
+# (event 33), and the in-use marker, drawn beside Whirl's name only in the first run, is drawn beside both.
 #   player_skill_pairs_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -119,6 +121,39 @@ for n, point in enumerate(sys.argv[5:8]):
     if max(abs(a - b) for a, b in zip(got, want)) > 2:
         print("row %d's gap at %d,%d: %s, worked out %s (odd %s, even %s)" % (n, x, y, got, want, odd, even))
         failed = True
+sys.exit(1 if failed else 0)
+PY
+
+# Cleave equipped while the list is shown (the hero owns both of the first pair).
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1},{"slot":1,"level":1}],"abilityIds":[2],
+"items":{"stacks":[]},"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+run_on_placed_save 3 -bundle "$work/bundle" $screen_args -draw-last 10 -frames 220 \
+  -console "later 60 menu open 32 26" -console "later 120 abilityequip 1" -console "later 150 menu state" -screenshot "$work/equipped.png"
+got=$(grep -o 'Skill pairs: .*\|Menus: top .*' "$work/out3" | tr '\n' '|')
+want="Skill pairs: WHIRL (used) CLEAVE | TOTEM SUMMON | VOLLEY STORM; tinted rows 1 3|\
+Skill pairs: WHIRL (used) CLEAVE (used) | TOTEM SUMMON | VOLLEY STORM; tinted rows 1 3|Menus: top 32 content 26 busy false|"
+[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
+# The in-use markers in the prefab's colour: Whirl's only before the equip, both after it.
+"$python" - "$work/pairs.png" "$work/equipped.png" "$W" "$H" "$assets" "$(rect row 0 First/Used)" "$(rect row 0 Second/Used)" <<'PY' || fail=1
+import json, sys
+import pngframe
+from prefabanchors import child
+W, H, assets = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+cell = json.load(open(assets + "/Resources/Menus/Heroes/SkillPairCell.prefab.json"))
+used = next(c for c in child(child(cell, "Second"), "Used")["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+want = tuple(round(255 * used[c]) for c in "rgb")
+near = lambda a, b: max(abs(p - q) for p, q in zip(a, b)) <= 2
+failed = False
+for shot, drawn in ((sys.argv[1], (True, False)), (sys.argv[2], (True, True))):
+    w, h, bpp, rows = pngframe.read_rows(shot, (W, H))
+    for rect, on in zip(sys.argv[6:8], drawn):
+        x0, y0, x1, y1 = (int(v) for v in rect.split())
+        x, y = (x0 + x1) // 2, (y0 + y1) // 2
+        got = tuple(rows[y][x * bpp:x * bpp + 3])
+        if near(got, want) != on:
+            print("%s: the marker at %d,%d is %s, its colour %s, expected %s" % (shot, x, y, got, want, "drawn" if on else "not drawn"))
+            failed = True
 sys.exit(1 if failed else 0)
 PY
 exit $fail

@@ -158,6 +158,22 @@ TEST_F(AbilityAndItemUpgradeWorld, EquippingAnAbilityReplacesItsGroupAtTheEndAnd
     EXPECT_THROW(AbilityOps::Equip(nullptr, 1), OrvanEngine::NullReferenceException);
 }
 
+// The console's equip takes only an ability the active hero owns: a missing one is refused and never given.
+TEST_F(AbilityAndItemUpgradeWorld, TheConsolesEquipUsesAnOwnedAbilityAndRefusesOneTheHeroLacks)
+{
+    auto whirl = std::make_shared<SkillInstance>(SkillInstance{2, 3, false});
+    auto cleave = std::make_shared<SkillInstance>(SkillInstance{1, 1, true});
+    hero->Abilities = {whirl, cleave};
+    hero->AbilityIds = {2};
+    EXPECT_FALSE(EquipOwnAbilityOperation(std::vector<std::string>{"1"}).Run()->MoveNext());
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{2, 1})) << "Cleave beside Whirl, of another group";
+    EXPECT_EQ(events, (std::vector<std::string>{"69 1", "33 hero"}));
+    EXPECT_THROW(EquipOwnAbilityOperation(std::vector<std::string>{"14"}), OrvanEngine::NullReferenceException);
+    EXPECT_ANY_THROW(EquipOwnAbilityOperation(std::vector<std::string>{"99999999999"})) << "beyond 32 bits";
+    EXPECT_EQ(hero->Abilities.size(), 2u) << "nothing given";
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{2, 1}));
+}
+
 TEST_F(AbilityAndItemUpgradeWorld, AnItemUpgradeRollsEveryStatForGemsByRarityAndRerollCountAndAMissingSlotIsAnError)
 {
     balance().RerollBaseCost = std::make_shared<IntDoubleMap>();

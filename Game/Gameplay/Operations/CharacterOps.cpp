@@ -572,6 +572,7 @@ ItemStackRef ConsoleHeroCarried(const std::vector<std::string>& words)
 
 UpgradeAbilityOperation::UpgradeAbilityOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHero(), ConsoleHeroAbility(words)) {}
 MarkAbilitySeenOperation::MarkAbilitySeenOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHeroAbility(words)) {}
+EquipOwnAbilityOperation::EquipOwnAbilityOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHero(), ConsoleHeroAbility(words)->Slot) {}
 ApplyAvailableItemLevelsOperation::ApplyAvailableItemLevelsOperation(const std::vector<std::string>& words)
     : ImmediateOperation(ConsoleHeroCarried(words), ConsoleHero())
 {

@@ -218,6 +218,13 @@ public:
 };
 void EquipAbilityNow(std::shared_ptr<Character> character, int32_t kind);
 using EquipAbilityOp = ImmediateOperation<&EquipAbilityNow, std::shared_ptr<Character>, int32_t>;
+// Console form ("abilityequip SLOT"): the active hero uses its own ability of the slot (one it lacks is refused, never given).
+class EquipOwnAbilityOperation final : public ImmediateOperation<&EquipAbilityNow, std::shared_ptr<Character>, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit EquipOwnAbilityOperation(const std::vector<std::string>& words);
+};
 void AdvanceCharacterNow(std::shared_ptr<Character> character);
 using AdvanceCharacterOperation = ImmediateOperation<&AdvanceCharacterNow, std::shared_ptr<Character>>;
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);

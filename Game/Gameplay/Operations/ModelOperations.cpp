@@ -147,6 +147,7 @@ void ModelOperations::RegisterConsoleWords()
     RegisterWord<AddCharacterValueOp>("temp1", "AddCharacterValueOp");
     RegisterWord<UpgradeAbilityOperation>("abilityup", "UpgradeAbilityOperation");
     RegisterWord<MarkAbilitySeenOperation>("abilityseen", "MarkAbilitySeenOperation");
+    RegisterWord<EquipOwnAbilityOperation>("abilityequip", "EquipOwnAbilityOperation");
     RegisterWord<UpgradeItemOperation>("reroll", "UpgradeItemOperation");
     RegisterWord<ApplyAvailableItemLevelsOperation>("catchup", "ApplyAvailableItemLevelsOperation");
     RegisterWord<ReportOffersOperation>("offers", "ReportOffersOperation");
