@@ -1,7 +1,8 @@
 #!/bin/sh
 # The in-game HUD through the real program, on a placed save (the template at
 # level 4, below the shop's unlock level, its hero with Whirl, Cleave and Totem).
-# A first run finds the frame the HUD shows itself at when floor 1 is fought;
+# A first run finds the frame the HUD shows itself at when floor 1 is fought, and
+# the canvas it logs is 2208 units high and as wide as the screen's shape makes it;
 # the runs after it tap at window points worked out from the prefabs' anchors
 # and the canvas's fit of 2208 units in height:
 #   - ability button 0: the hero uses its first ability (event 27), and a second
@@ -10,7 +11,9 @@
 #     cool-down leaves, a point of the fill's covered sector is the fill's tint
 #     over the icon's colour (source-alpha blending, from the sheet's flat
 #     colours), and the coin counter reads what the HUD last wrote of it, whose
-#     model is the save's coins and the run's event-37 lines;
+#     model is the save's coins and the run's event-37 lines; the locked shop
+#     button's face and icon are their sheet colours through the disabled
+#     material at alpha 0.5 over the button's socket;
 #   - once the cool-down runs out, the button's icon echoes once, at its frame;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33, which draws over the HUD and closes by its own button;
@@ -44,6 +47,10 @@ run 1 -batchmode -frames 400
 grep -qF "HUD: ability bar: WHIRL, CLEAVE, TOTEM" "$work/out1" || { grep "HUD:" "$work/out1"; echo "the bar does not hold the hero's three abilities"; fail=1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+# The scaler fits the canvas to 2208 units of height: as wide as the screen's shape makes it.
+canvas=$("$python" -c "import os; print('HUD: canvas of %.1f x 2208.0 units' % (2208.0 * int(os.environ['SCREEN_W']) / int(os.environ['SCREEN_H'])))")
+[ "$(grep -c "^HUD: canvas of " "$work/out1")" -eq 1 ] && grep -qx "$canvas" "$work/out1" ||
+  { grep "^HUD: canvas" "$work/out1"; echo "the HUD's canvas is not the fit of 2208 units ($canvas)"; fail=1; }
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
 import os
@@ -73,7 +80,9 @@ menu = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
 lines["close33"] = point(centre(inside(anchors(child(menu, "Panel")), anchors(child(child(menu, "Panel"), "Close")))))
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
+shop = inside(inside(content, anchors(side)), anchors(child(side, "ButtonE")))
 json.dump({"button0": button0, "icon": inside(button0, anchors(child(button, "Icon"))), "label": inside(button0, anchors(child(button, "Label"))),
+           "shop": shop, "shopIcon": inside(shop, anchors(child(child(side, "ButtonE"), "Icon"))),
            "coins": inside(inside(content, anchors(child(child(hud, "Content"), "Coins"))), anchors(child(child(child(hud, "Content"), "Coins"), "Count")))},
           open(work + "/rects.json", "w"))
 PY
@@ -146,9 +155,36 @@ expect = [round(255 * (a * icon[k] * tint["rgb"[k]] + (1 - a) * icon[k])) for k 
 fx, fy = (mn[0] + mx[0]) / 2, mn[1] + (mx[1] - mn[1]) * 0.08
 x, y = int(fx * W), int((1 - fy) * H)
 got = list(rows[y][x * bpp:x * bpp + 3])
+ok = True
 if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("the covered sector: %s, worked out %s" % (got, expect))
-    sys.exit(1)
+    ok = False
+# The shop button, locked at level 4: its image and its icon drawn through the disabled material (a grey
+# tint) at the group's alpha 0.5, the image over its socket, the icon over both.
+side = next(c for c in next(c for c in json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))["children"] if c["m_Name"] == "Content")["children"]
+            if c["m_Name"] == "SideButtons")
+def sprite_of(node):
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    return sheet[image["m_Sprite"].split("/")[-1]]["colour"]
+socket = sprite_of(next(c for c in side["children"] if c["m_Name"] == "ShopSocket"))
+shopNode = next(c for c in side["children"] if c["m_Name"] == "ButtonE")
+face, mark = sprite_of(shopNode), sprite_of(next(c for c in shopNode["children"] if c["m_Name"] == "Icon"))
+grey = json.load(open(assets + "/Resources/Materials/UiDisabled.material"))["properties"]["_Color"]
+alpha = 0.5
+under = [alpha * grey[k] * face[k] + (1 - alpha) * socket[k] for k in range(3)]
+for name, rect, want in (("the shop button's icon", rects["shopIcon"], [alpha * grey[k] * mark[k] + (1 - alpha) * under[k] for k in range(3)]),
+                         ("the shop button's face", rects["shop"], under)):
+    (mn, mx) = rect
+    # The icon at its centre; the face a tenth in from its left edge, outside the icon.
+    fx = (mn[0] + mx[0]) / 2 if rect is rects["shopIcon"] else mn[0] + (mx[0] - mn[0]) * 0.1
+    fy = (mn[1] + mx[1]) / 2
+    x, y = int(fx * W), int((1 - fy) * H)
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    expect = [round(255 * v) for v in want]
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        print("%s at %d %d: %s, worked out %s" % (name, x, y, got, expect))
+        ok = False
+sys.exit(0 if ok else 1)
 PY
 tesseract "$work/label.ppm" "$work/label" --psm 7 > /dev/null 2>&1
 tesseract "$work/icon.ppm" "$work/icon" --psm 10 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1

@@ -1,5 +1,7 @@
 #include "Game/Menus/MenuCommands.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -132,11 +135,52 @@ private:
                     co_yield nullptr;
             }
         }
+        CheckHud(problem);
         problems += probe->Problems;
         if (probe->Problems > 0)
             Log("Menus: check: " + std::to_string(probe->Problems) + " warnings or errors, the first: " + probe->First);
         OrvanEngine::Object::Destroy(probeObject);
         Log("Menus: checked " + std::to_string(windows) + " windows, " + std::to_string(contents) + " contents, " + std::to_string(problems) + " problems");
+    }
+
+    // The HUD as the set-up made it and the prefabs of the cells it makes later: the same reference check,
+    // counted in the summary; the line before it gives the HUD's own share.
+    template <class Problem>
+    static void CheckHud(Problem& problem)
+    {
+        int32_t found = 0, cells = 0, optional = 0;
+        auto report = [&](const std::string& text) {
+            ++found;
+            problem(text);
+        };
+        // A part the HUD's classes do without (each asks for none before it uses it) is counted, not a problem.
+        auto check = [&](const std::string& where, const OrvanEngine::Ref<OrvanEngine::GameObject>& root) {
+            for (const std::string& field : MenuCommands::UnsetReferences(root))
+            {
+                if (std::find(std::begin(MenuCommands::kOptionalHudReferences), std::end(MenuCommands::kOptionalHudReferences), field) !=
+                    std::end(MenuCommands::kOptionalHudReferences))
+                    ++optional;
+                else
+                    report(where + ": " + field + " is not set");
+            }
+        };
+        if (const auto hud = Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).As<OrvanEngine::MonoBehaviour>())
+            check("the HUD", hud->get_gameObject());
+        else
+            report("the HUD is missing");
+        for (const char* path : MenuCommands::kHudCellPrefabs)
+        {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(path);
+            if (!prefab)
+            {
+                report(std::string("the HUD's cell prefab ") + path + " is missing");
+                continue;
+            }
+            ++cells;
+            check(path, prefab);
+        }
+        Log("Menus: checked the HUD and " + std::to_string(cells) + " cell prefabs, " + std::to_string(found) + " problems, " + std::to_string(optional) +
+            " optional parts left out");
     }
 
     using Handle = OrvanEngine::Ref<OrvanEngine::Coroutine>;

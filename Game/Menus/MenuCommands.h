@@ -3,8 +3,10 @@
 // line, "Menus: top W content C busy B") and "menu check": every window opened
 // through the manager (each host with every content the screens pass to it),
 // waited for, checked for its front window, shown content, the reference fields
-// of its classes and the log's warnings and errors, then one summary line.
+// of its classes and the log's warnings and errors, then the HUD and its cells'
+// prefabs for the same references, then one summary line.
 #include <string>
+#include <vector>
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
@@ -32,5 +34,17 @@ struct MenuCommands
     // The names of the game's reference fields of the object's components (its
     // children's included) that hold none.
     static std::vector<std::string> UnsetReferences(const OrvanEngine::Ref<OrvanEngine::GameObject>& root);
+    // The prefabs the HUD makes its cells from: ability buttons, buff cells, combat texts and gain
+    // labels, flying icons and their layers, item buttons, upgrade cells.
+    static constexpr const char* kHudCellPrefabs[] = {"Ui/HudAbilityButton", "Ui/HudBuffIcon", "Ui/CombatText", "Ui/FlyingIcon",
+                                                      "Ui/HudIcons",         "Ui/ItemButton",  "Ui/UpgradeLevelCell"};
+    // The references of the HUD's classes that may hold none: an echo pulse copies an image or a text,
+    // the gem and key counters punch nothing, the progress panel's strip, ready effect, boss bar and
+    // mode marks are not authored, and a side button that is never greyed has no group, icon or touch.
+    static constexpr const char* kOptionalHudReferences[] = {
+        "UiPulse.SourceImage",        "UiPulse.SourceText",         "CurrencyCounter.Pulse",           "CurrencyCounter.FirstPunch",
+        "CurrencyCounter.SecondPunch", "HudProgressPanel.StripBehaviour", "HudProgressPanel.ReadyEffect", "HudProgressPanel.CharacterBar",
+        "HudProgressPanel.CharacterHealth", "HudProgressPanel.CharacterName", "HudProgressPanel.NoModeObject", "HudProgressPanel.ModeObject",
+        "HudSideButton.Group",        "HudSideButton.Icon",         "HudSideButton.Touch"};
 };
 } // namespace Game

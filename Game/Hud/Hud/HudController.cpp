@@ -955,8 +955,19 @@ void HudController::SetShown(bool shown)
         Content->get_gameObject()->SetActive(shown);
     // In, sliding; out at once (the floor it showed is gone).
     Show(shown, !shown);
-    if (shown)
-        Log(std::string(kLogPrefix) + "shown at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", coins " + m_CoinText + ", " + m_FloorText);
+    if (!shown)
+        return;
+    // The scaler fits the canvas to 2208 units of height, whatever the screen: every anchor is a share of this.
+    if (!m_CanvasSizeLogged)
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform> root = get_gameObject()->GetComponent<OrvanEngine::RectTransform>())
+        {
+            const OrvanEngine::Rect r = root->get_rect();
+            char line[96];
+            std::snprintf(line, sizeof line, "canvas of %.1f x %.1f units", r.width, r.height);
+            Log(std::string(kLogPrefix) + line);
+            m_CanvasSizeLogged = true;
+        }
+    Log(std::string(kLogPrefix) + "shown at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", coins " + m_CoinText + ", " + m_FloorText);
 }
 
 void HudController::Update()

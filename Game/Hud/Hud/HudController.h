@@ -338,6 +338,7 @@ private:
     OrvanEngine::Vector3 m_Aim{};
     bool m_Shown = false;
     bool m_Initialised = false;
+    bool m_CanvasSizeLogged = false;
     int32_t m_IconArrivals = 0;
     bool m_Subscribed = false;
     bool m_SubscribedUi = false;

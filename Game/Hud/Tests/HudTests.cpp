@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,9 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Config/HudTextKeys.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
@@ -193,16 +197,24 @@ struct CountingHub : GameSignalHub
 {
     GameEventChains& Chains() { return EventChains(); }
 };
+struct CountingUiHub final : IUiEvents
+{
+    UiEventChains chains;
+    UiEventChains& UiChains() override { return chains; }
+};
 
 TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
 {
     auto hub = std::make_shared<CountingHub>();
     ServiceRegistry::set_Events(hub);
+    auto uiHub = std::make_shared<CountingUiHub>();
+    Ui::ServiceRegistry::set_Events(uiHub);
     OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
     OrvanEngine::Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
-        return std::vector<int32_t>{c.CurrencyChanged.Count(),     c.CharacterDied.Count(),      c.FloorEntered.Count(),
+        UiEventChains& u = uiHub->chains;
+        return std::vector<int32_t>{u.MenuChanging.Count(), u.MenuChanged.Count(), u.RewardPopupFinished.Count(), u.RewardCollectedInWorld.Count(),c.CurrencyChanged.Count(),     c.CharacterDied.Count(),      c.FloorEntered.Count(),
                                     c.FloorExited.Count(),         c.CharacterHealed.Count(),    c.CharacterAbilitiesChanged.Count(),
                                     c.DamageDealt.Count(),         c.MultiHitBonusGranted.Count(), c.BuffAdded.Count(),
                                     c.BuffRemoving.Count(),        c.RewardGranted.Count(),      c.PlayerLevelledUp.Count(),
@@ -211,7 +223,7 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
                                     c.CompanionLevelled.Count(),   c.CompanionUnlocked.Count(),  c.ItemMarked.Count(),
                                     c.FloorPhaseChanged.Count()};
     };
-    const std::vector<int32_t> none(22, 0), one(22, 1);
+    const std::vector<int32_t> none(26, 0), one(26, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
@@ -221,6 +233,111 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
     ServiceRegistry::ClearEvents();
+}
+
+// A fight on floor 1 with one hero, and the skill table's rows for Cleave (kind 1) and Whirl (kind 2).
+struct HudFightWorld : HudWorld
+{
+    std::shared_ptr<SkillTable> savedTable;
+    std::shared_ptr<GameModel> model;
+    OrvanEngine::Ref<Hud::HudController> hud;
+    void SetUp() override
+    {
+        HudWorld::SetUp();
+        savedTable = TuningConfig::Definitions();
+        TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
+            "Cleave\t0\t10\t0\t0.5\t0.25\t0\ttrue\tfalse\tfalse\t2\tt\tt\tt\tt\t\n"
+            "Whirl\t0\t6\t0\t0\t0\t0\ttrue\tfalse\tfalse\t1\tt\tt\tt\tt\t\n",
+            "skills"));
+        model = std::make_shared<GameModel>();
+        model->player = std::make_shared<Player>();
+        model->player->characters.push_back(std::make_shared<Character>());
+        model->player->SetCurrency(CurrencyKind::Coins, 100);
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+        ServiceRegistry::set_Game(model);
+        hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+        hud->Initialize(nullptr);
+    }
+    void TearDown() override
+    {
+        if (hud)
+            OrvanEngine::Object::DestroyImmediate(hud->get_gameObject());
+        hud = nullptr;
+        ServiceRegistry::ClearServices();
+        model.reset();
+        TuningConfig::Definitions() = savedTable;
+        HudWorld::TearDown();
+    }
+    Character& Hero() { return *model->player->characters[0]; }
+};
+
+// Left waiting when the fight pauses or the hero falls, an aimed use would refuse every later tap
+// with the warning: the HUD ends the wait then, so the next tap starts a new one.
+TEST_F(HudFightWorld, AnAimedUseStillWaitingEndsWhenTheFightPausesOrTheHeroFalls)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hud->IsAimed = [](int32_t) { return true; };
+    Hero().AbilityIds = {1, 2};
+    hud->Update();
+    ASSERT_EQ(hud->get_Buttons().size(), 4u);
+    ASSERT_TRUE(hud->get_Buttons()[0]->get_IsKnown());
+    ASSERT_TRUE(hud->get_Buttons()[1]->get_IsKnown());
+    FloorState& floor = *model->currentFloor;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> interrupt, resume;
+    };
+    const Case cases[] = {
+        {"the floor leaves the fight", [&] { floor.phase = static_cast<int32_t>(FloorPhase::Pause); },
+         [&] { floor.phase = static_cast<int32_t>(FloorPhase::Fight); }},
+        {"the hero falls", [&] { Hero().IsDead = true; }, [&] { Hero().IsDead = false; }},
+    };
+    const auto warnings = [&] { return MessagesWith(log, Hud::HudController::kUseRunningWarning).size(); };
+    size_t expected = 0;
+    for (const Case& c : cases)
+    {
+        hud->OnAbilityButtonTapped(0);
+        EXPECT_EQ(warnings(), expected) << c.name << ": the first tap waits for its aim";
+        hud->OnAbilityButtonTapped(1);
+        EXPECT_EQ(warnings(), ++expected) << c.name << ": a second tap on any button while it waits";
+        c.interrupt();
+        hud->Update();
+        c.resume();
+        hud->Update();
+        hud->OnAbilityButtonTapped(0);
+        EXPECT_EQ(warnings(), expected) << c.name << ": the wait was ended, the tap waits anew";
+        // An aim ends the new wait (without an ability service nothing is used).
+        hud->SetAimDirection(1, 0, 0);
+        hud->Update();
+    }
+    // Outside the fight a tap does nothing, also with no warning while a use waits.
+    hud->OnAbilityButtonTapped(0);
+    floor.phase = static_cast<int32_t>(FloorPhase::Reward);
+    hud->OnAbilityButtonTapped(0);
+    EXPECT_EQ(warnings(), expected);
+}
+
+// A saved hero without abilities: every ability button shows the locked look, frame after frame, with
+// no warning or error on the way.
+TEST_F(HudFightWorld, AHeroWithoutAbilitiesLocksTheBarWithoutAWord)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hud->OnEnable();
+    for (int frame = 0; frame < 5; ++frame)
+        hud->Update();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const OrvanEngine::Ref<Hud::HudAbilityButton>& button = hud->get_Buttons()[static_cast<size_t>(i)];
+        EXPECT_EQ(button->get_Ability(), 0) << i;
+        EXPECT_EQ(button->get_Look().state, HudButtonState::Locked) << i;
+        hud->OnAbilityButtonTapped(i);
+    }
+    EXPECT_TRUE(MessagesWith(log, "HUD: ability button tapped").empty());
+    for (const OrvanEngine::scripttest::ScriptLogRecord& r : log.Records())
+        EXPECT_TRUE(r.type == OrvanEngine::LogType::Log) << r.message;
+    hud->OnDisable();
 }
 
 TEST_F(HudWorld, WithoutAGameTheHudStaysHiddenAndATapDoesNothing)

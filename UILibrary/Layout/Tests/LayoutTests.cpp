@@ -574,6 +574,23 @@ TEST_F(UILayout, AspectFittersFitInsideOrCoverTheParent)
     EXPECT_FLOAT_EQ(RectOf(go)->get_rect().height, 150.0f);
 }
 
+// A scaler matched to the height, as the HUD's: the canvas is 2208 units high on any screen, and as wide
+// as the screen's shape makes it.
+TEST_F(UILayout, AHeightMatchedScalerMakesTheCanvasItsReferenceHeight)
+{
+    const Ref<CanvasScaler> scaler = canvas->get_gameObject()->AddComponent<CanvasScaler>();
+    ASSERT_TRUE(scaler);
+    scaler->m_UiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->set_referenceResolution(Vector2(1242, 2208));
+    scaler->m_MatchWidthOrHeight = 1.0f;
+    scaler->Handle();
+    // The 1136 x 640 screen: 2208 / 640 * 1136 across.
+    const float factor = canvas->get_scaleFactor();
+    ASSERT_GT(factor, 0.0f);
+    EXPECT_NEAR(1136.0f / factor, 3919.2f, 0.05f);
+    EXPECT_NEAR(640.0f / factor, 2208.0f, 0.05f);
+}
+
 TEST_F(UILayout, TheScalerMatchesTheReferenceResolution)
 {
     struct Case
