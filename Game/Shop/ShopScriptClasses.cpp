@@ -17,6 +17,7 @@
 #include "Game/Shop/PromotionBadge.h"
 #include "Game/Shop/PromotionEventMenu.h"
 #include "Game/Shop/PromotionMenus.h"
+#include "Game/Shop/RestartRunMenu.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
 #include "Game/Shop/ShopOffer.h"
@@ -231,6 +232,23 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
+    img.Class<RestartRowView>("Game", "RestartRowView")
+        .Base<MonoBehaviour>()
+        .Field("Root", &RestartRowView::Root)
+        .Field("TargetText", &RestartRowView::TargetText)
+        .Field("Button", &RestartRowView::Button)
+        .Field("ButtonImage", &RestartRowView::ButtonImage)
+        .Field("Label", &RestartRowView::Label)
+        .Field("LockMarker", &RestartRowView::LockMarker)
+        .Field("LockText", &RestartRowView::LockText);
+    img.Class<RestartRunMenu>("Game", "RestartRunMenu")
+        .Base<MenuBase>()
+        .Field("Description", &RestartRunMenu::Description)
+        .Field("MultiplierText", &RestartRunMenu::MultiplierText)
+        .Field("PayoutText", &RestartRunMenu::PayoutText)
+        .Field("FreeRow", &RestartRunMenu::FreeRow)
+        .Field("PaidRow", &RestartRunMenu::PaidRow)
+        .Method("OnDestroy", &RestartRunMenu::OnDestroy);
     img.Class<OfferPreviewRow>("Game", "OfferPreviewRow").Base<MonoBehaviour>().Field("Icon", &OfferPreviewRow::Icon).Field("Label", &OfferPreviewRow::Label);
     img.Class<OfferPreview>("Game", "OfferPreview")
         .Base<MonoBehaviour>()

@@ -39,7 +39,10 @@ std::string ShopSettings::Problem() const
     const std::string offerProblem = ShopSettingsRules::OfferProblem(values, nullptr);
     if (!offerProblem.empty())
         return offerProblem;
-    return ShopSettingsRules::QuickStartProblem(quickStart.priceOne, quickStart.priceAll, quickStart.units);
+    const std::string packProblem = ShopSettingsRules::QuickStartProblem(quickStart.priceOne, quickStart.priceAll, quickStart.units);
+    if (!packProblem.empty())
+        return packProblem;
+    return ShopSettingsRules::RestartProblem(restart.cost, restart.paidMinFloor, restart.paidFactor, restart.paidStep);
 }
 
 ShopSettings ShopSettings::FromText(std::string_view text, const std::string& source)

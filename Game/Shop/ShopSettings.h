@@ -87,6 +87,21 @@ struct QuickStartPack
     }
 };
 
+// The restart content's numbers: the paid restart's cost in gems (currency kind 2),
+// the floor number it needs, and the factor and step that give its target floor.
+struct RestartBalance
+{
+    int32_t cost = 50;
+    int32_t paidMinFloor = 10;
+    float paidFactor = 0.5f;
+    int32_t paidStep = 5;
+    static void Describe(JsonFields<RestartBalance>& f)
+    {
+        f("cost", &RestartBalance::cost)("paidMinFloor", &RestartBalance::paidMinFloor)("paidFactor", &RestartBalance::paidFactor)(
+            "paidStep", &RestartBalance::paidStep);
+    }
+};
+
 struct ShopSettings
 {
     static constexpr const char* kResourcePath = "Config/ShopSettings";
@@ -98,12 +113,13 @@ struct ShopSettings
     std::vector<int32_t> milestoneIntervals;  // kinds 1, 2 and 3
     OfferBalance offers;
     QuickStartPack quickStart;
+    RestartBalance restart;
 
     static void Describe(JsonFields<ShopSettings>& f)
     {
         f("shopEnabled", &ShopSettings::shopEnabled)("restartUnlockFloor", &ShopSettings::restartUnlockFloor)("milestoneTable", &ShopSettings::milestoneTable)(
             "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals)("offers", &ShopSettings::offers)(
-            "quickStart", &ShopSettings::quickStart);
+            "quickStart", &ShopSettings::quickStart)("restart", &ShopSettings::restart);
     }
 
     // The first problem, naming the field; empty when the settings are usable.

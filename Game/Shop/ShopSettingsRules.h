@@ -107,4 +107,19 @@ inline std::string QuickStartProblem(double priceOne, double priceAll, int64_t u
         return "quickStart.units: from 1 to 1000, not " + std::to_string(units);
     return {};
 }
+// The restart: a cost of 0 to 1000000000 gems, a paid-restart minimum floor of 1 or
+// more, a finite factor above 0 and at most 1, and a step of 1 or more (the paid
+// target floor is a multiple of the step).
+inline std::string RestartProblem(int64_t cost, int64_t paidMinFloor, double paidFactor, int64_t paidStep)
+{
+    if (cost < 0 || cost > 1000000000)
+        return "restart.cost: from 0 to 1000000000, not " + std::to_string(cost);
+    if (paidMinFloor < 1 || paidMinFloor > 1000000)
+        return "restart.paidMinFloor: a floor number from 1 to 1000000, not " + std::to_string(paidMinFloor);
+    if (!std::isfinite(paidFactor) || paidFactor <= 0 || paidFactor > 1)
+        return "restart.paidFactor: a finite factor above 0 and at most 1";
+    if (paidStep < 1 || paidStep > 1000000)
+        return "restart.paidStep: from 1 to 1000000, not " + std::to_string(paidStep);
+    return {};
+}
 } // namespace Game::ShopSettingsRules

@@ -1045,6 +1045,32 @@ bool CheckShopSettings(const std::string& bytes, std::string& reason, const std:
         if (!reason.empty())
             return false;
     }
+    if (const auto r = doc.FindMember("restart"); r != doc.MemberEnd())
+    {
+        if (!r->value.IsObject())
+        {
+            reason = "restart is " + ValueText(r->value) + ", not an object";
+            return false;
+        }
+        int64_t cost = 50, minFloor = 10, step = 5;
+        double factor = 0.5;
+        const std::pair<const char*, int64_t*> whole[] = {{"cost", &cost}, {"paidMinFloor", &minFloor}, {"paidStep", &step}};
+        for (const auto& [field, out] : whole)
+            if (const auto m = r->value.FindMember(field); m != r->value.MemberEnd() && !integer(m->value, std::string("restart.") + field, *out))
+                return false;
+        if (const auto m = r->value.FindMember("paidFactor"); m != r->value.MemberEnd())
+        {
+            if (!m->value.IsNumber())
+            {
+                reason = "restart.paidFactor is " + ValueText(m->value) + ", not a number";
+                return false;
+            }
+            factor = m->value.GetDouble();
+        }
+        reason = Game::ShopSettingsRules::RestartProblem(cost, minFloor, factor, step);
+        if (!reason.empty())
+            return false;
+    }
     return CheckShopOffers(doc, resourcesRoot, reason);
 }
 } // namespace

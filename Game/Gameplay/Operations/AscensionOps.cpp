@@ -46,6 +46,18 @@ double AscensionRules::KeptAmount(const Player&) { return std::max(0.0, Ascensio
 
 double AscensionRules::Multiplier(const Player& player) { return 1.0 + AscensionBalance().AscensionMultiplierStep * player.levelRecord.CompletedCount; }
 
+double AscensionRules::Payout(const Player& player)
+{
+    double rewardTotal = 0;
+    for (const RewardRef& r : player.rewards)
+        if (r && r->type == Reward::kPendingType && OutlastsAscension(r->type))
+            rewardTotal += r->GetKind5Total();
+    const int32_t index = player.activeCharacterIndex;
+    const Character* hero = index >= 0 && static_cast<size_t>(index) < player.characters.size() ? player.characters[static_cast<size_t>(index)].get() : nullptr;
+    const double heroValue = hero ? hero->Stats.BonusValue : 0.0;
+    return std::floor((rewardTotal + heroValue) * Multiplier(player));
+}
+
 int32_t AscensionRules::StartFloor(const Player&) { return std::max(1, AscensionBalance().AscensionStartFloor); }
 
 int32_t AscensionRules::ItemCount(const Player&, int32_t, int32_t startFloor, double perFloor)
@@ -80,12 +92,7 @@ void AscensionOps::Ascend(Player* playerPointer, std::optional<int32_t> givenSta
     const int32_t bestBefore = hero.BestItemLevel + static_cast<int32_t>(std::floor(hero.BestItemBonusLevel * factor));
     const int32_t floorReached = player.GetFloorIndex(true);
     const double heroValue = hero.Stats.BonusValue;
-
-    double rewardTotal = 0;
-    for (const RewardRef& r : player.rewards)
-        if (r && r->type == Reward::kPendingType && OutlastsAscension(r->type))
-            rewardTotal += r->GetKind5Total();
-    const double score = std::floor((rewardTotal + heroValue) * AscensionRules::Multiplier(player));
+    const double score = AscensionRules::Payout(player);
     LevelRecord& stats = player.levelRecord;
     stats.Merge(hero.Stats);
     ++stats.CompletedCount;

@@ -27,6 +27,9 @@ struct AscensionRules
     static double KeptAmount(const Player& player);
     // Grows with every ascension done.
     static double Multiplier(const Player& player);
+    // What an ascension now scores: the pending rewards' kind-5 total and the
+    // hero's bonus value, times the multiplier, rounded down.
+    static double Payout(const Player& player);
     // Where the player starts again when no floor is asked for (at least 1).
     static int32_t StartFloor(const Player& player);
     // Copies an item stack should hold for the start floor.

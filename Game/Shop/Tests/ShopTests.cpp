@@ -285,7 +285,15 @@ TEST_F(ShopSettingsWorld, TheSettingsRefuseWhatTheShopCannotUseNamingTheField)
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "quickStart": {"priceOne": -1}})",
                                "quickStart.priceOne"},
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "quickStart": {"units": 0}})",
-                               "quickStart.units"}})
+                               "quickStart.units"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"paidStep": 0}})",
+                               "restart.paidStep"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"paidStep": -5}})",
+                               "restart.paidStep"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"cost": -1}})",
+                               "restart.cost"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"paidFactor": 0}})",
+                               "restart.paidFactor"}})
     {
         ShopSettings s = JsonRead<ShopSettings>(c.text);
         EXPECT_EQ(s.Problem().rfind(c.field, 0), 0u) << c.text << " -> " << s.Problem();

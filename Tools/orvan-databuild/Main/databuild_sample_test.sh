@@ -128,6 +128,10 @@ refused "a slot that sells nothing" Config/ShopSettings.json 'd = json.loads(tex
   "offers.secondSlotLimit: from 1 to 1000, not 0"
 refused "a quick-start pack of no units" Config/ShopSettings.json 'd = json.loads(text); d["quickStart"]["units"] = 0; text = json.dumps(d)' \
   "quickStart.units: from 1 to 1000, not 0"
+refused "a paid restart of step 0" Config/ShopSettings.json 'd = json.loads(text); d["restart"]["paidStep"] = 0; text = json.dumps(d)' \
+  "restart.paidStep: from 1 to 1000000, not 0"
+refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = json.loads(text); d["restart"]["cost"] = 2.5; text = json.dumps(d)' \
+  "restart.cost is 2.5, not a whole number"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content14.prefab.json 'text = text.replace("menu.content.14", "menu.content.140")' \

@@ -1,0 +1,241 @@
+#include "Game/Shop/RestartRunMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/AscensionOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Screens/Windows/WindowFrame.h"
+#include "Game/Shop/ShopSettings.h"
+#include "Game/Shop/TopUpSuggestionMenu.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+constexpr CurrencyKind kRestartGems = static_cast<CurrencyKind>(2);
+
+void RestartSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std::string& value)
+{
+    if (text)
+        text->set_text(OrvanEngine::String::New(value));
+}
+
+void RestartSetActive(const OrvanEngine::Ref<OrvanEngine::GameObject>& go, bool on)
+{
+    if (go)
+        go->SetActive(on);
+}
+
+Player* RestartPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+int32_t RestartFloorPhase()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    return floor ? floor->phase : -1;
+}
+} // namespace
+
+int32_t RestartRunMenu::PaidTargetFloor(int32_t floorNumber, float factor, int32_t step)
+{
+    if (step < 1 || !std::isfinite(factor))
+        return 1;
+    const float s = static_cast<float>(step);
+    const float scaled = static_cast<float>(floorNumber) * factor;
+    const float multiples = std::floor(scaled / s);
+    return std::max(1, step * static_cast<int32_t>(multiples));
+}
+
+int32_t RestartRunMenu::PaidMinFloor(const Player& player, const RestartBalance& balance)
+{
+    // A paid restart leaves its start floor on the record: the next one needs at least that.
+    return player.targetedAscension ? std::max(balance.paidMinFloor, player.ascensionStartFloor) : balance.paidMinFloor;
+}
+
+int32_t RestartRunMenu::PaidTargetFloor(const Player& player, const RestartBalance& balance)
+{
+    const int32_t target = PaidTargetFloor(player.GetFloorNumber(true), balance.paidFactor, balance.paidStep);
+    // Never past the floor table: the rebirth enters the floor it names.
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    const int32_t last = levels ? static_cast<int32_t>(levels->get_Floors().size()) : 0;
+    return last > 0 ? std::min(target, last) : target;
+}
+
+bool RestartRunMenu::HasRestartedBefore(const Player& player) { return player.levelRecord.CompletedCount > 0; }
+
+RestartRowLook RestartRunMenu::DecideRow(bool available, bool paid, int32_t floorNumber, int32_t requiredFloor, bool introduced, bool tutorialRunning,
+                                         int32_t floorPhase)
+{
+    RestartRowLook look;
+    const bool below = floorNumber < requiredFloor;
+    // A paid row below its floor is not offered at all; a free one shows its lock.
+    const bool hidden = available && paid ? below : !available;
+    if (hidden)
+        return look;
+    look.Shown = true;
+    look.Locked = below;
+    if (!below && introduced)
+        look.Interactable = tutorialRunning ? floorPhase == 1 || floorPhase == 2 : floorPhase == 4;
+    return look;
+}
+
+void RestartRunMenu::OnAwake()
+{
+    if (m_Wired)
+        return;
+    m_Wired = true;
+    const OrvanEngine::Ref<RestartRunMenu> self = OrvanEngine::RefTo(this);
+    if (FreeRow && FreeRow->Button)
+        FreeRow->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &RestartRunMenu::RestartFree));
+    if (PaidRow && PaidRow->Button)
+        PaidRow->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &RestartRunMenu::RestartPaid));
+}
+
+void RestartRunMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
+{
+    Subscribe(true);
+    OnRefresh();
+}
+
+void RestartRunMenu::OnClosed() { Subscribe(false); }
+
+void RestartRunMenu::OnDestroy() { Subscribe(false); }
+
+void RestartRunMenu::OnRefresh()
+{
+    if (auto* host = dynamic_cast<WindowFrame*>(Opener.Get()))
+        host->SetTitle(TextUtils::ToUpper(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+    const Player* player = RestartPlayer();
+    if (!player)
+        return;
+    const double multiplier = AscensionRules::Multiplier(*player);
+    const double payout = AscensionRules::Payout(*player);
+    RestartSetText(MultiplierText, LocalizedText::Get(kMultiplierKey, TextContext().Set("value", MenuHelper::FormatPlain(multiplier))));
+    RestartSetText(PayoutText, LocalizedText::Get(kPayoutKey, TextContext().Set("amount", MenuHelper::FormatNumber(payout))));
+    RefreshRows();
+}
+
+void RestartRunMenu::RefreshRows()
+{
+    const Player* player = RestartPlayer();
+    if (!player)
+        return;
+    const ShopSettings& settings = ShopSettings::Current();
+    const bool before = HasRestartedBefore(*player);
+    const int32_t paidFloor = PaidTargetFloor(*player, settings.restart);
+    const bool paidShown = SetupRow(PaidRow.Get(), before, PaidMinFloor(*player, settings.restart), paidFloor, std::to_string(settings.restart.cost), true);
+    const std::string freeLabel = TextUtils::ToUpper(LocalizedText::Get(before && paidShown ? kFreeAgainLabelKey : kFreeLabelKey));
+    SetupRow(FreeRow.Get(), true, settings.restartUnlockFloor, 1, freeLabel, false);
+    RestartSetText(Description, LocalizedText::Get(paidShown ? kPaidDescriptionKey : kDescriptionKey));
+    if (FreeRow && FreeRow->TargetText && !before)
+        FreeRow->TargetText->get_gameObject()->SetActive(false);
+    Log("Restart: free row " + std::string(FreeRow && FreeRow->Button && FreeRow->Button->get_interactable() ? "open" : "closed") + ", paid row " +
+        (paidShown ? "to floor " + std::to_string(paidFloor) + " for " + std::to_string(settings.restart.cost) + " of currency kind 2" : std::string("hidden")));
+}
+
+bool RestartRunMenu::SetupRow(const RestartRowView* row, bool available, int32_t requiredFloor, int32_t targetFloor, const std::string& label, bool paid)
+{
+    const Player& player = Deref(RestartPlayer());
+    const TutorialRunner* runner = TutorialRunner::Current();
+    const RestartRowLook look = DecideRow(available, paid, player.GetFloorNumber(true), requiredFloor, PlayerRules::HasRestartIntroFlag(player),
+                                          runner && runner->get_IsRunning(), RestartFloorPhase());
+    if (!row)
+        return look.Shown;
+    RestartSetActive(row->Root, look.Shown);
+    if (!look.Shown)
+        return false;
+    if (row->Label)
+        row->Label->get_gameObject()->SetActive(!look.Locked);
+    if (row->TargetText)
+        row->TargetText->get_gameObject()->SetActive(!look.Locked);
+    RestartSetActive(row->LockMarker, look.Locked);
+    if (row->LockText)
+        row->LockText->get_gameObject()->SetActive(look.Locked);
+    RestartSetText(row->Label, label);
+    RestartSetText(row->TargetText, TextUtils::ToUpper(LocalizedText::Get(kTargetKey, TextContext().Set("floor", targetFloor))));
+    if (look.Locked)
+        RestartSetText(row->LockText, TextUtils::ToUpper(LocalizedText::Get(kLockKey, TextContext().Set("floor", requiredFloor))));
+    if (row->Button)
+        row->Button->set_interactable(look.Interactable);
+    if (row->ButtonImage)
+        row->ButtonImage->set_material(look.Interactable ? nullptr : Ui::ServiceRegistry::get_DisabledMaterial());
+    return true;
+}
+
+void RestartRunMenu::RestartFree()
+{
+    TutorialRunner* runner = TutorialRunner::Current();
+    if (!runner)
+        return;
+    Log("Restart: the free restart starts again from floor 1");
+    runner->StartRebirth(std::nullopt);
+}
+
+void RestartRunMenu::RestartPaid()
+{
+    Player* player = RestartPlayer();
+    TutorialRunner* runner = TutorialRunner::Current();
+    if (!player || !runner)
+        return;
+    const RestartBalance& balance = ShopSettings::Current().restart;
+    // The button is only interactable when the row may be used; a stale tap is checked again.
+    if (!HasRestartedBefore(*player) || player->GetFloorNumber(true) < PaidMinFloor(*player, balance))
+        return;
+    const double held = player->GetCurrency(kRestartGems);
+    const double cost = static_cast<double>(balance.cost);
+    if (!(held >= cost))
+    {
+        const double missing = std::ceil(cost - (std::isfinite(held) ? std::max(held, 0.0) : 0.0));
+        Log("Restart: " + MenuHelper::FormatPlain(missing) + " of currency kind 2 missing for the paid restart; the top-up opens and nothing is paid");
+        const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager)
+            return;
+        auto content = OrvanEngine::New<TopUpSuggestionMenu::InputParameters>();
+        content->RequiredAmount = missing;
+        auto window = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+        window->MenuContentParams = content;
+        manager->OpenMenu(kTopUpWindow, kTopUpContent, window, true, true);
+        return;
+    }
+    const int32_t target = PaidTargetFloor(*player, balance);
+    CurrencyOps::Add(player, kRestartGems, 0, std::string(), CurrencyContext{}, -cost);
+    Log("Restart: the paid restart takes " + std::to_string(balance.cost) + " of currency kind 2 and starts again from floor " + std::to_string(target));
+    runner->StartRebirth(target);
+}
+
+void RestartRunMenu::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const auto entered = GameEvent001Handler::Bind<&RestartRunMenu::OnFloorEntered>(OrvanEngine::RefTo(this));
+    if (on)
+        events->add_FloorEntered(entered);
+    else
+        events->remove_FloorEntered(entered);
+    m_Subscribed = on;
+}
+
+void RestartRunMenu::OnFloorEntered(FloorState*) { RefreshRows(); }
+} // namespace Game
