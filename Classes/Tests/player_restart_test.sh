@@ -1,6 +1,6 @@
 #!/bin/sh
 # The restart content (window 27, content 13) through the real program, on a placed
-# save at floor 12 that has restarted once, with the restart introduced and one gem
+# save at floor 5 that has restarted once, with the restart introduced and one gem
 # fewer than the paid restart's cost. Floor 1 is fought; window 34 is brought in by a
 # drag from the right edge and its header action tapped (points from the prefabs):
 #   - 27/13 is on top; tesseract reads the paid row's target floor (the sample's
@@ -23,24 +23,24 @@ build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
-# The paid restart's numbers and its target floor from floor 12: step x floor(12 x factor / step).
-read cost minfloor target <<EOF
-$("$python" - "$assets" <<'PY'
+# The paid restart's numbers and its target floor from floor 5: step x floor(5 x factor / step).
+numbers=$("$python" - "$assets" <<'PY'
 import json, math, struct, sys
 r = json.load(open(sys.argv[1] + "/Resources/Config/ShopSettings.json"))["restart"]
 f32 = lambda x: struct.unpack("f", struct.pack("f", x))[0]
-scaled = f32(12 * f32(r["paidFactor"]))
+scaled = f32(5 * f32(r["paidFactor"]))
 print(r["cost"], r["paidMinFloor"], max(1, r["paidStep"] * math.floor(f32(scaled / r["paidStep"]))))
 PY
-)
-EOF
-[ "$minfloor" -le 12 ] || { echo "the sample's paid restart needs floor $minfloor: the case's floor 12 no longer reaches it"; exit 1; }
+) || exit 1
+set -- $numbers
+cost=$1 minfloor=$2 target=$3
+[ "$minfloor" -le 5 ] || { echo "the sample's paid restart needs floor $minfloor: the case's floor 5 no longer reaches it"; exit 1; }
 place() { # GEMS
   "$python" - "$template" "$1" <<'PY' | put_save
 import json, sys
 d = json.load(open(sys.argv[1]))
 d["level"] = 5
-d["floorIndex"] = 11
+d["floorIndex"] = 4
 d["currencies"]["Gems"] = int(sys.argv[2])
 d["flags"].append("feature.restart")
 d["levelRecord"] = {"completedCount": 1}
@@ -104,7 +104,7 @@ d=$((shown + 20)) h=$((shown + 60)) p=$((shown + 100))
 # The content on top and drawn.
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 "$hx" "$hy")" > "$work/open.json"
 place $((cost - 1))
-run 2 -frames $((h + 40)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((h + 30))) menu state"
+run 2 -frames $((h + 60)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((h + 30))) menu state"
 grep -q "^Menus: top 27 content 13" "$work/out2" || { grep "Menus:\|Shop:\|Restart:" "$work/out2"; echo "the restart content is not on top after the header's tap"; fail=1; }
 grep -qF "Restart: free row open, paid row to floor $target for $cost of currency kind 2" "$work/out2" ||
   { grep "Restart:" "$work/out2"; echo "the rows are not both offered, the paid one to floor $target"; fail=1; }
@@ -157,7 +157,6 @@ run 4 -batchmode -frames $((p + 1200)) -scenario "$work/paid.json"
 grep -qF "Restart: the paid restart takes $cost of currency kind 2 and starts again from floor $target" "$work/out4" ||
   { grep "Restart:" "$work/out4"; echo "the paid restart did not take $cost"; fail=1; }
 grep -qF "floor $target is in play after the rebirth" "$work/out4" || { grep "Tutorial runner\|Ascension" "$work/out4" | tail -5; echo "floor $target was not entered"; fail=1; }
-saved=$(decrypt)
-echo "$saved" | grep -q '"Gems": *0[,}]' || { echo "$saved" | grep -o '"Gems": *[0-9.]*'; echo "the save does not hold 0 gems"; fail=1; }
-echo "$saved" | grep -q "\"floorIndex\": *$((target - 1))," || { echo "$saved" | grep -o '"floorIndex": *-*[0-9]*' | head -1; echo "the save is not at floor $target"; fail=1; }
+got=$(decrypt | "$python" -c 'import json, sys; s = json.load(sys.stdin); print(s["currencies"]["Gems"], s["floorIndex"] + 1)')
+[ "$got" = "0 $target" ] || [ "$got" = "0.0 $target" ] || { echo "the save holds gems and floor $got, expected 0 and $target"; fail=1; }
 exit $fail
