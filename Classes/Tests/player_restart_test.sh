@@ -116,7 +116,7 @@ assets, work = sys.argv[1], sys.argv[2]
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
-def crop(name, r, scale=2):
+def crop(name, r, scale=3):
     (mn, mx) = r
     x0, x1 = int(mn[0] * W), int(mx[0] * W)
     y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
@@ -125,7 +125,8 @@ def crop(name, r, scale=2):
         for y in range(y0, y1):
             line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * scale)
             out.write(line * scale)
-crop("paid", rects["PaidRow"]["row"])
+crop("target", rects["PaidRow"]["target"])
+crop("cost", rects["PaidRow"]["button"])
 # The free row's button away from its label: the prefab's colour, no disabled material.
 menu = json.load(open(assets + "/Resources/Menus/Content13.prefab.json"))
 button = next(c for c in menu["children"] if c["m_Name"] == "FreeRow")
@@ -138,9 +139,11 @@ got = list(rows[y][x * bpp:x * bpp + 3])
 if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("the free row's button: %s, worked out %s" % (got, expect)); sys.exit(1)
 PY
-tesseract "$work/paid.ppm" "$work/paid" --psm 6 > /dev/null 2>&1
-tr '\n' ' ' < "$work/paid.txt" | grep -qE "TO FLOOR $target\b" && grep -qw "$cost" "$work/paid.txt" ||
-  { echo "OCR of the paid row (expected TO FLOOR $target and $cost):"; cat "$work/paid.txt"; fail=1; }
+# Each text alone, three times the size: one line each.
+tesseract "$work/target.ppm" "$work/target" --psm 7 > /dev/null 2>&1
+tesseract "$work/cost.ppm" "$work/cost" --psm 7 > /dev/null 2>&1
+grep -qE "TO FLOOR $target\b" "$work/target.txt" || { echo "OCR of the paid row's target (expected TO FLOOR $target):"; cat "$work/target.txt"; fail=1; }
+grep -qw "$cost" "$work/cost.txt" || { echo "OCR of the paid row's button (expected $cost):"; cat "$work/cost.txt"; fail=1; }
 
 # One gem short: the top-up opens with what is missing, nothing is paid.
 printf '{ "events": [ %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 "$hx" "$hy")" "$(tap $p 3 "$px" "$py")" > "$work/paid.json"

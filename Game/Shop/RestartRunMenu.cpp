@@ -207,7 +207,7 @@ void RestartRunMenu::RestartPaid()
     if (!(held >= cost))
     {
         const double missing = std::ceil(cost - (std::isfinite(held) ? std::max(held, 0.0) : 0.0));
-        Log("Restart: " + MenuHelper::FormatPlain(missing) + " of currency kind 2 missing for the paid restart; the top-up opens and nothing is paid");
+        Log("Restart: " + std::to_string(static_cast<int64_t>(missing)) + " of currency kind 2 missing for the paid restart; the top-up opens and nothing is paid");
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             return;
