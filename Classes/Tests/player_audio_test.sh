@@ -23,7 +23,11 @@
 # buffer length (0, the kit's own, to 1024) at 0.5 s: the output restarts, the sources play on and the file must equal the
 # plain mix's model throughout. A third run puts Game.MixGain
 # (an audio filter at gain 0.5) on the listener's game object and on the 3D source's:
-# the 3D part is a quarter, the 2D part a half of the plain mix's, within 1e-5.
+# the 3D part is a quarter, the 2D part a half of the plain mix's, within 1e-5. The sixth ("devices")
+# plugs headphones in beside the software output at frame 20 (the kit takes driver 0 again: scripts
+# hear of a device change) and at frame 40 leaves only a device that refuses to take over a running
+# output: the warning, a restart in that frame with both sources playing on, scripts told again, and
+# the mix file equal to the plain mix's model throughout.
 #   player_audio_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -32,7 +36,13 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
-for run in mixed disabled filtered ducked restarted; do
+cat > "$work/devices.json" <<'JSON'
+{ "events": [ { "frame": 20, "do": "audioDevices", "devices": ["Orvan software output", "Headphones"] },
+              { "frame": 40, "do": "audioDevices", "devices": [{ "name": "Dock", "refuses": true }, "Headphones"] } ] }
+JSON
+device_warning="Default audio device was changed, but the audio system failed to initialize it (Error initializing output device. ). \
+Attempting to reset sound system."
+for run in mixed disabled filtered ducked restarted devices; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
   "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -72,10 +82,13 @@ if run == "ducked":
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
-  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 120 -draw-last 1 -audio-out "$work/$run/mix.wav" > "$work/$run/out" 2>&1
+  scenario=
+  [ "$run" = devices ] && scenario="$work/devices.json"
+  ORVAN_HOME="$work/$run/home" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 120 -draw-last 1 -audio-out "$work/$run/mix.wav" \
+    ${scenario:+-scenario "$scenario"} > "$work/$run/out" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/$run/out"; echo "exit status $status, expected 0 ($run)"; exit 1; }
-  if grep -i "error" "$work/$run/out" | grep -iv "GL_KHR_no_error" | grep -i "audio\|sound\|kit"; then
+  if grep -i "error" "$work/$run/out" | grep -iv "GL_KHR_no_error" | grep -vxF "$device_warning" | grep -i "audio\|sound\|kit"; then
     echo "an audio error was logged ($run)"; exit 1
   fi
 done
@@ -86,7 +99,17 @@ grep -q "^Audio: the output restarted at sample 24000, 2 of 2 sources playing on
   { grep "Audio" "$work/restarted/out"; echo "the output did not restart at 0.5 s with both sources playing"; exit 1; }
 grep -q "^Audio sample: configuration changed, device changed false$" "$work/restarted/out" ||
   { echo "the script did not hear of the new configuration"; exit 1; }
-for checked in mixed restarted; do
+# The devices run: told twice of a device change, warned once, restarted once in the frame of the
+# refusing device (its clock at most a frame from 40 refreshes of 800 samples), both sources on.
+[ "$(grep -c "^Audio sample: configuration changed, device changed true$" "$work/devices/out")" -eq 2 ] &&
+  ! grep -q "device changed false" "$work/devices/out" ||
+  { grep "Audio sample: configuration" "$work/devices/out"; echo "the script was not told of both device changes"; exit 1; }
+[ "$(grep -cxF "$device_warning" "$work/devices/out")" -eq 1 ] ||
+  { grep -i "device" "$work/devices/out"; echo "no single warning of the refused device"; exit 1; }
+restart=$(sed -n 's/^Audio: the output restarted at sample \([0-9]*\), 2 of 2 sources playing on$/\1/p' "$work/devices/out")
+[ "$(printf '%s\n' "$restart" | grep -c .)" -eq 1 ] && [ "$restart" -ge 31200 ] && [ "$restart" -le 32800 ] ||
+  { grep "Audio" "$work/devices/out"; echo "the output did not restart once near sample 32000 with both sources"; exit 1; }
+for checked in mixed restarted devices; do
 quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/$checked/out")
 [ -n "$quiet" ] || { echo "the sample did not move its mixer to Quiet ($checked)"; exit 1; }
 "$python" - "$work/$checked/mix.wav" "$quiet" <<'PY' || { echo "($checked)"; exit 1; }

@@ -57,6 +57,7 @@ enum : uint32_t
     kCreateSample = 0x100,
     kCreateCompressedSample = 0x200,
     kOpenMemory = 0x800,
+    kOpenUser = 0x400,    // with kCreateStream: samples its owner writes as the kit asks for them
     kOpenRaw = 0x1000,
     kNonBlocking = 0x10000,
 };
@@ -173,6 +174,7 @@ struct CreateSoundInfo
     int channels = 0;
     int frequency = 0;
     int subsound = -1;   // a bank's sub-sound to open; -1: the first
+    // kOpenUser: format kFormatPCMFloat, channels and frequency, and `length` in frames (0: endless).
     // With kCreateStream: the sound reads through these callbacks as the bytes arrive
     // (a download); the name is handed to their open as it is. Their "not ready" (54)
     // means "later": the stream opens and grows from one update to the next.
@@ -204,6 +206,26 @@ enum ChannelCallbackType : int
     kChannelCallbackVirtualVoice = 1,
 };
 typedef void (*ChannelCallback)(Channel* channel, int type, int value);
+
+enum SystemCallbackType : int
+{
+    kSystemCallbackDeviceListChanged = 0,   // the output devices came or went
+    kSystemCallbackCommand = 7,
+};
+// Called from `update` on the thread that runs it; the result is the kit's code.
+typedef int (*SystemCallback)(System* system, int type, void* commandData1, void* commandData2, void* user);
+
+// The devices of the outputs that have none of their own (nothing, the mix file): one
+// "Orvan software output" until set. Setting them is a device-list change that every
+// running system notices at its next update; a refusing device does not become the
+// driver of a running output (60). Process-wide: a scenario step of the shell sets them.
+struct StandInDevice
+{
+    std::string name;
+    bool refuses = false;
+};
+void SetStandInOutputDevices(const std::vector<StandInDevice>& devices);
+void ResetStandInOutputDevices();
 // The attenuation of a 3D voice at a distance (absent: inverse distance from the minimum).
 typedef float (*RolloffCallback)(Channel* channel, float distance);
 
@@ -256,6 +278,16 @@ public:
     bool streamComplete() const { return !m_Streaming; }
     // Such a stream may be released while it still opens: nothing reads it in the background.
     bool isUserStream() const { return m_Stream != nullptr; }
+    // A stream holds a window of its frames: samples()[0] is this frame. A long one drops what
+    // every voice has passed and decodes a bounded time ahead of the slowest; a voice needing
+    // frames before the window (a loop, a seek back) waits while the stream starts over.
+    uint64_t windowStart() const { return m_WindowStart; }
+    // A stream its owner writes (kOpenUser): the frames it wants now, a bounded time ahead of its
+    // slowest voice, and the frame it starts over from when a voice went before its window (then
+    // written from there on; -1: none). Main thread, outside the kit's calls.
+    int streamWants(unsigned* frames, int64_t* restartFrom);
+    // Appends interleaved frames (a non-finite value is silence); the stream ends at its length.
+    int writeStream(const float* samples, unsigned frames);
     int release();
 
 private:
@@ -278,6 +310,10 @@ private:
     void* m_UserData = nullptr;
     bool m_Streaming = false;
     std::unique_ptr<StreamState> m_Stream;
+    void TrimStreamWindow();
+    uint64_t m_WindowStart = 0;
+    bool m_RewindWanted = false;
+    double m_SlowestVoice = -1;   // the update's earliest voice position (-1: none plays it)
 };
 
 class Channel
@@ -411,6 +447,8 @@ public:
     int getDriverInfo(int index, std::string* name, uint8_t guid[16]) const;
     int setDriver(int index);
     int getDriver(int* index) const;
+    // Device-list changes and the kit's commands (absent: nobody is told).
+    int setCallback(SystemCallback callback, void* user = nullptr);
     int setSoftwareFormat(int sampleRate, int outputChannels);
     int getSoftwareFormat(int* sampleRate, int* outputChannels) const;
     int setDSPBufferSize(unsigned length, int count);
@@ -483,10 +521,14 @@ private:
     void FinishOpenings();
     int CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
     int OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
+    int OpenWrittenStream(uint32_t mode, const CreateSoundInfo& info, Sound** sound);
     void PumpStreams();
     void ChooseRealVoices();
-    int ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes);
+    int ReadFile(const char* name, uint64_t offset, uint64_t length, ByteStore& bytes);
     void FinishOutput();
+    // Tells the callback once when the output's device list differs from the one last seen.
+    void WatchDevices();
+    std::string DeviceListNow() const;
 
     bool m_Initialized = false;
     bool m_Manual = false;
@@ -501,6 +543,11 @@ private:
     uint64_t m_Clock = 0;
     double m_WallStart = -1;
     FileSystem m_Files;
+    SystemCallback m_Callback = nullptr;
+    void* m_CallbackUser = nullptr;
+    int m_Driver = 0;
+    std::string m_DevicesSeen;
+    double m_DevicesCheckedAt = -1;
     RolloffCallback m_Rolloff = nullptr;
     float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
     Vector m_ListenerPos, m_ListenerVel, m_ListenerForward{0, 0, 1}, m_ListenerUp{0, 1, 0};

@@ -59,7 +59,25 @@ static long long ExistingFrames(std::FILE* file, int rate, int channels)
     return (long long)(end - 44) / (long long)(channels * 4);
 }
 
-int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append)
+namespace
+{
+SDL_AudioDeviceID OpenDevice(const char* name, int rate, int channels)
+{
+    SDL_AudioSpec want, have;
+    SDL_zero(want);
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = 1024;
+    want.callback = nullptr;   // fed by SDL_QueueAudio from the main thread
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    if (device)
+        SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+} // namespace
+
+int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append, int driver)
 {
     state.type = type;
     state.rate = rate;
@@ -97,21 +115,26 @@ int OpenOutput(System::OutputState& state, int type, const std::string& path, in
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return kErrOutputInit;
-        SDL_AudioSpec want, have;
-        SDL_zero(want);
-        want.freq = rate;
-        want.format = AUDIO_F32SYS;
-        want.channels = static_cast<Uint8>(channels);
-        want.samples = 1024;
-        want.callback = nullptr;   // fed by SDL_QueueAudio from the main thread
-        state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        const char* name = driver > 0 && driver < SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(driver, 0) : nullptr;
+        state.device = OpenDevice(name, rate, channels);
         if (!state.device)
         {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return kErrOutputInit;
         }
-        SDL_PauseAudioDevice(state.device, 0);
     }
+    return kOk;
+}
+
+int SwitchOutputDevice(System::OutputState& state, const std::string& name, int rate, int channels)
+{
+    if (!state.device)
+        return kErrOutputInit;
+    const SDL_AudioDeviceID device = OpenDevice(name.empty() ? nullptr : name.c_str(), rate, channels);
+    if (!device)
+        return kErrOutputInit;
+    SDL_CloseAudioDevice(state.device);
+    state.device = device;
     return kOk;
 }
 

@@ -19,7 +19,11 @@ struct System::OutputState
     uint32_t device = 0;
 };
 
-int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append = false);
+// The device output opens the device of the driver index in SDL's list; driver 0 is the system's default device.
+int OpenOutput(System::OutputState& state, int type, const std::string& path, int rate, int channels, bool append = false, int driver = 0);
+// The device output moves to the named device (empty: the default one); a device that does not open leaves the
+// old one playing (60).
+int SwitchOutputDevice(System::OutputState& state, const std::string& name, int rate, int channels);
 void WriteOutput(System::OutputState& state, const float* samples, unsigned frames);
 void CloseOutput(System::OutputState& state);
 int OutputDeviceCount();

@@ -48,33 +48,38 @@ const char kBankMagic[4] = {'O', 'S', 'B', 'K'};
 constexpr uint32_t kBankVersion = 1;
 constexpr int kMaxChannels = 32;
 
-// PCM of a layout into floats; false for a layout we do not read.
+int BytesPerSample(int format);
+
+// PCM of a layout into floats, appended to `out`; false for a layout we do not read.
 template <class Samples>
 bool ConvertPCM(const uint8_t* data, size_t frames, int channels, int format, Samples& out)
 {
+    if (!BytesPerSample(format))
+        return false;
     const size_t count = frames * size_t(channels);
-    out.resize(count);
+    const size_t at = out.size();
+    out.resize(at + count);
+    float* o = out.data() + at;
     for (size_t i = 0; i < count; ++i)
         switch (format)
         {
-        case kFormatPCM8: out[i] = (float(data[i]) - 128.0f) / 128.0f; break;
-        case kFormatPCM16: out[i] = float(int16_t(U16(data + 2 * i))) / 32768.0f; break;
+        case kFormatPCM8: o[i] = (float(data[i]) - 128.0f) / 128.0f; break;
+        case kFormatPCM16: o[i] = float(int16_t(U16(data + 2 * i))) / 32768.0f; break;
         case kFormatPCM24:
         {
             const uint8_t* p = data + 3 * i;
             int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-            out[i] = float(v) / 8388608.0f;
+            o[i] = float(v) / 8388608.0f;
             break;
         }
-        case kFormatPCM32: out[i] = float(double(int32_t(U32(data + 4 * i))) / 2147483648.0); break;
-        case kFormatPCMFloat:
+        case kFormatPCM32: o[i] = float(double(int32_t(U32(data + 4 * i))) / 2147483648.0); break;
+        default:
         {
             float f;
             std::memcpy(&f, data + 4 * i, 4);
-            out[i] = std::isfinite(f) ? f : 0.0f;
+            o[i] = std::isfinite(f) ? f : 0.0f;
             break;
         }
-        default: out.clear(); return false;
         }
     return true;
 }
@@ -200,7 +205,10 @@ struct MpegFeed
     }
 };
 
-int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+namespace
+{
+template <class Samples>
+int DecodeMPEGInto(const uint8_t* data, size_t size, Samples& samples, int& channels, int& frequency)
 {
     MpegFeed feed;
     samples.clear();
@@ -213,10 +221,12 @@ int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, in
         result = kErrFormat;
     return result;
 }
-
-namespace
-{
 } // namespace
+
+int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    return DecodeMPEGInto(data, size, samples, channels, frequency);
+}
 
 namespace
 {
@@ -290,7 +300,10 @@ int ParseWavHeader(const uint8_t* data, size_t have, uint64_t total, WavLayout& 
 }
 } // namespace
 
-int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+namespace
+{
+template <class Samples>
+int DecodeWavInto(const uint8_t* data, size_t size, Samples& samples, int& channels, int& frequency)
 {
     samples.clear();
     channels = 0;
@@ -307,7 +320,8 @@ int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int
     return kOk;
 }
 
-int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+template <class Samples>
+int DecodeVorbisInto(const uint8_t* data, size_t size, Samples& samples, int& channels, int& frequency)
 {
     samples.clear();
     if (!data || size < 4)
@@ -354,6 +368,17 @@ int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, 
     }
     ov_clear(&vf);
     return result;
+}
+} // namespace
+
+int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    return DecodeWavInto(data, size, samples, channels, frequency);
+}
+
+int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    return DecodeVorbisInto(data, size, samples, channels, frequency);
 }
 
 namespace
@@ -480,7 +505,7 @@ std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels
     return out;
 }
 
-int System::ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes)
+int System::ReadFile(const char* name, uint64_t offset, uint64_t length, ByteStore& bytes)
 {
     bytes.clear();
     if (!name || !*name)
@@ -540,22 +565,9 @@ int System::ReadFile(const char* name, uint64_t offset, uint64_t length, std::ve
 
 namespace
 {
-int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std::vector<float>& samples, int& channels, int& frequency,
-              int& subsounds);
-
-// Decodes into the kit's own memory (the decoders' scratch is the C++ heap's).
-int DecodeInto(const uint8_t* data, size_t size, int suggested, int subsound, SampleStore& samples, int& channels, int& frequency,
-               int& subsounds)
-{
-    std::vector<float> decoded;
-    const int result = DecodeAny(data, size, suggested, subsound, decoded, channels, frequency, subsounds);
-    if (result == kOk)
-        samples.assign(decoded.begin(), decoded.end());
-    return result;
-}
-
-int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std::vector<float>& samples, int& channels, int& frequency,
-              int& subsounds)
+// Decodes straight into the container given (a sound's samples: the kit's own memory).
+template <class Samples>
+int DecodeInto(const uint8_t* data, size_t size, int suggested, int subsound, Samples& samples, int& channels, int& frequency, int& subsounds)
 {
     subsounds = 0;
     if (size >= 4 && std::memcmp(data, kBankMagic, 4) == 0)
@@ -570,15 +582,18 @@ int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std
             return kErrInvalidParam;
         const BankEntry& e = entries[size_t(index)];
         int ignored = 0;
-        return DecodeAny(data + e.offset, size_t(e.size), e.codec, -1, samples, channels, frequency, ignored);
+        // A bank's entry is a whole file of its own: never a bank again.
+        if (e.size >= 4 && std::memcmp(data + e.offset, kBankMagic, 4) == 0)
+            return kErrFormat;
+        return DecodeInto(data + e.offset, size_t(e.size), e.codec, -1, samples, channels, frequency, ignored);
     }
     if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
-        return DecodeWav(data, size, samples, channels, frequency);
+        return DecodeWavInto(data, size, samples, channels, frequency);
     if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
-        return DecodeVorbis(data, size, samples, channels, frequency);
+        return DecodeVorbisInto(data, size, samples, channels, frequency);
     if (suggested == kSoundTypeMPEG || (size >= 3 && std::memcmp(data, "ID3", 3) == 0) ||
         (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0))
-        return DecodeMPEG(data, size, samples, channels, frequency);
+        return DecodeMPEGInto(data, size, samples, channels, frequency);
     return kErrFormat;
 }
 } // namespace
@@ -607,9 +622,11 @@ int System::CreateSoundUnguarded(const char* nameOrData, uint32_t mode, const Cr
         return kErrNotReady;
     const CreateSoundInfo defaults;
     const CreateSoundInfo& ci = info ? *info : defaults;
+    if (mode & kOpenUser)
+        return OpenWrittenStream(mode, ci, sound);
     if (ci.userFiles && (mode & kCreateStream) && !(mode & kOpenMemory))
         return OpenUserStream(nameOrData, mode, ci, sound);
-    std::vector<uint8_t> file;
+    ByteStore file{KitAllocator<uint8_t>(kMemoryNormal)};
     const uint8_t* data = nullptr;
     size_t size = 0;
     if (mode & kOpenMemory)
@@ -696,6 +713,8 @@ void System::FinishOpenings()
 // they arrive; any other format is decoded once the whole file is there.
 struct StreamState
 {
+    bool written = false;   // kOpenUser: its owner writes the samples
+    uint64_t length = 0;    // such a stream's frames (0: endless)
     std::unique_ptr<MpegFeed> mpeg;   // an MPEG stream's decoder, fed what arrives (nothing kept)
     FileSystem files;
     const char* name = nullptr;   // handed to open as given (a download object's address), kept by the caller
@@ -725,12 +744,118 @@ Sound::~Sound() = default;
 
 namespace
 {
+// A stream's window, in seconds of its frames: all of it is kept up to kStreamKeep; past that what
+// the slowest voice passed more than kStreamBehind ago goes, kStreamTrim at a time (few moves of
+// the rest), and no more is decoded than kStreamAhead beyond the slowest voice (kWrittenAhead for
+// a written one: its owner's code runs for each part).
+constexpr uint64_t kStreamKeep = 30, kStreamBehind = 2, kStreamTrim = 5, kStreamAhead = 10, kWrittenAhead = 1;
+} // namespace
+
+// The frames every voice left behind go once the window is long.
+void Sound::TrimStreamWindow()
+{
+    if (m_SlowestVoice < 0 || m_Frequency <= 0 || m_Channels <= 0)
+        return;
+    const uint64_t f = uint64_t(m_Frequency);
+    const uint64_t voice = uint64_t(m_SlowestVoice);
+    if (m_Frames - m_WindowStart <= kStreamKeep * f || voice < m_WindowStart + (kStreamBehind + kStreamTrim) * f)
+        return;
+    const uint64_t drop = std::min<uint64_t>(voice - kStreamBehind * f, m_Frames) - m_WindowStart;
+    m_Samples.erase(m_Samples.begin(), m_Samples.begin() + std::ptrdiff_t(drop * uint64_t(m_Channels)));
+    m_WindowStart += drop;
+}
+
+int Sound::streamWants(unsigned* frames, int64_t* restartFrom)
+{
+    if (!frames || !restartFrom || !m_Stream || !m_Stream->written)
+        return kErrInvalidParam;
+    *frames = 0;
+    *restartFrom = -1;
+    double slowest = -1;
+    for (const auto& channel : m_System->m_ChannelStore)
+        if (channel->m_Playing && channel->m_Sound == this && (slowest < 0 || channel->m_Position < slowest))
+            slowest = channel->m_Position;
+    m_SlowestVoice = slowest;
+    if (m_RewindWanted)
+    {
+        m_RewindWanted = false;
+        const uint64_t from = slowest >= 0 ? uint64_t(slowest) : 0;
+        if (from < m_WindowStart)
+        {
+            m_Samples.clear();
+            m_WindowStart = m_Frames = from;
+            m_Streaming = true;
+            *restartFrom = int64_t(from);
+        }
+    }
+    if (!m_Streaming)
+        return kOk;
+    const uint64_t at = slowest >= 0 ? std::max<uint64_t>(uint64_t(slowest), m_WindowStart) : m_WindowStart;
+    const uint64_t limit = at + kWrittenAhead * uint64_t(m_Frequency);
+    uint64_t want = limit > m_Frames ? limit - m_Frames : 0;
+    if (m_Stream->length)
+        want = std::min<uint64_t>(want, m_Stream->length > m_Frames ? m_Stream->length - m_Frames : 0);
+    *frames = unsigned(std::min<uint64_t>(want, uint64_t(1) << 24));
+    return kOk;
+}
+
+int Sound::writeStream(const float* samples, unsigned frames)
+{
+    if (!m_Stream || !m_Stream->written || (!samples && frames))
+        return kErrInvalidParam;
+    if (!m_Streaming)
+        return kOk;
+    uint64_t n = frames;
+    if (m_Stream->length)
+        n = std::min<uint64_t>(n, m_Stream->length - m_Frames);
+    const size_t count = size_t(n) * size_t(m_Channels);
+    const size_t at = m_Samples.size();
+    try
+    {
+        m_Samples.resize(at + count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kErrMemory;
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_Samples[at + i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+    m_Frames += n;
+    TrimStreamWindow();
+    if (m_Stream->length && m_Frames >= m_Stream->length)
+        m_Streaming = false;
+    return kOk;
+}
+
+namespace
+{
 // A header larger than this is not waited for.
 constexpr size_t kMaxStreamHeader = 64 * 1024;
 constexpr unsigned kStreamReadChunk = 16384;
+// MPEG bytes are decoded after the reads of an update: few enough that the decoded ones stay near the bound.
+constexpr int kMpegReadRounds = 8;
 // What a file's open callback answers for a size it does not know yet.
 constexpr uint64_t kUnknownStreamSize = 0xffffffffu;
 } // namespace
+
+int System::OpenWrittenStream(uint32_t mode, const CreateSoundInfo& ci, Sound** sound)
+{
+    if (!(mode & kCreateStream) || ci.format != kFormatPCMFloat || ci.channels <= 0 || ci.channels > kMaxChannels || ci.frequency <= 0)
+        return kErrInvalidParam;
+    std::unique_ptr<Sound> made(new Sound());
+    made->m_System = this;
+    made->m_Mode = mode;
+    made->m_Channels = ci.channels;
+    made->m_Frequency = ci.frequency;
+    made->m_Streaming = true;
+    made->m_Samples = SampleStore(KitAllocator<float>(kMemoryStreamDecode));
+    made->m_Stream.reset(new StreamState());
+    made->m_Stream->written = true;
+    made->m_Stream->length = ci.length;
+    *sound = made.get();
+    m_SoundStore.push_back(std::move(made));
+    return kOk;
+}
 
 int System::OpenUserStream(const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound)
 {
@@ -777,6 +902,14 @@ void System::PumpStreams()
                 ByteStore(st.pending.get_allocator()).swap(st.pending);
                 st.Close();
             };
+            auto trim = [&] { s.TrimStreamWindow(); };
+            // A stream that dropped frames keeps its file open to start over when a voice goes back.
+            auto complete = [&] {
+                s.m_Streaming = false;
+                ByteStore(st.pending.get_allocator()).swap(st.pending);
+                if (s.m_WindowStart == 0)
+                    st.Close();
+            };
             if (!st.opened)
             {
                 unsigned size = 0;
@@ -791,18 +924,54 @@ void System::PumpStreams()
                 st.opened = true;
                 st.total = size;
             }
+            if (s.m_RewindWanted)
+            {
+                // A voice wants frames the window dropped: the stream starts again from its first byte.
+                s.m_RewindWanted = false;
+                if (s.m_WindowStart > 0 && st.opened && st.files.seek && st.files.seek(st.handle, 0, st.files.user) == kOk)
+                {
+                    st.readSoFar = 0;
+                    st.pending.clear();
+                    st.header = false;
+                    st.wav = true;
+                    st.dataLeft = 0;
+                    st.mpeg.reset();
+                    s.m_Samples.clear();
+                    s.m_WindowStart = 0;
+                    s.m_Frames = 0;
+                    s.m_Streaming = true;
+                }
+            }
+            if (!s.m_Streaming)
+                return;
+            const uint64_t rate = s.m_OpenState == 0 && s.m_Frequency > 0 ? uint64_t(s.m_Frequency) : 0;
+            const uint64_t slowest = s.m_SlowestVoice >= 0 ? uint64_t(s.m_SlowestVoice) : s.m_WindowStart;
+            // Far enough ahead of every voice: the bytes wait in their file. A WAV's frames are
+            // counted in bytes, so it reads no more than what reaches the bound.
+            const uint64_t limit = slowest + kStreamAhead * rate;
+            const bool ahead = rate && s.m_Frames >= limit;
+            uint64_t budget = UINT64_MAX;
+            if (rate && !ahead && st.header && !st.mpeg)
+            {
+                const uint64_t bytes = (limit - s.m_Frames) * uint64_t(st.layout.blockAlign);
+                budget = bytes > st.pending.size() ? bytes - st.pending.size() : 0;
+            }
             bool ended = false;
             uint8_t chunk[kStreamReadChunk];
             // What arrived since the last update, a bounded amount at a time.
-            for (int round = 0; round < 64 && st.readSoFar < st.total; ++round)
+            // Until its kind is known only what a header may take: a WAV's frames are bounded from then on.
+            const int rounds = ahead ? 0 : st.mpeg ? kMpegReadRounds : !st.header && st.wav ? int(kMaxStreamHeader / kStreamReadChunk) : 64;
+            for (int round = 0; round < rounds && st.readSoFar < st.total && budget > 0; ++round)
             {
                 unsigned got = 0;
-                const unsigned want = unsigned(std::min<uint64_t>(sizeof chunk, st.total - st.readSoFar));
+                const unsigned want = unsigned(std::min<uint64_t>(std::min<uint64_t>(sizeof chunk, st.total - st.readSoFar), budget));
                 const int r = st.files.read(st.handle, chunk, want, &got, st.files.user);
                 if (got > want)
                     got = want;
                 st.pending.insert(st.pending.end(), chunk, chunk + got);
                 st.readSoFar += got;
+                if (budget != UINT64_MAX)
+                    budget -= std::min<uint64_t>(budget, got);
                 if (r == kErrFileEOF)
                 {
                     ended = true;
@@ -845,7 +1014,7 @@ void System::PumpStreams()
                 if (channels > 0)
                 {
                     s.m_Samples.resize(s.m_Samples.size() - s.m_Samples.size() % size_t(channels));
-                    s.m_Frames = s.m_Samples.size() / size_t(channels);
+                    s.m_Frames = s.m_WindowStart + s.m_Samples.size() / size_t(channels);
                     if (s.m_OpenState == 1)
                     {
                         s.m_Channels = channels;
@@ -862,11 +1031,11 @@ void System::PumpStreams()
                     }
                     fail(fed != kOk ? fed : int(kErrFormat));
                 }
-                else if (ended)
+                else
                 {
-                    s.m_Streaming = false;
-                    ByteStore(st.pending.get_allocator()).swap(st.pending);
-                    st.Close();
+                    trim();
+                    if (ended)
+                        complete();
                 }
                 return;
             }
@@ -921,24 +1090,36 @@ void System::PumpStreams()
             const size_t frames = usable / align;
             if (frames)
             {
-                std::vector<float> converted;
-                ConvertPCM(st.pending.data(), frames, s.m_Channels, st.layout.format, converted);
-                s.m_Samples.insert(s.m_Samples.end(), converted.begin(), converted.end());
+                ConvertPCM(st.pending.data(), frames, s.m_Channels, st.layout.format, s.m_Samples);
                 s.m_Frames += frames;
                 st.pending.erase(st.pending.begin(), st.pending.begin() + std::ptrdiff_t(frames * align));
                 st.dataLeft -= frames * align;
+                trim();
             }
             if (st.dataLeft < align || ended)
-            {
-                s.m_Streaming = false;
-                ByteStore(st.pending.get_allocator()).swap(st.pending);
-                st.Close();
-            }
+                complete();
     };
+    // Where the voices of each stream are, in one walk of the voices.
+    bool anyStream = false;
+    for (auto& owned : m_SoundStore)
+        if (owned->m_Stream)
+        {
+            owned->m_SlowestVoice = -1;
+            anyStream = true;
+        }
+    if (anyStream)
+        for (const auto& channel : m_ChannelStore)
+        {
+            Sound* sound = channel->m_Sound;
+            if (!channel->m_Playing || !sound || !sound->m_Stream)
+                continue;
+            if (sound->m_SlowestVoice < 0 || channel->m_Position < sound->m_SlowestVoice)
+                sound->m_SlowestVoice = channel->m_Position;
+        }
     for (auto& owned : m_SoundStore)
     {
         Sound& s = *owned;
-        if (!s.m_Stream || !s.m_Streaming)
+        if (!s.m_Stream || s.m_Stream->written || (!s.m_Streaming && !s.m_RewindWanted))
             continue;
         try
         {

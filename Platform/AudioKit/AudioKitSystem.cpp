@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <mutex>
 
 #include "Platform/AudioKit/AudioKitOutput.h"
 
@@ -626,42 +628,160 @@ int System::setDSPClock(uint64_t clock)
     m_Clock = clock;
     return kOk;
 }
+namespace
+{
+struct StandInDevices
+{
+    std::mutex lock;
+    std::vector<StandInDevice> devices{StandInDevice{"Orvan software output", false}};
+    uint64_t generation = 0;
+};
+StandInDevices& GetStandInDevices()
+{
+    static StandInDevices devices;
+    return devices;
+}
+
+// A device's identifier comes from its name, so a list in another order keeps each one's.
+void DeviceGuid(const std::string& name, uint8_t guid[16])
+{
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+    for (unsigned char c : name)
+    {
+        a = (a ^ c) * 0x100000001b3ull;
+        b = (b ^ c) * 0x100000001b3ull;
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        guid[i] = static_cast<uint8_t>(a >> (8 * i));
+        guid[8 + i] = static_cast<uint8_t>(b >> (8 * i));
+    }
+}
+} // namespace
+
+void SetStandInOutputDevices(const std::vector<StandInDevice>& devices)
+{
+    StandInDevices& d = GetStandInDevices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.devices = devices;
+    ++d.generation;
+}
+
+void ResetStandInOutputDevices()
+{
+    SetStandInOutputDevices({StandInDevice{"Orvan software output", false}});
+}
+
 int System::getNumDrivers(int* count) const
 {
     if (!count)
         return kErrInvalidParam;
-    *count = m_Output == kOutputDevice ? OutputDeviceCount() : 1;
+    if (m_Output == kOutputDevice)
+        *count = OutputDeviceCount();
+    else
+    {
+        StandInDevices& d = GetStandInDevices();
+        std::lock_guard<std::mutex> hold(d.lock);
+        *count = int(d.devices.size());
+    }
     return kOk;
 }
 int System::getDriverInfo(int index, std::string* name, uint8_t guid[16]) const
 {
-    int count = 0;
-    getNumDrivers(&count);
-    if (index < 0 || index >= count)
-        return kErrInvalidParam;
-    if (name)
-        *name = m_Output == kOutputDevice ? OutputDeviceName(index) : std::string("Orvan software output");
-    if (guid)
+    std::string found;
+    if (m_Output == kOutputDevice)
     {
-        std::memset(guid, 0, 16);
-        guid[0] = 0x4f;
-        guid[1] = 0x52;
-        guid[15] = static_cast<uint8_t>(index + 1);
+        if (index < 0 || index >= OutputDeviceCount())
+            return kErrInvalidParam;
+        found = OutputDeviceName(index);
     }
+    else
+    {
+        StandInDevices& d = GetStandInDevices();
+        std::lock_guard<std::mutex> hold(d.lock);
+        if (index < 0 || size_t(index) >= d.devices.size())
+            return kErrInvalidParam;
+        found = d.devices[size_t(index)].name;
+    }
+    if (guid)
+        DeviceGuid(found, guid);
+    if (name)
+        *name = std::move(found);
     return kOk;
 }
 int System::setDriver(int index)
 {
     int count = 0;
     getNumDrivers(&count);
-    return index >= -1 && index < count ? kOk : kErrInvalidParam;
+    if (index < 0 || index >= count)
+        return kErrInvalidParam;
+    if (m_Initialized && m_OutputState)
+    {
+        if (m_Output == kOutputDevice)
+        {
+            // The new device opens before the old one closes: a refusal keeps the sound where it was.
+            if (SwitchOutputDevice(*m_OutputState, index == 0 ? std::string() : OutputDeviceName(index), m_Rate, m_OutChannels) != kOk)
+                return kErrOutputInit;
+        }
+        else
+        {
+            StandInDevices& d = GetStandInDevices();
+            std::lock_guard<std::mutex> hold(d.lock);
+            if (d.devices[size_t(index)].refuses)
+                return kErrOutputInit;
+        }
+    }
+    m_Driver = index;
+    return kOk;
 }
 int System::getDriver(int* index) const
 {
     if (!index)
         return kErrInvalidParam;
-    *index = 0;
+    *index = m_Driver;
     return kOk;
+}
+int System::setCallback(SystemCallback callback, void* user)
+{
+    m_Callback = callback;
+    m_CallbackUser = user;
+    return kOk;
+}
+
+std::string System::DeviceListNow() const
+{
+    std::string list;
+    if (m_Output == kOutputDevice)
+    {
+        const int count = OutputDeviceCount();
+        for (int i = 0; i < count; ++i)
+            list += OutputDeviceName(i) + "\n";
+        return list;
+    }
+    StandInDevices& d = GetStandInDevices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    list = std::to_string(d.generation) + "\n";
+    for (const StandInDevice& device : d.devices)
+        list += device.name + "\n";
+    return list;
+}
+
+void System::WatchDevices()
+{
+    // The device's list is asked for twice a second at most: the platform may enumerate to answer.
+    if (m_Output == kOutputDevice)
+    {
+        const double now = WallSeconds();
+        if (m_DevicesCheckedAt >= 0 && now - m_DevicesCheckedAt < 0.5)
+            return;
+        m_DevicesCheckedAt = now;
+    }
+    std::string now = DeviceListNow();
+    if (now == m_DevicesSeen)
+        return;
+    m_DevicesSeen = std::move(now);
+    if (m_Callback)
+        m_Callback(this, kSystemCallbackDeviceListChanged, nullptr, nullptr, m_CallbackUser);
 }
 int System::setSoftwareFormat(int sampleRate, int outputChannels)
 {
@@ -763,12 +883,18 @@ int System::init(int virtualVoices)
     if (m_Output == kOutputAutoDetect)
         m_Output = kOutputNoSound;
     m_OutputState.reset(new OutputState());
-    const int opened = OpenOutput(*m_OutputState, m_Output, m_OutputFile, m_Rate, m_OutChannels, m_AppendOutput);
+    const int opened = OpenOutput(*m_OutputState, m_Output, m_OutputFile, m_Rate, m_OutChannels, m_AppendOutput, m_Driver);
     if (opened != kOk)
     {
         m_OutputState.reset();
         return opened;
     }
+    int drivers = 0;
+    getNumDrivers(&drivers);
+    if (m_Driver >= drivers)
+        m_Driver = 0;
+    m_DevicesSeen = DeviceListNow();
+    m_DevicesCheckedAt = -1;
     ChannelGroup* master = nullptr;
     try
     {
@@ -996,6 +1122,9 @@ int System::update()
                          m_ChannelStore.end());
     FinishOpenings();
     PumpStreams();
+    WatchDevices();
+    if (!m_Initialized)
+        return kOk;   // the callback closed the kit
     if (m_Manual)
         return kOk;
     const double now = WallSeconds();
@@ -1108,7 +1237,13 @@ struct Mixer
     {
         if (!c.m_Sound)
             return true;
-        const Sound& sound = *c.m_Sound;
+        Sound& sound = *c.m_Sound;
+        // Before a stream's window: it starts over, and the voice waits for its frames.
+        if (c.m_Position < double(sound.m_WindowStart))
+        {
+            sound.m_RewindWanted = true;
+            return true;
+        }
         c.m_Position += step * n;
         // A stream still arriving holds its voice at the end of what was decoded.
         if (sound.m_Streaming && c.m_Position >= double(sound.m_Frames))
@@ -1178,14 +1313,16 @@ struct Mixer
         // The common voice, mono into stereo without units of its own, goes straight into the group.
         if (!c.m_SourceDSP && c.m_DSPs.empty() && c.m_Sound && c.m_Sound->m_Frames && c.m_Sound->m_Channels == 1 && outCh == 2)
         {
-            const Sound& sound = *c.m_Sound;
+            Sound& sound = *c.m_Sound;
             const float* data = sound.m_Samples.data();
             const uint64_t total = sound.m_Frames;
+            const uint64_t base = sound.m_WindowStart;
             const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
             const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
             float gl, gr;
             PanGains(pan, gl, gr);
             const float left = gl * gain, right = gr * gain;
+            const uint64_t loopFrame = static_cast<uint64_t>(loopStart);
             float* o = into.data();
             double p = c.m_Position;
             const bool loop = c.m_Loop;
@@ -1204,10 +1341,16 @@ struct Mixer
                     p = loopStart + std::fmod(p - loopStart, loopEnd - loopStart);
                 }
                 const uint64_t at = static_cast<uint64_t>(p);
+                if (at < base)
+                {
+                    sound.m_RewindWanted = true;
+                    break;
+                }
                 const float frac = static_cast<float>(p - double(at));
                 const uint64_t next = at + 1;
-                const float a = data[at];
-                const float b = loop && double(next) >= loopEnd ? data[static_cast<uint64_t>(loopStart)] : (next < total ? data[next] : 0.0f);
+                const float a = data[at - base];
+                const float b = loop && double(next) >= loopEnd ? (loopFrame >= base ? data[loopFrame - base] : 0.0f)
+                                                                : (next < total ? data[next - base] : 0.0f);
                 const float m = a + (b - a) * frac;
                 o[2 * size_t(i)] += m * left;
                 o[2 * size_t(i) + 1] += m * right;
@@ -1235,10 +1378,11 @@ struct Mixer
         }
         else if (c.m_Sound && c.m_Sound->m_Frames)
         {
-            const Sound& sound = *c.m_Sound;
+            Sound& sound = *c.m_Sound;
             const int inCh = sound.m_Channels;
             const float* data = sound.m_Samples.data();
             const uint64_t total = sound.m_Frames;
+            const uint64_t base = sound.m_WindowStart;
             const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
             const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
             float gl, gr;
@@ -1263,16 +1407,21 @@ struct Mixer
                     c.m_Position = loopStart + std::fmod(c.m_Position - loopStart, loopEnd - loopStart);
                 }
                 const uint64_t at = static_cast<uint64_t>(c.m_Position);
+                if (at < base)
+                {
+                    sound.m_RewindWanted = true;
+                    break;
+                }
                 const float frac = static_cast<float>(c.m_Position - double(at));
                 uint64_t next = at + 1;
                 bool nextValid = next < total;
                 if (c.m_Loop && double(next) >= loopEnd)
                 {
                     next = static_cast<uint64_t>(loopStart);
-                    nextValid = true;
+                    nextValid = next >= base;
                 }
                 float left, right;
-                auto sample = [&](uint64_t frame, int k) { return data[frame * uint64_t(inCh) + uint64_t(k)]; };
+                auto sample = [&](uint64_t frame, int k) { return data[(frame - base) * uint64_t(inCh) + uint64_t(k)]; };
                 auto lerp = [&](int k) {
                     const float a = sample(at, k);
                     const float b = nextValid ? sample(next, k) : 0.0f;
@@ -1392,6 +1541,7 @@ void System::ChooseRealVoices()
 void System::Mix(unsigned frames)
 {
     // The mix may run on the output's thread: a refused block loses this block, not the process.
+    const uint64_t before = m_Clock;
     try
     {
         MixBlock(frames);
@@ -1399,6 +1549,18 @@ void System::Mix(unsigned frames)
     catch (const std::bad_alloc&)
     {
         m_MixDepth = 0;
+        if (m_Clock != before)
+            return;   // mixed and written; only the test face's copy failed
+        // Silence in its place keeps the output on the clock: a mix file's frame N stays tick N.
+        static const float kSilence[2048] = {};
+        const unsigned per = unsigned(std::size(kSilence)) / unsigned(m_OutChannels);
+        if (m_OutputState)
+            for (unsigned left = frames; left > 0;)
+            {
+                const unsigned n = std::min(left, per);
+                WriteOutput(*m_OutputState, kSilence, n);
+                left -= n;
+            }
         m_Clock += frames;
     }
 }
@@ -1413,12 +1575,12 @@ void System::MixBlock(unsigned frames)
     ended.clear();
     // The master's own volume applies once, in Group.
     mixer.Group(*m_Master, out, ended);
+    if (m_OutputState)
+        WriteOutput(*m_OutputState, out.data(), frames);
     m_Clock += frames;
     ++m_Counters.blocksMixed;
     if (m_Recording)
         m_Recorded.insert(m_Recorded.end(), out.begin(), out.end());
-    if (m_OutputState)
-        WriteOutput(*m_OutputState, out.data(), frames);
     for (Channel* c : ended)
         EndChannel(c);
     m_MixOut = std::move(out);

@@ -1,4 +1,5 @@
 #include "Platform/Shell/Application.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Shell/GameControllers.h"
 #include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/Motion.h"
@@ -742,6 +743,28 @@ namespace pal
                 const std::string object = text("object"), method = text("method"), message = text("text");
                 std::thread plugin([&] { SendPluginMessage(object.c_str(), method.c_str(), message.c_str()); });
                 plugin.join();
+            }
+            // {"do": "audioDevices", "devices": ["Speakers", {"name": "Headphones", "refuses": true}]}: the output
+            // devices plugged in now, for the outputs without a device of their own (headless, the mix file).
+            else if (a == "audioDevices")
+            {
+                std::vector<audiokit::StandInDevice> devices;
+                if (const PropertyValue* list = e.Find("devices"); list && list->GetKind() == PropertyValue::kArray)
+                    for (const PropertyValue& item : list->Items())
+                    {
+                        audiokit::StandInDevice device;
+                        if (item.GetKind() == PropertyValue::kString)
+                            device.name = item.AsString();
+                        else if (item.GetKind() == PropertyValue::kDictionary)
+                        {
+                            const PropertyValue* name = item.Find("name");
+                            const PropertyValue* refuses = item.Find("refuses");
+                            device.name = name && name->GetKind() == PropertyValue::kString ? name->AsString() : std::string();
+                            device.refuses = refuses && refuses->AsBool();
+                        }
+                        devices.push_back(std::move(device));
+                    }
+                audiokit::SetStandInOutputDevices(devices);
             }
             else if (a == "keyboardBackspace") SystemKeyboard::Backspace();
             else if (a == "keyboardReturn") SystemKeyboard::PressReturn();

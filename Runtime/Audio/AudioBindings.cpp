@@ -3,6 +3,10 @@
 // with the call's name and does nothing (answering the default).
 #include "Runtime/Audio/AudioBindings.h"
 
+#include <algorithm>
+#include <vector>
+
+
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -19,6 +23,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "ScriptApi/OrvanWebRequest.h"
 
@@ -70,21 +75,34 @@ Ref<ScriptObject> AudioClip_Construct_Internal(const String* name, int32_t lengt
         return Ref<ScriptObject>();
     const char* refused = lengthSamples <= 0 ? "Length of created clip must be larger than 0"
                           : channels <= 0    ? "Number of channels in created clip must be greater than 0"
+                          // The kit mixes no more than 32 channels: such a clip would only fail when played.
+                          : channels > 32    ? "Number of channels in created clip must be 32 or fewer"
                           : frequency <= 0   ? "Frequency in created clip must be greater than 0"
-                          // 2^26 samples (256 MB of floats) at most: a size is not trusted before the memory is.
-                          : int64_t(lengthSamples) * int64_t(channels) > (int64_t(1) << 26) ? "The created clip is too large"
-                                                                                               : nullptr;
+                          // 2^26 samples (256 MB of floats) at most when read whole: a size is not trusted before
+                          // the memory is. A streamed one holds only a window of its frames.
+                          : !stream && int64_t(lengthSamples) * int64_t(channels) > (int64_t(1) << 26) ? "The created clip is too large"
+                                                                                                        : nullptr;
     if (refused)
     {
         ErrorString(refused);
         return Ref<ScriptObject>();
     }
-    if (stream)
-        WarningString("AudioClip.Create: a streamed clip is read whole when it is made here");
     ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
     clip->SetName(name ? binding::UTF8(name).c_str() : "");
-    clip->InitGenerated(lengthSamples, channels, frequency);
+    clip->InitGenerated(lengthSamples, channels, frequency, stream);
     return GetScriptingObjectFor(clip);
+}
+
+// The script methods of a clip by name; the clip is given by id and looked up again after each call.
+bool InvokeClipPosition(ScriptingClassPtr klass, ScriptObject* target, int32_t position)
+{
+    ScriptingInvocation invocation(klass, "InvokePCMSetPositionCallback_Internal");
+    invocation.object = target;
+    invocation.AddInt(position);
+    if (!invocation.method)
+        return false;
+    invocation.Invoke();
+    return true;
 }
 
 // The clip's position is set to 0, then its reader writes it block by block. Script code
@@ -98,18 +116,13 @@ void AudioClip_Init_Internal(AudioSelf self)
     if (!klass)
         return;
     auto* target = const_cast<ScriptObject*>(self);
-    {
-        ScriptingInvocation position(klass, "InvokePCMSetPositionCallback_Internal");
-        position.object = target;
-        position.AddInt(0);
-        if (position.method)
-            position.Invoke();
-    }
+    InvokeClipPosition(klass, target, 0);
     constexpr size_t kBlockFrames = 4096;
     for (size_t at = 0;;)
     {
         auto* clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));
-        if (!clip)
+        // A streamed clip is read while it plays (PumpGeneratedClipStreams).
+        if (!clip || clip->IsGeneratedStream())
             return;
         const size_t total = clip->GeneratedSamples().size();
         const size_t channels = size_t(std::max(clip->GetChannels(), 1));
@@ -131,6 +144,81 @@ void AudioClip_Init_Internal(AudioSelf self)
     }
 }
 
+std::vector<InstanceID>& StreamedClips()
+{
+    static std::vector<InstanceID> clips;
+    return clips;
+}
+} // namespace
+
+void RegisterGeneratedClipStream(InstanceID clip)
+{
+    std::vector<InstanceID>& clips = StreamedClips();
+    if (std::find(clips.begin(), clips.end(), clip) == clips.end())
+        clips.push_back(clip);
+}
+
+void PumpGeneratedClipStreams()
+{
+    std::vector<InstanceID>& clips = StreamedClips();
+    if (clips.empty())
+        return;
+    ScriptingClassPtr klass = IsScriptingRuntimeInitialized() ? ScriptingClassFromName(nullptr, "OrvanEngine", "AudioClip") : nullptr;
+    // The sound of a clip still there, looked up afresh: script code may have destroyed either.
+    auto soundOf = [](InstanceID id) -> audiokit::Sound* {
+        auto* clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));
+        return clip ? clip->GetGeneratedStreamSound() : nullptr;
+    };
+    constexpr unsigned kBlockFrames = 4096;
+    // A copy: a reader may make or destroy clips.
+    const std::vector<InstanceID> walk = clips;
+    for (const InstanceID id : walk)
+    {
+        auto* clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));
+        if (!clip)
+        {
+            clips.erase(std::remove(clips.begin(), clips.end(), id), clips.end());
+            continue;
+        }
+        audiokit::Sound* sound = clip->GetGeneratedStreamSound();
+        if (!sound || !klass)
+            continue;
+        const int channels = std::max(clip->GetChannels(), 1);
+        unsigned wanted = 0;
+        int64_t restart = -1;
+        if (sound->streamWants(&wanted, &restart) != audiokit::kOk)
+            continue;
+        // Held here: the wrapper outlives a reader that destroys the clip.
+        const Ref<ScriptObject> wrapper = GetScriptingObjectFor(clip);
+        ScriptObject* target = const_cast<ScriptObject*>(wrapper.Get());
+        if (!target)
+            continue;
+        if (restart >= 0)
+        {
+            InvokeClipPosition(klass, target, int32_t(std::min<int64_t>(restart, INT32_MAX)));
+            if (!(sound = soundOf(id)))
+                continue;
+        }
+        while (wanted > 0)
+        {
+            const unsigned n = std::min(wanted, kBlockFrames);
+            Ref<Array<float>> data = New<Array<float>>(static_cast<int32_t>(size_t(n) * size_t(channels)));
+            ScriptingInvocation read(klass, "InvokePCMReaderCallback_Internal");
+            read.object = target;
+            read.AddArray(data.Get());
+            if (!read.method)
+                break;
+            read.Invoke();
+            if (!(sound = soundOf(id)))
+                break;
+            sound->writeStream(data->begin(), n);
+            wanted -= n;
+        }
+    }
+}
+
+namespace
+{
 void AudioSource_Play(AudioSelf self, double time)
 {
     if (OnAudioThread("AudioSource.Play"))

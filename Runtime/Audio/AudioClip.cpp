@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Audio/AudioBindings.h"
 #include "Runtime/Audio/AudioDownloadStream.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -261,11 +262,31 @@ void AudioClip::CreateSoundHandle()
         SoundManager* sounds = manager && manager->GetAudioSystem() ? manager->GetSoundManager() : nullptr;
         if (!sounds || m_SoundHandle.IsValid() || m_Channels <= 0)
             return;
-        const std::vector<uint8_t> bytes = audiokit::EncodeWavFloat(m_GeneratedSamples, m_Channels, m_Frequency);
+        if (m_GeneratedStream)
+        {
+            audiokit::CreateSoundInfo info;
+            info.length = uint64_t(m_GeneratedFrames);
+            info.format = audiokit::kFormatPCMFloat;
+            info.channels = m_Channels;
+            info.frequency = m_Frequency;
+            const uint32_t mode = audiokit::kOpenUser | audiokit::kCreateStream | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff;
+            const int result = sounds->CreateSoundInternal(GetName(), mode, &info, m_SoundHandle, 0, this);
+            if (result != audiokit::kOk)
+                ErrorStringObject(FormatString("Error: Cannot create the sound of '%s' (%s)", GetName(), audiokit::ResultString(result)).c_str(),
+                                  GetInstanceID());
+            else
+                RegisterGeneratedClipStream(GetInstanceID());
+            return;
+        }
+        // The kit takes the floats as they are: nothing to encode or decode on the way.
         audiokit::CreateSoundInfo info;
-        info.length = bytes.size();
-        const uint32_t mode = audiokit::kOpenMemory | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff | audiokit::kCreateSample;
-        const int result = sounds->CreateSoundInternal(reinterpret_cast<const char*>(bytes.data()), mode, &info, m_SoundHandle, 0, this);
+        info.length = m_GeneratedSamples.size() * sizeof(float);
+        info.format = audiokit::kFormatPCMFloat;
+        info.channels = m_Channels;
+        info.frequency = m_Frequency;
+        const uint32_t mode =
+            audiokit::kOpenMemory | audiokit::kOpenRaw | audiokit::kSoftware | audiokit::k3D | audiokit::kLoopOff | audiokit::kCreateSample;
+        const int result = sounds->CreateSoundInternal(reinterpret_cast<const char*>(m_GeneratedSamples.data()), mode, &info, m_SoundHandle, 0, this);
         if (result != audiokit::kOk)
             ErrorStringObject(FormatString("Error: Cannot create the sound of '%s' (%s)", GetName(), audiokit::ResultString(result)).c_str(),
                               GetInstanceID());
@@ -274,11 +295,23 @@ void AudioClip::CreateSoundHandle()
         Super::CreateSoundHandle();
 }
 
-void AudioClip::InitGenerated(int frames, int channels, int frequency)
+void AudioClip::InitGenerated(int frames, int channels, int frequency, bool stream)
 {
     m_Generated = true;
+    m_GeneratedStream = stream;
+    m_GeneratedFrames = frames;
     SetDescription(frequency, channels, 32, float(double(frames) / double(frequency)), 0, kAudioCompressionPCM);
-    m_GeneratedSamples.assign(size_t(frames) * size_t(channels), 0.0f);
+    m_GeneratedSamples.clear();
+    if (!stream)
+        m_GeneratedSamples.assign(size_t(frames) * size_t(channels), 0.0f);
+}
+
+audiokit::Sound* AudioClip::GetGeneratedStreamSound() const
+{
+    if (!IsGeneratedStream())
+        return nullptr;
+    SoundHandle::Instance* instance = m_SoundHandle.Get();
+    return instance && !instance->IsDisposed() ? instance->GetSound() : nullptr;
 }
 
 AudioClip* CreateAudioClipFromStream(IWWWStream* download, bool stream, bool compressed, int audioType)

@@ -122,9 +122,13 @@ public:
     void CreateSoundHandle() override;
     bool IsStreamBacked() const { return m_StreamData && m_StreamData->streamBacked; }
 
-    // A clip script code makes: `frames` silent frames its reader then writes (GeneratedSamples).
-    void InitGenerated(int frames, int channels, int frequency);
+    // A clip script code makes: `frames` silent frames its reader then writes (GeneratedSamples);
+    // with `stream` none are kept: the reader writes into the kit's stream as it plays.
+    void InitGenerated(int frames, int channels, int frequency, bool stream = false);
     bool IsGenerated() const { return m_Generated; }
+    bool IsGeneratedStream() const { return m_Generated && m_GeneratedStream; }
+    // The kit's stream of such a clip while it is open (null otherwise).
+    audiokit::Sound* GetGeneratedStreamSound() const;
     std::vector<float>& GeneratedSamples() { return m_GeneratedSamples; }
 
     // A download-backed clip's record.
@@ -145,6 +149,8 @@ protected:
 private:
     std::unique_ptr<LegacyData> m_StreamData;
     bool m_Generated = false;
+    bool m_GeneratedStream = false;
+    int m_GeneratedFrames = 0;
     std::vector<float> m_GeneratedSamples;   // interleaved
 };
 

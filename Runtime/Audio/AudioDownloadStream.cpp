@@ -122,13 +122,7 @@ uint64_t WWWAudioStream::GetReceived() const
 
 size_t WWWAudioStream::Read(uint64_t position, void* out, size_t size)
 {
-    if (position + size > m_Bytes.size() && m_Download.GetSize() > m_Bytes.size())
-        m_Bytes = m_Download.CopyData();
-    if (position >= m_Bytes.size())
-        return 0;
-    const size_t n = size_t(std::min<uint64_t>(size, m_Bytes.size() - position));
-    std::memcpy(out, m_Bytes.data() + position, n);
-    return n;
+    return m_Download.ReadData(position, out, size);
 }
 
 namespace

@@ -57,8 +57,7 @@ private:
 
 class WWW;
 
-// Over the legacy download object (one reference of it). Its bytes come as whole copies:
-// a copy is taken again only when more arrived than the last one holds.
+// Over the legacy download object (one reference of it): each read takes the range it asks for.
 class WWWAudioStream final : public IWWWStream
 {
 public:
@@ -75,7 +74,6 @@ public:
 private:
     ~WWWAudioStream() override;
     WWW& m_Download;
-    std::vector<uint8_t> m_Bytes;
 };
 
 // The kit opens a download-backed sound with the stream's address as its name.

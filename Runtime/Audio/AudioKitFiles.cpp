@@ -1,6 +1,10 @@
 #include "Runtime/Audio/AudioKitFiles.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <new>
+
+#include "Runtime/Core/Files/FileEntry.h"
+#include "Runtime/Core/Memory/Memory.h"
 
 namespace
 {
@@ -14,31 +18,34 @@ std::string Resolve(const char* name)
     return s_Root + "/" + path;
 }
 
+// Each open file is an accessor of the engine's file system (archives mounted in it open like any
+// other file), in audio memory.
 int OpenAudioFile(const char* name, unsigned* size, void** handle, void*)
 {
     if (!name || !size || !handle)
         return audiokit::kErrInvalidParam;
     // A name climbing out of the data folder is not one of ours.
     const std::string path(name);
-    if (path.find("..") != std::string::npos)
+    if (path.empty() || path.find("..") != std::string::npos)
         return audiokit::kErrFileNotFound;
-    std::FILE* f = std::fopen(Resolve(name).c_str(), "rb");
-    if (!f)
-        return audiokit::kErrFileNotFound;
-    if (std::fseek(f, 0, SEEK_END) != 0)
+    void* memory = AllocateMemory(sizeof(FileAccessor), 16, kMemAudio, kAllocateOptionMayFail, "audio file", __LINE__);
+    if (!memory)
+        return audiokit::kErrMemory;
+    FileAccessor* file = new (memory) FileAccessor();
+    if (!file->OpenPath(Resolve(name).c_str(), kFileOpenRead))
     {
-        std::fclose(f);
+        ORVAN_DELETE(file, kMemAudio);
+        return audiokit::kErrFileNotFound;
+    }
+    const uint64_t length = file->GetFileLength();
+    if (length > 0xffffffffu)
+    {
+        file->Close();
+        ORVAN_DELETE(file, kMemAudio);
         return audiokit::kErrFileBad;
     }
-    const long end = std::ftell(f);
-    if (end < 0 || static_cast<unsigned long>(end) > 0xffffffffu)
-    {
-        std::fclose(f);
-        return audiokit::kErrFileBad;
-    }
-    std::fseek(f, 0, SEEK_SET);
-    *size = static_cast<unsigned>(end);
-    *handle = f;
+    *size = static_cast<unsigned>(length);
+    *handle = file;
     return audiokit::kOk;
 }
 
@@ -46,7 +53,10 @@ int CloseAudioFile(void* handle, void*)
 {
     if (!handle)
         return audiokit::kErrFileBad;
-    return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? audiokit::kOk : audiokit::kErrFileBad;
+    FileAccessor* file = static_cast<FileAccessor*>(handle);
+    const bool closed = file->Close();
+    ORVAN_DELETE(file, kMemAudio);
+    return closed ? audiokit::kOk : audiokit::kErrFileBad;
 }
 
 // A missing handle is the kit's own fault, not the file's.
@@ -54,10 +64,11 @@ int ReadAudioFile(void* handle, void* buffer, unsigned size, unsigned* read, voi
 {
     if (!handle || !read)
         return audiokit::kErrInternal;
-    std::FILE* f = static_cast<std::FILE*>(handle);
-    *read = static_cast<unsigned>(std::fread(buffer, 1, size, f));
-    if (*read < size && std::ferror(f))
+    *read = 0;
+    uint64_t got = 0;
+    if (!static_cast<FileAccessor*>(handle)->Read(size, buffer, &got))
         return audiokit::kErrFileBad;
+    *read = static_cast<unsigned>(std::min<uint64_t>(got, size));
     return *read < size ? audiokit::kErrFileEOF : audiokit::kOk;
 }
 
@@ -65,7 +76,7 @@ int SeekAudioFile(void* handle, unsigned position, void*)
 {
     if (!handle)
         return audiokit::kErrInternal;
-    return std::fseek(static_cast<std::FILE*>(handle), long(position), SEEK_SET) == 0 ? audiokit::kOk : audiokit::kErrFileBad;
+    return static_cast<FileAccessor*>(handle)->Seek(int64_t(position), kFileOriginBegin) ? audiokit::kOk : audiokit::kErrFileBad;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The file callbacks the kit reads every sound file through: names relative to
-// the player's data folder, read with bounded reads.
+// the player's data folder, opened through the engine's file system.
 #include <string>
 
 #include "Platform/AudioKit/AudioKit.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Audio/AudioBindings.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitFiles.h"
@@ -292,6 +293,8 @@ bool AudioManager::InitializeAudioKit()
         return false;
     m_System->setFileSystem(GetAudioKitFileSystem());
     if (!ConfigureOutput())
+        return false;
+    if (!CheckInitResult(m_System->setCallback(&AudioKitSystemCallback), "Audio kit failed to setup system callbacks ... "))
         return false;
     if (!CheckInitResult(m_System->set3DRolloffCallback(&RolloffCallback), "Audio kit failed to setup channel callbacks ... "))
         return false;
@@ -597,25 +600,82 @@ int AudioManager::GetNumOutputDrivers() const
 
 bool AudioManager::SelectOutputDriver(const uint8_t* guid)
 {
+    return SelectOutputDriverResult(guid) == audiokit::kOk;
+}
+
+int AudioManager::SelectOutputDriverResult(const uint8_t* guid)
+{
     audiokit::System* system = GetAudioSystem();
     if (!system)
-        return false;
-    uint8_t wanted[16] = {};
-    if (guid)
-        std::memcpy(wanted, guid, 16);
-    if (std::memcmp(wanted, m_CurrentOutput, 16) == 0)
-        return true;
-    const int count = GetNumOutputDrivers();
+        return audiokit::kErrNotReady;
+    static const uint8_t kNone[16] = {};
+    if (!guid || std::memcmp(guid, kNone, 16) == 0)
+    {
+        std::memset(m_CurrentOutput, 0, 16);
+        return system->setDriver(0);
+    }
+    int count = 0, current = 0;
+    if (const int r = system->getNumDrivers(&count); r != audiokit::kOk)
+        return r;
+    if (const int r = system->getDriver(&current); r != audiokit::kOk)
+        return r;
+    uint8_t id[16];
+    if (system->getDriverInfo(current, nullptr, id) == audiokit::kOk && std::memcmp(id, guid, 16) == 0)
+        return audiokit::kOk;
+    // No device of that identifier is refused as an output that cannot start.
+    int failed = audiokit::kErrOutputInit;
     for (int i = 0; i < count; ++i)
     {
-        uint8_t id[16];
-        if (system->getDriverInfo(i, nullptr, id) == audiokit::kOk && std::memcmp(id, wanted, 16) == 0)
+        if (system->getDriverInfo(i, nullptr, id) != audiokit::kOk || std::memcmp(id, guid, 16) != 0)
+            continue;
+        const int r = system->setDriver(i);
+        if (r == audiokit::kOk)
         {
-            std::memcpy(m_CurrentOutput, wanted, 16);
-            return system->setDriver(i) == audiokit::kOk;
+            m_NotifyPending = true;
+            m_DeviceWasChanged = true;
+            std::memcpy(m_CurrentOutput, guid, 16);
+            return audiokit::kOk;
         }
+        if (r == audiokit::kErrOutputInit)
+        {
+            system->setDriver(current);
+            return r;
+        }
+        failed = r;
     }
-    return false;
+    return failed;
+}
+
+void AudioManager::OutputDevicesChanged()
+{
+    uint8_t stored[16];
+    std::memcpy(stored, m_CurrentOutput, 16);
+    const int result = SelectOutputDriverResult(stored);
+    if (result == audiokit::kOk)
+    {
+        m_NotifyPending = true;
+        m_DeviceWasChanged = true;
+        return;
+    }
+    WarningString(FormatString("Default audio device was changed, but the audio system failed to initialize it (%s). Attempting to reset sound system.",
+                               audiokit::ResultString(result))
+                      .c_str());
+    m_ResetRequested = true;
+}
+
+int AudioKitSystemCallback(audiokit::System* system, int type, void*, void* commandData2, void*)
+{
+    if (type == audiokit::kSystemCallbackCommand)
+        return commandData2 ? audiokit::kErrInvalidParam : audiokit::kOk;
+    if (type != audiokit::kSystemCallbackDeviceListChanged)
+        return audiokit::kOk;
+    int drivers = 0;
+    if (!system || system->getNumDrivers(&drivers) != audiokit::kOk || drivers <= 0)
+        return audiokit::kOk;
+    if (AudioManager* manager = GetAudioManagerOrNull())
+        if (manager->GetAudioSystem() == system)
+            manager->OutputDevicesChanged();
+    return audiokit::kOk;
 }
 
 void AudioManager::SetPreferredOutputDriver(const uint8_t* guid)
@@ -653,6 +713,11 @@ void AudioManager::Update()
     AudioManagerWalkCopy(m_Mixers, m_MixerWalk, [mixed](AudioMixer* mixer) { mixer->Update(mixed); });
     ProcessScheduledSources();
     AudioManagerWalkCopy(m_Sources, m_SourceWalk, [](AudioSource* source) { source->UpdateChannels(); });
+    // Script readers write what their streams want before the frame's mix; nothing of the kit is held across them.
+    PumpGeneratedClipStreams();
+    system = GetAudioSystem();
+    if (!system)
+        return;
     if (s_OutputOptions.manualClock && s_OutputOptions.clock)
     {
         // Exactly the frames the player's clock made due since the kit started.
@@ -663,6 +728,14 @@ void AudioManager::Update()
     }
     AUDIO_CHECK(system->update(), kManagerPath);
     g_AudioHostState.flags |= 1u;
+    // A device change the stored driver could not follow: the kit starts again on what is there now.
+    if (m_ResetRequested)
+    {
+        m_ResetRequested = false;
+        m_DeviceWasChanged = true;
+        ResetAudioKit();
+    }
+    InvokeOnAudioConfigurationChanged();
 }
 
 template <class TransferFunction>

@@ -106,6 +106,10 @@ public:
     void StopSources();
     int GetNumOutputDrivers() const;
     bool SelectOutputDriver(const uint8_t* guid);
+    // The kit's device list changed: the stored driver is selected again, or the kit restarts
+    // at the next update when that fails.
+    void OutputDevicesChanged();
+    bool IsResetRequested() const { return m_ResetRequested; }
     void SetPreferredOutputDriver(const uint8_t* guid);
 
     void Update();
@@ -142,6 +146,8 @@ private:
     void UpdatePauseState();
     void ProcessScheduledSources();
     void InvokeOnAudioConfigurationChanged();
+    // SelectOutputDriver with the kit's code of what failed (0: selected).
+    int SelectOutputDriverResult(const uint8_t* guid);
 
     // Settings.
     float m_Volume = 1.0f;
@@ -161,6 +167,7 @@ private:
     bool m_Restarting = false;
     bool m_NotifyPending = false;
     bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
     // What the mix goes to: the kit's output kind and, for the mix writer, its file.
     int m_OutputKind = -1;
     std::string m_OutputFile;
@@ -204,6 +211,9 @@ private:
     uint8_t m_PreferredOutput[16] = {};
     uint8_t m_CurrentOutput[16] = {};
 };
+
+// The kit's system callback: a device-list change goes to the loaded manager.
+int AudioKitSystemCallback(audiokit::System* system, int type, void* commandData1, void* commandData2, void* user);
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerOrNull();

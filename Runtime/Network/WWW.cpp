@@ -1,5 +1,8 @@
 #include "Runtime/Network/WWW.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Runtime/Core/Files/WWWBundleStream.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -57,6 +60,17 @@ void WWW::Release(bool cancel)
         Cancel();
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
+}
+
+size_t WWW::ReadData(uint64_t at, void* out, size_t size) const
+{
+    // A download without a ranged read of its own: from a copy of everything.
+    const std::vector<uint8_t> data = CopyData();
+    if (at >= data.size())
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, data.size() - at));
+    std::memcpy(out, data.data() + at, n);
+    return n;
 }
 
 bool WWW::CheckDataUsable()

@@ -42,6 +42,9 @@ public:
     // A copy of the bytes received so far (all of them once done).
     virtual std::vector<uint8_t> CopyData() const = 0;
     virtual size_t GetSize() const = 0;
+    // Up to `size` of the bytes received from `at` into `out`: the count copied (a reader of
+    // a download still arriving takes each part once, not the whole again).
+    virtual size_t ReadData(uint64_t at, void* out, size_t size) const;
     // The raw response-header text, one header per line.
     virtual std::string GetResponseHeaders() const = 0;
     virtual float GetProgress() = 0;

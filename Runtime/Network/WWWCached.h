@@ -19,6 +19,7 @@ public:
     bool GetError(std::string* text) const override;
     std::vector<uint8_t> CopyData() const override { return {}; }
     size_t GetSize() const override { return 0; }
+    size_t ReadData(uint64_t, void*, size_t) const override { return 0; }
     std::string GetResponseHeaders() const override;
     float GetProgress() override;
     float GetUploadProgress() const override;

@@ -171,6 +171,16 @@ std::vector<uint8_t> iPhoneWWW::CopyData() const
     return m_Data;
 }
 
+size_t iPhoneWWW::ReadData(uint64_t at, void* out, size_t size) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (at >= m_Data.size())
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, m_Data.size() - at));
+    std::memcpy(out, m_Data.data() + at, n);
+    return n;
+}
+
 size_t iPhoneWWW::GetSize() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -23,6 +23,7 @@ public:
     bool GetError(std::string* text) const override;
     std::vector<uint8_t> CopyData() const override;
     size_t GetSize() const override;
+    size_t ReadData(uint64_t at, void* out, size_t size) const override;
     std::string GetResponseHeaders() const override;
     float GetProgress() override;
     float GetUploadProgress() const override;

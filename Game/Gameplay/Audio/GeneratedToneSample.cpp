@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -18,7 +19,7 @@ void GeneratedToneSample::Start()
         return;
     }
     const Ref<OrvanEngine::AudioClip> clip = OrvanEngine::AudioClip::Create(
-        "GeneratedTone", lengthSamples, 1, 48000, false,
+        "GeneratedTone", lengthSamples, 1, 48000, stream,
         OrvanEngine::AudioClip::PCMReaderCallback(OrvanEngine::RefTo(this), &GeneratedToneSample::OnReadSamples),
         OrvanEngine::AudioClip::PCMSetPositionCallback(OrvanEngine::RefTo(this), &GeneratedToneSample::OnSetPosition));
     if (clip.IsNullReference())
@@ -38,6 +39,8 @@ void GeneratedToneSample::OnReadSamples(Ref<OrvanEngine::Array<float>> data)
     // In float, as the check's transcription computes it.
     for (int32_t i = 0; i < data->Length(); ++i, ++m_Position)
         (*data)[i] = amplitude * float(std::sin(2.0 * M_PI * double(frequency) * double(m_Position) / 48000.0));
+    if (stream)
+        Log("Generated tone: read to sample " + std::to_string(m_Position) + " in frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void GeneratedToneSample::OnSetPosition(int32_t position)

@@ -64,6 +64,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("frequency", &GeneratedToneSample::frequency)
         .Field("amplitude", &GeneratedToneSample::amplitude)
         .Field("lengthSamples", &GeneratedToneSample::lengthSamples)
+        .Field("stream", &GeneratedToneSample::stream)
         .Method("Start", &GeneratedToneSample::Start)
         .Method("OnReadSamples", &GeneratedToneSample::OnReadSamples)
         .Method("OnSetPosition", &GeneratedToneSample::OnSetPosition);

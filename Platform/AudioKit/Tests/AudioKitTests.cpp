@@ -718,6 +718,16 @@ struct ArrivingFile
         *read = unsigned(n);
         return audiokit::kOk;
     }
+    static int Seek(void* handle, unsigned position, void*)
+    {
+        ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
+        if (position > file.arrived)
+            return audiokit::kErrNotReady;
+        file.position = position;
+        ++file.seeks;
+        return audiokit::kOk;
+    }
+    int seeks = 0;
 };
 } // namespace
 
@@ -1217,4 +1227,241 @@ TEST_F(KitMemory, ARefusedBlockFailsTheCallWithOutOfMemoryAndLeavesNothingBehind
     system->release();
     EXPECT_TRUE(recorded.live.empty());
     EXPECT_EQ(recorded.mismatchedFrees, 0u);
+}
+
+namespace
+{
+struct DeviceCalls
+{
+    std::vector<std::pair<audiokit::System*, int>> calls;
+};
+int RecordSystemCallback(audiokit::System* system, int type, void*, void*, void* user)
+{
+    static_cast<DeviceCalls*>(user)->calls.emplace_back(system, type);
+    return audiokit::kOk;
+}
+} // namespace
+
+// The stand-in outputs' device list: a change is told once, at the next update; a device keeps its
+// identifier wherever it moves in the list; a refusing device does not become a running output's driver.
+TEST_F(KitFixture, AChangedDeviceListIsToldOnceAtTheNextUpdateAndARefusingDeviceLeavesTheDriverAsItWas)
+{
+    struct DevicesBack
+    {
+        ~DevicesBack() { audiokit::ResetStandInOutputDevices(); }
+    } devicesBack;
+    DeviceCalls recorded;
+    ASSERT_EQ(system->setCallback(&RecordSystemCallback, &recorded), audiokit::kOk);
+    ASSERT_EQ(system->update(), audiokit::kOk);
+    EXPECT_TRUE(recorded.calls.empty());
+    int count = 0;
+    std::string name;
+    ASSERT_EQ(system->getNumDrivers(&count), audiokit::kOk);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(system->getDriverInfo(0, &name, nullptr), audiokit::kOk);
+    EXPECT_EQ(name, "Orvan software output");
+
+    audiokit::SetStandInOutputDevices({{"Speakers", false}, {"Headphones", true}});
+    ASSERT_EQ(system->getNumDrivers(&count), audiokit::kOk);
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(recorded.calls.empty());
+    ASSERT_EQ(system->update(), audiokit::kOk);
+    ASSERT_EQ(system->update(), audiokit::kOk);
+    ASSERT_EQ(recorded.calls.size(), 1u);
+    EXPECT_EQ(recorded.calls[0], std::make_pair(system, int(audiokit::kSystemCallbackDeviceListChanged)));
+
+    uint8_t speakers[16], headphones[16], moved[16];
+    ASSERT_EQ(system->getDriverInfo(0, nullptr, speakers), audiokit::kOk);
+    ASSERT_EQ(system->getDriverInfo(1, nullptr, headphones), audiokit::kOk);
+    EXPECT_NE(std::memcmp(speakers, headphones, 16), 0);
+    EXPECT_EQ(system->getDriverInfo(2, nullptr, moved), audiokit::kErrInvalidParam);
+
+    int driver = -1;
+    EXPECT_EQ(system->setDriver(1), audiokit::kErrOutputInit);
+    ASSERT_EQ(system->getDriver(&driver), audiokit::kOk);
+    EXPECT_EQ(driver, 0);
+    for (int outOfRange : {-1, 2})
+        EXPECT_EQ(system->setDriver(outOfRange), audiokit::kErrInvalidParam) << outOfRange;
+
+    audiokit::SetStandInOutputDevices({{"Headphones", false}, {"Speakers", false}});
+    ASSERT_EQ(system->update(), audiokit::kOk);
+    EXPECT_EQ(recorded.calls.size(), 2u);
+    ASSERT_EQ(system->getDriverInfo(0, nullptr, moved), audiokit::kOk);
+    EXPECT_EQ(std::memcmp(moved, headphones, 16), 0);
+    EXPECT_EQ(system->setDriver(0), audiokit::kOk);
+    EXPECT_EQ(system->setDriver(1), audiokit::kOk);
+    ASSERT_EQ(system->getDriver(&driver), audiokit::kOk);
+    EXPECT_EQ(driver, 1);
+
+    // Without a callback a change is only noted.
+    ASSERT_EQ(system->setCallback(nullptr), audiokit::kOk);
+    audiokit::SetStandInOutputDevices({{"Speakers", false}});
+    EXPECT_EQ(system->update(), audiokit::kOk);
+    EXPECT_EQ(recorded.calls.size(), 2u);
+}
+
+// The decoders write into the sound's own samples: a Vorbis decode grows them in the kit's blocks
+// (each given back but the one that holds the sound), a WAV one takes a single block of its size.
+TEST_F(KitMemory, DecodersWriteTheirSamplesIntoTheKitsBlocksAsTheyGrow)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    ASSERT_EQ(system->setOutput(audiokit::kOutputNoSound), audiokit::kOk);
+    ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.5 * std::sin(kTau * 440.0 * double(i) / 48000.0));
+    std::vector<uint8_t> vorbis;
+    ASSERT_EQ(audiokit::EncodeVorbis(tone, 1, 48000, 0.4f, vorbis), audiokit::kOk);
+    const std::vector<uint8_t> wav = audiokit::EncodeWav16(tone, 1, 48000);
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        bool grows;
+    } cases[] = {{"vorbis", &vorbis, true}, {"wav", &wav, false}};
+    for (const Case& c : cases)
+    {
+        const size_t allocsBefore = recorded.allocTypes.size();
+        audiokit::CreateSoundInfo info;
+        info.length = c.bytes->size();
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(c.bytes->data()), audiokit::kOpenMemory | audiokit::k2D, &info, &sound),
+                  audiokit::kOk)
+            << c.name;
+        size_t sampleBlocks = 0;
+        for (size_t i = allocsBefore; i < recorded.allocTypes.size(); ++i)
+            sampleBlocks += (recorded.allocTypes[i] & 0xFFFF) == audiokit::kMemorySampleData ? 1 : 0;
+        if (c.grows)
+            EXPECT_GT(sampleBlocks, 1u) << c.name;
+        else
+            EXPECT_EQ(sampleBlocks, 1u) << c.name;
+        ASSERT_EQ(LiveOfType(audiokit::kMemorySampleData), 1u) << c.name;
+        unsigned frames = 0;
+        ASSERT_EQ(sound->getLength(&frames), audiokit::kOk);
+        EXPECT_NEAR(double(frames), 48000.0, 2048.0) << c.name;
+        EXPECT_EQ(sound->release(), audiokit::kOk);
+        EXPECT_EQ(LiveOfType(audiokit::kMemorySampleData), 0u) << c.name;
+    }
+    system->release();
+    EXPECT_TRUE(recorded.live.empty());
+    EXPECT_EQ(recorded.mismatchedFrees, 0u);
+}
+
+// A bank's entry holding a bank again is refused, not opened level after level.
+TEST_F(KitFixture, ABankWhoseEntryIsABankIsRefused)
+{
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(64, 0.25f), 1, 48000);
+    const std::vector<uint8_t> inner = audiokit::WriteBank({{"tone", {audiokit::kSoundTypeWav, wav}}});
+    const std::vector<uint8_t> outer = audiokit::WriteBank({{"nested", {audiokit::kSoundTypeWav, inner}}});
+    for (const std::vector<uint8_t>* bank : {&inner, &outer})
+    {
+        audiokit::CreateSoundInfo info;
+        info.length = bank->size();
+        audiokit::Sound* sound = nullptr;
+        const int result = system->createSound(reinterpret_cast<const char*>(bank->data()), audiokit::kOpenMemory, &info, &sound);
+        EXPECT_EQ(result, bank == &inner ? audiokit::kOk : audiokit::kErrFormat);
+        if (sound)
+            sound->release();
+    }
+}
+
+// A long stream keeps a bounded window of its frames: it decodes a bounded time ahead of its voice,
+// drops what the voice left behind, plays every frame in order, and a loop back to its start
+// begins it again from its first byte.
+TEST_F(KitFixture, ALongStreamHoldsABoundedWindowPlaysThroughAndStartsOverForALoop)
+{
+    constexpr size_t kRate = 48000, kSeconds = 45, kFrames = kRate * kSeconds;
+    // 16-bit values k/32767 decode exactly to k/32768.
+    std::vector<float> ramp(kFrames);
+    auto level = [](size_t i) { return float(i % 20000 + 1); };
+    for (size_t i = 0; i < kFrames; ++i)
+        ramp[i] = level(i) / 32767.0f;
+    ArrivingFile file;
+    file.bytes = audiokit::EncodeWav16(ramp, 1, int(kRate));
+    file.arrived = file.bytes.size();
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    callbacks.seek = &ArrivingFile::Seek;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::kLoopOff | audiokit::k2D, &info, &sound),
+              audiokit::kOk);
+    for (int i = 0; i < 5; ++i)
+        system->update();
+    ASSERT_EQ(sound->getOpenState(), 0);
+    // Not played yet: ten seconds decoded and no more.
+    EXPECT_EQ(sound->samples().size(), 10 * kRate);
+    EXPECT_FALSE(sound->streamComplete());
+
+    float centre, unused;
+    audiokit::PanGains(0, centre, unused);
+    auto expected = [&](size_t i) { return level(i) / 32768.0f * centre; };
+    audiokit::Channel* channel = Play(sound);
+    channel->setPaused(false);
+    size_t mostHeld = 0;
+    for (uint64_t t = 1; t <= 60 * kSeconds; ++t)
+    {
+        ASSERT_EQ(system->mixTo(t * kRate / 60), audiokit::kOk);
+        system->update();
+        mostHeld = std::max(mostHeld, sound->samples().size());
+        // Looping from here on: at its end the voice goes back to frame 0.
+        if (t == 60 * (kSeconds - 1))
+            channel->setLoop(true);
+    }
+    ASSERT_TRUE(sound->streamComplete());
+    EXPECT_GT(sound->windowStart(), 0u) << "what the voice passed is dropped";
+    EXPECT_LE(mostHeld, 30 * kRate + kRate / 60 + 1) << "thirty seconds at most, and one update's frames";
+    for (size_t i = 0; i < kFrames; ++i)
+        ASSERT_FLOAT_EQ(Left(i), expected(i)) << "frame " << i;
+
+    // Frame 0 is out of the window: the stream starts over. The frames before the next update are
+    // silent, then the ramp goes on from where the voice is.
+    const size_t end = system->recorded().size() / 2;
+    ASSERT_EQ(end, kFrames);
+    for (uint64_t t = 1; t <= 60; ++t)
+    {
+        ASSERT_EQ(system->mixTo(end + t * kRate / 60), audiokit::kOk);
+        system->update();
+    }
+    EXPECT_EQ(file.seeks, 1);
+    EXPECT_EQ(sound->windowStart(), 0u);
+    size_t gap = end;
+    while (gap < end + kRate && Left(gap) == 0.0f)
+        ++gap;
+    ASSERT_LT(gap, end + 2048) << "silent until the next update only";
+    const size_t from = std::lround(Left(gap) / centre * 32768.0f) - 1;
+    EXPECT_LT(from, 2048u);
+    for (size_t i = gap; i < end + kRate - 2048; ++i)
+        ASSERT_FLOAT_EQ(Left(i), expected(from + (i - gap))) << "frame " << i;
+}
+
+// A mix block refused its memory is silence in the mix file, so the file stays on the DSP clock.
+TEST_F(KitMemory, ARefusedMixBlockIsSilenceInTheMixFile)
+{
+    const std::string path = ::testing::TempDir() + "orvan_refused_block_" + std::to_string(std::rand()) + ".wav";
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    ASSERT_EQ(system->setOutput(audiokit::kOutputWavWriter), audiokit::kOk);
+    ASSERT_EQ(system->setOutputFile(path), audiokit::kOk);
+    ASSERT_EQ(system->setDSPBufferSize(256, 4), audiokit::kOk);
+    ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    recorded.refuseType = audiokit::kMemoryDSPBuffer;
+    ASSERT_EQ(system->mixTo(1024), audiokit::kOk);
+    recorded.refuseType = 0;
+    ASSERT_EQ(system->mixTo(2048), audiokit::kOk);
+    EXPECT_EQ(system->dspClock(), 2048u);
+    system->release();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(size, long(44 + 2048 * 2 * sizeof(float)));
 }

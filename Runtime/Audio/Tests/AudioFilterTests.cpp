@@ -178,4 +178,58 @@ TEST_F(ScriptAudioFilters, ARaisingFilterIsSilentAndItsExceptionLogged)
     Object::DestroyImmediate(ear);
     Object::DestroyImmediate(speaker);
 }
+
+// A streamed clip made by script code keeps nothing when made: its reader writes while it plays,
+// never much more than a second ahead of the voice, and one that destroys its clip ends the reads.
+TEST_F(ScriptAudioFilters, AStreamedScriptClipIsReadWhileItPlaysAndAReaderDestroyingItsClipStopsTheReads)
+{
+    int64_t written = 0;
+    std::vector<int32_t> positions;
+    const Ref<OrvanEngine::AudioClip> clip = OrvanEngine::AudioClip::Create(
+        "Streamed", 4 * 48000, 1, 48000, true,
+        OrvanEngine::AudioClip::PCMReaderCallback([&](Ref<Array<float>> data) {
+            for (float& v : *data)
+                v = 0.25f;
+            written += data->Length();
+        }),
+        OrvanEngine::AudioClip::PCMSetPositionCallback([&](int32_t position) { positions.push_back(position); }));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(written, 0) << "nothing is read when it is made";
+    EXPECT_EQ(positions, std::vector<int32_t>{0});
+    EXPECT_TRUE(static_cast<::AudioClip*>(clip->GetCachedNative())->GeneratedSamples().empty());
+
+    Ref<GameObject> speaker = New<GameObject>("Speaker");
+    Ref<OrvanEngine::AudioSource> source = speaker->AddComponent<OrvanEngine::AudioSource>();
+    source->set_clip(clip);
+    source->Play();
+    for (int frame = 1; frame <= 90; ++frame)
+    {
+        const float heard = Frame();
+        // 800 frames mixed a frame; about a second ahead, give or take a block of 4096.
+        const int64_t played = int64_t(frame) * 800;
+        ASSERT_LE(written, played + 48000 + 4096) << "frame " << frame;
+        ASSERT_GE(written, std::min<int64_t>(played + 48000 - 4096, 4 * 48000)) << "frame " << frame;
+        if (frame > 1)
+        {
+            ASSERT_FLOAT_EQ(heard, 0.25f * std::sqrt(0.5f)) << "frame " << frame;
+        }
+    }
+
+    // A reader that destroys its own clip: the reads end there, and nothing reads a freed sound.
+    int reads = 0;
+    const Ref<OrvanEngine::AudioClip> doomed = OrvanEngine::AudioClip::Create(
+        "Doomed", 4 * 48000, 1, 48000, true, OrvanEngine::AudioClip::PCMReaderCallback([&](Ref<Array<float>>) {
+            if (++reads == 3)
+                Object::DestroyImmediate(source->get_clip());
+        }));
+    ASSERT_TRUE(doomed);
+    source->set_clip(doomed);
+    source->Play();
+    Frame();
+    Frame();
+    EXPECT_EQ(reads, 3);
+    EXPECT_FALSE(doomed) << "the clip is gone";
+    Object::DestroyImmediate(speaker);
+    Object::DestroyImmediate(clip);
+}
 } // namespace OrvanEngine::scripttest

@@ -1008,6 +1008,90 @@ TEST_F(AudioManagerTest, ARestartOntoAnotherOutputTellsTheHandlersTheDeviceChang
     std::remove((folder + "b.wav").c_str());
 }
 
+// The kit's device list changes: the stored driver is selected again and scripts hear of a device
+// change, or, when it cannot be, the warning names the kit's error and the next update restarts the kit.
+TEST_F(AudioManagerTest, ADeviceListChangeSelectsTheStoredDriverAgainOrRestartsTheKitWithTheWarning)
+{
+    struct DevicesBack
+    {
+        ~DevicesBack() { audiokit::ResetStandInOutputDevices(); }
+    } devicesBack;
+    Start();
+    s_ConfigurationCalls.clear();
+    manager->SetConfigurationChangedCallback(&RecordConfigurationChange);
+    const std::string warning = "Default audio device was changed, but the audio system failed to initialize it (Error initializing output "
+                                "device. ). Attempting to reset sound system.";
+    uint8_t headphones[16];
+    struct Step
+    {
+        std::vector<audiokit::StandInDevice> devices;
+        const uint8_t* select;   // a driver chosen before the change (slot 17), or none
+        bool warned;
+        int driver;   // the kit's driver afterwards
+    };
+    const Step steps[] = {
+        // Plugged in beside the default: driver 0 is taken again.
+        {{{"Orvan software output", false}, {"Headphones", false}}, nullptr, false, 0},
+        // Driver 0 cannot become the output now: a warning, then a restart.
+        {{{"Speakers", true}, {"Headphones", false}}, nullptr, true, 0},
+        // A chosen device that moved in the list is found again by its identifier.
+        {{{"Speakers", false}, {"Docked", false}, {"Headphones", false}}, headphones, false, 2},
+        // The chosen device unplugged: no device of its identifier.
+        {{{"Speakers", false}}, headphones, true, 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        if (step.select)
+        {
+            audiokit::SetStandInOutputDevices({{"Speakers", false}, {"Headphones", false}});
+            Frame(1.0 / 60);
+            ASSERT_EQ(manager->GetAudioSystem()->getDriverInfo(1, nullptr, headphones), audiokit::kOk);
+            ASSERT_TRUE(manager->SelectOutputDriver(headphones));
+            Frame(1.0 / 60);
+            s_ConfigurationCalls.clear();
+        }
+        const int restarts = manager->GetRestartCount();
+        LogCapture log;
+        audiokit::SetStandInOutputDevices(step.devices);
+        Frame(1.0 / 60);
+        if (step.warned)
+            EXPECT_TRUE(log.ExpectRecords({{warning, kLogTypeWarning}, {"Audio: the output restarted at sample " +
+                                                                              std::to_string(manager->GetAudioSystem()->dspClock()) +
+                                                                              ", 0 of 0 sources playing on",
+                                                                          kLogTypeLog}}));
+        else
+            EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_EQ(manager->GetRestartCount(), restarts + (step.warned ? 1 : 0));
+        EXPECT_FALSE(manager->IsResetRequested());
+        EXPECT_EQ(s_ConfigurationCalls, std::vector<bool>{true});
+        s_ConfigurationCalls.clear();
+        int driver = -1;
+        ASSERT_NE(manager->GetAudioSystem(), nullptr);
+        manager->GetAudioSystem()->getDriver(&driver);
+        EXPECT_EQ(driver, step.driver);
+        // Heard once: the next frame has nothing to tell.
+        Frame(1.0 / 60);
+        EXPECT_TRUE(s_ConfigurationCalls.empty());
+    }
+    // No device at all: nothing happens.
+    {
+        LogCapture log;
+        audiokit::SetStandInOutputDevices({});
+        Frame(1.0 / 60);
+        EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_TRUE(s_ConfigurationCalls.empty());
+    }
+    // The kit's other callbacks: a command with a second datum is refused, anything else is accepted.
+    int datum = 0;
+    EXPECT_EQ(AudioKitSystemCallback(manager->GetAudioSystem(), audiokit::kSystemCallbackCommand, nullptr, nullptr, nullptr), audiokit::kOk);
+    EXPECT_EQ(AudioKitSystemCallback(manager->GetAudioSystem(), audiokit::kSystemCallbackCommand, &datum, &datum, nullptr),
+              audiokit::kErrInvalidParam);
+    EXPECT_EQ(AudioKitSystemCallback(manager->GetAudioSystem(), 3, &datum, &datum, nullptr), audiokit::kOk);
+    manager->SetConfigurationChangedCallback(nullptr);
+}
+
 TEST_F(AudioManagerTest, ARestartKeepsAWaitingStartWaitingAndAPausedSourcePaused)
 {
     Start();
@@ -1122,7 +1206,7 @@ TEST_F(AudioManagerTest, AMixerAsksThePluginsForTheirUnitsOncePerBuildAndNamesOn
 
 namespace
 {
-// A legacy download whose bytes, headers and end the case decides; copies of its bytes are counted.
+// A legacy download whose bytes, headers and end the case decides; its whole copies and ranged reads are counted.
 class ScriptedDownload : public WWW
 {
 public:
@@ -1135,6 +1219,15 @@ public:
         return bytes;
     }
     size_t GetSize() const override { return bytes.size(); }
+    size_t ReadData(uint64_t at, void* out, size_t size) const override
+    {
+        ++ranges;
+        const size_t n = at < bytes.size() ? std::min(size, bytes.size() - size_t(at)) : 0;
+        if (n)
+            std::memcpy(out, bytes.data() + at, n);
+        rangeBytes += n;
+        return n;
+    }
     std::string GetResponseHeaders() const override { return headers; }
     float GetProgress() override { return done ? 1.0f : 0.5f; }
     float GetUploadProgress() const override { return 1.0f; }
@@ -1144,13 +1237,15 @@ public:
     std::string headers;
     bool done = false;
     mutable int copies = 0;
+    mutable int ranges = 0;
+    mutable size_t rangeBytes = 0;
 
 protected:
     ~ScriptedDownload() override = default;
 };
 } // namespace
 
-TEST_F(AudioManagerTest, ALegacyDownloadAnnouncesItsHeadersLengthAndCopiesItsBytesOnlyWhenMoreArrived)
+TEST_F(AudioManagerTest, ALegacyDownloadAnnouncesItsHeadersLengthAndReadsOnlyTheRangeAskedFor)
 {
     struct Case
     {
@@ -1182,12 +1277,14 @@ TEST_F(AudioManagerTest, ALegacyDownloadAnnouncesItsHeadersLengthAndCopiesItsByt
     EXPECT_EQ(stream->Read(1, out, 2), 2u);
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(stream->Read(0, out, 4), 4u);
-    EXPECT_EQ(download->copies, 1) << "nothing more arrived: the copy is kept";
     download->bytes.push_back(5);
     EXPECT_EQ(stream->Read(3, out, 8), 2u);
     EXPECT_EQ(out[1], 5);
-    EXPECT_EQ(download->copies, 2);
     EXPECT_EQ(stream->Read(9, out, 8), 0u);
+    // Each read took its own range of the download and never a copy of all of it.
+    EXPECT_EQ(download->copies, 0);
+    EXPECT_EQ(download->ranges, 4);
+    EXPECT_EQ(download->rangeBytes, 8u);
     download->done = true;
     EXPECT_EQ(stream->GetEstimatedSize(), 5u) << "a finished download is what arrived";
     stream->Release();

@@ -215,6 +215,7 @@ TEST_F(ScriptAudioSources, ACreatedClipIsWrittenByItsReaderAfterItsPositionIsSet
     const Refused refused[] = {
         {0, 1, 48000, "Length of created clip must be larger than 0"},
         {10, 0, 48000, "Number of channels in created clip must be greater than 0"},
+        {10, 33, 48000, "Number of channels in created clip must be 32 or fewer"},
         {10, 1, -1, "Frequency in created clip must be greater than 0"},
         {1 << 25, 4, 48000, "The created clip is too large"},
     };
