@@ -14,8 +14,8 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 # The streamed run: 240000 frames (5 s) with `stream`, read while it plays. Its reads come in
-# blocks of at most 4096 frames over the run, none more than a second and a block ahead of what the
-# frame's audio clock reached (800 a frame), and the tone sounds without a gap.
+# blocks of at most 4096 frames over the run, none more than a second and a block ahead of the audio
+# clock it came at, the last one past 3.5 s of audio, and the tone sounds without a gap.
 for run in whole streamed; do
 mkdir -p "$work/$run/home" || exit 2
 cp -r "$assets" "$work/$run/assets" || exit 2
@@ -33,7 +33,7 @@ if run == "streamed":
         for c in g["components"]:
             if c.get("script") == "Game.GeneratedToneSample":
                 c["lengthSamples"] = 240000
-                c["stream"] = True
+                c["stream"] = 1
     json.dump(scene, open(scene_path, "w"), indent=1)
 PY
 frames=60 length=24000
@@ -51,21 +51,21 @@ if [ "$run" = whole ]; then
 else
   grep -q "^Generated tone: 0 reads filled 0 samples, position set 1 times$" "$work/$run/out" ||
     { grep "Generated tone" "$work/$run/out" | head; echo "the streamed clip was read when made"; exit 1; }
-  sed -n 's/^Generated tone: read to sample \([0-9]*\) in frame \([0-9]*\)$/\1 \2/p' "$work/$run/out" > "$work/$run/reads"
+  sed -n 's/^Generated tone: read to sample \([0-9]*\) at audio sample \([0-9]*\)$/\1 \2/p' "$work/$run/out" > "$work/$run/reads"
   "$python" - "$work/$run/reads" <<'PY' || exit 1
 import sys
 reads = [tuple(map(int, line.split())) for line in open(sys.argv[1])]
 if not reads or reads[-1][0] != 240000 or len(reads) < 240000 // 4096:
     sys.exit("reads: %r" % reads[-3:])
 last = 0
-for sample, frame in reads:
+for sample, clock in reads:
     if sample - last > 4096 or sample <= last:
         sys.exit("a read of %d frames to %d" % (sample - last, sample))
-    if sample > 800 * frame + 48000 + 4096 + 800:
-        sys.exit("read to sample %d in frame %d: more than a second ahead" % (sample, frame))
+    if sample > clock + 48000 + 4096:
+        sys.exit("read to sample %d at audio sample %d: more than a second ahead" % (sample, clock))
     last = sample
-if reads[-1][1] < 200:
-    sys.exit("the last read came in frame %d: not while it played" % reads[-1][1])
+if reads[-1][1] < 168000:
+    sys.exit("the last read came at audio sample %d: not while it played" % reads[-1][1])
 PY
 fi
 "$python" - "$work/$run/mix.wav" $frames $length <<'PY' || { echo "($run)"; exit 1; }

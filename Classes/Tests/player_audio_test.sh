@@ -99,16 +99,16 @@ grep -q "^Audio: the output restarted at sample 24000, 2 of 2 sources playing on
   { grep "Audio" "$work/restarted/out"; echo "the output did not restart at 0.5 s with both sources playing"; exit 1; }
 grep -q "^Audio sample: configuration changed, device changed false$" "$work/restarted/out" ||
   { echo "the script did not hear of the new configuration"; exit 1; }
-# The devices run: told twice of a device change, warned once, restarted once in the frame of the
-# refusing device (its clock at most a frame from 40 refreshes of 800 samples), both sources on.
+# The devices run: told twice of a device change, warned once, restarted once in the update after
+# the refusing device came (refresh 40: its clock 40 to 43 refreshes of 800 samples on), both sources on.
 [ "$(grep -c "^Audio sample: configuration changed, device changed true$" "$work/devices/out")" -eq 2 ] &&
   ! grep -q "device changed false" "$work/devices/out" ||
   { grep "Audio sample: configuration" "$work/devices/out"; echo "the script was not told of both device changes"; exit 1; }
 [ "$(grep -cxF "$device_warning" "$work/devices/out")" -eq 1 ] ||
   { grep -i "device" "$work/devices/out"; echo "no single warning of the refused device"; exit 1; }
 restart=$(sed -n 's/^Audio: the output restarted at sample \([0-9]*\), 2 of 2 sources playing on$/\1/p' "$work/devices/out")
-[ "$(printf '%s\n' "$restart" | grep -c .)" -eq 1 ] && [ "$restart" -ge 31200 ] && [ "$restart" -le 32800 ] ||
-  { grep "Audio" "$work/devices/out"; echo "the output did not restart once near sample 32000 with both sources"; exit 1; }
+[ "$(printf '%s\n' "$restart" | grep -c .)" -eq 1 ] && [ "$restart" -ge 32000 ] && [ "$restart" -le 34400 ] ||
+  { grep "Audio" "$work/devices/out"; echo "the output did not restart once after refresh 40 with both sources"; exit 1; }
 for checked in mixed restarted devices; do
 quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/$checked/out")
 [ -n "$quiet" ] || { echo "the sample did not move its mixer to Quiet ($checked)"; exit 1; }

@@ -284,7 +284,8 @@ int Channel::setPosition(unsigned frame)
 {
     if (m_System)
         m_System->noteChannelCall("setPosition");
-    if (m_Sound && frame >= m_Sound->m_Frames)
+    // A stream still arriving takes a frame it has not decoded yet: the voice waits there.
+    if (m_Sound && frame >= m_Sound->m_Frames && !(m_Sound->m_Streaming && frame == 0))
         return kErrInvalidParam;
     m_Position = frame;
     return kOk;

@@ -23,7 +23,6 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "ScriptApi/OrvanWebRequest.h"
 
@@ -163,7 +162,7 @@ void PumpGeneratedClipStreams()
     std::vector<InstanceID>& clips = StreamedClips();
     if (clips.empty())
         return;
-    ScriptingClassPtr klass = IsScriptingRuntimeInitialized() ? ScriptingClassFromName(nullptr, "OrvanEngine", "AudioClip") : nullptr;
+    ScriptingClassPtr klass = ScriptingClassFromName(nullptr, "OrvanEngine", "AudioClip");
     // The sound of a clip still there, looked up afresh: script code may have destroyed either.
     auto soundOf = [](InstanceID id) -> audiokit::Sound* {
         auto* clip = dynamic_cast<::AudioClip*>(FindObjectByInstanceID(id));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
-#include "ScriptApi/Time.h"
+#include "ScriptApi/AudioSettings.h"
 
 namespace Game
 {
@@ -40,7 +40,8 @@ void GeneratedToneSample::OnReadSamples(Ref<OrvanEngine::Array<float>> data)
     for (int32_t i = 0; i < data->Length(); ++i, ++m_Position)
         (*data)[i] = amplitude * float(std::sin(2.0 * M_PI * double(frequency) * double(m_Position) / 48000.0));
     if (stream)
-        Log("Generated tone: read to sample " + std::to_string(m_Position) + " in frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        Log("Generated tone: read to sample " + std::to_string(m_Position) + " at audio sample " +
+            std::to_string(std::llround(OrvanEngine::AudioSettings::get_dspTime() * 48000.0)));
 }
 
 void GeneratedToneSample::OnSetPosition(int32_t position)

@@ -2,7 +2,7 @@
 // The generated-clip sample: a clip made by script code (`AudioClip::Create`) whose
 // samples its reader writes, a sine of `frequency` Hz at `amplitude`, played once on
 // the object's source. It logs how many reads filled it and where its position was set; a
-// streamed one (`stream`) is read while it plays, and each read logs the frame it came in.
+// streamed one (`stream`) is read while it plays, and each read logs the audio clock it came at.
 #include <cstdint>
 
 #include "ScriptApi/AudioSource.h"
