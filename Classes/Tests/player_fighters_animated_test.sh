@@ -15,6 +15,10 @@
 #     is logged while it is still on the field (a body reused by another character is dressed
 #     again and starts over, so a name is followed only until it reappears alive elsewhere);
 #   - the hand moves: the hero's right forearm tip is not at one place in all its lines;
+#   - Attack is a machine of its own whose time trigger (Game.FighterSwingLog, the trigger time
+#     the controller gives it) logs "Fight: swing <name> at <time> state t <t>" once a pass: each
+#     such line follows an attack state entered by its fighter since its last swing, the state's
+#     time at or past the trigger time by less than a few frames, and the hero swings;
 #   - the seed-2 fight's figures stay those of the unanimated fight (animation draws nothing
 #     from the game's random stream): 25 spawned and 25 kills by the end of the run.
 #   player_fighters_animated_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -38,9 +42,13 @@ status=$?
 if grep -qE "Exception|Assertion failed|is not valid. Animations will not play" "$work/out"; then
   grep -E -B2 -A6 "Exception|Assertion failed|is not valid" "$work/out" | head -40; echo "an error on the way"; exit 1
 fi
-"$python" - "$work/out" <<'PY' || exit 1
-import re, sys
+"$python" - "$work/out" "$assets/Resources/Animators/Fighter.controller.json" <<'PY' || exit 1
+import json, re, sys
 lines = open(sys.argv[1]).read().splitlines()
+machine = next(m for m in json.load(open(sys.argv[2]))["layers"][0]["stateMachine"]["stateMachines"] if m["name"] == "Attack")
+trigger = next(b["fields"]["triggerTime"] for b in machine["behaviours"] if isinstance(b, dict) and b["class"] == "Game.FighterSwingLog")
+armed = set()
+swingers = set()
 state_line = re.compile(r"^Animators: (.+) (Idle|Move|Attack|Hit|Death|\?) t ([-\d.]+) hand ([-\d.]+) ([-\d.]+) ([-\d.]+)$")
 failures = []
 states = {}
@@ -66,6 +74,17 @@ for i, line in enumerate(lines):
     m = re.match(r"^Fight: attack state (.+)$", line)
     if m:
         entered.add(m.group(1))
+        armed.add(m.group(1))
+        continue
+    m = re.match(r"^Fight: swing (.+) at ([\d.]+) state t ([\d.]+)$", line)
+    if m:
+        name, at, t = m.group(1), float(m.group(2)), float(m.group(3))
+        swingers.add(name)
+        if name not in armed:
+            failures.append("line %d: %s swings twice in one attack state" % (i + 1, name))
+        armed.discard(name)
+        if abs(at - trigger) > 0.005 or not trigger <= t < trigger + 0.2:
+            failures.append("line %d: a swing at %s (state t %s) where the trigger time is %s" % (i + 1, at, t, trigger))
         continue
     m = re.match(r"^Fight: strike (.+)$", line)
     if m:
@@ -86,6 +105,8 @@ else:
         failures.append("the hero's hand never moves")
 if "Hero 0" not in strikers:
     failures.append("the hero never strikes")
+if "Hero 0" not in swingers:
+    failures.append("the hero's swing trigger never fires")
 for name in sorted(strikers):
     if "Attack" not in states.get(name, []):
         failures.append("%s strikes but is never seen in Attack" % name)

@@ -35,6 +35,7 @@
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/FighterStateLog.h"
+#include "Game/Samples/FighterSwingLog.h"
 #include "Game/Samples/ParticlesSample.h"
 #include "Game/Samples/TerrainSample.h"
 #include "Game/Samples/Mover.h"
@@ -233,5 +234,6 @@ void RegisterGameScriptClasses()
     RegisterPresentationClasses(img);
     // After its base, which the presentation classes register.
     img.Class<HopTimeLog>("Game", "HopTimeLog").Base<StateTimeTriggerBehaviour>();
+    img.Class<FighterSwingLog>("Game", "FighterSwingLog").Base<StateTimeTriggerBehaviour>();
 }
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterLook.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Presentation/Animation/StateBehaviours.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -42,6 +43,8 @@ const AnimDriverHashes& AnimDriverHashesOf()
     return h;
 }
 const char* const kDriverStateNames[5] = {"Idle", "Move", "Attack", "Hit", "Death"};
+// The fighter controller's attack machine, whose swing trigger fires while it is the current id.
+constexpr const char* kAttackMachinePath = "Base.Attack";
 
 OrvanEngine::Ref<OrvanEngine::GameObject> AnimDriverLookOf(const Character* c)
 {
@@ -159,6 +162,8 @@ void CharacterAnimationDriver::Begin(const std::string& characterName)
 
 void CharacterAnimationDriver::Listen(IGameEvents& events)
 {
+    // The fighters' attack machine carries the swing's time trigger (Game.FighterSwingLog): its triggers are the ones that fire.
+    TimedStateTrigger::SetCurrent(OrvanEngine::Animator::StringToHash(OrvanEngine::String::New(kAttackMachinePath)));
     events.add_AttackStarted(GameEvent017Handler::Lambda([](Character* attacker, Character*) {
         if (OrvanEngine::Animator* a = AnimDriverAnimatorOfCharacter(attacker))
             a->SetTrigger(AnimDriverHashesOf().attack);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
+#include "Game/Samples/FighterSwingLog.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -111,6 +113,21 @@ TEST_F(StateTimeTriggerWorld, UpdatesFireOnceAPassWhileTheCurrentIdIsTheMachines
         EXPECT_EQ(behaviour->fired.size(), s.firedSoFar) << "current " << s.current << " at " << s.time;
     }
     EXPECT_EQ(behaviour->fired, (std::vector<float>{0.5f, 0.5f})) << "the callback hears the trigger's own time";
+}
+// The fighters' swing trigger fires once a pass like any other; on a look without the animation
+// driver (no fighter's name to give) it says nothing.
+TEST_F(StateTimeTriggerWorld, TheFightersSwingFiresOnceAPassAndNamesNoOneWithoutADriver)
+{
+    const Ref<FighterSwingLog> swing = OrvanEngine::New<FighterSwingLog>();
+    swing->triggerTime = 0.5f;
+    TimedStateTrigger::SetCurrent(42);
+    swing->OnStateMachineEnter(first, 42);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    for (const float t : {0.2f, 0.55f, 0.8f})
+        swing->OnStateUpdate(first, TriggerStateAt(t), 0);
+    ASSERT_NE(swing->get_Trigger(), nullptr);
+    EXPECT_TRUE(swing->get_Trigger()->get_Fired());
+    EXPECT_EQ(log.Count(), 0u) << "no driver, no fighter to name";
 }
 } // namespace
 } // namespace Game::test
