@@ -27,7 +27,8 @@ tail -200 "$work/frames" | awk '{ n = $4; sub(/,/, "", n); s += n; c++; if (n > 
           # Before the engine stopped allocating on these paths a frame made about 530. The
           # game share grew with the HUD coin punch and echo (their graphics rebuilt
           # while they run, about 8 a frame) and the sparks world collision (about 4): the
-          # run reads 86 now, against 79 before both.
+          # run read 86, against 79 before both; about 89 with the fighters attack machine (a
+          # log line is some 43 allocations, so its swing line waits for the fight watch).
           if (s / c > 90) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
 tail -3 "$work/frames"
 exit $fail

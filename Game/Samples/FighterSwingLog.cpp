@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/GameObject.h"
@@ -13,6 +14,9 @@ namespace Game
 {
 void FighterSwingLog::OnTriggered(float time)
 {
+    // A log line costs the engine's stack trace (some forty allocations): a swing is told only while the fight is watched.
+    if (!WatchFightCommand::IsWatching())
+        return;
     const OrvanEngine::Ref<OrvanEngine::Animator>& animator = get_Animator();
     if (!animator)
         return;

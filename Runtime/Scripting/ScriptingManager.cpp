@@ -435,13 +435,22 @@ ScriptingMethodPtr MethodCache::Find(ScriptingClassPtr klass, const char* name)
 {
     if (!klass || !name)
         return nullptr;
+    return Find(klass, std::string_view(name));
+}
+
+ScriptingMethodPtr MethodCache::Find(ScriptingClassPtr klass, std::string_view name)
+{
+    if (!klass)
+        return nullptr;
     MethodCacheTable& t = Table();
-    const uint32_t nameHash = MurmurHash2A(name, std::strlen(name), 0xD00DD00D);
+    // Hashed from the view: a hit copies no name (the message methods are asked for every frame).
+    const uint32_t nameHash = MurmurHash2A(name.data(), name.size(), 0xD00DD00D);
     MethodCacheEntry* e = Probe(t.buckets, klass, nameHash);
     if (e->klass)
         return e->method;
     ++t.lookups;
-    ScriptingMethodPtr method = FindScriptMethodByName(klass, name, kMethodInstanceOnly);
+    const std::string text(name);
+    ScriptingMethodPtr method = FindScriptMethodByName(klass, text.c_str(), kMethodInstanceOnly);
     if ((t.used + 1) * 2 > t.buckets.size())
     {
         std::vector<MethodCacheEntry> bigger(t.buckets.size() * 2);

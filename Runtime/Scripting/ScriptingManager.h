@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Objects/GameManager.h"
@@ -145,6 +146,8 @@ void RunScriptingClassesCleanups();
 namespace MethodCache
 {
 ScriptingMethodPtr Find(ScriptingClassPtr klass, const char* name);
+// The same without a terminated copy of the name; only a miss copies it.
+ScriptingMethodPtr Find(ScriptingClassPtr klass, std::string_view name);
 void Clear();
 size_t Size();
 size_t BucketCount();

@@ -37,14 +37,29 @@ void LogStanding()
 }
 } // namespace
 
+namespace
+{
+// A handler of the watch holds the mark, so it goes with the hub the watch listens to.
+std::weak_ptr<const bool>& WatchMark()
+{
+    static std::weak_ptr<const bool> mark;
+    return mark;
+}
+} // namespace
+
+bool WatchFightCommand::IsWatching() { return !WatchMark().expired(); }
+
 OrvanEngine::Enumerator WatchFightCommand::Run()
 {
     return []() -> OrvanEngine::Enumerator {
         // The handlers stay with the hub: they go when the set-up that made it goes.
         IGameEvents& events = Deref(ServiceRegistry::get_Events());
+        const auto mark = std::make_shared<const bool>(true);
+        WatchMark() = mark;
         events.add_DamageDealt(GameEvent016Handler::Lambda(
-            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind kind,
+            [mark](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind kind,
                HitSource) {
+                (void)mark;
                 LogFightLine("event 16, " + FightName(attacker) + " hits " + FightName(target) + " for " + ToText(amount) + (critical ? ", critical" : "") +
                              (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : "") +
                              (kind != SkillKind::None ? ", ability " + std::to_string(static_cast<int32_t>(kind)) : ""));

@@ -2,11 +2,13 @@
 // The console word "fight": from then on the fight on the floor is logged, a
 // line for each hit (event 16), defeat (13), currency change (37), finished
 // floor (6), ability begun (27), multi-kill (57) and time-scale change (71 to
-// 73), so a run of the program can be read back by its log.
+// 73), so a run of the program can be read back by its log. Lines that would
+// come every swing (the swing trigger's) are written only while it watches.
 // "companion KEY" selects the companion card of that key (no key: none), which
 // brings its companion beside the hero on a floor in play.
 // "timescale pause|slow|halt on|off" and "timescale custom SCALE|off" set the
 // time-scale controller's requests.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     static constexpr const char* kLogPrefix = "Fight: ";
     explicit WatchFightCommand(const std::vector<std::string>&) {}
     OrvanEngine::Enumerator Run() override;
+    // Whether the fight of the present set-up is watched: the watch ends with the hub it listens to.
+    static bool IsWatching();
 };
 
 class SelectCompanionCommand final : public IGameOperation

@@ -23,8 +23,7 @@ const ScriptMethod* FindMessageMethod(const ScriptClass* klass, std::string_view
 {
     if (!klass)
         return nullptr;
-    const std::string text(name);
-    return MethodCache::Find(klass, text.c_str());
+    return MethodCache::Find(klass, name);
 }
 
 void InvokeMessageMethod(MonoBehaviour& behaviour, const ScriptMethod& method, ScriptObject* argument)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -150,6 +152,11 @@ TEST_F(ManagerTest, MethodCacheRemembersHitsAndMisses)
         EXPECT_EQ(nullptr, MethodCache::Find(ScriptClassOf<Outer>(), "Nothing"));
     }
     EXPECT_EQ(before + 3, MethodCache::LookupCount()) << "each name is searched once per class";
+    // A view into a longer text finds the same entries, with no search of its own.
+    const std::string text = "NamedNothing";
+    EXPECT_EQ(MethodCache::Find(ScriptClassOf<Outer>(), "Named"), MethodCache::Find(ScriptClassOf<Outer>(), std::string_view(text).substr(0, 5)));
+    EXPECT_EQ(nullptr, MethodCache::Find(ScriptClassOf<Outer>(), std::string_view(text).substr(5)));
+    EXPECT_EQ(before + 3, MethodCache::LookupCount()) << "a view is the same key as its terminated name";
     // Growth keeps every entry.
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i)
