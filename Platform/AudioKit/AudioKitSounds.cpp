@@ -832,8 +832,9 @@ namespace
 // A header larger than this is not waited for.
 constexpr size_t kMaxStreamHeader = 64 * 1024;
 constexpr unsigned kStreamReadChunk = 16384;
-// MPEG bytes are decoded after the reads of an update: few enough that the decoded ones stay near the bound.
-constexpr int kMpegReadRounds = 8;
+// MPEG bytes are decoded after the reads of an update: few enough that the decoded ones stay near the
+// bound (32 KB: a few seconds at the lowest rates), while a download opens over several updates.
+constexpr int kMpegReadRounds = 2;
 // What a file's open callback answers for a size it does not know yet.
 constexpr uint64_t kUnknownStreamSize = 0xffffffffu;
 } // namespace

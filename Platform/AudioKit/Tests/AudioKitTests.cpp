@@ -1465,3 +1465,61 @@ TEST_F(KitMemory, ARefusedMixBlockIsSilenceInTheMixFile)
     std::remove(path.c_str());
     EXPECT_EQ(size, long(44 + 2048 * 2 * sizeof(float)));
 }
+
+// A long MPEG stream holds a bounded window too: some seconds decoded before it plays, then never
+// much more than thirty held, and what plays is the whole file's decode, frame for frame.
+TEST_F(KitFixture, ALongMpegStreamDecodesABoundedTimeAheadAndPlaysTheWholeDecode)
+{
+    if (!HaveTool("lame"))
+        GTEST_SKIP() << "lame is missing";
+    constexpr size_t kRate = 48000, kSeconds = 45;
+    const std::string dir = ::testing::TempDir() + "/audiokit_long_mpeg";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::vector<float> tone(kRate * kSeconds);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.5 * std::sin(kTau * 440.0 * double(i) / double(kRate)));
+    WriteAll(dir + "/tone.wav", audiokit::EncodeWav16(tone, 1, int(kRate)));
+    ASSERT_EQ(std::system(("lame --quiet -b 96 '" + dir + "/tone.wav' '" + dir + "/tone.mp3' > /dev/null 2>&1").c_str()), 0);
+    ArrivingFile file;
+    file.bytes = ReadAll(dir + "/tone.mp3");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    file.arrived = file.bytes.size();
+    std::vector<float> whole;
+    int channels = 0, rate = 0;
+    ASSERT_EQ(audiokit::DecodeMPEG(file.bytes.data(), file.bytes.size(), whole, channels, rate), audiokit::kOk);
+    ASSERT_GT(whole.size(), 40 * kRate);
+
+    audiokit::FileSystem callbacks;
+    callbacks.open = &ArrivingFile::Open;
+    callbacks.close = &ArrivingFile::Close;
+    callbacks.read = &ArrivingFile::Read;
+    callbacks.seek = &ArrivingFile::Seek;
+    audiokit::CreateSoundInfo info;
+    info.userFiles = &callbacks;
+    info.suggestedType = audiokit::kSoundTypeMPEG;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(&file), audiokit::kCreateStream | audiokit::k2D, &info, &sound), audiokit::kOk);
+    for (int i = 0; i < 30; ++i)
+        system->update();
+    // Ten seconds ahead, and one update's 32 KB (under three seconds at 96 kbit/s) more at most.
+    EXPECT_GE(sound->samples().size(), 10 * kRate);
+    EXPECT_LE(sound->samples().size(), 13 * kRate);
+
+    float centre, unused;
+    audiokit::PanGains(0, centre, unused);
+    audiokit::Channel* channel = Play(sound);
+    channel->setPaused(false);
+    size_t mostHeld = 0;
+    const uint64_t total = whole.size();
+    for (uint64_t t = 1; t * kRate / 60 < total + kRate; ++t)
+    {
+        ASSERT_EQ(system->mixTo(t * kRate / 60), audiokit::kOk);
+        system->update();
+        mostHeld = std::max(mostHeld, sound->samples().size());
+    }
+    EXPECT_TRUE(sound->streamComplete());
+    EXPECT_GT(sound->windowStart(), 0u);
+    EXPECT_LE(mostHeld, 33 * kRate);
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_FLOAT_EQ(Left(i), whole[i] * centre) << "frame " << i;
+}
