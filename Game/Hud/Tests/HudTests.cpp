@@ -31,6 +31,12 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
+#include "Game/Menus/MenuBase.h"
+#include "UILibrary/Layout/CanvasScaler.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "Game/Menus/MenuManager.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/RectTransform.h"
 #include <set>
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
@@ -338,6 +344,84 @@ TEST_F(HudFightWorld, AHeroWithoutAbilitiesLocksTheBarWithoutAWord)
     for (const OrvanEngine::scripttest::ScriptLogRecord& r : log.Records())
         EXPECT_TRUE(r.type == OrvanEngine::LogType::Log) << r.message;
     hud->OnDisable();
+}
+
+// A base screen (33 or 34) whose opening takes a few frames, as a window's slide does.
+class BaseScreenProbe : public CanvasMenuBase
+{
+public:
+    int32_t id = 0;
+    int32_t opened = 0;
+    int32_t MenuId() const override { return id; }
+    OrvanEngine::Enumerator OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject>) override
+    {
+        ++opened;
+        for (int i = 0; i < 3; ++i)
+            co_yield nullptr;
+    }
+};
+
+void RegisterHudTestClasses()
+{
+    static const bool done = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameHudTest.dll");
+        img.Class<BaseScreenProbe>("Game.Test", "BaseScreenProbe").Base<CanvasMenuBase>();
+        return true;
+    }();
+    (void)done;
+}
+
+// The base-screen button: a tap while a window opens opens nothing, then or later; a tap with window 33
+// or 34 on top closes it rather than opening 33.
+TEST_F(HudWorld, TheBaseScreenButtonTogglesAndATapWhileAWindowOpensIsDropped)
+{
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    OrvanEngine::UI::RegisterUIScriptClasses();
+    RegisterHudTestClasses();
+    const OrvanEngine::Ref<MenuManager> manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    std::vector<OrvanEngine::Ref<BaseScreenProbe>> screens;
+    for (int32_t id : {33, 34})
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window" + std::to_string(id));
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->AddComponent<OrvanEngine::Canvas>();
+        go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+        go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        const OrvanEngine::Ref<BaseScreenProbe> screen = go->AddComponent<BaseScreenProbe>();
+        screen->id = id;
+        manager->AddMenu(screen);
+        screens.push_back(screen);
+    }
+    const OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    const auto settle = [&] {
+        for (int i = 0; i < 30 && manager->get_IsBusy(); ++i)
+            Frame();
+    };
+    hud->OnMenuButtonTapped();
+    ASSERT_TRUE(manager->get_IsBusy());
+    // Twice more while window 33 opens: dropped, not kept for later.
+    hud->OnMenuButtonTapped();
+    Frame();
+    hud->OnMenuButtonTapped();
+    settle();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(manager->GetTopMenuId(), 33);
+    EXPECT_EQ(screens[0]->opened, 1);
+    // Open: the next tap closes it.
+    hud->OnMenuButtonTapped();
+    settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    // Window 34 on top: the tap closes 34 and opens nothing.
+    manager->OpenMenu(34);
+    settle();
+    ASSERT_EQ(manager->GetTopMenuId(), 34);
+    hud->OnMenuButtonTapped();
+    settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(screens[0]->opened, 1);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
 }
 
 TEST_F(HudWorld, WithoutAGameTheHudStaysHiddenAndATapDoesNothing)
