@@ -3,8 +3,8 @@
 # game's start-up it makes the menu services, puts the player's status bar under the
 # menu manager and opens window 27 over content 13.
 #   mid: the run stops while the window opens; from the times its last frame logged,
-#     the panel's left edge is where easing 14 puts it (scale 0.8 -> 1) and the dim
-#     and the panel are the composites of their alphas over the scene's clear colour,
+#     the panel's left edge is where easing 14 puts it (scale 0.8 -> 1), the dim is
+#     its alpha over the scene's clear colour and the panel its fade's alpha over the dim,
 #     all worked out here from the prefab, the sheet and the scene;
 #   open: OCR reads the content's title; the panel's centre is the sheet's flat colour
 #     times its tint; the dim is 0.85 of the dim sprite over the clear colour;
@@ -94,8 +94,10 @@ else:
     edge = W / 2 - half
     y = H / 2 + 40
     check("mid: the dim left of the panel's edge at %.1f" % edge, pixel(rows, bpp, edge - 4, y), px(dim_colour))
-    # The panel group's alpha does not reach the drawn colour today: the panel is its flat colour from the first frame.
-    check("mid: the panel right of its edge at %.1f" % edge, pixel(rows, bpp, edge + 4, y), px(flat(panel)))
+    # The panel's group starts hidden in the prefab, so its fade-in is drawn: the panel over the dim at the fade's alpha.
+    if not 0 < fade < 1:
+        failed.append("the mid run stopped outside the panel's fade (at %s)" % fade)
+    check("mid: the panel right of its edge at %.1f" % edge, pixel(rows, bpp, edge + 4, y), px(over(flat(panel), fade, dim_colour)))
     check("mid: the dim in the corner", pixel(rows, bpp, 30, H - 30), px(dim_colour))
     print("mid %.5f %.5f %.5f %.4f" % (tween, dimp, fade, scale), file=sys.stderr)
 # Open: the panel's centre below the title, the dim; the panel cut out for OCR.
