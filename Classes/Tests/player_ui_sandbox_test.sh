@@ -6,7 +6,7 @@
 #     the panel's left edge is where easing 14 puts it (scale 0.8 -> 1), the dim is
 #     its alpha over the scene's clear colour and the panel its fade's alpha over the dim,
 #     all worked out here from the prefab, the sheet and the scene;
-#   open: OCR reads the content's title; the panel's centre is the sheet's flat colour
+#   open: OCR reads the content's description; the panel is the sheet's flat colour
 #     times its tint; the dim is 0.85 of the dim sprite over the clear colour;
 #   taps: the close control (its point from the prefab's anchors) leaves no window, the
 #     status bar then reads level 3, "20 / 33" (floor(10 x 1.5^3)), 45 and 7 by OCR and
@@ -103,8 +103,16 @@ else:
 # Open: the panel's centre below the title, the dim; the panel cut out for OCR.
 w, h, bpp, rows = pngframe.read_rows(work + "/open.png", (W, H))
 open_dim = over(flat(dim), 0.85, clear)
-# A quarter of the panel's width left of its centre, 40 rows below the middle (below the title).
-check("open: the panel", pixel(rows, bpp, W / 2 - (pmax[0] - pmin[0]) * W / 4, H / 2 + 40), px(flat(panel)))
+# Content 13 fills the content root; its gap between the payout line and the free row, a quarter across, shows the panel.
+content = json.load(open(assets + "/Resources/Menus/Content13.prefab.json"))
+(rmin, rmax) = anchors(child(panel, "Content"))
+gap = (anchors(child(content, "Payout"))[0][1] + anchors(child(content, "FreeRow"))[1][1]) / 2
+gx = pmin[0] + (pmax[0] - pmin[0]) * (rmin[0] + (rmax[0] - rmin[0]) * 0.25)
+gy = pmin[1] + (pmax[1] - pmin[1]) * (rmin[1] + (rmax[1] - rmin[1]) * gap)
+check("open: the panel", pixel(rows, bpp, gx * W, (1 - gy) * H), px(flat(panel)))
+# The first clause of content 13's description, as the English table has it.
+english = json.load(open(assets + "/Resources/Localization/en.json"))
+print("description " + english["shop.restart.description"].split(",")[0])
 check("open: the dim in the corner", pixel(rows, bpp, 30, H - 30), px(open_dim))
 x0, x1 = int(pmin[0] * W), int(pmax[0] * W)
 y0, y1 = int((1 - pmax[1]) * H), int((1 - pmin[1]) * H)
@@ -134,7 +142,8 @@ for f in failed:
 sys.exit(1 if failed else 0)
 PY
 tesseract "$work/panel.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-grep -qF "Content 13" "$work/ocr.txt" || { echo "OCR did not read 'Content 13':"; cat "$work/ocr.txt"; fail=1; }
+description=$(sed -n 's/^description //p' "$work/points")
+[ -n "$description" ] && tr '\n' ' ' < "$work/ocr.txt" | grep -qF "$description" || { echo "OCR did not read content 13's '$description':"; cat "$work/ocr.txt"; fail=1; }
 
 # Taps: close at frame 40, the status bar read at 90, its list button at 100, the dim at 160.
 set -- $(grep '^close ' "$work/points"); cx=$2 cy=$3
