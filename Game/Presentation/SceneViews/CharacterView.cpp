@@ -9,6 +9,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -259,12 +260,17 @@ void CharacterView::StepFlash(float delta, float timeScale)
         return;
     }
     SetFlashMaterials(true);
+    // The palette's hit colour (white without an effects manager).
+    const EffectsManager* effects = EffectsManager::Current();
+    const OrvanEngine::Color hit = effects ? effects->get_Palette().Hit : OrvanEngine::Color(1, 1, 1, 1);
     for (const FlashRecord& record : m_FlashRecords)
         for (int32_t i = 0; record.flash && i < record.flash->Length(); ++i)
             if (const OrvanEngine::Ref<OrvanEngine::Material> m = (*record.flash)[i])
-            {
-                const OrvanEngine::Color c = record.colours[static_cast<size_t>(i)];
-                m->set_color(OrvanEngine::Color(c.r + (1 - c.r) * alpha, c.g + (1 - c.g) * alpha, c.b + (1 - c.b) * alpha, c.a));
-            }
+                m->set_color(FlashBlend(record.colours[static_cast<size_t>(i)], hit, alpha));
+}
+
+OrvanEngine::Color CharacterView::FlashBlend(const OrvanEngine::Color& own, const OrvanEngine::Color& hit, float alpha)
+{
+    return OrvanEngine::Color(own.r + (hit.r - own.r) * alpha, own.g + (hit.g - own.g) * alpha, own.b + (hit.b - own.b) * alpha, own.a);
 }
 } // namespace Game

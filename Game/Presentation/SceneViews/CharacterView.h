@@ -81,6 +81,8 @@ public:
     // The flash's strength after t seconds of flash time: up to 0.6 over 0.075 s, back to 0
     // over the next 0.075 s; below 0 once it is over.
     static float HitFlashAlpha(float t);
+    // A material's colour at flash strength alpha: its own colour moved that far toward the hit colour.
+    static OrvanEngine::Color FlashBlend(const OrvanEngine::Color& own, const OrvanEngine::Color& hit, float alpha);
     static constexpr float kFlashPeak = 0.6f;
     static constexpr float kFlashRise = 0.075f;
     static constexpr float kFlashFall = 0.075f;

@@ -147,6 +147,33 @@ TEST(CharacterViewFlash, RisesToItsPeakAndFallsBackOverTwiceTheRise)
         EXPECT_NEAR(CharacterView::HitFlashAlpha(c.t), c.alpha, 1e-5f) << c.t;
 }
 
+// A flashed material moves from its own colour toward the palette's hit colour by the flash's
+// strength and keeps its own alpha; the white hit colour gives the plain whitening.
+TEST(CharacterViewFlash, AFlashedColourMovesTowardTheHitColourByItsStrength)
+{
+    using OrvanEngine::Color;
+    struct Case
+    {
+        Color own, hit;
+        float alpha;
+        Color blended;
+    };
+    const std::vector<Case> cases{
+        {Color(0.2f, 0.4f, 0.6f, 0.5f), Color(1, 1, 1, 1), 0, Color(0.2f, 0.4f, 0.6f, 0.5f)},
+        {Color(0.2f, 0.4f, 0.6f, 0.5f), Color(1, 1, 1, 1), 0.6f, Color(0.68f, 0.76f, 0.84f, 0.5f)},
+        {Color(0.2f, 0.4f, 0.6f, 0.5f), Color(1, 0, 0, 1), 0.5f, Color(0.6f, 0.2f, 0.3f, 0.5f)},
+        {Color(1, 1, 1, 1), Color(0, 0, 1, 0), 1, Color(0, 0, 1, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        const Color got = CharacterView::FlashBlend(c.own, c.hit, c.alpha);
+        EXPECT_NEAR(got.r, c.blended.r, 1e-5f);
+        EXPECT_NEAR(got.g, c.blended.g, 1e-5f);
+        EXPECT_NEAR(got.b, c.blended.b, 1e-5f);
+        EXPECT_NEAR(got.a, c.blended.a, 1e-5f);
+    }
+}
+
 TEST(FollowCameraControllerFov, WidensByAtMostThreeDegreesAndEasesBackSlowlyWhenSlow)
 {
     struct Case
