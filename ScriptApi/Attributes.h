@@ -36,6 +36,11 @@ private:
     std::string m_FileName;
 };
 
+// Base of the inspector's attributes on script fields (the list and three-class attributes of the game).
+class PropertyAttribute : public ScriptObject
+{
+};
+
 // A hint the editor shows for a field.
 class FieldHintAttribute : public ScriptObject
 {

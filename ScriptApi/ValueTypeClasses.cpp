@@ -66,6 +66,7 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.Class<AssemblyIsEditorAssembly>("OrvanEngine", "AssemblyIsEditorAssembly", kScriptClassSealed);
     img.Class<AssetMenuEntryAttribute>("OrvanEngine", "AssetMenuEntryAttribute");
     img.Class<FieldHintAttribute>("OrvanEngine", "FieldHintAttribute");
+    img.Class<PropertyAttribute>("OrvanEngine", "PropertyAttribute");
     img.Class<DefaultValueAttribute>("OrvanEngine", "DefaultValueAttribute");
     img.Class<Gradient>("OrvanEngine", "Gradient").Flags(kScriptClassSealed);
     img.Class<SerializeField>("OrvanEngine", "SerializeField");

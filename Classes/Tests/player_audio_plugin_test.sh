@@ -43,7 +43,7 @@ done
 if "$databuild" --assets "$work/bad" --out "$work/bad-bundle" > "$work/bad.log" 2>&1; then
   echo "a mixer naming an unknown unit was built"; exit 1
 fi
-grep -q "Filtered.mixer.json.*effects\[1\].type: not Duck Volume, Receive, Send, EmbeddedFader, Orvan Gain, Orvan Lowpass" "$work/bad.log" ||
+grep -q "Filtered.mixer.json.*effects\[1\].type: not Duck Volume, Receive, Send, EmbeddedFader, Orvan Gain, Orvan Lowpass, Orvan Reverb" "$work/bad.log" ||
   { cat "$work/bad.log"; echo "the refusal does not name the file and the field"; exit 1; }
 "$databuild" --assets "$work/good" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 ORVAN_HOME="$work/home" timeout 100 "$player" -bundle "$work/bundle" -frames 60 -draw-last 1 -audio-out "$work/mix.wav" > "$work/out" 2>&1

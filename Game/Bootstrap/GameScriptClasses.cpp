@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiPreviewMenus.h"
+#include "Game/Generic/InspectorAttributes.h"
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreServiceClasses.h"
@@ -65,6 +66,8 @@ void RegisterGameScriptClasses()
 {
     using namespace OrvanEngine;
     ScriptImageBuilder img = RegisterScriptImage("Assembly-Game.dll");
+    // Bases and field attributes first: the classes below name them.
+    RegisterGenericBaseClasses(img);
     img.Class<Patrol>("Game", "Patrol")
         .Base<MonoBehaviour>()
         .Field("step", &Patrol::step)

@@ -13,6 +13,8 @@
 #include "Game/CoreServices/NotificationSchedule.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/TamperProofClock.h"
+#include "Game/Generic/InspectorAttributes.h"
+#include "Game/Utilities/Easing.h"
 #include "ScriptApi/System.h"
 
 namespace Game::Core
@@ -45,7 +47,9 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &TamperProofClock::Start)
         .Method("OnApplicationPause", &TamperProofClock::OnApplicationPause)
         .Method("OnApplicationQuit", &TamperProofClock::OnApplicationQuit);
-    img.Class<AnimatedSlider>("Ui", "AnimatedSlider").Base<MonoBehaviour>().Field("easing", &AnimatedSlider::easing);
+    img.Class<AnimatedSlider>("Ui", "AnimatedSlider")
+        .Base<SliderBase>()
+        .Field("easing", &AnimatedSlider::easing, OrvanEngine::kScriptFieldPublic, {ListInspectorAttribute::On(Easing::kNamesByLine)});
     img.Class<ChoiceListRow>("Core", "ChoiceListRow")
         .Base<MonoBehaviour>()
         .Field("Background", &ChoiceListRow::Background)

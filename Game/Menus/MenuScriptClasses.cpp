@@ -1,5 +1,6 @@
 #include "Game/Menus/MenuScriptClasses.h"
 
+#include "Game/Generic/InspectorAttributes.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuCommands.h"
@@ -7,11 +8,14 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Menus/StubMenus.h"
-#include "Game/Screens/SpriteCache.h"
 #include "Game/Screens/ScrollParallax.h"
+#include "Game/Screens/SpriteCache.h"
 #include "Game/Screens/TutorialTargetMarker.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Graphics/Graphic.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RawImage.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game
 {
@@ -30,7 +34,11 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &MenuManager::OnEnable)
         .Method("OnDisable", &MenuManager::OnDisable);
     img.Class<MenuDirectory>("Game", "MenuDirectory").Base<MonoBehaviour>().Method("Start", &MenuDirectory::Start);
-    img.Class<MenuImageFader>("Game", "MenuImageFader").Base<MonoBehaviour>().Field("Graphic", &MenuImageFader::Graphic);
+    // The fader sets a graphic's alpha: an image, a raw image or a text.
+    img.Class<MenuImageFader>("Game", "MenuImageFader")
+        .Base<MonoBehaviour>()
+        .Field("Graphic", &MenuImageFader::Graphic, OrvanEngine::kScriptFieldPublic,
+               {TripleInspectorAttribute::On<OrvanEngine::UI::Image, OrvanEngine::UI::RawImage, OrvanEngine::UI::Text>()});
     img.Class<PreviewSubject>("Game", "PreviewSubject")
         .Base<MonoBehaviour>()
         .Method("Awake", &PreviewSubject::Awake)

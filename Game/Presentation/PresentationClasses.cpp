@@ -1,22 +1,24 @@
 #include "Game/Presentation/PresentationClasses.h"
 
+#include "Game/Generic/InspectorAttributes.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
-#include "Game/Presentation/Audio/PooledAudioSource.h"
-#include "Game/Presentation/DevTools/ModelViewer.h"
 #include "Game/Presentation/Animation/AnimationToggle.h"
+#include "Game/Presentation/Animation/BackDismissedOverlay.h"
 #include "Game/Presentation/Animation/SampleAnimatorFighter.h"
+#include "Game/Presentation/Animation/SampleFighterPlayer.h"
 #include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
 #include "Game/Presentation/Animation/TitleBanner.h"
-#include "Game/Presentation/Animation/SampleFighterPlayer.h"
+#include "Game/Presentation/Audio/PooledAudioSource.h"
+#include "Game/Presentation/DevTools/ModelViewer.h"
 #include "Game/Presentation/Effects/RendererHelpers.h"
 #include "Game/Presentation/Effects/UiMeshEffects.h"
-#include "Game/Presentation/Animation/BackDismissedOverlay.h"
-#include "Game/Presentation/RendererHelpersSample.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
+#include "Game/Presentation/RendererHelpersSample.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Text/TextReveal.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Utilities/Easing.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -155,7 +157,7 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDestroy", &RendererHelpersSample::OnDestroy);
     img.Class<AnimatedCounter>("Game", "AnimatedCounter")
         .Base<MonoBehaviour>()
-        .Field("easing", &AnimatedCounter::easing)
+        .Field("easing", &AnimatedCounter::easing, OrvanEngine::kScriptFieldPublic, {ListInspectorAttribute::On(Easing::kNamesByLine)})
         .Field("duration", &AnimatedCounter::duration)
         .Method("Awake", &AnimatedCounter::Awake)
         .Method("OnEnable", &AnimatedCounter::OnEnable)

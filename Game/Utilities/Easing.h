@@ -33,6 +33,10 @@ enum class EaseType : int32_t
 
 struct Easing
 {
+    // The curves' names by number, one a line (the inspector's choices for an easing field).
+    static constexpr const char* kNamesByLine =
+        "Linear\nSmoothStep\nQuadIn\nQuadOut\nCubicIn\nCubicOut\nQuartIn\nQuartOut\nQuintIn\nQuintOut\nSineOut\nSineOutMirrored\n"
+        "LinearFromHalf\nGentleIn\nBackOut\nBounceOut\nBackIn\nBackInOut\nElasticOut\nExpoIn\nExpoOut";
     // The curve of that number at t; a number without a curve (negative ones
     // too) gives 0, since data can carry any number.
     static float Evaluate(int32_t type, float t);

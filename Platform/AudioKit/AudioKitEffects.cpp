@@ -1,8 +1,11 @@
 // "Orvan Gain": out = in x 10^(Gain/20). "Orvan Lowpass": a one-pole low-pass per
 // channel, y[n] = y[n-1] + a (x[n] - y[n-1]) with a = 1 - exp(-2 pi Cutoff / rate),
-// its memory starting at 0 and kept from block to block.
+// its memory starting at 0 and kept from block to block. "Orvan Reverb": the channels'
+// mean through four parallel feedback combs, then two allpasses; the tail is added to
+// every channel at the room level (millibels, -10000 is none).
 #include "Platform/AudioKit/AudioKitEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -107,9 +110,119 @@ int LowpassProcess(void* instance, const float* in, float* out, unsigned frames,
     return kOk;
 }
 
+// Comb and allpass lengths at 48 kHz, scaled to the output rate; the combs' lengths share
+// no factor so their echoes do not pile up on one period.
+constexpr int kCombFrames[4] = {1557, 1617, 1491, 1422};
+constexpr int kAllpassFrames[2] = {556, 441};
+constexpr float kAllpassGain = 0.5f;
+constexpr float kSilentRoom = -10000.0f;
+
+struct DelayLine
+{
+    std::vector<float> buffer;
+    size_t at = 0;
+    float gain = 0;
+    // The value written `buffer.size()` samples ago.
+    float Oldest() const { return buffer[at]; }
+    void Push(float v)
+    {
+        buffer[at] = v;
+        at = at + 1 == buffer.size() ? 0 : at + 1;
+    }
+};
+
+struct ReverbUnit
+{
+    int rate = 48000;
+    float room = kSilentRoom;
+    float decay = 1.0f;
+    float wet = 0;
+    DelayLine combs[4];
+    DelayLine allpasses[2];
+    void Update()
+    {
+        wet = room <= kSilentRoom ? 0.0f : std::pow(10.0f, room / 2000.0f);
+        // Each comb loses 60 dB over the decay time: g^(T rate / d) = 10^-3.
+        for (DelayLine& comb : combs)
+            comb.gain = float(std::pow(10.0, -3.0 * double(comb.buffer.size()) / (double(decay) * double(rate))));
+    }
+};
+
+const PluginParameter kReverbParameters[] = {{"Room", "mB", -10000.0f, 0.0f, kSilentRoom}, {"DecayTime", "s", 0.1f, 20.0f, 1.0f}};
+
+void* ReverbCreate(int sampleRate)
+{
+    if (sampleRate <= 0 || sampleRate > 384000)
+        return nullptr;
+    ReverbUnit* unit = new (std::nothrow) ReverbUnit();
+    if (!unit)
+        return nullptr;
+    unit->rate = sampleRate;
+    const auto frames = [sampleRate](int at48k) { return std::max<size_t>(1, size_t(std::lround(double(at48k) * sampleRate / 48000.0))); };
+    for (size_t i = 0; i < 4; ++i)
+        unit->combs[i].buffer.assign(frames(kCombFrames[i]), 0.0f);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        unit->allpasses[i].buffer.assign(frames(kAllpassFrames[i]), 0.0f);
+        unit->allpasses[i].gain = kAllpassGain;
+    }
+    unit->Update();
+    return unit;
+}
+void ReverbRelease(void* instance)
+{
+    delete static_cast<ReverbUnit*>(instance);
+}
+int ReverbSet(void* instance, int index, float value)
+{
+    ReverbUnit* unit = static_cast<ReverbUnit*>(instance);
+    if (!unit || index < 0 || index > 1 || !std::isfinite(value) || value < kReverbParameters[index].min || value > kReverbParameters[index].max)
+        return kErrInvalidParam;
+    (index == 0 ? unit->room : unit->decay) = value;
+    unit->Update();
+    return kOk;
+}
+int ReverbProcess(void* instance, const float* in, float* out, unsigned frames, int inChannels, int outChannels)
+{
+    ReverbUnit* unit = static_cast<ReverbUnit*>(instance);
+    if (!unit || inChannels != outChannels || inChannels <= 0)
+        return kErrInvalidParam;
+    const float share = 1.0f / float(inChannels);
+    for (unsigned i = 0; i < frames; ++i)
+    {
+        const size_t first = size_t(i) * size_t(inChannels);
+        float x = 0;
+        for (int k = 0; k < inChannels; ++k)
+            x += in[first + size_t(k)];
+        x *= share;
+        // Comb: v[n] = x[n] + g v[n - d], heard d samples late.
+        float sum = 0;
+        for (DelayLine& comb : unit->combs)
+        {
+            const float late = comb.Oldest();
+            sum += late;
+            comb.Push(x + comb.gain * late);
+        }
+        float w = sum * 0.25f;
+        // Allpass: v[n] = w[n] + g v[n - d], y[n] = v[n - d] - g v[n].
+        for (DelayLine& allpass : unit->allpasses)
+        {
+            const float v = w + allpass.gain * allpass.Oldest();
+            const float y = allpass.Oldest() - allpass.gain * v;
+            allpass.Push(v);
+            w = y;
+        }
+        // The tail runs on at level 0 too, so a room turned up later finds it decayed as it should.
+        for (int k = 0; k < inChannels; ++k)
+            out[first + size_t(k)] = in[first + size_t(k)] + unit->wet * w;
+    }
+    return kOk;
+}
+
 const PluginEffect kGain = {"Orvan Gain", 1, kGainParameters, &GainCreate, &GainRelease, &GainSet, &GainProcess};
 const PluginEffect kLowpass = {"Orvan Lowpass", 1, kLowpassParameters, &LowpassCreate, &LowpassRelease, &LowpassSet, &LowpassProcess};
-const PluginEffect* const kUnits[] = {&kGain, &kLowpass};
+const PluginEffect kReverb = {"Orvan Reverb", 2, kReverbParameters, &ReverbCreate, &ReverbRelease, &ReverbSet, &ReverbProcess};
+const PluginEffect* const kUnits[] = {&kGain, &kLowpass, &kReverb};
 } // namespace
 
 int GetEffectPluginUnits(const PluginEffect* const** units)

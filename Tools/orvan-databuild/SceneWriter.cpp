@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/Collider2DDataChecks.h"
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
+#include "Tools/orvan-databuild/InspectorAttributeChecks.h"
 #include "Tools/orvan-databuild/ParticleDataChecks.h"
 
 #include <algorithm>
@@ -334,7 +335,8 @@ bool SceneWriter::Describe(Pending& p, std::string& error)
     std::string badField;
     if (!CheckParticleFields(p.object->GetClassID(), fields, badField, message) ||
         !CheckTerrainComponentFields(p.object->GetClassID(), fields, badField, message) ||
-        !CheckCollider2DFields(p.object->GetClassID(), fields, badField, message) || !CheckColorBlockFields(*p.object, fields, a, badField, message))
+        !CheckCollider2DFields(p.object->GetClassID(), fields, badField, message) || !CheckColorBlockFields(*p.object, fields, a, badField, message) ||
+        !CheckInspectorAttributeFields(*p.object, fields, resolve, badField, message))
         return Fail("field " + SceneFieldPath(p.where, badField) + ": " + message, error);
     if (!ApplyJsonFields(*p.object, fields, resolve, p.ignored, message))
     {

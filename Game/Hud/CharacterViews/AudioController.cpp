@@ -10,6 +10,7 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -695,6 +696,42 @@ void AudioController::StopSounds()
     SetMusic(0);
 }
 
+AudioController::EnvironmentMix AudioController::EnvironmentFor(int32_t snapshot, int32_t areaType)
+{
+    if (snapshot == 3)
+        return EnvironmentMix{-1014.0f, 0.0f, true};
+    if (areaType == 1 || areaType == 2)
+        return EnvironmentMix{-2500.0f, 6.0f, false};
+    return EnvironmentMix{};
+}
+
+void AudioController::ApplyEnvironment(int32_t snapshot)
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const int32_t areaType = floor && floor->definition ? floor->definition->get_EnvironmentKind() : -1;
+    const EnvironmentMix mix = EnvironmentFor(snapshot, areaType);
+    bool set = m_Mixer && m_Mixer->SetFloat(kEnvironmentLevelParameter, mix.level);
+    if (m_Mixer && !mix.keepDecay)
+        set = m_Mixer->SetFloat(kEnvironmentDecayParameter, mix.decay) && set;
+    char text[96];
+    if (mix.keepDecay)
+        std::snprintf(text, sizeof text, "environment level %g mB, decay kept", static_cast<double>(mix.level));
+    else
+        std::snprintf(text, sizeof text, "environment level %g mB, decay %g s", static_cast<double>(mix.level), static_cast<double>(mix.decay));
+    const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+    Log(std::string("Sounds: ") + text + " (area type " + std::to_string(areaType) + ") at sample " + std::to_string(static_cast<long long>(sample)) +
+        (set ? "" : " (the mixer lacks the environment pair)"));
+}
+
+void AudioController::ApplySoundSetting()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const Player* player = model ? model->get_Player() : nullptr;
+    if (m_Mixer)
+        m_Mixer->SetFloat(kEffectsLevelParameter, !player || player->SoundEnabled ? 0.0f : -80.0f);
+}
+
 void AudioController::TransitionToSnapshot(int32_t index, float seconds)
 {
     if (index == 0 || index == m_Snapshot)
@@ -706,6 +743,7 @@ void AudioController::TransitionToSnapshot(int32_t index, float seconds)
     if (over > 0)
         std::snprintf(overText, sizeof overText, " over %.2f s", static_cast<double>(over));
     Log("Sounds: snapshot " + std::to_string(index) + (name.empty() ? std::string() : " (" + name + ")") + overText);
+    ApplyEnvironment(index);
     if (!m_Mixer || name.empty())
         return;
     const OrvanEngine::Ref<OrvanEngine::AudioMixerSnapshot> snapshot = m_Mixer->FindSnapshot(name);

@@ -183,6 +183,21 @@ public:
         bool operator==(const PauseMix& o) const { return speed == o.speed && level == o.level; }
     };
     static PauseMix PauseFor(float timeScale);
+    // The mixer's environment pair, the SFX reverb's room (mB) and decay (s): a floor of area
+    // type 1 or 2 (its block set) rings longer; snapshot 3 has its own room and keeps the decay.
+    static constexpr const char* kEnvironmentLevelParameter = "EnvironmentLevel";
+    static constexpr const char* kEnvironmentDecayParameter = "EnvironmentDecay";
+    // The effects level, the game sounds' group by the player's sound setting.
+    static constexpr const char* kEffectsLevelParameter = "SoundVolume";
+    struct EnvironmentMix
+    {
+        float level = -1800.0f;
+        float decay = 1.8f;
+        bool keepDecay = false;
+        bool operator==(const EnvironmentMix& o) const { return level == o.level && decay == o.decay && keepDecay == o.keepDecay; }
+    };
+    // The pair for a snapshot on a floor of that area type (-1: no floor being played).
+    static EnvironmentMix EnvironmentFor(int32_t snapshot, int32_t areaType);
     using SoundPool = KeyedObjectPool<OrvanEngine::Ref<PooledAudioSource>, int32_t>;
 
     // The service object the set-up stores: a persistent child with the table loaded.
@@ -225,7 +240,8 @@ public:
     void ReleaseModePool() override;
     const std::shared_ptr<SoundPool>& get_ModePool() const { return m_ModePool; }
     void StopSounds() override;
-    void ApplySoundSetting() override {}
+    // The effects level: 0 dB with the player's sound setting on (or no player yet), -80 dB off.
+    void ApplySoundSetting() override;
     void TransitionToSnapshot(int32_t index, float seconds) override;
     int32_t GetCurrentSnapshot() override { return m_Snapshot; }
     int32_t get_Snapshot() const { return m_Snapshot; }
@@ -256,6 +272,8 @@ private:
     bool HasPrefab(const GameAudioTable::Sound& sound);
     OrvanEngine::Ref<OrvanEngine::AudioSource> MusicSource(int32_t id);
     void StepMusic(bool musicEnabled, float seconds);
+    // Sets the environment pair for a snapshot just applied, from the floor being played.
+    void ApplyEnvironment(int32_t snapshot);
     OrvanEngine::Ref<PooledAudioSource> StartLoop(int32_t id);
     bool IsAmbience(const OrvanEngine::Ref<PooledAudioSource>& s) const { return s && (s == m_AmbienceSource || s == m_AmbienceIncoming); }
 

@@ -1,6 +1,7 @@
 #include "Game/Hud/Hud/PanelSlider.h"
 
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/InspectorAttributes.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
@@ -92,6 +93,9 @@ void PanelSlider::Slide(bool in, int32_t easing, float duration, float delay)
 
 void RegisterPanelSliderClasses(OrvanEngine::ScriptImageBuilder& img)
 {
-    img.Class<PanelSlider>("Game", "PanelSlider").Base<OrvanEngine::MonoBehaviour>().Field("Direction", &PanelSlider::Direction).Method("Awake", &PanelSlider::Awake);
+    img.Class<PanelSlider>("Game", "PanelSlider")
+        .Base<SliderBase>()
+        .Field("Direction", &PanelSlider::Direction, OrvanEngine::kScriptFieldPublic, {ListInspectorAttribute::On("Left\nRight\nUp\nDown")})
+        .Method("Awake", &PanelSlider::Awake);
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Game/Generic/SliderBase.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -18,7 +19,7 @@ class ScriptImageBuilder;
 
 namespace Game
 {
-class PanelSlider : public OrvanEngine::MonoBehaviour
+class PanelSlider : public SliderBase
 {
 public:
     enum : int32_t

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Generic/SliderBase.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Coroutine.h"
@@ -18,7 +19,7 @@
 
 namespace Game
 {
-class AnimatedSlider : public OrvanEngine::MonoBehaviour
+class AnimatedSlider : public SliderBase
 {
 public:
     using Callback = std::function<void(const OrvanEngine::Ref<AnimatedSlider>&)>;

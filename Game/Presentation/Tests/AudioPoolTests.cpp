@@ -12,6 +12,9 @@
 
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Audio/AudioSourceFactory.h"
 #include "Game/Presentation/Audio/PooledAudioSource.h"
@@ -289,6 +292,73 @@ TEST_F(AudioWorld, APauseOfAStartedGameSoundsAsSnapshot5AndTheResumeRestoresTheO
     EXPECT_EQ(c->get_SavedSnapshot(), 2);
     c->OnApplicationPause(false);
     EXPECT_EQ(c->GetCurrentSnapshot(), 2);
+}
+class AreaFloor final : public IFloorDefinition
+{
+public:
+    explicit AreaFloor(int32_t area) : m_Area(area) {}
+    int32_t get_FloorKind() const override { return 1; }
+    bool HasEntries() const override { return false; }
+    bool get_HasContent() const override { return true; }
+    const std::vector<std::string>& get_SceneNames() const override { return m_Names; }
+    int32_t get_EnvironmentKind() const override { return m_Area; }
+
+private:
+    int32_t m_Area;
+    std::vector<std::string> m_Names;
+};
+
+class FloorModel final : public IGameModel
+{
+public:
+    std::unique_ptr<FloorState> floor;
+    Player* get_Player() override { return nullptr; }
+    bool IsStandardFloor() override { return true; }
+    FloorState* get_CurrentFloor() override { return floor.get(); }
+};
+
+TEST_F(AudioWorld, EachAppliedSnapshotSetsTheEnvironmentPairFromTheFloorsAreaTypeAndARepeatOrZeroSetsNothing)
+{
+    const Ref<Hud::AudioController> c = Controller();
+    auto model = std::make_shared<FloorModel>();
+    ServiceRegistry::set_Game(model);
+    struct Case
+    {
+        int32_t area;   // -1: no floor
+        int32_t snapshot;
+        const char* line;   // "": no line at all
+    };
+    const Case cases[] = {
+        {-1, 1, "environment level -1800 mB, decay 1.8 s (area type -1)"},
+        {-1, 1, ""},
+        {-1, 0, ""},
+        {1, 2, "environment level -2500 mB, decay 6 s (area type 1)"},
+        {1, 3, "environment level -1014 mB, decay kept (area type 1)"},
+        {2, 4, "environment level -2500 mB, decay 6 s (area type 2)"},
+        {3, 2, "environment level -1800 mB, decay 1.8 s (area type 3)"},
+        {0, 5, "environment level -1800 mB, decay 1.8 s (area type 0)"},
+        {0, 3, "environment level -1014 mB, decay kept (area type 0)"},
+    };
+    for (const Case& k : cases)
+    {
+        model->floor.reset();
+        if (k.area >= 0)
+        {
+            model->floor = std::make_unique<FloorState>();
+            model->floor->definition = std::make_shared<AreaFloor>(k.area);
+        }
+        ScriptLogCapture log;
+        c->TransitionToSnapshot(k.snapshot, 0.3f);
+        const std::vector<std::string> lines = MessagesWith(log, "Sounds: environment");
+        if (*k.line == 0)
+        {
+            EXPECT_TRUE(lines.empty()) << k.snapshot;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << k.line;
+        EXPECT_EQ(lines[0].rfind(std::string("Sounds: ") + k.line, 0), 0u) << lines[0];
+    }
+    ServiceRegistry::set_Game(nullptr);
 }
 } // namespace
 // The named sounds and the groups data: every member of the sound list comes in with its

@@ -60,6 +60,15 @@ public:
                     std::snprintf(text, sizeof text, "%g", static_cast<double>(speed));
                 Log(std::string("Audio: pause speed ") + text + ", level " +
                     (mixer.IsNullReference() ? std::string("unknown") : SoundSettingDecibels(mixer, Hud::AudioController::kPauseLevelParameter)));
+                const auto read = [&mixer](const char* name) {
+                    float value = 0.0f;
+                    char number[32] = "unknown";
+                    if (!mixer.IsNullReference() && mixer->GetFloat(name, value) && std::isfinite(value))
+                        std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+                    return std::string(number);
+                };
+                Log("Audio: environment level " + read(Hud::AudioController::kEnvironmentLevelParameter) + " mB, decay " +
+                    read(Hud::AudioController::kEnvironmentDecayParameter) + " s");
             }
             co_return;
         }();

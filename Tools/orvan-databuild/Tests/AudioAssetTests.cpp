@@ -212,7 +212,7 @@ TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
     const std::string snap = R"("snapshots": [{"name": "Normal"}])";
     const Case table[] = {
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Reverb", "group": "Music"}], )" + snap + "}",
-         "field effects[0].type: not Duck Volume, Receive, Send, EmbeddedFader, Orvan Gain, Orvan Lowpass"},
+         "field effects[0].type: not Duck Volume, Receive, Send, EmbeddedFader, Orvan Gain, Orvan Lowpass, Orvan Reverb"},
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Orvan Lowpass", "group": "Music", "Cutoff": 5}], )" + snap + "}",
          "field effects[0].Cutoff: a number from 10.000000 to 22000.000000"},
         {"{" + groups + R"(, "effects": [{"name": "X", "type": "Orvan Gain", "group": "Music"}], "snapshots": [{"name": "Normal", "effects": {"X": {"Gain": 30}}}]})",

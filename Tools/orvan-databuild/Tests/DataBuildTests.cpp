@@ -767,6 +767,46 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
     GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
+// Fields carrying an inspector attribute: an easing or a slide direction names one of its
+// choices by number, and the image fader's graphic is an image, a raw image or a text.
+TEST(DataBuild, AFieldsInspectorChoicesAndClassesRefuseOtherValuesByTheField)
+{
+    RegisterBuildGameImage();
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/Resources").c_str(), 0755);
+    mkdir((assets + "/Resources/Prefabs").c_str(), 0755);
+    const auto on = [](const char* script, const std::string& fields) {
+        return std::string(R"({"components": [{"class": "MonoBehaviour", "script": ")") + script + "\"" + fields +
+               R"(}], "children": [
+                   {"m_Name": "Label", "components": [{"class": "RectTransform"}, {"class": "MonoBehaviour", "script": "OrvanEngine.UI.Text"}]},
+                   {"m_Name": "Mask", "components": [{"class": "RectTransform"}, {"class": "MonoBehaviour", "script": "OrvanEngine.UI.RectMask2D"}]}]})";
+    };
+    struct Case
+    {
+        std::string prefab;
+        const char* problem;   // "": built
+    };
+    const Case cases[] = {
+        {on("Game.AnimatedCounter", R"(, "easing": 20)"), ""},
+        {on("Game.AnimatedCounter", R"(, "easing": 21)"), "field components[0].easing: 21 names none of the 21 choices (0 Linear to 20 ExpoOut)"},
+        {on("Ui.AnimatedSlider", R"(, "easing": -1)"), "field components[0].easing: -1 names none of the 21 choices (0 Linear to 20 ExpoOut)"},
+        {on("Game.PanelSlider", R"(, "Direction": 3)"), ""},
+        {on("Game.PanelSlider", R"(, "Direction": 4)"), "field components[0].Direction: 4 names none of the 4 choices (0 Left to 3 Down)"},
+        {on("Game.MenuImageFader", R"(, "Graphic": "~/Label:OrvanEngine.UI.Text")"), ""},
+        {on("Game.MenuImageFader", R"(, "Graphic": "~/Mask:OrvanEngine.UI.RectMask2D")"),
+         "field components[0].Graphic: an object of OrvanEngine.UI.RectMask2D is none of OrvanEngine.UI.Image, OrvanEngine.UI.RawImage, "
+         "OrvanEngine.UI.Text"},
+    };
+    const std::string path = assets + "/Resources/Prefabs/Chosen.prefab.json";
+    for (const Case& c : cases)
+    {
+        WriteText(path, c.prefab);
+        std::string error;
+        EXPECT_EQ(BuildPlayerData({assets, TempFolder(), false}, error), *c.problem == 0) << c.prefab << error;
+        EXPECT_EQ(error, *c.problem == 0 ? std::string() : path + ": " + c.problem) << c.prefab;
+    }
+}
+
 // A health bar's prefab is refused without one of its three groups or sliders, naming it.
 TEST(DataBuild, AHealthBarPrefabNamesItsThreeStylesGroupsAndSliders)
 {
