@@ -4,7 +4,7 @@
 # pair. The audio controller sets the pair with each snapshot it applies: at the start
 # (snapshot 1, no floor) -1800 mB and 1.8 s; in floor 1's fight (snapshot 2; floor 1's block
 # set, its area type, is 1) -2500 mB and 6 s. "audio state" reads both back from the mixer.
-# Floor 1 is fought headless on a placed save with the music off, so every sound heard goes
+# Floor 1 is entered from the main screen and fought headless on a placed save with the music off, so every sound heard goes
 # through the SFX group, and "-audio-out" writes the mix. A second run of the same fight is
 # built with the reverb taken out of the mixer (the controller then logs that the pair is
 # missing). Since the runs replay exactly, the first mix less the second is the reverb's tail
@@ -24,13 +24,7 @@ fresh_home
 fail=0
 mkdir -p "$work/dry" || exit 2
 cp -r "$assets" "$work/dry/assets" || exit 2
-"$python" - "$work/dry/assets/Resources/Audio/Main.mixer.json" <<'PY' || exit 2
-import json, sys
-mixer = json.load(open(sys.argv[1]))
-mixer["effects"] = [e for e in mixer["effects"] if e["type"] != "Orvan Reverb"]
-mixer["exposed"] = [e for e in mixer["exposed"] if not e["name"].startswith("Environment")]
-json.dump(mixer, open(sys.argv[1], "w"), indent=1)
-PY
+strip_reverb "$work/dry/assets"
 build_sample_bundle
 "$databuild" --assets "$work/dry/assets" --out "$work/dry/bundle" > "$work/dry/build.log" 2>&1 ||
   { cat "$work/dry/build.log"; echo "the data builder failed (no reverb)"; exit 1; }
@@ -45,8 +39,8 @@ for run in wet dry; do
   folder=$(dirname "$stored")
   "$python" -c "import json, sys; d = json.load(open(sys.argv[1])); d['MusicEnabled'] = False; print(json.dumps(d))" \
     "$assets/Resources/Config/PlayerTemplate.json" | put_save
-  timeout 250 "$player" -batchmode -bundle "$bundle" -frames 700 -console "later 20 audio state" -console "fight" -console "enter 1" \
-    -console "later 40 phase Fight" -console "later 300 audio state" -audio-out "$work/$run/mix.wav" > "$work/$run/out" 2>&1
+  timeout 250 "$player" -batchmode -bundle "$bundle" -frames 700 -console "later 20 audio state" -console "fight" -console "later 40 enter 1" \
+    -console "later 80 phase Fight" -console "later 300 audio state" -audio-out "$work/$run/mix.wav" > "$work/$run/out" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/$run/out"; echo "$run run: exit status $status"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/$run/out" || { echo "the $run run did not start on the placed save"; exit 1; }

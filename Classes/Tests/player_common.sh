@@ -61,6 +61,27 @@ build_sample_bundle() {
   "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 }
 
+# Takes the reverb out of the mixer of the assets folder $1 (its environment pair with it): for
+# the cases that find each sound's own samples in the mix. The reverb's tail is the environment
+# case's (player_audio_environment_test.sh).
+strip_reverb() {
+  python3 - "$1/Resources/Audio/Main.mixer.json" <<'PY' || exit 2
+import json, sys
+mixer = json.load(open(sys.argv[1]))
+mixer["effects"] = [e for e in mixer["effects"] if e["type"] != "Orvan Reverb"]
+mixer["exposed"] = [e for e in mixer["exposed"] if not e["name"].startswith("Environment")]
+json.dump(mixer, open(sys.argv[1], "w"), indent=1)
+PY
+}
+
+# The sample assets with the reverb taken out (strip_reverb) built into $work/bundle.
+build_dry_sample_bundle() {
+  cp -R "$assets" "$work/dry-assets" || exit 2
+  strip_reverb "$work/dry-assets"
+  "$databuild" --assets "$work/dry-assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 ||
+    { cat "$work/databuild.log"; echo "the data builder failed (no reverb)"; exit 1; }
+}
+
 # After run N (its output in $work/outN): fails the case where the run met an
 # exception, a refused or unpublished operation or a failed assertion, showing where.
 check_run_errors() {

@@ -26,7 +26,8 @@ need_cipher
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 fresh_home
-build_sample_bundle
+# The sounds are judged dry: the reverb's tail would blur their edges.
+build_dry_sample_bundle
 make_save_folder
 "$python" -c "import json, sys; d = json.load(open(sys.argv[1])); d['MusicEnabled'] = False; print(json.dumps(d))" \
   "$assets/Resources/Config/PlayerTemplate.json" | put_save
@@ -152,6 +153,7 @@ PY
 # missing, doubled or a sample late shows, whatever else sounds with it.
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
 mkdir -p "$work/half/home" && cp -R "$assets" "$work/half/assets" || exit 2
+strip_reverb "$work/half/assets"
 "$python" - "$work/half/assets/Resources/Audio" "$work/half" <<'PY' || exit 2
 import json, sys
 for name in ("Hit", "Death"):

@@ -26,7 +26,8 @@ need_cipher
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference tunes"; exit 77; }
 fresh_home
-build_sample_bundle
+# The sounds are judged dry: the reverb's tail would blur their edges.
+build_dry_sample_bundle
 fail=0
 make_save_folder
 template="$assets/Resources/Config/PlayerTemplate.json"
