@@ -12,7 +12,10 @@
 # toggled and the labels read level 2, price 30 and 75 souls; a second upgrade
 # leaves 45 souls and the next level needs hero level 4; the stored save holds
 # both. A tap on the toggled cell offers it in content 16. The cleave's cell dragged
-# onto the third slot is equipped in the whirl's place (its own kind's). In a window
+# onto the third slot is equipped in the whirl's place (its own kind's). The slot
+# holding the whirl shows its level-up cell (OCR of its labels, its button's colour);
+# the cell levels the whirl up, and a closed and reopened window takes the same
+# cell from its pool again. In a window
 # under Xvfb a mouse click toggles the cleave.
 #   player_ability_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -86,6 +89,22 @@ with open(work + "/colours", "w") as out:
     out.write("%s %d %d %d\n" % (at(cell(1), bar_x), *(round(255 * bar[k]) for k in "rgb")))
     out.write("%s %d %d %d\n" % (at(cell(0), bar_x), *(round(255 * bg[k]) for k in "rgb")))
     out.write("%s %d %d %d\n" % (at(cell(2), bar_x), *(round(v) for v in locked)))
+# Slot 0's level-up cell (the whirl's): its labels' boxes, its button's point and a point of its face
+# clear of the price and the glow; the close button.
+band = inside(inside(slot_area, ([0.01, 0], [1 / 3 - 0.01, 1])), anchors(child(load("Heroes/AbilitySlotItem"), "CellBand")))
+slot_cell = load("Heroes/AbilitySlotCell")
+owned = inside(band, anchors(child(slot_cell, "Owned")))
+levelup_node = child(child(slot_cell, "Owned"), "LevelUp")
+levelup = inside(owned, anchors(levelup_node))
+face_tint = image(levelup_node)["m_Color"]
+with open(work + "/slotcell", "w") as out:
+    out.write("%.2f %.2f\n" % centre(levelup))
+    out.write("%.2f %.2f\n" % centre(inside(parea, anchors(child(panel, "Close")))))
+    out.write("%d %d %d %d %d\n" % ((levelup[0][0] + (levelup[1][0] - levelup[0][0]) * 0.1) * W, (1 - (levelup[0][1] + (levelup[1][1] - levelup[0][1]) * 0.3)) * H,
+                                     *(round(255 * face_tint[k]) for k in "rgb")))
+    for name in ("Name", "Level"):
+        out.write(box(inside(band, anchors(child(slot_cell, name)))) + "\n")
+    out.write(box(inside(levelup, anchors(child(levelup_node, "Price")))) + "\n")
 with open(work + "/boxes", "w") as out:
     for name in ("Name", "Level"):
         out.write(box(inside(details, anchors(child(details_node, name)))) + "\n")
@@ -151,6 +170,30 @@ expect_labels() {
 read_labels "$work/toggle.png"
 expect_labels "CLEAVE|Level 1/10|25|100" "before the upgrade"
 
+# Slot 0's level-up cell in the same frame: its name, level and price by tesseract, and its
+# button's face in the affordable look's colour (0.35, 0.85, 0.45), the prefab's own tint.
+grep -qF "Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted" "$work/out2" || { echo "the toggle run's slot cells: $(grep -o 'Ability slot cells: .*' "$work/out2")"; fail=1; }
+"$python" - "$work" <<'PY' || fail=1
+import os, sys
+import pngframe
+work = sys.argv[1]
+w, h, bpp, rows = pngframe.read_rows(work + "/toggle.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+lines = open(work + "/slotcell").read().split("\n")
+x, y, *want = (int(v) for v in lines[2].split())
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if any(abs(a - b) > 2 for a, b in zip(got, want)):
+    sys.exit("the whirl's level-up face at (%d, %d): %s, worked out %s" % (x, y, got, tuple(want)))
+for n, line in enumerate(lines[3:6]):
+    x0, y0, x1, y1 = (int(v) for v in line.split())
+    with open("%s/cell-%d.ppm" % (work, n), "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+        for y in range(y0, y1):
+            out.write(bytes(v for x in range(x0, x1) for v in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+PY
+for n in 0 1 2; do tesseract "$work/cell-$n.ppm" "$work/cell-$n" --psm 7 > /dev/null 2>&1; done
+got="$(tr -d '\n' < "$work/cell-0.txt")|$(tr -d '\n' < "$work/cell-1.txt")|$(tr -d '\n' < "$work/cell-2.txt")"
+[ "$got" = "WHIRL|Level 1|25" ] || { echo "the whirl's slot cell reads '$got', not 'WHIRL|Level 1|25'"; fail=1; }
+
 # Run 3: the upgrade button; the rebuilt window still has the cleave toggled (its bar), drawn.
 cat > "$work/upgrade.json" <<JSON
 { "events": [ $opening, $(tap "$opened" 60 "$c1x" "$c1y"), $(tap "Ability slots: details CLEAVE" 30 "$ux" "$uy"),
@@ -206,6 +249,24 @@ want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ab
 Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL 1, CLEAVE 1, SUMMON locked, TOTEM 1; toggled 0|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
 decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
+
+# Run 6: the whirl's slot cell levels it up (25 souls, event 31: the cell and the window redraw), the
+# window closes and opens again; the slot cell pool has made one cell, in use.
+{ read bx by; read cx cy; } < "$work/slotcell"
+cat > "$work/slotcell.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$bx" "$by"), $(tap "Ability slot cells: WHIRL Level 2" 60 "$cx" "$cy"),
+  $(tap "Ability slot cells: WHIRL Level 2" 160 "$lx" "$ly") ] }
+JSON
+place_save
+run 6 -batchmode -frames 1600 -scenario "$work/slotcell.json" -console "later 60 heroes open" -console "later 1500 heroes pools"
+got=$(grep -o 'Ability slot cell.*\|Heroes: the ability slot cell pool .*' "$work/out6" | tr '\n' '|')
+want="Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted|Ability slot cell: WHIRL to level 2 for 25 souls|\
+Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|\
+Heroes: the ability slot cell pool made 1, 0 free|"
+[ "$got" = "$want" ] || { echo "the slot cell run: $got"; echo "expected:          $want"; fail=1; }
+saved=$(decrypt)
+case "$saved" in *'"slot":2,"level":2'*) ;; *) echo "the stored whirl: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
+case "$saved" in *'"Souls":75'*) ;; *) echo "the stored souls after the slot cell: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
 
 # The same way in a window under Xvfb, by X pointer clicks (when xvfb-run and xdotool are there): the
 # hero screen's skills button, the skill list's slots button, then the cleave's cell. The screen is

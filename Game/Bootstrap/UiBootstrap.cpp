@@ -266,10 +266,12 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
         return;
     }
     // Window 1's toggle cells are reset (group, listeners, size) when they come back.
-    const std::shared_ptr<IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>> factory =
-        property == UiService::AbilityCellPool
-            ? std::shared_ptr<IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>>(std::make_shared<AbilityToggleCellFactory>(AbilityToggleCell::kPrefabPath, layer))
-            : std::make_shared<CellPoolFactory>(UiPoolCellPath(property), layer);
+    // Window 1's slot cells stop listening and drop their callback.
+    using Factory = IPoolFactory<OrvanEngine::Ref<OrvanEngine::GameObject>>;
+    const std::shared_ptr<Factory> factory =
+        property == UiService::AbilityCellPool       ? std::shared_ptr<Factory>(std::make_shared<AbilityToggleCellFactory>(AbilityToggleCell::kPrefabPath, layer))
+        : property == UiService::AbilitySlotCellPool ? std::shared_ptr<Factory>(std::make_shared<AbilitySlotCellFactory>(AbilitySlotCell::kPrefabPath, layer))
+                                                     : std::make_shared<CellPoolFactory>(UiPoolCellPath(property), layer);
     std::shared_ptr<CellPool> pool = Table().pool ? Table().pool(property, size, prewarm) : std::make_shared<CellPool>(factory, size, PoolGrowth::AddOne, prewarm);
     ServiceRegistry::SetShared(property, pool);
     Registrations.push_back(std::make_shared<PoolRegistration>(ServiceRegistry::Get<CellPool>(property)));
@@ -330,7 +332,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {8, UiService::ItemCellPool, 32, true},          {9, UiService::ParticlePool, 1, false},
             {10, UiService::FlyingIconPool, 48, true},       {11, UiService::IndicatorPool, 4, true},
             {12, UiService::SkillCellPool, 3, false},        {13, UiService::ContentCellPool, 1, false},
-            {14, UiService::AbilityCellPool, 6, false},      {15, UiService::SoundPool, 1, false},
+            {14, UiService::AbilityCellPool, 6, false},      {14, UiService::AbilitySlotCellPool, 3, false},
+            {15, UiService::SoundPool, 1, false},
             {16, UiService::HudButtonPool, 8, false},        {16, UiService::RankingRowPool, 100, false},
             {17, UiService::CeremonyCellPool, 1, false},
             {17, UiService::UpgradeCellPool, 1, false},      {17, UiService::OfferCellPool, 1, false},

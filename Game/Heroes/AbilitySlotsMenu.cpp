@@ -496,6 +496,7 @@ void AbilitySlotsMenu::Populate()
     if (m_ToggleGroup)
         m_ToggleGroup->SetAllTogglesOff();
     const int32_t index = ClampedIndex(m_ToggledIndex, static_cast<int32_t>(m_Cells.size()));
+    PlaceSlotCells(index >= 0 ? m_Cells[static_cast<size_t>(index)]->get_Ability() : 0);
     Log("Ability slots: " + slotsLine + "; cells " + cellsLine + "; toggled " + (index >= 0 ? std::to_string(index) : std::string("none")));
     if (index >= 0)
     {
@@ -506,8 +507,65 @@ void AbilitySlotsMenu::Populate()
     RefreshDetails();
 }
 
+void AbilitySlotsMenu::PlaceSlotCells(int32_t highlightedAbility)
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilitySlotCellPool);
+    const OrvanEngine::Ref<AbilitySlotsMenu> self = OrvanEngine::RefTo(this);
+    std::string line;
+    for (const OrvanEngine::Ref<AbilitySlotItem>& slot : m_SlotItems)
+    {
+        const int32_t ability = slot->get_Ability();
+        if (ability == 0)
+            continue;
+        if (!pool)
+            ThrowNullReference("Ability slots: there is no ability slot cell pool");
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = pool->Get();
+        const OrvanEngine::Ref<AbilitySlotCell> cell = go ? go->GetComponent<AbilitySlotCell>() : nullptr;
+        if (!cell)
+        {
+            if (go)
+                pool->Release(go);
+            ThrowNullReference("Ability slots: the slot cell pool gave no slot cell");
+        }
+        const OrvanEngine::Ref<OrvanEngine::Transform> band = slot->CellBand ? OrvanEngine::Ref<OrvanEngine::Transform>(slot->CellBand) : slot->get_transform();
+        go->get_transform()->SetParent(band, false);
+        go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        if (auto rect = SoftCast<OrvanEngine::RectTransform>(go->get_transform()))
+        {
+            rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+            rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+            rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+            rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+        }
+        cell->Setup(ability, ability == highlightedAbility, OrvanEngine::ScriptAction<int32_t>(self, &AbilitySlotsMenu::OnSlotTapped));
+        go->SetActive(true);
+        cell->Refresh();
+        m_SlotCells.push_back(cell);
+        const std::string price = cell->Button && cell->Button->PriceText ? OrvanEngine::ToUTF8(cell->Button->PriceText->get_text()) : std::string();
+        line += (line.empty() ? "" : "; ") + LabelText(cell->NameText) + " " + LabelText(cell->LevelText) + ", level-up " + price +
+                (cell->Button && cell->Button->get_State() == 1 ? " open" : " closed") + (cell->get_Highlighted() ? ", highlighted" : "");
+    }
+    if (!line.empty())
+        Log("Ability slot cells: " + line);
+}
+
 void AbilitySlotsMenu::ClearCells()
 {
+    const std::shared_ptr<Ui::CellPool> slotPool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilitySlotCellPool);
+    while (!m_SlotCells.empty())
+    {
+        const OrvanEngine::Ref<AbilitySlotCell> cell = m_SlotCells.back();
+        m_SlotCells.pop_back();
+        if (!cell)
+            continue;
+        if (slotPool)
+            slotPool->Release(cell->get_gameObject());
+        else
+        {
+            cell->ResetForPool();
+            OrvanEngine::Object::Destroy(cell->get_gameObject());
+        }
+    }
     const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilityCellPool);
     while (!m_Cells.empty())
     {

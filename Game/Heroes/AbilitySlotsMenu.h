@@ -7,6 +7,7 @@
 // kind); a tap on the toggled cell offers it in content 16; a slot's tap reveals
 // its ability (window 16). Events 31 and 33 only set a flag: the next frame gives
 // the cells back to their pool and builds them again, keeping the toggled index.
+// Each slot holding an ability also takes a level-up cell from its own pool.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Generic/ObjectPool.h"
+#include "Game/Heroes/AbilitySlotCell.h"
 #include "Game/Heroes/DragItem.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/RectTransform.h"
@@ -49,12 +51,14 @@ public:
     void SetHighlighted(bool on);
 };
 
-// One slot item: the number, the icon and the name of the hero's ability of its kind.
+// One slot item: the number, the icon and the name of the hero's ability of its kind,
+// and below them the band that holds the ability's level-up cell.
 class AbilitySlotItem : public DropSlot, public OrvanEngine::UI::IPointerClickHandler
 {
 public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> NumberText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> CellBand;
 
     void Awake();
     void Setup(const OrvanEngine::Ref<AbilitySlotsMenu>& menu, int32_t index);
@@ -177,6 +181,7 @@ public:
     void ResetHeader();
     void Populate();
     void ClearCells();
+    void PlaceSlotCells(int32_t highlightedAbility);
     void Rebuild();
     void RefreshDetails();
     void OnToggleChanged(bool) { RefreshDetails(); }
@@ -191,6 +196,8 @@ public:
     void set_DraggedCell(OrvanEngine::Ref<AbilityToggleCell> cell) { m_DraggedCell = std::move(cell); }
     const std::vector<OrvanEngine::Ref<AbilityToggleCell>>& get_Cells() const { return m_Cells; }
     const std::vector<OrvanEngine::Ref<AbilitySlotItem>>& get_SlotItems() const { return m_SlotItems; }
+    // The slots' level-up cells, in slot order (a slot with no ability has none).
+    const std::vector<OrvanEngine::Ref<AbilitySlotCell>>& get_SlotCells() const { return m_SlotCells; }
     const OrvanEngine::Ref<AbilityToggleCell>& get_ToggledCell() const { return m_ToggledCell; }
     int32_t get_ToggledIndex() const { return m_ToggledIndex; }
 
@@ -216,6 +223,7 @@ private:
 
     std::vector<OrvanEngine::Ref<AbilityToggleCell>> m_Cells;
     std::vector<OrvanEngine::Ref<AbilitySlotItem>> m_SlotItems;
+    std::vector<OrvanEngine::Ref<AbilitySlotCell>> m_SlotCells;
     OrvanEngine::Ref<OrvanEngine::UI::ToggleGroup> m_ToggleGroup;
     OrvanEngine::Ref<AbilityToggleCell> m_ToggledCell;
     OrvanEngine::Ref<AbilityToggleCell> m_DraggedCell;

@@ -109,6 +109,9 @@ public:
             const std::shared_ptr<Ui::CellPool> abilities = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilityCellPool);
             Log(abilities ? "Heroes: the ability cell pool made " + std::to_string(abilities->CountAll()) + ", " + std::to_string(abilities->CountFree()) + " free"
                           : std::string("Heroes: there is no ability cell pool"));
+            const std::shared_ptr<Ui::CellPool> slotCells = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::AbilitySlotCellPool);
+            Log(slotCells ? "Heroes: the ability slot cell pool made " + std::to_string(slotCells->CountAll()) + ", " + std::to_string(slotCells->CountFree()) + " free"
+                          : std::string("Heroes: there is no ability slot cell pool"));
             const std::shared_ptr<Ui::CellPool> perks = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::PerkRowPool);
             Log(perks ? "Heroes: the perk row pool made " + std::to_string(perks->CountAll()) + ", " + std::to_string(perks->CountFree()) + " free"
                       : std::string("Heroes: there is no perk row pool"));
@@ -302,7 +305,24 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<DropSlot>()
         .Field("NumberText", &AbilitySlotItem::NumberText)
         .Field("NameText", &AbilitySlotItem::NameText)
+        .Field("CellBand", &AbilitySlotItem::CellBand)
         .Method("Awake", &AbilitySlotItem::Awake);
+    img.Class<AbilitySlotCell>("Game", "AbilitySlotCell")
+        .Base<MonoBehaviour>()
+        .Field("Button", &AbilitySlotCell::Button)
+        .Field("LevelUpBadge", &AbilitySlotCell::LevelUpBadge)
+        .Field("Background", &AbilitySlotCell::Background)
+        .Field("Icon", &AbilitySlotCell::Icon)
+        .Field("EquippedMarker", &AbilitySlotCell::EquippedMarker)
+        .Field("NameText", &AbilitySlotCell::NameText)
+        .Field("LevelText", &AbilitySlotCell::LevelText)
+        .Field("Group", &AbilitySlotCell::Group)
+        .Field("OwnedOnly", &AbilitySlotCell::OwnedOnly)
+        .Field("LevelUpEnabled", &AbilitySlotCell::LevelUpEnabled)
+        .Field("Target", &AbilitySlotCell::Target)
+        .Method("Awake", &AbilitySlotCell::Awake)
+        .Method("OnEnable", &AbilitySlotCell::OnEnable)
+        .Method("OnDisable", &AbilitySlotCell::OnDisable);
     img.Class<AbilityToggleCell>("Game", "AbilityToggleCell")
         .Base<DragItem>()
         .Field("NameText", &AbilityToggleCell::NameText)

@@ -2400,6 +2400,42 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
 }
 
 
+// Window 1's slot cell (Game.AbilitySlotCell) reads every one of these parts when it
+// shows an ability; one left unset would show a blank or untouchable cell, so each is
+// asked for here (a path that names no object is refused where references resolve).
+bool CheckAbilitySlotCellParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)
+{
+    static constexpr const char* kParts[] = {"Button", "LevelUpBadge", "Background", "Icon", "EquippedMarker", "NameText",
+                                             "LevelText", "Group", "OwnedOnly", "LevelUpEnabled", "Target"};
+    if (depth > 64 || !go.IsObject())
+        return true;
+    if (go.HasMember("components") && go["components"].IsArray())
+        for (rapidjson::SizeType i = 0; i < go["components"].Size(); ++i)
+        {
+            const rapidjson::Value& c = go["components"][i];
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.AbilitySlotCell") != 0)
+                continue;
+            for (const char* part : kParts)
+                if (!c.HasMember(part) || !c[part].IsString() || c[part].GetStringLength() == 0)
+                {
+                    reason = path + "components[" + std::to_string(i) + "]." + part + ": the ability slot cell needs its " + part;
+                    return false;
+                }
+        }
+    if (go.HasMember("children") && go["children"].IsArray())
+        for (rapidjson::SizeType i = 0; i < go["children"].Size(); ++i)
+            if (!CheckAbilitySlotCellParts(go["children"][i], path + "children[" + std::to_string(i) + "].", depth + 1, reason))
+                return false;
+    return true;
+}
+
+bool CheckAbilitySlotCells(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    return doc.HasParseError() || CheckAbilitySlotCellParts(doc, std::string(), 0, reason);
+}
+
 // The preview camera's framings (Game.CharacterPreviewCamera): the table the game builds at
 // wake refuses a key given twice, and an offset that is not three numbers would place the
 // camera nowhere; both are refused here, naming the field.
@@ -2566,7 +2602,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckAbilitySlotCells(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

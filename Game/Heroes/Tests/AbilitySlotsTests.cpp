@@ -2,7 +2,8 @@
 // toggled index a rebuild keeps, and the window over a pool of hand-made cells:
 // what the cells and slots show, rebuilds on events 31 and 33 (also with nothing
 // toggled and with fewer cells than the remembered index), and the pool's size
-// after many openings.
+// after many openings. The slots' level-up cell: its price rule, its owned and
+// not-owned looks, a level-up through it and what it hears.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
+#include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -150,7 +152,7 @@ struct AbilityWindowWorld : GameWorld
         auto texts = std::make_shared<LocalizedTextTable::Texts>();
         for (const auto& [key, text] : {std::pair<const char*, const char*>{"w.name", "Whirl"}, {"c.name", "Cleave"}, {"s.name", "Summon"}, {"w.text", "Spins"},
                                         {"abilities.slots.level", "Level $level$/$max$"}, {"abilities.slots.unlocks", "Unlocks at $level$"},
-                                        {"abilities.slots.cooldown", "Cooldown $value$ s"}})
+                                        {"abilities.slots.cooldown", "Cooldown $value$ s"}, {"abilities.cell.level", "Lv $level$"}})
             texts->Add(key, text);
         LocalizedText::SetTable(LocalizedTextTable(texts, false));
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
@@ -353,5 +355,138 @@ TEST_F(AbilityWindowWorld, AHundredOpeningsLeaveThePoolAtItsFirstSizeAndAClosedW
     window->OnUpdate(0);
     EXPECT_TRUE(window->get_Cells().empty());
     EXPECT_EQ(pool->CountFree(), 3);
+}
+TEST(AbilitySlotCellPrice, TheNextLevelCostsFiveTimesItPlusFifteenAndOpensOnlyBelowTheLimits)
+{
+    struct Case
+    {
+        int32_t level, heroLevel;
+        double souls;
+        int32_t price;
+        bool open;
+    };
+    const int32_t max = BalanceConfig::GetMaxAbilityLevel();
+    for (const Case& c : {Case{1, 3, 25, 25, true}, Case{1, 3, 24, 25, false}, Case{4, 9, 40, 40, true}, Case{3, 3, 1000, 35, false},
+                          Case{max, 99, 1e9, 5 * (max + 1) + 15, false}, Case{1, 3, std::numeric_limits<double>::quiet_NaN(), 25, false},
+                          Case{1, 3, std::numeric_limits<double>::infinity(), 25, false}})
+    {
+        EXPECT_EQ(AbilitySlotCell::PriceAfter(c.level), c.price) << "level " << c.level;
+        EXPECT_EQ(AbilitySlotCell::CanLevelUp(c.level, c.heroLevel, max, c.souls), c.open) << "level " << c.level << " of hero level " << c.heroLevel << ", " << c.souls;
+    }
+}
+
+// A slot cell made by hand as its prefab is, over the window's world (30 souls, hero level 3).
+struct AbilitySlotCellWorld : AbilityWindowWorld
+{
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>();
+    std::shared_ptr<ISaveFiles> keptSaves;
+    Ref<OrvanEngine::GameObject> root;
+    Ref<AbilitySlotCell> cell;
+    std::vector<int32_t> tapped;
+
+    void SetUp() override
+    {
+        AbilityWindowWorld::SetUp();
+        keptSaves = ISaveFiles::Current();
+        ISaveFiles::Current() = saves;
+        root = OrvanEngine::New<OrvanEngine::GameObject>("SlotCell");
+        root->AddComponent<OrvanEngine::RectTransform>();
+        cell = root->AddComponent<AbilitySlotCell>();
+        cell->Background = root->AddComponent<OrvanEngine::UI::Image>();
+        cell->Group = root->AddComponent<OrvanEngine::CanvasGroup>();
+        cell->NameText = HandMadeCells::Label(root, "Name");
+        cell->LevelText = HandMadeCells::Label(root, "Level");
+        cell->Icon = Part(root, "Icon")->AddComponent<OrvanEngine::UI::Image>();
+        cell->EquippedMarker = Part(root, "Equipped")->AddComponent<OrvanEngine::UI::Image>();
+        cell->OwnedOnly = Part(root, "Owned");
+        const Ref<OrvanEngine::GameObject> button = Part(cell->OwnedOnly, "LevelUp");
+        cell->Button = button->AddComponent<StateButton>();
+        cell->Button->Face = button->AddComponent<OrvanEngine::UI::Image>();
+        cell->Button->Target = button->AddComponent<OrvanEngine::UI::Button>();
+        cell->Button->PriceText = HandMadeCells::Label(button, "Price");
+        cell->LevelUpEnabled = Part(button, "Glow")->AddComponent<OrvanEngine::UI::Image>();
+        cell->LevelUpBadge = Part(cell->OwnedOnly, "Badge")->get_transform();
+        cell->Awake();
+        cell->OnEnable();
+    }
+    void TearDown() override
+    {
+        cell->OnDisable();
+        cell = nullptr;
+        OrvanEngine::Object::DestroyImmediate(root);
+        ISaveFiles::Current() = keptSaves;
+        AbilityWindowWorld::TearDown();
+    }
+    static Ref<OrvanEngine::GameObject> Part(const Ref<OrvanEngine::GameObject>& parent, const char* name)
+    {
+        auto go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    }
+    void Show(int32_t ability, bool highlighted)
+    {
+        cell->Setup(ability, highlighted, OrvanEngine::ScriptAction<int32_t>([this](int32_t id) { tapped.push_back(id); }));
+        cell->Refresh();
+    }
+    std::string Look() const
+    {
+        return Read(cell->NameText) + "|" + Read(cell->LevelText) + "|alpha " + std::to_string(cell->Group->get_alpha()).substr(0, 3) + "|equipped " +
+               std::to_string(cell->EquippedMarker->get_enabled()) + "|button " + std::to_string(cell->Button->get_gameObject()->get_activeSelf()) + " state " +
+               std::to_string(cell->Button->get_State()) + " " + Read(cell->Button->PriceText) + "|owned " + std::to_string(cell->OwnedOnly->get_activeSelf()) +
+               "|badge " + std::to_string(cell->LevelUpBadge->get_gameObject()->get_activeSelf()) + "|enabled " +
+               std::to_string(cell->LevelUpEnabled->get_gameObject()->get_activeSelf()) + std::to_string(cell->LevelUpEnabled->get_enabled());
+    }
+};
+
+TEST_F(AbilitySlotCellWorld, ShowsOwnedAndNotOwnedAbilitiesWithTheirBackgroundAndHandsATapToItsCallback)
+{
+    struct Case
+    {
+        int32_t ability;
+        bool highlighted;
+        const char* look;
+    };
+    // The cleave is equipped, the whirl owned, the totem (unlock level 3) not owned; 30 souls pay 25.
+    for (const Case& c : {Case{1, true, "CLEAVE|Lv 1|alpha 1.0|equipped 1|button 1 state 1 25|owned 1|badge 1|enabled 11"},
+                          Case{2, false, "WHIRL|Lv 1|alpha 1.0|equipped 0|button 1 state 1 25|owned 1|badge 1|enabled 11"},
+                          Case{14, false, "T.NAME|UNLOCKS AT 3|alpha 0.5|equipped 0|button 0 state 1 25|owned 0|badge 0|enabled 01"}})
+    {
+        Show(c.ability, c.highlighted);
+        EXPECT_EQ(Look(), c.look) << "ability " << c.ability;
+        EXPECT_EQ(cell->Background->get_color(), c.highlighted ? AbilitySlotCell::HighlightedBackground() : AbilitySlotCell::NormalBackground());
+        EXPECT_EQ(cell->get_AbilityId(), c.ability);
+        cell->OnTapped();
+    }
+    EXPECT_EQ(tapped, (std::vector<int32_t>{1, 2, 14}));
+    EXPECT_EQ(AbilitySlotCell::NormalBackground(), OrvanEngine::Color(101 / 255.0f, 119 / 255.0f, 156 / 255.0f, 31 / 255.0f));
+    EXPECT_EQ(AbilitySlotCell::HighlightedBackground(), OrvanEngine::Color(71 / 255.0f, 82 / 255.0f, 105 / 255.0f, 39 / 255.0f));
+}
+
+TEST_F(AbilitySlotCellWorld, ALevelUpPaysTheNextLevelRedrawsOnEvent31AndAStalePressChangesNothing)
+{
+    Show(1, false);
+    ASSERT_EQ(cell->Button->get_State(), 1);
+    cell->Button->Target->get_onClick()->Invoke();
+    EXPECT_EQ(hero->GetAbilityBySlot(1)->Level, 2);
+    EXPECT_EQ(model->player->GetCurrency(static_cast<CurrencyKind>(AbilitySlotCell::kPriceCurrency)), 5);
+    EXPECT_EQ(saves->writes, 1);
+    // Event 31 redrew it: 5 x 3 + 15 = 30 is out of reach.
+    EXPECT_EQ(cell->get_Refreshes(), 2);
+    EXPECT_EQ(Look(), "CLEAVE|Lv 2|alpha 1.0|equipped 1|button 1 state 2 30|owned 1|badge 1|enabled 10");
+    cell->OnLevelUpTapped();
+    EXPECT_EQ(hero->GetAbilityBySlot(1)->Level, 2);
+    EXPECT_EQ(model->player->GetCurrency(static_cast<CurrencyKind>(AbilitySlotCell::kPriceCurrency)), 5);
+    EXPECT_EQ(saves->writes, 1);
+    // An equip alone does not redraw it; once back in the pool it hears nothing.
+    ServiceRegistry::get_Events()->RaiseCharacterAbilitiesChanged(hero.get());
+    EXPECT_EQ(cell->get_Refreshes(), 2);
+    AbilitySlotCellFactory::Park(root);
+    EXPECT_FALSE(root->get_activeSelf());
+    EXPECT_EQ(cell->get_AbilityId(), 0);
+    ServiceRegistry::get_Events()->RaiseSkillUpgraded(hero.get(), hero->GetAbilityBySlot(1).get());
+    EXPECT_EQ(cell->get_Refreshes(), 0);
+    cell->OnTapped();
+    EXPECT_TRUE(tapped.empty());
 }
 } // namespace Game::test

@@ -1548,6 +1548,40 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
+// Window 1's slot cell as shipped passes; without any one of its parts, at the root or
+// in a child, it is refused naming the part.
+TEST(DataBuild, AnAbilitySlotCellWithoutOneOfItsPartsIsRefusedByField)
+{
+    const std::string relative = "Menus/Heroes/AbilitySlotCell.prefab.json";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << reason;
+    const std::string component = R"("class": "MonoBehaviour", "script": "Game.AbilitySlotCell")";
+    const std::string all = R"("Button": "~/a", "LevelUpBadge": "~/a", "Background": "~", "Icon": "~/a", "EquippedMarker": "~/a", "NameText": "~/a",
+        "LevelText": "~/a", "Group": "~", "OwnedOnly": "~/a", "LevelUpEnabled": "~/a", "Target": "~")";
+    const struct
+    {
+        std::string prefab;
+        const char* reason;
+    } cases[] = {
+        {"{\"components\": [{" + component + ", " + all + "}]}", ""},
+        {"{\"components\": [{\"class\": \"CanvasGroup\"}, {" + component + ", \"Button\": \"~/a\"}]}",
+         "components[1].LevelUpBadge: the ability slot cell needs its LevelUpBadge"},
+        {"{\"components\": [{" + component + ", " + all.substr(0, all.find(R"("Target")")) + R"("Target": ""}]})", "components[0].Target: the ability slot cell needs its Target"},
+        {"{\"children\": [{\"m_Name\": \"A\"}, {\"m_Name\": \"B\", \"components\": [{" + component + ", " + all.substr(0, all.find(R"("NameText")")) +
+             all.substr(all.find(R"("LevelText")")) + "}]}]}",
+         "children[1].components[0].NameText: the ability slot cell needs its NameText"},
+    };
+    for (const auto& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData(relative, c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The groups data names sounds by their SoundId members, each with its prefab; a sound
 // prefab is named after a member and names its clip; the table keeps no member.
 TEST(DataBuild, SoundGroupsDataNamesMembersWithTheirPrefabsAndEachKeyOnce)
