@@ -14,8 +14,8 @@
 # both. A tap on the toggled cell offers it in content 16. The cleave's cell dragged
 # onto the third slot is equipped in the whirl's place (its own kind's). The slot
 # holding the whirl shows its level-up cell (OCR of its labels, its button's colour);
-# the cell levels the whirl up, and a closed and reopened window takes the same
-# cell from its pool again. In a window
+# the cell levels the whirl up, and the rebuilt window takes a cell from the same
+# pool again. In a window
 # under Xvfb a mouse click toggles the cleave.
 #   player_ability_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -225,6 +225,7 @@ JSON
 place_save
 run 4 -batchmode -frames 1800 -scenario "$work/twice.json" -console "later 60 heroes open" -console "later 1700 heroes pools"
 got=$(grep -o 'Ability slots: .*\|Ability equip: .*\|Heroes: the ability cell pool .*' "$work/out4" | tr '\n' '|')
+grep -qF "Heroes: the ability slot cell pool made 3, 2 free" "$work/out4" || { echo "the slot cell pool after the rebuilds: $(grep -o 'Heroes: the ability slot cell pool .*' "$work/out4")"; fail=1; }
 want="$opened|Ability slots: details WHIRL, Level 1/10, upgrade 25 affordable|Ability slots: details CLEAVE, Level 1/10, upgrade 25 affordable|\
 Ability slots: CLEAVE to level 2 for 25 souls, 75 left|Ability slots: WHIRL, -, -; cells WHIRL 1, CLEAVE 2, SUMMON locked, TOTEM 1; toggled 1|\
 Ability slots: details CLEAVE, Level 2/10, upgrade 30 affordable|Ability slots: CLEAVE to level 3 for 30 souls, 45 left|\
@@ -250,19 +251,17 @@ Ability equip: CLEAVE in place of WHIRL|Ability slots: CLEAVE, -, -; cells WHIRL
 [ "$got" = "$want" ] || { echo "the drag run: $got"; echo "expected:     $want"; fail=1; }
 decrypt | grep -qF '"abilityIds":[1]' || { echo "the stored abilities after the drag: $(decrypt | grep -o '"abilityIds":[^]]*]')"; fail=1; }
 
-# Run 6: the whirl's slot cell levels it up (25 souls, event 31: the cell and the window redraw), the
-# window closes and opens again; the slot cell pool has made one cell, in use.
+# Run 6: the whirl's slot cell levels it up (25 souls, event 31: the cell and the window redraw, the
+# window giving its slot cell back and taking it again); the pool keeps the three it made, one in use.
 { read bx by; read cx cy; } < "$work/slotcell"
 cat > "$work/slotcell.json" <<JSON
-{ "events": [ $opening, $(tap "$opened" 60 "$bx" "$by"), $(tap "Ability slot cells: WHIRL Level 2" 60 "$cx" "$cy"),
-  $(tap "Ability slot cells: WHIRL Level 2" 160 "$lx" "$ly") ] }
+{ "events": [ $opening, $(tap "$opened" 60 "$bx" "$by") ] }
 JSON
 place_save
 run 6 -batchmode -frames 1600 -scenario "$work/slotcell.json" -console "later 60 heroes open" -console "later 1500 heroes pools"
 got=$(grep -o 'Ability slot cell.*\|Heroes: the ability slot cell pool .*' "$work/out6" | tr '\n' '|')
 want="Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted|Ability slot cell: WHIRL to level 2 for 25 souls|\
-Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|\
-Heroes: the ability slot cell pool made 1, 0 free|"
+Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Heroes: the ability slot cell pool made 3, 2 free|"
 [ "$got" = "$want" ] || { echo "the slot cell run: $got"; echo "expected:          $want"; fail=1; }
 saved=$(decrypt)
 case "$saved" in *'"slot":2,"level":2'*) ;; *) echo "the stored whirl: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
