@@ -537,7 +537,9 @@ void AbilitySlotsMenu::PlaceSlotCells(int32_t highlightedAbility)
             rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
             rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
         }
-        cell->Setup(ability, ability == highlightedAbility, OrvanEngine::ScriptAction<int32_t>(self, &AbilitySlotsMenu::OnSlotTapped));
+        // The cell's tap reveals as its slot's does; the callback goes when the cell goes back to the pool.
+        const int32_t index = slot->get_Index();
+        cell->Setup(ability, ability == highlightedAbility, OrvanEngine::ScriptAction<int32_t>([self, index](int32_t id) { self->OnSlotTapped(index, id); }));
         go->SetActive(true);
         cell->Refresh();
         m_SlotCells.push_back(cell);
