@@ -19,6 +19,7 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/RewardCell.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
@@ -30,6 +31,7 @@ namespace
 constexpr const char* kIconSheet = "HudSheet";
 constexpr const char* kLevelKey = "abilities.cell.level";
 constexpr const char* kUnlocksKey = "abilities.slots.unlocks";
+constexpr const char* kLevelUpLabel = "+1";
 
 Player* CellPlayer()
 {
@@ -58,6 +60,18 @@ void Show(const OrvanEngine::Ref<OrvanEngine::Component>& part, bool shown)
 }
 
 std::string WithLevel(const char* key, int32_t level) { return MenuHelper::Replace(LocalizedText::Get(key), "$level$", std::to_string(level)); }
+
+// The price's currency icon: the souls' line icon, loading its sheet on first use.
+OrvanEngine::Ref<OrvanEngine::Sprite> PriceCurrencySprite()
+{
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    const RewardSpriteRef icon = RewardIcons::CurrencyIcon(AbilitySlotCell::kPriceCurrency);
+    if (!cache || icon.IsEmpty())
+        return nullptr;
+    if (!cache->IsSheetLoaded(icon.sheet))
+        cache->LoadSheet(icon.sheet);
+    return cache->GetLoadedSprite(icon.sheet, icon.sprite);
+}
 
 bool Equipped(const Character& hero, int32_t ability)
 {
@@ -153,7 +167,12 @@ void AbilitySlotCell::Refresh()
         // The button takes a price only while the level can still rise, so a cell never levels past the window's limits.
         const bool affordable = CanLevelUp(entry->Level, player->level, BalanceConfig::GetMaxAbilityLevel(), player->GetCurrency(static_cast<CurrencyKind>(kPriceCurrency)));
         if (Button)
-            Button->SetPrice(affordable ? 1 : 2, MenuHelper::FormatNumber(cost), nullptr);
+        {
+            // The label tells what a tap buys: one level.
+            Button->SetLabel(1, kLevelUpLabel);
+            Button->SetLabel(2, kLevelUpLabel);
+            Button->SetPrice(affordable ? 1 : 2, MenuHelper::FormatNumber(cost), PriceCurrencySprite());
+        }
         if (LevelUpEnabled)
         {
             LevelUpEnabled->get_gameObject()->SetActive(true);

@@ -2400,40 +2400,58 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
 }
 
 
-// Window 1's slot cell (Game.AbilitySlotCell) reads every one of these parts when it
-// shows an ability; one left unset would show a blank or untouchable cell, so each is
-// asked for here (a path that names no object is refused where references resolve).
-bool CheckAbilitySlotCellParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)
+// Components whose every part the game reads once shown: one left unset would show a blank
+// or untouchable widget, so each is asked for here (a path that names no object is refused
+// where references resolve).
+struct RequiredParts
 {
-    static constexpr const char* kParts[] = {"Button", "LevelUpBadge", "Background", "Icon", "EquippedMarker", "NameText",
-                                             "LevelText", "Group", "OwnedOnly", "LevelUpEnabled", "Target"};
+    const char* script;
+    const char* noun;
+    const char* parts[12]; // ends at the first null
+};
+
+const RequiredParts kRequiredParts[] = {
+    // Window 1's slot cell.
+    {"Game.AbilitySlotCell", "the ability slot cell",
+     {"Button", "LevelUpBadge", "Background", "Icon", "EquippedMarker", "NameText", "LevelText", "Group", "OwnedOnly", "LevelUpEnabled", "Target"}},
+    // A priced button: its label and currency icon show with each state.
+    {"Game.StateButton", "the state button", {"Target", "Face", "Label", "PriceText", "CurrencyIcon"}},
+};
+
+bool CheckRequiredParts(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& reason)
+{
     if (depth > 64 || !go.IsObject())
         return true;
     if (go.HasMember("components") && go["components"].IsArray())
         for (rapidjson::SizeType i = 0; i < go["components"].Size(); ++i)
         {
             const rapidjson::Value& c = go["components"][i];
-            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.AbilitySlotCell") != 0)
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
                 continue;
-            for (const char* part : kParts)
-                if (!c.HasMember(part) || !c[part].IsString() || c[part].GetStringLength() == 0)
-                {
-                    reason = path + "components[" + std::to_string(i) + "]." + part + ": the ability slot cell needs its " + part;
-                    return false;
-                }
+            for (const RequiredParts& required : kRequiredParts)
+            {
+                if (std::strcmp(c["script"].GetString(), required.script) != 0)
+                    continue;
+                for (const char* const* p = required.parts; p != std::end(required.parts) && *p; ++p)
+                    if (const char* part = *p; !c.HasMember(part) || !c[part].IsString() || c[part].GetStringLength() == 0)
+                    {
+                        reason = path + "components[" + std::to_string(i) + "]." + part + ": " + required.noun + " needs its " + part;
+                        return false;
+                    }
+            }
         }
     if (go.HasMember("children") && go["children"].IsArray())
         for (rapidjson::SizeType i = 0; i < go["children"].Size(); ++i)
-            if (!CheckAbilitySlotCellParts(go["children"][i], path + "children[" + std::to_string(i) + "].", depth + 1, reason))
+            if (!CheckRequiredParts(go["children"][i], path + "children[" + std::to_string(i) + "].", depth + 1, reason))
                 return false;
     return true;
 }
 
-bool CheckAbilitySlotCells(const std::string& bytes, std::string& reason)
+bool CheckPrefabRequiredParts(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
-    return doc.HasParseError() || CheckAbilitySlotCellParts(doc, std::string(), 0, reason);
+    return doc.HasParseError() || CheckRequiredParts(doc, std::string(), 0, reason);
 }
 
 // The preview camera's framings (Game.CharacterPreviewCamera): the table the game builds at
@@ -2602,7 +2620,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckAbilitySlotCells(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

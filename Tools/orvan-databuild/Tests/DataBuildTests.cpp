@@ -1582,6 +1582,47 @@ TEST(DataBuild, AnAbilitySlotCellWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// A priced button shows its label, price and currency icon with each state: the shipped
+// prefabs holding one pass; one without a part, at the root or in a child, is refused naming it.
+TEST(DataBuild, AStateButtonWithoutOneOfItsPartsIsRefusedByField)
+{
+    for (const char* relative : {"Menus/Heroes/AbilitySlotCell.prefab.json", "Menus/Window23.prefab.json"})
+    {
+        std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+        const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(shipped.find("Game.StateButton"), std::string::npos) << relative;
+        std::string reason;
+        EXPECT_TRUE(CheckGameData(relative, shipped, reason)) << relative << ": " << reason;
+    }
+    const std::string button = R"("class": "MonoBehaviour", "script": "Game.StateButton")";
+    const auto without = [](const std::string& part) {
+        std::string parts;
+        for (const char* p : {"Target", "Face", "Label", "PriceText", "CurrencyIcon"})
+            if (part != p)
+                parts += std::string(parts.empty() ? "" : ", ") + "\"" + p + "\": \"~/a\"";
+        return parts;
+    };
+    const struct
+    {
+        std::string prefab;
+        const char* reason;
+    } cases[] = {
+        {"{\"components\": [{" + button + ", " + without("") + "}]}", ""},
+        {"{\"components\": [{" + button + ", " + without("Label") + "}]}", "components[0].Label: the state button needs its Label"},
+        {"{\"components\": [{" + button + ", " + without("CurrencyIcon") + ", \"CurrencyIcon\": \"\"}]}",
+         "components[0].CurrencyIcon: the state button needs its CurrencyIcon"},
+        {"{\"children\": [{\"m_Name\": \"A\", \"children\": [{\"m_Name\": \"B\", \"components\": [{\"class\": \"CanvasRenderer\"}, {" + button + ", " +
+             without("Target") + "}]}]}]}",
+         "children[0].children[0].components[1].Target: the state button needs its Target"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Menus/Any.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The groups data names sounds by their SoundId members, each with its prefab; a sound
 // prefab is named after a member and names its clip; the table keeps no member.
 TEST(DataBuild, SoundGroupsDataNamesMembersWithTheirPrefabsAndEachKeyOnce)
