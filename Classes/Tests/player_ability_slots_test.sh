@@ -105,6 +105,10 @@ with open(work + "/slotcell", "w") as out:
     for name in ("Name", "Level"):
         out.write(box(inside(band, anchors(child(slot_cell, name)))) + "\n")
     out.write(box(inside(levelup, anchors(child(levelup_node, "Price")))) + "\n")
+    # The price's currency icon at its centre: the souls' sprite colour from the rewards sheet, untinted.
+    soul = next(sp for sp in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"] if sp["name"] == "soul")["colour"]
+    icon = inside(levelup, anchors(child(levelup_node, "Currency")))
+    out.write("%d %d %d %d %d\n" % ((icon[0][0] + icon[1][0]) / 2 * W, (1 - (icon[0][1] + icon[1][1]) / 2) * H, *(round(255 * soul[k]) for k in range(3))))
 with open(work + "/boxes", "w") as out:
     for name in ("Name", "Level"):
         out.write(box(inside(details, anchors(child(details_node, name)))) + "\n")
@@ -171,7 +175,8 @@ read_labels "$work/toggle.png"
 expect_labels "CLEAVE|Level 1/10|25|100" "before the upgrade"
 
 # Slot 0's level-up cell in the same frame: its name, level and price by tesseract, and its
-# button's face in the affordable look's colour (0.35, 0.85, 0.45), the prefab's own tint.
+# button's face in the affordable look's colour (0.35, 0.85, 0.45), the prefab's own tint, and its
+# price's icon in the souls' colour.
 grep -qF "Ability slot cells: WHIRL Level 1, level-up 25 open, highlighted" "$work/out2" || { echo "the toggle run's slot cells: $(grep -o 'Ability slot cells: .*' "$work/out2")"; fail=1; }
 "$python" - "$work" <<'PY' || fail=1
 import os, sys
@@ -183,6 +188,10 @@ x, y, *want = (int(v) for v in lines[2].split())
 got = tuple(rows[y][x * bpp:x * bpp + 3])
 if any(abs(a - b) > 2 for a, b in zip(got, want)):
     sys.exit("the whirl's level-up face at (%d, %d): %s, worked out %s" % (x, y, got, tuple(want)))
+x, y, *want = (int(v) for v in lines[6].split())
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if any(abs(a - b) > 2 for a, b in zip(got, want)):
+    sys.exit("the whirl's price icon at (%d, %d): %s, the souls' colour %s" % (x, y, got, tuple(want)))
 for n, line in enumerate(lines[3:6]):
     x0, y0, x1, y1 = (int(v) for v in line.split())
     with open("%s/cell-%d.ppm" % (work, n), "wb") as out:
@@ -266,6 +275,19 @@ Ability slot cells: WHIRL Level 2, level-up 30 open, highlighted|Heroes: the abi
 saved=$(decrypt)
 case "$saved" in *'"slot":2,"level":2'*) ;; *) echo "the stored whirl: $(echo "$saved" | grep -o '"abilities":[^]]*]')"; fail=1 ;; esac
 case "$saved" in *'"Souls":75'*) ;; *) echo "the stored souls after the slot cell: $(echo "$saved" | grep -o '"currencies":{[^}]*}')"; fail=1 ;; esac
+
+# Run 7: window 1 closed by its close button and opened again by the skill list's slots button
+# (still under it): the cells are built again and the pools keep their first sizes.
+cat > "$work/reopen.json" <<JSON
+{ "events": [ $opening, $(tap "$opened" 60 "$cx" "$cy"), $(tap "Menus: top 9 content 25" 30 "$lx" "$ly") ] }
+JSON
+place_save
+run 7 -batchmode -frames 1800 -scenario "$work/reopen.json" -console "later 60 heroes open" -console "later 1000 menu state" \
+  -console "later 1700 heroes pools" -console "later 1710 menu state"
+got=$(grep -o 'Skill list: the ability slots open\|Ability slots: [A-Z-]*, [A-Z-]*, [A-Z-]*;.*\|Menus: top .*\|Heroes: the ability [a-z ]*pool .*' "$work/out7" | tr '\n' '|')
+want="Skill list: the ability slots open|$opened|Menus: top 9 content 25 busy false|Skill list: the ability slots open|$opened|\
+Heroes: the ability cell pool made 6, 2 free|Heroes: the ability slot cell pool made 3, 2 free|Menus: top 1 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the reopen run: $got"; echo "expected:       $want"; fail=1; }
 
 # The same way in a window under Xvfb, by X pointer clicks (when xvfb-run and xdotool are there): the
 # hero screen's skills button, the skill list's slots button, then the cleave's cell. The screen is

@@ -5,7 +5,7 @@
 // column, with an upgrade button priced in souls. A cell dragged onto any slot is
 // equipped in place of its own kind's other ability (the slot does not decide the
 // kind); a tap on the toggled cell offers it in content 16; a slot's tap reveals
-// its ability (window 16). Events 31 and 33 only set a flag: the next frame gives
+// its ability (window 16). It opens over the window below it. Events 31 and 33 only set a flag: the next frame gives
 // the cells back to their pool and builds them again, keeping the toggled index.
 // Each slot holding an ability also takes a level-up cell from its own pool.
 #include <cstdint>
@@ -170,6 +170,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
 
     int32_t MenuId() const override { return kMenuId; }
+    // Over the screen that opened it (the skill list): closing it goes back there, and its dim keeps touches off it.
+    bool StacksOnTop() const override { return true; }
     void OnAwake() override;
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;

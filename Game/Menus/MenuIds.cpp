@@ -7,7 +7,7 @@ namespace Game
 namespace
 {
 constexpr WindowInfo kWindows[] = {
-    {1, false, false, "AbilitySlotsMenu"},
+    {1, true, false, "AbilitySlotsMenu"},
     {3, true, true, "ContentFrame3"},
     {5, true, false, "FrameWindow5"},
     {6, false, false, "FrameWindow6"},

@@ -234,10 +234,10 @@ TEST(MenuIdTables, WindowsContentsAndDirectoryFollowTheIdTable)
     EXPECT_EQ(windowIds.size(), 28u);
     for (int32_t missing : {2, 4, 11, 17, 21, 22, 29, 30})
         EXPECT_EQ(MenuIds::FindWindow(missing), nullptr) << missing;
-    // Only the base screens and 1, 6, 19, 36 replace the front window.
+    // Only the base screens and 6, 19, 36 replace the front window; window 1 opens over the skill list that leads to it.
     for (const WindowInfo& w : windows)
     {
-        const bool replaces = w.id == 1 || w.id == 6 || w.id == 19 || w.id == 23 || w.id == 33 || w.id == 34 || w.id == 36;
+        const bool replaces = w.id == 6 || w.id == 19 || w.id == 23 || w.id == 33 || w.id == 34 || w.id == 36;
         EXPECT_EQ(w.stacksOnTop, !replaces) << w.id;
     }
     const auto directory = MenuIds::DirectoryContents();
