@@ -27,6 +27,16 @@ OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngi
 int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
 bool TestIsPlaying() { return TestDevice::Playing(); }
 void TestQuitWithStatus(int32_t status) { TestDevice::QuitStatus() = status; }
+// The animation system is not in these worlds: an animator name hashes to a number of its own, so set-up code
+// that hashes a machine's path (the fighters' animation driver) goes on as in the player.
+int32_t TestAnimatorNameHash(const OrvanEngine::String* name)
+{
+    uint32_t h = 2166136261u;
+    if (name)
+        for (const unsigned char c : name->ToUTF8())
+            h = (h ^ c) * 16777619u;
+    return static_cast<int32_t>(h);
+}
 float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
 int32_t TestScreenWidth() { return TestDevice::ScreenWidth(); }
 int32_t TestScreenHeight() { return TestDevice::ScreenHeight(); }
@@ -129,6 +139,7 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::Internal_QuitWithStatus", &TestQuitWithStatus);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Animator::StringToHash", &TestAnimatorNameHash);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", &TestScreenWidth);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &TestScreenHeight);
     // A call site keeps the function it first resolved, so a stand-in set by one
