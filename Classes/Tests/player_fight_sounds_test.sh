@@ -209,8 +209,9 @@ for side in (0, 1):
 print("half-loud fight sounds: the mixes differ by the %d logged sounds, each at its sample" % len(onsets))
 PY
 ORVAN_HOME="$work/home"; export ORVAN_HOME
-# The same run with m_DisableAudio: the fight goes on, no kit and no mix, and neither the
-# mixer nor the game's sound settings call the switched-off audio a fault.
+# The same run with m_DisableAudio: the fight goes on without the kit, "-audio-out" holds
+# silence as long as the mix would be, and neither the mixer nor the game's sound settings
+# call the switched-off audio a fault.
 mkdir -p "$work/off" && cp -R "$assets" "$work/off/assets" || exit 2
 "$python" - "$work/off/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
 import json, sys
@@ -225,11 +226,27 @@ timeout 250 "$player" -batchmode -bundle "$work/off/bundle" -frames 900 -console
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/off/out"; echo "exit status $status (audio off)"; exit 1; }
 [ "$(grep -c "^Fight: event 16, " "$work/off/out")" -gt 0 ] || { echo "no hit landed (audio off)"; exit 1; }
-[ ! -e "$work/off/mix.wav" ] || { echo "audio off, yet a mix was written"; exit 1; }
+! grep -q "^Audio: mixed " "$work/off/out" || { echo "audio off, yet the kit mixed"; exit 1; }
+"$python" - "$work/off/mix.wav" <<'PY' || exit 1
+import struct, sys
+import numpy as np
+data = open(sys.argv[1], "rb").read()
+if data[:4] != b"RIFF" or data[8:16] != b"WAVEfmt " or data[36:40] != b"data":
+    sys.exit("audio off: the file is no WAV")
+fmt, channels, rate = struct.unpack("<HHI", data[20:28])
+riff, size = struct.unpack("<I", data[4:8])[0], struct.unpack("<I", data[40:44])[0]
+if (fmt, channels, rate) != (3, 2, 48000) or size != len(data) - 44 or riff != len(data) - 8:
+    sys.exit("audio off: header %s, sizes %d/%d for %d bytes" % ((fmt, channels, rate), riff, size, len(data)))
+mix = np.frombuffer(data[44:], dtype="<f4").reshape(-1, 2)
+if len(mix) != 900 * 800:
+    sys.exit("audio off: %d frames, expected %d" % (len(mix), 900 * 800))
+if np.abs(mix).max() != 0:
+    sys.exit("audio off: the file is not silent")
+PY
 if grep -E "Mixer is not initialized|Exposed name does not exist|exposes no|Snapshot name does not exist" "$work/off/out"; then
   echo "switched-off audio was logged as a fault"; exit 1
 fi
 if grep -i "error" "$work/off/out" | grep -iv "GL_KHR_no_error" | grep -i "audio\|sound\|kit\|mixer"; then
   echo "an audio error was logged (audio off)"; exit 1
 fi
-echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged; none and no fault with audio off"
+echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged; silence and no fault with audio off"

@@ -154,7 +154,10 @@ void AudioManager::AwakeAfterLoad(int awakeMode)
     Super::AwakeAfterLoad(awakeMode);
     CheckConsistency();
     if (m_DisableAudio)
+    {
+        OpenSilenceFile();
         return;
+    }
     if (!m_System)
     {
         InitializeAudioKit();
@@ -220,8 +223,64 @@ void AudioManager::InvokeOnAudioConfigurationChanged()
     --m_NotifyDepth;
 }
 
+void AudioManager::OpenSilenceFile()
+{
+    const AudioOutputOptions& options = s_OutputOptions;
+    if (m_SilenceFile || m_System || options.wavPath.empty())
+        return;
+    m_SilenceFile = std::fopen(options.wavPath.c_str(), "wb");
+    if (!m_SilenceFile)
+    {
+        ErrorString(("Audio output file could not be written: " + options.wavPath).c_str());
+        return;
+    }
+    m_SilenceChannels = m_DefaultSpeakerMode == 1 ? 1 : 2;
+    m_SilenceRate = m_SampleRate > 0 ? m_SampleRate : 48000;
+    m_SilenceFrames = 0;
+    const std::vector<uint8_t> header = audiokit::EncodeWavFloat(std::vector<float>(), m_SilenceChannels, m_SilenceRate);
+    std::fwrite(header.data(), 1, header.size(), m_SilenceFile);
+    m_ClockStart = options.manualClock && options.clock ? options.clock() : -1;
+}
+
+void AudioManager::WriteSilence()
+{
+    if (!m_SilenceFile || m_ClockStart < 0 || !s_OutputOptions.clock)
+        return;
+    const double elapsed = s_OutputOptions.clock() - m_ClockStart;
+    const double due = elapsed > 0 ? std::floor(elapsed * m_SilenceRate + 0.5) : 0.0;
+    // A WAV's data size is 32 bits: past that the file stops growing.
+    const uint64_t limit = 0xffffffd0u / (uint64_t(m_SilenceChannels) * 4u);
+    const uint64_t target = std::min<uint64_t>(due < double(limit) ? uint64_t(due) : limit, limit);
+    static const float kZeros[2048] = {};
+    while (m_SilenceFrames < target)
+    {
+        const uint64_t frames = std::min<uint64_t>(target - m_SilenceFrames, 2048u / unsigned(m_SilenceChannels));
+        if (std::fwrite(kZeros, sizeof(float) * size_t(m_SilenceChannels), size_t(frames), m_SilenceFile) != frames)
+            break;
+        m_SilenceFrames += frames;
+    }
+}
+
+void AudioManager::CloseSilenceFile()
+{
+    if (!m_SilenceFile)
+        return;
+    const uint32_t bytes = uint32_t(m_SilenceFrames * uint64_t(m_SilenceChannels) * 4u);
+    const uint32_t sizes[2] = {36u + bytes, bytes};
+    const long offsets[2] = {4, 40};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint8_t le[4] = {uint8_t(sizes[i]), uint8_t(sizes[i] >> 8), uint8_t(sizes[i] >> 16), uint8_t(sizes[i] >> 24)};
+        if (std::fseek(m_SilenceFile, offsets[i], SEEK_SET) == 0)
+            std::fwrite(le, 1, 4, m_SilenceFile);
+    }
+    std::fclose(m_SilenceFile);
+    m_SilenceFile = nullptr;
+}
+
 void AudioManager::CleanupBeforeDestroy()
 {
+    CloseSilenceFile();
     StopSources();
     CloseAudioKit();
     if (m_System)
@@ -285,6 +344,7 @@ bool AudioManager::InitializeAudioKit()
 {
     if (m_DisableAudio)
         return false;
+    CloseSilenceFile();
     // The kit's memory is the engine's from its first block on. Refused only while blocks of
     // another heap live (a kit made outside the manager): the kit then keeps that heap.
     if (!m_System)
@@ -697,7 +757,10 @@ void AudioManager::Update()
 {
     audiokit::System* system = GetAudioSystem();
     if (!system)
+    {
+        WriteSilence();
         return;
+    }
     if (m_ActiveVolume != m_Volume)
     {
         m_FXUseVolume->setVolume(m_Volume);

@@ -4,6 +4,7 @@
 // through, keeps the DSP clock and the two pauses, and updates the registered
 // sources and listeners once a frame and once a fixed step.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,14 @@ private:
     uint64_t m_PauseStart = 0;
     bool m_PauseOpen = false;
     double m_ClockStart = -1;
+    // With audio disabled, "-audio-out" still gets a file: silence as long as the mix would be.
+    std::FILE* m_SilenceFile = nullptr;
+    uint64_t m_SilenceFrames = 0;
+    int m_SilenceChannels = 2;
+    int m_SilenceRate = 48000;
+    void OpenSilenceFile();
+    void WriteSilence();
+    void CloseSilenceFile();
     uint8_t m_PreferredOutput[16] = {};
     uint8_t m_CurrentOutput[16] = {};
 };

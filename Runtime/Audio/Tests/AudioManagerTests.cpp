@@ -158,6 +158,50 @@ TEST_F(AudioManagerTest, DisabledAudioMakesNoKitAndEveryStepIsSilent)
     DestroyAudioModule(module);
 }
 
+// Switched off with a mix file asked for: the file holds silence as long as the frames the
+// player's clock made due, in the layout the kit's mix file has, and is whole once closed.
+TEST_F(AudioManagerTest, DisabledAudioWritesSilenceIntoTheMixFile)
+{
+    const std::string path = ::testing::TempDir() + "orvan_silent_mix_" + std::to_string(::getpid()) + ".wav";
+    AudioOutputOptions options = GetAudioOutputOptions();
+    options.wavPath = path;
+    SetAudioOutputOptions(options);
+    // Loaded switched off, as the player's settings load it: the flag is there before the awake.
+    SetManager(kAudioManager, nullptr);
+    DestroyObject(manager);
+    manager = static_cast<AudioManager*>(ProduceObject(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(manager, nullptr);
+    manager->Reset();
+    manager->SetDisableAudio(true);
+    s_Clock = 2.0;   // the file's time starts where the manager loads, not at zero
+    Start();
+    SetManager(kAudioManager, manager);
+    EXPECT_EQ(manager->GetAudioSystem(), nullptr);
+    EXPECT_EQ(GetAudioKitSystem(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        Frame(1.0 / 60.0);
+    Frame(0.0);
+    SetManager(kAudioManager, nullptr);
+    DestroyObject(manager);   // closes the file
+    options.wavPath.clear();
+    SetAudioOutputOptions(options);
+    manager = CreateObjectFromCode<AudioManager>();   // TearDown's
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> data(64 * 1024);
+    data.resize(std::fread(data.data(), 1, data.size(), file));
+    std::fclose(file);
+    std::remove(path.c_str());
+    std::vector<float> samples;
+    int channels = 0, frequency = 0;
+    ASSERT_EQ(audiokit::DecodeWav(data.data(), data.size(), samples, channels, frequency), audiokit::kOk);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(frequency, 48000);
+    ASSERT_EQ(data.size(), 44u + 3u * 800u * 2u * 4u);
+    EXPECT_EQ(data, audiokit::EncodeWavFloat(std::vector<float>(3 * 800 * 2, 0.0f), 2, 48000));
+}
+
 TEST_F(AudioManagerTest, AFailedKitCallIsLoggedWithItsCallAndText)
 {
     LogCapture log;
