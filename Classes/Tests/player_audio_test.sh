@@ -92,7 +92,17 @@ PY
     echo "an audio error was logged ($run)"; exit 1
   fi
 done
-[ ! -e "$work/disabled/mix.wav" ] || { echo "audio disabled, yet a mix was written"; exit 1; }
+# Audio disabled: no kit mixed, and the mix file holds the run's 120 x 800 frames of silence.
+! grep -q "^Audio: mixed " "$work/disabled/out" || { echo "audio disabled, yet the kit mixed"; exit 1; }
+"$python" - "$work/disabled/mix.wav" <<'PY' || exit 1
+import sys
+import numpy as np
+data = open(sys.argv[1], "rb").read()
+if data[:4] != b"RIFF" or data[36:40] != b"data" or len(data) != 44 + 120 * 800 * 8:
+    sys.exit("audio disabled: %d bytes, not a WAV of 120 x 800 stereo float frames" % len(data))
+if np.abs(np.frombuffer(data[44:], dtype="<f4")).max() != 0:
+    sys.exit("audio disabled: the mix file is not silent")
+PY
 # The restarted run changes the DSP buffer length at 0.5 s: the kit restarts, both sources
 # play on from where they were and the mix file goes on, so it must equal the plain mix's model.
 grep -q "^Audio: the output restarted at sample 24000, 2 of 2 sources playing on$" "$work/restarted/out" ||
@@ -234,4 +244,4 @@ effects440 = (np.hypot(fit[0], fit[1]) / (c * 32767 / 32768) - 0.5)
 if abs(effects440 - db_to_gain(-3)) > 1e-3:
     sys.exit("ducked: the effects play at %.4f after Quiet, expected %.4f" % (effects440, db_to_gain(-3)))
 PY
-echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, halved by the listener's and the source's filters, ducked under the effects' send, nothing with audio disabled"
+echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, halved by the listener's and the source's filters, ducked under the effects' send, silence with audio disabled"
