@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -658,6 +659,21 @@ void DeviceGuid(const std::string& name, uint8_t guid[16])
         guid[8 + i] = static_cast<uint8_t>(b >> (8 * i));
     }
 }
+// The stand-in's list text begins with its generation, which every change moves on:
+// the same number means the same list, found without building the text each frame.
+bool StandInListUnchanged(const std::string& seen)
+{
+    StandInDevices& d = GetStandInDevices();
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        generation = d.generation;
+    }
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, generation);
+    const size_t length = static_cast<size_t>(r.ptr - digits);
+    return seen.size() > length && seen.compare(0, length, digits, length) == 0 && seen[length] == '\n';
+}
 } // namespace
 
 void SetStandInOutputDevices(const std::vector<StandInDevice>& devices)
@@ -777,6 +793,8 @@ void System::WatchDevices()
             return;
         m_DevicesCheckedAt = now;
     }
+    else if (StandInListUnchanged(m_DevicesSeen))
+        return;
     std::string now = DeviceListNow();
     if (now == m_DevicesSeen)
         return;
