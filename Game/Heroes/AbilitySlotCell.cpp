@@ -28,9 +28,9 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kIconSheet = "HudSheet";
-constexpr const char* kLevelKey = "abilities.cell.level";
-constexpr const char* kUnlocksKey = "abilities.slots.unlocks";
+constexpr const char* kSlotCellIconSheet = "HudSheet";
+constexpr const char* kSlotCellLevelKey = "abilities.cell.level";
+constexpr const char* kSlotCellUnlocksKey = "abilities.slots.unlocks";
 constexpr const char* kLevelUpLabel = "+1";
 
 Player* CellPlayer()
@@ -133,9 +133,9 @@ void AbilitySlotCell::Setup(int32_t ability, bool highlighted, OrvanEngine::Scri
     if (Icon)
     {
         Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
-        if (cache && definition && !cache->IsSheetLoaded(kIconSheet))
-            cache->LoadSheet(kIconSheet);
-        Icon->set_sprite(cache && definition ? cache->GetLoadedSprite(kIconSheet, definition->Text4) : nullptr);
+        if (cache && definition && !cache->IsSheetLoaded(kSlotCellIconSheet))
+            cache->LoadSheet(kSlotCellIconSheet);
+        Icon->set_sprite(cache && definition ? cache->GetLoadedSprite(kSlotCellIconSheet, definition->Text4) : nullptr);
     }
     m_Callback = std::move(callback);
 }
@@ -152,7 +152,7 @@ void AbilitySlotCell::Refresh()
     CellText(NameText, TextUtils::ToUpper(LocalizedText::Get(definition->Text1)));
     if (entry)
     {
-        CellText(LevelText, WithLevel(kLevelKey, entry->Level));
+        CellText(LevelText, WithLevel(kSlotCellLevelKey, entry->Level));
         if (Group)
             Group->set_alpha(1.0f);
         if (Icon)
@@ -180,7 +180,7 @@ void AbilitySlotCell::Refresh()
         }
         return;
     }
-    CellText(LevelText, TextUtils::ToUpper(WithLevel(kUnlocksKey, definition->UnlockThreshold)));
+    CellText(LevelText, TextUtils::ToUpper(WithLevel(kSlotCellUnlocksKey, definition->UnlockThreshold)));
     if (Group)
         Group->set_alpha(0.5f);
     if (Icon)
