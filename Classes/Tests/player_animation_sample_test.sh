@@ -78,7 +78,7 @@ failures = []
 # attack frame after the controller's blend into Attack, so a shift in the frames is named as such.
 controller = json.load(open(assets + "/Resources/Animators/Fighter.controller.json"))
 blend = next(t["duration"] for s in controller["layers"][0]["stateMachine"]["states"] if s["name"] == "Idle"
-             for t in s["transitions"] if t["to"] == "Attack")
+             for t in s["transitions"] if t["to"] == "Base.Attack")
 trigger, settled = 60, 60 + math.ceil(blend * 60 - 1e-9)
 if idle["frame"] >= trigger:
     failures.append("the idle frame (%d) is not before the attack's trigger at frame %d" % (idle["frame"], trigger))

@@ -87,9 +87,9 @@ with open(work + "/panel.ppm", "wb") as out:
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/panel.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-for title in "Content 13"; do
-  grep -qF "$title" "$work/ocr.txt" || { echo "OCR did not read '$title':"; cat "$work/ocr.txt"; fail=1; }
-done
+# Content 13 is the restart content: its title as the English table gives it (drawn upper-cased).
+title=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["shop.restart.title"])' "$assets/Resources/Localization/en.json")
+[ -n "$title" ] && grep -qiF "$title" "$work/ocr.txt" || { echo "OCR did not read '$title':"; cat "$work/ocr.txt"; fail=1; }
 
 # The taps: the window opens, a tap on the panel, then one on the close control.
 read px py < "$work/panel-point"

@@ -5,6 +5,7 @@
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
+#include "ScriptApi/Tests/AudioFacingWorld.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -135,6 +136,9 @@ void EnsureGameTestWorld()
     ::RegisterTextureBindings();
     ::RegisterAnalyticsBindings();
     ::RegisterComputeBufferBindings();
+    // The sounds' logs read the audio clock; without the calls a case would depend on an
+    // earlier case of its process having made a test audio manager.
+    OrvanEngine::scripttest::EnsureAudioBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);

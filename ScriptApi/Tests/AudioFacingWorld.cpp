@@ -30,15 +30,19 @@ struct ScopedTestAudio::State
     std::vector<::AudioClip*> clips;
 };
 
-ScopedTestAudio::ScopedTestAudio() : m(std::make_unique<State>())
+void EnsureAudioBindings()
 {
     static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        InitializeAudioModuleClasses();
-        RegisterAudioBindings();
-    }
+    if (registered)
+        return;
+    registered = true;
+    InitializeAudioModuleClasses();
+    RegisterAudioBindings();
+}
+
+ScopedTestAudio::ScopedTestAudio() : m(std::make_unique<State>())
+{
+    EnsureAudioBindings();
     s_TestAudioClock = 0;
     AudioOutputOptions options;
     options.manualClock = true;

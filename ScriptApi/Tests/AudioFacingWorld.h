@@ -7,6 +7,10 @@
 
 namespace OrvanEngine::scripttest
 {
+// The audio classes and script calls, registered once: code that reads the audio clock
+// then reads 0 while no audio manager runs, in whatever order a test process runs its cases.
+void EnsureAudioBindings();
+
 class ScopedTestAudio
 {
 public:

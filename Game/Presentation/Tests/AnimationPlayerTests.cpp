@@ -118,6 +118,8 @@ TEST_F(AnimationPlayerWorld, ANewBannerReplacesTheRunningOneAndHideLeavesItsRout
 }
 TEST(AnimatorHelpers, ATimedTriggerFiresOnceAPassAgainAfterARestartAndOnlyForTheCurrentId)
 {
+    // The current id is the process's: a case before this one may have left another.
+    TimedStateTrigger::SetCurrent(0);
     std::vector<float> fired;
     TimedStateTrigger trigger([&](float t) { fired.push_back(t); }, 0, 0.5f);
     struct Step

@@ -179,7 +179,10 @@ TEST(MixerEffects, RegisteredPluginsOfferOneEntryPerNameAndARemovedOneKeepsItsUn
     RegisterAudioEffectPlugin(&KitUnits);
     RegisterAudioEffectPlugin(&TwinUnits);
     RegisterAudioEffectPlugin(&KitUnits);
-    EXPECT_EQ(AudioEffectRegistry::Refresh(), 2u) << "Orvan Gain offered twice is one entry";
+    const audiokit::PluginEffect* const* kitUnits = nullptr;
+    const int kitCount = audiokit::GetEffectPluginUnits(&kitUnits);
+    ASSERT_GT(kitCount, 1);
+    EXPECT_EQ(AudioEffectRegistry::Refresh(), static_cast<size_t>(kitCount)) << "Orvan Gain offered twice is one entry";
     const AudioEffectDefinition* gain = AudioEffectRegistry::Find("Orvan Gain");
     ASSERT_NE(gain, nullptr);
     ASSERT_EQ(gain->parameterCount, 1);
