@@ -21,15 +21,7 @@ fresh_home
 build_sample_bundle
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/dark" || exit 2
-"$python" - "$work/dark/Resources/Effects/Kinds/HaltMarker.prefab.json" <<'PY' || exit 2
-import json, sys
-prefab = json.load(open(sys.argv[1]))
-for child in prefab["children"]:
-    for c in child["components"]:
-        if c["class"] == "ParticleSystemRenderer":
-            c["m_Enabled"] = 0
-json.dump(prefab, open(sys.argv[1], "w"), indent=1)
-PY
+"$python" -c 'import effectframe, sys; effectframe.darken(sys.argv[1])' "$work/dark/Resources/Effects/Kinds/HaltMarker.prefab.json" || exit 2
 "$databuild" --assets "$work/dark" --out "$work/dark-bundle" > "$work/dark.log" 2>&1 || { cat "$work/dark.log"; echo "the data builder failed"; exit 1; }
 
 # The saves the runs start from: the knight with its sword, with and without the halt chance.
@@ -134,87 +126,11 @@ for run in 3:bundle 4:dark-bundle; do
   fight "$n" halt "${run#*:}" "$at" -screenshot "$work/frame$n.png" -console "later $at views"
   grep -qF -- "$(frame_line "$work/frame$n.png")" "$work/out$n" || { tail -10 "$work/out$n"; echo "run $n wrote no frame"; exit 1; }
 done
-"$python" - "$work" "$here" "$assets" "$at" "$target" <<'PY'
-import json, re, sys
-work, here, assets, at, target = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
-sys.path.insert(0, here)
-import pngframe
-from floorscene import Floor
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-failures = []
-W, H = pngframe.screen()
-def views(n):
-    lines, last = [], False
-    for line in open("%s/out%d" % (work, n)):
-        if re.match(r"Scene views: \d+ views, rig ", line):
-            last = True
-        if last and line.startswith("Scene views: "):
-            lines.append(line.rstrip())
-    return lines
-lit, dark = views(3), views(4)
-# The copy without the marker's renderer fights the same fight.
-if lit != dark:
-    failures.append("the runs with and without the marker drawn differ at frame %d: %s" % (at, [l for l in lit if l not in dark][:3]))
-rig = q = fov = foe = None
-markers = []
-for line in lit:
-    m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
-    if m:
-        rig = [float(m.group(i)) for i in (1, 2, 3)]
-    m = re.match(r"Scene views: camera rotation \(%s, %s, %s, %s\), field of view %s" % ((num,) * 5), line)
-    if m:
-        q, fov = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
-    m = re.match(r"Scene views: View \S+ %s shown at %s" % (re.escape(target), vec), line)
-    if m:
-        foe = [float(m.group(i)) for i in (1, 2, 3)]
-    m = re.match(r"Scene views: effect HaltMarker \(kind 79\) as \S+ at %s(?: on (.+?))?( fading)?$" % vec, line)
-    if m:
-        markers.append(([float(m.group(i)) for i in (1, 2, 3)], m.group(4), m.group(5) is not None))
-if rig is None or q is None or foe is None:
-    sys.exit("no camera pose or %s logged at frame %d" % (target, at))
-if len(markers) != 1 or markers[0][1] != target or markers[0][2]:
-    failures.append("at frame %d the views list %s, one HaltMarker playing on %s expected" % (at, markers, target))
-elif max(abs(a - b) for a, b in zip(markers[0][0], foe)) > 0.05:
-    failures.append("the marker is at %s, %s at %s: it does not follow the foe" % (markers[0][0], target, foe))
-# The particles' reach from the prefab: born in a sphere about the child's offset, moving out
-# at their start speed for their lifetime, a quad's corner beyond.
-prefab = json.load(open(assets + "/Resources/Effects/Kinds/HaltMarker.prefab.json"))
-child = prefab["children"][0]
-system = next(c for c in child["components"] if c["class"] == "ParticleSystem")
-offset = next(c for c in child["components"] if c["class"] == "Transform")["m_LocalPosition"]
-init = system["InitialModule"]
-life, speed, size = init["startLifetime"]["scalar"], init["startSpeed"]["scalar"], init["startSize"]["scalar"]
-reach = system["ShapeModule"]["radius"] + speed * life + size * 0.75
-floor = Floor(assets, W, H, pose=(rig, q, fov))
-c = [foe[i] + offset[i] for i in range(3)]
-corners = [floor.to_pixel([c[0] + dx, c[1] + dy, c[2] + dz]) for dx in (-reach, reach) for dz in (-reach, reach) for dy in (-reach, reach)]
-x0, x1 = min(p[0] for p in corners) - 2, max(p[0] for p in corners) + 2
-y0, y1 = min(p[1] for p in corners) - 2, max(p[1] for p in corners) + 2
-_, _, bpp, drawn = pngframe.read_rows(work + "/frame3.png", (W, H))
-_, _, bpp4, plain = pngframe.read_rows(work + "/frame4.png", (W, H))
-changed, wrong, away = 0, [], []
-for y in range(H):
-    for x in range(W):
-        p, b = drawn[y][x * bpp:x * bpp + 3], plain[y][x * bpp4:x * bpp4 + 3]
-        if p == b:
-            continue
-        changed += 1
-        d = [p[i] - b[i] for i in range(3)]
-        # Its yellow (1, 0.85, 0.2) added: brighter, blue gaining least (the frame's overlays
-        # over a few of its pixels even red and green out).
-        if not (min(d) >= 0 and d[2] <= min(d[0], d[1]) and max(d[0], d[1]) > 0):
-            wrong.append(((x, y), d))
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            away.append((x, y))
-print("the marker's box (%.0f..%.0f, %.0f..%.0f) about %s: %d pixels drawn by it" % (x0, x1, y0, y1, target, changed))
-if changed < 40:
-    failures.append("the marker drew %d pixels" % changed)
-if wrong:
-    failures.append("%d changed pixels are not the marker's yellow added: %s" % (len(wrong), wrong[:5]))
-if away:
-    failures.append("%d changed pixels outside the marker's box about %s: %s" % (len(away), target, away[:5]))
-for f in failures[:20]:
-    print(f)
-sys.exit(1 if failures else 0)
+"$python" - "$work" "$assets" "$at" "$target" <<'PY'
+import sys
+import effectframe
+work, assets, at, target = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+# Its yellow (1, 0.85, 0.2) added.
+effectframe.finish(effectframe.check(assets, "HaltMarker", 79, target, at, (work + "/frame3.png", work + "/out3"), (work + "/frame4.png", work + "/out4"),
+                                     effectframe.yellow, "marker", "foe", "yellow"))
 PY

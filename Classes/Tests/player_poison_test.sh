@@ -20,15 +20,7 @@ fresh_home
 build_sample_bundle
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/dark" || exit 2
-"$python" - "$work/dark/Resources/Effects/Kinds/Poisoned.prefab.json" <<'PY' || exit 2
-import json, sys
-prefab = json.load(open(sys.argv[1]))
-for child in prefab["children"]:
-    for c in child["components"]:
-        if c["class"] == "ParticleSystemRenderer":
-            c["m_Enabled"] = 0
-json.dump(prefab, open(sys.argv[1], "w"), indent=1)
-PY
+"$python" -c 'import effectframe, sys; effectframe.darken(sys.argv[1])' "$work/dark/Resources/Effects/Kinds/Poisoned.prefab.json" || exit 2
 "$databuild" --assets "$work/dark" --out "$work/dark-bundle" > "$work/dark.log" 2>&1 || { cat "$work/dark.log"; echo "the data builder failed"; exit 1; }
 fail=0
 fight() { # n bundle frames [args]
@@ -108,77 +100,11 @@ for run in 2:bundle 3:dark-bundle; do
   grep -qF -- "$(frame_line "$work/frame$n.png")" "$work/out$n" || { tail -10 "$work/out$n"; echo "run $n wrote no frame"; exit 1; }
 done
 [ "$fail" -eq 0 ] || exit 1
-"$python" - "$work" "$here" "$assets" "$at" <<'PY'
-import json, re, sys
-work, here, assets, at = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-sys.path.insert(0, here)
-import pngframe
-from floorscene import Floor
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-failures = []
-W, H = pngframe.screen()
-rig = q = fov = hero = None
-effects = []
-last = False
-for line in open(work + "/out2"):
-    if re.match(r"Scene views: \d+ views, rig ", line):
-        last = True
-    if not last:
-        continue
-    m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
-    if m:
-        rig = [float(m.group(i)) for i in (1, 2, 3)]
-    m = re.match(r"Scene views: camera rotation \(%s, %s, %s, %s\), field of view %s" % ((num,) * 5), line)
-    if m:
-        q, fov = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
-    m = re.match(r"Scene views: View \S+ Hero 0 shown at %s" % vec, line)
-    if m:
-        hero = [float(m.group(i)) for i in (1, 2, 3)]
-    m = re.match(r"Scene views: effect Poisoned \(kind 170\) as \S+ at %s(?: on (.+?))?( fading)?$" % vec, line.rstrip())
-    if m:
-        effects.append(([float(m.group(i)) for i in (1, 2, 3)], m.group(4), m.group(5) is not None))
-if rig is None or q is None or hero is None:
-    sys.exit("no camera pose or hero logged at frame %d" % at)
-if len(effects) != 1 or effects[0][1] != "Hero 0" or effects[0][2]:
-    failures.append("at frame %d the views list %s, one Poisoned playing on Hero 0 expected" % (at, effects))
-elif max(abs(a - b) for a, b in zip(effects[0][0], hero)) > 0.05:
-    failures.append("Poisoned is at %s, the hero at %s: it does not follow the hero" % (effects[0][0], hero))
-# The particles' reach from the prefab: born in a sphere about the child's offset, moving out
-# at their start speed for their lifetime, a quad's corner beyond, plus the hero's steps.
-prefab = json.load(open(assets + "/Resources/Effects/Kinds/Poisoned.prefab.json"))
-child = prefab["children"][0]
-system = next(c for c in child["components"] if c["class"] == "ParticleSystem")
-offset = next(c for c in child["components"] if c["class"] == "Transform")["m_LocalPosition"][1]
-init = system["InitialModule"]
-life, speed, size = init["startLifetime"]["scalar"], init["startSpeed"]["scalar"], init["startSize"]["scalar"]
-reach = system["ShapeModule"]["radius"] + speed * life + size * 0.75 + 1.1 * life
-floor = Floor(assets, W, H, pose=(rig, q, fov))
-corners = [floor.to_pixel([hero[0] + dx, offset + dy, hero[2] + dz]) for dx in (-reach, reach) for dz in (-reach, reach) for dy in (-reach, reach)]
-x0, x1 = min(c[0] for c in corners) - 2, max(c[0] for c in corners) + 2
-y0, y1 = min(c[1] for c in corners) - 2, max(c[1] for c in corners) + 2
-_, _, bpp, lit = pngframe.read_rows(work + "/frame2.png", (W, H))
-_, _, bpp3, plain = pngframe.read_rows(work + "/frame3.png", (W, H))
-changed, wrong, away = 0, [], []
-for y in range(H):
-    for x in range(W):
-        p, b = lit[y][x * bpp:x * bpp + 3], plain[y][x * bpp3:x * bpp3 + 3]
-        if p == b:
-            continue
-        changed += 1
-        d = [p[i] - b[i] for i in range(3)]
-        if not (min(d) >= 0 and (p[1] == 255 or (d[1] >= d[0] and d[1] >= d[2]))):
-            wrong.append(((x, y), d))
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            away.append((x, y))
-print("the effect's box (%.0f..%.0f, %.0f..%.0f): %d pixels drawn by it" % (x0, x1, y0, y1, changed))
-if changed < 100:
-    failures.append("the effect drew %d pixels" % changed)
-if wrong:
-    failures.append("%d changed pixels are not the effect's green added: %s" % (len(wrong), wrong[:5]))
-if away:
-    failures.append("%d changed pixels outside the effect's box about the hero: %s" % (len(away), away[:5]))
-for f in failures[:20]:
-    print(f)
-sys.exit(1 if failures else 0)
+"$python" - "$work" "$assets" "$at" <<'PY'
+import sys
+import effectframe
+work, assets, at = sys.argv[1], sys.argv[2], int(sys.argv[3])
+# Its green added; the box at the effect's height over the hero, widened by the hero's steps.
+effectframe.finish(effectframe.check(assets, "Poisoned", 170, "Hero 0", at, (work + "/frame2.png", work + "/out2"), (work + "/frame3.png", work + "/out3"),
+                                     effectframe.green_most, "effect", "hero", "green", same_views=False, trail=1.1, level=True, least=100))
 PY
