@@ -2,7 +2,8 @@
 # A clip streamed from a download while it arrives, through the real player headless
 # with "-audio-out" (Assets/Scenes/AudioStreamSample.scene.json). A local server sends a
 # one-second 48 kHz mono clip (440 Hz at 0.5) with its length announced, but only the
-# first part at once; the rest waits until the player asks for it, which
+# first part (in two writes 0.3 s apart, which the sample's play waits out: the headless
+# clock does not wait for the network); the rest waits until the player asks for it, which
 # Game.AudioStreamSample does once 0.5 s of the clip has played. So the clip must start
 # before the download is complete, run dry, wait silently, and go on.
 #   wav: a 16-bit WAV, the header and the first 0.3 s at once; the clip is its samples.
@@ -45,6 +46,7 @@ if form == "mp3":
 else:
     np.save(work + "/clip.npy", pcm.astype(np.float64) / 32768.0)
     first = 44 + 2 * 14400
+open(work + "/parts", "w").write("%d %d" % (first, len(wav)))
 release = threading.Event()
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -59,7 +61,11 @@ class Server(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "audio/wav")
         self.send_header("Content-Length", str(len(wav)))
         self.end_headers()
-        self.wfile.write(wav[:first]); self.wfile.flush()
+        # The first part in two writes apart: a player asked to wait for it whole must not
+        # start on the first half (its clock does not wait for the wall's).
+        self.wfile.write(wav[:first // 2]); self.wfile.flush()
+        time.sleep(0.3)
+        self.wfile.write(wav[first // 2:first]); self.wfile.flush()
         open(work + "/sent-first", "w").close()
         if release.wait(60):
             self.wfile.write(wav[first:]); self.wfile.flush()
@@ -76,9 +82,11 @@ i=0
 while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 port=$(cat "$work/port") || { echo "no server"; exit 2; }
 cp -r "$assets" "$work/assets" || exit 2
-"$python" - "$work/assets" "$port" "$format" "$legacy" <<'PY' || exit 2
+"$python" - "$work/assets" "$port" "$format" "$legacy" "$work/parts" <<'PY' || exit 2
 import json, sys
+import numpy as np
 root, port, form, legacy = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "legacy"
+first, total = (int(v) for v in open(sys.argv[5]).read().split())
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/AudioStreamSample.scene"]
@@ -92,6 +100,8 @@ for g in scene["gameObjects"]:
             c["releaseUrl"] = "http://127.0.0.1:%s/more" % port
             c["audioType"] = 13 if form == "mp3" else 20
             c["legacy"] = 1 if legacy else 0
+            # The play waits for the whole first part: the same float the download's progress reads then.
+            c["playAfterProgress"] = float(np.float32(first / total))
 json.dump(scene, open(scene_path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }

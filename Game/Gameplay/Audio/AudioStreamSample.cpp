@@ -42,6 +42,11 @@ bool AudioStreamSample::DownloadDone() const
     return m_Www.IsNullReference() ? m_Request->get_isDone() : m_Www->get_isDone();
 }
 
+float AudioStreamSample::DownloadProgress() const
+{
+    return m_Www.IsNullReference() ? m_Request->get_downloadProgress() : m_Www->get_progress();
+}
+
 std::string AudioStreamSample::DownloadError() const
 {
     if (m_Www.IsNullReference())
@@ -89,6 +94,10 @@ void AudioStreamSample::Update()
             }
             return;
         }
+        // The frame clock does not wait for the network: a clip started on part of what the
+        // sender meant to arrive together would run dry inside it.
+        if (!m_Complete && DownloadProgress() < playAfterProgress)
+            return;
         m_Started = true;
         m_Source->set_clip(clip);
         m_Source->Play();

@@ -56,6 +56,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("releaseAfter", &AudioStreamSample::releaseAfter)
         .Field("audioType", &AudioStreamSample::audioType)
         .Field("legacy", &AudioStreamSample::legacy)
+        .Field("playAfterProgress", &AudioStreamSample::playAfterProgress)
         .Method("Start", &AudioStreamSample::Start)
         .Method("Update", &AudioStreamSample::Update)
         .Method("OnDestroy", &AudioStreamSample::OnDestroy);
