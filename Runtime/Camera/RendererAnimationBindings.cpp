@@ -225,34 +225,17 @@ void RendererMaterialAnimationBinding::SetFloatValue(const AnimationBoundCurve& 
     gi->UpdateRendererEmissive(r, colour);
 }
 
-// ---------------------------------------------------------------- one named property
+// ---------------------------------------------------------------- the receive-shadows switch
 
-GenericPropertyBinding::GenericPropertyBinding(const char* property) : m_Property(property), m_Hash(AnimationPropertyHash(property)) {}
-
-bool GenericPropertyBinding::GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const
+static float GetReceiveShadowsValue(Object& target, const AnimationBoundCurve&)
 {
-    if (isObjectReference || path != m_Property)
-        return false;
-    out.hash = m_Hash;
-    out.isObjectReference = false;
-    return true;
+    const Renderer* r = target.Is<Renderer>() ? static_cast<const Renderer*>(&target) : nullptr;
+    return r && r->GetReceiveShadows() ? 1.0f : 0.0f;
 }
 
-int32_t GenericPropertyBinding::GetValueType(const AnimationGenericBinding& binding, uint32_t& valueOut) const
+static void SetReceiveShadowsValue(Object& target, const AnimationBoundCurve&, float value)
 {
-    valueOut = binding.hash;
-    return binding.hash == m_Hash && !binding.isObjectReference ? kAnimationValueBool : kAnimationValueUnknown;
-}
-
-float GenericPropertyBinding::GetFloatValue(const AnimationBoundCurve& curve) const
-{
-    const Renderer* r = BoundRenderer(curve);
-    return r && curve.hash == m_Hash && r->GetReceiveShadows() ? 1.0f : 0.0f;
-}
-
-void GenericPropertyBinding::SetFloatValue(const AnimationBoundCurve& curve, float value) const
-{
-    if (Renderer* r = BoundRenderer(curve); r && curve.hash == m_Hash)
+    if (Renderer* r = target.Is<Renderer>() ? static_cast<Renderer*>(&target) : nullptr)
         r->SetReceiveShadows(value > 0.001f || value < -0.001f);
 }
 
@@ -348,7 +331,8 @@ void RegisterRendererAnimationBindings()
         return;
     s_MaterialSlots = new RendererAnimationBinding();
     s_MaterialProperties = new RendererMaterialAnimationBinding();
-    s_ReceiveShadows = new GenericPropertyBinding(kReceiveShadowsProperty);
+    s_ReceiveShadows = new GenericPropertyBinding();
+    s_ReceiveShadows->AddProperty(kReceiveShadowsProperty, kAnimationValueBool, &GetReceiveShadowsValue, &SetReceiveShadowsValue);
     registry->RegisterBinding(ClassID(Renderer), kRendererMaterialSlotBindingType, s_MaterialSlots);
     registry->RegisterBinding(ClassID(Renderer), kRendererMaterialPropertyBindingType, s_MaterialProperties);
     registry->RegisterBinding(ClassID(Renderer), kRendererReceiveShadowsBindingType, s_ReceiveShadows);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Camera/GenericPropertyBinding.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 
 enum : int32_t
@@ -51,23 +52,6 @@ public:
     bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override;
     // Turns the name hash into the property id, keeping the component bits.
     int32_t GetValueType(const AnimationGenericBinding& binding, uint32_t& valueOut) const override;
-};
-
-// One named property of the renderer read and written as a float: "m_ReceiveShadows".
-class GenericPropertyBinding : public IAnimationBinding
-{
-public:
-    explicit GenericPropertyBinding(const char* property);
-    float GetFloatValue(const AnimationBoundCurve& curve) const override;
-    void SetFloatValue(const AnimationBoundCurve& curve, float value) const override;
-    void SetPPtrValue(const AnimationBoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const AnimationBoundCurve&) const override { return 0; }
-    bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override;
-    int32_t GetValueType(const AnimationGenericBinding& binding, uint32_t& valueOut) const override;
-
-private:
-    std::string m_Property;
-    uint32_t m_Hash;
 };
 
 // "blendShape.CHANNEL": a skinned renderer's weight of the mesh's channel of that name.

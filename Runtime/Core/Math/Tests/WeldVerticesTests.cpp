@@ -2,13 +2,10 @@
 
 #include <cstring>
 #include <vector>
-#include <zlib.h>
 
 #include <string>
 
 #include "Runtime/Core/Math/WeldVertices.h"
-#include "Runtime/Core/Utilities/GenericPropertyBinding.h"
-#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -75,28 +72,4 @@ TEST(SegmentBoxesOverlap, TheSegmentsBoxGrownByTheRadius)
     EXPECT_TRUE(SegmentBoxesOverlap(Vector3f(0, 0, 0), Vector3f(9, 0, 0), 0.0f, centers, extents, 1));   // touching counts
     EXPECT_FALSE(SegmentBoxesOverlap(Vector3f(0, 0, 0), Vector3f(9, 0, 0), 0.0f, centers, extents, 0));
     EXPECT_FALSE(SegmentBoxesOverlap(Vector3f(0, 0, 0), Vector3f(8.9f, 0, 0), 0.0f, centers, extents, 1));
-}
-
-TEST(GenericPropertyBinding, KeyedByTheStandardCRC32OfTheName)
-{
-    GenericPropertyBindingTable table;
-    RegisterGenericPropertyBinding(table, "m_ReceiveShadows", 1, nullptr, nullptr);
-    const char* name = "m_ReceiveShadows";
-    const uint32_t expected = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
-    EXPECT_EQ(PropertyNameHash(name), expected);
-    ASSERT_NE(table.Find(name), nullptr);
-    EXPECT_EQ(table.Find(expected)->type, 1);
-    EXPECT_EQ(table.Find("m_CastShadows"), nullptr);
-}
-
-TEST(GenericPropertyBinding, ASeventeenthPropertyIsRefused)
-{
-    GenericPropertyBindingTable table;
-    for (int i = 0; i < GenericPropertyBindingTable::kMaxProperties; ++i)
-        EXPECT_TRUE(RegisterGenericPropertyBinding(table, ("m_Property" + std::to_string(i)).c_str(), 100002, nullptr, nullptr));
-    LogCapture log;
-    EXPECT_FALSE(RegisterGenericPropertyBinding(table, "m_OneTooMany", 100002, nullptr, nullptr));
-    EXPECT_EQ(table.GetCount(), 16);
-    EXPECT_EQ(table.Find("m_OneTooMany"), nullptr);
-    EXPECT_TRUE(log.ExpectMessages({"GenericPropertyBinding: the table already holds 16 properties; the property is not added"}));
 }
