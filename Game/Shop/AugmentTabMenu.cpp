@@ -8,7 +8,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/RankingTables.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -23,6 +25,7 @@
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/EventCatalog.h"
+#include "Game/Shop/EventPageRules.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -146,6 +149,16 @@ void AugmentTabMenu::OnAwake()
         EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
     ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
+    const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (AugmentTabMenu::*)()> eventTabs[] = {
+        {EventTab0, &AugmentTabMenu::OnEventTab0}, {EventTab1, &AugmentTabMenu::OnEventTab1}, {EventTab3, &AugmentTabMenu::OnEventTab3}};
+    const char* eventTabKeys[] = {"shop.event.tab.rewards", "shop.event.tab.ranking", "shop.event.tab.history"};
+    for (size_t t = 0; t < 3; ++t)
+        if (eventTabs[t].first)
+        {
+            eventTabs[t].first->get_onClick()->AddListener(ScriptAction<>(self, eventTabs[t].second));
+            if (auto label = eventTabs[t].first->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
+                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(eventTabKeys[t])));
+        }
     void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
     void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
     const auto mains = MainTabs();
@@ -293,12 +306,18 @@ void AugmentTabMenu::OnAugmentAdded(Player*, const std::string& productId)
         RefreshSubTab();
 }
 
-void AugmentTabMenu::OnUpdate(float)
+void AugmentTabMenu::OnUpdate(float dt)
 {
     if (m_HeaderRequested)
     {
         m_HeaderRequested = false;
         RefreshHeader();
+    }
+    // The countdown changes once a second at most.
+    if (m_MainTab == 1 && (m_EventTimerWait -= dt) <= 0)
+    {
+        m_EventTimerWait = 1;
+        UpdateEventTimer();
     }
 }
 
@@ -382,16 +401,7 @@ void AugmentTabMenu::RefreshMainTab()
             ModeToggle->Refresh();
     }
     else if (m_MainTab == 1)
-    {
-        // The event of the active run (else of the last run) when the catalogue sells it.
-        const Player* player = ShopPlayer();
-        const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
-        ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
-        ShopSetText(EventCountdown, std::string());
-        if (EventOffers)
-            EventOffers->get_gameObject()->SetActive(entry != nullptr);
-        Log("Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event")));
-    }
+        RefreshEventPage();
     else if (m_MainTab == 0)
         RefreshOverviewPage();
     RefreshHeader();
@@ -760,5 +770,227 @@ OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int3
     case 7: return m_ShopCells.empty() ? nullptr : OrvanEngine::Ref<OrvanEngine::Component>(m_ShopCells.front()->Button);
     default: return nullptr;
     }
+}
+namespace
+{
+int64_t EventNow()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? clock->GetUnixTime() : 0;
+}
+
+int32_t EventRunAugments(const ModeRunRecord& run)
+{
+    int64_t total = 0;
+    for (const AugmentTable* table : {&run.augments.OwnFirstKind, &run.augments.OwnSecondKind})
+        for (const auto& [key, entry] : *table)
+            if (entry)
+                total += std::max<int64_t>(entry->Count, 0);
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+// A statistic: its caption and count, faint while the count is 0.
+void SetEventStat(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const char* key, double value, bool shown)
+{
+    if (!text)
+        return;
+    text->get_gameObject()->SetActive(shown);
+    ShopSetText(text, TextUtils::ToUpper(LocalizedText::Get(key)) + " " + AugmentTabMenu::kCountPrefix + MenuHelper::FormatNumber(value));
+    OrvanEngine::Color c = text->get_color();
+    c.a = value > 0 ? 1.0f : AugmentTabMenu::kEmptyCounterAlpha;
+    text->set_color(c);
+}
+
+void SetTabSprite(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button, bool selected)
+{
+    if (auto* image = button ? dynamic_cast<OrvanEngine::UI::Image*>(button->get_targetGraphic().Get()) : nullptr)
+        image->set_sprite(ShopSprite(selected ? "tab_selected" : "tab_unselected"));
+}
+} // namespace
+
+void AugmentTabMenu::RefreshEventPage()
+{
+    // The event of the active run (else of the last run) when the catalogue has it.
+    Player* player = ShopPlayer();
+    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr;
+    const bool running = entry && run;
+    ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
+    if (EventOffers)
+        EventOffers->get_gameObject()->SetActive(entry != nullptr);
+    if (EventDescription)
+    {
+        EventDescription->get_gameObject()->SetActive(!running);
+        ShopSetText(EventDescription, !entry ? LocalizedText::Get("shop.event.none.text")
+                                             : entry->description.empty() ? std::string() : LocalizedText::Get(entry->description));
+    }
+    if (EventRunDetails)
+        EventRunDetails->SetActive(running);
+    std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event"));
+    if (running)
+    {
+        const EventPageRules::TierProgress tiers = EventPageRules::Tiers(entry->tiers, run->points);
+        const bool all = tiers.count > 0 && tiers.next == 0;
+        if (tiers.count == 0)
+            ShopSetText(EventTiers, std::string());
+        else if (all)
+            ShopSetText(EventTiers, TextUtils::ToUpper(LocalizedText::Get("shop.event.tiers.all", TextContext().Set("count", tiers.count))));
+        else
+            ShopSetText(EventTiers, TextUtils::ToUpper(LocalizedText::Get("shop.event.tier", TextContext().Set("tier", tiers.next).Set("count", tiers.count))));
+        if (EventProgressFill)
+            EventProgressFill->set_fillAmount(tiers.progress);
+        ShopSetText(EventProgressText, tiers.count == 0 ? std::string() : MenuHelper::FormatNumber(run->points) + " / " + MenuHelper::FormatNumber(tiers.threshold));
+        // Once every tier is reached the statistics give way to the full bar.
+        SetEventStat(EventStat0, "shop.event.stat.kills", run->killCount, !all);
+        SetEventStat(EventStat1, "shop.event.stat.units", run->purchasedUnits, !all);
+        const int32_t augments = EventRunAugments(*run);
+        SetEventStat(EventStat2, "shop.event.stat.augments", augments, !all);
+        line += ", a run at " + std::to_string(run->points) + " points, " +
+                (tiers.count == 0 ? std::string("no tiers")
+                 : all            ? "all " + std::to_string(tiers.count) + " tiers reached"
+                                  : "tier " + std::to_string(tiers.next) + " of " + std::to_string(tiers.count) + " at " + std::to_string(tiers.threshold)) +
+                (all ? std::string() : ", statistics " + std::to_string(run->killCount) + " " + std::to_string(run->purchasedUnits) + " " + std::to_string(augments));
+    }
+    Log(line);
+    m_EventTimerWait = 1;
+    UpdateEventTimer();
+    if (EventTab0)
+        EventTab0->get_gameObject()->SetActive(running);
+    if (EventTab1)
+        EventTab1->get_gameObject()->SetActive(running);
+    if (EventTab3)
+        EventTab3->get_gameObject()->SetActive(!running);
+    const int32_t asked = m_Parameters.OverrideEventTabIndex.value_or(m_EventTab);
+    m_Parameters.OverrideEventTabIndex.reset();
+    SelectEventTab(EventPageRules::OpeningEventTab(asked, running));
+}
+
+void AugmentTabMenu::SelectEventTab(int32_t tab)
+{
+    m_EventTab = tab;
+    SetTabSprite(EventTab0, tab == EventPageRules::kRewardsTab);
+    SetTabSprite(EventTab1, tab == EventPageRules::kRankingTab);
+    SetTabSprite(EventTab3, tab == EventPageRules::kHistoryTab);
+    RefreshEventTab();
+}
+
+void AugmentTabMenu::RefreshEventTab()
+{
+    Player* player = ShopPlayer();
+    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    if (!entry)
+    {
+        HideEventRowsFrom(0);
+        Log("Shop: event tab " + std::to_string(m_EventTab) + " lists nothing without an event");
+        return;
+    }
+    switch (m_EventTab)
+    {
+    case EventPageRules::kRewardsTab: FillEventRewards(*entry); break;
+    case EventPageRules::kRankingTab: FillEventRanking(*entry, *player); break;
+    case EventPageRules::kHistoryTab: FillEventHistory(*player); break;
+    default: HideEventRowsFrom(0); break;
+    }
+}
+
+EventRowView& AugmentTabMenu::EventRow(size_t j)
+{
+    while (m_EventRows.size() <= j)
+    {
+        m_EventRows.push_back(ShopInstantiate<EventRowView>(kEventRowPrefab, EventList));
+    }
+    EventRowView& row = *m_EventRows[j].Get();
+    row.get_gameObject()->SetActive(true);
+    if (row.Background)
+        row.Background->set_color(j % 2 == 0 ? kShopEvenRow : kShopOddRow);
+    if (row.Marker)
+        row.Marker->get_gameObject()->SetActive(false);
+    if (row.Icon)
+        row.Icon->get_gameObject()->SetActive(false);
+    ShopSetText(row.ValueText, std::string());
+    return row;
+}
+
+void AugmentTabMenu::HideEventRowsFrom(size_t shown)
+{
+    // Rows are kept for the next fill; the shown ones share the list's height.
+    const int32_t slots = std::max<int32_t>(kEventListRows, static_cast<int32_t>(shown));
+    for (size_t j = 0; j < m_EventRows.size(); ++j)
+        if (j < shown)
+            ShopPlace(m_EventRows[j]->get_transform(), static_cast<int32_t>(j), 1, slots);
+        else
+            m_EventRows[j]->get_gameObject()->SetActive(false);
+}
+
+void AugmentTabMenu::FillEventRewards(const EventCatalogEntry& entry)
+{
+    size_t shown = 0;
+    for (const EventRewardLine& reward : entry.rewards)
+    {
+        EventRowView& row = EventRow(shown++);
+        ShopSetText(row.NameText, LocalizedText::Get(reward.text));
+        const OrvanEngine::Ref<OrvanEngine::Sprite> icon = reward.icon.empty() ? nullptr : ShopSprite(reward.icon);
+        if (!icon && !reward.icon.empty())
+            LogWarning("Shop: the event reward " + reward.text + " names the icon " + reward.icon + ", which the shop's sheet lacks; shown without");
+        if (row.Icon && icon)
+        {
+            row.Icon->set_sprite(icon);
+            row.Icon->get_gameObject()->SetActive(true);
+        }
+    }
+    HideEventRowsFrom(shown);
+    Log("Shop: event tab 0 lists " + std::to_string(shown) + " rewards of " + entry.key);
+}
+
+void AugmentTabMenu::FillEventRanking(const EventCatalogEntry& entry, const Player& player)
+{
+    const ModeRunRecord* run = player.modeState.get_ActiveRun();
+    const NullableText& own = player.get_Name();
+    const std::string name = own && !(*own).empty() ? std::string(*own) : LocalizedText::Get(RankingDefaults::kDefaultNameKey);
+    const std::vector<EventPageRules::RankingLine> lines = EventPageRules::Ranking(entry.rivals, name, run ? run->points : 0);
+    size_t ownRow = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        EventRowView& row = EventRow(i);
+        ShopSetText(row.NameText, std::to_string(i + 1) + ". " + (lines[i].nameIsKey ? LocalizedText::Get(lines[i].name) : lines[i].name));
+        ShopSetText(row.ValueText, std::to_string(lines[i].score));
+        if (row.Marker)
+            row.Marker->get_gameObject()->SetActive(lines[i].own);
+        if (lines[i].own)
+            ownRow = i + 1;
+    }
+    HideEventRowsFrom(lines.size());
+    Log("Shop: event tab 1 lists " + std::to_string(lines.size()) + " ranking rows, the player's on row " + std::to_string(ownRow));
+}
+
+void AugmentTabMenu::FillEventHistory(const Player& player)
+{
+    const std::vector<std::string>& records = player.modeState.completedIds;
+    const std::vector<size_t> order = EventPageRules::HistoryOrder(records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const std::string& id = records[order[i]];
+        const EventCatalogEntry* done = EventCatalog::Current().Find(id);
+        EventRowView& row = EventRow(i);
+        ShopSetText(row.NameText, done ? LocalizedText::Get(done->name) : id);
+        const ModeRunRecord* run = player.modeState.TryGetEntry(id);
+        ShopSetText(row.ValueText, run ? MenuHelper::FormatNumber(run->points) : std::string(kEmptyCounter));
+    }
+    HideEventRowsFrom(order.size());
+    Log("Shop: event tab 3 lists " + std::to_string(order.size()) + " of " + std::to_string(records.size()) + " past runs, newest first");
+}
+
+void AugmentTabMenu::UpdateEventTimer()
+{
+    const Player* player = ShopPlayer();
+    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    if (!entry || !player->modeState.get_IsRunActive())
+    {
+        ShopSetText(EventCountdown, std::string());
+        return;
+    }
+    const int64_t left = EventPageRules::SecondsLeft(entry->startsAt, entry->runMinutes, EventNow());
+    ShopSetText(EventCountdown, TextUtils::ToUpper(LocalizedText::Get(
+                                    "shop.event.countdown", TextContext().Set("time", left < 0 ? std::string(kNoCountdown) : MenuHelper::FormatHoursMinutes(left)))));
 }
 } // namespace Game

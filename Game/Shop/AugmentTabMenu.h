@@ -25,6 +25,7 @@
 namespace Game
 {
 class Player;
+struct EventCatalogEntry;
 
 // The product a shop cell or the purchase dialog stands for.
 class ShopProductPayload : public OrvanEngine::ScriptObject
@@ -63,6 +64,18 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> CountText;
 };
 
+// One row of the event page's lists: a reward, a ranking line or a past run.
+class EventRowView : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ValueText;
+    // The player's own ranking line.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Marker;
+};
+
 // Main page 2: one object while the mode controller is active, the other otherwise.
 class ModeVisibilityToggle : public OrvanEngine::MonoBehaviour
 {
@@ -85,6 +98,10 @@ public:
     static constexpr const char* kCellPrefab = "Menus/Shop/ShopCell";
     static constexpr const char* kMilestonePrefab = "Menus/Shop/MilestoneRow";
     static constexpr const char* kAugmentPrefab = "Menus/Shop/AugmentCell";
+    static constexpr const char* kEventRowPrefab = "Menus/Shop/EventRow";
+    // The event page's lists show at least this many rows' height each.
+    static constexpr int32_t kEventListRows = 8;
+    static constexpr const char* kNoCountdown = "--";
     static constexpr const char* kCountPrefix = "x";
     static constexpr const char* kEmptyCounter = "-";
     static constexpr int32_t kPurchaseWindow = 10;
@@ -122,6 +139,14 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventDescription;
+    OrvanEngine::Ref<OrvanEngine::GameObject> EventRunDetails;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventTiers;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventProgressText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> EventProgressFill;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventStat0, EventStat1, EventStat2;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab3;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> EventList;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
 
     int32_t MenuId() const override { return kMenuId; }
@@ -134,6 +159,8 @@ public:
     static bool CanOpen();
     int32_t get_MainTab() const { return m_MainTab; }
     int32_t get_SubTab() const { return m_SubTab; }
+    int32_t get_EventTab() const { return m_EventTab; }
+    const std::vector<OrvanEngine::Ref<EventRowView>>& get_EventRows() const { return m_EventRows; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ShopCells() const { return m_ShopCells; }
     // The element a tutorial step highlights (1-3 main tabs, 4 the header action,
     // 6 the shop tab, 7 the first shop cell's button; none otherwise).
@@ -165,6 +192,10 @@ public:
     void OnSubTab0() { OnSubTabClicked(0); }
     void OnSubTab1() { OnSubTabClicked(1); }
     void OnSubTab2() { OnSubTabClicked(2); }
+    void SelectEventTab(int32_t tab);
+    void OnEventTab0() { SelectEventTab(0); }
+    void OnEventTab1() { SelectEventTab(1); }
+    void OnEventTab3() { SelectEventTab(3); }
 
     // The slide panel's moving state: a drag and the routines never move the panel together.
     static bool get_IsMoving() { return s_Moving; }
@@ -178,6 +209,15 @@ private:
     void UpdateTabAvailability();
     void RefreshOverviewPage();
     void HideOverviewLists();
+    void RefreshEventPage();
+    void RefreshEventTab();
+    void FillEventRewards(const EventCatalogEntry& entry);
+    void FillEventRanking(const EventCatalogEntry& entry, const Player& player);
+    void FillEventHistory(const Player& player);
+    // The list's row j, made when the list has fewer; every row after `shown` is hidden.
+    EventRowView& EventRow(size_t j);
+    void HideEventRowsFrom(size_t shown);
+    void UpdateEventTimer();
     void FillMilestones();
     void FillAugments();
     void FillShop();
@@ -194,6 +234,9 @@ private:
     std::vector<OrvanEngine::Ref<ShopCell>> m_ShopCells;
     std::vector<OrvanEngine::Ref<MilestoneRowView>> m_MilestoneRows;
     std::vector<OrvanEngine::Ref<AugmentCellView>> m_AugmentCells;
+    std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
+    int32_t m_EventTab = -1;
+    float m_EventTimerWait = 0;
     std::optional<FloorMilestones> m_Milestones;
     InputParameters m_Parameters;
     int32_t m_MainTab = -1;

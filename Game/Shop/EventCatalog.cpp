@@ -22,6 +22,43 @@ std::shared_ptr<EventCatalog>& CatalogSlot()
     static auto* catalog = new std::shared_ptr<EventCatalog>();
     return *catalog;
 }
+// The page's fields of an entry: a refused value is logged and shows as none.
+EventCatalogEntry Sanitised(const EventCatalogEntry& entry, const std::string& at)
+{
+    using namespace EventCatalogRules;
+    EventCatalogEntry out = entry;
+    std::string why;
+    if (!CheckStart(out.startsAt, why))
+    {
+        LogError(at + "startsAt " + why + "; no countdown");
+        out.startsAt = 0;
+    }
+    if (!CheckRunMinutes(out.runMinutes, why))
+    {
+        LogError(at + "runMinutes " + why + "; no countdown");
+        out.runMinutes = 0;
+    }
+    out.tiers.clear();
+    for (const int32_t t : entry.tiers)
+        if (!CheckPoints(t, false, why))
+            LogError(at + "tier " + std::to_string(t) + " " + why + "; left out");
+        else if (out.tiers.size() < kMaxTiers)
+            out.tiers.push_back(t);
+    out.rivals.clear();
+    for (const EventRival& r : entry.rivals)
+        if (r.name.empty() || !CheckPoints(r.score, true, why))
+            LogError(at + (r.name.empty() ? std::string("a rival without a name") : "rival " + r.name + "'s score " + why) + "; left out");
+        else if (out.rivals.size() < kMaxRivals)
+            out.rivals.push_back(r);
+    out.rewards.clear();
+    for (const EventRewardLine& r : entry.rewards)
+        if (r.text.empty())
+            LogError(at + "a reward without a text; left out");
+        else if (out.rewards.size() < kMaxRewards)
+            out.rewards.push_back(r);
+    return out;
+}
+
 constexpr const char* kReportLabel = "event_unit";
 constexpr const char* kReportCategory = "event";
 } // namespace
@@ -54,7 +91,7 @@ EventCatalog EventCatalog::FromText(const std::string& text)
         else if (!EventCatalogRules::CheckCount(entry.count, why))
             LogError(at + "count " + why + "; left out");
         else
-            result.entries.push_back(entry);
+            result.entries.push_back(Sanitised(entry, at));
     }
     return result;
 }

@@ -15,14 +15,40 @@ namespace Game
 {
 class ModeRunRecord;
 
+// A reward the event page lists: its text and its icon on the shop's sheet.
+struct EventRewardLine
+{
+    std::string text;
+    std::string icon;
+    static void Describe(JsonFields<EventRewardLine>& f) { f("text", &EventRewardLine::text)("icon", &EventRewardLine::icon); }
+};
+
+// A rival of the event's ranking, shipped with the game while no ranking is served.
+struct EventRival
+{
+    std::string name;
+    int32_t score = 0;
+    static void Describe(JsonFields<EventRival>& f) { f("name", &EventRival::name)("score", &EventRival::score); }
+};
+
 struct EventCatalogEntry
 {
     std::string key;
     std::string name;
     int32_t count = 0;
+    // What the event page shows: a description, the run's start (Unix seconds, 0 for
+    // none) and length, the point thresholds of its tiers, its rewards and its rivals.
+    std::string description;
+    int64_t startsAt = 0;
+    int32_t runMinutes = 0;
+    std::vector<int32_t> tiers;
+    std::vector<EventRewardLine> rewards;
+    std::vector<EventRival> rivals;
     static void Describe(JsonFields<EventCatalogEntry>& f)
     {
-        f("key", &EventCatalogEntry::key)("name", &EventCatalogEntry::name)("count", &EventCatalogEntry::count);
+        f("key", &EventCatalogEntry::key)("name", &EventCatalogEntry::name)("count", &EventCatalogEntry::count)(
+            "description", &EventCatalogEntry::description)("startsAt", &EventCatalogEntry::startsAt)("runMinutes", &EventCatalogEntry::runMinutes)(
+            "tiers", &EventCatalogEntry::tiers)("rewards", &EventCatalogEntry::rewards)("rivals", &EventCatalogEntry::rivals);
     }
 };
 

@@ -2,6 +2,7 @@
 // What the event catalogue (Config/EventCatalog.json) may hold, shared by the
 // game, which leaves out an entry it refuses, and the data builder, which
 // refuses the file: the cap and the counts become prices and offer levels.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,11 @@ namespace Game::EventCatalogRules
 inline constexpr const char* kPath = "Config/EventCatalog";
 inline constexpr int64_t kMaxCap = 100;
 inline constexpr int64_t kMaxCount = 100;
+inline constexpr int64_t kMaxRunMinutes = 60 * 24 * 366;
+inline constexpr int64_t kMaxScore = 1000000000;
+inline constexpr size_t kMaxTiers = 20;
+inline constexpr size_t kMaxRivals = 50;
+inline constexpr size_t kMaxRewards = 50;
 
 inline bool CheckCap(int64_t cap, std::string& reason)
 {
@@ -26,6 +32,36 @@ inline bool CheckCount(int64_t count, std::string& reason)
     if (count < 0 || count > kMaxCount)
     {
         reason = "is not a whole number from 0 to 100";
+        return false;
+    }
+    return true;
+}
+inline bool CheckStart(int64_t startsAt, std::string& reason)
+{
+    if (startsAt < 0)
+    {
+        reason = "is below 0 (0 for no start)";
+        return false;
+    }
+    return true;
+}
+
+inline bool CheckRunMinutes(int64_t minutes, std::string& reason)
+{
+    if (minutes < 0 || minutes > kMaxRunMinutes)
+    {
+        reason = "is not a whole number from 0 to 527040";
+        return false;
+    }
+    return true;
+}
+
+// A tier's threshold or a rival's score: points a run can reach.
+inline bool CheckPoints(int64_t points, bool zeroAllowed, std::string& reason)
+{
+    if (points < (zeroAllowed ? 0 : 1) || points > kMaxScore)
+    {
+        reason = zeroAllowed ? "is not a whole number from 0 to 1000000000" : "is not a whole number from 1 to 1000000000";
         return false;
     }
     return true;

@@ -2152,6 +2152,111 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
     return true;
 }
 
+// What the event page shows of an event, each optional: a description, its start and run length,
+// its tiers' thresholds, its rewards (a text and a sprite of the shop's sheet) and its rivals.
+bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, const std::string& resourcesRoot,
+                          const std::optional<rapidjson::Document>& texts, std::string& reason)
+{
+    namespace R = Game::EventCatalogRules;
+    std::string why;
+    const auto textKey = [&](const rapidjson::Value& object, const char* name, const std::string& where, bool required) {
+        const auto m = object.FindMember(name);
+        if (m == object.MemberEnd() && !required)
+            return true;
+        if (m == object.MemberEnd() || !m->value.IsString() || m->value.GetStringLength() == 0 || (texts && !texts->HasMember(m->value.GetString())))
+        {
+            reason = where + name + (m == object.MemberEnd() ? std::string(" is missing") : " " + ValueText(m->value) + " is not a text of Localization/en.json");
+            return false;
+        }
+        return true;
+    };
+    const auto number = [&](const rapidjson::Value& object, const char* name, const std::string& where, bool required, const auto& rule) {
+        const auto m = object.FindMember(name);
+        if (m == object.MemberEnd() && !required)
+            return true;
+        if (m == object.MemberEnd() || !m->value.IsInt64())
+        {
+            reason = where + name + " is " + (m == object.MemberEnd() ? std::string("missing") : ValueText(m->value)) + ", not a whole number";
+            return false;
+        }
+        if (!rule(m->value.GetInt64()))
+        {
+            reason = where + name + " " + ValueText(m->value) + " " + why;
+            return false;
+        }
+        return true;
+    };
+    const auto list = [&](const char* name, size_t most, const rapidjson::Value*& out) {
+        out = nullptr;
+        const auto m = entry.FindMember(name);
+        if (m == entry.MemberEnd())
+            return true;
+        if (!m->value.IsArray() || m->value.Size() > most)
+        {
+            reason = at + name + " is not a list of at most " + std::to_string(most);
+            return false;
+        }
+        out = &m->value;
+        return true;
+    };
+    if (!textKey(entry, "description", at, false) || !number(entry, "startsAt", at, false, [&](int64_t v) { return R::CheckStart(v, why); }) ||
+        !number(entry, "runMinutes", at, false, [&](int64_t v) { return R::CheckRunMinutes(v, why); }))
+        return false;
+    const rapidjson::Value* tiers = nullptr;
+    if (!list("tiers", R::kMaxTiers, tiers))
+        return false;
+    for (rapidjson::SizeType i = 0; tiers && i < tiers->Size(); ++i)
+        if (!(*tiers)[i].IsInt64() || !R::CheckPoints((*tiers)[i].GetInt64(), false, why))
+        {
+            reason = at + "tiers[" + std::to_string(i) + "] " + ValueText((*tiers)[i]) + " " +
+                     ((*tiers)[i].IsInt64() ? why : std::string("is not a whole number"));
+            return false;
+        }
+    const rapidjson::Value* rewards = nullptr;
+    if (!list("rewards", R::kMaxRewards, rewards))
+        return false;
+    SheetNames sheets;
+    for (rapidjson::SizeType i = 0; rewards && i < rewards->Size(); ++i)
+    {
+        const rapidjson::Value& reward = (*rewards)[i];
+        const std::string where = at + "rewards[" + std::to_string(i) + "].";
+        if (!reward.IsObject())
+        {
+            reason = at + "rewards[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        if (!textKey(reward, "text", where, true))
+            return false;
+        const auto icon = reward.FindMember("icon");
+        if (icon != reward.MemberEnd())
+        {
+            const std::string problem = icon->value.IsString() ? SpriteProblem(resourcesRoot, "Shop", icon->value.GetString(), sheets)
+                                                               : ValueText(icon->value) + " is not a sprite name";
+            if (!problem.empty())
+            {
+                reason = where + "icon " + problem;
+                return false;
+            }
+        }
+    }
+    const rapidjson::Value* rivals = nullptr;
+    if (!list("rivals", R::kMaxRivals, rivals))
+        return false;
+    for (rapidjson::SizeType i = 0; rivals && i < rivals->Size(); ++i)
+    {
+        const rapidjson::Value& rival = (*rivals)[i];
+        const std::string where = at + "rivals[" + std::to_string(i) + "].";
+        if (!rival.IsObject())
+        {
+            reason = at + "rivals[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        if (!textKey(rival, "name", where, true) || !number(rival, "score", where, true, [&](int64_t v) { return R::CheckPoints(v, true, why); }))
+            return false;
+    }
+    return true;
+}
+
 // The event catalogue: a cap and, per event, its own key, an English name and a whole count.
 bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
@@ -2210,6 +2315,8 @@ bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoo
             return false;
         }
         if (!whole(entry, "count", at, Game::EventCatalogRules::CheckCount, reason))
+            return false;
+        if (!CheckEventPageFields(entry, at, resourcesRoot, texts, reason))
             return false;
     }
     return true;

@@ -448,6 +448,23 @@ TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedValues)
     EXPECT_EQ(EventCatalog::FromText("[").entries.size(), 0u);
 }
 
+// The event page's fields: a refused start, run length, tier or rival is logged and shows as none.
+TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedPageFields)
+{
+    const EventCatalog read = EventCatalog::FromText(
+        R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1, "startsAt": -9, "runMinutes": -1, "tiers": [100, 0, -3, 200],
+            "rewards": [{"text": ""}, {"text": "r", "icon": "gem"}], "rivals": [{"name": "", "score": 5}, {"name": "b", "score": -2}, {"name": "c", "score": 7}]}]})");
+    ASSERT_EQ(read.entries.size(), 1u);
+    const EventCatalogEntry& entry = read.entries[0];
+    EXPECT_EQ(entry.startsAt, 0);
+    EXPECT_EQ(entry.runMinutes, 0);
+    EXPECT_EQ(entry.tiers, (std::vector<int32_t>{100, 200}));
+    ASSERT_EQ(entry.rewards.size(), 1u);
+    EXPECT_EQ(entry.rewards[0].icon, "gem");
+    ASSERT_EQ(entry.rivals.size(), 1u);
+    EXPECT_EQ(entry.rivals[0].name, "c");
+}
+
 // The floor entry's catalogue is the event catalogue: a run of a listed event stays attached to its
 // floors (at the plain reward factor, its augments logged as the fight reads them); another run is
 // unknown, so the entry ends it.

@@ -2036,6 +2036,44 @@ TEST(DataBuild, EventCatalogNamesTextsAndHoldsWholeCapAndCounts)
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
+// The event page's fields of an event, each optional: English texts, the shop sheet's sprites, whole numbers in range.
+TEST(DataBuild, EventCatalogPageFieldsNameTextsSpritesAndPointsInRange)
+{
+    const std::string base = "/tmp/orvan-databuild-event-page-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Localization " + root + "/Sheets").c_str()), 0);
+    { std::ofstream(root + "/Localization/en.json") << R"({"ev.a": "A", "ev.t": "T", "rival.a": "R"})"; }
+    { std::ofstream(root + "/Sheets/Shop.sheet.json") << R"({"sprites": [{"name": "gem", "size": [4, 4]}]})"; }
+    const auto catalog = [](const std::string& fields) {
+        return R"({"cap": 3, "entries": [{"key": "a", "name": "ev.a", "count": 2)" + std::string(fields.empty() ? "" : ", ") + fields + "}]}";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {catalog(""), ""},
+        {catalog(R"("description": "ev.t", "startsAt": 1700000000, "runMinutes": 4320, "tiers": [300, 100],
+                    "rewards": [{"text": "ev.t", "icon": "gem"}, {"text": "ev.t"}], "rivals": [{"name": "rival.a", "score": 0}])"), ""},
+        {catalog(R"("description": "ev.z")"), "entries[0].description \"ev.z\" is not a text of Localization/en.json"},
+        {catalog(R"("startsAt": -5)"), "entries[0].startsAt -5 is below 0 (0 for no start)"},
+        {catalog(R"("runMinutes": 600000)"), "entries[0].runMinutes 600000 is not a whole number from 0 to 527040"},
+        {catalog(R"("runMinutes": 1.5)"), "entries[0].runMinutes is 1.5, not a whole number"},
+        {catalog(R"("tiers": [100, 0])"), "entries[0].tiers[1] 0 is not a whole number from 1 to 1000000000"},
+        {catalog(R"("tiers": [100, "x"])"), "entries[0].tiers[1] \"x\" is not a whole number"},
+        {catalog(R"("tiers": 5)"), "entries[0].tiers is not a list of at most 20"},
+        {catalog(R"("rewards": [{"icon": "gem"}])"), "entries[0].rewards[0].text is missing"},
+        {catalog(R"("rewards": [{"text": "ev.t", "icon": "ruby"}])"), "entries[0].rewards[0].icon 'ruby' is not a sprite of Sheets/Shop.sheet.json"},
+        {catalog(R"("rewards": [3])"), "entries[0].rewards[0] is not an object"},
+        {catalog(R"("rivals": [{"name": "rival.b", "score": 5}])"), "entries[0].rivals[0].name \"rival.b\" is not a text of Localization/en.json"},
+        {catalog(R"("rivals": [{"name": "rival.a", "score": -1}])"), "entries[0].rivals[0].score -1 is not a whole number from 0 to 1000000000"},
+        {catalog(R"("rivals": [{"name": "rival.a"}])"), "entries[0].rivals[0].score is missing, not a whole number"},
+    };
+    for (const auto& [bytes, why] : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/EventCatalog.json", bytes, reason, root), *why == 0) << bytes;
+        EXPECT_EQ(reason, why) << bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
+
 // The data tables and settings assets name sprites of the sheets' sources: a missing
 // sprite or sheet is refused with the cell or field that names it.
 TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)

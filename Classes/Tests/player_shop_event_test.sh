@@ -1,0 +1,201 @@
+#!/bin/sh
+# The shop's event page through the real program, on a placed save (level 5, named Ada, an
+# active run of the catalogue's event at 150 points and 3 kills), at the screen size of
+# screen_size.sh; every tap is a window point worked out from the prefabs' anchors:
+#   - a drag from the right edge brings in window 34 and a tap on its event tab shows the run:
+#     the tier reached next and its threshold worked out here from the catalogue, the
+#     statistics, the rewards tab with the catalogue's rewards; a tap on the ranking tab lists
+#     the rivals and the player by score, the player's row where the catalogue puts it;
+#   - drawn: tesseract reads the tier label, the points and the player's ranking row; the bar is
+#     the fill sprite's colour up to the points' share and the bar's own colour after it; the
+#     player's row carries the marker, the row above it is its colour at alpha 0.2 over the panel;
+#   - without a run (the last run the event's, a past run of it on the record) the page shows
+#     the event's description and its history tab lists that run with its points.
+#   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+build_sample_bundle
+fail=0
+make_save_folder
+points=150
+# The catalogue's event and what the page should make of 150 points: the next tier (1-based),
+# the tiers' count and that tier's threshold; the rewards; the player's place among the rivals
+# (a rival with the same score stays ahead).
+read event next tiers threshold rewards place rows <<EOF2
+$("$python" - "$assets/Resources/Config/EventCatalog.json" "$points" <<'PY'
+import json, sys
+e = json.load(open(sys.argv[1]))["entries"][0]
+p = int(sys.argv[2])
+t = sorted(e["tiers"])
+n = next(i for i, v in enumerate(t) if v > p)
+place = 1 + sum(1 for r in e["rivals"] if r["score"] >= p)
+print(e["key"], n + 1, len(t), t[n], len(e["rewards"]), place, len(e["rivals"]) + 1)
+PY
+)
+EOF2
+place_run() { # run: an active run of the event; lobby: the event's run over and on the record
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" "$points" "$1" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+key, points, mode = sys.argv[2], int(sys.argv[3]), sys.argv[4]
+save["level"] = 5
+save["floorIndex"] = 2
+save["name"] = "Ada"
+save["rewards"] = []
+run = {"id": key, "floorIndex": 2, "points": points, "killCount": 3}
+if mode == "run":
+    save["modeState"] = {"runs": {key: run}, "activeRunId": key}
+else:
+    save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
+print(json.dumps(save))
+PY
+}
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
+
+"$python" - "$assets" "$work" "$W" "$H" "$rows" "$place" <<'PY' || exit 1
+import json, sys
+assets, work, W, H, rows, place = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
+strip = anchors(child(edge, "Edge"))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
+tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+p1 = child(panel, "Page1")
+page1 = inside(anchors(panel), anchors(p1))
+etabs = inside(page1, anchors(child(p1, "EventTabs")))
+ranking = inside(etabs, anchors(child(child(p1, "EventTabs"), "Tab1")))
+details = inside(page1, anchors(child(p1, "RunDetails")))
+rects = {name: inside(details, anchors(child(child(p1, "RunDetails"), name))) for name in ("Tiers", "Progress", "Bar")}
+# The list's rows share its height, at least eight rows' worth, from the top.
+lst = inside(page1, anchors(child(p1, "List")))
+slots = max(8, rows)
+def row(j):
+    return inside(lst, [[0, 1 - (j + 1) / slots], [1, 1 - j / slots]])
+rects["own"], rects["above"] = row(place - 1), row(place - 2)
+points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
+          "ranking": point(centre(ranking))}
+for name, value in points.items():
+    open(work + "/" + name, "w").write(value + "\n")
+json.dump(rects, open(work + "/rects.json", "w"))
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+read bx by < "$work/tab1"
+read rx ry < "$work/ranking"
+tap() { # after frame id x y
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
+}
+drag() { # after frame id x0 y x1: ten moves over ten frames
+  printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" "$5"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "after": "%s", "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + k)) "$3" \
+      "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$4" "$6" "$k")" "$5"
+  done
+  printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
+}
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap "Shop: event tab 0 lists" 20 3 "$rx" "$ry")" > "$work/taps.json"
+page="Shop: the event page shows the event $event, a run at $points points, tier $next of $tiers at $threshold, statistics 3 0 0"
+
+# The run's page and both run tabs, logged.
+place_run run
+run 1 -batchmode -frames 900 -scenario "$work/taps.json" -console "later 800 menu state"
+grep -E "^(Shop|Menus: top)" "$work/out1"
+expect 1 "$page"
+expect 1 "Shop: event tab 0 lists $rewards rewards of $event"
+expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place"
+grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top"; fail=1; }
+[ "$(count 1 "Shop: event tab 1 lists")" -eq 1 ] || { echo "run 1: the ranking was not listed once"; fail=1; }
+
+# Drawn: the labels, the bar and the rows.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+place_run run
+run 2 -frames 900 -draw-last 10 -scenario "$work/taps.json" -console "later 800 menu state" -screenshot "$work/frame.png"
+expect 2 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place"
+grep -qF "$(frame_line "$work/frame.png")" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$points" "$threshold" "$place" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work, points, threshold, place = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+def crop(name, r, x0f=0.0, x1f=1.0, scale=3):
+    (mn, mx) = r
+    x0, x1 = int((mn[0] + (mx[0] - mn[0]) * x0f) * W), int((mn[0] + (mx[0] - mn[0]) * x1f) * W)
+    y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (scale * (x1 - x0), scale * (y1 - y0)))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * scale) * scale)
+crop("tiers", rects["Tiers"])
+crop("progress", rects["Progress"])
+crop("own_name", rects["own"], 0.1, 0.75)
+crop("own_value", rects["own"], 0.75, 1.0)
+def pixel(r, fx, fy=0.5):
+    (mn, mx) = r
+    x, y = int((mn[0] + (mx[0] - mn[0]) * fx) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * fy)) * H)
+    return list(rows[y][x * bpp:x * bpp + 3])
+def node(tree, path):
+    for name in path:
+        tree = next(c for c in tree["children"] if c["m_Name"] == name)
+    return next(c for c in tree["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+def tinted(image):
+    sprite = sheet[image["m_Sprite"].split("/")[-1]]
+    return [image["m_Color"][c] * sprite[k] for k, c in enumerate("rgb")]
+bad = 0
+def check(what, got, want):
+    global bad
+    want = [round(255 * v) for v in want]
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("%s: %s, worked out %s" % (what, got, want)); bad = 1
+share = points / threshold
+fill = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar", "Fill"]))
+bar = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar"]))
+check("the bar inside the points' share", pixel(rects["Bar"], share / 2), fill)
+check("the bar past the points' share", pixel(rects["Bar"], (share + 1) / 2), bar)
+# The list's rows alternate two colours at alpha 0.2 over the panel; the row above the
+# player's (an even row when the player's is odd) and the marker on the player's row.
+panel = node(window, ["Panel"])["m_Color"]
+row_above = (34 / 255, 36 / 255, 64 / 255) if (place - 2) % 2 == 0 else (90 / 255, 96 / 255, 150 / 255)
+check("the row above the player's", pixel(rects["above"], 0.7), [0.2 * row_above[k] + 0.8 * panel[c] for k, c in enumerate("rgb")])
+marker = json.load(open(assets + "/Resources/Menus/Shop/EventRow.prefab.json"))
+check("the player's row's marker", pixel(rects["own"], 0.015), tinted(node(marker, ["Marker"])))
+sys.exit(bad)
+PY
+for name in tiers progress own_name own_value; do
+  tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+done
+grep -qF "TIER $next/$tiers" "$work/tiers.txt" || { echo "OCR of the tier label (expected TIER $next/$tiers):"; cat "$work/tiers.txt"; fail=1; }
+grep -qE "$points ?/ ?$threshold" "$work/progress.txt" || { echo "OCR of the points (expected $points / $threshold):"; cat "$work/progress.txt"; fail=1; }
+grep -qE "^$place\. ?Ada" "$work/own_name.txt" || { echo "OCR of the player's row (expected $place. Ada):"; cat "$work/own_name.txt"; fail=1; }
+grep -qw "$points" "$work/own_value.txt" || { echo "OCR of the player's score (expected $points):"; cat "$work/own_value.txt"; fail=1; }
+
+# Without a run: the description and the history of the past run.
+printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/lobby.json"
+place_run lobby
+run 3 -batchmode -frames 700 -scenario "$work/lobby.json" -console "later 600 menu state"
+grep -E "^Shop" "$work/out3"
+expect 3 "Shop: the event page shows the event $event"
+expect 3 "Shop: event tab 3 lists 1 of 1 past runs, newest first"
+grep -q "Shop: the event page shows the event $event, a run" "$work/out3" && { echo "run 3: the page shows a run without one"; fail=1; }
+exit $fail

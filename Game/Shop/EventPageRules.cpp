@@ -1,0 +1,59 @@
+#include "Game/Shop/EventPageRules.h"
+
+#include <algorithm>
+
+namespace Game::EventPageRules
+{
+TierProgress Tiers(std::vector<int32_t> thresholds, int32_t points)
+{
+    std::sort(thresholds.begin(), thresholds.end());
+    TierProgress out;
+    out.count = static_cast<int32_t>(thresholds.size());
+    if (thresholds.empty())
+        return out;
+    const auto next = std::upper_bound(thresholds.begin(), thresholds.end(), points);
+    if (next == thresholds.end())
+    {
+        out.threshold = thresholds.back();
+        out.progress = 1;
+        return out;
+    }
+    out.next = static_cast<int32_t>(next - thresholds.begin()) + 1;
+    out.threshold = *next;
+    out.progress = std::clamp(static_cast<float>(static_cast<double>(points) / static_cast<double>(*next)), 0.0f, 1.0f);
+    return out;
+}
+
+int64_t SecondsLeft(int64_t startsAt, int32_t runMinutes, int64_t now)
+{
+    if (startsAt <= 0)
+        return -1;
+    return std::max<int64_t>(startsAt + static_cast<int64_t>(runMinutes) * 60 - now, 0);
+}
+
+std::vector<RankingLine> Ranking(const std::vector<EventRival>& rivals, const std::string& playerName, int32_t playerPoints)
+{
+    std::vector<RankingLine> lines;
+    lines.reserve(rivals.size() + 1);
+    for (const EventRival& r : rivals)
+        lines.push_back({r.name, true, r.score, false});
+    lines.push_back({playerName, false, playerPoints, true});
+    std::stable_sort(lines.begin(), lines.end(), [](const RankingLine& a, const RankingLine& b) { return a.score > b.score; });
+    return lines;
+}
+
+std::vector<size_t> HistoryOrder(size_t records, size_t rows)
+{
+    std::vector<size_t> order;
+    for (size_t i = 0; i < std::min(records, rows); ++i)
+        order.push_back(records - 1 - i);
+    return order;
+}
+
+int32_t OpeningEventTab(int32_t asked, bool runActive)
+{
+    if (runActive)
+        return asked == kRewardsTab || asked == kRankingTab ? asked : kRewardsTab;
+    return kHistoryTab;
+}
+} // namespace Game::EventPageRules
