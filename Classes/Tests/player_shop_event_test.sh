@@ -10,7 +10,8 @@
 #     the fill sprite's colour up to the points' share and the bar's own colour after it; the
 #     player's row carries the marker, the row above it is its colour at alpha 0.2 over the panel;
 #   - without a run (the last run the event's, a past run of it on the record) the page shows
-#     the event's description and its history tab lists that run with its points.
+#     the event's description and its history tab lists that run with its points;
+#   - the event tab wears the attention sprite (its colour drawn) until the page is looked at.
 #   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -198,4 +199,34 @@ grep -E "^Shop" "$work/out3"
 expect 3 "Shop: the event page shows the event $event"
 expect 3 "Shop: event tab 3 lists 1 of 1 past runs, newest first"
 grep -q "Shop: the event page shows the event $event, a run" "$work/out3" && { echo "run 3: the page shows a run without one"; fail=1; }
+# The event tab is marked until its page is looked at, on the overview the window opens on.
+grep -oE "^Shop: (window 34 shows main tab [01]|the event tab is marked|the event tab's mark is cleared)" "$work/out3" | awk '!seen[$0]++' > "$work/marks"
+printf '%s\n' "Shop: window 34 shows main tab 0" "Shop: the event tab is marked" "Shop: window 34 shows main tab 1" "Shop: the event tab's mark is cleared" > "$work/marks.expected"
+cmp -s "$work/marks" "$work/marks.expected" || { echo "run 3: the event tab's mark:"; diff "$work/marks.expected" "$work/marks"; fail=1; }
+
+# Drawn, before the tap: the event tab in its attention colour (the sheet's sprite, the image's colour white).
+printf '{ "events": [ %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" > "$work/mark.json"
+place_run lobby
+run 4 -frames 600 -draw-last 10 -scenario "$work/mark.json" -screenshot "$work/mark.png"
+expect 4 "Shop: the event tab is marked: an event not looked at yet"
+grep -qF "$(frame_line "$work/mark.png")" "$work/out4" || { echo "run 4: no frame written"; exit 1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/mark.png", (W, H))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
+(mn, mx) = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
+# Beside the label, inside the sprite's flat middle (the sliced border is 8 of 32 texels).
+x, y = int((mn[0] + (mx[0] - mn[0]) * 0.1) * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+got = list(rows[y][x * bpp:x * bpp + 3])
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+want = [round(255 * v) for v in sheet["tab_attention"][:3]]
+if any(abs(g - e) > 3 for g, e in zip(got, want)):
+    print("run 4: the event tab: %s, the attention sprite %s" % (got, want)); sys.exit(1)
+PY
 exit $fail

@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/Hud/HudController.h"
@@ -72,6 +73,13 @@ void ShopSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std:
 {
     if (text)
         text->set_text(OrvanEngine::String::New(value));
+}
+
+// A tab's sprite: the attention look while it has something new, else selected or not.
+void SetTabLook(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button, bool attention, bool selected)
+{
+    if (auto* image = button ? dynamic_cast<OrvanEngine::UI::Image*>(button->get_targetGraphic().Get()) : nullptr)
+        image->set_sprite(ShopSprite(attention ? "tab_attention" : selected ? "tab_selected" : "tab_unselected"));
 }
 
 template <class T>
@@ -637,6 +645,7 @@ void AugmentTabMenu::RefreshAffordability()
 
 void AugmentTabMenu::RefreshHeader()
 {
+    RefreshEventHighlight();
     if (m_MainTab != 0)
         return;
     if (Player* player = ShopPlayer())
@@ -653,10 +662,50 @@ void AugmentTabMenu::RefreshHeader()
                                               : TextUtils::ToUpper(LocalizedText::Get("shop.header.restart")));
         if (m_SubTab == 2)
         {
+            // The shop shown: what it offers that is affordable now counts as seen.
+            if (player->badges)
+                player->badges->MarkAffordableSeen();
             ShopSetText(ShopBalanceLabel, MenuHelper::FormatNumber(player->GetCurrency(ProductOps::kPriceKind)));
             RefreshAffordability();
         }
     }
+    RefreshShopHighlight();
+}
+
+bool AugmentTabMenu::HasUnseenShopOffers()
+{
+    Player* player = ShopPlayer();
+    if (!ShopSettings::Current().shopEnabled || !player || !player->badges)
+        return false;
+    player->badges->UpdateShopBadge();
+    return !player->badges->shopFlag;
+}
+
+bool AugmentTabMenu::HasEventNews() const
+{
+    if (m_MainTab == 1)
+        return false;
+    const Player* player = ShopPlayer();
+    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    return entry && !player->modeState.IsSeen(entry->key);
+}
+
+void AugmentTabMenu::RefreshShopHighlight()
+{
+    const bool marked = HasUnseenShopOffers();
+    SetTabLook(SubTab2, marked, m_SubTab == 2);
+    if (marked != m_ShopMarked)
+        Log(marked ? "Shop: the shop tab is marked: an affordable augment not seen yet" : "Shop: the shop tab's mark is cleared");
+    m_ShopMarked = marked;
+}
+
+void AugmentTabMenu::RefreshEventHighlight()
+{
+    const bool marked = HasEventNews();
+    SetTabLook(MainTab1, marked, m_MainTab == 1);
+    if (marked != m_EventMarked)
+        Log(marked ? "Shop: the event tab is marked: an event not looked at yet" : "Shop: the event tab's mark is cleared");
+    m_EventMarked = marked;
 }
 
 void AugmentTabMenu::OnShopCellClicked(ShopCell* cell)
@@ -826,6 +875,9 @@ void AugmentTabMenu::RefreshEventPage()
     }
     if (EventRunDetails)
         EventRunDetails->SetActive(running);
+    // The page shown: its event is no longer news.
+    if (entry)
+        player->modeState.MarkSeen(entry->key);
     std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event"));
     if (running)
     {

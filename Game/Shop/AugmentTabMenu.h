@@ -218,6 +218,11 @@ private:
     EventRowView& EventRow(size_t j);
     void HideEventRowsFrom(size_t shown);
     void UpdateEventTimer();
+    // The attention look of sub tab 2 (new affordable augments) and main tab 1 (an event not looked at yet).
+    static bool HasUnseenShopOffers();
+    bool HasEventNews() const;
+    void RefreshShopHighlight();
+    void RefreshEventHighlight();
     void FillMilestones();
     void FillAugments();
     void FillShop();
@@ -236,6 +241,7 @@ private:
     std::vector<OrvanEngine::Ref<AugmentCellView>> m_AugmentCells;
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     int32_t m_EventTab = -1;
+    bool m_ShopMarked = false, m_EventMarked = false;
     float m_EventTimerWait = 0;
     std::optional<FloorMilestones> m_Milestones;
     InputParameters m_Parameters;
