@@ -14,6 +14,11 @@ std::vector<std::string>& CallbackLog()
 
 void Item::OnBeforeSerialize() { CallbackLog().push_back("item before " + std::to_string(id)); }
 void Item::OnAfterDeserialize() { CallbackLog().push_back("item after " + std::to_string(id)); }
+int& Counted::Constructions()
+{
+    static int s_Count = 0;
+    return s_Count;
+}
 void Everything::OnBeforeSerialize() { CallbackLog().push_back("before"); }
 void Everything::OnAfterDeserialize() { CallbackLog().push_back("after"); }
 
@@ -127,6 +132,9 @@ void RegisterFieldTestClasses()
         .Field("number", &LinkBehaviour::number)
         .Field("next", &LinkBehaviour::next)
         .Field("back", &LinkBehaviour::back);
+    img.Class<Counted>("FieldTest", "Counted", kScriptClassSerializable).Field("value", &Counted::value);
+    img.Class<CountedDerived>("FieldTest", "CountedDerived", kScriptClassSerializable).Base<Counted>();
+    img.Class<CountedHolder>("FieldTest", "CountedHolder").Field("before", &CountedHolder::before).Field("held", &CountedHolder::held);
     img.Class<GradientHolder>("FieldTest", "GradientHolder").Field("gradient", &GradientHolder::gradient);
     img.Class<ShapeOld>("FieldTest", "ShapeOld")
         .Field("count", &ShapeOld::count)

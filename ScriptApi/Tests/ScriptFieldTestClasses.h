@@ -160,6 +160,24 @@ public:
     bool flag = false;
 };
 
+// Counts its constructions, for the objects a class-typed field gets made.
+class Counted : public ScriptObject
+{
+public:
+    Counted() { ++Constructions(); }
+    static int& Constructions();
+    int32_t value = 0;
+};
+class CountedDerived : public Counted
+{
+};
+class CountedHolder : public ScriptObject
+{
+public:
+    int32_t before = 0;
+    Ref<Counted> held;
+};
+
 // Serializable, without serialized fields: its elements take no stream bytes.
 class Empty : public ScriptObject
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Bindings/ScriptFields/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -617,4 +618,68 @@ TEST_F(ScriptFields, DepthLimitComesBeforeTheAccessRulesAndNamesTheScriptAsset)
     ::DestroyObject(script);
     SetManager(kMonoManager, nullptr);
     ::DestroyObject(manager);
+}
+
+// The object of a class-typed field: the one held, or a default one made (and kept in the
+// field only when asked), always reported with the field's declared class.
+TEST_F(ScriptFields, AFieldsObjectIsTheOneItHoldsOrANewDefaultKeptOnlyWhenAsked)
+{
+    Ref<CountedHolder> holder = New<CountedHolder>();
+    const ScriptClass* declared = ScriptingClassFromImage(holder->GetScriptClass()->image, "FieldTest", "Counted");
+    const ScriptField* field = ScriptingClassGetField(holder->GetScriptClass(), "held");
+    ASSERT_NE(declared, nullptr);
+    ASSERT_NE(field, nullptr);
+    ScriptDataRef owner;
+    owner.data = holder.Get();
+
+    // No owner data: nothing is made.
+    Counted::Constructions() = 0;
+    const ScriptDataRef none = GetOrCreateFieldObject(*field, ScriptDataRef{}, true);
+    EXPECT_TRUE(none.isObject);
+    EXPECT_EQ(none.data, nullptr);
+    EXPECT_EQ(none.scriptClass, nullptr);
+    EXPECT_EQ(Counted::Constructions(), 0);
+
+    // Not kept: a fresh instance each call, the field stays empty.
+    const ScriptDataRef first = GetOrCreateFieldObject(*field, owner, false);
+    const ScriptDataRef second = GetOrCreateFieldObject(*field, owner, false);
+    ASSERT_NE(first.data, nullptr);
+    EXPECT_NE(first.data, second.data);
+    EXPECT_EQ(first.scriptClass, declared);
+    EXPECT_TRUE(holder->held.IsNullReference());
+    EXPECT_EQ(Counted::Constructions(), 2);
+
+    // Kept: made once, stored, and the same object after.
+    const ScriptDataRef made = GetOrCreateFieldObject(*field, owner, true);
+    EXPECT_EQ(made.data, holder->held.Get());
+    EXPECT_EQ(GetOrCreateFieldObject(*field, owner, true).data, made.data);
+    EXPECT_EQ(Counted::Constructions(), 3);
+
+    // An object of a derived class is given as it is, with the declared class and no construction.
+    holder->held = New<CountedDerived>();
+    Counted::Constructions() = 0;
+    const ScriptDataRef derived = GetOrCreateFieldObject(*field, owner, true);
+    EXPECT_EQ(derived.data, holder->held.Get());
+    EXPECT_EQ(derived.scriptClass, declared);
+    EXPECT_EQ(Counted::Constructions(), 0);
+    // This runtime lays bare value data out as objects: the same field at the same place.
+    owner.isObject = false;
+    EXPECT_EQ(GetOrCreateFieldObject(*field, owner, true).data, holder->held.Get());
+}
+
+// Reading into a holder whose field is empty makes one object and keeps it in the field.
+TEST_F(ScriptFields, AReadIntoAnEmptyClassFieldMakesOneObjectAndKeepsIt)
+{
+    Ref<CountedHolder> source = New<CountedHolder>();
+    source->before = 3;
+    source->held = New<Counted>();
+    source->held->value = 41;
+    const dynamic_array<uint8_t> data = Write(source.Get());
+    Ref<CountedHolder> back = New<CountedHolder>();
+    Counted::Constructions() = 0;
+    ASSERT_TRUE(Read<BinaryReadTransfer>(back.Get(), data));
+    ASSERT_FALSE(back->held.IsNullReference());
+    EXPECT_EQ(back->held->value, 41);
+    EXPECT_EQ(back->before, 3);
+    EXPECT_EQ(Counted::Constructions(), 1);
 }

@@ -73,6 +73,7 @@ struct Command
     const ScriptMethod* method;
     const ScriptClass* fieldClass; // the field's own type's class (a list's class)
     ScriptType fieldType;          // the field's declared type (collections are made as it)
+    const ScriptField* field;      // the field itself (fields of a class stay where they are)
 };
 
 struct Queue
@@ -419,6 +420,7 @@ private:
         c.klass = field.type->GetClass();
         c.fieldClass = c.klass;
         c.fieldType = field.type;
+        c.field = &field;
         return c;
     }
 
@@ -595,6 +597,21 @@ Ref<ScriptObject> NewInstance(const ScriptClass* klass)
     return object;
 }
 
+// A field's object, made and stored at address when it holds none.
+template <class B>
+void FieldObject(const Command& c, const Context<B>& owner, void* address)
+{
+    if (!c.field || owner.data + c.field->offset != address)
+    {
+        *static_cast<Ref<ScriptObject>*>(address) = NewInstance(c.klass);
+        return;
+    }
+    ScriptDataRef ref;
+    ref.isObject = owner.object != nullptr;
+    ref.data = owner.data;
+    GetOrCreateFieldObject(*c.field, ref, true);
+}
+
 bool IsInstanceOf(ScriptObject* object, const ScriptClass* klass)
 {
     return object && (!klass || DerivesFrom(object->GetScriptClass(), klass));
@@ -728,7 +745,7 @@ void FromNative(const RectOffsetV& v, ScriptObject* o)
 }
 
 template <class B, class V>
-void TransferWrapper(B& t, const Command& c, void* address)
+void TransferWrapper(B& t, const Command& c, void* address, const Context<B>& owner)
 {
     Ref<ScriptObject>& slot = *static_cast<Ref<ScriptObject>*>(address);
     V value{}; // a read that finds only some members leaves the rest zero, never stack garbage
@@ -736,7 +753,7 @@ void TransferWrapper(B& t, const Command& c, void* address)
     {
         // A null field is written as a new default object; JSON leaves the field null.
         if (!slot && !kIsJsonWrite<B>)
-            slot = NewInstance(c.klass);
+            FieldObject(c, owner, address);
         ToNative(slot.Get(), value);
     }
     t.Transfer(value, c.name, c.metaFlags);
@@ -745,7 +762,7 @@ void TransferWrapper(B& t, const Command& c, void* address)
         if (!FoundLastField(t))
             return;
         if (!slot)
-            slot = NewInstance(c.klass);
+            FieldObject(c, owner, address);
         FromNative(value, slot.Get());
     }
 }
@@ -1228,7 +1245,6 @@ void TransferNestedCollection(B& t, const Command& c, void* address, const Comma
 template <class B>
 void TransferNested(B& t, const Command& c, void* address, const Command* sub, Context<B>& outer)
 {
-    (void)outer;
     Context<B> nested{&t, nullptr, nullptr};
     if (c.valueType)
         nested.data = static_cast<uint8_t*>(address);
@@ -1236,7 +1252,7 @@ void TransferNested(B& t, const Command& c, void* address, const Command* sub, C
     {
         Ref<ScriptObject>& slot = *static_cast<Ref<ScriptObject>*>(address);
         if (!slot)
-            slot = NewInstance(c.klass);
+            FieldObject(c, outer, address);
         if (!slot)
             return;
         nested.object = slot.Get();
@@ -1338,9 +1354,9 @@ void Run(const Command* first, const Command* end, Context<B>& ctx)
         case kColor: TransferValue<B, ColorV>(t, c, address, kVectorMetaFlag); break;
         case kColor32: TransferValue<B, Color32V>(t, c, address, 0); break;
         case kLayerMask: TransferValue<B, LayerMaskV>(t, c, address, 0); break;
-        case kCurve: TransferWrapper<B, CurveV>(t, c, address); break;
-        case kGradient: TransferWrapper<B, GradientV>(t, c, address); break;
-        case kRectOffset: TransferWrapper<B, RectOffsetV>(t, c, address); break;
+        case kCurve: TransferWrapper<B, CurveV>(t, c, address, ctx); break;
+        case kGradient: TransferWrapper<B, GradientV>(t, c, address, ctx); break;
+        case kRectOffset: TransferWrapper<B, RectOffsetV>(t, c, address, ctx); break;
         case kObjectReference: TransferReference(t, c, address); break;
         case kNested:
             TransferNested(t, c, address, cursor, ctx);
@@ -1464,4 +1480,25 @@ void ClearScriptFieldQueueCache()
     QueueCache& cache = GetQueueCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.queues.clear();
+}
+
+ScriptDataRef GetOrCreateFieldObject(const ScriptField& field, const ScriptDataRef& owner, bool store)
+{
+    ScriptDataRef result;
+    if (!owner.data)
+        return result;
+    Ref<ScriptObject>& slot = *reinterpret_cast<Ref<ScriptObject>*>(static_cast<uint8_t*>(owner.data) + field.offset);
+    // The declared class, taken before any instance is made.
+    const ScriptClass* declared = field.type ? field.type->GetClass() : nullptr;
+    Ref<ScriptObject> object = slot;
+    if (!object)
+    {
+        object = NewInstance(declared);
+        if (store)
+            slot = object;
+    }
+    result.data = object.Get();
+    result.scriptClass = declared;
+    result.object = object;
+    return result;
 }

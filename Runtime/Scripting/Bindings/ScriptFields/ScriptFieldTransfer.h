@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
 namespace OrvanEngine
 {
-class ScriptObject;
 struct ScriptClass;
 struct ScriptField;
 } // namespace OrvanEngine
@@ -43,6 +44,24 @@ bool IsSerializableScriptField(const OrvanEngine::ScriptField& field, const Orva
 bool IsSerializableNestedClass(const OrvanEngine::ScriptClass* klass);
 // Arrays and List`1.
 bool IsScriptCollectionClass(const OrvanEngine::ScriptClass* klass);
+
+// Script data a field is read from: a whole object, or the bare data of a value embedded
+// in one. This runtime lays out both from their first byte (field offsets are the native
+// members'), so a field of either lies at data + its offset.
+struct ScriptDataRef
+{
+    bool isObject = true;
+    void* data = nullptr;
+    const OrvanEngine::ScriptClass* scriptClass = nullptr;
+    // The object in data when the answer is one, counted: an instance made without being
+    // stored lives as long as this.
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> object;
+};
+// The object a class-typed field of owner holds; when it holds none, a new default
+// instance of the field's declared class (its constructor's exception logged), written
+// into the field when store is set. The answer's class is the declared one, also for an
+// object of a derived class; {true, none, none} when owner has no data.
+ScriptDataRef GetOrCreateFieldObject(const OrvanEngine::ScriptField& field, const ScriptDataRef& owner, bool store);
 
 // The commands a class gets, one line each ("kind name"), for tests and tools.
 std::string DescribeScriptFieldCommands(const OrvanEngine::ScriptClass* klass, bool referencesOnly);
