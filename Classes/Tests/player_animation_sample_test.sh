@@ -1,6 +1,7 @@
 #!/bin/sh
 # A fighter's skinned figure bent by its animator in the real player (Assets/Scenes/AnimationSample.scene.json):
-# Game.AnimationSample makes a knight from Characters/knight, raises its Attack at frame 60 and logs,
+# Game.AnimationSample makes a knight from Samples/knight (the floor's knight keeping its bone
+# transforms: its rig is checked equal to Characters/knight's), raises its Attack at frame 60 and logs,
 # after each frame's animation, the state, its normalised time, the local rotations of Spine,
 # UpperArm.R and LowerArm.R and the world place of the right forearm's tip (Hand).
 # Two runs, the last frame of each drawn: one before the attack (Idle), one with the Attack
@@ -134,8 +135,17 @@ for n, q in keyed.items():
     if d > 1e-3:
         failures.append("%s's rotation is not the clip's at %.4f s" % (n, time))
 
-# The rig's offsets from the prefab.
-prefab = json.load(open(assets + "/Resources/Characters/knight.prefab.json"))
+# The rig's offsets from the prefab, which must be the floor knight's rig.
+prefab = json.load(open(assets + "/Resources/Samples/knight.prefab.json"))
+def rig(o, path=""):
+    here = [(path, next(c for c in o["components"] if c["class"] == "Transform"))]
+    for c in o.get("children", []):
+        if all(k["class"] == "Transform" for k in c["components"]):
+            here += rig(c, path + "/" + c["m_Name"])
+    return here
+floor_knight = json.load(open(assets + "/Resources/Characters/knight.prefab.json"))
+if rig(prefab) != rig(floor_knight):
+    failures.append("the sample's knight is not rigged as the floor's knight")
 def local(path):
     node = prefab
     for part in path.split("/"):

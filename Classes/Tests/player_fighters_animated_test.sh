@@ -14,6 +14,9 @@
 #   - a character defeated in an "event 13" line is in Death in every later line of it that
 #     is logged while it is still on the field (a body reused by another character is dressed
 #     again and starts over, so a name is followed only until it reappears alive elsewhere);
+#   - the figures pose through their avatars' skeletons (the built looks keep no bone transforms,
+#     only the hand under the look): no skinning error on the way ("no animated pose", a mesh
+#     bone the skeleton lacks), and every character's logged hand is its own;
 #   - the hand moves: the hero's right forearm tip is not at one place in all its lines;
 #   - Attack is a machine of its own whose time trigger (Game.FighterSwingLog, the trigger time
 #     the controller gives it) logs "Fight: swing <name> at <time> state t <t>" once a pass: each
@@ -39,8 +42,8 @@ done
 timeout 280 "$player" "$@" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { tail -40 "$work/out"; echo "exit status $status"; exit 1; }
-if grep -qE "Exception|Assertion failed|is not valid. Animations will not play" "$work/out"; then
-  grep -E -B2 -A6 "Exception|Assertion failed|is not valid" "$work/out" | head -40; echo "an error on the way"; exit 1
+if grep -qE "Exception|Assertion failed|is not valid. Animations will not play|no animated pose|do not match the skeleton" "$work/out"; then
+  grep -E -B2 -A6 "Exception|Assertion failed|is not valid|no animated pose|do not match the skeleton" "$work/out" | head -40; echo "an error on the way"; exit 1
 fi
 "$python" - "$work/out" "$assets/Resources/Animators/Fighter.controller.json" <<'PY' || exit 1
 import json, re, sys
@@ -92,6 +95,16 @@ for i, line in enumerate(lines):
         if m.group(1) not in entered:
             failures.append("line %d: %s strikes without an attack state entered since its last blow" % (i + 1, m.group(1)))
         entered.discard(m.group(1))
+# Each figure's own hand: none missing (logged at the origin), none shared by two characters.
+owners = {}
+for name, seen in hands.items():
+    for h in seen:
+        owners.setdefault(h, set()).add(name)
+        if h == ("0.000", "0.000", "0.000"):
+            failures.append("%s logs no hand" % name)
+shared = [(h, sorted(n)) for h, n in owners.items() if len(n) > 1]
+if shared:
+    failures.append("characters log one hand: %s" % (shared[:3],))
 hero = states.get("Hero 0", [])
 if not hero:
     failures.append("the hero is never logged")

@@ -233,7 +233,7 @@ void AnimationSample::Update()
     ++m_Frames;
     if (m_Frames == 1)
     {
-        const char* const path = optimized ? "Samples/KnightOptimized" : "Characters/knight";
+        const char* const path = optimized ? "Samples/KnightOptimized" : "Samples/knight";
         const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(path);
         if (!prefab)
         {

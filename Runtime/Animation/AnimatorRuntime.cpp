@@ -247,6 +247,14 @@ struct Binding
     rozezaz::skeleton::SkeletonPose* skeletonGlobal = nullptr;
     std::vector<Matrix4x4f> skeletonMatrices;
     std::vector<int32_t> nodeTargets;   // per node: its target, or -1
+    // The few transforms kept directly under the root: each follows the global pose of the
+    // skeleton node of its name (a hand that game code reads, say).
+    struct ExposedTransform
+    {
+        InstanceID transform;
+        uint32_t node;
+    };
+    std::vector<ExposedTransform> exposed;
     bool skeletonReady = false;
     std::vector<MuscleSampler> muscle;
     HumanRig rig;
@@ -438,6 +446,29 @@ uint32_t NodeTargetIndex(Binding& b, uint32_t node)
     b.channels.push_back(0);
     b.defaults.push_back(TargetPose{ToVector(x.t), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), ToVector(x.s)});
     return static_cast<uint32_t>(b.targets.size() - 1);
+}
+
+// Without transforms, the root's direct children whose names name skeleton nodes (by the
+// avatar's name ids, first match) follow those nodes.
+void BindExposedTransforms(Binding& b, Transform& root)
+{
+    const uint32_t* names = b.avatarConstant->m_SkeletonNameIDArray.Get();
+    const uint32_t count = names ? std::min(b.avatarConstant->m_SkeletonNameIDCount, b.skeleton->m_Count) : 0;
+    for (size_t i = 0; i < root.GetChildCount(); ++i)
+    {
+        Transform& child = *root.GetChild(static_cast<int>(i));
+        const GameObject* go = child.GetGameObjectPtr();
+        if (!go)
+            continue;
+        const char* name = go->GetName();
+        const uint32_t hash = AnimationNameHash(std::string_view(name, std::strlen(name)));
+        for (uint32_t node = 1; node < count; ++node)
+            if (names[node] == hash)
+            {
+                b.exposed.push_back(Binding::ExposedTransform{child.GetInstanceID(), node});
+                break;
+            }
+    }
 }
 
 // The target a path hash names: a transform below the root, or without transforms a skeleton node.
@@ -701,6 +732,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         }
         b->skeletonMatrices.assign(skeleton->m_Count, Matrix4x4f::identity);
         b->nodeTargets.assign(skeleton->m_Count, -1);
+        BindExposedTransforms(*b, *root);
     }
     else
         BindHumanRig(*b, avatar, *root);
@@ -1358,7 +1390,17 @@ void WritePose(Animator& animator)
     if (!b || !b->posed)
         return;
     if (b->skeleton)
+    {
         WriteSkeletonPose(*b);
+        // Node 0 sits at the animator's transform, so a node's global pose is a local one below it.
+        for (const Binding::ExposedTransform& e : b->exposed)
+            if (auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(e.transform)))
+            {
+                const rozezaz::math::xform& x = b->skeletonGlobal->m_X[e.node];
+                t->SetLocalPosition(ToVector(x.t));
+                t->SetLocalRotation(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+            }
+    }
     // While root motion moves the animator's own transform its clips write only its scale.
     const Transform* own = animator.GetApplyRootMotion() ? animator.QueryComponent<Transform>() : nullptr;
     for (size_t k = 0; !b->skeleton && k < b->targets.size(); ++k)
@@ -1965,8 +2007,32 @@ bool ComputeSkinMatricesFromSkeleton(Animator& animator, const uint16_t* skeleto
     uint32_t nodes = 0;
     Quaternionf rootRotation = Quaternionf::identity();
     const Matrix4x4f* pose = GetAnimatorSkeletonPose(animator, rootIndex, nodes, rootRotation);
+    std::vector<Matrix4x4f> rest;
     if (!pose)
-        return false;
+    {
+        // Drawn before its first pose pass (made this frame): the avatar's reference pose,
+        // where its bone transforms would stand, rather than a collapsed figure.
+        if (!AnimatorCanPoseSkeleton(animator))
+            return false;
+        const rozezaz::animation::AvatarConstant& constant = *animator.GetAvatar()->GetAvatarConstant();
+        const rozezaz::skeleton::Skeleton& skeleton = *constant.m_AvatarSkeleton;
+        const rozezaz::math::xform* local = constant.m_AvatarSkeletonPose->m_X.Get();
+        if (rootIndex >= skeleton.m_Count)
+            return false;
+        std::vector<rozezaz::math::xform> global(skeleton.m_Count);
+        rest.resize(skeleton.m_Count);
+        for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+        {
+            // Node 0 at the animator's transform, as a pose write leaves it.
+            global[i] = i == 0 ? rozezaz::math::xform() : rozezaz::math::mul(global[static_cast<uint32_t>(skeleton.m_Node[i].m_ParentId)], local[i]);
+            const rozezaz::math::xform& g = global[i];
+            rest[i].SetTRS(animruntime::ToVector(g.t), Quaternionf(g.q.x, g.q.y, g.q.z, g.q.w), animruntime::ToVector(g.s));
+        }
+        const rozezaz::math::float4& q = global[rootIndex].q;
+        rootRotation = Quaternionf(q.x, q.y, q.z, q.w);
+        pose = rest.data();
+        nodes = skeleton.m_Count;
+    }
     // Into the root bone's space, its scale left out: [R | -R t] with R its rotation undone.
     Matrix4x4f toRoot;
     toRoot.SetTR(Vector3f::zero, Conjugate(rootRotation));

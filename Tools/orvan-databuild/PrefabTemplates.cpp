@@ -390,6 +390,265 @@ private:
     std::map<std::string, std::vector<std::string>> m_Sheets;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> m_Tables;
 };
+
+// An animator without its transform hierarchy poses its avatar's skeleton, so the bone
+// transforms below it (children holding nothing but transforms) are left out of the
+// prefab; the paths its "exposedTransforms" lists stay, as transforms directly under it
+// named by their last names and placed at their rest pose. The skinned renderers below it
+// then skin from the skeleton by their meshes' bone names: their bone lists go.
+namespace optimize
+{
+struct Pose
+{
+    float t[3] = {0, 0, 0};
+    float q[4] = {0, 0, 0, 1};
+    float s[3] = {1, 1, 1};
+};
+
+void Rotate(const float q[4], const float v[3], float out[3])
+{
+    // v + 2w(u x v) + 2u x (u x v), u the quaternion's vector part.
+    const float c1[3] = {q[1] * v[2] - q[2] * v[1], q[2] * v[0] - q[0] * v[2], q[0] * v[1] - q[1] * v[0]};
+    const float c2[3] = {q[1] * c1[2] - q[2] * c1[1], q[2] * c1[0] - q[0] * c1[2], q[0] * c1[1] - q[1] * c1[0]};
+    for (int i = 0; i < 3; ++i)
+        out[i] = v[i] + 2 * (q[3] * c1[i] + c2[i]);
+}
+
+Pose Compose(const Pose& parent, const Pose& local)
+{
+    Pose out;
+    const float scaled[3] = {local.t[0] * parent.s[0], local.t[1] * parent.s[1], local.t[2] * parent.s[2]};
+    Rotate(parent.q, scaled, out.t);
+    const float* a = parent.q;
+    const float* b = local.q;
+    for (int i = 0; i < 3; ++i)
+    {
+        out.t[i] += parent.t[i];
+        out.s[i] = parent.s[i] * local.s[i];
+    }
+    out.q[0] = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    out.q[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    out.q[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    out.q[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+    return out;
+}
+
+const rapidjson::Value* ComponentOf(const rapidjson::Value& go, const char* className)
+{
+    auto list = go.IsObject() ? go.FindMember("components") : go.MemberEnd();
+    if (list == go.MemberEnd() || !list->value.IsArray())
+        return nullptr;
+    for (const rapidjson::Value& c : list->value.GetArray())
+        if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == className)
+            return &c;
+    return nullptr;
+}
+
+bool ReadFloats(const rapidjson::Value& c, const char* key, float* out, int n)
+{
+    auto m = c.FindMember(key);
+    if (m == c.MemberEnd())
+        return true;
+    if (!m->value.IsArray() || m->value.Size() != rapidjson::SizeType(n))
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!m->value[rapidjson::SizeType(i)].IsNumber())
+            return false;
+        out[i] = m->value[rapidjson::SizeType(i)].GetFloat();
+    }
+    return true;
+}
+
+bool LocalPose(const rapidjson::Value& go, Pose& pose)
+{
+    const rapidjson::Value* t = ComponentOf(go, "Transform");
+    return !t || (ReadFloats(*t, "m_LocalPosition", pose.t, 3) && ReadFloats(*t, "m_LocalRotation", pose.q, 4) && ReadFloats(*t, "m_LocalScale", pose.s, 3));
+}
+
+// Nothing but transforms, all the way down.
+bool OnlyTransforms(const rapidjson::Value& go, size_t depth)
+{
+    if (!go.IsObject() || depth > kMaxJsonNesting)
+        return false;
+    auto list = go.FindMember("components");
+    if (list != go.MemberEnd())
+    {
+        if (!list->value.IsArray())
+            return false;
+        for (const rapidjson::Value& c : list->value.GetArray())
+            if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString() || std::string(c["class"].GetString()) != "Transform")
+                return false;
+    }
+    auto children = go.FindMember("children");
+    if (children != go.MemberEnd())
+    {
+        if (!children->value.IsArray())
+            return false;
+        for (const rapidjson::Value& child : children->value.GetArray())
+            if (!OnlyTransforms(child, depth + 1))
+                return false;
+    }
+    return true;
+}
+
+void DropBoneLists(rapidjson::Value& go, size_t depth)
+{
+    if (!go.IsObject() || depth > kMaxJsonNesting)
+        return;
+    auto list = go.FindMember("components");
+    if (list != go.MemberEnd() && list->value.IsArray())
+        for (rapidjson::Value& c : list->value.GetArray())
+            if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "SkinnedMeshRenderer")
+            {
+                c.RemoveMember("m_Bones");
+                c.RemoveMember("m_RootBone");
+            }
+    auto children = go.FindMember("children");
+    if (children != go.MemberEnd() && children->value.IsArray())
+        for (rapidjson::Value& child : children->value.GetArray())
+            DropBoneLists(child, depth + 1);
+}
+
+bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const std::string& path, size_t depth, std::string& field, std::string& problem)
+{
+    if (!go.IsObject() || depth > kMaxJsonNesting)
+        return true;
+    auto list = go.FindMember("components");
+    rapidjson::Value* animator = nullptr;
+    std::string animatorField;
+    if (list != go.MemberEnd() && list->value.IsArray())
+        for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+        {
+            rapidjson::Value& c = list->value[i];
+            if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "Animator")
+            {
+                animator = &c;
+                animatorField = Join(path, "components[" + std::to_string(i) + "]");
+            }
+        }
+    auto children = go.FindMember("children");
+    const bool hasChildren = children != go.MemberEnd() && children->value.IsArray();
+    if (!animator)
+    {
+        for (rapidjson::SizeType i = 0; hasChildren && i < children->value.Size(); ++i)
+            if (!Optimize(children->value[i], a, Join(path, "children[" + std::to_string(i) + "]"), depth + 1, field, problem))
+                return false;
+        return true;
+    }
+    auto keeps = animator->FindMember("m_HasTransformHierarchy");
+    const bool optimized = keeps != animator->MemberEnd() && ((keeps->value.IsBool() && !keeps->value.GetBool()) || (keeps->value.IsNumber() && keeps->value.GetDouble() == 0));
+    auto exposedList = animator->FindMember("exposedTransforms");
+    if (exposedList != animator->MemberEnd() && !optimized)
+    {
+        field = Join(animatorField, "exposedTransforms");
+        problem = "only an animator without its transform hierarchy exposes transforms";
+        return false;
+    }
+    if (!optimized)
+        return true;
+    rapidjson::Value exposed(rapidjson::kArrayType);
+    std::vector<std::string> exposedNames;
+    if (exposedList != animator->MemberEnd())
+    {
+        if (!exposedList->value.IsArray())
+        {
+            field = Join(animatorField, "exposedTransforms");
+            problem = "expected a list of transform paths";
+            return false;
+        }
+        for (rapidjson::SizeType k = 0; k < exposedList->value.Size(); ++k)
+        {
+            field = Join(animatorField, "exposedTransforms[" + std::to_string(k) + "]");
+            const rapidjson::Value& entry = exposedList->value[k];
+            if (!entry.IsString() || entry.GetStringLength() == 0)
+            {
+                problem = "expected a transform path";
+                return false;
+            }
+            const std::string wanted = entry.GetString();
+            // Down the path by names, composing the rest pose on the way.
+            const rapidjson::Value* at = &go;
+            Pose pose;
+            size_t start = 0;
+            while (at && start <= wanted.size())
+            {
+                const size_t slash = std::min(wanted.find('/', start), wanted.size());
+                const std::string name = wanted.substr(start, slash - start);
+                auto kids = at->FindMember("children");
+                const rapidjson::Value* next = nullptr;
+                if (kids != at->MemberEnd() && kids->value.IsArray())
+                    for (const rapidjson::Value& child : kids->value.GetArray())
+                        if (child.IsObject() && child.HasMember("m_Name") && child["m_Name"].IsString() && name == child["m_Name"].GetString())
+                            next = &child;
+                Pose local;
+                if (next && !LocalPose(*next, local))
+                {
+                    problem = "the transform '" + name + "' on the way has a malformed place";
+                    return false;
+                }
+                if (next)
+                    pose = Compose(pose, local);
+                at = next;
+                start = slash + 1;
+            }
+            if (!at || !OnlyTransforms(*at, 0))
+            {
+                problem = "'" + wanted + "' names no bone transform below the animator";
+                return false;
+            }
+            const std::string own = wanted.substr(wanted.rfind('/') == std::string::npos ? 0 : wanted.rfind('/') + 1);
+            if (std::find(exposedNames.begin(), exposedNames.end(), own) != exposedNames.end())
+            {
+                problem = "another exposed transform is named '" + own + "'";
+                return false;
+            }
+            exposedNames.push_back(own);
+            rapidjson::Value transform(rapidjson::kObjectType);
+            transform.AddMember("class", "Transform", a);
+            rapidjson::Value t(rapidjson::kArrayType), q(rapidjson::kArrayType);
+            for (float v : pose.t)
+                t.PushBack(v, a);
+            for (float v : pose.q)
+                q.PushBack(v, a);
+            transform.AddMember("m_LocalPosition", t, a);
+            transform.AddMember("m_LocalRotation", q, a);
+            rapidjson::Value components(rapidjson::kArrayType);
+            components.PushBack(transform, a);
+            rapidjson::Value child(rapidjson::kObjectType);
+            child.AddMember("m_Name", rapidjson::Value(own.c_str(), a), a);
+            child.AddMember("components", components, a);
+            exposed.PushBack(child, a);
+        }
+        animator->RemoveMember("exposedTransforms");
+    }
+    if (hasChildren)
+    {
+        rapidjson::Value& kids = children->value;
+        for (rapidjson::SizeType i = kids.Size(); i-- > 0;)
+            if (OnlyTransforms(kids[i], 0))
+                kids.Erase(kids.Begin() + i);
+        for (const rapidjson::Value& kept : kids.GetArray())
+            if (kept.IsObject() && kept.HasMember("m_Name") && kept["m_Name"].IsString() &&
+                std::find(exposedNames.begin(), exposedNames.end(), std::string(kept["m_Name"].GetString())) != exposedNames.end())
+            {
+                field = Join(animatorField, "exposedTransforms");
+                problem = "an exposed transform takes the name of the child '" + std::string(kept["m_Name"].GetString()) + "'";
+                return false;
+            }
+    }
+    DropBoneLists(go, depth);
+    if (!exposed.Empty())
+    {
+        if (!hasChildren)
+            go.AddMember("children", rapidjson::Value(rapidjson::kArrayType), a);
+        rapidjson::Value& kids = go["children"];
+        for (rapidjson::Value& e : exposed.GetArray())
+            kids.PushBack(e, a);
+    }
+    return true;
+}
+} // namespace optimize
 } // namespace prefabtpl
 } // namespace
 
@@ -402,7 +661,12 @@ bool PreparePrefabDescription(const std::string& file, const std::string& assets
         return false;
     auto name = doc.FindMember("m_Name");
     const std::string root = name != doc.MemberEnd() && name->value.IsString() ? name->value.GetString() : defaultName;
-    return preparer.Resolve(doc, doc.GetAllocator(), root, "", 0, error) && preparer.CheckKinds(doc, "", 0, error);
+    if (!preparer.Resolve(doc, doc.GetAllocator(), root, "", 0, error) || !preparer.CheckKinds(doc, "", 0, error))
+        return false;
+    std::string field, problem;
+    if (!prefabtpl::optimize::Optimize(doc, doc.GetAllocator(), "", 0, field, problem))
+        return preparer.Fail(field, problem, error);
+    return true;
 }
 
 bool CheckSceneFieldKinds(const std::string& file, const std::string& assetsFolder, const rapidjson::Value& scene, std::string& error)

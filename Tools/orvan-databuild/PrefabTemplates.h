@@ -12,6 +12,13 @@
 //                                 root is named ("~" alone is the root).
 //   "sprite:MainSheet/panel"      a sprite of a sheet (Sheets/<sheet>.sheet.json),
 //                                 which must list it.
+//   "exposedTransforms": ["Hips/Spine/Hand"]   on an Animator whose
+//                                 "m_HasTransformHierarchy" is false. Such an animator
+//                                 poses its avatar's skeleton, so its bone transforms
+//                                 (children holding only transforms) are left out; the
+//                                 listed ones stay directly under it, named by their last
+//                                 names, at their rest pose. Its skinned renderers lose
+//                                 their bone lists (they skin by their meshes' bone names).
 // Then every field whose kind the game declares is checked: a localisation key
 // must be in each language table (en, tr, ar), a content id must have its content
 // prefab (Menus/Content<id>), a prefab path must name a prefab below Resources/.

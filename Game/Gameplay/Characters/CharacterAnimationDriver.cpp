@@ -94,8 +94,12 @@ public:
                 for (int k = 0; k < 5; ++k)
                     if (info.m_Name == AnimDriverHashesOf().states[k])
                         state = kDriverStateNames[k];
-                OrvanEngine::Vector3 hand;
-                if (OrvanEngine::Ref<OrvanEngine::Transform> tip = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand"))
+                OrvanEngine::Vector3 hand(0, 0, 0);
+                // A figure posed through its avatar's skeleton keeps the hand directly under it.
+                OrvanEngine::Ref<OrvanEngine::Transform> tip = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Hand");
+                if (!tip)
+                    tip = look->get_transform()->Find("Hand");
+                if (tip)
                     hand = tip->get_position();
                 Log(CharacterAnimationDriver::StateText(c->Name, state, info.m_NormalizedTime, hand));
             }

@@ -341,7 +341,8 @@ TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
 }
 
 // An avatar skeleton over paths (parents by index), each node at its rest place.
-ra::AvatarConstant* GenericAvatar(Avatar& avatar, const std::vector<std::pair<const char*, int32_t>>& nodes, const std::vector<Vector3f>& rest)
+ra::AvatarConstant* GenericAvatar(Avatar& avatar, const std::vector<std::pair<const char*, int32_t>>& nodes, const std::vector<Vector3f>& rest,
+                                  bool nameIDs = false)
 {
     rozezaz::memory::ChainedAllocator& alloc = avatar.GetAllocator();
     const uint32_t n = static_cast<uint32_t>(nodes.size());
@@ -354,6 +355,17 @@ ra::AvatarConstant* GenericAvatar(Avatar& avatar, const std::vector<std::pair<co
         pose->m_X[i].t = rozezaz::math::float3(rest[i].x, rest[i].y, rest[i].z);
     }
     ra::AvatarConstant* constant = ra::CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, rozezaz::math::xform(), alloc);
+    // The name ids: each node's own name, the last of its path.
+    if (uint32_t* names = nameIDs ? alloc.ConstructArray<uint32_t>(n, 4) : nullptr)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const std::string_view path(nodes[i].first);
+            names[i] = AnimationNameHash(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+        }
+        constant->m_SkeletonNameIDArray = names;
+        constant->m_SkeletonNameIDCount = n;
+    }
     avatar.SetAvatarConstant(constant, 0);
     return constant;
 }
@@ -422,6 +434,49 @@ TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorPosesItsAvatarsSkel
     Frame(0.25);
     EXPECT_EQ(GetAnimatorSkeletonPose(a, 1, count, armRotation), nullptr);
     EXPECT_FALSE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 3, bind, 3, false, out));
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+}
+
+// The root's direct children named as skeleton nodes follow those nodes' global poses (and
+// before the first pass the skinning takes the reference pose): the arm its swing, a hand kept beside it the hand's place on the swung arm; a child naming no
+// node stays, and one destroyed is passed over.
+TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorMovesTheTransformsExposedUnderItsRoot)
+{
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    GenericAvatar(*avatar, {{"", -1}, {"Arm", 0}, {"Arm/Hand", 1}}, {Vector3f(0, 0, 0), Vector3f(0, 5, 0), Vector3f(0, 1, 0)}, true);
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* hand = CreateGameObjectWithComponents("Hand", components);
+    GameObject* other = CreateGameObjectWithComponents("Other", components);
+    for (GameObject* go : {hand, other})
+        go->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), false);
+    other->QueryComponent<Transform>()->SetLocalPosition(Vector3f(3, 0, 0));
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    a.SetAvatar(avatar.get());
+    a.SetHasTransformHierarchy(false);
+    // Drawn before its first pass: the skeleton's reference pose, the hand one above the arm.
+    const uint16_t bones[2] = {2, 1};
+    Matrix4x4f skin[2];
+    ASSERT_TRUE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 2, nullptr, 0, true, skin));
+    ExpectPosition(skin[0], Vector3f(0, 6, 0), "the resting hand");
+    ExpectPosition(skin[1], Vector3f(0, 5, 0), "the resting arm");
+    Frame(0.25);
+    uint32_t count = 0;
+    Quaternionf armRotation;
+    ASSERT_NE(GetAnimatorSkeletonPose(a, 1, count, armRotation), nullptr);
+    const float degrees = ZDegrees(armRotation);
+    EXPECT_NEAR(degrees, 22.5f, 0.05f);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), degrees, 1e-4f);
+    const Vector3f at = hand->QueryComponent<Transform>()->GetLocalPosition();
+    const float s = std::sin(degrees / 57.29578f), c = std::cos(degrees / 57.29578f);
+    EXPECT_NEAR(at.x, -s, 1e-5f);
+    EXPECT_NEAR(at.y, 5 + c, 1e-5f);
+    EXPECT_NEAR(ZDegrees(hand->QueryComponent<Transform>()->GetLocalRotation()), degrees, 1e-4f);
+    EXPECT_EQ(other->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(3, 0, 0));
+    DestroyGameObjectHierarchy(*hand);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
     DestroyObjectChecked(animator);
     animator = nullptr;
 }

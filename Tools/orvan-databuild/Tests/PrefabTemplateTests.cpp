@@ -151,6 +151,63 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
     }
 }
 
+// A figure whose animator poses its avatar's skeleton: the bones go, the exposed hand stays
+// at its rest place (a quarter turn about y on the arm carries the hand's -0.3 y offset
+// unchanged and its 0.2 x offset to -0.2 z), the renderer loses its bone list.
+TEST_F(PrefabTemplates, AnAnimatorWithoutItsTransformsLosesItsBonesAndKeepsTheExposedOnesUnderIt)
+{
+    const std::string figure =
+        R"({"components": [{"class": "Transform"}, {"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips/Arm/Hand"]}],)"
+        R"( "children": [{"m_Name": "Hips", "components": [{"class": "Transform", "m_LocalPosition": [0, 1, 0]}], "children": [)"
+        R"({"m_Name": "Arm", "components": [{"class": "Transform", "m_LocalPosition": [0.5, 0, 0], "m_LocalRotation": [0, 0.70710678, 0, 0.70710678]}],)"
+        R"( "children": [{"m_Name": "Hand", "components": [{"class": "Transform", "m_LocalPosition": [0.2, -0.3, 0]}]}]}]},)"
+        R"( {"m_Name": "Body", "components": [{"class": "SkinnedMeshRenderer", "m_Bones": ["Prefab/Hips:Transform"], "m_RootBone": "Prefab/Hips:Transform"}]}]})";
+    rapidjson::Document doc;
+    doc.Parse(Prepare(figure).c_str());
+    ASSERT_TRUE(doc.IsObject()) << Prepare(figure);
+    EXPECT_FALSE(doc["components"][1].HasMember("exposedTransforms"));
+    const rapidjson::Value& kids = doc["children"];
+    ASSERT_EQ(kids.Size(), 2u);
+    EXPECT_STREQ(kids[0]["m_Name"].GetString(), "Body");
+    EXPECT_FALSE(kids[0]["components"][0].HasMember("m_Bones"));
+    EXPECT_FALSE(kids[0]["components"][0].HasMember("m_RootBone"));
+    EXPECT_STREQ(kids[1]["m_Name"].GetString(), "Hand");
+    const rapidjson::Value& hand = kids[1]["components"][0];
+    const float position[3] = {0.5f, 0.7f, -0.2f};
+    const float rotation[4] = {0, 0.70710678f, 0, 0.70710678f};
+    for (rapidjson::SizeType i = 0; i < 3; ++i)
+        EXPECT_NEAR(hand["m_LocalPosition"][i].GetFloat(), position[i], 1e-5f) << i;
+    for (rapidjson::SizeType i = 0; i < 4; ++i)
+        EXPECT_NEAR(hand["m_LocalRotation"][i].GetFloat(), rotation[i], 1e-5f) << i;
+    // An animator keeping its transforms keeps everything.
+    const std::string kept = R"({"components":[{"class":"Animator"}],"children":[{"m_Name":"Hips","components":[{"class":"Transform"}]}]})";
+    EXPECT_EQ(Prepare(kept), kept);
+
+    struct Case
+    {
+        const char* exposed;
+        const char* error;
+    };
+    const Case table[] = {
+        {R"("Hips/Leg")", "P.prefab.json: field components[0].exposedTransforms[0]: 'Hips/Leg' names no bone transform below the animator"},
+        {R"("Body")", "P.prefab.json: field components[0].exposedTransforms[0]: 'Body' names no bone transform below the animator"},
+        {R"("")", "P.prefab.json: field components[0].exposedTransforms[0]: expected a transform path"},
+        {R"("Hips/Arm", "Hips/Arm/")", "P.prefab.json: field components[0].exposedTransforms[1]: 'Hips/Arm/' names no bone transform below the animator"},
+        {R"("Hips/Arm", "Hips/Arm")", "P.prefab.json: field components[0].exposedTransforms[1]: another exposed transform is named 'Arm'"},
+        {R"("Hips/Body")", "P.prefab.json: field components[0].exposedTransforms: an exposed transform takes the name of the child 'Body'"},
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(Prepare(std::string(R"({"components": [{"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": [)") + c.exposed +
+                          R"(]}], "children": [{"m_Name": "Hips", "children": [{"m_Name": "Arm"}, {"m_Name": "Body"}]},)"
+                          R"( {"m_Name": "Body", "components": [{"class": "MeshRenderer"}]}]})"),
+                  c.error)
+            << c.exposed;
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "Animator", "exposedTransforms": ["Hips"]}], "children": [{"m_Name": "Hips"}]})"),
+              "P.prefab.json: field components[0].exposedTransforms: only an animator without its transform hierarchy exposes transforms");
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": "Hips"}]})"),
+              "P.prefab.json: field components[0].exposedTransforms: expected a list of transform paths");
+}
+
 TEST_F(PrefabTemplates, ASceneChecksTheDeclaredFieldsOfItsObjectsAndTheirChildren)
 {
     auto check = [&](const char* json) {
