@@ -2033,14 +2033,24 @@ bool ComputeSkinMatricesFromSkeleton(Animator& animator, const uint16_t* skeleto
         pose = rest.data();
         nodes = skeleton.m_Count;
     }
-    // Into the root bone's space, its scale left out: [R | -R t] with R its rotation undone.
+    // The pose is in the animator's space: into the world by its transform (its scale too, as
+    // bone transforms below it would take it), or further into the root bone's space without
+    // that bone's scale ([R | -R t] with R its world rotation undone), where the renderer draws.
+    Matrix4x4f toWorld = Matrix4x4f::identity;
+    Quaternionf worldRotation = Quaternionf::identity();
+    if (const Transform* t = animator.QueryComponent<Transform>())
+    {
+        t->GetLocalToWorldMatrix(toWorld);
+        worldRotation = t->GetRotation();
+    }
     Matrix4x4f toRoot;
-    toRoot.SetTR(Vector3f::zero, Conjugate(rootRotation));
-    toRoot.SetPosition(-toRoot.MultiplyVector3(pose[rootIndex].GetPosition()));
+    toRoot.SetTR(Vector3f::zero, Conjugate(worldRotation * rootRotation));
+    toRoot.SetPosition(-toRoot.MultiplyVector3(toWorld.MultiplyPoint3(pose[rootIndex].GetPosition())));
+    const Matrix4x4f toSpace = worldSpace ? toWorld : toRoot * toWorld;
     for (int32_t i = 0; i < boneCount; ++i)
     {
         const uint16_t index = skeletonIndices[i];
-        Matrix4x4f m = index >= nodes ? Matrix4x4f::identity : worldSpace ? pose[index] : toRoot * pose[index];
+        Matrix4x4f m = index >= nodes ? Matrix4x4f::identity : toSpace * pose[index];
         if (!worldSpace && bindposes && static_cast<size_t>(i) < bindposeCount)
             m = m * bindposes[i];
         m.SetRow(3, Vector4f(0, 0, 0, 1));

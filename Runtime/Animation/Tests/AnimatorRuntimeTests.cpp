@@ -474,6 +474,28 @@ TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorMovesTheTransformsE
     EXPECT_NEAR(at.y, 5 + c, 1e-5f);
     EXPECT_NEAR(ZDegrees(hand->QueryComponent<Transform>()->GetLocalRotation()), degrees, 1e-4f);
     EXPECT_EQ(other->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(3, 0, 0));
+    // Moved, turned a quarter about y and doubled, the animator carries the skin: in the world
+    // the hand sits by its transform; in the arm's space the skin keeps the doubling but not
+    // the move or turn, as bone transforms below the animator would give it.
+    Transform& rig = *root->QueryComponent<Transform>();
+    rig.SetPosition(Vector3f(2, 0, 0));
+    rig.SetRotation(Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
+    rig.SetLocalScale(Vector3f(2, 2, 2));
+    ASSERT_TRUE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 2, nullptr, 0, true, skin));
+    const Vector3f world = hand->QueryComponent<Transform>()->GetPosition();
+    ExpectPosition(skin[0], world, "the hand in the world");
+    ExpectPosition(skin[1], Vector3f(2, 10, 0), "the arm in the world");
+    ASSERT_TRUE(ComputeSkinMatricesFromSkeleton(a, bones, 1, 2, nullptr, 0, false, skin));
+    ExpectPosition(skin[1], Vector3f(0, 0, 0), "the arm at its own place");
+    // The hand one along the arm in the arm's own turned frame, doubled.
+    const Vector3f tip = skin[0].MultiplyPoint3(Vector3f(0, 0, 0));
+    EXPECT_NEAR(tip.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(tip.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(tip.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(skin[1].GetAxisX().x, 2.0f, 1e-4f) << "the doubling kept";
+    rig.SetPosition(Vector3f(0, 0, 0));
+    rig.SetRotation(Quaternionf::identity());
+    rig.SetLocalScale(Vector3f(1, 1, 1));
     DestroyGameObjectHierarchy(*hand);
     Frame(0.25);
     EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
