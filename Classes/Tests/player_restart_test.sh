@@ -8,7 +8,8 @@
 #     flat colour (no disabled material), worked out from the prefab;
 #   - the paid row one gem short opens the top-up (10/31) naming 1 missing, nothing paid;
 #   - with the cost exactly, the paid row takes it all and the rebirth enters the
-#     target floor; the save holds 0 gems and that floor.
+#     target floor; the save holds 0 gems and that floor;
+#   - the info button opens window 20 with content 35, whose two numbers tesseract reads.
 #   player_restart_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -78,7 +79,7 @@ for name in ("FreeRow", "PaidRow"):
     rect = inside(content, anchors(row))
     rows[name] = {"row": rect, "target": inside(rect, anchors(child(row, "Target"))), "button": inside(rect, anchors(child(row, "Button")))}
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "header": point(centre(header)),
-          "paid": point(centre(rows["PaidRow"]["button"]))}
+          "paid": point(centre(rows["PaidRow"]["button"])), "info": point(centre(inside(content, anchors(child(menu, "Info")))))}
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rows, open(work + "/rects.json", "w"))
@@ -87,6 +88,7 @@ read fx fy < "$work/edge_from"
 read tx ty < "$work/edge_to"
 read hx hy < "$work/header"
 read px py < "$work/paid"
+read ix iy < "$work/info"
 tap() { # frame id x y
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
 }
@@ -162,4 +164,38 @@ grep -qF "Restart: the paid restart takes $cost of currency kind 2 and starts ag
 grep -qF "floor $target is in play after the rebirth" "$work/out4" || { grep "Tutorial runner\|Ascension" "$work/out4" | tail -5; echo "floor $target was not entered"; fail=1; }
 got=$(decrypt | "$python" -c 'import json, sys; s = json.load(sys.stdin); print(s["currencies"]["Gems"], s["floorIndex"] + 1)')
 [ "$got" = "0 $target" ] || [ "$got" = "0.0 $target" ] || { echo "the save holds gems and floor $got, expected 0 and $target"; fail=1; }
+
+# The info button: window 20 with content 35 beside it, its two numbers worked out here from
+# the sample's milestone table and intervals (a third of each gap, rounded halves to even).
+read gap repeat <<EOF2
+$("$python" - "$assets" <<'PY'
+import json, struct, sys
+s = json.load(open(sys.argv[1] + "/Resources/Config/ShopSettings.json"))
+f32 = lambda x: struct.unpack("f", struct.pack("f", x))[0]
+floors = sorted(r["floor"] for r in s["milestoneTable"])
+gap = round(f32(f32(floors[1] - floors[0]) / 3)) if len(floors) > 1 else 0
+rate = f32(sum(f32(1 / i) for i in s["milestoneIntervals"][:2] if i > 0))
+print(gap, round(f32(f32(1 / rate) / 3)) if rate > 0 else 0)
+PY
+)
+EOF2
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 "$hx" "$hy")" "$(tap $p 3 "$ix" "$iy")" > "$work/info.json"
+place "$cost"
+run 5 -frames $((p + 60)) -draw-last 10 -scenario "$work/info.json" -screenshot "$work/info.png" -console "later $(at $((p + 40))) menu state"
+grep -q "^Menus: top 20 content 35" "$work/out5" || { grep "Menus:\|Restart:" "$work/out5"; echo "run 5: the info popup is not on top after the info tap"; fail=1; }
+grep -qF "Restart: the info popup shows milestones every $gap and $repeat floors" "$work/out5" || { grep "Restart:" "$work/out5"; echo "run 5: not the numbers $gap and $repeat"; fail=1; }
+grep -qF "$(frame_line "$work/info.png")" "$work/out5" || { echo "run 5: no frame written"; exit 1; }
+"$python" - "$work" <<'PY' || exit 1
+import os, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/info.png", (W, H))
+with open(work + "/info.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (2 * W, 2 * H))
+    for y in range(H):
+        out.write(bytes(b for x in range(W) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+PY
+tesseract "$work/info.ppm" "$work/info" --psm 11 > /dev/null 2>&1
+tr '\n' ' ' < "$work/info.txt" | grep -qiE "every +$gap +floors.*every +$repeat" || { echo "run 5: OCR of the info popup (expected every $gap floors ... every $repeat):"; cat "$work/info.txt"; fail=1; }
 exit $fail

@@ -20,6 +20,8 @@
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowFrame.h"
+#include "Game/Shop/FloorMilestones.h"
+#include "Game/Shop/InfoPopupContent.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -110,6 +112,34 @@ void RestartRunMenu::OnAwake()
         FreeRow->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &RestartRunMenu::RestartFree));
     if (PaidRow && PaidRow->Button)
         PaidRow->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &RestartRunMenu::RestartPaid));
+    if (InfoButton)
+        InfoButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &RestartRunMenu::ShowInfo));
+}
+
+RestartRunMenu::InfoNumbers RestartRunMenu::InfoNumbersOf(const std::vector<int32_t>& tableFloors, int32_t interval1, int32_t interval2)
+{
+    InfoNumbers out;
+    if (tableFloors.size() >= 2)
+        out.TableGap = static_cast<int32_t>(std::nearbyint(static_cast<float>(static_cast<int64_t>(tableFloors[1]) - tableFloors[0]) / 3.0f));
+    float rate = 0;
+    for (const int32_t interval : {interval1, interval2})
+        if (interval > 0)
+            rate += 1.0f / static_cast<float>(interval);
+    if (rate > 0)
+        out.RepeatGap = static_cast<int32_t>(std::nearbyint(1.0f / rate / 3.0f));
+    return out;
+}
+
+void RestartRunMenu::ShowInfo()
+{
+    const MilestoneRules rules = MilestoneRules::FromSettings(ShopSettings::Current());
+    std::vector<int32_t> floors;
+    for (const auto& row : rules.Table)
+        floors.push_back(row.first);
+    const InfoNumbers numbers = InfoNumbersOf(floors, rules.Interval[0], rules.Interval[1]);
+    const std::string text = LocalizedText::Get(kInfoKey, TextContext().Set("table", numbers.TableGap).Set("repeat", numbers.RepeatGap));
+    if (InfoPopupContent::Open(InfoButton ? InfoButton->get_transform() : nullptr, text))
+        Log("Restart: the info popup shows milestones every " + std::to_string(numbers.TableGap) + " and " + std::to_string(numbers.RepeatGap) + " floors");
 }
 
 void RestartRunMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)

@@ -6,6 +6,7 @@
 // top-up opens with what is missing and nothing is paid.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/GameObject.h"
@@ -54,12 +55,24 @@ public:
     static constexpr const char* kLockKey = "shop.header.locked";
     static constexpr const char* kPayoutKey = "shop.restart.payout";
     static constexpr const char* kMultiplierKey = "shop.restart.multiplier";
+    static constexpr const char* kInfoKey = "shop.restart.info";
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> Description;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MultiplierText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PayoutText;
     OrvanEngine::Ref<RestartRowView> FreeRow;
     OrvanEngine::Ref<RestartRowView> PaidRow;
+    // How often milestones come, in the info popup (window 20, content 35) beside this button.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
+
+    struct InfoNumbers
+    {
+        int32_t TableGap = 0;       // a third of the floors between the table's first two milestones
+        int32_t RepeatGap = 0;      // a third of the floors between milestones of kinds 1 and 2 together
+    };
+    // In single precision, rounded halves to even; a table of fewer than two rows gives 0,
+    // an interval of 0 (the kind removed) adds no milestones.
+    static InfoNumbers InfoNumbersOf(const std::vector<int32_t>& tableFloors, int32_t interval1, int32_t interval2);
 
     // The paid restart's target floor: the step's multiple at or below the floor
     // number times the factor, in single precision; never below floor 1.
@@ -85,6 +98,7 @@ public:
     void RefreshRows();
     void RestartFree();
     void RestartPaid();
+    void ShowInfo();
 
 private:
     bool SetupRow(const RestartRowView* row, bool available, int32_t requiredFloor, int32_t targetFloor, const std::string& label, bool paid);

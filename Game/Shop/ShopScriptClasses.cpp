@@ -7,6 +7,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/EventCatalog.h"
+#include "Game/Shop/InfoPopupContent.h"
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
@@ -251,6 +252,10 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
+    img.Class<InfoPopupContent::InputParameters>("Game", "InfoPopupParameters");
+    img.Class<InfoPopupContent>("Game", "InfoPopupContent")
+        .Base<MenuBase>()
+        .Field("BodyText", &InfoPopupContent::BodyText);
     img.Class<RestartRowView>("Game", "RestartRowView")
         .Base<MonoBehaviour>()
         .Field("Root", &RestartRowView::Root)
@@ -267,6 +272,7 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PayoutText", &RestartRunMenu::PayoutText)
         .Field("FreeRow", &RestartRunMenu::FreeRow)
         .Field("PaidRow", &RestartRunMenu::PaidRow)
+        .Field("InfoButton", &RestartRunMenu::InfoButton)
         .Method("OnDestroy", &RestartRunMenu::OnDestroy);
     img.Class<OfferPreviewRow>("Game", "OfferPreviewRow").Base<MonoBehaviour>().Field("Icon", &OfferPreviewRow::Icon).Field("Label", &OfferPreviewRow::Label);
     img.Class<OfferPreview>("Game", "OfferPreview")

@@ -50,6 +50,31 @@ TEST(RestartRules, ThePaidTargetFloorIsAMultipleOfTheStepAtOrBelowTheScaledFloor
         EXPECT_EQ(RestartRunMenu::PaidTargetFloor(c.floor, c.factor, c.step), c.target) << c.floor << " x " << c.factor << " by " << c.step;
 }
 
+// The info popup's two numbers: a third of the table's first gap, and a third of the floors
+// between milestones of kinds 1 and 2 together, each rounded; a missing gap or interval gives 0.
+TEST(RestartRules, TheInfoNumbersAreAThirdOfTheMilestoneGaps)
+{
+    struct Case
+    {
+        std::vector<int32_t> floors;
+        int32_t interval1, interval2;
+        int32_t table, repeat;
+    };
+    const Case cases[] = {
+        {{5, 10, 15}, 4, 10, 2, 1},    // 5 / 3 = 1.67; (1 / (1/4 + 1/10)) / 3 = 0.95
+        {{5, 35}, 30, 60, 10, 7},      // (1 / (1/30 + 1/60)) / 3 = 6.67
+        {{5}, 9, 0, 0, 3},             // one row: no gap; an interval of 0 adds nothing
+        {{}, 0, 0, 0, 0},
+        {{1, 3}, 0, 6, 1, 2},          // 0.67 rounds to 1
+    };
+    for (const Case& c : cases)
+    {
+        const RestartRunMenu::InfoNumbers got = RestartRunMenu::InfoNumbersOf(c.floors, c.interval1, c.interval2);
+        EXPECT_EQ(got.TableGap, c.table) << c.floors.size() << " " << c.interval1 << " " << c.interval2;
+        EXPECT_EQ(got.RepeatGap, c.repeat) << c.floors.size() << " " << c.interval1 << " " << c.interval2;
+    }
+}
+
 TEST(RestartRules, ARowIsShownLockedOrUsableByTheFloorTheIntroductionAndThePhase)
 {
     const int32_t fight = static_cast<int32_t>(FloorPhase::Fight);
