@@ -8,7 +8,9 @@
 # frame a few refreshes after the first poison began is written twice, from the sample data
 # and from a copy whose Poisoned renderer is off (the fight is the same): the pixels that
 # differ are the effect's, brighter with green gaining most, all inside the box its prefab's
-# numbers give about the hero's logged place, projected through the logged camera pose.
+# numbers give about the hero's logged place, projected through the logged camera pose. While
+# the effect plays, the hero's torso in that frame shows the palette's status colour that the
+# effect configuration gives the Poisoned kind.
 #   player_poison_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -100,6 +102,96 @@ for run in 2:bundle 3:dark-bundle; do
   grep -qF -- "$(frame_line "$work/frame$n.png")" "$work/out$n" || { tail -10 "$work/out$n"; echo "run $n wrote no frame"; exit 1; }
 done
 [ "$fail" -eq 0 ] || exit 1
+# The poisoned hero's own colour: Effects/EffectConfig.json names Poisoned as a status kind, so
+# while the effect plays the hero's materials show the palette's status colour of that kind
+# (Effects/EffectPalette.json), moved by its alpha from the material's own colour. In the frame
+# without the effect's particles, the hero's torso, projected through the logged pose, shows
+# that colour under the floor's light and fog (worked out as the floor frame cases do), not
+# the knight's own; and the views list the hero flashed in that colour.
+"$python" - "$work" "$assets" "$at" <<'PY' || exit 1
+import json, re, sys
+import effectframe
+import pngframe
+from floorscene import Floor, stored
+from shadowscene import rotate
+work, assets, at = sys.argv[1], sys.argv[2], int(sys.argv[3])
+config = json.load(open(assets + "/Resources/Effects/EffectConfig.json"))
+letters = [k[-1] for k in ("statusB", "statusC") if config[k] == "Poisoned"]
+if not letters:
+    sys.exit("the effect configuration names no status kind Poisoned: %s" % config)
+letter = letters[0]
+status = json.load(open(assets + "/Resources/Effects/EffectPalette.json"))["status" + letter]
+quat = r"\(%s, %s, %s, %s\)" % ((effectframe.NUM,) * 4)
+rig = q = fov = hero = None
+for line in effectframe.views(work + "/out3"):
+    m = re.match(r"Scene views: \d+ views, rig %s" % effectframe.VEC, line)
+    if m:
+        rig = [float(m.group(i)) for i in (1, 2, 3)]
+    m = re.match(r"Scene views: camera rotation %s, field of view %s" % (quat, effectframe.NUM), line)
+    if m:
+        q, fov = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
+    m = re.match(r"Scene views: View (\S+) Hero 0 shown at %s turned %s(.*)$" % (effectframe.VEC, quat), line)
+    if m:
+        hero = {"model": m.group(1), "at": [float(m.group(i)) for i in (2, 3, 4)], "turn": [float(m.group(i)) for i in (5, 6, 7, 8)], "rest": m.group(9)}
+if rig is None or q is None or hero is None:
+    sys.exit("no camera pose or hero logged at frame %d" % at)
+failures = []
+if not hero["rest"].endswith(", flashed in status colour " + letter):
+    failures.append("the poisoned hero's view is not flashed in status colour %s: %s" % (letter, hero["rest"]))
+W, H = pngframe.screen()
+floor = Floor(assets, W, H, pose=(rig, q, fov))
+def find_object(objects, name):
+    for o in objects:
+        if o.get("m_Name") == name:
+            return o
+        found = find_object(o.get("children", []), name)
+        if found:
+            return found
+    return None
+# The torso box sits on the spine bone at its rest place; the figure's pose turns its faces,
+# so the colour is one the lit model and the fog give the albedo for some face (n.l 0 to 1).
+prefab = json.load(open(assets + "/Resources/Characters/%s.prefab.json" % hero["model"]))
+skin = next(c for c in find_object(prefab["children"], "Body")["components"] if c["class"] == "SkinnedMeshRenderer")
+figure = json.load(open(assets + skin["m_Mesh"][len("Assets"):]))
+spine = skin["m_Bones"].index("%s/Hips/Spine:Transform" % hero["model"])
+torso = next(b for b in figure["boxes"] if b["bone"] == spine)
+own = json.load(open(assets + skin["m_Materials"][0][len("Assets"):]))["properties"]["_Color"]
+flashed = [o + (s - o) * status["a"] for o, s in zip(own[:3], (status["r"], status["g"], status["b"]))]
+local = [p + c for p, c in zip(figure["bonePositions"][spine], torso["centre"])]
+centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], local))]
+px, py = (int(c) for c in floor.to_pixel(centre))
+depth = sum((c - e) * f for c, e, f in zip(centre, floor.eye, floor.fwd))
+def family(albedo):
+    out = set()
+    for i in range(201):
+        k = floor.ambient + floor.light * i / 200
+        for dd in (-0.5, 0.0, 0.5):
+            f = floor.fog_factor(depth + dd)
+            out.add(stored(tuple(g * (1 - f) + a * k * f for g, a in zip(floor.fog_colour, albedo))))
+    return out
+near = lambda got, colours: any(all(abs(a - b) <= 3 for a, b in zip(got, c)) for c in colours)
+tinted, plain = family(flashed), family(own[:3])
+_, _, bpp, rows = pngframe.read_rows(work + "/frame3.png", (W, H))
+# The inner half of the torso box on screen (the pose moves it a little). The strike's sparks
+# and the numbers of the blow cover up to half of it; its commonest colour and at least a
+# quarter of it are the status colour's, and no pixel the knight's own colour.
+half = [s / 4 for s in torso["size"]]
+corners = [floor.to_pixel([a + b for a, b in zip(hero["at"], rotate(hero["turn"], [local[0] + dx * half[0], local[1] + dy * half[1], local[2] + dz * half[2]]))])
+           for dx in (-1, 1) for dy in (-1, 1) for dz in (-1, 1)]
+x0, x1 = int(min(c[0] for c in corners)), int(max(c[0] for c in corners))
+y0, y1 = int(min(c[1] for c in corners)), int(max(c[1] for c in corners))
+area = [tuple(rows[y][x * bpp:x * bpp + 3]) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)]
+shown = sum(1 for p in area if near(p, tinted))
+own_shown = sum(1 for p in area if near(p, plain))
+commonest = max(set(area), key=area.count)
+print("the poisoned hero's torso (%d..%d, %d..%d), depth %.2f: %d of %d pixels in the lit colours of status colour %s %s, %d in the knight's own, commonest %s" % (
+    x0, x1, y0, y1, depth, shown, len(area), letter, flashed, own_shown, commonest))
+if shown * 4 < len(area) or own_shown or not near(commonest, tinted):
+    failures.append("the poisoned hero's torso does not show its status colour")
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
 "$python" - "$work" "$assets" "$at" <<'PY'
 import sys
 import effectframe

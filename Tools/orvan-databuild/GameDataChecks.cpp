@@ -1602,6 +1602,33 @@ bool CheckEffectPalette(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// The effect configuration: the two status kinds, each an effect kind with a prefab; a name
+// the game cannot read would flash no view.
+bool CheckEffectConfig(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        reason = "the effect configuration: an object {statusB, statusC} is expected";
+        return false;
+    }
+    Game::EffectConfig config;
+    for (const auto& [field, name] : {std::pair<const char*, std::string*>{"statusB", &config.statusB}, {"statusC", &config.statusC}})
+        if (doc.HasMember(field) && doc[field].IsString())
+            *name = doc[field].GetString();
+    reason = Game::EffectConfig::Refusal(config);
+    if (!reason.empty())
+        return false;
+    for (const auto& [field, name] : {std::pair<const char*, const std::string*>{"statusB", &config.statusB}, {"statusC", &config.statusC}})
+        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + *name + ".prefab.json"))
+        {
+            reason = std::string(field) + ": " + *name + " has no prefab at Effects/Kinds/" + *name + ".prefab.json";
+            return false;
+        }
+    return true;
+}
+
 // The bonus groups: each a positive group number once, its kinds positive whole numbers once;
 // the game would configure no group from a refused table.
 bool CheckBonusGroups(const std::string& bytes, std::string& reason)
@@ -2720,6 +2747,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckActionEffects(bytes, resourcesRoot, reason);
     if (relative == "Effects/EffectPalette.json")
         return CheckEffectPalette(bytes, reason);
+    if (relative == "Effects/EffectConfig.json")
+        return CheckEffectConfig(bytes, resourcesRoot, reason);
     if (relative == "Config/BonusGroups.json")
         return CheckBonusGroups(bytes, reason);
     if (StartsWith(relative, "Environments/") && EndsWith(relative, ".json") && !CheckEnvironmentShadowLight(bytes, reason))

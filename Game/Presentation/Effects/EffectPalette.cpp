@@ -8,6 +8,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Presentation/Effects/EffectKind.h"
 #include "ScriptApi/Resources.h"
 
 namespace Game
@@ -71,6 +72,45 @@ EffectColorPalette EffectColorPalette::Load()
         LogError(std::string(kLogPrefix) + "the palette does not read: " + e.what());
     }
     return EffectColorPalette();
+}
+
+std::string EffectConfig::Refusal(const EffectConfig& config)
+{
+    for (const auto& [field, name] : {std::pair<const char*, const std::string*>{"statusB", &config.statusB}, {"statusC", &config.statusC}})
+    {
+        EffectKind kind{};
+        if (!TryParseEnumName(*name, kind) || kind == EffectKind::None)
+            return std::string(field) + ": " + (name->empty() ? std::string("an effect kind is expected") : *name + " is no effect kind");
+    }
+    return std::string();
+}
+
+EffectConfig::Kinds EffectConfig::Load()
+{
+    const std::string text = ReadText(kResourcePath);
+    if (text.empty())
+    {
+        LogWarning(std::string(kLogPrefix) + "no effect configuration at " + kResourcePath + ": no effect flashes a view");
+        return Kinds();
+    }
+    try
+    {
+        const EffectConfig config = JsonRead<EffectConfig>(text);
+        const std::string why = Refusal(config);
+        if (why.empty())
+        {
+            EffectKind b{}, c{};
+            TryParseEnumName(config.statusB, b);
+            TryParseEnumName(config.statusC, c);
+            return Kinds{static_cast<int32_t>(b), static_cast<int32_t>(c)};
+        }
+        LogError(std::string(kLogPrefix) + "the effect configuration is refused: " + why);
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(kLogPrefix) + "the effect configuration does not read: " + e.what());
+    }
+    return Kinds();
 }
 
 std::string BonusGroups::Refusal(const BonusGroups& table)

@@ -34,6 +34,27 @@ struct EffectColorPalette
     static EffectColorPalette Load();
 };
 
+// The two effect kinds whose live instance on a character flashes its view in the palette's
+// second and third status colours (Effects/EffectConfig: kind names, checked by the builder).
+struct EffectConfig
+{
+    static constexpr const char* kResourcePath = "Effects/EffectConfig";
+
+    std::string statusB;
+    std::string statusC;
+    static void Describe(JsonFields<EffectConfig>& f) { f("statusB", &EffectConfig::statusB)("statusC", &EffectConfig::statusC); }
+    // The field and the fault of the first name that is no effect kind; empty when none.
+    static std::string Refusal(const EffectConfig& config);
+
+    struct Kinds
+    {
+        int32_t statusB = 0;
+        int32_t statusC = 0;
+    };
+    // The asset's kinds; none, warned, where it is missing or refused.
+    static Kinds Load();
+};
+
 struct BonusGroup
 {
     int32_t group = 0;

@@ -165,6 +165,7 @@ void EffectsManager::Awake()
     m_BuffVisuals.Load();
     m_ActionEffects.Load();
     m_Palette = EffectColorPalette::Load();
+    m_StatusKinds = EffectConfig::Load();
     BonusGroups::Load();
     OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot();
     if (!root)
@@ -340,6 +341,21 @@ bool EffectsManager::HasOn(const Character* character, int32_t kind) const
 {
     const OrvanEngine::Ref<ParticleEffect> effect = FindOn(character, kind);
     return effect && effect->IsPlaying();
+}
+
+void EffectsManager::CollectStatusTargets(std::vector<std::pair<OrvanEngine::Ref<OrvanEngine::Transform>, int32_t>>& out) const
+{
+    if (!m_Tracker || (m_StatusKinds.statusB == 0 && m_StatusKinds.statusC == 0))
+        return;
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    {
+        if (!effect || !effect->get_Target())
+            continue;
+        const int32_t kind = effect->get_Kind();
+        const int32_t state = kind == m_StatusKinds.statusB ? 2 : kind == m_StatusKinds.statusC ? 3 : 0;
+        if (state != 0 && effect->IsPlaying() && !effect->IsFading())
+            out.emplace_back(effect->get_Target(), state);
+    }
 }
 
 void EffectsManager::StopOn(const Character* character, int32_t kind) { StopEffect(FindOn(character, kind)); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
@@ -154,6 +155,12 @@ public:
     BuffVisuals& get_BuffVisuals() { return m_BuffVisuals; }
     const EffectColorPalette& get_Palette() const { return m_Palette; }
     void set_Palette(const EffectColorPalette& palette) { m_Palette = palette; }
+    // The kinds whose live instance flashes the view it follows in the second and third status colour.
+    const EffectConfig::Kinds& get_StatusKinds() const { return m_StatusKinds; }
+    void set_StatusKinds(const EffectConfig::Kinds& kinds) { m_StatusKinds = kinds; }
+    // Each playing effect of a status kind (not fading out) with the transform it follows and its flash
+    // state (2 for the first kind, 3 for the second), in one pass over the tracked effects.
+    void CollectStatusTargets(std::vector<std::pair<OrvanEngine::Ref<OrvanEngine::Transform>, int32_t>>& out) const;
     // The aura colour of a timed follower by its kind of bonus group 14; none for other kinds.
     static const OrvanEngine::Color* AuraColour(const EffectColorPalette& palette, int32_t groupKind);
 
@@ -180,6 +187,7 @@ private:
     BuffVisuals m_BuffVisuals;
     ActionEffectTable m_ActionEffects;
     EffectColorPalette m_Palette;
+    EffectConfig::Kinds m_StatusKinds;
     int32_t m_AmbientKind = 0;
     // The kind of the instance played on the anchor (0: none playing).
     int32_t m_AmbientPlaying = 0;

@@ -9,6 +9,9 @@
 #include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Combat/StatusWatcher.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -45,6 +48,8 @@ void CharacterView::Setup(Character* character, bool preview)
     m_CharacterName = character ? character->Name : std::string();
     m_IsHero = character && character->IsHero;
     m_FlashTime = -1;
+    m_StatusEffect = 0;
+    m_FlashState = m_WrittenState = FlashState::None;
     SetFlashMaterials(false);
     // A fighter's flash copies are made as it joins the floor: made at its first hit, they
     // were a fight frame's hundreds of allocations whenever a blow struck fresh enemies.
@@ -79,6 +84,8 @@ void CharacterView::Unbind()
     if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
         sounds->Release();
     m_FlashTime = -1;
+    m_StatusEffect = 0;
+    m_FlashState = m_WrittenState = FlashState::None;
     SetFlashMaterials(false);
     m_HopDuration = m_HopElapsed = 0;
     m_Character = nullptr;
@@ -110,7 +117,7 @@ void CharacterView::Follow(float delta, float timeScale)
         go->SetActive(show);
     if (!show)
         return;
-    StepFlash(delta, timeScale);
+    RefreshFlash(delta, timeScale);
     const OrvanEngine::Ref<OrvanEngine::Transform> body = m_Mover->get_Transform();
     const OrvanEngine::Ref<OrvanEngine::Transform> own = get_transform();
     if (m_HopDuration > 0)
@@ -168,9 +175,34 @@ float CharacterView::HitFlashAlpha(float t)
 
 void CharacterView::OnHit(double amount)
 {
-    if (m_Preview || m_IsHero || !(amount > 0) || !get_gameObject()->get_activeInHierarchy())
+    if (m_Preview || m_IsHero || !(amount > 0) || !get_gameObject()->get_activeInHierarchy() || !get_IsBound())
+        return;
+    // A stunned, held or halted character shows its status, not the blow.
+    if (m_Character->IsStunned || m_Character->IsHeld)
+        return;
+    if (IBuffQueries* buffs = ServiceRegistry::get_BuffService(); buffs && buffs->HasEffect(*m_Character, StatusWatcher::kStatusId))
         return;
     m_FlashTime = 0;
+}
+
+CharacterView::FlashState CharacterView::PickFlash(bool stunned, int32_t statusEffect, bool hitRunning)
+{
+    if (stunned)
+        return FlashState::Stunned;
+    if (statusEffect == 2)
+        return FlashState::StatusB;
+    if (statusEffect == 3)
+        return FlashState::StatusC;
+    return hitRunning ? FlashState::Hit : FlashState::None;
+}
+
+bool CharacterView::IsFollowedBy(const OrvanEngine::Ref<OrvanEngine::Transform>& target) const
+{
+    if (!target)
+        return false;
+    if (target == get_transform())
+        return true;
+    return m_Mover && target == m_Mover->get_Transform();
 }
 
 void CharacterView::BuildFlashRecords()
@@ -246,27 +278,50 @@ void CharacterView::SetFlashMaterials(bool on)
     m_FlashApplied = on;
 }
 
-void CharacterView::StepFlash(float delta, float timeScale)
+void CharacterView::RefreshFlash(float delta, float timeScale)
 {
-    if (m_FlashTime < 0)
-        return;
-    // Flash time runs by the frame's (scaled) time once more scaled: a slowed fight flashes longer.
-    m_FlashTime += std::max(0.0f, delta) * std::max(0.0f, timeScale);
-    const float alpha = HitFlashAlpha(m_FlashTime);
-    if (alpha < 0)
+    // The hit flash's time runs under a status too: it ends on its own time.
+    float alpha = -1;
+    if (m_FlashTime >= 0)
     {
-        m_FlashTime = -1;
-        SetFlashMaterials(false);
-        return;
+        // Flash time runs by the frame's (scaled) time once more scaled: a slowed fight flashes longer.
+        m_FlashTime += std::max(0.0f, delta) * std::max(0.0f, timeScale);
+        alpha = HitFlashAlpha(m_FlashTime);
+        if (alpha < 0)
+            m_FlashTime = -1;
     }
-    SetFlashMaterials(true);
-    // The palette's hit colour (white without an effects manager).
+    m_FlashState = PickFlash(m_Character && m_Character->IsStunned, m_StatusEffect, alpha >= 0);
+    SetFlashMaterials(m_FlashState != FlashState::None);
+    if (m_FlashState == FlashState::None || (m_FlashState != FlashState::Hit && m_FlashState == m_WrittenState))
+        return;
+    // The palette's colours (white without an effects manager); a status colour at its own alpha.
+    static const EffectColorPalette kWhite;
     const EffectsManager* effects = EffectsManager::Current();
-    const OrvanEngine::Color hit = effects ? effects->get_Palette().Hit : OrvanEngine::Color(1, 1, 1, 1);
+    const EffectColorPalette& palette = effects ? effects->get_Palette() : kWhite;
+    switch (m_FlashState)
+    {
+    case FlashState::Stunned:
+        WriteFlashColour(palette.StatusA, palette.StatusA.a);
+        break;
+    case FlashState::StatusB:
+        WriteFlashColour(palette.StatusB, palette.StatusB.a);
+        break;
+    case FlashState::StatusC:
+        WriteFlashColour(palette.StatusC, palette.StatusC.a);
+        break;
+    default:
+        WriteFlashColour(palette.Hit, alpha);
+        break;
+    }
+    m_WrittenState = m_FlashState;
+}
+
+void CharacterView::WriteFlashColour(const OrvanEngine::Color& colour, float strength)
+{
     for (const FlashRecord& record : m_FlashRecords)
         for (int32_t i = 0; record.flash && i < record.flash->Length(); ++i)
             if (const OrvanEngine::Ref<OrvanEngine::Material> m = (*record.flash)[i])
-                m->set_color(FlashBlend(record.colours[static_cast<size_t>(i)], hit, alpha));
+                m->set_color(FlashBlend(record.colours[static_cast<size_t>(i)], colour, strength));
 }
 
 OrvanEngine::Color CharacterView::FlashBlend(const OrvanEngine::Color& own, const OrvanEngine::Color& hit, float alpha)

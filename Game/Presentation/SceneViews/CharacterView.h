@@ -74,8 +74,26 @@ public:
     static constexpr float kHopHeight = 0.7f;
 
     // A hit on the bound character: a short flash, not for heroes, nothing in preview,
-    // on a hidden model or for no damage.
+    // on a hidden model or for no damage, nor while it is stunned, held or halted.
     void OnHit(double amount);
+
+    // What the flash materials show, first that holds: the character stunned, a live effect
+    // of the first or the second status kind on it, a running hit flash; else they are off.
+    enum class FlashState : int32_t
+    {
+        None = 0,
+        Stunned = 1,
+        StatusB = 2,
+        StatusC = 3,
+        Hit = 4,
+    };
+    // statusEffect: 0, or 2 or 3 for a live effect of the first or second status kind.
+    static FlashState PickFlash(bool stunned, int32_t statusEffect, bool hitRunning);
+    // Set by the scene view manager before each Follow from the frame's status effects.
+    void SetStatusEffect(int32_t state) { m_StatusEffect = state; }
+    FlashState get_FlashState() const { return m_FlashState; }
+    // Whether an effect following the transform follows this view's character.
+    bool IsFollowedBy(const OrvanEngine::Ref<OrvanEngine::Transform>& target) const;
     bool get_IsFlashing() const { return m_FlashTime >= 0; }
     bool get_FlashApplied() const { return m_FlashApplied; }
     // The flash's strength after t seconds of flash time: up to 0.6 over 0.075 s, back to 0
@@ -97,13 +115,18 @@ private:
     };
     void BuildFlashRecords();
     void SetFlashMaterials(bool on);
-    void StepFlash(float delta, float timeScale);
+    void RefreshFlash(float delta, float timeScale);
+    void WriteFlashColour(const OrvanEngine::Color& colour, float strength);
 
     std::vector<FlashRecord> m_FlashRecords;
     OrvanEngine::Ref<BlobShadow> m_BlobShadow;
     bool m_FlashBuilt = false;
     bool m_FlashApplied = false;
     float m_FlashTime = -1;
+    int32_t m_StatusEffect = 0;
+    FlashState m_FlashState = FlashState::None;
+    // The status colour the flash materials hold, so a lasting status writes them once.
+    FlashState m_WrittenState = FlashState::None;
     bool m_IsHero = false;
     Character* m_Character = nullptr;
     OrvanEngine::Ref<CharacterMover> m_Mover;

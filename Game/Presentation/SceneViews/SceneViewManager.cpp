@@ -201,9 +201,21 @@ void SceneViewManager::LateUpdate()
 {
     const float delta = OrvanEngine::Time::get_deltaTime();
     const float scale = OrvanEngine::Time::get_timeScale();
+    m_StatusTargets.clear();
+    if (const EffectsManager* effects = EffectsManager::Current())
+        effects->CollectStatusTargets(m_StatusTargets);
     for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
-        if (view)
-            view->Follow(delta, scale);
+    {
+        if (!view)
+            continue;
+        // The first kind's colour wins over the second's.
+        int32_t status = 0;
+        for (const auto& [target, state] : m_StatusTargets)
+            if ((status == 0 || state < status) && view->IsFollowedBy(target))
+                status = state;
+        view->SetStatusEffect(status);
+        view->Follow(delta, scale);
+    }
 }
 
 void SceneViewManager::OnApplicationQuit()
@@ -647,6 +659,21 @@ std::string SceneViewManager::BarText(const Character* character) const
     return text;
 }
 
+std::string SceneViewManager::StatusFlashText(CharacterView::FlashState state)
+{
+    switch (state)
+    {
+    case CharacterView::FlashState::Stunned:
+        return ", flashed in status colour A";
+    case CharacterView::FlashState::StatusB:
+        return ", flashed in status colour B";
+    case CharacterView::FlashState::StatusC:
+        return ", flashed in status colour C";
+    default:
+        return std::string();
+    }
+}
+
 std::string SceneViewManager::ShadowText(const CharacterView& view)
 {
     const OrvanEngine::Ref<BlobShadow> shadow = view.get_BlobShadow();
@@ -699,7 +726,7 @@ void SceneViewManager::LogViews() const
                           static_cast<double>(r.w));
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
                 " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
-                BarText(view->get_Character()) + ShadowText(*view));
+                BarText(view->get_Character()) + ShadowText(*view) + StatusFlashText(view->get_FlashState()));
         }
     if (effects)
         effects->LogEffects();

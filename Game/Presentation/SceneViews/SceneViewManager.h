@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
@@ -146,11 +147,14 @@ private:
     void UnregisterView(const OrvanEngine::Ref<CharacterView>& view);
 
     std::vector<OrvanEngine::Ref<CharacterView>> m_Views;
+    // The frame's status effects and what they follow, gathered once for every view.
+    std::vector<std::pair<OrvanEngine::Ref<OrvanEngine::Transform>, int32_t>> m_StatusTargets;
     std::unordered_map<const Character*, OrvanEngine::Ref<CharacterView>> m_ViewsByCharacter;
     // Views given back, by model path.
     std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
     std::string BarText(const Character* character) const;
     static std::string ShadowText(const CharacterView& view);
+    static std::string StatusFlashText(CharacterView::FlashState state);
 
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;
     OrvanEngine::Ref<FloatingHealthBars> m_HealthBars;

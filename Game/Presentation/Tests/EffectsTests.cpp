@@ -23,6 +23,9 @@
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/ParticleEffect.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
@@ -618,6 +621,125 @@ TEST_F(EffectsWorld, AFollowersAuraAndMarkFollowItsBonusOfTheLookGroup)
             EXPECT_FALSE(manager->FindLiveOn(&character, static_cast<int32_t>(mark)));
     }
     BonusGroups::Clear();
+}
+
+// The flash a view shows: stunned first, then the first status kind's effect, the second's,
+// a running hit flash, else none.
+TEST(CharacterViewFlash, TheFirstStateThatHoldsIsShown)
+{
+    using S = CharacterView::FlashState;
+    struct Case
+    {
+        bool stunned;
+        int32_t effect;
+        bool hit;
+        S state;
+    };
+    for (const Case& c : std::vector<Case>{{false, 0, false, S::None},
+                                           {false, 0, true, S::Hit},
+                                           {false, 3, true, S::StatusC},
+                                           {false, 2, true, S::StatusB},
+                                           {true, 3, true, S::Stunned},
+                                           {true, 0, false, S::Stunned},
+                                           {false, 7, false, S::None}})
+        EXPECT_EQ(CharacterView::PickFlash(c.stunned, c.effect, c.hit), c.state) << "stunned " << c.stunned << " effect " << c.effect << " hit " << c.hit;
+}
+
+// A live effect of a status kind on a character flashes its view's materials in the
+// palette's status colour for as long as it plays, over a hit flash; stunned, the first
+// status colour wins; a hit on a stunned or halted character starts no flash.
+TEST_F(EffectsWorld, AStatusEffectOnACharacterFlashesItsViewInThePalettesStatusColourWhileItPlays)
+{
+    OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, manager);
+    ASSERT_NE(manager->get_Tracker(), nullptr);
+    const int32_t halt = static_cast<int32_t>(EffectKind::HaltMarker), poison = static_cast<int32_t>(EffectKind::Poisoned);
+    for (int32_t kind : {halt, poison})
+        manager->get_Tracker()->get_Factory().SetPrefab(kind, MakePrefab(EnumTableOf<EffectKind>().NameOf(kind)));
+    EffectColorPalette palette;
+    palette.StatusA = OrvanEngine::Color(0.5f, 0.75f, 1, 1);
+    palette.StatusB = OrvanEngine::Color(1, 0.5f, 0.25f, 1);
+    palette.StatusC = OrvanEngine::Color(0.25f, 1, 0.5f, 0.5f);
+    manager->set_Palette(palette);
+    manager->set_StatusKinds(EffectConfig::Kinds{halt, poison});
+    manager->LoadFloorEffects();
+
+    Character character;
+    character.Name = "Unit 1";
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>("Unit 1");
+    made.push_back(body);
+    character.Mover = body->AddComponent<CharacterMover>();
+    character.Mover->set_Character(&character);
+    const OrvanEngine::Color own(0.2f, 0.4f, 0.6f, 1);
+    const Ref<OrvanEngine::Material> material = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::scripttest::MakeTestShader("Test/Model", 1));
+    material->set_color(own);
+    const Ref<GameObject> model = OrvanEngine::New<GameObject>("Model");
+    made.push_back(model);
+    const Ref<OrvanEngine::MeshRenderer> renderer = model->AddComponent<OrvanEngine::MeshRenderer>();
+    renderer->set_sharedMaterial(material);
+    const Ref<CharacterView> view = model->AddComponent<CharacterView>();
+    view->Setup(&character, false);
+
+    // One frame as the scene view manager runs it: the status targets, then the view's step.
+    auto frame = [&]() {
+        std::vector<std::pair<Ref<OrvanEngine::Transform>, int32_t>> targets;
+        manager->CollectStatusTargets(targets);
+        int32_t status = 0;
+        for (const auto& [target, state] : targets)
+            if ((status == 0 || state < status) && view->IsFollowedBy(target))
+                status = state;
+        view->SetStatusEffect(status);
+        view->Follow(0.02f);
+        return renderer->get_sharedMaterial()->get_color();
+    };
+    auto expectColour = [](OrvanEngine::Color got, OrvanEngine::Color want, const char* what) {
+        EXPECT_NEAR(got.r, want.r, 1e-5f) << what;
+        EXPECT_NEAR(got.g, want.g, 1e-5f) << what;
+        EXPECT_NEAR(got.b, want.b, 1e-5f) << what;
+        EXPECT_NEAR(got.a, want.a, 1e-5f) << what;
+    };
+    expectColour(frame(), own, "nothing on it: its own material");
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), material.Get());
+
+    const Ref<ParticleEffect> poisoned = manager->PlayOn(character.Mover->get_Transform(), poison, nullptr, 0, -1, 1, 1);
+    ASSERT_TRUE(poisoned);
+    view->OnHit(5);
+    // Half of the way to the second status colour: its alpha is the flash's strength.
+    expectColour(frame(), CharacterView::FlashBlend(own, palette.StatusC, 0.5f), "the second kind over a hit flash");
+    EXPECT_EQ(view->get_FlashState(), CharacterView::FlashState::StatusC);
+
+    // An unrelated character's effect of the first kind leaves this view alone.
+    const Ref<GameObject> other = OrvanEngine::New<GameObject>("Unit 2");
+    made.push_back(other);
+    const Ref<ParticleEffect> elsewhere = manager->PlayOn(other->get_transform(), halt, nullptr, 0, -1, 1, 1);
+    ASSERT_TRUE(elsewhere);
+    expectColour(frame(), CharacterView::FlashBlend(own, palette.StatusC, 0.5f), "another's effect");
+
+    // The first kind on the model itself wins over the second.
+    const Ref<ParticleEffect> halted = manager->PlayOn(model->get_transform(), halt, nullptr, 0, -1, 1, 1);
+    ASSERT_TRUE(halted);
+    expectColour(frame(), palette.StatusB, "the first kind");
+    character.IsStunned = true;
+    expectColour(frame(), palette.StatusA, "stunned");
+    // Ignored: restarted, the hit flash would outlast the three frames below.
+    view->OnHit(5);
+
+    character.IsStunned = false;
+    manager->StopEffect(halted);
+    manager->StopEffect(poisoned);
+    // Fading out, they flash no more; the hit flash begun under the poison runs on its own time.
+    frame();
+    EXPECT_EQ(view->get_FlashState(), CharacterView::FlashState::Hit);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(view->get_FlashState(), CharacterView::FlashState::None) << "the hit while stunned started no flash";
+    EXPECT_EQ(renderer->get_sharedMaterial().Get(), material.Get()) << "its own material back";
+    view->OnHit(5);
+    frame();
+    EXPECT_EQ(view->get_FlashState(), CharacterView::FlashState::Hit) << "a plain hit flashes again";
+    view->Unbind();
 }
 
 // A refused table configures no group; an unknown group has no entries.

@@ -1054,6 +1054,36 @@ TEST(DataBuild, AnActionEffectRowIsRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// The effect configuration: its two status kinds, each an effect kind with its prefab.
+TEST(DataBuild, TheEffectConfigurationsStatusKindsAreRefusedNamingTheField)
+{
+    const std::string root = ::testing::TempDir() + "/effect-config";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    for (const char* kind : {"HaltMarker", "Poisoned"})
+        std::ofstream(root + "/Effects/Kinds/" + kind + ".prefab.json") << "{}";
+    struct Table
+    {
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {R"({"statusB": "HaltMarker", "statusC": "Poisoned"})", ""},
+        {R"({"statusB": "Sparkle", "statusC": "Poisoned"})", "statusB: Sparkle is no effect kind"},
+        {R"({"statusB": "HaltMarker"})", "statusC: an effect kind is expected"},
+        {R"({"statusB": "HaltMarker", "statusC": 170})", "statusC: an effect kind is expected"},
+        {R"({"statusB": "None", "statusC": "Poisoned"})", "statusB: None is no effect kind"},
+        {R"({"statusB": "HaltMarker", "statusC": "Strike"})", "statusC: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
+        {"[]", "the effect configuration: an object {statusB, statusC} is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/EffectConfig.json", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The effects' palette names its seven colours, each channel from 0 to 1; the bonus groups
 // list each group once, its kinds positive and once.
 TEST(DataBuild, TheEffectPaletteAndTheBonusGroupsAreRefusedNamingTheField)
