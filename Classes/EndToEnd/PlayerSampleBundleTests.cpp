@@ -73,8 +73,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
     // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette
-    // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 60);
+    // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 61);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
