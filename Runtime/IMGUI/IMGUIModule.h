@@ -69,6 +69,12 @@ public:
     void DispatchGUIEvent(InputEvent& event, bool dispatch);
 
     GUIDisplayState& GetDisplayState(int displayIndex) { return m_Displays[Clamp(displayIndex)]; }
+    // The display's keyboard control, also the one its next dispatch starts from.
+    void SetKeyboardControl(int displayIndex, int32_t id)
+    {
+        m_KeyboardControl[Clamp(displayIndex)] = id;
+        m_Displays[Clamp(displayIndex)].keyboardControl = id;
+    }
     // The state of the display being dispatched (display 0 outside a dispatch).
     GUIDisplayState& GetCurrentDisplayState();
     int GetCurrentDisplayIndex() const { return m_DisplayStack.empty() ? 0 : m_DisplayStack.back(); }

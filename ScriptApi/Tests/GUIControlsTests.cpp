@@ -158,7 +158,8 @@ struct GUIControls : ScriptWorld
         StandInForInternalCall("OrvanEngine.Screen::get_height", +[]() -> int32_t { return 640; });
         GetGUIEventManager().ClearEvents();
         GetGUISharedState().hotControl = 0;
-        GetIMGUIModule().GetDisplayState(0).keyboardControl = 0;
+        // The module starts each dispatch from the control it kept: an earlier case's stays otherwise.
+        GetIMGUIModule().SetKeyboardControl(0, 0);
         GUI::clock = [] { return s_Now; };
         s_Now = 1000000;
     }
@@ -174,12 +175,21 @@ struct GUIControls : ScriptWorld
         for (::Object* made : s_GuiControlsMadeObjects)
             ::DestroyObject(made);
         s_GuiControlsMadeObjects.clear();
+        // Every object a case made goes, also one it let go of: its scripts' OnGUI would
+        // run in the next case, with captures of this one.
+        for (Ref<GameObject>& go : m_Made)
+            Object::DestroyImmediate(go);
+        m_Made.clear();
+        m_Go = nullptr;
         ScriptWorld::TearDown();
     }
     Ref<GuiControlsScript> Add(std::function<void(GuiControlsScript&)> f)
     {
         if (!m_Go)
+        {
             m_Go = New<GameObject>("Gui");
+            m_Made.push_back(m_Go);
+        }
         GuiControlsScript::s_Next = std::move(f);
         return m_Go->AddComponent(TypeOf<GuiControlsScript>()).As<GuiControlsScript>();
     }
@@ -196,6 +206,7 @@ struct GUIControls : ScriptWorld
     static void Repaint() { GetIMGUIModule().RepaintGUIForDisplay(0); }
     static inline int64_t s_Now = 0;
     Ref<GameObject> m_Go;
+    std::vector<Ref<GameObject>> m_Made;
 };
 
 TEST(GUIClipStackRecords, ChildrenAreCutToTheirParentAndThePointerFollowsTheInnermost)
