@@ -2,7 +2,8 @@
 # The network sample (Assets/Scenes/NetworkSample.scene.json) through two real players
 # on loopback: one started by -netserver, one by -netconnect. The server's
 # Game.NetworkSample moves the white unit cube from (-2, 0, 0) to (1.5, 0.5, 0) over
-# 1.5 s once the client joined; the cube's NetworkView (reliable delta, observing
+# 1.5 s once the joined client has run five frames and said "Ready" (so a client stalled
+# in its start-up does not miss the moves); the cube's NetworkView (reliable delta, observing
 # its transform) sends the moves, and at the end the server calls "Arrived" on the
 # other players (buffered), after destroying the scene's second cube "Marker" (at
 # (0, -2, 0), a view of its own) on every peer. The client logs every position that

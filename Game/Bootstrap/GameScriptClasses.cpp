@@ -89,6 +89,7 @@ void RegisterGameScriptClasses()
         .Method("Update", &NetworkSample::Update)
         .Method("OnPlayerConnected", &NetworkSample::OnPlayerConnected)
         .Method("OnConnectedToServer", &NetworkSample::OnConnectedToServer)
+        .Method("Ready", &NetworkSample::Ready, {Attr<RPC>()})
         .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});
     img.Class<CrateProbe>("Game", "CrateProbe")
         .Base<MonoBehaviour>()

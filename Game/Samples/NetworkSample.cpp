@@ -13,6 +13,12 @@ namespace Game
 {
 using namespace OrvanEngine;
 
+namespace
+{
+// Frames a client runs after joining before it asks for the moves.
+constexpr int32_t kReadyAfterFrames = 5;
+} // namespace
+
 std::string NetworkSample::PositionText(const Vector3& at) { return "NetworkSample: the cube is at " + at.ToString(); }
 
 void NetworkSample::Update()
@@ -20,7 +26,9 @@ void NetworkSample::Update()
     const float now = Time::get_realtimeSinceStartup();
     if (Network::get_isServer())
     {
-        if (m_Announced || Network::get_connections() == 0)
+        // A client's first frames after it joins may stall (its start-up): the moves wait for
+        // its word, or it would see them all at once.
+        if (m_Announced || Network::get_connections() == 0 || !m_PlayerReady)
             return;
         if (m_Started < 0)
         {
@@ -46,6 +54,9 @@ void NetworkSample::Update()
     }
     if (!Network::get_isClient())
         return;
+    if (++m_ClientFrames == kReadyAfterFrames)
+        if (auto* view = dynamic_cast<NetworkView*>(get_gameObject()->GetComponent("NetworkView").Get()))
+            view->RPC(String::New("Ready"), RPCMode::Server);
     const bool marker = GameObject::Find(std::string_view("Marker")).Get() != nullptr;
     if (marker != m_MarkerSeen)
     {
@@ -66,6 +77,8 @@ void NetworkSample::Update()
         Application::Quit();
     }
 }
+
+void NetworkSample::Ready() { m_PlayerReady = true; }
 
 void NetworkSample::OnPlayerConnected(NetworkPlayer player) { Debug::Log("NetworkSample: player " + std::to_string(player.index) + " connected"); }
 

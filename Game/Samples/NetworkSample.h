@@ -1,7 +1,7 @@
 #pragma once
 // The network sample's cube: on the server it moves from `from` to `to` over
-// `seconds` of real time once a player has joined (its network view sends the
-// moves), then destroys the object "Marker" on every peer and tells the other
+// `seconds` of real time once a joined player has said with the remote call "Ready"
+// that its frames run (its network view sends the moves), then destroys the object "Marker" on every peer and tells the other
 // players with the remote call "Arrived" (buffered, so a later player hears it too). On a client it logs each position that
 // arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
 #include <string>
@@ -23,6 +23,8 @@ public:
     void Update();
     void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
     void OnConnectedToServer();
+    // On the server: a client runs its frames, so the moves can start.
+    void Ready();
     void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at, OrvanEngine::NetworkMessageInfo info);
 
     // "NetworkSample: the cube is at (x, y, z)"
@@ -36,5 +38,7 @@ private:
     OrvanEngine::Vector3 m_Last{0.0f, 0.0f, 0.0f};
     bool m_Seen = false;
     bool m_MarkerSeen = false;
+    bool m_PlayerReady = false;   // server: a client said "Ready"
+    int32_t m_ClientFrames = 0;   // client: frames run since it joined
 };
 } // namespace Game
