@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/Crypto/Hmac.h"
+
 namespace netkit
 {
 namespace
@@ -23,7 +25,15 @@ enum DatagramKind : uint8_t
     kKindDisconnect = 6,
     kKindPing = 7,
     kKindPong = 8,
+    kKindConnectChallenge = 9,
+    kKindConnectProof = 10,
 };
+
+// The proof of a password for a challenge: HMAC-SHA-256 keyed by the password.
+pal::Sha256Mac PasswordProof(const std::string& password, const uint8_t (&nonce)[16])
+{
+    return pal::ComputeHmacSha256(password.data(), password.size(), nonce, sizeof nonce);
+}
 
 constexpr uint8_t kMaxChannels = 32;
 constexpr size_t kMaxHeldInOrder = 1024;
@@ -171,12 +181,38 @@ void Peer::Event(uint8_t id, const SystemAddress& from, uint64_t guid)
     m_Received.push_back(std::move(p));
 }
 
+void Peer::SendChallenge(const SystemAddress& to, double nowMs)
+{
+    // A repeated request gets the challenge it already has, so a proof in flight still counts.
+    auto it = m_Challenges.find(to);
+    if (it != m_Challenges.end() && nowMs - it->second.madeAt > kChallengeLifeMs)
+    {
+        m_Challenges.erase(it);
+        it = m_Challenges.end();
+    }
+    if (it == m_Challenges.end())
+    {
+        // Bounded: the oldest open challenge makes room.
+        if (m_Challenges.size() >= kMaxOpenChallenges)
+            m_Challenges.erase(std::min_element(m_Challenges.begin(), m_Challenges.end(),
+                                                [](const auto& a, const auto& b) { return a.second.madeAt < b.second.madeAt; }));
+        Challenge made;
+        made.madeAt = nowMs;
+        if (!pal::FillRandomBytes(made.nonce, sizeof made.nonce))
+            return;
+        it = m_Challenges.emplace(to, made).first;
+    }
+    BitStream s;
+    s.WriteUInt8(kKindConnectChallenge);
+    s.WriteBytes(it->second.nonce, sizeof it->second.nonce);
+    SendRaw(s, to);
+}
+
 void Peer::SendConnectRequest(const SystemAddress& to, Connection& c, double nowMs)
 {
     BitStream s;
     s.WriteUInt8(kKindConnectRequest);
     s.WriteUInt64(m_Guid);
-    StringCompressor::EncodeString(c.password, 255, s);
     SendRaw(s, to);
     ++c.attempts;
     c.lastAttempt = nowMs;
@@ -315,8 +351,7 @@ bool Peer::HandleDatagram(const uint8_t* data, size_t length, const SystemAddres
         case kKindConnectRequest:
         {
             uint64_t guid = 0;
-            std::string password;
-            if (!s.ReadUInt64(guid) || !StringCompressor::DecodeString(password, 255, s))
+            if (!s.ReadUInt64(guid))
                 return false;
             BitStream answer;
             if (it != m_Connections.end() && it->second.connected)
@@ -324,10 +359,54 @@ bool Peer::HandleDatagram(const uint8_t* data, size_t length, const SystemAddres
                 answer.WriteUInt8(kKindConnectAccept);   // our accept was lost
                 answer.WriteUInt64(m_Guid);
             }
-            else if (password != m_Password || GetConnectionCount() >= m_MaxIncoming)
+            else
+            {
+                // The password is looked at before the room, as the proof comes back.
+                SendChallenge(from, nowMs);
+                return true;
+            }
+            SendRaw(answer, from);
+            return true;
+        }
+        case kKindConnectChallenge:
+        {
+            uint8_t nonce[16];
+            if (!s.ReadBytes(nonce, sizeof nonce))
+                return false;
+            if (it == m_Connections.end() || !it->second.outgoing || it->second.connected)
+                return true;
+            const pal::Sha256Mac proof = PasswordProof(it->second.password, nonce);
+            BitStream answer;
+            answer.WriteUInt8(kKindConnectProof);
+            answer.WriteUInt64(m_Guid);
+            answer.WriteBytes(nonce, sizeof nonce);
+            answer.WriteBytes(proof.data(), proof.size());
+            SendRaw(answer, from);
+            return true;
+        }
+        case kKindConnectProof:
+        {
+            uint64_t guid = 0;
+            uint8_t nonce[16];
+            pal::Sha256Mac proof{};
+            if (!s.ReadUInt64(guid) || !s.ReadBytes(nonce, sizeof nonce) || !s.ReadBytes(proof.data(), proof.size()))
+                return false;
+            // Only the answer to the challenge this system holds counts, once.
+            auto challenge = m_Challenges.find(from);
+            if (challenge == m_Challenges.end() || !pal::EqualInConstantTime(challenge->second.nonce, nonce, sizeof nonce))
+                return true;
+            m_Challenges.erase(challenge);
+            BitStream answer;
+            if (it != m_Connections.end() && it->second.connected)
+            {
+                answer.WriteUInt8(kKindConnectAccept);
+                answer.WriteUInt64(m_Guid);
+            }
+            else if (const bool right = pal::EqualInConstantTime(PasswordProof(m_Password, nonce).data(), proof.data(), proof.size());
+                     !right || GetConnectionCount() >= m_MaxIncoming)
             {
                 answer.WriteUInt8(kKindConnectRefused);
-                answer.WriteUInt8(password != m_Password ? ID_INVALID_PASSWORD : ID_NO_FREE_INCOMING_CONNECTIONS);
+                answer.WriteUInt8(!right ? ID_INVALID_PASSWORD : ID_NO_FREE_INCOMING_CONNECTIONS);
             }
             else
             {

@@ -104,6 +104,8 @@ public:
     bool Startup(std::unique_ptr<DatagramSocket> socket, int maxIncomingConnections);
     void Shutdown();
     bool IsActive() const { return m_Socket != nullptr; }
+    // The password never travels: a connecting peer answers the server's random challenge
+    // with its HMAC-SHA-256 under the password.
     void SetIncomingPassword(const std::string& password) { m_Password = password; }
     // Starts a connection; 14 or 15 (or 18, 23) comes out of Receive.
     bool Connect(const SystemAddress& to, const std::string& password, double nowMs);
@@ -161,7 +163,16 @@ private:
         int lastPing = -1;
     };
 
+    // A challenge sent to a system that asked to connect, answered by its proof.
+    struct Challenge
+    {
+        uint8_t nonce[16] = {};
+        double madeAt = 0;
+    };
+    static constexpr size_t kMaxOpenChallenges = 64;
+    static constexpr double kChallengeLifeMs = 10000.0;
     void SendRaw(const BitStream& s, const SystemAddress& to);
+    void SendChallenge(const SystemAddress& to, double nowMs);
     void SendConnectRequest(const SystemAddress& to, Connection& c, double nowMs);
     void SendMessage(Connection& c, const SystemAddress& to, const uint8_t* data, size_t length, PacketReliability reliability, uint8_t channel,
                      double nowMs);
@@ -174,6 +185,7 @@ private:
     int m_MaxIncoming = 0;
     std::string m_Password;
     std::map<SystemAddress, Connection> m_Connections;
+    std::map<SystemAddress, Challenge> m_Challenges;
     std::deque<std::unique_ptr<Packet>> m_Received;
 };
 } // namespace netkit

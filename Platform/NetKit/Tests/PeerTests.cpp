@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using netkit::BitStream;
@@ -54,7 +55,62 @@ std::unique_ptr<netkit::DatagramSocket> Lossy(uint32_t seed)
 {
     return std::make_unique<netkit::LossySocket>(netkit::OpenLoopbackSocket(0), seed, 0.2, 0.1, 0.2);
 }
+
+// A loopback socket that keeps a copy of every datagram it sends.
+class RecordingSocket final : public netkit::DatagramSocket
+{
+public:
+    explicit RecordingSocket(std::vector<std::vector<uint8_t>>& sent) : m_Inner(netkit::OpenLoopbackSocket(0)), m_Sent(sent) {}
+    bool SendTo(const uint8_t* data, size_t length, const SystemAddress& to) override
+    {
+        m_Sent.emplace_back(data, data + length);
+        return m_Inner->SendTo(data, length, to);
+    }
+    bool ReceiveFrom(std::vector<uint8_t>& data, SystemAddress& from) override { return m_Inner->ReceiveFrom(data, from); }
+    SystemAddress GetBoundAddress() const override { return m_Inner->GetBoundAddress(); }
+
+private:
+    std::unique_ptr<netkit::DatagramSocket> m_Inner;
+    std::vector<std::vector<uint8_t>>& m_Sent;
+};
 } // namespace
+
+// The password is proved against the server's random challenge and never sent; a proof
+// heard again (a replay) or made for another challenge lets no one in.
+TEST(NetKitPeers, APasswordIsProvedWithoutEverTravelling)
+{
+    PeerWorld w;
+    std::vector<std::vector<uint8_t>> sent;
+    Peer server(0x1111), client(0x2222), replayer(0x3333);
+    ASSERT_TRUE(server.Startup(netkit::OpenLoopbackSocket(0), 4));
+    server.SetIncomingPassword("open sesame");
+    ASSERT_TRUE(client.Startup(std::make_unique<RecordingSocket>(sent), 0));
+    ASSERT_TRUE(replayer.Startup(netkit::OpenLoopbackSocket(0), 0));
+    w.peers = {&server, &client, &replayer};
+    const SystemAddress at = server.GetBoundAddress();
+    ASSERT_TRUE(client.Connect(at, "open sesame", w.now));
+    ASSERT_TRUE(w.PumpUntil(&client, netkit::ID_CONNECTION_REQUEST_ACCEPTED));
+    const std::string secret = "open sesame";
+    std::vector<uint8_t> proof;
+    for (const std::vector<uint8_t>& d : sent)
+    {
+        EXPECT_EQ(std::search(d.begin(), d.end(), secret.begin(), secret.end()), d.end()) << "the password went out";
+        if (!d.empty() && d[0] == 1)
+        {
+            EXPECT_EQ(d.size(), 9u) << "a connect request is its kind and the GUID alone";
+        }
+        if (!d.empty() && d[0] == 10)
+            proof = d;
+    }
+    ASSERT_FALSE(proof.empty()) << "no proof was sent";
+
+    // The same proof from another system, and again from the client's own address once used: nobody joins.
+    EXPECT_TRUE(server.HandleDatagram(proof.data(), proof.size(), replayer.GetBoundAddress(), w.now));
+    EXPECT_TRUE(server.HandleDatagram(proof.data(), proof.size(), client.GetBoundAddress(), w.now));
+    w.Pump(5);
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_EQ(w.Count(&server, netkit::ID_NEW_INCOMING_CONNECTION), 1);
+}
 
 TEST(NetKitPeers, ConnectionsAreAcceptedOrRefusedByPasswordAndLimit)
 {
