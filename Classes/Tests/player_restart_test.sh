@@ -82,6 +82,8 @@ points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to":
           "paid": point(centre(rows["PaidRow"]["button"])), "info": point(centre(inside(content, anchors(child(menu, "Info")))))}
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
+rows["Stat2"] = inside(content, anchors(child(menu, "Stat2")))
+rows["Counter0"] = inside(content, anchors(child(menu, "Counter0")))
 json.dump(rows, open(work + "/rects.json", "w"))
 PY
 read fx fy < "$work/edge_from"
@@ -129,6 +131,8 @@ def crop(name, r, scale=3):
             out.write(line * scale)
 crop("target", rects["PaidRow"]["target"])
 crop("cost", rects["PaidRow"]["button"])
+crop("stat2", rects["Stat2"])
+crop("counter0", rects["Counter0"])
 # The free row's button away from its label: the prefab's colour, no disabled material.
 menu = json.load(open(assets + "/Resources/Menus/Content13.prefab.json"))
 button = next(c for c in menu["children"] if c["m_Name"] == "FreeRow")
@@ -146,6 +150,14 @@ tesseract "$work/target.ppm" "$work/target" --psm 7 > /dev/null 2>&1
 tesseract "$work/cost.ppm" "$work/cost" --psm 7 > /dev/null 2>&1
 grep -qE "TO FLOOR $target\b" "$work/target.txt" || { echo "OCR of the paid row's target (expected TO FLOOR $target):"; cat "$work/target.txt"; fail=1; }
 grep -qw "$cost" "$work/cost.txt" || { echo "OCR of the paid row's button (expected $cost):"; cat "$work/cost.txt"; fail=1; }
+# The statistics and counters: the hero's best floor and the rewards of type 3 waiting, as logged, read off the content.
+stats=$(sed -n 's/^Restart: statistics \([0-9.,]*\) \([0-9.,]*\) \([0-9.,]*\); counters x\([0-9]*\) .*/\3 \4/p' "$work/out2" | tail -n 1)
+[ -n "$stats" ] || { grep "Restart:" "$work/out2"; echo "no statistics logged"; fail=1; }
+set -- $stats
+tesseract "$work/stat2.ppm" "$work/stat2" --psm 7 > /dev/null 2>&1
+tesseract "$work/counter0.ppm" "$work/counter0" --psm 7 > /dev/null 2>&1
+grep -qE "BEST FLOOR ${1:-none}\b" "$work/stat2.txt" || { echo "OCR of the best floor (expected BEST FLOOR ${1:-}):"; cat "$work/stat2.txt"; fail=1; }
+grep -qE "Waiting x${2:-none}\b" "$work/counter0.txt" || { echo "OCR of the waiting rewards (expected Waiting x${2:-}):"; cat "$work/counter0.txt"; fail=1; }
 
 # One gem short: the top-up opens with what is missing, nothing is paid.
 printf '{ "events": [ %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 "$hx" "$hy")" "$(tap $p 3 "$px" "$py")" > "$work/paid.json"

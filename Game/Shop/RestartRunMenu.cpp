@@ -13,7 +13,9 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -130,6 +132,28 @@ RestartRunMenu::InfoNumbers RestartRunMenu::InfoNumbersOf(const std::vector<int3
     return out;
 }
 
+RestartRunMenu::Counters RestartRunMenu::CountersOf(const Player& player)
+{
+    Counters out;
+    const Reward* pending = nullptr;
+    for (const RewardRef& r : player.rewards)
+    {
+        if (!r)
+            continue;
+        if (r->type == 3)
+            ++out.Waiting;
+        else if (r->type == Reward::kPendingType)
+            pending = r.get();
+    }
+    if (pending)
+    {
+        out.HasPending = true;
+        out.GemMilestones = static_cast<int32_t>(std::min<size_t>(pending->kind2Shares.size(), INT32_MAX));
+        out.BonusMilestones = std::max(pending->kind3Grants, 0);
+    }
+    return out;
+}
+
 void RestartRunMenu::ShowInfo()
 {
     const MilestoneRules rules = MilestoneRules::FromSettings(ShopSettings::Current());
@@ -163,6 +187,22 @@ void RestartRunMenu::OnRefresh()
     const double payout = AscensionRules::Payout(*player);
     RestartSetText(MultiplierText, LocalizedText::Get(kMultiplierKey, TextContext().Set("value", MenuHelper::FormatPlain(multiplier))));
     RestartSetText(PayoutText, LocalizedText::Get(kPayoutKey, TextContext().Set("amount", MenuHelper::FormatNumber(payout))));
+    const int32_t index = player->activeCharacterIndex;
+    const Character* hero = index >= 0 && static_cast<size_t>(index) < player->characters.size() ? player->characters[static_cast<size_t>(index)].get() : nullptr;
+    const double stats[3] = {hero ? hero->Stats.DefeatCount : 0.0, hero ? hero->Stats.CurrencyKind1Gained : 0.0,
+                             hero ? static_cast<double>(hero->Stats.HighestFloor) : 0.0};
+    const OrvanEngine::Ref<OrvanEngine::UI::Text> statTexts[3] = {Stat0, Stat1, Stat2};
+    for (size_t k = 0; k < 3; ++k)
+        RestartSetText(statTexts[k], TextUtils::ToUpper(LocalizedText::Get(kStatKeys[k], TextContext().Set("count", MenuHelper::FormatNumber(stats[k])))));
+    const Counters counters = CountersOf(*player);
+    const std::string counts[3] = {kCountPrefix + std::to_string(counters.Waiting),
+                                   counters.HasPending ? kCountPrefix + std::to_string(counters.GemMilestones) : std::string(kNoCount),
+                                   counters.HasPending ? kCountPrefix + std::to_string(counters.BonusMilestones) : std::string(kNoCount)};
+    const OrvanEngine::Ref<OrvanEngine::UI::Text> counterTexts[3] = {Counter0, Counter1, Counter2};
+    for (size_t k = 0; k < 3; ++k)
+        RestartSetText(counterTexts[k], LocalizedText::Get(kCounterKeys[k], TextContext().Set("count", counts[k])));
+    Log("Restart: statistics " + MenuHelper::FormatNumber(stats[0]) + " " + MenuHelper::FormatNumber(stats[1]) + " " + MenuHelper::FormatNumber(stats[2]) +
+        "; counters " + counts[0] + " " + counts[1] + " " + counts[2]);
     RefreshRows();
 }
 

@@ -56,6 +56,10 @@ public:
     static constexpr const char* kPayoutKey = "shop.restart.payout";
     static constexpr const char* kMultiplierKey = "shop.restart.multiplier";
     static constexpr const char* kInfoKey = "shop.restart.info";
+    static constexpr const char* kStatKeys[3] = {"shop.restart.stat.defeats", "shop.restart.stat.coins", "shop.restart.stat.floor"};
+    static constexpr const char* kCounterKeys[3] = {"shop.restart.count.waiting", "shop.restart.count.gems", "shop.restart.count.bonus"};
+    static constexpr const char* kCountPrefix = "x";
+    static constexpr const char* kNoCount = "-";
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> Description;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MultiplierText;
@@ -64,6 +68,19 @@ public:
     OrvanEngine::Ref<RestartRowView> PaidRow;
     // How often milestones come, in the info popup (window 20, content 35) beside this button.
     OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
+    // The active hero's defeats, coins gained and best floor.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Stat0, Stat1, Stat2;
+    // The rewards of type 3 waiting, and the pending reward's gem and bonus milestones.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Counter0, Counter1, Counter2;
+
+    struct Counters
+    {
+        int32_t Waiting = 0;
+        bool HasPending = false;
+        int32_t GemMilestones = 0, BonusMilestones = 0;
+    };
+    // The pending reward is the newest of type 2.
+    static Counters CountersOf(const Player& player);
 
     struct InfoNumbers
     {

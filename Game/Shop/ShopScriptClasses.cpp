@@ -273,6 +273,12 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("FreeRow", &RestartRunMenu::FreeRow)
         .Field("PaidRow", &RestartRunMenu::PaidRow)
         .Field("InfoButton", &RestartRunMenu::InfoButton)
+        .Field("Stat0", &RestartRunMenu::Stat0)
+        .Field("Stat1", &RestartRunMenu::Stat1)
+        .Field("Stat2", &RestartRunMenu::Stat2)
+        .Field("Counter0", &RestartRunMenu::Counter0)
+        .Field("Counter1", &RestartRunMenu::Counter1)
+        .Field("Counter2", &RestartRunMenu::Counter2)
         .Method("OnDestroy", &RestartRunMenu::OnDestroy);
     img.Class<OfferPreviewRow>("Game", "OfferPreviewRow").Base<MonoBehaviour>().Field("Icon", &OfferPreviewRow::Icon).Field("Label", &OfferPreviewRow::Label);
     img.Class<OfferPreview>("Game", "OfferPreview")

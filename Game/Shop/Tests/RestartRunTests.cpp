@@ -18,6 +18,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Shop/RestartRunMenu.h"
 #include "Game/Shop/ShopSettings.h"
@@ -193,6 +194,64 @@ struct RestartWorld : GameWorld
     }
     double Gems() const { return model->player->GetCurrency(static_cast<CurrencyKind>(2)); }
 };
+
+// The three statistics from the active hero's record; the counters from the rewards: those of type 3
+// waiting, and the newest pending reward's gem shares and bonus grants, a placeholder without one.
+TEST_F(RestartWorld, TheStatisticsAndCountersReadTheHeroAndThePendingReward)
+{
+    const auto text = [&](const char* name) {
+        auto go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>()->SetParent(scene->get_transform(), false);
+        return go->AddComponent<OrvanEngine::UI::Text>();
+    };
+    menu->Stat0 = text("Stat0");
+    menu->Stat2 = text("Stat2");
+    menu->Counter0 = text("Counter0");
+    menu->Counter1 = text("Counter1");
+    menu->Counter2 = text("Counter2");
+    Character& hero = *model->player->characters[0];
+    hero.Stats.DefeatCount = 1250;
+    hero.Stats.HighestFloor = 47;
+    menu->OnRefresh();
+    EXPECT_EQ(menu->Stat0->get_text()->ToUTF8(), "SHOP.RESTART.STAT.DEFEATS") << "no text table entry: the key (a statistic upper-cased, a counter not)";
+    EXPECT_EQ(menu->Counter1->get_text()->ToUTF8(), "shop.restart.count.gems");
+    EXPECT_FALSE(RestartRunMenu::CountersOf(*model->player).HasPending);
+
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("shop.restart.stat.defeats", "Defeats $count$");
+    texts->Add("shop.restart.stat.floor", "Best floor $count$");
+    texts->Add("shop.restart.count.waiting", "Waiting $count$");
+    texts->Add("shop.restart.count.gems", "Gems $count$");
+    texts->Add("shop.restart.count.bonus", "Bonus $count$");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    menu->OnRefresh();
+    EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 47");
+    EXPECT_EQ(menu->Counter0->get_text()->ToUTF8(), "Waiting x0");
+    EXPECT_EQ(menu->Counter1->get_text()->ToUTF8(), "Gems -");
+    EXPECT_EQ(menu->Counter2->get_text()->ToUTF8(), "Bonus -");
+
+    for (int32_t type : {3, 2, 3, 5, 2})
+    {
+        auto r = std::make_shared<Reward>();
+        r->type = type;
+        model->player->rewards.push_back(r);
+    }
+    Reward& newest = *model->player->rewards.back();
+    newest.kind2Shares = {5, 5, 10};
+    newest.kind3Grants = 2;
+    model->player->rewards.push_back(nullptr);   // a hole in a tampered save is skipped
+    const RestartRunMenu::Counters counters = RestartRunMenu::CountersOf(*model->player);
+    EXPECT_EQ(counters.Waiting, 2);
+    EXPECT_TRUE(counters.HasPending);
+    EXPECT_EQ(counters.GemMilestones, 3);
+    EXPECT_EQ(counters.BonusMilestones, 2);
+    menu->OnRefresh();
+    EXPECT_EQ(menu->Counter0->get_text()->ToUTF8(), "Waiting x2");
+    EXPECT_EQ(menu->Counter1->get_text()->ToUTF8(), "Gems x3");
+    EXPECT_EQ(menu->Counter2->get_text()->ToUTF8(), "Bonus x2");
+    newest.kind3Grants = -4;
+    EXPECT_EQ(RestartRunMenu::CountersOf(*model->player).BonusMilestones, 0) << "a negative count from a save shows as 0";
+}
 
 TEST_F(RestartWorld, TheRowsFollowTheRecordAndTheFloor)
 {
