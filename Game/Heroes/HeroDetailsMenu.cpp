@@ -1,4 +1,5 @@
 #include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/EquipmentListMenu.h"
 
 #include <utility>
 
@@ -134,6 +135,11 @@ void HeroDetailsMenu::OnAwake()
         RenameButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnRenameClicked));
     if (StatisticsButton)
         StatisticsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnStatisticsClicked));
+    for (const auto& [button, handler] : {std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, void (HeroDetailsMenu::*)()>{&ListButtonA, &HeroDetailsMenu::OnListA},
+                                          {&ListButtonB, &HeroDetailsMenu::OnListB},
+                                          {&ListButtonC, &HeroDetailsMenu::OnListC}})
+        if (*button)
+            (*button)->get_onClick()->AddListener(ScriptAction<>(self, handler));
 
     // The rows go after the header of their section, which keeps its place above them.
     const std::vector<size_t>& sizes = SectionSizes();
@@ -484,6 +490,14 @@ void HeroDetailsMenu::OnRenameClicked()
     if (!manager || manager->get_IsBusy())
         return;
     manager->OpenMenu(kNameWindow, kNameContent, nullptr, false, true, 0.0f);
+}
+
+void HeroDetailsMenu::OnItemListClicked(int32_t itemType)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    EquipmentListMenu::OpenFor(itemType, false);
 }
 
 void HeroDetailsMenu::PushContent(int32_t content)

@@ -79,6 +79,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> RenameButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> StatisticsButton;
+    // Beside the picture: the item lists of one type each (weapons, armour, charms), in window 32 over the screen.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ListButtonA;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ListButtonB;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ListButtonC;
     // The active hero turning in the preview: the picture and the drags over it.
     OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
     OrvanEngine::Ref<PreviewDragForwarder> PreviewArea;
@@ -99,6 +103,11 @@ public:
     void OnSettingsClicked() { PushContent(kSettingsContent); }
     void OnStatisticsClicked() { PushContent(kStatisticsContent); }
     void OnRenameClicked();
+    // Both lists of an item type (1 to 3) as the tabs of window 32, the plain list first.
+    void OnItemListClicked(int32_t itemType);
+    void OnListA() { OnItemListClicked(1); }
+    void OnListB() { OnItemListClicked(2); }
+    void OnListC() { OnItemListClicked(3); }
     // A tap on the picture reveals the hero shown in it (window 14) over the screen.
     void OnPreviewClicked();
     // A gear card's tap: an owned stack's item screen, or the tooltip of an item still to find.

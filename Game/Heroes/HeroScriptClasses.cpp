@@ -30,6 +30,7 @@
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/ExpandablePanel.h"
+#include "Game/Heroes/FloorCharacterWindow.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
@@ -208,6 +209,9 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SettingsButton", &HeroDetailsMenu::SettingsButton)
         .Field("RenameButton", &HeroDetailsMenu::RenameButton)
         .Field("StatisticsButton", &HeroDetailsMenu::StatisticsButton)
+        .Field("ListButtonA", &HeroDetailsMenu::ListButtonA)
+        .Field("ListButtonB", &HeroDetailsMenu::ListButtonB)
+        .Field("ListButtonC", &HeroDetailsMenu::ListButtonC)
         .Field("PreviewImage", &HeroDetailsMenu::PreviewImage)
         .Field("PreviewArea", &HeroDetailsMenu::PreviewArea)
         .Field("GearList", &HeroDetailsMenu::GearList)
@@ -220,7 +224,10 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnStatisticsClicked", &HeroDetailsMenu::OnStatisticsClicked)
         .Method("OnGearA", &HeroDetailsMenu::OnGearA)
         .Method("OnGearB", &HeroDetailsMenu::OnGearB)
-        .Method("OnGearC", &HeroDetailsMenu::OnGearC);
+        .Method("OnGearC", &HeroDetailsMenu::OnGearC)
+        .Method("OnListA", &HeroDetailsMenu::OnListA)
+        .Method("OnListB", &HeroDetailsMenu::OnListB)
+        .Method("OnListC", &HeroDetailsMenu::OnListC);
     img.Class<ItemRevealMenu::InputParameters>("Game", "ItemRevealMenuParameters");
     img.Class<ItemRevealMenu>("Game", "ItemRevealMenu")
         .Base<CanvasMenuBase>()
@@ -255,6 +262,19 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &CharacterRevealMenu::NameText)
         .Field("CloseControl", &CharacterRevealMenu::CloseControl)
         .Method("Close", &CharacterRevealMenu::Close);
+    img.Class<FloorCharacterWindow>("Game", "FloorCharacterWindow")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &FloorCharacterWindow::Backdrop)
+        .Field("NameLabel", &FloorCharacterWindow::NameLabel)
+        .Field("NameButton", &FloorCharacterWindow::NameButton)
+        .Field("CloseControl", &FloorCharacterWindow::CloseControl)
+        .Method("LogClick", &FloorCharacterWindow::LogClick)
+        .Method("Close", &FloorCharacterWindow::Close);
+    img.Class<FloorCharacterOpener>("Game", "FloorCharacterOpener")
+        .Base<MonoBehaviour>()
+        .Field("Button", &FloorCharacterOpener::Button)
+        .Method("Awake", &FloorCharacterOpener::Awake)
+        .Method("Open", &FloorCharacterOpener::Open);
     img.Class<CharacterPreviewMenu::InputParameters>("Game", "CharacterPreviewMenuParameters");
     img.Class<CharacterPreviewMenu>("Game", "CharacterPreviewMenu")
         .Base<CanvasMenuBase>()
