@@ -63,7 +63,7 @@ OrvanEngine::Enumerator FloorCharacterWindow::OpenRoutine(int32_t, OrvanEngine::
     const CharacterPrototype* character = FindCharacter(floor);
     const std::string text = NameText(character);
     if (NameLabel)
-        NameLabel->set_text(text);
+        NameLabel->set_text(OrvanEngine::String::New(text));
     Log(std::string(kLogPrefix) + (character ? "window 7 names " + character->Id + " as \"" + text + "\"" : std::string("window 7 has no character to name")));
     co_return;
 }

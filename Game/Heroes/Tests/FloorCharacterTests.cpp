@@ -28,6 +28,12 @@ namespace
 {
 using OrvanEngine::Ref;
 
+std::string LabelText(const Ref<FloorCharacterWindow>& window)
+{
+    const Ref<OrvanEngine::String> text = window->NameLabel->get_text();
+    return text ? text->ToUTF8() : std::string();
+}
+
 struct FloorCharacterWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
@@ -119,20 +125,20 @@ TEST_F(FloorCharacterWorld, ShowingWritesTheLabelAndATapOnTheNameOnlyLogs)
     for (const auto& [boss, text] : {std::pair<const char*, std::string>{"golem", MenuHelper::InColor("FFC140", "Stone Golem")}, {"", ""}})
     {
         model->currentFloor->bossKey = boss;
-        window->NameLabel->set_text("stale");
+        window->NameLabel->set_text(OrvanEngine::String::New("stale"));
         OrvanEngine::scripttest::ScriptLogCapture log;
         OrvanEngine::Enumerator open = window->OpenRoutine(0, nullptr);
         while (open->MoveNext())
         {
         }
-        EXPECT_EQ(window->NameLabel->get_text(), text) << boss;
+        EXPECT_EQ(LabelText(window), text) << boss;
         EXPECT_EQ(MessagesWith(log, FloorCharacterWindow::kLogPrefix).size(), 1u) << boss;
     }
     OrvanEngine::scripttest::ScriptLogCapture log;
     window->NameButton->get_onClick()->Invoke();
     // Bound once, however often it woke: one line per tap.
     EXPECT_EQ(MessagesWith(log, FloorCharacterWindow::kClickLine).size(), 1u);
-    EXPECT_EQ(window->NameLabel->get_text(), "") << "a tap changes nothing";
+    EXPECT_EQ(LabelText(window), "") << "a tap changes nothing";
 }
 
 TEST_F(FloorCharacterWorld, TheTapOpensNothingWithoutACharacterOrAManagerAndNothingWhileBusy)
@@ -155,7 +161,9 @@ TEST_F(FloorCharacterWorld, TheTapOpensNothingWithoutACharacterOrAManagerAndNoth
         OrvanEngine::scripttest::ScriptLogCapture log;
         EXPECT_EQ(FloorCharacterWindow::OpenForCurrentFloor(), c.opens) << c.boss << c.busy << c.withManager;
         if (c.withManager && !c.busy && !c.opens)
+        {
             EXPECT_EQ(MessagesWith(log, std::string("has no character of its own (key \"") + c.boss + "\")").size(), 1u) << c.boss;
+        }
     }
     manager->set_IsBusy(false);
 }
