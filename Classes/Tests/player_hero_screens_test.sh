@@ -339,4 +339,85 @@ run 14 -batchmode -frames 200 -console "later 60 heroes list 3 upgrade" -console
 got=$(grep -o 'Menus: top .*\|Equipment upgrade list: .*' "$work/out14" | tr '\n' '|')
 want="Equipment upgrade list: content 37 type 3, no rows|Menus: top 32 content 37 busy false|"
 [ "$got" = "$want" ] || { echo "the upgrade list run: $got"; echo "expected:             $want"; fail=1; }
+# The hero screen's list buttons by taps (points from the prefabs' anchors): the weapons' button
+# opens both weapon lists in window 32 over the screen; its close button goes back to the hero
+# screen, whose charms' button opens the charm lists (the hero has none). The window's header
+# reads the charms' title (tesseract); each list button's icon centre is the sheet's flat
+# colour of its tab icon, and the three buttons match their golden crop
+# (ORVAN_RECORD_HERO_GOLDENS=DIR records it).
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, os, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+w9, c23, w32 = load("Window9"), load("Content23"), load("Window32")
+area = inside(anchors(child(w9, "Panel")), anchors(child(child(w9, "Panel"), "Content")))
+lists = inside(area, anchors(child(c23, "Lists")))
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+def rect(r):
+    return "%d %d %d %d" % (r[0][0] * W, (1 - r[1][1]) * H, r[1][0] * W, (1 - r[0][1]) * H)
+out = {"lists-rect": rect(lists), "header-rect": rect(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Header")))),
+       "close32": point(centre(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Close")))))}
+for name in ("Weapons", "Armour", "Charms"):
+    button = inside(lists, anchors(child(child(c23, "Lists"), name)))
+    out[name] = point(centre(button))
+    out[name + "-icon"] = "%d %d" % tuple(int(v) for v in (centre(button)[0] * W, (1 - centre(button)[1]) * H))
+for key, value in out.items():
+    open(work + "/" + key, "w").write(value + "\n")
+PY
+"$python" - "$work/lists.json" "$(cat "$work/Weapons")" "$(cat "$work/close32")" "$(cat "$work/Charms")" <<'PY'
+import json, sys
+steps = [("Hero screen: ", 40, sys.argv[2]), ("Equipment list: content 36 type 1", 40, sys.argv[3]), ("Equipment list: content 36 type 1", 100, sys.argv[4])]
+events = []
+for after, frames, xy in steps:
+    x, y = (float(v) for v in xy.split())
+    events += [{"frame": frames, "after": after, "do": "touchBegan", "id": 1, "x": x, "y": y},
+               {"frame": frames + 2, "after": after, "do": "touchEnded", "id": 1, "x": x, "y": y}]
+json.dump({"events": events}, open(sys.argv[1], "w"))
+PY
+place_save
+run 15 -frames 500 -scenario "$work/lists.json" -console "later 60 heroes open" -console "later 95 menu state" -console "later 135 menu state" \
+  -console "later 185 menu state" -console "later 420 menu state" -screenshot "$work/lists.png"
+got=$(grep -o 'Menus: top .*\|Equipment list: .*' "$work/out15" | tr '\n' '|')
+want="Menus: top 9 content 23 busy false|Equipment list: content 36 type 1, sword_iron (worn) axe_ember|Menus: top 32 content 36 busy false|\
+Menus: top 9 content 23 busy false|Equipment list: content 36 type 3, no rows|Menus: top 32 content 36 busy false|"
+[ "$got" = "$want" ] || { echo "the list buttons' run: $got"; echo "expected:               $want"; fail=1; }
+"$python" - "$work/lists.png" "$work/header.ppm" $(cat "$work/header-rect") <<'PY' || fail=1
+import sys
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], pngframe.screen())
+with open(sys.argv[2], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/header.ppm" "$work/header" --psm 7 > /dev/null 2>&1
+grep -qF "CHARM" "$work/header.txt" || { echo "OCR of the charm lists' header:"; cat "$work/header.txt"; fail=1; }
+# The hero screen with its list buttons, from run 2's frame.
+"$python" - "$work/frame.png" "$assets" $(cat "$work/lists-rect") "$(cat "$work/Weapons-icon")" "$(cat "$work/Armour-icon")" "$(cat "$work/Charms-icon")" \
+  "$(dirname "$0")/golden" "${ORVAN_RECORD_HERO_GOLDENS:-}" <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H = pngframe.screen()
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+sheet = {s["name"]: s for s in json.load(open(sys.argv[2] + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+bad = False
+for where, icon in zip(sys.argv[7:10], ("tab_weapons", "tab_armour", "tab_charms")):
+    x, y = (int(v) for v in where.split())
+    got = tuple(rows[y][x * bpp:x * bpp + 3])
+    want = tuple(round(255 * c) for c in sheet[icon]["colour"][:3])
+    if max(abs(a - b) for a, b in zip(got, want)) > 3:
+        print("the %s button's centre: %s, the sheet's %s" % (icon, got, want))
+        bad = True
+crops = {"list-buttons": (x0, H - y1, x1 - x0, y1 - y0)}
+ok = pngframe.golden_crops(rows, H, bpp, crops, "hero-screen", sys.argv[10], sys.argv[11])
+sys.exit(1 if bad or not ok else 0)
+PY
 exit $fail
