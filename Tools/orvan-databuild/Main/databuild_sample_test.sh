@@ -139,10 +139,10 @@ refused "a title key in no table" Menus/Content14.prefab.json 'text = text.repla
 # A product whose bonus is no perk: the game would refuse the whole catalogue.
 refused "a product bonus the perk table lacks" Config/Products.tsv 'lines = text.split("\n"); kinds = lines[2].split("\t"); kinds[8] = "Armour"; lines[2] = "\t".join(kinds); text = "\n".join(lines)' \
   "line 3, cell 9 (bonus of bonus.ferocity): 'Armour' is not a perk of Config/Perks.tsv"
-refused "a sprite the sheet lacks" Menus/Window7.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
+refused "a sprite the sheet lacks" Menus/Window7.prefab.json 'd = json.loads(text); d["children"][1]["components"][2]["m_Sprite"] = "sprite:MainSheet/knob"; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
-refused "an unknown template" Menus/Window7.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
-  "field template: no template 'Windw' (Templates/Windw.prefab.json)"
+refused "an unknown template" Menus/Content14.prefab.json 'text = text.replace("\"Content\"", "\"Contnt\"")' \
+  "field template: no template 'Contnt' (Templates/Contnt.prefab.json)"
 # An avatar whose bone map names a transform its prefab lacks, or whose limits run the wrong way.
 refused "an avatar bone the prefab lacks" Avatars/Mannequin.avatar.json 'text = text.replace("\"Pelvis/Spine/Chest/UpperArm.L\"", "\"Pelvis/Spine/Chest/Wing.L\"")' \
   "field human.LeftUpperArm: the prefab has no transform 'Pelvis/Spine/Chest/Wing.L'"
