@@ -354,38 +354,48 @@ OrvanEngine::Ref<OrvanEngine::Transform> TweenSequencer::get_Transform()
 int32_t TweenSequencer::Enqueue(std::shared_ptr<Tween> tween)
 {
     const int32_t id = ++m_LastId;
-    m_Tweens[id] = std::move(tween);
-    m_Queue.push_back(id);
+    m_Queue.push_back(Queued{id, std::move(tween)});
     return id;
 }
 
-int32_t TweenSequencer::GetCurrentId()
+void TweenSequencer::PopHead()
 {
-    while (!m_Queue.empty())
+    m_Queue[m_Head++].tween.reset();
+    if (m_Head == m_Queue.size())
     {
-        if (m_Tweens.count(m_Queue.front()))
-            return m_Queue.front();
-        m_Queue.pop_front();
+        m_Queue.clear();
+        m_Head = 0;
     }
-    return -1;
+    else if (m_Head >= 32 && m_Head * 2 >= m_Queue.size())
+    {
+        m_Queue.erase(m_Queue.begin(), m_Queue.begin() + static_cast<std::ptrdiff_t>(m_Head));
+        m_Head = 0;
+    }
 }
 
-bool TweenSequencer::get_IsPlaying() { return GetCurrentId() != -1; }
-
-std::shared_ptr<Tween> TweenSequencer::get_CurrentTween()
+std::vector<TweenSequencer::Queued>::iterator TweenSequencer::Find(int32_t id)
 {
-    const int32_t id = GetCurrentId();
-    return id == -1 ? nullptr : m_Tweens[id];
+    auto it = std::lower_bound(m_Queue.begin() + static_cast<std::ptrdiff_t>(m_Head), m_Queue.end(), id, [](const Queued& q, int32_t v) { return q.id < v; });
+    return it != m_Queue.end() && it->id == id ? it : m_Queue.end();
 }
+
+int32_t TweenSequencer::GetCurrentId() { return QueueEmpty() ? -1 : Head().id; }
+
+bool TweenSequencer::get_IsPlaying() { return !QueueEmpty(); }
+
+std::shared_ptr<Tween> TweenSequencer::get_CurrentTween() { return QueueEmpty() ? nullptr : Head().tween; }
 
 bool TweenSequencer::Stop(int32_t id)
 {
-    auto it = m_Tweens.find(id);
-    if (it == m_Tweens.end())
+    auto it = Find(id);
+    if (it == m_Queue.end())
         return false;
     // Dropped before its callback runs, so a callback that stops it again finds nothing.
-    const std::shared_ptr<Tween> tween = std::move(it->second);
-    m_Tweens.erase(it);
+    const std::shared_ptr<Tween> tween = std::move(it->tween);
+    if (it == m_Queue.begin() + static_cast<std::ptrdiff_t>(m_Head))
+        PopHead();
+    else
+        m_Queue.erase(it);
     if (tween && tween->get_OnStop())
         tween->get_OnStop()(id);
     return true;
@@ -393,12 +403,12 @@ bool TweenSequencer::Stop(int32_t id)
 
 void TweenSequencer::StopAll()
 {
-    std::vector<std::pair<int32_t, std::shared_ptr<Tween>>> held(m_Tweens.begin(), m_Tweens.end());
-    for (const auto& [id, tween] : held)
-        if (tween && tween->get_OnStop())
-            tween->get_OnStop()(id);
-    m_Tweens.clear();
+    std::vector<Queued> held(m_Queue.begin() + static_cast<std::ptrdiff_t>(m_Head), m_Queue.end());
+    for (const Queued& q : held)
+        if (q.tween && q.tween->get_OnStop())
+            q.tween->get_OnStop()(q.id);
     m_Queue.clear();
+    m_Head = 0;
 }
 
 void TweenSequencer::Clear()
@@ -409,36 +419,33 @@ void TweenSequencer::Clear()
 
 void TweenSequencer::Step()
 {
-    if (m_Paused)
+    if (m_Paused || QueueEmpty())
         return;
-    // The head of the queue, stale ids dropped, found with one lookup each.
-    auto it = m_Tweens.end();
-    while (!m_Queue.empty() && (it = m_Tweens.find(m_Queue.front())) == m_Tweens.end())
-        m_Queue.pop_front();
-    if (m_Queue.empty())
-        return;
-    const int32_t id = m_Queue.front();
-    if (!it->second)
+    const int32_t id = Head().id;
+    Tween* const tween = Head().tween.get();
+    if (!tween)
     {
-        m_Tweens.erase(it);
+        PopHead();
         return;
     }
-    Tween* const tween = it->second.get();
     // Held while its callbacks run: one may drop every other reference to it.
+    const bool callbacks = tween->get_HasSequencerCallback();
     std::shared_ptr<Tween> keep;
-    if (tween->get_OnStart() || tween->get_OnComplete())
-        keep = it->second;
+    if (callbacks)
+        keep = Head().tween;
     const float before = tween->get_Elapsed() / tween->get_Duration();
     tween->Advance();
-    if (before == 0.0f && tween->get_Elapsed() / tween->get_Duration() > 0.0f && tween->get_OnStart())
+    if (callbacks && before == 0.0f && tween->get_Elapsed() / tween->get_Duration() > 0.0f && tween->get_OnStart())
         tween->get_OnStart()(OrvanEngine::Ref<TweenSequencer>(this));
     if (tween->get_Elapsed() == tween->get_Duration())
     {
         // Taken before the removal, which may free a tween nobody else holds.
         const Tween::SequencerCallback onComplete = tween->get_OnComplete();
-        m_Tweens.erase(id);
-        if (!m_Queue.empty() && m_Queue.front() == id)
-            m_Queue.pop_front();
+        // The start callback may have stopped or queued tweens: look the id up again.
+        if (!QueueEmpty() && Head().id == id)
+            PopHead();
+        else if (auto it = Find(id); it != m_Queue.end())
+            m_Queue.erase(it);
         if (onComplete)
             onComplete(OrvanEngine::Ref<TweenSequencer>(this));
     }

@@ -4,11 +4,10 @@
 // own easing, on one clock with a start delay. A TweenSequencer plays the tweens
 // handed to it one after another, one step a frame.
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -130,8 +129,17 @@ public:
     // The target was destroyed (or never set): the tween writes nothing more.
     bool get_TargetIsGone() const { return m_Target == nullptr; }
 
-    void set_OnStart(SequencerCallback cb) { m_OnStart = std::move(cb); }
-    void set_OnComplete(SequencerCallback cb) { m_OnComplete = std::move(cb); }
+    void set_OnStart(SequencerCallback cb)
+    {
+        m_OnStart = std::move(cb);
+        m_HasSequencerCallback = m_OnStart || m_OnComplete;
+    }
+    void set_OnComplete(SequencerCallback cb)
+    {
+        m_OnComplete = std::move(cb);
+        m_HasSequencerCallback = m_OnStart || m_OnComplete;
+    }
+    bool get_HasSequencerCallback() const { return m_HasSequencerCallback; }
     void set_OnStop(StopCallback cb) { m_OnStop = std::move(cb); }
     const StopCallback& get_OnStop() const { return m_OnStop; }
     const SequencerCallback& get_OnStart() const { return m_OnStart; }
@@ -150,20 +158,23 @@ private:
     void ApplyScale(float t);
     void MakePosition(bool local, int32_t ease, TweenPathKind kind, OrvanEngine::Vector3 to, OrvanEngine::Vector3 c1, OrvanEngine::Vector3 c2, OrvanEngine::Vector3 c3);
 
+    // What every frame reads comes first, so a step touches as few cache lines
+    // as it can; the callbacks are read only when their flag says one is set.
     OrvanEngine::Ref<OrvanEngine::Transform> m_Target;
-    OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTarget;
     float m_Elapsed = 0.0f;
     float m_Duration = 0.0f;
     float m_Delay = 0.0f;
     int32_t m_TimeKind = 0;
+    bool m_HasSequencerCallback = false;
+    OrvanEngine::Ref<OrvanEngine::AnimationCurve> m_Curve;
+    std::optional<TweenPositionChannel> m_Position;
+    std::optional<TweenScaleChannel> m_Scale;
+    std::optional<TweenAnchoredChannel> m_Anchored;
+    std::optional<TweenRotationChannel> m_Rotation;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTarget;
     SequencerCallback m_OnStart;
     SequencerCallback m_OnComplete;
     StopCallback m_OnStop;
-    OrvanEngine::Ref<OrvanEngine::AnimationCurve> m_Curve;
-    std::optional<TweenPositionChannel> m_Position;
-    std::optional<TweenAnchoredChannel> m_Anchored;
-    std::optional<TweenRotationChannel> m_Rotation;
-    std::optional<TweenScaleChannel> m_Scale;
 };
 
 class TweenSequencer : public OrvanEngine::MonoBehaviour
@@ -192,10 +203,22 @@ public:
 private:
     void LookUpTransforms();
 
-    std::map<int32_t, std::shared_ptr<Tween>> m_Tweens;
-    std::deque<int32_t> m_Queue;
-    int32_t m_LastId = 0;
+    struct Queued
+    {
+        int32_t id;
+        std::shared_ptr<Tween> tween;
+    };
+    // Ids only grow, so the queue in play order is also in id order: a stop finds
+    // its id by halving. The played head is passed over (m_Head) rather than
+    // erased, and the vector is emptied or compacted once enough lies behind it.
+    std::vector<Queued>::iterator Find(int32_t id);
+    bool QueueEmpty() const { return m_Head == m_Queue.size(); }
+    Queued& Head() { return m_Queue[m_Head]; }
+    void PopHead();
+    std::vector<Queued> m_Queue;
+    size_t m_Head = 0;
     bool m_Paused = false;
+    int32_t m_LastId = 0;
     bool m_LookedUp = false;
     OrvanEngine::Ref<OrvanEngine::Transform> m_Transform;
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTarget;
