@@ -144,7 +144,9 @@ for name, (tune, (lo, hi), start, full, stop) in tunes.items():
     print("%s: %d seconds heard (lags %d..%d, shares %.3f..%.3f), none with the music off, silent after the end" %
           (name, len(span), min(best_lags), max(best_lags), min(shares), max(shares)))
 PY
-# The floor's ambience (a 55 Hz sine loop at 0.15, Audio/FloorAmbience) follows the music or the
+# The floor's ambience (a crypt's: its block set is area type 1, so the mapper asks for loop 8,
+# a 55 Hz sine at 0.15, Audio/CryptAmbience, served by the floor's own pool made for that type)
+# follows the music or the
 # sound setting: in both runs, the music off in the second, it fades in over 0.3 s (18 refreshes of
 # 800 frames) from the fight's start, and a sine fitted over the second after its fade stands at the
 # loop's level through the pan law's centre, with none of it before the fade began.
@@ -163,8 +165,11 @@ def level(x, lo):
 want = 0.15 * np.sqrt(0.5)
 for n in (1, 2):
     lines = open("%s/out%d" % (work, n)).read().splitlines()
-    fades = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 0 fades to 7 at sample (\d+)$", l) for l in lines) if m]
-    alone = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 7 alone at sample (\d+)$", l) for l in lines) if m]
+    pools = [l for l in lines if l.startswith("Sounds: the floor's sound pool")]
+    if pools != ["Sounds: the floor's sound pool, area type 1"]:
+        sys.exit("run %d: the floor's pools: %s" % (n, pools))
+    fades = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 0 fades to 8 at sample (\d+)$", l) for l in lines) if m]
+    alone = [int(m.group(1)) for m in (re.match(r"Sounds: ambience 8 alone at sample (\d+)$", l) for l in lines) if m]
     if not fades or not alone or alone[0] - fades[0] != 18 * 800:
         sys.exit("run %d: the ambience's fade lines: %s, %s" % (n, fades, alone))
     mix = read_wav("%s/mix%d.wav" % (work, n)).reshape(-1, 2)[:, 0]

@@ -649,7 +649,12 @@ OrvanEngine::Ref<PooledAudioSource> AudioController::StartLoop(int32_t id)
 void AudioController::StepAmbience(bool enabled, float seconds)
 {
     const int32_t out = m_AmbienceFade.get_Current();
-    if (m_AmbienceFade.Step(enabled, seconds))
+    // A floor's own loop waits for the floor's pool: started without one it would
+    // count as playing while silent, and the same request on the next floor would
+    // never start it.
+    const int32_t requested = m_AmbienceFade.get_Requested();
+    const bool servable = requested == 0 || PoolFor(requested) != nullptr;
+    if (m_AmbienceFade.Step(enabled && servable, seconds))
     {
         const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
         const std::string at = " at sample " + std::to_string(static_cast<long long>(sample));

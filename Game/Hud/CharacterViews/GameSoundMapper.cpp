@@ -3,6 +3,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -24,7 +25,12 @@ public:
     float HealthFraction(Character* c) override { return c ? c->get_HealthFraction() : 1.0f; }
     int32_t TotalBonus(Character* c, int32_t id) override { return c ? c->GetTotalBonus(id) : 0; }
     int32_t PrototypeCategory(Character* c) override { return c && c->Prototype ? c->get_PrototypeNumber() : 0; }
-    int32_t FloorType() override { return 0; }
+    int32_t FloorType() override
+    {
+        IGameModel* model = ServiceRegistry::get_Game();
+        const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        return floor && floor->definition ? floor->definition->get_EnvironmentKind() : 0;
+    }
     bool IsSuspended() override { return false; }
     bool ModeRunActive() override { return false; }
     bool FloorCompleted() override { return false; }
@@ -110,7 +116,8 @@ void GameSoundMapper::OnGameReady()
 
 void GameSoundMapper::OnFloorEntered(FloorState* floor)
 {
-    m_Audio.CreateModePool(m_Facts->FloorType());
+    // The pool is the entered floor's, whatever the model holds as current yet.
+    m_Audio.CreateModePool(floor && floor->definition ? floor->definition->get_EnvironmentKind() : m_Facts->FloorType());
     if (floor)
         m_Audio.StartFloorMusic(floor->floorNumber);
 }

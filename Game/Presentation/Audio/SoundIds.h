@@ -2,12 +2,14 @@
 // The game's one-shot sounds by name: each member's name is its prefab under
 // Prefabs/AudioSources/ and the name the groups data (Config/AudioGroupsData)
 // lists; the data builder checks both against this same list. 0 is no sound. The
-// floor's ambience (7) is a loop the controller cross-fades.
+// ambience loops the controller cross-fades: 7 on a plain floor (shared by the
+// run's pool), 8 and 9 on crypt and cavern floors (the floor's own pool).
 #include <cstdint>
 #include <string>
 
 #define GAME_SOUND_ID(X)                                                                                                      \
-    X(FloorAmbience, 7) X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
+    X(FloorAmbience, 7) X(CryptAmbience, 8) X(CavernsAmbience, 9)                                                             \
+    X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
     X(CompanionDown, 124) X(FlyOut, 178) X(Celebration, 493) X(FootstepLeft, 1101) X(FootstepRight, 1102) X(HeroStrike, 3001) \
     X(EnemyDeath, 4001) X(EnemyGrunt, 4101) X(LevelUp, 5601) X(HeroSwing, 7001) X(HeroSwingLow, 7002) X(HeroSwingHigh, 7003)  \
     X(CountdownTick, 8001)

@@ -15,7 +15,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Hud/CharacterViews/GameSoundMapper.h"
 #include "Game/Presentation/Audio/AudioSourceFactory.h"
 #include "Game/Presentation/Audio/PooledAudioSource.h"
 #include "Game/Presentation/Audio/SoundIds.h"
@@ -359,6 +361,81 @@ TEST_F(AudioWorld, EachAppliedSnapshotSetsTheEnvironmentPairFromTheFloorsAreaTyp
         EXPECT_EQ(lines[0].rfind(std::string("Sounds: ") + k.line, 0), 0u) << lines[0];
     }
     ServiceRegistry::set_Game(nullptr);
+}
+
+// The program's answer to the sound mapper's floor type is the current floor's block set
+// (0 off a floor), and a floor entered makes the mode pool of the entered floor's type.
+TEST_F(AudioWorld, TheMappersFloorTypeIsTheCurrentFloorsAreaTypeAndTheEnteredFloorsPoolTakesItsOwn)
+{
+    const std::shared_ptr<Hud::ISoundFacts> facts = Hud::MakeGameSoundFacts();
+    EXPECT_EQ(facts->FloorType(), 0) << "no game model";
+    auto model = std::make_shared<FloorModel>();
+    ServiceRegistry::set_Game(model);
+    EXPECT_EQ(facts->FloorType(), 0) << "no floor";
+    model->floor = std::make_unique<FloorState>();
+    EXPECT_EQ(facts->FloorType(), 0) << "a floor without its definition";
+    for (const int32_t area : {0, 1, 2, 3})
+    {
+        model->floor->definition = std::make_shared<AreaFloor>(area);
+        EXPECT_EQ(facts->FloorType(), area);
+    }
+
+    Hud::GameAudioTable table;
+    std::string reason;
+    ASSERT_TRUE(Hud::GameAudioTable::Parse(R"({"sounds":[{"id":2,"clip":"Audio/B.sound"}],"sharedSounds":[2]})", table, reason)) << reason;
+    const Ref<Hud::AudioController> c = root->AddComponent<Hud::AudioController>();
+    c->UseClip("Audio/B.sound", audio->MakeClip(0.1f));
+    c->LoadTable(std::move(table));
+    const std::shared_ptr<Hud::GameSoundMapper> mapper = Hud::GameSoundMapper::Create(*c, facts);
+    FloorState entered;
+    entered.definition = std::make_shared<AreaFloor>(2);
+    ScriptLogCapture log;
+    mapper->OnFloorEntered(&entered);
+    EXPECT_EQ(MessagesWith(log, "Sounds: the floor's sound pool"), std::vector<std::string>{"Sounds: the floor's sound pool, area type 2"})
+        << "the entered floor's, not the current one's (3)";
+    mapper->OnPhaseChanged(FloorPhase(0), FloorPhase(1));
+    EXPECT_EQ(c->get_Ambience(), 7) << "the ambience follows the current floor: type 3 is a plain floor";
+    model->floor->definition = std::make_shared<AreaFloor>(1);
+    mapper->OnPhaseChanged(FloorPhase(1), FloorPhase(4));
+    EXPECT_EQ(c->get_Ambience(), 8);
+    mapper->Dispose();
+    ServiceRegistry::set_Game(nullptr);
+}
+
+// A floor's own ambience (not shared) waits for the floor's pool instead of counting as
+// playing while silent, and the same request starts it again on the next floor.
+TEST_F(AudioWorld, AFloorsOwnAmbienceWaitsForTheFloorsPoolAndStartsAgainOnTheNextFloor)
+{
+    Hud::GameAudioTable table;
+    std::string reason;
+    ASSERT_TRUE(Hud::GameAudioTable::Parse(R"({"sounds":[{"id":1,"clip":"Audio/A.sound"},{"id":2,"clip":"Audio/B.sound"}],"sharedSounds":[2]})", table,
+                                          reason))
+        << reason;
+    const Ref<Hud::AudioController> c = root->AddComponent<Hud::AudioController>();
+    c->UseClip("Audio/A.sound", audio->MakeClip(0.1f));
+    c->UseClip("Audio/B.sound", audio->MakeClip(0.1f));
+    c->LoadTable(std::move(table));
+    c->SetAmbience(1);
+    for (int i = 0; i < 4; ++i)
+        c->StepAmbience(true, 0.15f);
+    EXPECT_EQ(c->get_CurrentAmbience(), 0) << "no floor's pool: nothing fades in";
+    EXPECT_TRUE(c->get_ActiveSources().empty());
+    for (int floor = 0; floor < 2; ++floor)
+    {
+        c->CreateModePool(1);
+        for (int i = 0; i < 4; ++i)
+            c->StepAmbience(true, 0.15f);
+        EXPECT_EQ(c->get_CurrentAmbience(), 1) << "floor " << floor;
+        ASSERT_TRUE(c->get_AmbienceSource()) << "floor " << floor;
+        EXPECT_TRUE(c->get_AmbienceSource()->get_Source()->get_isPlaying());
+        EXPECT_EQ(c->get_ModePool()->CountCreated(1), 1);
+        c->ReleaseModePool();
+        EXPECT_EQ(c->get_CurrentAmbience(), 0) << "the loop went with its pool";
+        EXPECT_EQ(c->get_Ambience(), 1) << "the request stays for the next floor";
+        c->StepAmbience(true, 0.15f);
+        EXPECT_EQ(c->get_CurrentAmbience(), 0);
+        EXPECT_FALSE(c->get_AmbienceSource());
+    }
 }
 } // namespace
 // The named sounds and the groups data: every member of the sound list comes in with its
