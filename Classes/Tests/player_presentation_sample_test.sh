@@ -77,7 +77,17 @@ attack_frames=$(action_frames 0.1 0.72 "$step")
 hit_frames=$(action_frames 0.45 0.36 "$step")
 button_x=$("$python" -c "print('%.1f' % (40 * $SCREEN_W / 320))")
 button_y=$("$python" -c "print('%.1f' % (20 * $SCREEN_H / 180))")
-got=$(grep -o 'PresentationSample: [a-z].*\|TitleBanner: .*' "$work/out1" | grep -v 'fighter steps\|: animator \|: impact ' | tr '\n' '|')
+got=$(grep -o 'PresentationSample: [a-z].*\|TitleBanner: .*' "$work/out1" | grep -v 'fighter steps\|: animator \|: impact \|: tap [0-9]* takes ' | tr '\n' '|')
+# Each tap takes the next entry of the fixed index list (7, 1, 3, 10, 12, then over again) and a
+# wrapper of the banner from the sample's pool, given back at once: six taps, the list's five and its first.
+taps=$(grep -o 'PresentationSample: tap [0-9]* takes .*' "$work/out1" | tr '\n' '|')
+want_taps=""
+i=1
+for index in 7 1 3 10 12 7; do
+  want_taps="${want_taps}PresentationSample: tap $i takes index $index and a wrapper of Banner|"
+  i=$((i + 1))
+done
+[ "$taps" = "$want_taps" ] || { echo "run 1 tap lines: $taps"; echo "expected:        $want_taps"; fail=1; }
 # The second fighter's own timeline (its animator steps apart from the lines above).
 animator=$(grep -o 'PresentationSample: \(animator\|impact\) .*' "$work/out1" | tr '\n' '|')
 want_animator="PresentationSample: animator 8 parameters (4 triggers), 1 layer, impact behaviour found|PresentationSample: animator state Base.Idle|\

@@ -14,7 +14,10 @@
 #include "Game/Presentation/Animation/TitleBanner.h"
 #include "Game/Presentation/Effects/ScreenshotUtil.h"
 #include "Game/Presentation/PresentationCommands.h"
+#include "Game/Generic/ObjectPool.h"
+#include "Game/Generic/ReferenceWrapper.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/FixedIndexList.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
@@ -69,7 +72,19 @@ void PresentationSample::Start()
             " to " + SampleNumber(b.x, "%.1f") + " " + SampleNumber(b.y, "%.1f") + " velocity " + SampleNumber(s.velocity, "%.2f") + " cm/s");
     });
     m_Tap = std::make_shared<TapRecognizer>(0.4f, 0.5f);
-    m_Tap->recognized.Add([](TapRecognizer& t) { Log("PresentationSample: tap count " + std::to_string(t.get_TapsDone())); });
+    // Each tap takes the next index of the fixed list and a wrapper of the banner from a pool of them.
+    auto bannerRefs = std::make_shared<ObjectPool<std::shared_ptr<ReferenceWrapper>>>(
+        std::make_shared<ReferenceWrapperFactory>(OrvanEngine::GameObject::Find("Banner")), 1, PoolGrowth::AddOne, false);
+    auto tapsSeen = std::make_shared<int64_t>(0);
+    m_Tap->recognized.Add([bannerRefs, tapsSeen](TapRecognizer& t) {
+        Log("PresentationSample: tap count " + std::to_string(t.get_TapsDone()));
+        const std::shared_ptr<ReferenceWrapper> held = bannerRefs->Get();
+        const OrvanEngine::Ref<OrvanEngine::Object>& value = held->get_Value();
+        Log("PresentationSample: tap " + std::to_string(*tapsSeen + 1) + " takes index " + std::to_string(FixedIndexList::Cycle(*tapsSeen)) +
+            " and a wrapper of " + (value == nullptr ? std::string("nothing") : value->get_name()->ToUTF8()));
+        ++*tapsSeen;
+        bannerRefs->Release(held);
+    });
     m_LongPress = std::make_shared<LongPressRecognizer>(0.5f, 1, 1.0f);
     m_LongPress->recognized.Add([](LongPressRecognizer&) { Log("PresentationSample: long press recognized"); });
     m_LongPress->completed.Add([](LongPressRecognizer&) { Log("PresentationSample: long press released"); });
