@@ -881,7 +881,9 @@ void AugmentTabMenu::RefreshEventPage()
     std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event"));
     if (running)
     {
-        const EventPageRules::TierProgress tiers = EventPageRules::Tiers(entry->tiers, run->points);
+        // Counts below 0 come only from a tampered save; they show as 0.
+        const int32_t points = std::max(run->points, 0);
+        const EventPageRules::TierProgress tiers = EventPageRules::Tiers(entry->tiers, points);
         const bool all = tiers.count > 0 && tiers.next == 0;
         if (tiers.count == 0)
             ShopSetText(EventTiers, std::string());
@@ -891,17 +893,18 @@ void AugmentTabMenu::RefreshEventPage()
             ShopSetText(EventTiers, TextUtils::ToUpper(LocalizedText::Get("shop.event.tier", TextContext().Set("tier", tiers.next).Set("count", tiers.count))));
         if (EventProgressFill)
             EventProgressFill->set_fillAmount(tiers.progress);
-        ShopSetText(EventProgressText, tiers.count == 0 ? std::string() : MenuHelper::FormatNumber(run->points) + " / " + MenuHelper::FormatNumber(tiers.threshold));
+        ShopSetText(EventProgressText, tiers.count == 0 ? std::string() : MenuHelper::FormatNumber(points) + " / " + MenuHelper::FormatNumber(tiers.threshold));
         // Once every tier is reached the statistics give way to the full bar.
-        SetEventStat(EventStat0, "shop.event.stat.kills", run->killCount, !all);
-        SetEventStat(EventStat1, "shop.event.stat.units", run->purchasedUnits, !all);
+        SetEventStat(EventStat0, "shop.event.stat.kills", std::max(run->killCount, 0), !all);
+        SetEventStat(EventStat1, "shop.event.stat.units", std::max(run->purchasedUnits, 0), !all);
         const int32_t augments = EventRunAugments(*run);
         SetEventStat(EventStat2, "shop.event.stat.augments", augments, !all);
-        line += ", a run at " + std::to_string(run->points) + " points, " +
+        line += ", a run at " + std::to_string(points) + " points, " +
                 (tiers.count == 0 ? std::string("no tiers")
                  : all            ? "all " + std::to_string(tiers.count) + " tiers reached"
                                   : "tier " + std::to_string(tiers.next) + " of " + std::to_string(tiers.count) + " at " + std::to_string(tiers.threshold)) +
-                (all ? std::string() : ", statistics " + std::to_string(run->killCount) + " " + std::to_string(run->purchasedUnits) + " " + std::to_string(augments));
+                (all ? std::string() : ", statistics " + std::to_string(std::max(run->killCount, 0)) + " " + std::to_string(std::max(run->purchasedUnits, 0)) + " " +
+                                           std::to_string(augments));
     }
     Log(line);
     m_EventTimerWait = 1;
@@ -999,7 +1002,7 @@ void AugmentTabMenu::FillEventRanking(const EventCatalogEntry& entry, const Play
     const ModeRunRecord* run = player.modeState.get_ActiveRun();
     const NullableText& own = player.get_Name();
     const std::string name = own && !(*own).empty() ? std::string(*own) : LocalizedText::Get(RankingDefaults::kDefaultNameKey);
-    const std::vector<EventPageRules::RankingLine> lines = EventPageRules::Ranking(entry.rivals, name, run ? run->points : 0);
+    const std::vector<EventPageRules::RankingLine> lines = EventPageRules::Ranking(entry.rivals, name, run ? std::max(run->points, 0) : 0);
     size_t ownRow = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
@@ -1026,7 +1029,7 @@ void AugmentTabMenu::FillEventHistory(const Player& player)
         EventRowView& row = EventRow(i);
         ShopSetText(row.NameText, done ? LocalizedText::Get(done->name) : id);
         const ModeRunRecord* run = player.modeState.TryGetEntry(id);
-        ShopSetText(row.ValueText, run ? MenuHelper::FormatNumber(run->points) : std::string(kEmptyCounter));
+        ShopSetText(row.ValueText, run ? MenuHelper::FormatNumber(std::max(run->points, 0)) : std::string(kEmptyCounter));
     }
     HideEventRowsFrom(order.size());
     Log("Shop: event tab 3 lists " + std::to_string(order.size()) + " of " + std::to_string(records.size()) + " past runs, newest first");

@@ -189,8 +189,10 @@ void RestartRunMenu::OnRefresh()
     RestartSetText(PayoutText, LocalizedText::Get(kPayoutKey, TextContext().Set("amount", MenuHelper::FormatNumber(payout))));
     const int32_t index = player->activeCharacterIndex;
     const Character* hero = index >= 0 && static_cast<size_t>(index) < player->characters.size() ? player->characters[static_cast<size_t>(index)].get() : nullptr;
-    const double stats[3] = {hero ? hero->Stats.DefeatCount : 0.0, hero ? hero->Stats.CurrencyKind1Gained : 0.0,
-                             hero ? static_cast<double>(hero->Stats.HighestFloor) : 0.0};
+    // A saved count that is not finite or below 0 shows as 0.
+    const auto shown = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+    const double stats[3] = {hero ? shown(hero->Stats.DefeatCount) : 0.0, hero ? shown(hero->Stats.CurrencyKind1Gained) : 0.0,
+                             hero ? shown(hero->Stats.HighestFloor) : 0.0};
     const OrvanEngine::Ref<OrvanEngine::UI::Text> statTexts[3] = {Stat0, Stat1, Stat2};
     for (size_t k = 0; k < 3; ++k)
         RestartSetText(statTexts[k], TextUtils::ToUpper(LocalizedText::Get(kStatKeys[k], TextContext().Set("count", MenuHelper::FormatNumber(stats[k])))));

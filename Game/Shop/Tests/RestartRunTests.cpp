@@ -3,6 +3,7 @@
 // opening the top-up with nothing paid and nothing started.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -226,6 +227,12 @@ TEST_F(RestartWorld, TheStatisticsAndCountersReadTheHeroAndThePendingReward)
     LocalizedText::SetTable(LocalizedTextTable(texts, false));
     menu->OnRefresh();
     EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 47");
+    EXPECT_EQ(menu->Stat0->get_text()->ToUTF8(), "DEFEATS 1.25K");
+    hero.Stats.DefeatCount = std::numeric_limits<double>::quiet_NaN();
+    hero.Stats.HighestFloor = -3;
+    menu->OnRefresh();
+    EXPECT_EQ(menu->Stat0->get_text()->ToUTF8(), "DEFEATS 0") << "a saved NaN shows as 0";
+    EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 0");
     EXPECT_EQ(menu->Counter0->get_text()->ToUTF8(), "Waiting x0");
     EXPECT_EQ(menu->Counter1->get_text()->ToUTF8(), "Gems -");
     EXPECT_EQ(menu->Counter2->get_text()->ToUTF8(), "Bonus -");
