@@ -337,6 +337,7 @@ void NetworkManager::AddToAllViews(NetworkView& view)
 
 void NetworkManager::RemoveFromViewLists(NetworkView& view)
 {
+    ++m_ViewListChanges;
     EraseView(m_SyncedViews, &view);
     EraseView(m_UnsyncedViews, &view);
 }
@@ -421,10 +422,20 @@ void NetworkManager::SynchroniseState(double now)
     if (m_Players.empty() || !(now > m_LastSendTime + 1.0 / double(m_Sendrate)))
         return;
     const netkit::SystemAddress own = GetOwnAddress();
-    // A snapshot: a send may not change the list, but a view may leave it.
-    const std::vector<NetworkView*> views = m_SyncedViews;
-    for (NetworkView* v : views)
+    // A script's OnSerializeNetworkView may destroy or remove any view, so the pass keeps
+    // instance IDs and finds each view again before it is used.
+    std::vector<InstanceID> views;
+    views.reserve(m_SyncedViews.size());
+    for (const NetworkView* v : m_SyncedViews)
+        views.push_back(v->GetInstanceID());
+    const uint64_t changes = m_ViewListChanges;
+    for (const InstanceID id : views)
     {
+        NetworkView* v = dynamic_cast<NetworkView*>(FindObjectByInstanceID(id));
+        if (!v || &v->GetManager() != this)
+            continue;
+        if (m_ViewListChanges != changes && std::find(m_SyncedViews.begin(), m_SyncedViews.end(), v) == m_SyncedViews.end())
+            continue;
         if (v->GetGroup() < 0 || v->GetGroup() > 31 || (m_SendingEnabledGroups & (1u << v->GetGroup())) == 0)
             continue;
         if (m_PeerType == kClient)

@@ -234,6 +234,7 @@ private:
     std::vector<PlayerEntry> m_Players;
     std::vector<bool> m_UsedInitIndexes;
     std::vector<NetworkView*> m_SyncedViews;
+    uint64_t m_ViewListChanges = 0;   // counts removals, so a pass knows when to check membership again
     std::vector<NetworkView*> m_UnsyncedViews;
     std::vector<NetworkView*> m_AllViews;
     std::vector<BufferedRPC> m_RPCBuffer;

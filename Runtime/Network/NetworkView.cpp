@@ -271,12 +271,18 @@ void NetworkView::SendStateUpdate(const netkit::SystemAddress& address, bool bro
         }
     }
     const bool delta = IsReliableDelta();
+    // Packing runs script code, which may destroy this view: nothing of it is used after that.
+    const InstanceID self = GetInstanceID();
     if (!updates.empty())
     {
         netkit::BitStream stream;
         StateBytes state;
         state.reserve(m_LastSentState.size());
-        if (Pack(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? m_LastSentState.size() : 0, kStateUpdate))
+        const bool changed =
+            Pack(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? m_LastSentState.size() : 0, kStateUpdate);
+        if (FindObjectByInstanceID(self) != this)
+            return;
+        if (changed)
         {
             SendToPlayers(updates, updatesRelayed, stream, false, delta ? netkit::RELIABLE_ORDERED : netkit::UNRELIABLE);
             manager.Full(std::string("Sending generic state update, broadcast ") + (broadcast ? "on" : "off") + ", view ID '" + m_ViewID.ToString() + "'");
@@ -289,6 +295,8 @@ void NetworkView::SendStateUpdate(const netkit::SystemAddress& address, bool bro
         netkit::BitStream stream;
         StateBytes state;
         Pack(stream, delta ? &state : nullptr, nullptr, 0, kInitialState);
+        if (FindObjectByInstanceID(self) != this)
+            return;
         SendToPlayers(initials, initialsRelayed, stream, true, netkit::RELIABLE_ORDERED);
         manager.Full(std::string("Sending generic initial state update, broadcast ") + (broadcast ? "on" : "off") + ", view ID '" + m_ViewID.ToString() +
                      "'");
@@ -312,9 +320,13 @@ void NetworkView::Unpack(netkit::BitStream& stream, const NetworkMessageInfo& in
     }
     StateBytes state;
     state.reserve(m_LastReceivedState.size());
+    const InstanceID self = GetInstanceID();
     {
         StatePacker packer(stream, delta ? &state : nullptr, delta ? m_LastReceivedState.data() : nullptr, delta ? m_LastReceivedState.size() : 0, true);
         SerializeObserved(packer, info, true);
+        // The script that read the state may have destroyed this view.
+        if (FindObjectByInstanceID(self) != this)
+            return;
         if (!packer.IsOK())
         {
             GetManager().Error("A short state update for view ID " + m_ViewID.ToString() + " was dropped");

@@ -2,7 +2,9 @@
 // observed component, through the engine's dispatch (the script half of legacy networking).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/NetKit/BitStream.h"
@@ -12,7 +14,9 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/Bindings/NetworkBindings.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Network.h"
@@ -64,6 +68,36 @@ public:
     }
 };
 
+// Destroys `victim` at once while it packs (or, with `onRead`, reads) its state.
+class StateDestroyer : public MonoBehaviour
+{
+public:
+    int32_t health = 0;
+    bool onRead = false;
+    Ref<GameObject> victim;
+    void OnSerializeNetworkView(Ref<BitStream> stream, NetworkMessageInfo)
+    {
+        stream->Serialize(health);
+        if (victim && stream->get_isReading() == onRead)
+        {
+            Ref<GameObject> go = victim;
+            victim = nullptr;
+            Object::DestroyImmediate(go);
+        }
+    }
+};
+// Destroys its own object, then raises: the dispatch must not try the next script.
+class RpcDestroysItsObject : public MonoBehaviour
+{
+public:
+    void Hit(int32_t value)
+    {
+        Calls().push_back("destroyer " + std::to_string(value));
+        Object::DestroyImmediate(get_gameObject());
+        RaiseArgumentException("gone");
+    }
+};
+
 struct ScriptRemoteCalls : ScriptWorld
 {
     void SetUp() override
@@ -84,6 +118,11 @@ struct ScriptRemoteCalls : ScriptWorld
                 .Base<MonoBehaviour>()
                 .Field("health", &RpcState::health)
                 .Method("OnSerializeNetworkView", &RpcState::OnSerializeNetworkView);
+            img.Class<StateDestroyer>("NetTest", "StateDestroyer")
+                .Base<MonoBehaviour>()
+                .Field("health", &StateDestroyer::health)
+                .Method("OnSerializeNetworkView", &StateDestroyer::OnSerializeNetworkView);
+            img.Class<RpcDestroysItsObject>("NetTest", "RpcDestroysItsObject").Base<MonoBehaviour>().Method("Hit", &RpcDestroysItsObject::Hit, {Attr<RPC>()});
         }
         Calls().clear();
     }
@@ -192,5 +231,142 @@ TEST_F(ScriptRemoteCalls, AScriptSerializesItsStateOnlyWhileItsCallRuns)
     EXPECT_FALSE(from.Pack(again, &next, state.data(), state.size(), ::NetworkView::kStateUpdate));
     DestroyGameObjectHierarchy(from.GetGameObject());
     DestroyGameObjectHierarchy(to.GetGameObject());
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+// A server and a joined client over loopback, each with a scene of its own.
+struct TwoPeers
+{
+    std::vector<std::unique_ptr<NetworkManager>> managers;
+    std::vector<InstanceID> objects;
+    double now = 1000.0;
+
+    NetworkManager& Add()
+    {
+        managers.push_back(std::make_unique<NetworkManager>());
+        managers.back()->SetDebugLevel(2);
+        return *managers.back();
+    }
+    template <class Done>
+    bool Pump(Done done, int frames = 2000)
+    {
+        for (int i = 0; i < frames && !done(); ++i)
+        {
+            now += 10.0;
+            for (auto& m : managers)
+                m->NetworkUpdate(now);
+            std::this_thread::yield();
+        }
+        return done();
+    }
+    // A game object whose view (scene ID `id`) observes its transform, or a script of `script` when given.
+    ::NetworkView& View(NetworkManager& m, const char* name, uint32_t id, const ScriptClass* script = nullptr)
+    {
+        const char* const components[] = {"Transform", "NetworkView", nullptr};
+        ::GameObject* go = CreateGameObjectWithComponents(name, components);
+        objects.push_back(go->GetInstanceID());
+        auto* view = go->QueryComponent<::NetworkView>();
+        view->SetManager(&m);
+        if (script)
+            view->SetObserved(static_cast<::Orvan::Component*>(AddComponent(*go, ClassID(MonoBehaviour), const_cast<ScriptClass*>(script))));
+        else
+            view->SetObserved(go->QueryComponent<::Transform>());
+        view->SetStateSynchronization(::NetworkView::kReliableDeltaCompressed);
+        view->SetViewID(::NetworkViewID::Scene(id));
+        return *view;
+    }
+    ~TwoPeers()
+    {
+        for (InstanceID id : objects)
+            if (auto* go = dynamic_cast<::GameObject*>(FindObjectByInstanceID(id)))
+                DestroyGameObjectHierarchy(*go);
+        managers.clear();
+    }
+};
+
+StateDestroyer& DestroyerOf(::NetworkView& view)
+{
+    return *dynamic_cast<StateDestroyer*>(GetBehaviourInstance(static_cast<::MonoBehaviour&>(*view.GetObserved())));
+}
+} // namespace
+
+// The sync pass calls into script code for each script-observed view; what that code destroys
+// at once is neither used nor sent afterwards.
+TEST_F(ScriptRemoteCalls, AViewDestroyedByAScriptDuringTheSyncPassIsNotSynced)
+{
+    enum Destroys { kTheOtherViewWhilePacking, ItsOwnViewWhilePacking, ItsOwnViewWhileReading };
+    struct Case
+    {
+        const char* why;
+        Destroys what;
+        bool clientHasDestroyerState;
+        bool clientHasVictimState;
+    };
+    const Case cases[] = {
+        {"the server's script destroys the next view of the pass", kTheOtherViewWhilePacking, true, false},
+        {"the server's script destroys its own view: the pass goes on with the next", ItsOwnViewWhilePacking, false, true},
+        {"the client's script destroys its own view as it reads the state", ItsOwnViewWhileReading, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        TwoPeers peers;
+        NetworkManager& server = peers.Add();
+        ASSERT_TRUE(server.InitializeServer(0, 4));
+        ::NetworkView& serverDestroyer = peers.View(server, "Destroyer", 1, ScriptClassOf<StateDestroyer>());
+        ::NetworkView& serverVictim = peers.View(server, "Victim", 2);
+        DestroyerOf(serverDestroyer).health = 17;
+        serverVictim.QueryComponent<::Transform>()->SetLocalPosition(Vector3f(1, 2, 3));
+        if (c.what == kTheOtherViewWhilePacking)
+            DestroyerOf(serverDestroyer).victim = GetScriptingObjectFor(&serverVictim.GetGameObject()).As<GameObject>();
+        else if (c.what == ItsOwnViewWhilePacking)
+            DestroyerOf(serverDestroyer).victim = GetScriptingObjectFor(&serverDestroyer.GetGameObject()).As<GameObject>();
+        const InstanceID destroyedID = c.what == kTheOtherViewWhilePacking ? serverVictim.GetInstanceID() : serverDestroyer.GetInstanceID();
+
+        NetworkManager& client = peers.Add();
+        ::NetworkView& clientDestroyer = peers.View(client, "Destroyer", 1, ScriptClassOf<StateDestroyer>());
+        ::NetworkView& clientVictim = peers.View(client, "Victim", 2);
+        const InstanceID clientDestroyerID = clientDestroyer.GetInstanceID();
+        if (c.what == ItsOwnViewWhileReading)
+        {
+            DestroyerOf(clientDestroyer).onRead = true;
+            DestroyerOf(clientDestroyer).victim = GetScriptingObjectFor(&clientDestroyer.GetGameObject()).As<GameObject>();
+        }
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetOwnAddress().port));
+        ASSERT_TRUE(peers.Pump([&] { return client.GetPeerType() == NetworkManager::kClient; })) << c.why;
+
+        // The view that stays reaches the client; then a while longer for anything that should not.
+        const bool victimArrives = peers.Pump([&] { return clientVictim.HasReceivedInitialState(); }, c.clientHasVictimState ? 2000 : 200);
+        EXPECT_EQ(victimArrives, c.clientHasVictimState) << c.why;
+        peers.Pump([] { return false; }, 100);
+        EXPECT_EQ(clientVictim.QueryComponent<::Transform>()->GetLocalPosition() == Vector3f(1, 2, 3), c.clientHasVictimState) << c.why;
+        if (c.what != ItsOwnViewWhileReading)
+        {
+            EXPECT_EQ(FindObjectByInstanceID(destroyedID), nullptr) << c.why;
+            EXPECT_EQ(clientDestroyer.HasReceivedInitialState(), c.clientHasDestroyerState) << c.why;
+            EXPECT_EQ(DestroyerOf(clientDestroyer).health, c.clientHasDestroyerState ? 17 : 0) << c.why;
+        }
+        else
+            EXPECT_EQ(FindObjectByInstanceID(clientDestroyerID), nullptr) << c.why;
+        for (const std::string& line : log.Messages())
+            EXPECT_EQ(line.find("doesn't exist"), std::string::npos) << c.why << ": " << line;
+    }
+}
+
+TEST_F(ScriptRemoteCalls, ACallWhoseMethodDestroysItsObjectAndRaisesTriesNoFurtherScript)
+{
+    LogCapture log;
+    ::NetworkView& view = Target({ScriptClassOf<RpcDestroysItsObject>(), ScriptClassOf<RpcTakesInt>()});
+    const InstanceID id = view.GetGameObject().GetInstanceID();
+    netkit::BitStream args;
+    args.WriteInt32(7);
+    ::NetworkMessageInfo info;
+    EXPECT_FALSE(NetworkManager::GetRPCInvoker()(view.GetGameObject(), "Hit", args, info, view));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"destroyer 7"}));
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }
 } // namespace OrvanEngine::scripttest

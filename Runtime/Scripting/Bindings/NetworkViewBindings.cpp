@@ -195,6 +195,10 @@ bool InvokeRPCOnGameObject(GameObject& target, const std::string& name, netkit::
                            NetworkView& view)
 {
     const size_t start = arguments.GetReadOffset();
+    // A method that raised may have destroyed the object or the view first: both are found
+    // again by ID before the next component is tried.
+    const InstanceID targetID = target.GetInstanceID();
+    const InstanceID viewID = view.GetInstanceID();
     bool found = false;
     for (int i = 0; i < target.GetComponentCount(); ++i)
     {
@@ -212,6 +216,8 @@ bool InvokeRPCOnGameObject(GameObject& target, const std::string& name, netkit::
         arguments.SetReadOffset(start);
         if (InvokeRPCMethod(behaviour, *method, arguments, info, view))
             return true;
+        if (FindObjectByInstanceID(targetID) != &target || FindObjectByInstanceID(viewID) != &view)
+            return false;
     }
     if (!found)
         ErrorFor(view, "RPC call failed because the function '" + name + "' does not exist in any script attached to'" + target.GetName() + "'");
