@@ -104,6 +104,19 @@ label=$(read_label "$work/info.png" "$(point info Name rect)")
 case "$label" in *"EMBER AXE"*) ;; *) echo "OCR of the popup's name: $label"; fail=1 ;; esac
 label=$(read_label "$work/info.png" "$(point info Copies rect)")
 case "$label" in *"Owned: 1"*) ;; *) echo "OCR of the popup's count: $label"; fail=1 ;; esac
+# Beside those two readings: the popup's name and count against their golden crops
+# (ORVAN_RECORD_HERO_GOLDENS=DIR records them).
+"$python" - "$work/info.png" "$W" "$H" "$(point info Name rect)" "$(point info Copies rect)" "$(dirname "$0")/golden" "${ORVAN_RECORD_HERO_GOLDENS:-}" <<'PY' || fail=1
+import sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+crops = {}
+for name, where in (("name", sys.argv[4]), ("count", sys.argv[5])):
+    x0, y0, x1, y1 = (int(v) for v in where.split())
+    crops[name] = (x0, H - y1, x1 - x0, y1 - y0)
+sys.exit(0 if pngframe.golden_crops(rows, H, bpp, crops, "item-info", sys.argv[6], sys.argv[7]) else 1)
+PY
 # On top: the popup's open button is drawn where its prefab puts it, in the sheet's button colour.
 "$python" - "$work/info.png" "$W" "$H" "$assets" $(point info Open rect) <<'PY' || fail=1
 import json, sys

@@ -343,8 +343,8 @@ want="Equipment upgrade list: content 37 type 3, no rows|Menus: top 32 content 3
 # opens both weapon lists in window 32 over the screen; its close button goes back to the hero
 # screen, whose charms' button opens the charm lists (the hero has none). The window's header
 # reads the charms' title (tesseract); each list button's icon centre is the sheet's flat
-# colour of its tab icon, and the three buttons match their golden crop
-# (ORVAN_RECORD_HERO_GOLDENS=DIR records it).
+# colour of its tab icon, and the three buttons match their golden crop, as do run 2's name and
+# first stat rows (ORVAN_RECORD_HERO_GOLDENS=DIR records them).
 "$python" - "$assets" "$work" <<'PY' || exit 1
 import json, os, sys
 from prefabanchors import anchors, child, inside
@@ -361,7 +361,10 @@ def point(f):
     return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
 def rect(r):
     return "%d %d %d %d" % (r[0][0] * W, (1 - r[1][1]) * H, r[1][0] * W, (1 - r[0][1]) * H)
-out = {"lists-rect": rect(lists), "header-rect": rect(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Header")))),
+rows = inside(area, anchors(child(c23, "Rows")))
+# The first section's header and its first three rows: a sixth of the table's height from its top.
+top_rows = ([rows[0][0], rows[1][1] - (rows[1][1] - rows[0][1]) / 6.0], rows[1])
+out = {"lists-rect": rect(lists), "name-rect": rect(inside(area, anchors(child(c23, "Name")))), "rows-rect": rect(top_rows), "header-rect": rect(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Header")))),
        "close32": point(centre(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Close")))))}
 for name in ("Weapons", "Armour", "Charms"):
     button = inside(lists, anchors(child(child(c23, "Lists"), name)))
@@ -401,7 +404,7 @@ tesseract "$work/header.ppm" "$work/header" --psm 7 > /dev/null 2>&1
 grep -qF "CHARM" "$work/header.txt" || { echo "OCR of the charm lists' header:"; cat "$work/header.txt"; fail=1; }
 # The hero screen with its list buttons, from run 2's frame.
 "$python" - "$work/frame.png" "$assets" $(cat "$work/lists-rect") "$(cat "$work/Weapons-icon")" "$(cat "$work/Armour-icon")" "$(cat "$work/Charms-icon")" \
-  "$(dirname "$0")/golden" "${ORVAN_RECORD_HERO_GOLDENS:-}" <<'PY' || fail=1
+  "$(dirname "$0")/golden" "${ORVAN_RECORD_HERO_GOLDENS:-}" "$(cat "$work/name-rect")" "$(cat "$work/rows-rect")" <<'PY' || fail=1
 import json, sys
 import pngframe
 W, H = pngframe.screen()
@@ -417,6 +420,10 @@ for where, icon in zip(sys.argv[7:10], ("tab_weapons", "tab_armour", "tab_charms
         print("the %s button's centre: %s, the sheet's %s" % (icon, got, want))
         bad = True
 crops = {"list-buttons": (x0, H - y1, x1 - x0, y1 - y0)}
+# Beside the OCR of the hero's name and the stripes worked out by hand (run 2): the name and the table's first rows.
+for name, where in (("name", sys.argv[12]), ("rows", sys.argv[13])):
+    a, b, c, d = (int(v) for v in where.split())
+    crops[name] = (a, H - d, c - a, d - b)
 ok = pngframe.golden_crops(rows, H, bpp, crops, "hero-screen", sys.argv[10], sys.argv[11])
 sys.exit(1 if bad or not ok else 0)
 PY
