@@ -4,7 +4,9 @@
 #   - the outline (red, distance 8, -8) puts four copies 8 pixels out on every side under the quad;
 #   - the shadow (blue, 10, -10) puts one copy 10 pixels right and down, and nothing up or left;
 #   - the corner warp moves the top-right corner 60 pixels right: the right edge leans out at the
-#     top (x = right + 60 there, falling to right + 0 at the bottom) and the other corners stay.
+#     top (x = right + 60 there, falling to right + 0 at the bottom) and the other corners stay;
+#   - the glow (green, distance 0, spread 6) lays nine copies a quarter opaque each: 3 of them 6 pixels
+#     out beside an edge (the background kept 0.75 cubed), 1 beside a corner (0.75), none further out.
 #   player_mesh_effects_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -41,6 +43,14 @@ x, y = centre(0.5, 0.375)
 checks += [("warp: the quad", x, y, WHITE), ("warp: the leaning top right", x + 90, y - 40, WHITE),
            ("warp: the bottom right stays", x + 80, y + 40, BACK), ("warp: the bottom left stays", x - 45, y + 45, WHITE),
            ("warp: left of the left edge", x - 55, y - 45, BACK)]
+x, y = centre(0.5, 0.125)
+def over(layers):
+    # Layers of the glow colour at a quarter alpha over the background.
+    keep = 0.75 ** layers
+    return tuple(round(b * keep + g * (1 - keep)) for b, g in zip(BACK, (0, 255, 0)))
+checks += [("glow: the quad on top", x, y, WHITE), ("glow: beside the right edge", x + 53, y, over(3)), ("glow: below the bottom", x, y + 53, over(3)),
+           ("glow: beside a corner", x + 53, y + 53, over(1)), ("glow: the opposite corner", x - 53, y - 53, over(1)),
+           ("glow: past its spread", x + 59, y, BACK)]
 bad = []
 for name, px, py, want in checks:
     got = im.getpixel((int(px), int(py)))
