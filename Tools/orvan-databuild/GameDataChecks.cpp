@@ -1674,6 +1674,30 @@ bool CheckBonusGroups(const std::string& bytes, std::string& reason)
     return reason.empty();
 }
 
+// A floor preset's ambient effect: an effect kind with its prefab; a name the game cannot
+// read would play nothing on the floor.
+bool CheckEnvironmentAmbient(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("AmbientEffect"))
+        return true;
+    const rapidjson::Value& name = doc["AmbientEffect"];
+    Game::EffectKind kind{};
+    if (!name.IsString() || !Game::TryParseEnumName(std::string(name.GetString()), kind) || kind == Game::EffectKind::None)
+    {
+        reason = "AmbientEffect: " + (name.IsString() ? std::string(name.GetString()) + " is no effect kind" : std::string("an effect kind is expected"));
+        return false;
+    }
+    const std::string prefab = std::string("Effects/Kinds/") + name.GetString() + ".prefab.json";
+    if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/" + prefab))
+    {
+        reason = std::string("AmbientEffect: ") + name.GetString() + " has no prefab at " + prefab;
+        return false;
+    }
+    return true;
+}
+
 // A floor preset's light on the ground shadows: a colour of four channels from 0 to 1 and an
 // intensity up to 8 (below 0: the shadows keep their own), as the scene views apply them.
 bool CheckEnvironmentShadowLight(const std::string& bytes, std::string& reason)
@@ -2751,7 +2775,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectConfig(bytes, resourcesRoot, reason);
     if (relative == "Config/BonusGroups.json")
         return CheckBonusGroups(bytes, reason);
-    if (StartsWith(relative, "Environments/") && EndsWith(relative, ".json") && !CheckEnvironmentShadowLight(bytes, reason))
+    if (StartsWith(relative, "Environments/") && EndsWith(relative, ".json") &&
+        (!CheckEnvironmentShadowLight(bytes, reason) || !CheckEnvironmentAmbient(bytes, resourcesRoot, reason)))
         return false;
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;

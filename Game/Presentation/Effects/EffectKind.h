@@ -18,7 +18,7 @@ namespace Game
     X(VolleyBurst, 22) X(FrontMark, 23) X(FrontBlast, 24) X(SkillFlare, 31) X(HeldMarker, 78) X(HaltMarker, 79)      \
     X(BodyBlast, 98) X(CompanionBurst, 99) X(CompanionSpark, 109) X(AreaGlow, 118) X(SkillSpark, 117)                 \
     X(SkillFlash, 139) X(SkillAura, 169) X(Poisoned, 170)   \
-    X(FollowerMarkA, 72) X(FollowerMarkB, 73) X(FollowerMarkC, 87) X(CastGlow, 171)
+    X(FollowerMarkA, 72) X(FollowerMarkB, 73) X(FollowerMarkC, 87) X(CastGlow, 171) X(FloorMotes, 172)
 GAME_ENUM(EffectKind, "Game.EffectKind", false, GAME_EFFECT_KIND)
 
 namespace EffectKinds

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -20,6 +21,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -399,7 +401,51 @@ void EffectsManager::LoadOnFloorEvent(FloorState* floor)
 {
     if (floor && floor->reentered && m_Tracker && m_Tracker->get_IsStarted())
         return;
+    // The floor's own preset chooses its ambient effect (none for most).
+    m_AmbientKind = AmbientKindOfFloor(floor);
     LoadFloorEffects();
+}
+
+namespace
+{
+struct PresetAmbient
+{
+    std::string AmbientEffect;
+    static void Describe(JsonFields<PresetAmbient>& f) { f("AmbientEffect", &PresetAmbient::AmbientEffect); }
+};
+} // namespace
+
+int32_t EffectsManager::AmbientKindOfPreset(const std::string& text)
+{
+    try
+    {
+        const PresetAmbient preset = JsonRead<PresetAmbient>(text);
+        if (preset.AmbientEffect.empty())
+            return 0;
+        EffectKind kind{};
+        if (TryParseEnumName(preset.AmbientEffect, kind) && kind != EffectKind::None)
+            return static_cast<int32_t>(kind);
+        LogError(std::string(kLogPrefix) + "the preset's ambient effect " + preset.AmbientEffect + " is no effect kind: none plays");
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(kLogPrefix) + "the preset does not read: " + e.what());
+    }
+    return 0;
+}
+
+int32_t EffectsManager::AmbientKindOfFloor(const FloorState* floor)
+{
+    if (!floor || !floor->environment || floor->environment->name.empty())
+        return 0;
+    const std::string& name = floor->environment->name;
+    const auto found = m_PresetAmbient.find(name);
+    if (found != m_PresetAmbient.end())
+        return found->second;
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>("Environments/" + name);
+    const int32_t kind = asset && asset->get_text() ? AmbientKindOfPreset(asset->get_text()->ToUTF8()) : 0;
+    m_PresetAmbient[name] = kind;
+    return kind;
 }
 
 void EffectsManager::UnloadOnFloorEvent(FloorState* floor)

@@ -6,6 +6,7 @@
 // floor's entry to its exit (a floor kept for a return keeps it). Made once by the
 // menu-side set-up (Ui::ServiceRegistry, UiService::Effects) and kept for the run.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -150,6 +151,8 @@ public:
     void SetAmbientEffect(int32_t kind);
     void ClearAmbientEffect() { SetAmbientEffect(0); }
     int32_t get_AmbientKind() const { return m_AmbientKind; }
+    // The kind a floor's environment preset text names as its ambient effect ("AmbientEffect"); 0 for none.
+    static int32_t AmbientKindOfPreset(const std::string& text);
     // The playing instance on the camera's anchor; none between floors.
     OrvanEngine::Ref<ParticleEffect> get_Ambient() const;
     BuffVisuals& get_BuffVisuals() { return m_BuffVisuals; }
@@ -181,6 +184,7 @@ private:
     void PlayMoment(int32_t moment, Character* character, SkillKind kind, AnyObject record);
     int32_t NextPick();
     void RefreshAmbientEffect();
+    int32_t AmbientKindOfFloor(const FloorState* floor);
     void StopAmbientEffect();
     OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
 
@@ -189,6 +193,8 @@ private:
     EffectColorPalette m_Palette;
     EffectConfig::Kinds m_StatusKinds;
     int32_t m_AmbientKind = 0;
+    // Each preset's ambient kind, read once.
+    std::map<std::string, int32_t> m_PresetAmbient;
     // The kind of the instance played on the anchor (0: none playing).
     int32_t m_AmbientPlaying = 0;
 

@@ -773,6 +773,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Update", &FollowCameraController::Update);
     img.Class<SceneCamera>("Game", "SceneCamera")
         .Base<OrvanEngine::MonoBehaviour>()
+        .Field("effectAnchor", &SceneCamera::effectAnchor)
         .Method("Awake", &SceneCamera::Awake)
         .Method("OnEnable", &SceneCamera::OnEnable)
         .Method("OnDisable", &SceneCamera::OnDisable)

@@ -742,6 +742,29 @@ TEST_F(EffectsWorld, AStatusEffectOnACharacterFlashesItsViewInThePalettesStatusC
     view->Unbind();
 }
 
+// A floor's environment preset names its ambient effect by kind; a name that is no kind, or
+// text that does not read, plays none.
+TEST_F(EffectsWorld, AFloorPresetNamesItsAmbientEffectByKind)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    struct Case
+    {
+        const char* text;
+        int32_t kind;
+    };
+    for (const Case& c : std::vector<Case>{{R"({"LightIntensity": 1.1, "AmbientEffect": "FloorMotes"})", static_cast<int32_t>(EffectKind::FloorMotes)},
+                                           {R"({"LightIntensity": 1.1})", 0},
+                                           {R"({"AmbientEffect": ""})", 0},
+                                           {R"({"AmbientEffect": "Drizzle"})", 0},
+                                           {R"({"AmbientEffect": "None"})", 0},
+                                           {"not json", 0}})
+        EXPECT_EQ(EffectsManager::AmbientKindOfPreset(c.text), c.kind) << c.text;
+    bool named = false;
+    for (const std::string& m : log.Messages())
+        named = named || m.find("the preset's ambient effect Drizzle is no effect kind") != std::string::npos;
+    EXPECT_TRUE(named) << "the refused name is logged";
+}
+
 // A refused table configures no group; an unknown group has no entries.
 TEST_F(EffectsWorld, ARefusedBonusGroupTableConfiguresNothingAndTheEntriesKeepTheirOrder)
 {

@@ -1151,6 +1151,34 @@ TEST(DataBuild, AFloorPresetsShadowLightIsRefusedNamingTheField)
     }
 }
 
+// A floor preset's ambient effect: an effect kind with its prefab, or none.
+TEST(DataBuild, AFloorPresetsAmbientEffectIsRefusedNamingTheField)
+{
+    const std::string root = ::testing::TempDir() + "/preset-ambient";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    std::ofstream(root + "/Effects/Kinds/FloorMotes.prefab.json") << "{}";
+    struct Case
+    {
+        std::string preset;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"LightIntensity": 1})", ""},
+        {R"({"AmbientEffect": "FloorMotes"})", ""},
+        {R"({"AmbientEffect": "Drizzle"})", "AmbientEffect: Drizzle is no effect kind"},
+        {R"({"AmbientEffect": "None"})", "AmbientEffect: None is no effect kind"},
+        {R"({"AmbientEffect": 172})", "AmbientEffect: an effect kind is expected"},
+        {R"({"AmbientEffect": "Strike"})", "AmbientEffect: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Environments/crypt_deep.json", c.preset, reason, root), *c.reason == 0) << c.preset;
+        EXPECT_EQ(reason, c.reason) << c.preset;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The preview camera's framings: three finite offset numbers, a whole-number key given once.
 TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrARepeatedKey)
 {
