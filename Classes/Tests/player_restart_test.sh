@@ -154,6 +154,8 @@ grep -qw "$cost" "$work/cost.txt" || { echo "OCR of the paid row's button (expec
 stats=$(sed -n 's/^Restart: statistics \([0-9.,]*\) \([0-9.,]*\) \([0-9.,]*\); counters x\([0-9]*\) .*/\3 \4/p' "$work/out2" | tail -n 1)
 [ -n "$stats" ] || { grep "Restart:" "$work/out2"; echo "no statistics logged"; fail=1; }
 set -- $stats
+# The save stands at floor 5 and only floor 1 has been entered: the best floor is the floor reached.
+[ "${1:-}" = 5 ] || { grep "Restart: statistics" "$work/out2"; echo "the best floor logged is ${1:-none}, not the save's floor 5"; fail=1; }
 tesseract "$work/stat2.ppm" "$work/stat2" --psm 7 > /dev/null 2>&1
 tesseract "$work/counter0.ppm" "$work/counter0" --psm 7 > /dev/null 2>&1
 grep -qE "BEST FLOOR ${1:-none}\b" "$work/stat2.txt" || { echo "OCR of the best floor (expected BEST FLOOR ${1:-}):"; cat "$work/stat2.txt"; fail=1; }

@@ -191,8 +191,10 @@ void RestartRunMenu::OnRefresh()
     const Character* hero = index >= 0 && static_cast<size_t>(index) < player->characters.size() ? player->characters[static_cast<size_t>(index)].get() : nullptr;
     // A saved count that is not finite or below 0 shows as 0.
     const auto shown = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
-    const double stats[3] = {hero ? shown(hero->Stats.DefeatCount) : 0.0, hero ? shown(hero->Stats.CurrencyKind1Gained) : 0.0,
-                             hero ? shown(hero->Stats.HighestFloor) : 0.0};
+    // The hero's record only follows floors entered since it was made, so a save placed at a later floor would
+    // read lower than the main floor it stands on: the best floor is the higher of the two.
+    const double bestFloor = std::max(hero ? shown(hero->Stats.HighestFloor) : 0.0, shown(player->GetFloorNumber(true)));
+    const double stats[3] = {hero ? shown(hero->Stats.DefeatCount) : 0.0, hero ? shown(hero->Stats.CurrencyKind1Gained) : 0.0, bestFloor};
     const OrvanEngine::Ref<OrvanEngine::UI::Text> statTexts[3] = {Stat0, Stat1, Stat2};
     for (size_t k = 0; k < 3; ++k)
         RestartSetText(statTexts[k], TextUtils::ToUpper(LocalizedText::Get(kStatKeys[k], TextContext().Set("count", MenuHelper::FormatNumber(stats[k])))));

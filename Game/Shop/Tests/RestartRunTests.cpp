@@ -228,11 +228,28 @@ TEST_F(RestartWorld, TheStatisticsAndCountersReadTheHeroAndThePendingReward)
     menu->OnRefresh();
     EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 47");
     EXPECT_EQ(menu->Stat0->get_text()->ToUTF8(), "DEFEATS 1.25K");
+    // The best floor is the higher of the hero's record and the main floor reached: a save placed at floor 5
+    // whose hero has only entered floor 1 reads 5.
+    struct BestFloorCase
+    {
+        int32_t recorded;
+        int32_t floorIndex;
+        const char* shown;
+    };
+    for (const BestFloorCase& c : {BestFloorCase{1, 4, "BEST FLOOR 5"}, BestFloorCase{9, 4, "BEST FLOOR 9"}, BestFloorCase{-3, 4, "BEST FLOOR 5"},
+                                   BestFloorCase{-3, -1, "BEST FLOOR 0"}})
+    {
+        hero.Stats.HighestFloor = c.recorded;
+        model->player->SetFloorIndex(c.floorIndex, true);
+        menu->OnRefresh();
+        EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), c.shown) << "recorded " << c.recorded << ", floor index " << c.floorIndex;
+    }
+    model->player->SetFloorIndex(46, true);
     hero.Stats.DefeatCount = std::numeric_limits<double>::quiet_NaN();
     hero.Stats.HighestFloor = -3;
     menu->OnRefresh();
     EXPECT_EQ(menu->Stat0->get_text()->ToUTF8(), "DEFEATS 0") << "a saved NaN shows as 0";
-    EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 0");
+    EXPECT_EQ(menu->Stat2->get_text()->ToUTF8(), "BEST FLOOR 47") << "a negative saved best floor gives way to the floor reached";
     EXPECT_EQ(menu->Counter0->get_text()->ToUTF8(), "Waiting x0");
     EXPECT_EQ(menu->Counter1->get_text()->ToUTF8(), "Gems -");
     EXPECT_EQ(menu->Counter2->get_text()->ToUTF8(), "Bonus -");
