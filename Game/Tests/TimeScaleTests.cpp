@@ -17,6 +17,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -146,20 +148,94 @@ TEST_F(TimeScaleTest, ARampRunsItsFramesWhatTheFlagsDoAndPauseComesFirstAtTheNex
     EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 0.001f) << "then the pause holds";
 }
 
-TEST_F(TimeScaleTest, ACustomScaleHoldsUntilAnotherSetterMarksTheControllerChanged)
+TEST_F(TimeScaleTest, ACustomScaleHoldsAndANewValueWhileItHoldsIsTakenAtTheNextFrame)
 {
     controller->SetCustomScale(0.5f);
     Frames(1);
     EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 0.5f);
     controller->SetCustomScale(0.25f);
-    Frames(5);
-    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 0.5f) << "a new value of an active request waits";
-    controller->set_BaseScale(1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 0.25f) << "the held request takes its new value";
+    Frames(4);
+    EXPECT_EQ(changes, (std::vector<float>{0.5f, 0.25f})) << "straight from one value to the next, without 1 between";
+    controller->SetCustomScale(0.25f);
     Frames(2);
-    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 0.25f);
+    EXPECT_EQ(changes.size(), 2u) << "the same value again is no change";
     controller->ClearCustomScale();
     Frames(2);
     EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f);
+}
+
+TEST_F(TimeScaleTest, ABaseScaleOtherThanOneHoldsSteadilyBelowTheRequests)
+{
+    controller->set_BaseScale(2.0f);
+    Frames(6);
+    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 2.0f);
+    EXPECT_EQ(changes, (std::vector<float>{2.0f})) << "one change, then the base holds frame after frame";
+    struct Case
+    {
+        const char* what;
+        std::function<void(bool)> request;
+        float held;
+    };
+    const std::vector<Case> cases{
+        {"pause", [this](bool on) { controller->set_Paused(on); }, 0.001f},
+        {"custom", [this](bool on) { on ? controller->SetCustomScale(0.5f) : controller->ClearCustomScale(); }, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        c.request(true);
+        Frames(3);
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), c.held) << c.what;
+        c.request(false);
+        changes.clear();
+        Frames(4);
+        EXPECT_EQ(changes, (std::vector<float>{2.0f})) << c.what << ": released, the base comes back and stays";
+    }
+    controller->set_BaseScale(1.0f);
+    Frames(3);
+    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f);
+}
+
+TEST_F(TimeScaleTest, TheGameplayInputsSpeedIsTheBaseScaleAndTheDevelopersKeyStepsThroughTheSpeeds)
+{
+    ScriptLogCapture log;
+    const OrvanEngine::Ref<GameplayInput> input = object->AddComponent<GameplayInput>();
+    struct Case
+    {
+        float speed;
+        bool kept;
+        float scale;
+    };
+    for (const Case& c : {Case{2.0f, true, 2.0f}, Case{250.0f, false, 2.0f}, Case{std::numeric_limits<float>::quiet_NaN(), false, 2.0f},
+                          Case{0.0f, false, 2.0f}, Case{0.5f, true, 0.5f}, Case{1.0f, true, 1.0f}})
+    {
+        EXPECT_EQ(input->SetSpeed(c.speed), c.kept) << c.speed;
+        Frames(2);
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), c.scale) << c.speed;
+    }
+    EXPECT_EQ(MessagesWith(log, "Gameplay input: speed ").size(), 3u) << "only kept speeds are told";
+
+    // Each M goes to the next speed of the table, round to its start; a scale outside it (a pause's) goes to 1.
+    using Keys = Hud::DebugKeyShortcuts;
+    const float speeds[] = {0.5f, 1.0f, 2.0f, 3.0f, 5.0f};
+    for (size_t i = 0; i < Keys::kSpeeds.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(Keys::kSpeeds[i], speeds[i]);
+        EXPECT_FLOAT_EQ(Keys::NextSpeed(speeds[i]), speeds[(i + 1) % 5]);
+    }
+    EXPECT_FLOAT_EQ(Keys::NextSpeed(0.001f), 1.0f);
+    EXPECT_FLOAT_EQ(Keys::NextSpeed(0.75f), 1.0f);
+    ServiceRegistry::SetComponent(GameService::Input, input);
+    const OrvanEngine::Ref<Keys> keys = object->AddComponent<Keys>();
+    changes.clear();
+    for (int32_t press = 0; press < 5; ++press)
+    {
+        keys->CycleTimeScale();
+        Frames(1);
+    }
+    EXPECT_EQ(changes, (std::vector<float>{2.0f, 3.0f, 5.0f, 0.5f, 1.0f}));
+    ServiceRegistry::SetComponent(GameService::Input, nullptr);
 }
 
 TEST_F(TimeScaleTest, AScaleTheEngineCannotHoldIsRefusedAndNeverAnnounced)
@@ -174,11 +250,16 @@ TEST_F(TimeScaleTest, AScaleTheEngineCannotHoldIsRefusedAndNeverAnnounced)
     EXPECT_TRUE(heard.empty()) << "nothing the engine does not hold is announced";
     EXPECT_EQ(MessagesWith(log, "is refused, a scale from 0 to 100 is expected").size(), 3u);
     // A base scale the engine refuses: the engine keeps 1, and listeners hear nothing.
-    controller->set_BaseScale(250.0f);
-    Frames(2);
-    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f);
-    EXPECT_EQ(Count("71:250"), 0);
+    for (float bad : {250.0f, 0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        controller->set_BaseScale(bad);
+        Frames(2);
+        EXPECT_FLOAT_EQ(controller->get_BaseScale(), 1.0f) << bad;
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f) << bad;
+    }
+    EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(MessagesWith(log, "is refused, a scale above 0 and up to 100 is expected").size(), 5u);
 }
 
 TEST_F(TimeScaleTest, TheConsoleWordRefusesAMissingOrBadValueWithItsUsage)

@@ -98,6 +98,11 @@ void TimeScaleController::ClearCustomScale()
 
 void TimeScaleController::set_BaseScale(float scale)
 {
+    if (!(scale > 0.0f && scale <= kMaxScale))
+    {
+        LogWarning("Time scale: base " + ToText(scale) + " is refused, a scale above 0 and up to 100 is expected");
+        return;
+    }
     m_BaseScale = scale;
     m_Dirty = true;
 }
@@ -157,13 +162,20 @@ OrvanEngine::Enumerator TimeScaleController::ScaleRoutine(OrvanEngine::Ref<TimeS
         {
             SetTimeScale(owner->m_CustomScale);
             owner->m_Dirty = false;
-            while (owner->m_CustomScaleActive && !owner->m_Dirty)
+            // A new value of the held request is taken at once: a console line or a button that
+            // announced it would otherwise leave the old scale on.
+            for (float held = owner->m_CustomScale; owner->m_CustomScaleActive && !owner->m_Dirty;)
+            {
+                if (owner->m_CustomScale != held)
+                {
+                    held = owner->m_CustomScale;
+                    SetTimeScale(held);
+                }
                 co_yield nullptr;
+            }
         }
-        if (owner->m_BaseScale == 1.0f)
-            SetTimeScale(1.0f);
-        else
-            SetTimeScale(OrvanEngine::Time::get_timeScale() != owner->m_BaseScale ? owner->m_BaseScale : 1.0f);
+        // The base scale holds steadily (the game's speed); flipping back to 1 every other pass would stutter.
+        SetTimeScale(owner->m_BaseScale);
         owner->m_Dirty = false;
         co_yield nullptr;
     }

@@ -1,7 +1,9 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Abilities/AbilityService.h"
+#include "Game/Gameplay/Abilities/TimeScaleController.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
@@ -138,6 +140,22 @@ std::function<std::shared_ptr<IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::
 std::function<std::shared_ptr<const OrderedDict<int32_t, int32_t>>()>& GameServiceFactories::AreaEffectSizes() { return All().areaEffectSizes; }
 std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, IGameModel*)>& GameServiceFactories::ThresholdRelay() { return All().thresholdRelay; }
 std::function<std::shared_ptr<IGameplayRelay>(IGameEvents*, OrvanEngine::Ref<FloorService>)>& GameServiceFactories::FloorRelay() { return All().floorRelay; }
+bool GameplayInput::SetSpeed(float speed)
+{
+    TimeScaleController* controller = TimeScaleController::Current();
+    if (!controller)
+    {
+        LogWarning("Gameplay input: no time-scale controller takes the speed " + ToText(speed));
+        return false;
+    }
+    controller->set_BaseScale(speed);
+    // The controller refuses what the engine cannot hold; only a kept speed is told.
+    if (controller->get_BaseScale() != speed)
+        return false;
+    Log("Gameplay input: speed " + ToText(speed));
+    return true;
+}
+
 void GameServiceFactories::Reset() { All() = Factories(); }
 
 void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)

@@ -47,6 +47,9 @@ public:
     float get_AnimationLock() const { return m_AnimationLock; }
     void LockForAnimation(float value) { m_AnimationLock = value; }
     void ReleaseAnimationLock() { m_AnimationLock = 0.0f; }
+    // The game's speed: the time-scale controller's base scale, under pauses and slow motion.
+    // False, with a warning, for a speed it refuses or without a controller.
+    bool SetSpeed(float speed);
 
 private:
     bool m_Enabled = true;

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Menus/MenuManager.h"
@@ -25,7 +28,30 @@ public:
 };
 
 OrvanEngine::Ref<HudController> DebugKeysHud() { return Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).As<HudController>(); }
+
+void SetGameSpeed(float speed)
+{
+    if (const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input())
+        input->SetSpeed(speed);
+    else
+        LogWarning(std::string(DebugKeyShortcuts::kLogPrefix) + "no gameplay input takes the speed " + ToText(speed));
+}
 } // namespace
+
+float DebugKeyShortcuts::NextSpeed(float current)
+{
+    for (size_t i = 0; i < kSpeeds.size(); ++i)
+        if (kSpeeds[i] == current)
+            return kSpeeds[(i + 1) % kSpeeds.size()];
+    return kSpeeds[1];
+}
+
+void DebugKeyShortcuts::CycleTimeScale()
+{
+    const float next = NextSpeed(OrvanEngine::Time::get_timeScale());
+    Log(std::string(kLogPrefix) + "speed " + ToText(next));
+    SetGameSpeed(next);
+}
 
 void DebugKeyShortcuts::Update()
 {
@@ -76,6 +102,8 @@ void DebugKeyShortcuts::Step(IDebugKeys& keys, float unscaledDeltaTime)
     }
     else if (keys.Pressed('n'))
         m_SwitchN = !m_SwitchN;
+    else if (keys.Pressed('m'))
+        CycleTimeScale();
     else if (keys.Held('w'))
         m_Distance += 12.0f * dt;
     else if (keys.Held('s'))
@@ -89,6 +117,7 @@ void DebugKeyShortcuts::Step(IDebugKeys& keys, float unscaledDeltaTime)
         m_HideHud = m_SwitchX = m_SwitchC = m_SwitchV = m_HideHudPart = m_SwitchN = false;
         m_Distance = m_Yaw = 0;
         ApplyHudLayer();
+        SetGameSpeed(1.0f);
     }
 }
 

@@ -2,7 +2,8 @@
 // The developer's keys over the HUD, read each frame while the developer switch
 // ("debug 1") is on: F1 to F3 tap ability buttons 0 to 2, the number keys ask for
 // a count, and one key of the rest a frame hides the HUD, flips a display switch,
-// moves the camera's offsets or resets them all.
+// steps the game's speed, moves the camera's offsets or resets them all.
+#include <array>
 #include <cstdint>
 
 #include "ScriptApi/MonoBehaviour.h"
@@ -24,7 +25,14 @@ public:
     static constexpr int32_t kF1 = 282;
     static constexpr const char* kLogPrefix = "Debug keys: ";
 
+    // M steps through these game speeds; a speed not among them goes to the second (1).
+    static constexpr std::array<float, 5> kSpeeds{0.5f, 1.0f, 2.0f, 3.0f, 5.0f};
+    // The speed after the engine's current scale in kSpeeds.
+    static float NextSpeed(float current);
+
     void Update();
+    // The next game speed, through the gameplay input.
+    void CycleTimeScale();
     // One frame of the keys, whatever the switch says.
     void Step(IDebugKeys& keys, float unscaledDeltaTime);
 

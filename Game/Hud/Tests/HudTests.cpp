@@ -15,6 +15,7 @@
 #include "Game/Hud/Hud/UiPulse.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Base/Enum.h"
+#include "Game/Base/Text.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Game/Utilities/SmallComponents.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -536,10 +537,19 @@ TEST_F(HudWorld, DebugKeysTakeEachGroupsFirstKeyAndOneOfTheRestAFrame)
     frame.pressed = {'0'};
     keys->Step(frame, 0.5f);
     EXPECT_EQ(keys->get_LastCount(), 10);
+    // M steps the game's speed from the engine's; with no gameplay input to take it, a warning says so.
+    const std::string next = ToText(Hud::DebugKeyShortcuts::NextSpeed(OrvanEngine::Time::get_timeScale()));
+    frame.pressed = {'m', 'w'};
+    keys->Step(frame, 0.5f);
+    EXPECT_EQ(MessagesWith(log, "Debug keys: speed " + next).size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Debug keys: no gameplay input takes the speed " + next).size(), 1u);
+    EXPECT_FLOAT_EQ(keys->get_CameraDistanceOffset(), 6.0f) << "M ends the frame's keys";
+    const size_t speedOnes = MessagesWith(log, "Debug keys: no gameplay input takes the speed 1").size();
     frame.pressed = {'r'};
     keys->Step(frame, std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE(keys->get_SwitchX());
     EXPECT_FLOAT_EQ(keys->get_CameraDistanceOffset(), 0.0f);
+    EXPECT_EQ(MessagesWith(log, "Debug keys: no gameplay input takes the speed 1").size(), speedOnes + 1) << "R sets the speed back to 1";
     // Without the developer switch the engine's keys are not read at all.
     keys->Update();
 }
