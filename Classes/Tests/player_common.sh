@@ -199,3 +199,11 @@ saved() {
   [ -n "$f" ] || { echo "no save file"; return; }
   decrypt "$f" | grep -o "$1"
 }
+
+# The frame from which every ability button stands in its place in the HUD's bar, read from the HUD's line of
+# their slide in a log: the outer two start 0.12 s after that line's frame and take 0.21 s, 20 frames at 60 a
+# second (the frame left over from the delay goes to the slide). Empty without the line.
+ability_buttons_in() {
+  sed -n 's/^HUD: the ability buttons slide in over 0\.21 s after 0\.12, 0\.04, 0\.04 and 0\.12 s, from frame \([0-9]*\)$/\1/p' "$1" | head -n 1 |
+    awk '{ print $1 + 20 }'
+}

@@ -5,16 +5,22 @@
 #     above it, 0.21 s each with easing 14 on unscaled time: at 60 frames a second the
 #     first slide ends k frames after the show (k the first whole number of frames not
 #     short of 0.21 s) and the second k frames later, and the line of their end says so;
-#   - in a frame written 5 frames into the first slide, the ability button's icon stands
-#     where the prefab's anchors and the curve at 5/60 s put it (past its place: the
-#     curve overshoots) and the coins bar is out of sight, not waiting in its place;
-#   - in a frame 6 frames into the second slide, the ability icon is in its place and the
-#     coin icon where the anchors and the curve at 6/60 s put it;
-#   - in a frame after the slides, the coin counter reads the save's coins by OCR and its
-#     icon's middle is the coin sprite's colour, both where the anchors put them;
+#   - the ability buttons wait below the screen while the bar comes, then slide up into it
+#     from the frame the bar's slide ends, over 0.21 s with easing 14, buttons 1 and 2 after
+#     0.04 s and the outer two after 0.12 s (a frame's time left over from a delay goes to
+#     the slide), and the line of their start says so;
+#   - in a frame written 5 frames into the first slide, no ability icon is in sight and
+#     the coins bar is out of sight, not waiting in its place;
+#   - in a frame 6 frames into the second slide, the Whirl button is still out of sight,
+#     button 1 (locked) stands where its anchors and the curve put it, and the coin icon
+#     where the anchors and the curve at 6/60 s put it;
+#   - in a frame 5 frames after the slides of the bars, the Whirl icon stands where the
+#     curve puts it (past its place: the curve overshoots), and the coin counter reads the
+#     save's coins by OCR and its icon's middle is the coin sprite's colour, both where
+#     the anchors put them;
 #   - in a window under Xvfb (-window), whose frames follow the clock: the slides begin in
 #     the show's frame and take at least the two slides' unscaled time, and in a frame written
-#     after them both icons are in their places and the coin count reads the save's by OCR.
+#     after every slide both icons are in their places and the coin count reads the save's by OCR.
 #   player_hud_show_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -41,6 +47,20 @@ t, n = 0.0, 0
 while t < f(0.21):
     t, n = f(t + f(1 / 60)), n + 1
 print(n)")
+# Frames from the bar's end until the last button (after 0.12 s) is in, summed as the tween does.
+n_in=$("$python" -c "
+import struct
+f = lambda v: struct.unpack('f', struct.pack('f', v))[0]
+delay, elapsed, n = f(0.12), 0.0, 0
+while elapsed < f(0.21):
+    advance, n = f(1 / 60), n + 1
+    if delay > 0:
+        delay = f(delay - advance)
+        if delay > 0:
+            continue
+        advance, delay = -delay, 0.0
+    elapsed = min(f(elapsed + advance), f(0.21))
+print(n)")
 
 place
 run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 300 -draw-last 1 -console "fight" -console "enter 1" -console "later 80 phase Fight"
@@ -50,6 +70,9 @@ line=$(grep "^HUD: the panels slid in from frame " "$work/out1" | head -1)
 want="HUD: the panels slid in from frame $shown to frame $((shown + 2 * k)), $("$python" -c "print('%.3f' % (2 * $k / 60))") s"
 [ -n "$shown" ] && [ "$line" = "$want" ] || { grep "^HUD: " "$work/out1" | head; echo "run 1: the slides' line: '$line'"; echo "expected: '$want'"; exit 1; }
 [ "$(grep -c "^HUD: the panels slid" "$work/out1")" -eq 1 ] || { grep "^HUD: the panels slid" "$work/out1"; echo "run 1: more than one slide"; fail=1; }
+want="HUD: the ability buttons slide in over 0.21 s after 0.12, 0.04, 0.04 and 0.12 s, from frame $((shown + k))"
+[ "$(grep -c "^HUD: the ability buttons slide" "$work/out1")" -eq 1 ] && grep -qxF "$want" "$work/out1" ||
+  { grep "^HUD: the ability buttons" "$work/out1"; echo "run 1: not one slide of the buttons, as expected: '$want'"; fail=1; }
 # Passes the launch runs before the first display refresh: a run of -frames N ends on frame N + launch.
 run_frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run;.*/\1/p' "$work/out1")
 refreshes=$(sed -n 's/^orvan-player: a frame is a pass of the player loop: \([0-9]*\) display refreshes ran.*/\1/p' "$work/out1")
@@ -81,6 +104,18 @@ def back_out(t):
     # Easing 14 with its default overshoot.
     s, u = 1.70158, min(t, 1.0) - 1.0
     return u * u * ((s + 1) * u + s) + 1
+def share(delay, advances):
+    """How far a button's slide of 0.21 s after its delay is after so many frames of 1/60 s."""
+    delay, elapsed = f(delay), 0.0
+    for _ in range(advances):
+        advance = f(1 / 60)
+        if delay > 0:
+            delay = f(delay - advance)
+            if delay > 0:
+                continue
+            advance, delay = -delay, 0.0
+        elapsed = min(f(elapsed + advance), f(0.21))
+    return elapsed / f(0.21)
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
 sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/HudSheet.sheet.json"))["sprites"]}
@@ -89,13 +124,20 @@ assert anchors(content_node) == ([0, 0], [1, 1])
 content = anchors(content_node)
 bar_node, coins_node = child(content_node, "AbilityBar"), child(content_node, "Coins")
 bar = inside(content, anchors(bar_node))
-ability_icon = inside(inside(inside(bar, anchors(child(bar_node, "Slot0"))), anchors(button)), anchors(child(button, "Icon")))
+def button_at(slot):
+    box = inside(inside(bar, anchors(child(bar_node, "Slot%d" % slot))), anchors(button))
+    return box, inside(box, anchors(child(button, "Icon")))
+button0, ability_icon = button_at(0)
+button1, locked_icon = button_at(1)
 coins_box = inside(content, anchors(coins_node))
 coin_icon = inside(coins_box, anchors(child(coins_node, "Icon")))
 coin_image = next(c for c in child(coins_node, "Icon")["components"] if c.get("script") == "OrvanEngine.UI.Image")
 coin = [round(255 * sheet["coin"]["colour"][i] * coin_image["m_Color"]["rgb"[i]]) for i in range(3)]
 whirl = [round(255 * v) for v in sheet["whirl"]["colour"][:3]]
-bar_drop = bar[1][1] * H          # rows down to just below the screen
+locked = [round(255 * v) for v in sheet["locked"]["colour"][:3]]
+# Slid out, a button's top stands at its slot's bottom, which is the screen's.
+assert bar[0][1] == 0 and anchors(child(bar_node, "Slot0"))[0][1] == 0
+drop0, drop1 = button0[1][1] * H, button1[1][1] * H
 coins_rise = (1 - coins_box[0][1]) * H  # rows up to just above it
 ok = True
 def same(p, c): return all(abs(a - b) <= 3 for a, b in zip(p, c))
@@ -111,24 +153,36 @@ def check_top(name, frame, rect, colour, offset):
     if got is None or abs(got - want) > 1.5:
         print("%s: the top edge is at row %s, the anchors and the curve put it at %.1f" % (name, got, want)); ok = False
     return rows, bpp
+def out_of_sight(name, rows, bpp, rect, colour):
+    """No pixel of the colour in the icon's columns from the bar's top row down to the screen's bottom."""
+    global ok
+    (x0, x1) = int(rect[0][0] * W), int(rect[1][0] * W)
+    seen = sum(same(rows[y][x * bpp:x * bpp + 3], colour) for y in range(int((1 - bar[1][1]) * H), H) for x in range(x0, x1))
+    if seen:
+        print("%s: %d pixels of its colour in its columns: the button is not out of sight" % (name, seen)); ok = False
 step = f(1 / 60)
 slide = f(0.21)
-# Frame 2: 5 frames into the main panel's slide; the coins bar out of sight.
-e = back_out(5 * step / slide)
-assert e > 1, "the check wants a frame where the curve overshoots"
-rows, bpp = check_top("frame 2, the ability icon", "frame2.png", ability_icon, whirl, (1 - e) * bar_drop)
+# Frame 2: 5 frames into the main panel's slide; the buttons and the coins bar out of sight.
+w, h, bpp, rows = pngframe.read_rows(work + "/frame2.png", (W, H))
+out_of_sight("frame 2, the Whirl button", rows, bpp, ability_icon, whirl)
+out_of_sight("frame 2, button 1", rows, bpp, locked_icon, locked)
 (x0, x1) = int(coin_icon[0][0] * W), int(coin_icon[1][0] * W)
 (y0, y1) = int((1 - coin_icon[1][1]) * H), int((1 - coin_icon[0][1]) * H)
 seen = sum(same(rows[y][x * bpp:x * bpp + 3], coin) for y in range(0, y1 + 1) for x in range(x0, x1))
 if seen:
     print("frame 2: %d pixels of the coin colour above the coin icon's bottom: the coins bar is not out of sight" % seen); ok = False
-# Frame 3: 6 frames into the top bars' slide; the ability bar in its place.
+# Frame 3: 6 frames into the top bars' slide and the buttons' delays: button 1 on its way, the Whirl button still waiting.
 e = back_out(6 * step / slide)
-check_top("frame 3, the ability icon", "frame3.png", ability_icon, whirl, 0)
 check_top("frame 3, the coin icon", "frame3.png", coin_icon, coin, -(1 - e) * coins_rise)
-# Frame 4: after the slides, every bar in place; the coin count cut out for OCR.
-rows, bpp = check_top("frame 4, the coin icon", "frame4.png", coin_icon, coin, 0)
-check_top("frame 4, the ability icon", "frame4.png", ability_icon, whirl, 0)
+assert 0 < share(0.04, 6) < 1 and share(0.12, 6) == 0, "the check wants button 1 on its way and button 0 waiting"
+rows, bpp = check_top("frame 3, button 1's icon", "frame3.png", locked_icon, locked, (1 - back_out(share(0.04, 6))) * drop1)
+out_of_sight("frame 3, the Whirl button", rows, bpp, ability_icon, whirl)
+# Frame 4: k + 5 frames into the buttons' slides: the Whirl button past its place, the coin bar in place; the coin count cut out for OCR.
+e = back_out(share(0.12, k + 5))
+assert e > 1, "the check wants a frame where the Whirl button's curve overshoots"
+check_top("frame 4, the ability icon", "frame4.png", ability_icon, whirl, (1 - e) * drop0)
+check_top("frame 4, button 1's icon", "frame4.png", locked_icon, locked, 0)
+check_top("frame 4, the coin icon", "frame4.png", coin_icon, coin, 0)
 count = inside(coins_box, anchors(child(coins_node, "Count")))
 json.dump(count, open(work + "/count.json", "w"))
 json.dump({"ability": [ability_icon, whirl], "coin": [coin_icon, coin]}, open(work + "/icons.json", "w"))
@@ -174,9 +228,9 @@ PY
 [ -f "$work/count.json" ] && read_coins 4 || fail=1
 
 if command -v xvfb-run > /dev/null 2>&1; then
-  # On the virtual clock a window's frame is 1/60 s of the game's time too: 2k + 5 frames after the show are past the slides.
+  # On the virtual clock a window's frame is 1/60 s of the game's time too: k + n_in + 5 frames after the show are past every slide.
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((shown + 2 * k + 5 - launch)) -screenshot "$work/frame5.png" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((shown + k + n_in + 5 - launch)) -screenshot "$work/frame5.png" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 || { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }
   check_run_errors 5
   wshown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out5" | head -1)

@@ -95,11 +95,13 @@ tap() { # frame id x y
 }
 
 # The ability taps. The hero's level of Whirl is 1: one use goes free, the next
-# restarts its cool-down. The first tap 20 frames after the HUD shows; one 30
-# frames later, while that use runs, uses nothing; a tap after the use has ended
-# starts the cool-down, and one 30 frames into it uses nothing. The frame is
-# written 1.5 s after the cool-down began.
-first=$((shown + 20)) second=$((shown + 20 + 330))
+# restarts its cool-down. The first tap 40 frames after the HUD shows, once the
+# buttons have slid into the bar; one 30 frames later, while that use runs, uses
+# nothing; a tap after the use has ended starts the cool-down, and one 30 frames
+# into it uses nothing. The frame is written 1.5 s after the cool-down began.
+first=$((shown + 40)) second=$((shown + 40 + 330))
+ready=$(ability_buttons_in "$work/out1")
+[ -n "$ready" ] && [ "$first" -ge "$ready" ] || { grep "^HUD: the ability buttons" "$work/out1"; echo "the first tap ($first) comes before the buttons stand in the bar (${ready:-no slide})"; exit 1; }
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap $((first + 30)) 2 "$bx" "$by")" \
   "$(tap $second 3 "$bx" "$by")" "$(tap $((second + 30)) 4 "$bx" "$by")" > "$work/abilities.json"
 place

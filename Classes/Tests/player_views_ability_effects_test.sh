@@ -61,7 +61,9 @@ print("%.2f %.2f" % (c[0] * W / 2, (1 - c[1]) * H / 2))
 PY
 ) || exit 1
 set -- $point
-tap=$((shown + 20))
+tap=$((shown + 40))
+ready=$(ability_buttons_in "$work/out1")
+[ -n "$ready" ] && [ "$tap" -ge "$ready" ] || { grep "^HUD: the ability buttons" "$work/out1"; echo "the tap ($tap) comes before the buttons stand in the bar (${ready:-no slide})"; exit 1; }
 printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   $tap "$1" "$2" $((tap + 2)) "$1" "$2" > "$work/tap.json"
 

@@ -76,13 +76,15 @@ for i in range(3):
 PY
 ) || exit 1
 set -- $points
-# The cleave first, the storm once the cleave is under way, the totem after both.
+# The cleave first, once the buttons have slid into the bar; the storm once the cleave is under way, the totem after both.
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' \
   "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
-printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $((shown + 20)) "$3" "$4")" "$(tap $((shown + 140)) "$5" "$6")" "$(tap $((shown + 320)) "$1" "$2")" > "$work/tap.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $((shown + 40)) "$3" "$4")" "$(tap $((shown + 160)) "$5" "$6")" "$(tap $((shown + 340)) "$1" "$2")" > "$work/tap.json"
+ready=$(ability_buttons_in "$work/out1")
+[ -n "$ready" ] && [ $((shown + 40)) -ge "$ready" ] || { grep "^HUD: the ability buttons" "$work/out1"; echo "the first tap comes before the buttons stand in the bar (${ready:-no slide})"; exit 1; }
 
 # Run 2 finds the frame each effect begins at.
-fight 2 bundle $((shown + 800)) -scenario "$work/tap.json"
+fight 2 bundle $((shown + 820)) -scenario "$work/tap.json"
 for use in Cleave Storm Totem; do
   [ "$(grep -c "^Fight: event 27, Hero 0 uses $use$" "$work/out2")" -eq 1 ] || { grep "event 27" "$work/out2"; echo "the taps did not make the hero use $use once"; exit 1; }
 done

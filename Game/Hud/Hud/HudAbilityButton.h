@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "Game/Hud/Hud/PanelSlider.h"
 #include "Game/Hud/Hud/UiPulse.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -81,6 +82,8 @@ public:
     OrvanEngine::Ref<UiPulse> Pulse;
     // The attention mark (the special button's, when an item was marked).
     OrvanEngine::Ref<OrvanEngine::GameObject> Mark;
+    // Slides the button down out of its slot of the bar and back.
+    OrvanEngine::Ref<PanelSlider> Slider;
     void SetMark(bool on);
     bool get_Marked() const { return m_Marked; }
 

@@ -244,13 +244,68 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
         CheatMenuButton::Create(get_transform());
 }
 
-void HudController::AnimateSideButtons(bool shown)
+void HudController::AnimateSideButtons(bool shown, float duration)
 {
     m_SideButtonsShown = shown;
     if (SideButtons)
         SideButtons->get_gameObject()->SetActive(shown);
-    if (AbilityBar)
-        AbilityBar->get_gameObject()->SetActive(shown);
+    if (shown && AbilityBar)
+        AbilityBar->get_gameObject()->SetActive(true);
+    SlideAbilityButtons(shown, duration);
+}
+
+float HudController::SlideDelay(bool show, int32_t index)
+{
+    const bool outer = index == 0 || index == kButtonCount - 1;
+    if (show)
+        return kStaggerDelay + (outer ? 2.0f * kStaggerDelay : 0.0f);
+    return kStaggerDelay + (outer ? 0.0f : kStaggerDelay);
+}
+
+void HudController::SlideAbilityButtons(bool show, float duration)
+{
+    bool any = false;
+    for (size_t i = 0; i < m_Buttons.size(); ++i)
+    {
+        const OrvanEngine::Ref<PanelSlider> slider = m_Buttons[i] ? m_Buttons[i]->Slider : nullptr;
+        if (!slider)
+            continue;
+        const float delay = SlideDelay(show, static_cast<int32_t>(i));
+        if (show)
+        {
+            // A button never slid yet stands where it was laid out: it comes from out of sight like the others.
+            if (!slider->get_IsSetUp() && duration > 0.0f)
+                slider->SlideOut(kSlideOutEasing, 0.0f, 0.0f);
+            slider->SlideIn(kSlideInEasing, duration, delay);
+        }
+        // Only a laid-out bar gives the places: a hidden HUD's buttons are left until its first show.
+        else if (slider->get_IsSetUp() || m_Shown)
+            slider->SlideOut(kSlideOutEasing, duration, delay);
+        any = true;
+    }
+    if (!any || duration <= 0.0f)
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "the ability buttons slide %s over %.2f s after %.2f, %.2f, %.2f and %.2f s, from frame %d", show ? "in" : "out",
+                  static_cast<double>(duration), static_cast<double>(SlideDelay(show, 0)), static_cast<double>(SlideDelay(show, 1)),
+                  static_cast<double>(SlideDelay(show, 2)), static_cast<double>(SlideDelay(show, 3)), OrvanEngine::Time::get_frameCount());
+    Log(std::string(kLogPrefix) + line);
+}
+
+bool HudController::AllAbilityButtonsShown() const
+{
+    for (const OrvanEngine::Ref<HudAbilityButton>& button : m_Buttons)
+        if (button && button->get_gameObject()->get_activeSelf() && button->Slider && !button->Slider->get_IsIn())
+            return false;
+    return true;
+}
+
+bool HudController::AnyAbilityButtonAnimating() const
+{
+    for (const OrvanEngine::Ref<HudAbilityButton>& button : m_Buttons)
+        if (button && button->get_gameObject()->get_activeSelf() && button->Slider && button->Slider->get_IsAnimating())
+            return true;
+    return false;
 }
 
 void HudController::OnRewardPopupFinished()
@@ -298,7 +353,14 @@ void HudController::CreateAbilityButtons()
         if (prefab)
             go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
         if (!go)
+        {
+            // A bare button fills its slot.
             go = OrvanEngine::New<OrvanEngine::GameObject>("HudAbilityButton");
+            const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+            rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+            rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+            rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+        }
         OrvanEngine::Ref<HudAbilityButton> button = go->GetComponent<HudAbilityButton>();
         if (!button)
             button = go->AddComponent<HudAbilityButton>();
@@ -309,6 +371,11 @@ void HudController::CreateAbilityButtons()
         else if (AbilityBar)
             go->get_transform()->SetParent(AbilityBar, false);
         go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        if (!button->Slider)
+        {
+            button->Slider = go->AddComponent<PanelSlider>();
+            button->Slider->Direction = PanelSlider::kDown;
+        }
         button->Setup(0, i == kSpecialSlot);
         // Weakly: the controller keeps its buttons, a strong capture would keep both for ever.
         const OrvanEngine::WeakRef<HudController> weakSelf(OrvanEngine::RefTo(this));
@@ -896,6 +963,7 @@ void HudController::Show(bool show, bool instant)
     }
     m_ShowRoutine = nullptr;
     m_ShowRunning = true;
+    m_ShowingIn = show;
     const OrvanEngine::Ref<OrvanEngine::Coroutine> routine = StartCoroutine(ShowRoutine(show, instant ? 0.0f : kShowDuration));
     // An instant routine has ended already.
     if (m_ShowRunning)
@@ -920,9 +988,22 @@ OrvanEngine::Enumerator HudController::ShowRoutine(bool show, float duration)
     };
     // Top bars never slid yet stand where they were laid out: they wait out of sight, not in place, for the main panel.
     if (show && duration > 0.0f)
+    {
         for (const OrvanEngine::Ref<PanelSlider>& bar : {TopBarA, TopBarB})
             if (bar && !bar->get_IsSetUp())
                 bar->SlideOut(kSlideOutEasing, 0.0f, 0.0f);
+        // So do the ability buttons: the main panel brings the bar in, then they slide into it.
+        for (const OrvanEngine::Ref<HudAbilityButton>& button : m_Buttons)
+            if (button && button->Slider && !button->Slider->get_IsSetUp())
+                button->Slider->SlideOut(kSlideOutEasing, 0.0f, 0.0f);
+    }
+    if (!show)
+    {
+        // The buttons leave the bar before it goes.
+        SlideAbilityButtons(false, duration);
+        while (duration > 0.0f && AnyAbilityButtonAnimating())
+            co_yield nullptr;
+    }
     slide(MainPanel, show ? kSlideInEasing : kSlideOutEasing);
     if (show)
     {
@@ -985,9 +1066,9 @@ void HudController::Update()
     }
     else if (m_Shown && !floor)
         SetShown(false);
-    // An intro takes the side buttons out; its fight brings them back.
+    // An intro takes the side buttons out; its fight brings them back (a show under way does, after its main panel).
     const int32_t phase = floor ? floor->phase : 0;
-    if (phase != m_LastPhase && HudFighting(floor) && !m_SideButtonsShown)
+    if (phase != m_LastPhase && HudFighting(floor) && !m_SideButtonsShown && !(m_ShowRunning && m_ShowingIn))
         AnimateSideButtons(true);
     m_LastPhase = phase;
     if (m_Pending != 0)
@@ -1795,6 +1876,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
         .Field("Pulse", &HudAbilityButton::Pulse)
         .Field("Mark", &HudAbilityButton::Mark)
+        .Field("Slider", &HudAbilityButton::Slider)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);

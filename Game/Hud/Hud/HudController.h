@@ -169,8 +169,15 @@ public:
     // The panels slide in or out (UI events 6 and 5 first); a second call while one runs stops it and runs at once.
     void Show(bool show, bool instant);
     bool get_IsAnimating() const { return m_ShowRunning; }
-    // The side buttons and the ability bar in or out (a floor's intro takes them out).
-    void AnimateSideButtons(bool shown);
+    // The side buttons in or out (a floor's intro takes them out), and the ability buttons slid
+    // in or out of the bar one after another (SlideDelay).
+    void AnimateSideButtons(bool shown, float duration = kShowDuration);
+    static constexpr float kStaggerDelay = 0.04f;
+    // When button `index` starts its slide: in, the outer two last; out, the inner two.
+    static float SlideDelay(bool show, int32_t index);
+    // Every active ability button slid in (true for an empty bar); one still sliding.
+    bool AllAbilityButtonsShown() const;
+    bool AnyAbilityButtonAnimating() const;
     bool get_SideButtonsShown() const { return m_SideButtonsShown; }
 
     // The bar: four buttons from the button prefab, one under each slot of the bar.
@@ -318,6 +325,7 @@ private:
     void PlaceBuffIcons();
     OrvanEngine::Enumerator ShowRoutine(bool show, float duration);
     bool PanelsAnimating();
+    void SlideAbilityButtons(bool show, float duration);
     void ReleaseBuffIcon(size_t index);
     void ClearBuffIcons();
     void WatchFirstFlight();
@@ -366,6 +374,7 @@ private:
     std::vector<OrvanEngine::Ref<BuffIconCell>> m_BuffIcons;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_ShowRoutine;
     bool m_ShowRunning = false;
+    bool m_ShowingIn = false;
     OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
     ShopLook m_ShopLook;
     bool m_ShopLookDrawn = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Game/Utilities/Easing.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Rect.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -174,6 +176,97 @@ TEST_F(HudShowWorld, ASecondShowOrAHideWhileOneRunsStopsItAndRunsAtOnce)
     EXPECT_FALSE(main->get_IsIn());
     EXPECT_EQ(events, (std::vector<std::string>{"6", "6", "5", "6", "5"}));
     EXPECT_EQ(FramesWhileAnimating(), 0);
+}
+
+// Where a slide of `delay` and 0.21 s stands after `advances` frames of 1/60 s, as a share of its way:
+// the delay runs down first and what a frame has left over goes to the slide.
+float SlideShare(float delay, int32_t advances)
+{
+    float elapsed = 0.0f;
+    for (int32_t i = 0; i < advances; ++i)
+    {
+        float advance = 1.0f / 60.0f;
+        if (delay > 0.0f)
+        {
+            delay -= advance;
+            if (delay > 0.0f)
+                continue;
+            advance = -delay;
+            delay = 0.0f;
+        }
+        elapsed = std::min(elapsed + advance, Hud::HudController::kShowDuration);
+    }
+    return elapsed / Hud::HudController::kShowDuration;
+}
+
+TEST_F(HudShowWorld, TheAbilityButtonsSlideInAfterTheMainPanelTheOuterOnesLastAndOutBeforeItTheInnerOnesLast)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const Ref<OrvanEngine::Transform> abilities = hud->AbilityBar;
+    for (int32_t i = 0; i < 4; ++i)
+        Part("Slot" + std::to_string(i), abilities, Vector2(0.25f * static_cast<float>(i), 0), Vector2(0.25f * static_cast<float>(i + 1), 1));
+    hud->CreateAbilityButtons();
+    ASSERT_EQ(hud->get_Buttons().size(), 4u);
+    const auto y = [this](size_t i) { return hud->get_Buttons()[i]->Slider->get_Rect()->get_anchoredPosition().y; };
+    // The delays the table gives: in, 0.12, 0.04, 0.04 and 0.12 s; out, 0.04, 0.08, 0.08 and 0.04 s.
+    const float in[] = {0.12f, 0.04f, 0.04f, 0.12f}, out[] = {0.04f, 0.08f, 0.08f, 0.04f};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(Hud::HudController::SlideDelay(true, i), in[i]) << i;
+        EXPECT_FLOAT_EQ(Hud::HudController::SlideDelay(false, i), out[i]) << i;
+    }
+    hud->Show(true, false);
+    // A button fills its slot: out, its top is at the bar's bottom, 440 units down (22 % of 2000).
+    const float away = -440.0f;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(y(i), away) << "button " << i << " waits out of sight while the main panel slides";
+    // The main panel's 13 frames, then each button by its delay, from the frame the main panel's slide ends.
+    std::vector<std::array<float, 4>> seen;
+    for (int32_t frame = 0; frame < 60; ++frame)
+    {
+        Frame();
+        seen.push_back({y(0), y(1), y(2), y(3)});
+        if (frame == 14)
+        {
+            EXPECT_FALSE(hud->AllAbilityButtonsShown());
+            EXPECT_TRUE(hud->AnyAbilityButtonAnimating());
+        }
+    }
+    for (size_t f = 0; f < seen.size(); ++f)
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const int32_t advances = std::max(0, static_cast<int32_t>(f) - 12);
+            EXPECT_NEAR(seen[f][i], away * (1.0f - Easing::Evaluate(14, SlideShare(in[i], advances))), 0.01f) << "frame " << f << ", button " << i;
+        }
+    EXPECT_LT(seen[14][1], seen[14][0] + 1.0f) << "the inner buttons have not started yet two frames in";
+    EXPECT_GT(seen[16][1], away) << "the inner buttons move first";
+    EXPECT_FLOAT_EQ(seen[16][0], away);
+    EXPECT_TRUE(hud->AllAbilityButtonsShown());
+    EXPECT_FALSE(hud->AnyAbilityButtonAnimating());
+    EXPECT_EQ(MessagesWith(log, "HUD: the ability buttons slide in over 0.21 s after 0.12, 0.04, 0.04 and 0.12 s, from frame").size(), 1u);
+
+    // Out: the buttons leave first, the inner ones last, and the main panel waits for them.
+    hud->Show(false, false);
+    seen.clear();
+    std::vector<float> mainY;
+    for (int32_t frame = 0; frame < 60; ++frame)
+    {
+        Frame();
+        seen.push_back({y(0), y(1), y(2), y(3)});
+        mainY.push_back(Y(main));
+    }
+    for (size_t f = 0; f < seen.size(); ++f)
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(seen[f][i], away * Easing::Evaluate(16, SlideShare(out[i], static_cast<int32_t>(f) + 1)), 0.01f) << "frame " << f << ", button " << i;
+    // The inner buttons end 0.08 + 0.21 s in, on the 18th frame: the main panel goes from the frame after.
+    const size_t last = 17;
+    EXPECT_FLOAT_EQ(seen[last][1], away);
+    EXPECT_NE(seen[last - 1][1], away);
+    for (size_t f = 0; f <= last; ++f)
+        EXPECT_EQ(mainY[f], 0.0f) << f;
+    EXPECT_NE(mainY[last + 2], 0.0f);
+    EXPECT_EQ(MessagesWith(log, "HUD: the ability buttons slide out over 0.21 s after 0.04, 0.08, 0.08 and 0.04 s, from frame").size(), 1u);
+    EXPECT_FALSE(hud->AllAbilityButtonsShown());
 }
 } // namespace
 } // namespace Game::test
