@@ -182,11 +182,23 @@ panel = child(json.load(open(assets + "/Resources/Menus/Window20.prefab.json")),
 print("%d %d %d %d" % (amin[0] * W, (1 - amax[1]) * H, amax[0] * W, (1 - amin[1]) * H))
 PY
 )
-"$python" - "$work/charm.png" "$work/charm.ppm" "$W" "$H" $tooltip_rect <<'PY' || fail=1
-import sys
+"$python" - "$work/charm.png" "$work/charm.ppm" "$W" "$H" $tooltip_rect "$assets" <<'PY' || fail=1
+import json, sys
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
 w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (int(sys.argv[3]), int(sys.argv[4])))
+# The tooltip draws its own backdrop and the screen under it shows around it: the crop is the
+# part of the content area in the backdrop's colour (the sheet's panel colour times its tint).
+content = json.load(open(sys.argv[9] + "/Resources/Menus/Content71.prefab.json"))
+image = next(c for c in content["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet, name = image["m_Sprite"][len("sprite:"):].split("/")
+sprite = next(s for s in json.load(open(sys.argv[9] + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"] if s["name"] == name)
+want = [round(255 * sprite["colour"][k] * image["m_Color"][c]) for k, c in enumerate("rgb")]
+hits = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if all(abs(rows[y][x * bpp + k] - want[k]) <= 3 for k in range(3))]
+if not hits:
+    print("no pixel of the tooltip's backdrop %s in the content area" % want); sys.exit(1)
+x0, x1 = min(x for x, _ in hits), max(x for x, _ in hits) + 1
+y0, y1 = min(y for _, y in hits), max(y for _, y in hits) + 1
 with open(sys.argv[2], "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):

@@ -199,12 +199,24 @@ run 5 -frames $((p + 60)) -draw-last 10 -scenario "$work/info.json" -screenshot 
 grep -q "^Menus: top 20 content 35" "$work/out5" || { grep "Menus:\|Restart:" "$work/out5"; echo "run 5: the info popup is not on top after the info tap"; fail=1; }
 grep -qF "Restart: the info popup shows milestones every $gap and $repeat floors" "$work/out5" || { grep "Restart:" "$work/out5"; echo "run 5: not the numbers $gap and $repeat"; fail=1; }
 grep -qF "$(frame_line "$work/info.png")" "$work/out5" || { echo "run 5: no frame written"; exit 1; }
-"$python" - "$work" <<'PY' || exit 1
-import os, sys
+"$python" - "$work" "$assets" <<'PY' || fail=1
+import json, os, sys
 import pngframe
-work = sys.argv[1]
+work, assets = sys.argv[1], sys.argv[2]
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/info.png", (W, H))
+# The popup is small and beside its anchor: the rows below it still show, through window 20's
+# dim (the sheet's black at its final alpha 0.25), the paid row's button at its prefab colour.
+menu = json.load(open(assets + "/Resources/Menus/Content13.prefab.json"))
+row = next(c for c in menu["children"] if c["m_Name"] == "PaidRow")
+button = next(c for c in row["children"] if c["m_Name"] == "Button")
+colour = next(c for c in button["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+expect = [round(255 * 0.75 * colour[c]) for c in "rgb"]
+(mn, mx) = json.load(open(work + "/rects.json"))["PaidRow"]["button"]
+x, y = int((mn[0] + (mx[0] - mn[0]) * 0.03) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * 0.5)) * H)
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("run 5: the paid row's button under the info popup: %s, worked out %s" % (got, expect)); sys.exit(1)
 with open(work + "/info.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (2 * W, 2 * H))
     for y in range(H):

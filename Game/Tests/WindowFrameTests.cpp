@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -459,6 +460,26 @@ TEST_F(WindowWorld, TheListWindowOpensWithoutParametersAndRefusesAnotherRecord)
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty());
+}
+
+// A content with its own backdrop leaves the window's panel undrawn, so the screen under it shows
+// around it; a plain content after it gets the panel back.
+TEST_F(WindowWorld, TheListWindowsPanelIsDrawnOnlyBehindAContentWithoutItsOwnBackdrop)
+{
+    Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
+    Content(35);
+    Ref<FrameTestContent> popup = Content(9);
+    popup->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    const Ref<OrvanEngine::UI::Image> panel = w->get_Panel()->get_gameObject()->GetComponent<OrvanEngine::UI::Image>();
+    ASSERT_TRUE(panel);
+    for (const auto& [content, drawn] : {std::pair{9, false}, std::pair{35, true}, std::pair{9, false}})
+    {
+        Open(20, content);
+        EXPECT_EQ(w->ShownContentId(), content);
+        EXPECT_EQ(panel->get_enabled(), drawn) << "content " << content;
+        ScrollListMenu::Close();
+        RunUntilIdle();
+    }
 }
 
 TEST_F(WindowWorld, TheNameTooltipShowsItsRecordsNameUpperCasedBesideItsAnchorAndClosesOnlyWindow20)

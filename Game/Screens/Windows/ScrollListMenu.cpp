@@ -17,6 +17,7 @@
 #include "ScriptApi/Touch.h"
 #include "UILibrary/EventSystem/EventData.h"
 #include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/Image.h"
 
 namespace Game
 {
@@ -114,6 +115,11 @@ OrvanEngine::Enumerator ScrollListMenu::PrepareRoutine(int32_t option, OrvanEngi
         m_LastAnchorPosition = m_CenterOn->get_position();
     SetCloseButtonVisible(true);
     LoadContent(option, m_ContentParams, ContentRoot);
+    // A content that draws its own backdrop is a small popup beside its anchor: the window's panel
+    // stays undrawn so the screen under the popup shows around it through the dim.
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> panel = get_Panel())
+        if (const OrvanEngine::Ref<OrvanEngine::UI::Image> backdrop = panel->get_gameObject()->GetComponent<OrvanEngine::UI::Image>())
+            backdrop->set_enabled(!(m_Content && m_Content->get_gameObject()->GetComponent<OrvanEngine::UI::Image>()));
     return FinishedRoutine();
 }
 
