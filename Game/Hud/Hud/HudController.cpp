@@ -1,6 +1,7 @@
 #include "Game/Hud/Hud/HudController.h"
 
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Hud/Hud/HudSpeedButton.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardIconList.h"
@@ -1890,6 +1891,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterItemButtonClasses(img);
     RegisterUpgradeLevelCellClasses(img);
     RegisterSideButtonClasses(img);
+    RegisterHudSpeedButtonClass(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()

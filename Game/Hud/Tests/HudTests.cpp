@@ -32,6 +32,7 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
+#include "Game/Hud/Hud/HudSpeedButton.h"
 #include "Game/Menus/MenuBase.h"
 #include "UILibrary/Layout/CanvasScaler.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
@@ -515,6 +516,39 @@ public:
     bool Pressed(int32_t code) override { return pressed.count(code) != 0; }
     bool Held(int32_t code) override { return held.count(code) != 0 || pressed.count(code) != 0; }
 };
+
+TEST_F(HudWorld, TheSpeedButtonStepsThroughItsTableAndActsOnlyUnderTheDeveloperSwitch)
+{
+    using Hud::HudSpeedButton;
+    struct Case
+    {
+        float current, next;
+        const char* text;
+    };
+    // The table round to its start; a scale not in it (a pause's, slow motion's) goes to the second entry.
+    for (const Case& c : {Case{1.0f, 2.0f, "2.0x"}, Case{2.0f, 4.0f, "4.0x"}, Case{4.0f, 0.5f, "0.5x"}, Case{0.5f, 1.0f, "1.0x"}, Case{0.001f, 2.0f, "2.0x"},
+                          Case{0.7f, 2.0f, "2.0x"}})
+    {
+        EXPECT_FLOAT_EQ(HudSpeedButton::NextSpeedStep(c.current), c.next) << c.current;
+        EXPECT_EQ(HudSpeedButton::SpeedText(c.next), c.text) << c.current;
+    }
+    EXPECT_EQ(HudSpeedButton::SpeedText(std::numeric_limits<float>::quiet_NaN()), "0.0x");
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const bool kept = AppSettings::DebugSwitch1;
+    AppSettings::DebugSwitch1 = false;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Speed");
+    const OrvanEngine::Ref<HudSpeedButton> button = go->AddComponent<HudSpeedButton>();
+    button->Awake();
+    EXPECT_FALSE(go->get_activeSelf()) << "out of sight without the switch";
+    button->OnTapped();
+    EXPECT_TRUE(MessagesWith(log, "speed").empty()) << "inert without the switch";
+    // Under the switch with no gameplay input to take it: nothing is told as taken, and a warning says so.
+    AppSettings::DebugSwitch1 = true;
+    button->OnTapped();
+    AppSettings::DebugSwitch1 = kept;
+    EXPECT_EQ(MessagesWith(log, " was not taken").size(), 1u);
+    EXPECT_TRUE(MessagesWith(log, ", at frame").empty());
+}
 
 TEST_F(HudWorld, DebugKeysTakeEachGroupsFirstKeyAndOneOfTheRestAFrame)
 {
