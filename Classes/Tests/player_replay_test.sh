@@ -23,7 +23,7 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 4000 ${3-} > out 2> err; echo $? > status)
+    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 4000 ${3-} > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
@@ -53,7 +53,7 @@ done
 grep -q "Floor entry: floor 1 is in play" "$work/a/log" || { echo "run a: the floor was not entered"; fail=1; }
 grep -q "Floor spawner: events 9 and 10, " "$work/a/log" || { echo "run a: no enemy came"; fail=1; }
 # 4,000 frames hold the fight's drawn outcomes (the hero's strikes, kills, their drops) and
-# what follows the floor's end, so the two logs compare those draws too.
+# what follows the floor's end, so the two logs compare those draws too ("fight" watches, so each blow is told).
 grep -q "Fight: strike Hero " "$work/a/log" || { echo "run a: the hero struck no blow"; fail=1; }
 grep -q "Character removal: Unit [0-9]* fell" "$work/a/log" || { echo "run a: no enemy fell"; fail=1; }
 grep -q "Kill rewards: the kill table drops" "$work/a/log" || { echo "run a: no kill dropped a reward"; fail=1; }

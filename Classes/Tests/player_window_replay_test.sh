@@ -20,7 +20,7 @@ fail=0
 play() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 timeout 600 $2 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 900 $3 > out 2> err; echo $? > status)
+    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 900 $3 > out 2> err; echo $? > status)
 }
 # The headless run draws its last 10 frames only: drawing does not move the game (the seeded replay case).
 play headless "" "-draw-last 10" &
@@ -40,7 +40,7 @@ for r in headless window; do
   done
   cat "$work/$r/out.log" "$work/$r/err.log" > "$work/$r/log"
 done
-# The fight's drawn outcomes are in the logs compared: the entry, the spawns, the hero's blows.
+# The fight's drawn outcomes are in the logs compared: the entry, the spawns, the hero's blows (told while "fight" watches).
 grep -q "Floor entry: floor 1 is in play" "$work/window/log" || { echo "the window's run did not enter the floor"; fail=1; }
 grep -q "Floor spawner: events 9 and 10, " "$work/window/log" || { echo "no enemy came in the window's run"; fail=1; }
 grep -q "Fight: strike Hero " "$work/window/log" || { echo "the hero struck no blow in the window's run"; fail=1; }

@@ -25,6 +25,7 @@
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/RewardBurst.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
@@ -323,8 +324,11 @@ OrvanEngine::Enumerator CeremonyPresenter::PickSelectedRoutine(bool freePick)
     GAME_RUN_TO_END(FlipCardUp(cell, true, 0.05f));
     GAME_RUN_TO_END(PauseRoutine(0.05f));
     if (cell && m_Reward && m_Reward->modifierChoice)
-        Log(std::string(kCardLog) + "picked " + CardOffer::GetCardLabel(*m_Reward->modifierChoice, CardIndexOf(*cell)) + " (" +
-            cell->get_Data().AmountText + ")");
+    {
+        const std::string label = CardOffer::GetCardLabel(*m_Reward->modifierChoice, CardIndexOf(*cell));
+        Log(std::string(kCardLog) + "picked " + label + " (" + cell->get_Data().AmountText + ")");
+        RewardBurst::PlayAt(cell->get_transform(), "the picked card " + label);
+    }
     GAME_RUN_TO_END(PauseRoutine(0.3f));
 }
 
@@ -609,6 +613,7 @@ void CeremonyPresenter::FinishCards()
             if (const OrvanEngine::Ref<RewardCell> cell = FindCellByIndex(i))
             {
                 taken += (taken.empty() ? "" : ", ") + CardOffer::GetCardLabel(offer, i);
+                RewardBurst::PlayAt(cell->get_transform(), "the taken card " + CardOffer::GetCardLabel(offer, i));
                 // Each taken card flies from where it stands into the HUD.
                 const CardDefinition* definition = table.Find(offer.entries[static_cast<size_t>(i)].key);
                 const OrvanEngine::Vector2 from = m_Window ? m_Window->ScreenPointOf(cell->get_transform()) : OrvanEngine::Vector2(0, 0);

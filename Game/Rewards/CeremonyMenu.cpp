@@ -1,4 +1,5 @@
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/RewardBurst.h"
 
 #include <algorithm>
 #include <cmath>
@@ -551,6 +552,9 @@ void CeremonyPresenter::Open()
         Log("Sway: " + std::to_string(swaying) + " revealed icons of the ceremony");
     if (!m_SkipChest && get_IsCharacterPack() && !m_PackParts.empty())
         StartPackReveal();
+    // A card offer's cards burst as they are picked and taken.
+    if (!get_IsCardOffer())
+        RewardBurst::PlayAt(get_transform(), "the opened reward of type " + std::to_string(m_Reward->type));
     if (m_Window)
         m_Window->OnPresenterOpened(*this);
 }
@@ -566,6 +570,8 @@ OrvanEngine::Enumerator CeremonyPresenter::WaitForTapRoutine(float timeout)
         elapsed += ScreenFrameTime();
     }
     m_CutShort = m_TapSeen;
+    if (m_Reward && !get_IsCardOffer())
+        RewardBurst::PlayAt(Chest ? Chest->get_transform() : get_transform(), "the chest");
     m_Waiting = false;
 }
 

@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/RewardBurst.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
@@ -211,6 +212,7 @@ OrvanEngine::Enumerator CeremonyPresenter::CharacterPackRoutine()
         data.Interactable = true;
         const std::string gain = data.AmountText;
         data.GainText = gain;
+        RewardBurst::PlayAt(cell->get_transform(), "the pack part " + part->id);
         cell->SetData(std::move(data), [self = OrvanEngine::RefTo(this)](RewardCell& tapped) {
             if (self)
                 self->OnCellClicked(tapped);

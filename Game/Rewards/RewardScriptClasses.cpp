@@ -12,6 +12,7 @@
 #include "Game/Rewards/ShieldMenu.h"
 #include "Game/Rewards/StatisticsSheetMenu.h"
 #include "Game/Rewards/RewardPopup.h"
+#include "Game/Rewards/RewardBurst.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardLineList.h"
 #include "ScriptApi/System.h"
@@ -46,6 +47,13 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &CeremonyPresenter::Awake)
         .Method("Open", &CeremonyPresenter::Open);
     img.Class<CeremonyChestPress>("Game", "CeremonyChestPress").Base<MonoBehaviour>();
+    img.Class<RewardBurst>("Game", "RewardBurst")
+        .Base<MonoBehaviour>()
+        .Field("Lifetime", &RewardBurst::Lifetime)
+        .Field("Reach", &RewardBurst::Reach)
+        .Field("Flash", &RewardBurst::Flash)
+        .Method("Update", &RewardBurst::Update)
+        .Method("OnDisable", &RewardBurst::OnDisable);
     img.Class<RewardLineList>("Game", "RewardLineList")
         .Base<MonoBehaviour>()
         .Field("KindParent", &RewardLineList::KindParent)

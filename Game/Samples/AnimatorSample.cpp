@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Debug.h"
@@ -246,6 +247,7 @@ void AnimationSample::Update()
         m_Knight->get_transform()->SetParent(get_transform(), false);
         if (const OrvanEngine::Ref<CharacterAnimationDriver> driver = m_Knight->GetComponent<CharacterAnimationDriver>())
             driver->Begin("Sample knight");
+        m_Watch = WatchFightCommand::Hold();
     }
     if (m_Frames != 60 || !m_Knight)
         return;

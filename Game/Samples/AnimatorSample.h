@@ -2,6 +2,7 @@
 // On the animator sample's rig: logs its arm's pose and state at frames 20 and 40,
 // and raises the "Raise" trigger at frame 30, which sends the controller from
 // its looping swing into the lift.
+#include <memory>
 #include <string>
 
 #include "Game/Presentation/Animation/StateTimeTriggerBehaviour.h"
@@ -115,7 +116,7 @@ private:
     std::string m_Last;
 };
 // On the animation sample's stage: makes a knight from its prefab (its look's driver begun as
-// "Sample knight", so the attack's blow logs "Fight: strike Sample knight"), raises its Attack
+// "Sample knight" and its fight watched, so the attack's blow logs "Fight: strike Sample knight"), raises its Attack
 // at frame 60 and logs, after each frame's animation from frame 50 on, the state, its time and
 // the right arm's pose and forearm tip:
 // "AnimationSample: frame <f> state <name> t <normalised> moving <0|1> spine <q> upper <q> lower <q> tip <x> <y> <z>",
@@ -131,5 +132,7 @@ public:
 private:
     int32_t m_Frames = 0;
     OrvanEngine::Ref<OrvanEngine::GameObject> m_Knight;
+    // The stage watches its knight's fight, so its blow is told.
+    std::shared_ptr<const bool> m_Watch;
 };
 } // namespace Game

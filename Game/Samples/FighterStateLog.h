@@ -1,6 +1,7 @@
 #pragma once
 // The state machine behaviour on the fighter controller's Attack state: each entry
-// logs "Fight: attack state <name>" for the character the look is dressed for.
+// logs "Fight: attack state <name>" for the character the look is dressed for, while
+// the fight is watched.
 #include <cstdint>
 
 #include "ScriptApi/StateMachineBehaviour.h"

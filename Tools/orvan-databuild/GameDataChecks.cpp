@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -2612,6 +2613,112 @@ bool CheckPrefabRequiredParts(const std::string& bytes, std::string& reason)
     return doc.HasParseError() || CheckRequiredParts(doc, std::string(), 0, reason);
 }
 
+// A reward burst (Game.RewardBurst on a prefab's root) plays Lifetime seconds; its sparks leave
+// their places along their directions by Reach and its flash grows by half: all of it stays in
+// the root's box, where the game and its cases look for the burst.
+bool CheckRewardBurst(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    const rapidjson::Value& components = doc["components"];
+    const rapidjson::Value* burst = nullptr;
+    const rapidjson::Value* box = nullptr;
+    rapidjson::SizeType at = 0;
+    for (rapidjson::SizeType i = 0; i < components.Size(); ++i)
+    {
+        const rapidjson::Value& c = components[i];
+        if (!c.IsObject())
+            continue;
+        if (c.HasMember("class") && c["class"].IsString() && std::strcmp(c["class"].GetString(), "RectTransform") == 0)
+            box = &c;
+        if (c.HasMember("script") && c["script"].IsString() && std::strcmp(c["script"].GetString(), "Game.RewardBurst") == 0)
+            burst = &c, at = i;
+    }
+    if (!burst)
+        return true;
+    const std::string field = "components[" + std::to_string(at) + "].";
+    const auto number = [](const rapidjson::Value& c, const char* name, double fallback) {
+        return !c.HasMember(name) ? fallback : c[name].IsNumber() ? c[name].GetDouble() : std::nan("");
+    };
+    const double life = number(*burst, "Lifetime", 0.4), reach = number(*burst, "Reach", 110);
+    if (!(life > 0) || !std::isfinite(static_cast<float>(life)))
+    {
+        reason = field + "Lifetime: a burst lasts a time above 0, not " + ValueText((*burst)["Lifetime"]);
+        return false;
+    }
+    if (!(reach >= 0) || !std::isfinite(static_cast<float>(reach)))
+    {
+        reason = field + "Reach: a burst's sparks travel 0 or more, not " + ValueText((*burst)["Reach"]);
+        return false;
+    }
+    const auto pair = [](const rapidjson::Value* c, const char* name, double& x, double& y) {
+        x = y = 0;
+        if (!c || !c->HasMember(name))
+            return true;
+        const rapidjson::Value& v = (*c)[name];
+        if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber())
+            return false;
+        x = v[0].GetDouble(), y = v[1].GetDouble();
+        return std::isfinite(x) && std::isfinite(y);
+    };
+    double halfW = 0, halfH = 0;
+    if (!pair(box, "m_SizeDelta", halfW, halfH) || !(halfW > 0) || !(halfH > 0))
+    {
+        reason = "components.RectTransform.m_SizeDelta: a burst needs a box of two sizes above 0";
+        return false;
+    }
+    halfW /= 2, halfH /= 2;
+    const std::string flash = burst->HasMember("Flash") && (*burst)["Flash"].IsString() ? (*burst)["Flash"].GetString() : std::string();
+    if (!doc.HasMember("children") || !doc["children"].IsArray())
+        return true;
+    const rapidjson::Value& children = doc["children"];
+    for (rapidjson::SizeType i = 0; i < children.Size(); ++i)
+    {
+        const rapidjson::Value& child = children[i];
+        if (!child.IsObject() || !child.HasMember("components") || !child["components"].IsArray())
+            continue;
+        const rapidjson::Value* rect = nullptr;
+        bool drawn = false;
+        for (const rapidjson::Value& c : child["components"].GetArray())
+            if (c.IsObject() && c.HasMember("class") && c["class"].IsString())
+            {
+                if (std::strcmp(c["class"].GetString(), "RectTransform") == 0)
+                    rect = &c;
+                drawn = drawn || (c.HasMember("script") && c["script"].IsString() && std::strcmp(c["script"].GetString(), "OrvanEngine.UI.Image") == 0);
+            }
+        if (!drawn)
+            continue;
+        const std::string name = child.HasMember("m_Name") && child["m_Name"].IsString() ? child["m_Name"].GetString() : std::string();
+        const std::string where = "children[" + std::to_string(i) + "].";
+        double px = 0, py = 0, w = 0, h = 0;
+        if (!pair(rect, "m_AnchoredPosition", px, py) || !pair(rect, "m_SizeDelta", w, h))
+        {
+            reason = where + "RectTransform: a burst's part needs a place and a size of two numbers";
+            return false;
+        }
+        double ex = 0, ey = 0;
+        if (!flash.empty() && flash.rfind("~/" + name + ":", 0) == 0)
+            ex = std::abs(px) + w * 0.75, ey = std::abs(py) + h * 0.75;
+        else
+        {
+            const double length = std::sqrt(px * px + py * py);
+            const double dx = length > 1e-4 ? px / length : 0, dy = length > 1e-4 ? py / length : 1;
+            ex = std::abs(px + dx * reach) + w / 2, ey = std::abs(py + dy * reach) + h / 2;
+        }
+        if (ex > halfW + 1e-3 || ey > halfH + 1e-3)
+        {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s%s: the burst's part '%s' reaches %.1f x %.1f from the middle, out of its box of %.1f x %.1f",
+                          where.c_str(), "m_AnchoredPosition", name.c_str(), ex, ey, halfW, halfH);
+            reason = text;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The preview camera's framings (Game.CharacterPreviewCamera): the table the game builds at
 // wake refuses a key given twice, and an offset that is not three numbers would place the
 // camera nowhere; both are refused here, naming the field.
@@ -2781,7 +2888,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

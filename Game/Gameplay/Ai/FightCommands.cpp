@@ -49,13 +49,23 @@ std::weak_ptr<const bool>& WatchMark()
 
 bool WatchFightCommand::IsWatching() { return !WatchMark().expired(); }
 
+std::shared_ptr<const bool> WatchFightCommand::Hold()
+{
+    std::shared_ptr<const bool> mark = WatchMark().lock();
+    if (!mark)
+    {
+        mark = std::make_shared<const bool>(true);
+        WatchMark() = mark;
+    }
+    return mark;
+}
+
 OrvanEngine::Enumerator WatchFightCommand::Run()
 {
     return []() -> OrvanEngine::Enumerator {
         // The handlers stay with the hub: they go when the set-up that made it goes.
         IGameEvents& events = Deref(ServiceRegistry::get_Events());
-        const auto mark = std::make_shared<const bool>(true);
-        WatchMark() = mark;
+        const std::shared_ptr<const bool> mark = Hold();
         events.add_DamageDealt(GameEvent016Handler::Lambda(
             [mark](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind kind,
                HitSource) {

@@ -3,7 +3,8 @@
 // line for each hit (event 16), defeat (13), currency change (37), finished
 // floor (6), ability begun (27), multi-kill (57) and time-scale change (71 to
 // 73), so a run of the program can be read back by its log. Lines that would
-// come every swing (the swing trigger's) are written only while it watches.
+// come every attack (a swing, a blow, an attack state entered) are written only
+// while it watches.
 // "companion KEY" selects the companion card of that key (no key: none), which
 // brings its companion beside the hero on a floor in play.
 // "timescale pause|slow|halt on|off" and "timescale custom SCALE|off" set the
@@ -24,6 +25,9 @@ public:
     OrvanEngine::Enumerator Run() override;
     // Whether the fight of the present set-up is watched: the watch ends with the hub it listens to.
     static bool IsWatching();
+    // A watch for as long as the mark is held (the watch's handlers hold one too): the fight's
+    // per-blow lines are told while any mark lives.
+    static std::shared_ptr<const bool> Hold();
 };
 
 class SelectCompanionCommand final : public IGameOperation

@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterLook.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -144,6 +145,9 @@ void CharacterAnimationDriver::OnStrike()
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
     if (field && field->finished)
+        return;
+    // A log line costs the engine's stack trace (some forty allocations): a blow is told only while the fight is watched.
+    if (!WatchFightCommand::IsWatching())
         return;
     Log(std::string(kLogPrefix) + "strike " + m_Name);
 }

@@ -21,7 +21,7 @@ public:
     static constexpr const char* kLogPrefix = "Fight: ";
 
     void Update();
-    // The look's clip event at the attack's blow: "Fight: strike <name>".
+    // The look's clip event at the attack's blow: "Fight: strike <name>" while the fight is watched.
     void OnStrike();
     // The character the look is dressed for: back to Idle, no speed carried over.
     void Begin(const std::string& characterName);

@@ -57,6 +57,7 @@
 #include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "ScriptApi/Random.h"
+#include "Game/Rewards/RewardBurst.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Screens/Widgets/ItemCellFactory.h"
@@ -659,6 +660,147 @@ TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpen
     }
     EXPECT_FALSE(presenter->Chest->get_activeSelf()) << "opened";
     EXPECT_NEAR(chest->get_localScale().x, 1.0f, 1e-4) << "an opened chest keeps no pressed size";
+}
+
+// A burst made as its prefab makes it: a flash and sparks placed along their directions.
+Ref<RewardBurst> MakeBurst(const std::vector<OrvanEngine::Vector2>& places)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("RewardBurst");
+    const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+    go->SetActive(false);
+    Ref<RewardBurst> burst = go->AddComponent<RewardBurst>();
+    burst->Lifetime = 0.2f;
+    burst->Reach = 50;
+    Ref<OrvanEngine::RectTransform> flash = RewardScreenChild(root, "Flash");
+    flash->set_sizeDelta(OrvanEngine::Vector2(100, 100));
+    burst->Flash = flash->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        Ref<OrvanEngine::RectTransform> spark = RewardScreenChild(root, "Spark" + std::to_string(i));
+        spark->set_anchoredPosition(places[i]);
+        spark->set_sizeDelta(OrvanEngine::Vector2(20, 20));
+        spark->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    }
+    return burst;
+}
+
+// The burst goes last into the root canvas over what it bursts at, at its place; its sparks
+// leave along their directions and fade with the flash as it grows; done, it waits under the
+// persistent root and is the next burst, posed afresh. One whose window is hidden while it
+// plays goes and is never handed out again; without a canvas or a prefab nothing plays.
+TEST_F(CeremonyWorld, ABurstPlaysOverTheWindowWhereItsRevealIsAndWaitsForTheNextOnceDone)
+{
+    const Ref<OrvanEngine::GameObject> persistent = OrvanEngine::New<OrvanEngine::GameObject>("Persistent");
+    Core::ServiceRegistry::set_PersistentRoot(persistent->get_transform());
+    const int32_t waitingBefore = RewardBurst::get_WaitingCount(), playingBefore = RewardBurst::get_PlayingCount();
+    const Ref<OrvanEngine::Transform> chest = window->Presenter->Chest->get_transform();
+    chest.As<OrvanEngine::RectTransform>()->set_anchoredPosition(OrvanEngine::Vector2(30, -40));
+    const Ref<RewardBurst> burst = MakeBurst({OrvanEngine::Vector2(0, 10), OrvanEngine::Vector2(0, 0), OrvanEngine::Vector2(-6, 8)});
+    const Ref<OrvanEngine::RectTransform> spark0 = burst->get_transform()->GetChild(1).As<OrvanEngine::RectTransform>();
+    const Ref<OrvanEngine::RectTransform> spark1 = burst->get_transform()->GetChild(2).As<OrvanEngine::RectTransform>();
+    const Ref<OrvanEngine::RectTransform> spark2 = burst->get_transform()->GetChild(3).As<OrvanEngine::RectTransform>();
+    ASSERT_TRUE(burst->Play(chest, "the chest"));
+    EXPECT_EQ(burst->get_transform()->get_parent(), window->get_transform()) << "in the root canvas, not under the chest";
+    EXPECT_EQ(burst->get_transform()->GetSiblingIndex(), window->get_transform()->get_childCount() - 1) << "drawn over the window's parts";
+    EXPECT_EQ(burst->get_transform()->get_position(), chest->get_position());
+    EXPECT_EQ(RewardBurst::get_PlayingCount(), playingBefore + 1);
+    // 0.1 s of 0.2: halfway, eased out to 0.75 of the reach.
+    Frames(4);
+    const struct
+    {
+        Ref<OrvanEngine::RectTransform> spark;
+        OrvanEngine::Vector2 at;
+    } sparks[] = {
+        {spark0, OrvanEngine::Vector2(0, 10 + 37.5f)},
+        {spark1, OrvanEngine::Vector2(0, 37.5f)},   // on the middle: it goes up
+        {spark2, OrvanEngine::Vector2(-6 - 0.6f * 37.5f, 8 + 0.8f * 37.5f)},
+    };
+    for (const auto& c : sparks)
+    {
+        EXPECT_NEAR(c.spark->get_anchoredPosition().x, c.at.x, 1e-3) << c.spark->get_gameObject()->get_name()->ToUTF8();
+        EXPECT_NEAR(c.spark->get_anchoredPosition().y, c.at.y, 1e-3) << c.spark->get_gameObject()->get_name()->ToUTF8();
+        EXPECT_NEAR(c.spark->get_localScale().x, 0.75f, 1e-4);
+        EXPECT_NEAR(c.spark->GetComponent<OrvanEngine::UI::Image>()->get_color().a, 0.5f, 1e-4);
+    }
+    EXPECT_NEAR(burst->Flash->get_rectTransform()->get_sizeDelta().x, 100 * (1 + 0.5f * 0.75f), 1e-3);
+    EXPECT_NEAR(burst->Flash->get_color().a, 0.25f, 1e-4);
+    Frames(5);
+    EXPECT_FALSE(burst->get_IsPlaying());
+    EXPECT_FALSE(burst->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(burst->get_transform()->get_parent(), persistent->get_transform()) << "out of the window, which may go";
+    EXPECT_EQ(RewardBurst::get_WaitingCount(), waitingBefore + 1);
+    EXPECT_EQ(RewardBurst::get_PlayingCount(), playingBefore);
+
+    // The next burst is the waiting one, back at its first pose.
+    const Ref<OrvanEngine::Transform> slot(window->Presenter->LeftSlot.Get());
+    const Ref<RewardBurst> again = RewardBurst::PlayAt(slot, "a cell");
+    ASSERT_EQ(again, burst);
+    EXPECT_EQ(again->get_transform()->get_position(), slot->get_position());
+    EXPECT_NEAR(spark0->get_anchoredPosition().y, 10, 1e-4);
+    EXPECT_NEAR(burst->Flash->get_color().a, 1, 1e-4);
+
+    // Its window hidden while it plays: it goes with it.
+    window->get_gameObject()->SetActive(false);
+    EXPECT_FALSE(burst->get_IsPlaying());
+    EXPECT_EQ(RewardBurst::get_PlayingCount(), playingBefore);
+    Frame();
+    EXPECT_FALSE(burst) << "destroyed, not kept for the next";
+    window->get_gameObject()->SetActive(true);
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        EXPECT_FALSE(RewardBurst::PlayAt(slot, "a cell")) << "the test world has no burst prefab";
+        const Ref<OrvanEngine::GameObject> loose = OrvanEngine::New<OrvanEngine::GameObject>("Loose");
+        EXPECT_FALSE(RewardBurst::PlayAt(loose->get_transform(), "a loose thing"));
+        EXPECT_FALSE(RewardBurst::PlayAt(nullptr, "nothing"));
+        EXPECT_TRUE(log.ExpectMessages({"Rewards: no burst prefab at Ui/RewardBurst", "Rewards: no canvas over a loose thing: no burst",
+                                        "Rewards: no canvas over nothing: no burst"}));
+        OrvanEngine::Object::DestroyImmediate(Ref<OrvanEngine::Object>(loose.Get()));
+    }
+    Core::ServiceRegistry::set_PersistentRoot(nullptr);
+    OrvanEngine::Object::DestroyImmediate(Ref<OrvanEngine::Object>(persistent.Get()));
+}
+
+// A chest opened bursts where the reward stands, and again at the chest when the wait after it
+// ends; the bursts come in that order and the chest's only once the wait is over.
+TEST_F(CeremonyWorld, AnOpenedChestBurstsAtTheRewardThenAtTheChestWhenItsWaitEnds)
+{
+    const Ref<OrvanEngine::GameObject> persistent = OrvanEngine::New<OrvanEngine::GameObject>("Persistent");
+    Core::ServiceRegistry::set_PersistentRoot(persistent->get_transform());
+    // Two bursts waiting: the test world has no prefab to make them.
+    std::vector<Ref<RewardBurst>> made;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        made.push_back(MakeBurst({OrvanEngine::Vector2(0, 10)}));
+        ASSERT_TRUE(made.back()->Play(window->get_transform(), "the window"));
+    }
+    CeremonyInputParameters p;
+    p.Title = "Rewards";
+    p.SingleReward = RewardScreenCoins(40);
+    Open(p);
+    const Ref<CeremonyPresenter> presenter = window->Presenter;
+    for (int32_t i = 0; i < 200 && !presenter->get_IsReady(); ++i)
+        Frame();
+    ASSERT_TRUE(presenter->get_IsReady());
+    ASSERT_FALSE(made[0]->get_IsPlaying()) << "done before the chest opens";
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    presenter->Open();
+    const auto bursts = [&log] {
+        std::vector<std::string> out;
+        for (const std::string& m : log.Messages())
+            if (m.rfind("Rewards: burst", 0) == 0)
+                out.push_back(m.substr(0, m.find(',')));
+        return out;
+    };
+    EXPECT_EQ(bursts(), (std::vector<std::string>{"Rewards: burst 61 at the opened reward of type " + std::to_string(p.SingleReward->type)}));
+    Frames(20);
+    EXPECT_EQ(bursts().size(), 1u) << "the chest's burst waits for the wait's end (1.5 s) or a tap";
+    window->OnTap();
+    Frames(3);
+    EXPECT_EQ(bursts(), (std::vector<std::string>{"Rewards: burst 61 at the opened reward of type " + std::to_string(p.SingleReward->type),
+                                                  "Rewards: burst 61 at the chest"}));
+    Frames(200);
+    Core::ServiceRegistry::set_PersistentRoot(nullptr);
+    OrvanEngine::Object::DestroyImmediate(Ref<OrvanEngine::Object>(persistent.Get()));
 }
 
 TEST_F(CeremonyWorld, AWindowWithNothingToShowSaysSoOnceAndCloses)

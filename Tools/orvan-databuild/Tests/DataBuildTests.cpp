@@ -1681,6 +1681,55 @@ TEST(DataBuild, AStateButtonWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// The reward burst's prefab: a time above 0, a reach of 0 or more, every spark's travel and the
+// flash's growth inside the root's box, each refused by its field.
+TEST(DataBuild, ARewardBurstLeavingItsBoxOrWithoutATimeIsRefusedByField)
+{
+    {
+        std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Ui/RewardBurst.prefab.json");
+        const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_NE(shipped.find("Game.RewardBurst"), std::string::npos);
+        std::string reason;
+        EXPECT_TRUE(CheckGameData("Ui/RewardBurst.prefab.json", shipped, reason)) << reason;
+    }
+    const auto prefab = [](const std::string& burst, const std::string& spark, const std::string& flash) {
+        const std::string image = R"({"class": "CanvasRenderer"}, {"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image"})";
+        return R"({"components": [{"class": "RectTransform", "m_SizeDelta": [200, 100]}, {"class": "MonoBehaviour", "script": "Game.RewardBurst", )" + burst +
+               R"(, "Flash": "~/Flash:OrvanEngine.UI.Image"}], "children": [{"m_Name": "Flash", "components": [{"class": "RectTransform", "m_SizeDelta": )" +
+               flash + "}, " + image + R"(]}, {"m_Name": "Spark", "components": [{"class": "RectTransform", )" + spark + "}, " + image + "]}]}";
+    };
+    const std::string fits = R"("m_AnchoredPosition": [10, 0], "m_SizeDelta": [20, 20])";
+    const struct
+    {
+        std::string burst, spark, flash;
+        const char* reason;
+    } cases[] = {
+        // Right edge: 10 + 80 + 10 = 100, the box's half width.
+        {R"("Lifetime": 0.4, "Reach": 80)", fits, "[60, 60]", ""},
+        {R"("Lifetime": 0.4, "Reach": 81)", fits, "[60, 60]",
+         "children[1].m_AnchoredPosition: the burst's part 'Spark' reaches 101.0 x 10.0 from the middle, out of its box of 100.0 x 50.0"},
+        // A spark on the middle goes up: 0 + 45 + 10 is past the half height of 50.
+        {R"("Lifetime": 0.4, "Reach": 45)", R"("m_AnchoredPosition": [0, 0], "m_SizeDelta": [20, 20])", "[60, 60]",
+         "children[1].m_AnchoredPosition: the burst's part 'Spark' reaches 10.0 x 55.0 from the middle, out of its box of 100.0 x 50.0"},
+        // The flash grows by half: 70 x 0.75 = 52.5 past 50.
+        {R"("Lifetime": 0.4, "Reach": 80)", fits, "[60, 70]",
+         "children[0].m_AnchoredPosition: the burst's part 'Flash' reaches 45.0 x 52.5 from the middle, out of its box of 100.0 x 50.0"},
+        {R"("Lifetime": 0, "Reach": 80)", fits, "[60, 60]", "components[1].Lifetime: a burst lasts a time above 0, not 0"},
+        {R"("Lifetime": 1e39, "Reach": 80)", fits, "[60, 60]", "components[1].Lifetime: a burst lasts a time above 0, not 1e39"},
+        {R"("Lifetime": 0.4, "Reach": -1)", fits, "[60, 60]", "components[1].Reach: a burst's sparks travel 0 or more, not -1"},
+        {R"("Lifetime": 0.4, "Reach": "far")", fits, "[60, 60]", "components[1].Reach: a burst's sparks travel 0 or more, not \"far\""},
+        {R"("Lifetime": 0.4, "Reach": 10)", R"("m_AnchoredPosition": [10], "m_SizeDelta": [20, 20])", "[60, 60]",
+         "children[1].RectTransform: a burst's part needs a place and a size of two numbers"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = prefab(c.burst, c.spark, c.flash);
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Ui/Any.prefab.json", text, reason), *c.reason == 0) << text;
+        EXPECT_EQ(reason, c.reason) << text;
+    }
+}
+
 // The groups data names sounds by their SoundId members, each with its prefab; a sound
 // prefab is named after a member and names its clip; the table keeps no member.
 TEST(DataBuild, SoundGroupsDataNamesMembersWithTheirPrefabsAndEachKeyOnce)
