@@ -28,7 +28,12 @@ tail -200 "$work/frames" | awk '{ n = $4; sub(/,/, "", n); s += n; c++; if (n > 
           # game share grew with the HUD coin punch and echo (their graphics rebuilt
           # while they run, about 8 a frame) and the sparks world collision (about 4): the
           # run read 86, against 79 before both; about 89 with the fighters attack machine (a
-          # log line is some 43 allocations, so its swing line waits for the fight watch).
-          if (s / c > 90) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
+          # log line is some 43 allocations, so its swing line waits for the fight watch); 85
+          # once the blow and attack-state lines wait for it too.
+          if (s / c > 87) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
+# Nothing watches this fight: no line comes every attack.
+if grep -qE "^Fight: (swing|strike|attack state) " "$work/out"; then
+  grep -m 3 -E "^Fight: (swing|strike|attack state) " "$work/out"; echo "a per-attack line was written with no watch on the fight"; fail=1
+fi
 tail -3 "$work/frames"
 exit $fail
