@@ -4,8 +4,8 @@
 # card table (saved at once) and opens window 26 with it. The cards drop in, turn face down
 # and are shuffled; a tap on the left card picks it for free, a tap on the right card's price
 # button buys it for its price, a tap on continue ends the picks. The gems paid are the price
-# the log names, the reward leaves the pending list once with two cards taken, both fly from
-# their places to the HUD's shop button, and the window closes by itself. A drawn run stops after the free pick: tesseract reads each face-up
+# the log names, the reward leaves the pending list once with two cards taken, both burst and fly
+# from their places to the HUD's shop button (each pick bursts too), and the window closes by itself. A drawn run stops after the free pick: tesseract reads each face-up
 # card's value and name, the cards not chosen show the sheet's grey bar and the chosen one
 # not (a special one its gold top mark), where the prefab's anchors and the slots put them.
 #   player_card_offer_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -96,6 +96,12 @@ while read -r x y; do
   grep -qF "HUD: 1 icon of element 7 flies from $x $y to the shop button at " "$work/out1" || { echo "run 1: the HUD flew no card from $x $y"; fail=1; }
 done < "$work/from1"
 [ "$(grep -c "HUD: an icon of element 7 landed on the shop button" "$work/out1")" -eq 2 ] || { echo "run 1: not two cards landed on the shop button"; fail=1; }
+# Each card picked and each card taken bursts where it stands: the taken ones where they fly from.
+[ "$(grep -c "^Rewards: burst 61 at the picked card " "$work/out1")" -eq 2 ] || { echo "run 1: not a burst at each of the two picks"; fail=1; }
+grep -E "^Cards: [A-Za-z]+_(regular|special) flies to the HUD from " "$work/out1" | sed -E 's/^Cards: ([A-Za-z_]+) flies to the HUD from (.*)/\1 \2/' |
+  while read -r card x y; do
+    grep -qF "Rewards: burst 61 at the taken card $card, screen point ($x, $y), " "$work/out1" || { echo "run 1: no burst where $card flies from ($x, $y)"; exit 1; }
+  done || fail=1
 
 # Run 2, drawn: the free pick made, the paid picks open.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }

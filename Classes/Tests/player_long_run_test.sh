@@ -27,7 +27,8 @@ ended=$(grep -n "^-> applicationWillTerminate()$" "$work/out1" | head -1 | cut -
 if [ -z "$saved" ] || [ -z "$ended" ]; then
   echo "run 1: the floor was not finished and saved, or the run did not end"; fail=1
 else
-  # Between the save and the end: only the dead leaving, each with its stack line, the cleared routine and the reward's ceremony.
+  # Between the save and the end: only the dead leaving, each with its stack line, the cleared routine and the reward's ceremony
+  # (its cells shown, with their burst).
   [ "$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -c '^Ceremony: "')" -eq 1 ] || { echo "run 1: the reward's ceremony did not open once"; fail=1; }
   # The HUD's counter may still be counting the last kills' coins as they land: those lines end
   # with every coin landed, early in the run, so the rest of it adds nothing.
@@ -36,7 +37,7 @@ else
     echo "$coins" | grep -qE " 0\.0000 in the air, .* at frame [0-9]+$" || { echo "run 1: the coins did not all land: $coins"; fail=1; }
     [ "${coins##* }" -lt 4000 ] || { echo "run 1: the coin counter still counted at frame ${coins##* }"; fail=1; }
   fi
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Rewards: burst 61 at the opened reward of type [0-9]+, screen point .*$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)

@@ -827,6 +827,45 @@ bool CheckEffectTable(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
+// A pack's part for a companion already at the top level is paid in coins by the companion's
+// item factor (Balance.ItemFactorByName): every companion of the table beside the configuration
+// needs one, else the grant of such a part raises half way through the pack.
+bool CheckCompanionFactors(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    if (resourcesRoot.empty())
+        return true;
+    std::ifstream in(resourcesRoot + "/Config/Companions.tsv", std::ios::binary);
+    if (!in)
+        return true;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    const auto balance = doc.FindMember("Balance");
+    if (balance == doc.MemberEnd() || !balance->value.IsObject())
+        return true;
+    const auto factors = balance->value.FindMember("ItemFactorByName");
+    const bool table = factors != balance->value.MemberEnd() && factors->value.IsObject();
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string id = line.substr(0, line.find('\t'));
+        if (id.empty())
+            continue;
+        const bool found = table && factors->value.HasMember(id.c_str()) && factors->value[id.c_str()].IsNumber() &&
+                           std::isfinite(factors->value[id.c_str()].GetDouble());
+        if (!found)
+        {
+            reason = "Balance.ItemFactorByName: no factor for the companion " + id +
+                     " (Config/Companions.tsv), by which a pack's part pays in coins once it is at the top level";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The shop's settings: the types here, the values by the rule the game reads them by.
 // The deal pool's ids of the sample balance beside the shop settings; none without it.
 std::optional<std::set<std::string>> ReadDealPoolKeys(const std::string& resourcesRoot)
@@ -2902,7 +2941,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/StoreCatalogue.json")
         return CheckStoreCatalogue(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
-        return CheckGameConfig(bytes, reason);
+        return CheckGameConfig(bytes, reason) && CheckCompanionFactors(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))
         return CheckLanguageTable(bytes, relative, resourcesRoot, reason);
     if (relative == "Config/Characters.tsv")

@@ -1681,6 +1681,44 @@ TEST(DataBuild, AStateButtonWithoutOneOfItsPartsIsRefusedByField)
     }
 }
 
+// Every companion of the table beside the configuration has an item factor, by which a pack's
+// part for one at the top level is paid in coins; checked only with the table beside it.
+TEST(DataBuild, AConfigurationWithoutACompanionsItemFactorIsRefusedByField)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("companion-factor-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Companions.tsv") << "# id\tname\nwisp\tcompanion.wisp.name\nwolf\tcompanion.wolf.name\n";
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Config/GameConfig9.json");
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string factors = "\"wisp\": 1.0,\n      \"wolf\": 1.0";
+    ASSERT_NE(shipped.find(factors), std::string::npos);
+    const auto with = [&](const std::string& instead) {
+        std::string text = shipped;
+        return text.replace(text.find(factors), factors.size(), instead);
+    };
+    const std::string noWolf = "Balance.ItemFactorByName: no factor for the companion wolf (Config/Companions.tsv), by which a pack's part pays in coins once it is at the top level";
+    const struct
+    {
+        std::string config;
+        bool beside;
+        std::string reason;
+    } cases[] = {
+        {shipped, true, ""},
+        {with("\"wisp\": 1.0"), false, ""},   // no table beside it: not checked
+        {with("\"wisp\": 1.0"), true, noWolf},
+        {with("\"wisp\": 1.0,\n      \"wolf\": \"1\""), true, noWolf},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/GameConfig9.json", c.config, reason, c.beside ? root.string() : std::string()), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+    }
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/GameConfig9.json", shipped, reason, std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources")) << reason;
+    std::filesystem::remove_all(root);
+}
+
 // The reward burst's prefab: a time above 0, a reach of 0 or more, every spark's travel and the
 // flash's growth inside the root's box, each refused by its field.
 TEST(DataBuild, ARewardBurstLeavingItsBoxOrWithoutATimeIsRefusedByField)
