@@ -136,6 +136,30 @@ void Animator::set_speed(float value)
     ic(this, value);
 }
 
+bool Animator::SetRecorderMode(int32_t mode, int32_t frameCount)
+{
+    static InternalCall<bool(ScriptObject*, int32_t, int32_t)> ic{"OrvanEngine.Animator::SetRecorderMode(System.Int32,System.Int32)"};
+    return ic(this, mode, frameCount);
+}
+
+int32_t Animator::get_recorderMode() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.Animator::get_recorderMode()"};
+    return ic(this);
+}
+
+float Animator::get_playbackTime() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.Animator::get_playbackTime()"};
+    return ic(this);
+}
+
+void Animator::set_playbackTime(float value)
+{
+    static InternalCall<void(ScriptObject*, float)> ic{"OrvanEngine.Animator::set_playbackTime(System.Single)"};
+    ic(this, value);
+}
+
 void Animator::set_applyRootMotion(bool value)
 {
     static InternalCall<void(ScriptObject*, bool)> ic{"OrvanEngine.Animator::set_applyRootMotion(System.Boolean)"};

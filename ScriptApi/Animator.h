@@ -144,6 +144,15 @@ public:
 
     float get_speed() const;
     void set_speed(float value);
+    // The recorder: 2 keeps a frame of the pose and the controller's state each pose pass (a
+    // ring of frameCount frames, 0 without bound; a new recording), 1 plays the recording back
+    // from its first frame (the playback time moving with the frames), 0 turns it off (the
+    // state machines run on from the frame played last). False for another mode.
+    bool SetRecorderMode(int32_t mode, int32_t frameCount = 0);
+    int32_t get_recorderMode() const;
+    float get_playbackTime() const;
+    // Only while playing back; a time that is not finite is not taken.
+    void set_playbackTime(float value);
     void set_applyRootMotion(bool value);
     // The last evaluation's root motion in world space (what the builtin move would add).
     Vector3 get_deltaPosition() const;

@@ -129,7 +129,7 @@ void SetAnimatorEvaluation(const AnimatorEvaluation* evaluation) { s_AnimatorEva
 const AnimatorEvaluation* GetAnimatorEvaluation() { return s_AnimatorEvaluation; }
 void SetAnimatorMessageSender(AnimatorMessageSender sender) { s_AnimatorMessageSender = sender; }
 
-Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode), m_Recorder(label) {}
 
 Animator::~Animator() { DestroyOwnedControllerPlayable(); }
 
@@ -320,6 +320,33 @@ void Animator::SetCullingMode(int32_t mode)
     SetRendererVisibility(m_HasRenderers, m_AnyRendererVisible);
 }
 
+bool Animator::SetRecorderMode(int32_t mode, int32_t frameCount)
+{
+    if (mode != kAnimatorRecorderOff && mode != kAnimatorRecorderPlayback && mode != kAnimatorRecorderRecord)
+        return false;
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (m_RecorderMode == kAnimatorRecorderPlayback && mode != kAnimatorRecorderPlayback && e && e->endPlayback)
+        e->endPlayback(*this);
+    if (mode == kAnimatorRecorderRecord)
+        m_Recorder.SetCapacity(frameCount > 0 ? frameCount : 0);
+    if (mode == kAnimatorRecorderPlayback && m_RecorderMode != kAnimatorRecorderPlayback)
+    {
+        const int32_t first = m_Recorder.GetFirstIndex();
+        m_PlaybackTime = first < 0 ? 0.0f : m_Recorder.GetFrameTime(static_cast<size_t>(first));
+        m_PlayedFrameTime = -1;
+    }
+    m_RecorderMode = mode;
+    return true;
+}
+
+bool Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode != kAnimatorRecorderPlayback || !std::isfinite(time))
+        return false;
+    m_PlaybackTime = time;
+    return true;
+}
+
 void Animator::SetSpeed(float speed)
 {
     m_Speed = speed > 0.0f ? speed : 0.0f;
@@ -458,8 +485,17 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
                 bound.push_back(animator);
         }
         for (Animator* animator : bound)
+        {
             animator->m_DeltaTime = static_cast<float>(animator->GetPlayback() ? animator->GetPlayback()->frame.time - animator->GetPlayback()->frame.previousTime
                                                                                : passDelta);
+            // Played back: the recorded frame for the time, which the state machines leave as it is.
+            if (animator->m_RecorderMode == kAnimatorRecorderPlayback && e && e->seekFrame)
+            {
+                if (animator->m_PlayedFrameTime >= 0)
+                    animator->m_PlaybackTime += animator->m_DeltaTime;
+                animator->m_PlayedFrameTime = e->seekFrame(*animator, animator->m_Recorder, animator->m_PlaybackTime);
+            }
+        }
         AnimatorRunBatch(bound, e ? e->evaluateStateAndMotion : nullptr);
         // Events and behaviours run script code, which may destroy any of these animators:
         // each is found again by its id from here on.
@@ -486,7 +522,8 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         }
         for (InstanceID id : boundIDs)
             if (auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id)))
-                animator->DoRootMotion();
+                if (animator->m_RecorderMode != kAnimatorRecorderPlayback)
+                    animator->DoRootMotion();
     }
     if (posePass)
     {
@@ -544,6 +581,10 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         // Generic animators: the pose on the workers, then the writes here.
         AnimatorRunBatch(rest, e ? e->evaluatePose : nullptr);
         AnimatorRunInline(rest, e ? e->writePose : nullptr);
+        // The pose just written, and the memory it came from, into the recording.
+        for (Animator* animator : writes)
+            if (animator->m_RecorderMode == kAnimatorRecorderRecord && e && e->recordFrame)
+                e->recordFrame(*animator, animator->m_Recorder, animator->m_DeltaTime);
         // A catch-up lasts until a pose pass that moved time on.
         for (Animator* animator : writes)
             if (passDelta != 0.0f)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorEvaluation.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Objects/UserList.h"
@@ -36,6 +37,13 @@ enum AnimatorCullingMode : int32_t
     kAnimatorNoCulling = 0,
     kAnimatorCullPoseWrite = 1,
     kAnimatorCullAll = 2,
+};
+// The recorder: off, playing a recording back, recording.
+enum AnimatorRecorderMode : int32_t
+{
+    kAnimatorRecorderOff = 0,
+    kAnimatorRecorderPlayback = 1,
+    kAnimatorRecorderRecord = 2,
 };
 // Bits of m_CallbackFlags while a step that calls scripts runs.
 enum AnimatorCallbackFlag : int32_t
@@ -89,6 +97,21 @@ public:
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+
+    // Recording (mode 2) keeps a frame of the pose and the controller memory at the end of each
+    // pose pass, in a ring of that many frames (0: without bound), the recording made anew.
+    // Playback (mode 1) starts at the recording's first frame: each state pass moves the
+    // playback time by its delta and plays the frame for it instead of running the state
+    // machines (no root motion, no events). Off (0) after playback runs the state machines on
+    // from the frame played last. Other modes are refused (false).
+    bool SetRecorderMode(int32_t mode, int32_t frameCount = 0);
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // While playing back; a time that is not finite is refused (false).
+    bool SetPlaybackTime(float time);
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    // The time of the frame played last (-1 before any).
+    float GetPlayedFrameTime() const { return m_PlayedFrameTime; }
+    const AvatarPlayback& GetRecorder() const { return m_Recorder; }
 
     // Culling: what the renderers below report (none: only culling mode 0 counts as visible).
     void SetRendererVisibility(bool hasRenderers, bool anyVisible);
@@ -149,6 +172,10 @@ private:
     bool m_HasTransformHierarchy = true;
     bool m_UpdateOnceMore = false;
     float m_DeltaTime = 0;
+    AvatarPlayback m_Recorder;
+    int32_t m_RecorderMode = kAnimatorRecorderOff;
+    float m_PlaybackTime = 0;
+    float m_PlayedFrameTime = -1;
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
     Playable* m_ControllerPlayable = nullptr;

@@ -10,6 +10,7 @@
 
 class Animator;
 class AnimatorControllerPlayable;
+class AvatarPlayback;
 
 enum AnimatorParameterKind : int32_t
 {
@@ -51,6 +52,13 @@ struct AnimatorEvaluation
     // Parameters of one controller playable; the value is read for setters, written for getters.
     uint32_t (*setParameter)(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, const void* value) = nullptr;
     uint32_t (*getParameter)(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value) = nullptr;
+    // The recorder (main thread): a frame of the animator's pose and controller memory into
+    // the buffer; the frame for a time back into the animator, its pose then played in place
+    // of the evaluated one (returns the frame's time); the end of a playback, after which the
+    // state machines run on from the memory played last.
+    void (*recordFrame)(Animator& animator, AvatarPlayback& recorder, float delta) = nullptr;
+    float (*seekFrame)(Animator& animator, AvatarPlayback& recorder, float time) = nullptr;
+    void (*endPlayback)(Animator& animator) = nullptr;
 };
 
 // Null uninstalls.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Animation/Animation.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/AvatarRoot.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
@@ -285,6 +287,9 @@ struct Binding
     std::vector<uint8_t> channels;
     std::vector<TargetPose> defaults;
     std::vector<TargetPose> pose;
+    // A recorded pose played back in place of the evaluated one.
+    std::vector<TargetPose> playbackPose;
+    bool playback = false;
     std::vector<TargetPose> layerPose;
     std::vector<std::vector<TargetPose>> interruption;
     std::vector<std::vector<BoundCurve>> clipCurves;
@@ -995,9 +1000,15 @@ void EvaluateStateAndMotion(Animator& animator)
     const ra::ControllerConstant& c = *state->constant;
     ra::ControllerMemory& memory = *state->memory;
     state->bindings->m_Speed = playable->GetSpeed();
-    // A memory played back from a recording keeps its states as recorded.
+    // A memory played back from a recording keeps its states as recorded, and its behaviours
+    // hear nothing of the last live update's entries and exits.
     if (memory.m_InPlayback)
+    {
+        for (uint32_t m = 0; m < c.m_StateMachineCount; ++m)
+            for (sm::StateSlot& slot : state->Machine(m).slots)
+                slot.messageMask = 0;
         return;
+    }
     uint8_t* consumed = state->workspace->m_ConsumedTriggers;
     std::fill(consumed, consumed + state->consumedCount, 0);
     std::fill(state->machineDone.begin(), state->machineDone.end(), 0);
@@ -1266,6 +1277,12 @@ void EvaluatePose(Animator& animator)
     Binding* b = BindingOf(animator);
     if (!state || !state->valid || !b)
         return;
+    if (b->playback)
+    {
+        b->pose = b->playbackPose;
+        b->posed = true;
+        return;
+    }
     const ra::ControllerConstant& c = *state->constant;
     for (ObjectTarget& o : b->objectTargets)
         o.chosen = false;
@@ -1795,6 +1812,52 @@ uint32_t GetParameter(AnimatorControllerPlayable& playable, AnimatorParameterKin
     return ParameterAccess(playable, kind, id, value, false);
 }
 
+// The recorder's frames: the evaluated pose of the bound targets and the controller memory.
+static_assert(std::is_trivially_copyable_v<TargetPose>);
+void RecordFrame(Animator& animator, AvatarPlayback& recorder, float delta)
+{
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    ControllerState* state = playable ? StateOf(*playable) : nullptr;
+    const Binding* b = BindingOf(animator);
+    const bool posed = b && b->posed && !b->pose.empty();
+    recorder.RecordFrame(posed ? b->pose.data() : nullptr, posed ? b->pose.size() * sizeof(TargetPose) : 0,
+                         state && state->valid ? state->memory : nullptr, delta);
+}
+
+float SeekFrame(Animator& animator, AvatarPlayback& recorder, float time)
+{
+    const uint8_t* image = nullptr;
+    size_t size = 0;
+    ra::ControllerMemory* recorded = nullptr;
+    const float found = recorder.SeekFrame(time, image, size, recorded);
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    ControllerState* state = playable ? StateOf(*playable) : nullptr;
+    // A memory of another shape (the controller changed since) is refused by the load.
+    if (recorded && state)
+        LoadControllerMemory(*state, *recorded);
+    // So is a pose of other targets: the animator then evaluates its own.
+    Binding* b = BindingOf(animator);
+    if (b && image && size == b->pose.size() * sizeof(TargetPose) && size)
+    {
+        b->playbackPose.resize(b->pose.size());
+        std::memcpy(static_cast<void*>(b->playbackPose.data()), image, size);
+        b->playback = true;
+    }
+    else if (b)
+        b->playback = false;
+    return found;
+}
+
+void EndPlayback(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    if (ControllerState* state = playable ? StateOf(*playable) : nullptr)
+        if (state->memory)
+            state->memory->m_InPlayback = false;
+    if (Binding* b = BindingOf(animator))
+        b->playback = false;
+}
+
 AnimatorEvaluation MakeTable()
 {
     AnimatorEvaluation e;
@@ -1810,6 +1873,9 @@ AnimatorEvaluation MakeTable()
     e.retargetIK = &RetargetIK;
     e.setParameter = &SetParameter;
     e.getParameter = &GetParameter;
+    e.recordFrame = &RecordFrame;
+    e.seekFrame = &SeekFrame;
+    e.endPlayback = &EndPlayback;
     return e;
 }
 } // namespace animruntime

@@ -72,18 +72,47 @@ OrvanEngine::Animator* AnimDriverAnimatorOfLook(const OrvanEngine::Ref<OrvanEngi
 
 OrvanEngine::Animator* AnimDriverAnimatorOfCharacter(const Character* c) { return AnimDriverAnimatorOfLook(AnimDriverLookOf(c)); }
 
+// "animators record [FRAMES]", "animators playback", "animators off": every character's
+// animator on the field records its frames (a ring of FRAMES, none: without bound), plays
+// them back, or leaves its recorder.
+struct AnimatorsRecorderWord
+{
+    const char* word;
+    int32_t mode;
+};
+const AnimatorsRecorderWord kRecorderWords[] = {{"off", 0}, {"playback", 1}, {"record", 2}};
+
 class AnimatorsConsoleCommand final : public IGameOperation
 {
 public:
-    explicit AnimatorsConsoleCommand(const std::vector<std::string>&) {}
+    explicit AnimatorsConsoleCommand(const std::vector<std::string>& words)
+    {
+        if (words.empty())
+            return;
+        for (const AnimatorsRecorderWord& w : kRecorderWords)
+            if (words[0] == w.word)
+                m_Mode = w.mode;
+        const bool counted = words.size() == 2 && m_Mode == 2;
+        if (m_Mode < 0 || words.size() > (counted ? 2u : 1u) || (counted && (!TryParseInt32(words[1], m_Frames) || m_Frames < 0)))
+            ThrowArgument("usage: animators, animators record [FRAMES], animators playback or animators off");
+    }
     OrvanEngine::Enumerator Run() override
     {
-        return []() -> OrvanEngine::Enumerator {
+        return [](int32_t mode, int32_t frames) -> OrvanEngine::Enumerator {
             IGameModel* model = ServiceRegistry::get_Game();
             const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
             const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
             if (!field)
                 co_return;
+            if (mode >= 0)
+            {
+                int32_t count = 0;
+                for (const CharacterRef& c : field->characters)
+                    if (OrvanEngine::Animator* animator = AnimDriverAnimatorOfLook(AnimDriverLookOf(c.get())))
+                        count += animator->SetRecorderMode(mode, frames) ? 1 : 0;
+                Log("Animators: recorder " + std::string(kRecorderWords[mode].word) + " on " + std::to_string(count) + " animators");
+                co_return;
+            }
             for (const CharacterRef& c : field->characters)
             {
                 OrvanEngine::Ref<OrvanEngine::GameObject> look = AnimDriverLookOf(c.get());
@@ -104,8 +133,12 @@ public:
                     hand = tip->get_position();
                 Log(CharacterAnimationDriver::StateText(c->Name, state, info.m_NormalizedTime, hand));
             }
-        }();
+        }(m_Mode, m_Frames);
     }
+
+private:
+    int32_t m_Mode = -1;
+    int32_t m_Frames = 0;
 };
 } // namespace
 

@@ -503,6 +503,57 @@ TEST_F(AnimatorRuntimeFixture, WithoutItsTransformsAnAnimatorMovesTheTransformsE
     animator = nullptr;
 }
 
+// The recorder: four frames of a 90-degree-a-second swing recorded at 0.1 s steps (9, 18, 27,
+// 36 degrees, stamped 0 to 0.3), played back from the first frame later than each playback
+// time, then the machine running on from the frame played last.
+TEST_F(AnimatorRuntimeFixture, ARecordingPlaysItsPosesAndStatesBackAndTheMachinesRunOnFromIt)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    EXPECT_FALSE(a.SetRecorderMode(3));
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderRecord));
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.1);
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 9.0f * static_cast<float>(i + 1), 0.05f);
+    }
+    EXPECT_EQ(a.GetRecorder().GetFrameCount(), 4u);
+    EXPECT_NEAR(a.GetRecorder().GetLastTime(), 0.3f, 1e-6f);
+    EXPECT_FALSE(a.SetPlaybackTime(0.2f)) << "not while recording";
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderPlayback));
+    struct Step
+    {
+        float degrees, frameTime, stateTime;
+    };
+    // The playback time 0, 0.1, 0.2, 0.3: the frames after 0, 0.1, 0.2, and the newest.
+    const Step steps[] = {{18, 0.1f, 0.2f}, {27, 0.2f, 0.3f}, {36, 0.3f, 0.4f}, {36, 0.3f, 0.4f}};
+    AnimatorStateQuery q;
+    for (const Step& s : steps)
+    {
+        Frame(0.1);
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), s.degrees, 0.05f) << s.frameTime;
+        EXPECT_NEAR(a.GetPlayedFrameTime(), s.frameTime, 1e-6f);
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+        EXPECT_NEAR(q.normalizedTime, s.stateTime, 1e-5f) << "the state as recorded";
+    }
+    // Back before the recording: its first frame.
+    EXPECT_FALSE(a.SetPlaybackTime(std::numeric_limits<float>::quiet_NaN()));
+    ASSERT_TRUE(a.SetPlaybackTime(-1.0f));
+    Frame(0.1);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 9.0f, 0.05f);
+    // Off: the machine runs on from 0.1 s into the state.
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderOff));
+    Frame(0.1);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 18.0f, 0.05f);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    EXPECT_NEAR(q.normalizedTime, 0.2f, 1e-5f);
+    // Recording again starts a new recording.
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderRecord, 2));
+    EXPECT_EQ(a.GetRecorder().GetCursorTime(), -1.0f);
+    Frame(0.1);
+    EXPECT_EQ(a.GetRecorder().GetCursorTime(), 0.0f);
+}
+
 // An animator is a user of its controller, the controller of its clips: a clip's change or
 // destruction, or the controller's, makes the animator bind again instead of playing on
 // through curves that are gone.
