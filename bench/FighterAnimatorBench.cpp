@@ -7,6 +7,9 @@
 //     thread (no job system), by the wall clock.
 // A fighter is the sample fighters' rig (Hips, Spine, Head, arms with a hand, legs: 12 bones)
 // whose controller loops one clip of linear Euler keys on every bone, as the fighters' walk.
+// Argument 0: the fighter keeps its bone transforms, which the animator writes; 1: it poses its
+// avatar's skeleton (its global pose and one matrix a node, for the skinning) and writes only
+// the hand it exposes, as the floor's fighters do.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -21,6 +24,10 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Rozezaz/Skeleton.h"
 #include "Runtime/Animation/Rozezaz/ControllerConstant.h"
 #include "Runtime/Animation/Rozezaz/HumanPose.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
@@ -110,9 +117,36 @@ void BuildOneState(AnimatorController& controller)
     controller.SetControllerConstant(c, 0);
 }
 
+// The rig as a generic avatar: the fighter's root, then the bones, each at its rest place.
+Avatar* FighterAvatar()
+{
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    rozezaz::memory::ChainedAllocator& alloc = avatar->GetAllocator();
+    constexpr uint32_t n = kBones + 1;
+    rozezaz::skeleton::Skeleton* skeleton = rozezaz::skeleton::SkeletonCreate(n, 0, alloc);
+    rozezaz::skeleton::SkeletonPose* pose = rozezaz::skeleton::SkeletonPoseCreate(*skeleton, alloc);
+    uint32_t* names = alloc.ConstructArray<uint32_t>(n, 4);
+    skeleton->m_Node[0].m_ParentId = -1;
+    skeleton->m_ID[0] = 0;
+    names[0] = 0;
+    for (uint32_t b = 0; b < kBones; ++b)
+    {
+        const std::string path = kBonePaths[b];
+        skeleton->m_Node[b + 1].m_ParentId = kBoneParents[b] + 1;
+        skeleton->m_ID[b + 1] = AnimationNameHash(path);
+        names[b + 1] = AnimationNameHash(path.substr(path.rfind('/') + 1));
+        pose->m_X[b + 1].t = rozezaz::math::float3(0, 0.3f, 0);
+    }
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, rozezaz::math::xform(), alloc);
+    constant->m_SkeletonNameIDArray = names;
+    constant->m_SkeletonNameIDCount = n;
+    avatar->SetAvatarConstant(constant, 0);
+    return avatar;
+}
+
 struct FighterWorld
 {
-    explicit FighterWorld(int fighters)
+    explicit FighterWorld(int fighters, bool skeleton = false)
     {
         InitializeAnimationModuleClasses();
         CreateDirectorScheduler();
@@ -133,10 +167,29 @@ struct FighterWorld
         controller->SetAnimationClips({PPtr<AnimationClip>(clip)});
         BuildOneState(*controller);
         const char* const components[] = {"Transform", nullptr};
+        if (skeleton)
+            avatar = FighterAvatar();
         for (int f = 0; f < fighters; ++f)
         {
             GameObject* root = CreateGameObjectWithComponents("Fighter", components);
             roots.push_back(root);
+            if (skeleton)
+            {
+                // Only the hand stays, under the root.
+                GameObject* hand = CreateGameObjectWithComponents("Hand", components);
+                hand->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), false);
+                hands.push_back(hand->QueryComponent<Transform>());
+                auto* animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+                animator->SetAvatar(avatar);
+                animator->SetHasTransformHierarchy(false);
+                animator->SetRuntimeAnimatorController(controller);
+                animator->SetEnabled(false);
+                animator->SetEnabled(true);
+                animators.push_back(animator);
+                // The reference's bones, on a rig of their own.
+                root = CreateGameObjectWithComponents("Reference", components);
+                roots.push_back(root);
+            }
             Transform* bones[kBones];
             for (int b = 0; b < kBones; ++b)
             {
@@ -147,6 +200,8 @@ struct FighterWorld
                 bones[b]->SetLocalPosition(Vector3f(0, 0.3f, 0));
                 targets.push_back(bones[b]);
             }
+            if (skeleton)
+                continue;
             auto* animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
             animator->SetRuntimeAnimatorController(controller);
             animator->SetEnabled(false);
@@ -161,6 +216,8 @@ struct FighterWorld
         GetDirectorScheduler()->DrainQueues();
         DestroyObject(controller);
         DestroyObject(clip);
+        if (avatar)
+            DestroyObject(avatar);
         SetAnimatorEvaluation(nullptr);
         DestroyDirectorScheduler();
     }
@@ -196,21 +253,31 @@ struct FighterWorld
     std::vector<GameObject*> roots;
     std::vector<Animator*> animators;
     std::vector<Transform*> targets;
+    std::vector<Transform*> hands;
+    Avatar* avatar = nullptr;
     double referenceTime = 0;
 };
 
+// The engine's writes landed: a bone turned from its rest, or the exposed hand moved off its
+// rest place (0, 1.5, 0) by the swing.
+bool Posed(const FighterWorld& world)
+{
+    if (!world.hands.empty())
+        return std::fabs(world.hands[0]->GetLocalPosition().z) > 1e-4f || std::fabs(world.hands[0]->GetLocalPosition().y - 1.5f) > 1e-4f;
+    return !world.targets.empty() && !(std::fabs(world.targets[3]->GetLocalRotation().w) > 0.99999f && std::fabs(world.targets[3]->GetLocalRotation().x) < 1e-5f);
+}
+
 void BM_Pair_100FightersVsHandWrittenSampling(benchmark::State& state)
 {
-    FighterWorld world(benchsmoke::SmokeOr(100, 10));
+    FighterWorld world(benchsmoke::SmokeOr(100, 10), state.range(0) != 0);
     world.EngineFrame();
     benchpair::RunPair(
         state, 10, [&] { world.EngineFrame(); }, [&] { world.ReferenceFrame(); });
-    // Both sides write the bones: the engine's writes land (a bone turned from its rest).
-    if (std::fabs(world.targets[3]->GetLocalRotation().w) > 0.99999f && std::fabs(world.targets[3]->GetLocalRotation().x) < 1e-5f)
-        state.SkipWithError("the animators wrote no rotation");
+    if (!Posed(world))
+        state.SkipWithError("the animators wrote no pose");
     state.counters["bones"] = double(world.targets.size());
 }
-BENCHMARK(BM_Pair_100FightersVsHandWrittenSampling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_100FightersVsHandWrittenSampling)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The job system's workers come from the CPUs the process may use: five of them give four
 // workers beside the main thread. The one-thread side runs with no job system, where the
@@ -238,7 +305,7 @@ void BM_Pair_1000FightersOnFourWorkersVsOneThread(benchmark::State& state)
 {
     // With fewer processors the workers are fewer: the "workers" counter says how many.
     KeepFiveProcessors();
-    FighterWorld world(benchsmoke::SmokeOr(1000, 100));
+    FighterWorld world(benchsmoke::SmokeOr(1000, 100), state.range(0) != 0);
     world.EngineFrame();
     benchpair::RunTimedPair(
         state, 1,
@@ -256,9 +323,11 @@ void BM_Pair_1000FightersOnFourWorkersVsOneThread(benchmark::State& state)
             watch.Stop();
         },
         benchpair::Timing::Wall);
+    if (!Posed(world))
+        state.SkipWithError("the animators wrote no pose");
     state.counters["fighters"] = double(world.animators.size());
 }
-BENCHMARK(BM_Pair_1000FightersOnFourWorkersVsOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Pair_1000FightersOnFourWorkersVsOneThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
