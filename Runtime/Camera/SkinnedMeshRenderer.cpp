@@ -555,6 +555,10 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     const bool withBones = m_CachedMesh && !m_CachedMesh->GetBoneWeights().empty();
     if (m_UpdateWhenOffscreen && withBones)
     {
+        // A renderer posed by its animator links at its first skinning; bounds asked before any
+        // drawn frame link here, so they follow the pose whether frames are drawn or not.
+        if (m_Bones.empty() && !HasAnimatorLink())
+            BindToAnimator();
         AABB world;
         if (ComputeBonesBounds(Matrix4x4f::identity, world))
         {
@@ -595,6 +599,17 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         if (rootTR.InvertAffine(inverse))
             TransformAABB(m_AABB, inverse * rootFull, m_LocalAABB);
     }
+}
+
+void SkinnedMeshRenderer::GetWorldBounds(AABB& out)
+{
+    // Bounds that follow an animator's skeleton pose change with no transform moving, and only a
+    // drawn frame's refresh would mark them: bring them up to date on every ask, so what the game
+    // reads of them is the same whether the frame is drawn or not.
+    if (m_UpdateWhenOffscreen && m_Bones.empty() && m_CachedMesh && !m_CachedMesh->GetBindposes().empty() &&
+        !m_CachedMesh->GetBoneWeights().empty())
+        m_TransformDirty = 1;
+    Renderer::GetWorldBounds(out);
 }
 
 AABB SkinnedMeshRenderer::GetLocalBounds()

@@ -46,6 +46,7 @@ public:
     void Reset() override;
     void Deactivate(int deactivateOperation) override;
     void UpdateTransformInfo() override;
+    void GetWorldBounds(AABB& out) override;
     void RefreshSceneMembership() override;
     int AddAsRenderNode(RenderNodeQueue& queue, float lodFade) override;
     void StorePreviousWorldMatrix() override;
