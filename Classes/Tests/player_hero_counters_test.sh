@@ -55,11 +55,12 @@ POINT
 read cx cy <<POINT
 $(point spend 0)
 POINT
-# Each tap counts from a line the step before it logged, so a slow floor load moves nothing.
+# Each tap counts from a line the step before it logged, so a slow floor load moves nothing;
+# the first waits 40 frames, as the bar's buttons slide in one after another after it.
 cat > "$work/counters.json" <<JSON
 { "events": [
-  { "after": "HUD: shown at frame", "frame": 20, "do": "touchBegan", "id": 1, "x": $sx, "y": $sy },
-  { "after": "HUD: shown at frame", "frame": 22, "do": "touchEnded", "id": 1, "x": $sx, "y": $sy },
+  { "after": "HUD: shown at frame", "frame": 40, "do": "touchBegan", "id": 1, "x": $sx, "y": $sy },
+  { "after": "HUD: shown at frame", "frame": 42, "do": "touchEnded", "id": 1, "x": $sx, "y": $sy },
   { "after": "Equipment overview: tab 0,", "frame": 20, "do": "touchBegan", "id": 1, "x": $tx, "y": $ty },
   { "after": "Equipment overview: tab 0,", "frame": 22, "do": "touchEnded", "id": 1, "x": $tx, "y": $ty },
   { "after": "Equipment overview: tab 3,", "frame": 20, "do": "touchBegan", "id": 1, "x": $kx, "y": $ky },

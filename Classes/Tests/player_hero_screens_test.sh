@@ -258,10 +258,11 @@ $("$python" "$(dirname "$0")/hero_special_point.py" "$assets" 3)
 POINT
   # The tap counts its frames from the refresh that logged the HUD's showing: how many
   # frames the floor's scene takes to load is the machine's business (a run under load
-  # took more, and a tap at a fixed frame met the main screen). The run ends once
+  # took more, and a tap at a fixed frame met the main screen); 40 frames, as the bar's
+  # buttons slide in one after another after it. The run ends once
   # window 23 is reported on top, its last frame the one read below.
-  printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s },
-  { "after": "HUD: shown at frame", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 40, "do": "touchBegan", "id": 1, "x": %s, "y": %s },
+  { "after": "HUD: shown at frame", "frame": 42, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
   { "after": "Menus: top 23 content 0", "frame": 4, "do": "terminate" } ] }\n' "$sx" "$sy" "$sx" "$sy" > "$work/special.json"
   place_save
   # The console's "later" counts from the console's start, 80 frames before the fight's, and
