@@ -6,8 +6,8 @@
 # bundles with the switch on and the take-all variant, the shipped cap and cooldown in the first
 # and a cap of 1 without cooldown in the second. Each run buys one unit in the shop's event tab
 # (window points from the prefabs' anchors), takes the left card and reads the take-all's look:
-#   - bundle 1: run 1 offers the bonus (window 24 opens and asks for the video, which the online
-#     operations do not grant here; the offer counted and stamped in the save); run 2, on that save, is within the cooldown: the price look, saying so; the save's
+#   - bundle 1: run 1 offers the bonus (window 24 opens and asks for the video, which starts and is
+#     closed before its reward, so nothing is granted; the offer counted and stamped in the save); run 2, on that save, is within the cooldown: the price look, saying so; the save's
 #     last offer moved back past the cooldown, run 3 offers the bonus again (2 offered);
 #   - bundle 2: run 4 offers the bonus; run 5, on that save, has reached the cap: the price look.
 #   player_card_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -121,6 +121,9 @@ drag() { # after frame id x0 y x1: ten moves over ten frames
   printf ', { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" $(($2 + 11)) "$3" "$6" "$5"
 }
 video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
+# The mediation's messages once window 24 asked for the video (its show comes 1 s later): started, closed early.
+said() { printf '{ "after": "Reward popup: the video is ready; the operation is requested", "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "" }' "$1" "$2"; }
+video="$video, $(said 80 OnVideoStarted), $(said 120 OnVideoClosed)"
 printf '{ "events": [ %s, %s, %s, %s, %s, %s, %s ] }\n' "$video" "$(drag "HUD: shown at frame" 200 1 "$fx" "$fy" "$tx")" \
   "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
   "$(tap "Shop: the event page shows the event $event" 20 3 "$ox" "$oy")" \
@@ -136,8 +139,9 @@ play() { # run bundle
 bonus_run() {
   expect "$1" "Cards: take-all bonus"
   expect "$1" "Cards: take-all through the bonus popup"
-  # Window 24 asks for the video; the online operations are not enabled here (status 1): nothing more is taken.
+  # Window 24 asks for the video, which is closed before its reward: one failed result, nothing more is taken.
   expect "$1" "Reward popup: the video is ready; the operation is requested (kind 4)"
+  expect "$1" "Reward popup: result 0 success false"
   expect "$1" "Cards: the bonus popup closed, nothing more taken"
   got=$(offered)
   [ "${got% *}" = "$2" ] && [ "${got#* }" -gt 0 ] || { echo "run $1: the save holds '$got' offers and time, not $2 offered and stamped"; fail=1; }

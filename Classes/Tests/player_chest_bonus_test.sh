@@ -7,9 +7,12 @@
 # chest first: the claim popup (window 10, content 19) offers it instead of
 # opening it at once.
 # Run 1: the popup's button asks for the bonus: window 24 opens, waits for the
-# video and asks the online operations, which are not enabled in this build
-# (status 1): the bonus is not earned, every window closes and the chest stays
-# locked and pending in the save, nothing paid.
+# video and asks the video service for it; the video starts and is closed
+# before its reward (the scenario's mediation messages): after the service's
+# grace the one result is a failure, the bonus is not earned, every window
+# closes and the chest stays locked and pending in the save, nothing paid.
+# Run 4: the video is watched to its reward ("gems 5"), then closed, then a
+# late second reward: one result reaches the popup and the bonus is granted.
 # Run 2: the popup's close control declines: the chest opens as a ready one and
 # its coins are paid and saved; no chest is left pending.
 # Run 3, drawn: the offer on screen; the popup's item cell (a reward cell of the
@@ -67,15 +70,23 @@ tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s },
 video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
 coins() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print(int(s["currencies"]["Coins"]), " ".join(str(r.get("type")) for r in s.get("rewards", [])))'; }
 
-for n in 1 2; do
+# The mediation's messages once the popup asked for the video (its show comes 1 s later).
+said() { printf '{ "after": "Reward popup: the video is ready; the operation is requested", "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "%s" }' "$1" "$2" "$3"; }
+closed_early="$(said 80 OnVideoStarted ''), $(said 120 OnVideoClosed '')"
+watched="$(said 80 OnVideoStarted ''), $(said 120 OnVideoRewarded 'gems 5'), $(said 125 OnVideoClosed ''), $(said 160 OnVideoRewarded 'gems 5')"
+for n in 1 2 4; do
   place
   before=$(coins)
-  if [ $n = 1 ]; then second="$(tap 420 2 "$px" "$py")"; else second="$(tap 420 2 "$qx" "$qy")"; fi
+  case $n in
+    1) second="$(tap 420 2 "$px" "$py"), $closed_early" ;;
+    4) second="$(tap 420 2 "$px" "$py"), $watched" ;;
+    *) second="$(tap 420 2 "$qx" "$qy")" ;;
+  esac
   printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$second" > "$work/taps$n.json"
-  run_on_placed_save "$n" $screen_args -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
-    -console "later 200 badges" -console "later 200 rewards" -console "later 320 menu state" -console "later 470 menu state" -console "later 800 menu state" \
-    -console "later 800 rewards"
-  grep -E "^(Badges|Reward claim|Reward popup|Online operations|Menus: top|Rewards): " "$work/out$n"
+  run_on_placed_save "$n" $screen_args -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 200 badges" -console "later 200 rewards" -console "later 320 menu state" -console "later 470 menu state" -console "later 1000 menu state" \
+    -console "later 1000 rewards"
+  grep -E "^(Badges|Reward claim|Reward popup|Video|Menus: top|Rewards): " "$work/out$n"
   after=$(coins)
   echo "run $n: before $before, after $after"
   grep -F "Badges: kind" "$work/out$n" | head -1 | grep -qE "^Badges: kind 2 count 1" || { echo "run $n: no badge 2 for the locked chest"; fail=1; }
@@ -83,15 +94,23 @@ for n in 1 2; do
   grep -qF "Reward claim: offered a reward of type 7" "$work/out$n" || { echo "run $n: no claim popup"; fail=1; }
   grep -qF "Menus: top 10 content 19 busy false" "$work/out$n" || { echo "run $n: window 10 did not show content 19"; fail=1; }
   if [ $n = 1 ]; then
-    order=$(grep -E "^Reward claim: |^Reward popup: (the video|the operation|completed)|^Online operations: |^Menus: top" "$work/out$n" | tr '\n' '|')
+    order=$(grep -E "^Reward claim: |^Reward popup: (the video|the operation|result|completed)|^Video: (started|closed|result|complete)|^Menus: top" "$work/out$n" | tr '\n' '|')
     case "$order" in
-      *"Reward claim: the bonus is asked for (kind 2)|"*"Reward popup: the video is ready; the operation is requested (kind 2)|Online operations: not enabled; the request is answered with status 1|Reward popup: the operation did not run (status 1)|Reward claim: no bonus; nothing is granted|"*"Menus: top 0 content 0 busy false|") ;;
+      *"Reward claim: the bonus is asked for (kind 2)|"*"Reward popup: the video is ready; the operation is requested (kind 2)|"*"Video: started|Video: closed|Video: complete success false amount -1 name The video was closed before its reward. callback yes|Reward popup: result "[0-9]*" success false|"*"Reward popup: completed, success false|Reward claim: no bonus; nothing is granted|"*"Menus: top 0 content 0 busy false|") ;;
       *) echo "run 1: the bonus path: $order"; fail=1 ;;
     esac
     grep -qF "Reward claim: the bonus is granted" "$work/out1" && { echo "run 1: a bonus granted that was not earned"; fail=1; }
     grep -qF "Badges: the chest flies" "$work/out1" && { echo "run 1: a chest flew"; fail=1; }
     # The fight's kills may pay coins and drop rewards beside it; the chest stays locked and pending.
     echo "$after" | awk '{ n = 0; for (i = 2; i <= NF; ++i) if ($i == 7) ++n; if (n != 1) exit 1 }' || { echo "run 1: the locked chest is not pending once ($after)"; fail=1; }
+  elif [ $n = 4 ]; then
+    results=$(grep -c "^Reward popup: result " "$work/out4")
+    [ "$results" = 1 ] || { echo "run 4: $results results reached the popup"; fail=1; }
+    grep -qxF "Reward popup: result 0 success true" "$work/out4" || { echo "run 4: the video's result is not a success"; fail=1; }
+    grep -qxF "Video: complete success true amount 5 name gems callback no" "$work/out4" || { echo "run 4: the late reward reached someone"; fail=1; }
+    grep -qF "Reward claim: the bonus is granted (+999)" "$work/out4" || { echo "run 4: the bonus was not granted"; fail=1; }
+    echo "$before|$after" | awk -F'|' '{ split($1, b, " "); n = split($2, a, " "); if (a[1] + 0 < b[1] + 999) exit 1;
+      for (i = 2; i <= n; ++i) if (a[i] == 7) exit 1 }' || { echo "run 4: the bonus was not paid and the chest taken off ($before; $after)"; fail=1; }
   else
     grep -qF "Reward claim: declined" "$work/out2" || { echo "run 2: not declined"; fail=1; }
     grep -qF "Badges: the chest flies from badge 2" "$work/out2" || { echo "run 2: the plain chest did not fly in"; fail=1; }

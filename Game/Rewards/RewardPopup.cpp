@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Online/RewardedVideoService.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Application.h"
@@ -61,12 +62,8 @@ void NetworkReachability::RunIfOnline(const ResultHandler& onResult, const std::
         runner(onResult, onStarted, std::move(data));
         return;
     }
-    // Nothing runs an online operation yet: the answer is "not enabled", at once.
-    OperationResult result(false, kNotEnabled);
-    result.Data = result.ExtraData = data;
-    Log("Online operations: not enabled; the request is answered with status " + std::to_string(kNotEnabled));
-    if (onResult)
-        onResult(result);
+    // The rewarded video: its one result comes to onResult, its close to onStarted.
+    Online::RewardedVideoService::get_Instance()->ShowRewardedVideo(onResult, onStarted, std::move(data));
 }
 
 // ---- the window ------------------------------------------------------------------

@@ -32,9 +32,9 @@ public:
     std::shared_ptr<Reward> OfferedReward;
 };
 
-// The online operations' entry point for a rewarded operation. Until the online
-// operations are built every request is answered at once with status 1 (not
-// enabled); a test scripts the runner in its place.
+// The online operations' entry point for a rewarded operation: the rewarded
+// video service, which answers status 1 (no video, not initialised) or 2
+// (offline) at once; a test scripts the runner in its place.
 class NetworkReachability
 {
 public:
@@ -42,7 +42,7 @@ public:
     using Runner = std::function<void(const ResultHandler& onResult, const std::function<void()>& onStarted, OrvanEngine::Ref<OrvanEngine::ScriptObject> data)>;
     static constexpr int32_t kNotEnabled = 1;
     static void RunIfOnline(const ResultHandler& onResult, const std::function<void()>& onStarted, OrvanEngine::Ref<OrvanEngine::ScriptObject> data);
-    // Test face: the runner in use (none: the not-enabled answer) and the requests seen.
+    // Test face: the runner in use (none: the video service) and the requests seen.
     static Runner& TestRunner();
     static int32_t& RequestCount();
 };

@@ -1426,7 +1426,7 @@ TEST_F(RewardPopupWorld, ThePhoneAndTheSimulatedPathsEachTellTheCallerOnceWhatWa
         {"phone, video watched", 8, true, 0, true, false, 1, true, 1, 1},
         {"phone, video cut short", 8, true, 0, false, false, 1, false, 1, 1},
         {"android, video watched", 11, true, 0, true, false, 1, true, 1, 1},
-        {"phone, online operations not enabled", 8, true, -1, false, false, 1, false, 0, 1},
+        {"phone, the video service has no video", 8, true, -1, false, false, 1, false, 0, 1},
         {"phone, offline", 8, true, 2, false, false, 1, false, 0, 1},
         {"phone, no video within 10 s", 8, false, 0, true, false, 1, false, 1, 0},
         {"phone, no video within 10 s, the switch grants", 8, false, 0, true, true, 1, true, 1, 0},
@@ -1584,7 +1584,7 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     EXPECT_EQ(player().rewards[0], ready);
     EXPECT_EQ(ceremonies, 1);
 
-    // The bonus not earned (the online operations not enabled): nothing paid, the chest still there.
+    // The bonus not earned (the video service has no video): nothing paid, the chest still there.
     NetworkReachability::TestRunner() = nullptr;
     const std::shared_ptr<Reward> third = BadgeBoardChest(7, 40);
     player().rewards = {ready, third};
