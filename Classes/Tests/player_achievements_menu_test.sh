@@ -1,7 +1,7 @@
 #!/bin/sh
 # The achievements screen through the real program, on a placed save (level 5),
 # floor 1 fought, taps and drags at points worked out from the prefabs' anchors:
-#   - a drag from the left edge brings in the side menu, whose events button opens
+#   - a drag over the left half brings in the side menu, whose events button opens
 #     window 9 on content 24 (menu state: top 9 content 24), one row per
 #     achievement, the first claimable (level_2, the sixth row) centred;
 #   - tesseract reads the title and the claimable row's name; that row's
@@ -34,7 +34,7 @@ run 1 -batchmode -frames 400
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
 
-# Points from the prefabs: the edge strip, the side menu's events button, the
+# Points from the prefabs: the side menu's events button, the
 # achievements' list and platform button inside window 9's content area.
 "$python" - "$assets" "$work" <<'PY' || exit 1
 import os
@@ -48,7 +48,6 @@ def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
 def point(f):
     return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
-edge = anchors(child(load("Ui/SideMenuEdge"), "Edge"))
 panel33 = child(load("Menus/Window33"), "Panel")
 events = inside(anchors(panel33), anchors(child(panel33, "Events")))
 w9, c24 = load("Menus/Window9"), load("Menus/Content24")
@@ -57,7 +56,8 @@ area = inside(anchors(panel), anchors(child(panel, "Content")))
 scroll = inside(area, anchors(child(c24, "Scroll")))
 platform = inside(area, anchors(child(c24, "Platform")))
 title = inside(area, anchors(child(c24, "Title")))
-lines = {"edge_from": point([(edge[0][0] + edge[1][0]) / 2, 0.5]), "edge_to": point([0.4, 0.5]), "events": point(centre(events)),
+# The side menu's drag over the left half of the play field.
+lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "events": point(centre(events)),
          "platform": point(centre(platform))}
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")

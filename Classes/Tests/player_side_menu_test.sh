@@ -1,13 +1,17 @@
 #!/bin/sh
 # The side menu through the real program, on a placed save (level 5), floor 1
 # fought; taps and drags at window points worked out from the prefabs' anchors:
-#   - a drag to the right from the left edge strip brings in window 33 (menu
-#     state: top 33); the screen opens the features the game has (the heroes, the
+#   - a drag to the right over the left half of the play field brings in window
+#     33 under the finger, which settles open on release (menu state: top 33);
+#     the HUD moves aside with the panel; the screen opens the features the game has (the heroes, the
 #     rankings, the shop, the events' achievements) and greys the others; tesseract reads the captions, and
 #     a greyed button's face is its colour times 0.45, worked out by hand;
 #   - a tap on its heroes button opens window 9 with content 23 over it, and the
 #     back key then closes window 9 and the side menu in turn;
-#   - a tap on its settings button opens window 9 with content 47.
+#   - a tap on its settings button opens window 9 with content 47;
+#   - halfway through the drag the panel's right edge is where the finger has
+#     moved it to (0.9 of the width hidden, plus the finger's way): the panel's
+#     colour (read from the settled menu) left of it, none right of it.
 #   player_side_menu_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -42,11 +46,11 @@ def point(f):
     return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
 def pixels(r):
     return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
-edge = anchors(child(json.load(open(assets + "/Resources/Ui/SideMenuEdge.prefab.json")), "Edge"))
 window = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
 panel = child(window, "Panel")
 area = anchors(panel)
-lines = {"edge_from": point([(edge[0][0] + edge[1][0]) / 2, 0.5]), "edge_to": point([0.4, 0.5])}
+# A drag over the play field from a quarter of the width to 45 %: the left half.
+lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5])}
 rects = {"panel": pixels(area)}
 for name in ("Heroes", "Settings", "Spawns"):
     node = child(panel, name)
@@ -83,7 +87,11 @@ d=$((shown + 20)) h=$((shown + 80)) b1=$((shown + 140)) b2=$((shown + 200))
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
 place
 run 2 -frames $((h - 5)) -draw-last 10 -scenario "$work/drag.json" -screenshot "$work/menu.png" -console "later $(at $((h - 10))) menu state"
-grep -qF "Side menu: a drag from the left edge brings in window 33" "$work/out2" || { grep "Side menu:" "$work/out2"; echo "run 2: the drag did not bring in window 33"; fail=1; }
+# The drag starts at its first move, a step right of the touch (pixels are twice the points).
+sx=$(sed -n 's/^Slide panel: a drag from the left half at x \([0-9]*\) brings in window 33$/\1/p' "$work/out2")
+[ -n "$sx" ] && [ "$sx" -gt "$("$python" -c "print(int(float('$fx') * 2))")" ] && [ "$sx" -le $((SCREEN_W / 2)) ] ||
+  { grep "Slide panel:\|Input:" "$work/out2"; echo "run 2: the drag did not bring in window 33 from the left half"; fail=1; }
+grep -qF "Slide panel: released, window 33 settles open" "$work/out2" || { grep "Slide panel:" "$work/out2"; echo "run 2: the menu did not settle open"; fail=1; }
 grep -qF "Side menu: open content 23, content 29, window 34, content 24; greyed content 65, content 45" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
 grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
@@ -136,4 +144,27 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2
 place
 run 4 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
 grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
+# Run 5: the frame six moves into the drag: the finger 0.12 of the width on, so is the panel's right edge.
+printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/half.json"
+place
+run 5 -frames $((d + 6)) -draw-last 1 -scenario "$work/half.json" -screenshot "$work/half.png"
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+_, _, bpp, settled = pngframe.read_rows(work + "/menu.png", (W, H))
+_, _, _, half = pngframe.read_rows(work + "/half.png", (W, H))
+def at(rows, fx, fy):
+    x, y = int(fx * W), int(fy * H)
+    return list(rows[y][x * bpp:x * bpp + 3])
+# Below the buttons, on the panel's own face: at 0.12 of the width settled, 0.04 and 0.20 mid-drag.
+face = at(settled, 0.12, 0.73)
+left, right = at(half, 0.04, 0.73), at(half, 0.20, 0.73)
+ok = all(abs(a - b) <= 3 for a, b in zip(left, face)) and max(abs(a - b) for a, b in zip(right, face)) > 12
+if not ok:
+    print("mid-drag: %s left of the edge, %s right of it; the panel's face is %s" % (left, right, face))
+sys.exit(0 if ok else 1)
+PY
 exit $fail

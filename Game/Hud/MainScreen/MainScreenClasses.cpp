@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -173,7 +174,11 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &SideMenuButton::Awake)
         .Method("OnClicked", &SideMenuButton::OnClicked);
     img.Class<SideMenuScreen>("Game", "SideMenuScreen").Base<StubWindow>();
-    img.Class<SideMenuEdgeDrag>("Game", "SideMenuEdgeDrag").Base<MonoBehaviour>();
+    img.Class<SlidePanel>("Game", "SlidePanel")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &SlidePanel::OnEnable)
+        .Method("OnDisable", &SlidePanel::OnDisable)
+        .Method("Update", &SlidePanel::Update);
     img.Class<BannerOverlay>("Game", "BannerOverlay")
         .Base<MonoBehaviour>()
         .Field("Background", &BannerOverlay::Background)
@@ -199,31 +204,9 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Update", &MainScreenController::Update);
 }
 
-namespace
-{
-OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeSideMenuEdge(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
-{
-    OrvanEngine::Ref<OrvanEngine::GameObject> go;
-    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
-    if (loader && ResourceUtil::Exists(SideMenuEdgeDrag::kPrefabPath))
-        go = loader->Instantiate(SideMenuEdgeDrag::kPrefabPath);
-    OrvanEngine::Ref<SideMenuEdgeDrag> edge = go ? go->GetComponentInChildren<SideMenuEdgeDrag>(true) : nullptr;
-    if (!edge)
-    {
-        // A bundle without the strip: the menu still opens from the HUD's button.
-        if (go)
-            LogWarning(std::string("Side menu: the prefab ") + SideMenuEdgeDrag::kPrefabPath + " has no edge strip");
-        go = OrvanEngine::New<OrvanEngine::GameObject>("SideMenuEdge");
-        edge = go->AddComponent<SideMenuEdgeDrag>();
-    }
-    go->get_transform()->SetParent(parent, false);
-    return edge;
-}
-} // namespace
-
 void InstallMainScreenFactories()
 {
-    Ui::UiServiceFactories::Component(Ui::UiService::SecondSlidePanel) = &MakeSideMenuEdge;
+    Ui::UiServiceFactories::Component(Ui::UiService::SecondSlidePanel) = &SlidePanel::Create;
     // The mode's introduction (content 80) is this side's.
     if (!ModePorts::Current().menu80Presenter)
         ModePorts::Current().menu80Presenter = &ModeIntroPresenter::Create;

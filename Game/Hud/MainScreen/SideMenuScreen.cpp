@@ -12,6 +12,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -133,7 +134,7 @@ void SideMenuScreen::Refresh()
     SideMenuLog("open " + (open.empty() ? std::string("none") : open) + "; greyed " + (greyed.empty() ? std::string("none") : greyed));
 }
 
-float SideMenuScreen::HiddenX() const
+float SideMenuScreen::get_HiddenX() const
 {
     // The panel fully off the left edge: its right side at the screen's left.
     const OrvanEngine::Ref<OrvanEngine::RectTransform> root = get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
@@ -144,60 +145,99 @@ float SideMenuScreen::HiddenX() const
     return std::isfinite(width) && width > 0 ? -width * right : 0.0f;
 }
 
-OrvanEngine::Enumerator SideMenuScreen::Slide(float from, float to, bool opening, float seconds)
+float SideMenuScreen::get_PanelX() const { return Panel ? Panel->get_anchoredPosition().x : 0.0f; }
+
+float SideMenuScreen::get_LocalPerPixel() const
+{
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> root = get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    const float pixels = static_cast<float>(OrvanEngine::Screen::get_width());
+    const float width = root ? root->get_rect().width : 0.0f;
+    return std::isfinite(width) && width > 0 && pixels > 0 ? width / pixels : 1.0f;
+}
+
+OrvanEngine::Ref<OrvanEngine::RectTransform> SideMenuScreen::HudRoot()
+{
+    const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current();
+    const OrvanEngine::Ref<OrvanEngine::Transform> content = hud ? hud->get_transform()->Find("Content") : nullptr;
+    return content ? content->get_gameObject()->GetComponent<OrvanEngine::RectTransform>() : nullptr;
+}
+
+void SideMenuScreen::PlacePanel(float x)
+{
+    if (!Panel)
+        return;
+    const float hidden = get_HiddenX();
+    x = std::clamp(std::isfinite(x) ? x : hidden, std::min(hidden, 0.0f), 0.0f);
+    Panel->set_anchoredPosition(OrvanEngine::Vector2(x, Panel->get_anchoredPosition().y));
+    // The HUD moves aside on screen as far as the panel is in.
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> hud = HudRoot();
+    if (!hud)
+        return;
+    if (!m_HudRestKept)
+    {
+        m_HudRestX = hud->get_anchoredPosition().x;
+        m_HudRestKept = true;
+    }
+    // Both in their canvases' units: the HUD's over the window's per screen pixel.
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> hudCanvas = Hud::HudController::Current()->get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> root = get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    const float ratio = hudCanvas && root && root->get_rect().width > 0 ? hudCanvas->get_rect().width / root->get_rect().width : 1.0f;
+    const float shift = (x - hidden) * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0f);
+    hud->set_anchoredPosition(OrvanEngine::Vector2(m_HudRestX + shift, hud->get_anchoredPosition().y));
+}
+
+void SideMenuScreen::SettleOpen()
+{
+    StartCoroutine(Slide(get_PanelX(), 0.0f, true, kSlideSeconds));
+}
+
+OrvanEngine::Enumerator SideMenuScreen::Slide(float from, float to, bool easeOut, float seconds)
 {
     if (!Panel)
         co_return;
-    const float y = Panel->get_anchoredPosition().y;
+    const int32_t slide = ++m_Slide;
     float elapsed = 0.0f;
     while (seconds > 0.0f && elapsed < seconds)
     {
         const float t = elapsed / seconds;
-        const float e = opening ? EaseOut(t) : EaseIn(t);
-        Panel->set_anchoredPosition(OrvanEngine::Vector2(from + (to - from) * e, y));
+        const float e = easeOut ? EaseOut(t) : EaseIn(t);
+        PlacePanel(from + (to - from) * e);
         co_yield nullptr;
+        // A newer slide or a finger took the panel over.
+        if (slide != m_Slide || SlidePanel::IsDraggingNow())
+            co_return;
         const float dt = OrvanEngine::Time::get_unscaledDeltaTime();
         // A stalled clock still ends the slide.
         elapsed += std::isfinite(dt) && dt > 0.0f ? dt : seconds;
     }
-    Panel->set_anchoredPosition(OrvanEngine::Vector2(to, y));
+    PlacePanel(to);
 }
 
 OrvanEngine::Enumerator SideMenuScreen::OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
     Refresh();
     GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
-    GAME_RUN_TO_END(Slide(HiddenX(), 0.0f, true, kSlideSeconds));
+    // Brought in by a drag, the finger places the panel.
+    if (SlidePanel::IsDraggingNow())
+        co_return;
+    GAME_RUN_TO_END(Slide(get_HiddenX(), 0.0f, true, kSlideSeconds));
 }
 
 OrvanEngine::Enumerator SideMenuScreen::CloseRoutine(bool immediate)
 {
-    GAME_RUN_TO_END(Slide(Panel ? Panel->get_anchoredPosition().x : 0.0f, HiddenX(), false, immediate ? 0.0f : kSlideSeconds));
-    GAME_RUN_TO_END(StubWindow::CloseRoutine(immediate));
-}
-
-bool SideMenuEdgeDrag::Opens(float x0, float x1, float screenWidth)
-{
-    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(screenWidth) || screenWidth <= 0)
-        return false;
-    return x1 - x0 >= kOpeningShare * screenWidth;
-}
-
-void SideMenuEdgeDrag::OnBeginDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) { m_Dragging = true; }
-
-void SideMenuEdgeDrag::OnEndDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData)
-{
-    if (!m_Dragging || !eventData)
-        return;
-    m_Dragging = false;
-    if (!Opens(eventData->pressPosition.x, eventData->position.x, static_cast<float>(OrvanEngine::Screen::get_width())))
-        return;
-    if (!SideMenuScreen::CanSlideIn())
+    // Released by a drag it eases out from the finger; else it eases in from where it is.
+    SlidePanel* drag = SlidePanel::Current();
+    const bool byDrag = drag && drag->get_ClosedByDrag();
+    if (drag)
+        drag->set_ClosedByDrag(false);
+    if (immediate || (drag && drag->get_IsDragging()))
     {
-        SideMenuLog("a drag from the left edge, but the menu may not open now");
-        return;
+        PlacePanel(get_HiddenX());
     }
-    SideMenuLog("a drag from the left edge brings in window 33");
-    Ui::ServiceRegistry::get_MenuManager()->OpenMenu(SideMenuScreen::kMenuId, 0, nullptr, false, true, 0.0f);
+    else
+    {
+        GAME_RUN_TO_END(Slide(get_PanelX(), get_HiddenX(), byDrag, kSlideSeconds));
+    }
+    GAME_RUN_TO_END(StubWindow::CloseRoutine(immediate));
 }
 } // namespace Game

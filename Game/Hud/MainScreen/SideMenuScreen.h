@@ -2,15 +2,15 @@
 // Window 33, the side menu: a column of large buttons that slides in from the
 // left. Each button opens its feature content in window 9 (or, for the shop, the
 // shop's own screen); a feature whose content is still a placeholder is greyed
-// and cannot be pressed. A drag to the right from the left edge strip brings the
-// menu in while a floor is played and nothing else is open.
+// and cannot be pressed. A drag over the left half of the play field brings the
+// menu in under the finger while a floor is played and nothing else is open
+// (SlidePanel); the HUD moves aside as far as the panel comes in.
 #include <cstdint>
 #include <string>
 
 #include "Game/Menus/StubMenus.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "UILibrary/Controls/Button.h"
-#include "UILibrary/EventSystem/EventInterfaces.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -70,29 +70,23 @@ public:
     static float EaseOut(float t);
     static float EaseIn(float t);
 
-private:
-    OrvanEngine::Enumerator Slide(float from, float to, bool opening, float seconds);
-    float HiddenX() const;
-};
-
-// The strip along the left edge during play: a drag from it to the right brings the side menu in.
-class SideMenuEdgeDrag : public OrvanEngine::MonoBehaviour,
-                         public OrvanEngine::UI::IBeginDragHandler,
-                         public OrvanEngine::UI::IDragHandler,
-                         public OrvanEngine::UI::IEndDragHandler
-{
-public:
-    static constexpr const char* kPrefabPath = "Ui/SideMenuEdge";
-    // A drag opens the menu once it went this share of the screen's width to the right.
-    static constexpr float kOpeningShare = 0.08f;
-
-    void OnBeginDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override {}
-    void OnEndDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    // Whether a drag from x0 to x1 (pixels) on a screen of the width opens the menu.
-    static bool Opens(float x0, float x1, float screenWidth);
+    // The panel's x: 0 open, get_HiddenX (negative) off the left edge.
+    float get_PanelX() const;
+    float get_HiddenX() const;
+    // The window's local units per screen pixel.
+    float get_LocalPerPixel() const;
+    // Puts the panel at x and the HUD aside by as much as the panel is in.
+    void PlacePanel(float x);
+    // Slides the panel from where it is to open.
+    void SettleOpen();
 
 private:
-    bool m_Dragging = false;
+    OrvanEngine::Enumerator Slide(float from, float to, bool easeOut, float seconds);
+    OrvanEngine::Ref<OrvanEngine::RectTransform> HudRoot();
+    // Each slide's number: a newer one stops an older one.
+    int32_t m_Slide = 0;
+    float m_HudRestX = 0.0f;
+    bool m_HudRestKept = false;
 };
+
 } // namespace Game

@@ -1,4 +1,4 @@
-// The side menu: which drags from the left edge bring it in, the slide's ease,
+// The side menu: which drags bring it in and where its panel follows them, the slide's ease,
 // and which buttons lead somewhere (a content with its own screen; the shop only
 // while a floor is played).
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -22,25 +23,52 @@ namespace Game::test
 {
 namespace
 {
-TEST(SideMenuSlide, OpensOnADragToTheRightFromTheEdgeAndEasesToItsEnds)
+TEST(SideMenuSlide, ADragStartsOnTheLeftHalfAndThePanelFollowsWithinItsEnds)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Start
     {
-        float x0, x1, width;
-        bool opens;
+        float x, width;
+        bool starts;
     };
-    const Case cases[] = {
-        {2, 100, 1000, true},
-        {2, 82, 1000, true},     // exactly 8 % of the width
-        {2, 81, 1000, false},
-        {100, 2, 1000, false},   // to the left
-        {2, 500, 0, false},      // no screen
-        {nan, 500, 1000, false},
-        {2, std::numeric_limits<float>::infinity(), 1000, false},
+    const Start starts[] = {
+        {100, 1000, true},
+        {500, 1000, true},    // exactly the middle is the left menu's
+        {500.5f, 1000, false},
+        {-20, 1000, true},    // off the left edge counts as its edge
+        {1200, 1000, false},
+        {100, 0, false},      // no screen
+        {nan, 1000, false},
+        {inf, 1000, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SideMenuEdgeDrag::Opens(c.x0, c.x1, c.width), c.opens) << c.x0 << " to " << c.x1 << " of " << c.width;
+    for (const Start& c : starts)
+        EXPECT_EQ(SlidePanel::StartsOnLeft(c.x, c.width), c.starts) << c.x << " of " << c.width;
+    // A panel hidden at -900 units, two units a pixel.
+    struct Follow
+    {
+        float grab, dx, x, progress;
+    };
+    const Follow follows[] = {
+        {-900, 0, -900, 0},
+        {-900, 150, -600, 1.0f / 3},
+        {-900, 450, 0, 1},       // fully open
+        {-900, 900, 0, 1},       // beyond open it stops there
+        {-900, -50, -900, 0},    // beyond hidden it stops there
+        {0, -225, -450, 0.5f},   // an open panel grabbed and pulled back
+        {-300, nan, -300, 2.0f / 3},
+    };
+    for (const Follow& c : follows)
+    {
+        const float x = SlidePanel::FollowX(c.grab, c.dx, 2.0f, -900);
+        EXPECT_FLOAT_EQ(x, c.x) << c.grab << " + " << c.dx;
+        EXPECT_FLOAT_EQ(SlidePanel::Progress(x, -900), c.progress) << x;
+    }
+    EXPECT_FLOAT_EQ(SlidePanel::Progress(-10, 0), 0) << "a panel with no width to travel";
+    // The last movement decides a release: back toward the edge closes, none leaves it open.
+    EXPECT_TRUE(SlidePanel::ClosesOnRelease(-0.5f));
+    EXPECT_FALSE(SlidePanel::ClosesOnRelease(0.0f));
+    EXPECT_FALSE(SlidePanel::ClosesOnRelease(3.0f));
     struct Ease
     {
         float t, out, in;
