@@ -9,6 +9,7 @@
 #   - a tap on its heroes button opens window 9 with content 23 over it, and the
 #     back key then closes window 9 and the side menu in turn;
 #   - a tap on its settings button opens window 9 with content 47;
+#   - a drag back to the left over the open menu takes it away (top 0);
 #   - halfway through the drag the panel's right edge is where the finger has
 #     moved it to (0.9 of the width hidden, plus the finger's way): the panel's
 #     colour (read from the settled menu) left of it, none right of it.
@@ -144,6 +145,14 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2
 place
 run 4 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
 grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
+# Run 6: the drag in, then one back to the left over the open menu.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(drag $h 2 "$tx" "$fy" "$fx")" > "$work/back.json"
+place
+run 6 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/back.json" -console "later $(at $((h - 5))) menu state" -console "later $(at $((b1 + 10))) menu state"
+grep -qF "Slide panel: released toward the edge, window 33 closes" "$work/out6" || { grep "Slide panel:" "$work/out6"; echo "run 6: the drag back did not close the menu"; fail=1; }
+got=$(grep -oE "^Menus: top [0-9]+" "$work/out6" | tr '\n' '|')
+[ "$got" = "Menus: top 33|Menus: top 0|" ] || { echo "run 6: $got"; echo "expected: Menus: top 33|Menus: top 0|"; fail=1; }
+
 # Run 5: the frame six moves into the drag: the finger 0.12 of the width on, so is the panel's right edge.
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/half.json"
 place

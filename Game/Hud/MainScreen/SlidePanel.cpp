@@ -112,10 +112,13 @@ bool SlidePanel::TryStart(float x, float startX)
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     const OrvanEngine::Ref<SideMenuScreen> screen = SlideScreen();
-    if (!manager || !screen || !Ui::InputController::IsPointerOverPlayfield())
+    if (!manager || !screen)
         return false;
+    // Brought in only from the field; an open one is grabbed wherever the finger is on it.
     if (SideMenuScreen::CanSlideIn())
     {
+        if (!Ui::InputController::IsPointerOverPlayfield())
+            return false;
         if (!StartsOnLeft(x, static_cast<float>(OrvanEngine::Screen::get_width())))
             return false;
         m_Dragging = true;

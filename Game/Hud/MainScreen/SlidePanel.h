@@ -3,8 +3,8 @@
 // the left half of the screen, over the field and while the menu may slide in,
 // opens window 33 and from then on the menu's panel follows the finger (the HUD
 // moving aside with it and the scene camera panning in proportion); an open menu
-// on top is grabbed the same way. On release the menu settles open, or closes
-// when the last movement went back toward the edge. The panel reads the finger
+// on top is grabbed by a drag anywhere on it. On release the menu settles open,
+// or closes when the last movement went back toward the edge. The panel reads the finger
 // from the menu side's pan every frame, so moves dropped while the window opens
 // (input is off then) do not leave it behind, and a release it never heard of
 // still ends the drag.

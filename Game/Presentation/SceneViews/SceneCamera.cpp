@@ -227,7 +227,7 @@ void SceneCamera::ApplyMenuOffset(int32_t menuId)
     }
     else if (menuId == kMenuSlidePanel || menuId == kMenuSecondSlidePanel)
     {
-        // While the panel is dragged it sets the offset itself; no panel reports a drag yet.
+        // While the side menu is dragged its slide panel sets the offset itself.
         const float side = menuId == kMenuSlidePanel ? 2.0f : -4.0f;
         m_TargetOffset = m_BaseOffset - m_Rig->get_rotation() * OrvanEngine::Vector3(side, 0, 0);
     }
