@@ -30,6 +30,7 @@
 #include "Game/Screens/Windows/NameTooltipContent.h"
 #include "Game/Screens/Windows/SkillPairListContent.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Screens/Widgets/PageMenus.h"
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Screens/Windows/TabbedContentMenu.h"
@@ -352,6 +353,15 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MenuBase>()
         .Field("NameText", &NameTooltipContent::NameText)
         .Field("CloseButton", &NameTooltipContent::CloseButton);
+    img.Class<PlainPageMenu>("Game", "PlainPageMenu").Base<MenuBase>().Field("CloseButton", &PlainPageMenu::CloseButton).Method("Close", &PlainPageMenu::Close);
+    img.Class<TitledPageMenu>("Game", "TitledPageMenu").Base<MenuBase>();
+    img.Class<LinkParameters>("Game", "LinkParameters");
+    img.Class<LinkMenu>("Game", "LinkMenu")
+        .Base<MenuBase>()
+        .Field("MessageLabel", &LinkMenu::MessageLabel)
+        .Field("ButtonLabel", &LinkMenu::ButtonLabel)
+        .Field("OpenButton", &LinkMenu::OpenButton)
+        .Method("OnOpenClicked", &LinkMenu::OnOpenClicked);
     img.Class<SkillWidget>("Game", "SkillWidget")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("NameText", &SkillWidget::NameText)

@@ -153,6 +153,8 @@ void AugmentTabMenu::OnAwake()
     ShopSetText(QuickStartLabel, TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")));
     if (Bonuses)
         Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
+    if (InfoButton)
+        InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnInfoClicked));
     if (EventOffers)
         EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
     ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
@@ -753,6 +755,15 @@ void AugmentTabMenu::OnBonusesClicked()
         return;
     Log("Shop: the bonus totals open");
     manager->OpenMenu(kBonusWindow, kBonusContent);
+}
+
+void AugmentTabMenu::OnInfoClicked()
+{
+    MenuManager* manager = ShopManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Shop: the info page opens");
+    manager->OpenMenu(kInfoWindow, kInfoContent, nullptr, false, true);
 }
 
 OrvanEngine::Ref<CharacterValuePack> AugmentTabMenu::MakeQuickStartPack()

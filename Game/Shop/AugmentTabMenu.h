@@ -109,6 +109,7 @@ public:
     static constexpr int32_t kRestartWindow = 27;
     static constexpr int32_t kRestartContent = 13;
     static constexpr int32_t kBonusWindow = 27, kBonusContent = 48;
+    static constexpr int32_t kInfoWindow = 9, kInfoContent = 72;
 
     class InputParameters : public OrvanEngine::ScriptObject
     {
@@ -135,6 +136,8 @@ public:
     // On the augments sub tab: the owned products' bonus totals (window 27, content 48).
     OrvanEngine::Ref<OrvanEngine::UI::Button> Bonuses;
     OrvanEngine::Ref<OrvanEngine::UI::Text> BonusesLabel;
+    // Beside the caption: the shop's info page (window 9, content 72).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
@@ -183,6 +186,8 @@ public:
     // The current event's units in the purchase dialog; nothing without a current event.
     void OnEventOffersClicked();
     void OnBonusesClicked();
+    // The info page in window 9 over the shop.
+    void OnInfoClicked();
     void OpenQuickStartOffer();
     // The pack the quick-start button offers, from the shop settings.
     static OrvanEngine::Ref<CharacterValuePack> MakeQuickStartPack();

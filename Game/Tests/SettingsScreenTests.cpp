@@ -32,6 +32,8 @@
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
 #include "Game/Screens/Settings/TextureRescaler.h"
+#include "Game/Screens/Widgets/PageMenus.h"
+#include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
@@ -437,6 +439,81 @@ struct DebugConsoleWorld : GameWorld
         GameWorld::TearDown();
     }
 };
+
+// The page contents in window 28: 72 closes itself unless the menus are busy, 14 titles its
+// window with the same text at every opening, and 49 opens the address it was given, as often as pressed,
+// with the window's close control off while it shows.
+TEST_F(QuitWorld, ThePagesCloseAndTitleTheirWindowAndTheLinkContentOpensItsAddressWithTheCloseControlOff)
+{
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::OpenURL", &SettingsTestOpenURL);
+    OpenedAddresses().clear();
+    auto content = [this](const char* name, int32_t id, auto make) {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        auto c = make(go);
+        go->SetActive(true);
+        directory->AddContent(id, go);
+        return c;
+    };
+    Ref<PlainPageMenu> plain = content("Content72", PlainPageMenu::kId, [](const Ref<OrvanEngine::GameObject>& go) { return go->AddComponent<PlainPageMenu>(); });
+    content("Content14", TitledPageMenu::kId, [](const Ref<OrvanEngine::GameObject>& go) { return go->AddComponent<TitledPageMenu>(); });
+    Ref<LinkMenu> link = content("Content49", LinkMenu::kId, [this](const Ref<OrvanEngine::GameObject>& go) {
+        Ref<LinkMenu> c = go->AddComponent<LinkMenu>();
+        c->MessageLabel = Child(go, "Message")->AddComponent<OrvanEngine::UI::Text>();
+        c->ButtonLabel = Child(go, "Label")->AddComponent<OrvanEngine::UI::Text>();
+        return c;
+    });
+    EXPECT_EQ(TextOf(link->MessageLabel), LocalizedText::Get(LinkMenu::kMessageKey));
+    EXPECT_EQ(TextOf(link->ButtonLabel), ToUpperInvariant(LocalizedText::Get(LinkMenu::kButtonKey)));
+    const Ref<SingleContentWindow> window = manager->GetMenu(QuitConfirmation::kWindow).As<SingleContentWindow>();
+    ASSERT_TRUE(window && window->CloseObject && window->TitleText);
+
+    manager->OpenMenu(QuitConfirmation::kWindow, PlainPageMenu::kId);
+    RunUntilIdle();
+    ASSERT_EQ(manager->GetTopMenu()->ShownContentId(), PlainPageMenu::kId);
+    manager->set_IsBusy(true);
+    plain->Close();
+    manager->set_IsBusy(false);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), QuitConfirmation::kWindow) << "a close while the menus are busy is dropped";
+    plain->Close();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        window->TitleText->set_text(OrvanEngine::String::New("old"));
+        manager->OpenMenu(QuitConfirmation::kWindow, TitledPageMenu::kId);
+        RunUntilIdle();
+        EXPECT_EQ(TextOf(window->TitleText), TitledPageMenu::kTitle) << "round " << round;
+        manager->CloseMenu(true);
+        RunUntilIdle();
+    }
+
+    ScriptLogCapture log;
+    manager->OpenMenu(QuitConfirmation::kWindow, LinkMenu::kId, OrvanEngine::New<LinkParameters>("https://orvan.invalid/transfer"));
+    RunUntilIdle();
+    ASSERT_EQ(manager->GetTopMenu()->ShownContentId(), LinkMenu::kId);
+    EXPECT_FALSE(window->CloseObject->get_activeSelf());
+    link->OnOpenClicked();
+    link->OnOpenClicked();
+    EXPECT_EQ(OpenedAddresses(), (std::vector<std::string>{"https://orvan.invalid/transfer", "https://orvan.invalid/transfer"}));
+    WindowFrame::RequestBackOfTop(*manager);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), QuitConfirmation::kWindow) << "the back key leaves the link shown";
+    // An address that is no web address is refused where it is opened.
+    link->set_Url("file:///etc/passwd");
+    link->OnOpenClicked();
+    EXPECT_EQ(OpenedAddresses().size(), 2u);
+    EXPECT_EQ(MessagesWith(log, "Links: refused").size(), 1u);
+    manager->CloseAllMenusAtOnce();
+    RunUntilIdle();
+    // Another record as parameters is the invalid-cast error, and nothing opens.
+    manager->OpenMenu(QuitConfirmation::kWindow, LinkMenu::kId, OrvanEngine::New<MessageDialogParameters>());
+    RunUntilIdle();
+    EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty());
+}
 
 TEST(DebugConsoleField, TheFieldScalesWithTheScreensHeightAndIsCutAtANarrowScreensRightEdge)
 {
