@@ -65,16 +65,17 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
     // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
-    // the event catalogue; the loading view's tips; the bonus groups.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 53);
+    // the event catalogue; the loading view's tips; the bonus groups; the notification settings.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 54);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the three environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
     // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette
-    // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 62);
+    // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration;
+    // the notification settings.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 63);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.

@@ -3,8 +3,9 @@
 # that holds the notifications set-up flag: with "notifications off" the
 # reminders that the pauses on floor 1 schedule are parked in the file, which a
 # reader of its layout (varint texts, ticks with kind bits) finds with their
-# titles and dates; a second run's "notifications on" schedules them again and
-# deletes the file.
+# titles and dates; a second run's "notifications on" schedules them again,
+# deletes the file and asks for the push registration, whose device token is
+# raised to the game as lower-case hex text.
 #   player_parked_notifications_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -81,8 +82,12 @@ PY
 # Each parked reminder has a title.
 awk '$1 == "" { exit 1 }' "$work/parked.txt" || { echo "run 1: a parked reminder without a title"; fail=1; }
 
-run 2 -console "notifications on" -console "later 50 notifications state"
+# Switched on, the push registration is asked for; the device's token then comes in lower-case hex.
+printf '{ "events": [ { "after": "Notifications: enabled yes push yes", "frame": 5, "do": "deviceToken", "token": "orvan-token-1" } ] }\n' > "$work/token.json"
+run 2 -console "notifications on" -console "later 50 notifications state" -scenario "$work/token.json"
 expect 2 "Notifications: enabled yes push yes parked 0 badge 0"
+expect 2 "Notifications: push token apns $(python3 -c 'print(b"orvan-token-1".hex())')"
+[ "$(grep -c '^Notifications: push token ' "$work/out2")" = 1 ] || { echo "run 2: the token not raised once"; fail=1; }
 again=$(grep -c "^Local notifications: scheduled again " "$work/out2")
 [ "$again" -eq "$(wc -l < "$work/parked.txt")" ] || { echo "run 2: $again scheduled again of $(wc -l < "$work/parked.txt") parked"; fail=1; }
 [ -z "$(find "$work/home" -name ParkedNotifications.bin)" ] || { echo "run 2: the parked file stayed"; fail=1; }

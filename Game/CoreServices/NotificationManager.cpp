@@ -6,6 +6,7 @@
 #include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Online/NotificationManager.h"
 #include "Game/Online/StoredNotification.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/iOSNotifications.h"
@@ -32,28 +33,78 @@ NotificationManager* NotificationManager::Scheduler()
     return trigger && trigger->Done ? &Instance() : nullptr;
 }
 
+namespace
+{
+// The online manager once it is initialised, else none.
+Online::NotificationManager* InitialisedOnlineManager()
+{
+    if (!Online::NotificationManager::Exists())
+        return nullptr;
+    Online::NotificationManager* m = Online::NotificationManager::get_Instance();
+    return m->get_IsInitialized() ? m : nullptr;
+}
+
+void LogPushToken(const std::string& provider, const std::string& token) { Log("Notifications: push token " + provider + " " + token); }
+void LogNotificationClicked(const Online::ReceivedNotification& n) { Log("Notifications: opened by notification " + std::to_string(n.Id)); }
+void LogNotificationsReceived(const std::vector<Online::ReceivedNotification>& list)
+{
+    Log("Notifications: received " + std::to_string(list.size()));
+}
+} // namespace
+
+Online::NotificationManager& NotificationManager::Platform()
+{
+    Online::NotificationManager& m = *Online::NotificationManager::get_Instance();
+    if (!m.get_IsInitialized())
+    {
+        // Reporting received notifications, remote ones counted from 0, no increment.
+        m.Initialize(true, 0, false);
+        m.PushTokenReceived += Delegate<void(const std::string&, const std::string&)>::Lambda(&LogPushToken);
+        m.NotificationClicked += Delegate<void(const Online::ReceivedNotification&)>::Lambda(&LogNotificationClicked);
+        m.NotificationsReceived += Delegate<void(const std::vector<Online::ReceivedNotification>&)>::Lambda(&LogNotificationsReceived);
+    }
+    return m;
+}
+
+// The set-up runs through the online manager: initialised, push on, badge 0.
 void NotificationManager::SetupPermissions(int32_t alert, int32_t badge, int32_t sound)
 {
     SetupCalls.push_back("permissions " + std::to_string(alert) + " " + std::to_string(badge) + " " + std::to_string(sound));
-    if (!UsePlatform)
-        return;
-    int32_t types = 0;
-    if (alert)
-        types |= static_cast<int32_t>(OrvanEngine::iOS::NotificationType::Alert);
-    if (badge)
-        types |= static_cast<int32_t>(OrvanEngine::iOS::NotificationType::Badge);
-    if (sound)
-        types |= static_cast<int32_t>(OrvanEngine::iOS::NotificationType::Sound);
-    OrvanEngine::iOS::NotificationServices::RegisterForNotifications(static_cast<OrvanEngine::iOS::NotificationType>(types), false);
+    if (UsePlatform)
+        Platform();
 }
 
-void NotificationManager::SetupBadge(int32_t enabled) { SetupCalls.push_back("badge " + std::to_string(enabled)); }
-void NotificationManager::SetupRemote(int32_t enabled) { SetupCalls.push_back("remote " + std::to_string(enabled)); }
+void NotificationManager::SetupBadge(int32_t enabled)
+{
+    SetupCalls.push_back("badge " + std::to_string(enabled));
+    if (UsePlatform)
+        Platform().SetBadge(0);
+}
+
+void NotificationManager::SetupRemote(int32_t enabled)
+{
+    SetupCalls.push_back("remote " + std::to_string(enabled));
+    if (UsePlatform)
+        Platform().SetPushNotificationsEnabled(true);
+}
 
 void NotificationManager::ScheduleNotification(int64_t fireUnixTime, const std::string& title, const std::string& body, int32_t identifier, int32_t,
                                                const std::string&, int32_t value, const std::string& key)
 {
     const int64_t seconds = fireUnixTime - TamperProofClock::DeviceUnixTime();
+    if (UsePlatform)
+    {
+        Online::NotificationManager& m = Platform();
+        if (m.get_NotificationsEnabled())
+        {
+            Pending.push_back({seconds, title, body, identifier, value, key, fireUnixTime});
+            ++Count;
+        }
+        // Off, the manager parks it.
+        const Online::NotificationUserData data = key.empty() ? Online::NotificationUserData() : Online::NotificationUserData{{"key", key}};
+        m.ScheduleNotificationAt(fireUnixTime, title, body, identifier, &data, std::string(), -1);
+        return;
+    }
     if (!get_NotificationsEnabled())
     {
         Park({seconds, title, body, identifier, value, key, fireUnixTime});
@@ -61,14 +112,6 @@ void NotificationManager::ScheduleNotification(int64_t fireUnixTime, const std::
     }
     Pending.push_back({seconds, title, body, identifier, value, key, fireUnixTime});
     ++Count;
-    if (!UsePlatform)
-        return;
-    OrvanEngine::Ref<OrvanEngine::iOS::LocalNotification> n = OrvanEngine::New<OrvanEngine::iOS::LocalNotification>();
-    // The platform's dates count from 2001.
-    n->set_fireDate(OrvanEngine::DateTime::FromSecondsSince2001(static_cast<double>(fireUnixTime) - 978307200.0));
-    n->set_alertAction(OrvanEngine::String::New(title));
-    n->set_alertBody(OrvanEngine::String::New(body));
-    OrvanEngine::iOS::NotificationServices::ScheduleLocalNotification(n);
 }
 
 int32_t NotificationManager::CountScheduledWithPlatform() const
@@ -83,18 +126,20 @@ void NotificationManager::CancelAll()
 {
     Pending.clear();
     if (UsePlatform)
-        OrvanEngine::iOS::NotificationServices::CancelAllLocalNotifications();
+        Platform().CancelAllNotifications();
 }
 bool NotificationManager::get_NotificationsEnabled()
 {
+    if (UsePlatform)
+        return Online::NotificationManager::get_Instance()->get_NotificationsEnabled();
     if (!m_Enabled)
-        m_Enabled = !UsePlatform || OrvanEngine::PlayerPrefs::GetInt(kEnabledKey, 1) != 0;
+        m_Enabled = true;
     return *m_Enabled;
 }
 
 bool NotificationManager::get_PushNotificationsEnabled()
 {
-    return get_NotificationsEnabled() && (!UsePlatform || OrvanEngine::PlayerPrefs::GetInt(kPushKey, 1) != 0);
+    return UsePlatform ? Online::NotificationManager::get_Instance()->get_PushNotificationsEnabled() : get_NotificationsEnabled();
 }
 
 void NotificationManager::LoadParked()
@@ -109,6 +154,9 @@ void NotificationManager::LoadParked()
 
 int32_t NotificationManager::ParkedCount()
 {
+    if (UsePlatform)
+        if (const Online::NotificationManager* m = InitialisedOnlineManager())
+            return m->ParkedCount();
     LoadParked();
     return static_cast<int32_t>(m_Parked.size());
 }
@@ -137,8 +185,12 @@ void NotificationManager::SetNotificationsEnabled(bool enabled)
 {
     if (UsePlatform)
     {
-        OrvanEngine::PlayerPrefs::SetInt(kEnabledKey, enabled ? 1 : 0);
-        OrvanEngine::PlayerPrefs::Save();
+        if (!enabled)
+            Pending.clear();
+        Online::NotificationManager::get_Instance()->SetNotificationsEnabled(enabled);
+        // Read again on the next ask: the manager's file may change meanwhile.
+        m_ParkedLoaded = false;
+        return;
     }
     LoadParked();
     // On with nothing parked, or off again: nothing to move.
@@ -152,8 +204,6 @@ void NotificationManager::SetNotificationsEnabled(bool enabled)
         m_Enabled = false;
         for (const Scheduled& s : scheduled)
             Park(s);
-        if (UsePlatform)
-            OrvanEngine::PlayerPrefs::SetInt(kBadgeKey, 0);
         return;
     }
     m_Enabled = true;
@@ -179,14 +229,20 @@ void NotificationManager::SetNotificationsEnabled(bool enabled)
         Log("Local notifications: scheduled again " + r.AlertAction + " in " + std::to_string(at - now) + " s");
     }
     Online::StoredNotificationFile::Save(ParkedPath, m_Parked);
-    SetBadge(GetBadge());
 }
 
-int32_t NotificationManager::GetBadge() { return UsePlatform ? std::max(0, OrvanEngine::PlayerPrefs::GetInt(kBadgeKey, 0)) : 0; }
+int32_t NotificationManager::GetBadge()
+{
+    if (!UsePlatform)
+        return 0;
+    if (Online::NotificationManager* m = InitialisedOnlineManager())
+        return m->GetBadge();
+    return std::max(0, OrvanEngine::PlayerPrefs::GetInt(kBadgeKey, 0));
+}
 
 void NotificationManager::SetBadge(int32_t badge)
 {
     if (UsePlatform && badge >= 0)
-        OrvanEngine::PlayerPrefs::SetInt(kBadgeKey, badge);
+        Platform().SetBadge(badge);
 }
 } // namespace Game::Core

@@ -1,7 +1,9 @@
 #pragma once
-// The local notifications the game schedules with the platform: set up once,
-// each one a fire time turned into whole seconds from now, a title, a body and
-// an identifier; cancelled all at once before a new set is made.
+// The local notifications the game schedules: set up once, each one a fire
+// time turned into whole seconds from now, a title, a body and an identifier;
+// cancelled all at once before a new set is made. With the platform they go
+// through the online notification manager (Online::NotificationManager);
+// without it (tests) they are kept in the pending list and parked here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,11 @@
 
 #include "Game/Base/Json.h"
 #include "Game/Online/StoredNotification.h"
+
+namespace Game::Online
+{
+class NotificationManager;
+}
 
 namespace Game::Core
 {
@@ -59,7 +66,7 @@ public:
         LoadParked();
         return m_Parked;
     }
-    // The larger of the stored badge preference and the icon's (none here).
+    // The larger of the stored badge preference and the icon's.
     int32_t GetBadge();
     void SetBadge(int32_t badge);
     static constexpr const char* kEnabledKey = "notifications.enabled";
@@ -76,6 +83,9 @@ public:
     std::string ParkedPath;
 
 private:
+    // The online manager, initialised on first use (reporting received ones,
+    // remote identifiers from 0), its three events logged.
+    static Online::NotificationManager& Platform();
     void LoadParked();
     void Park(const Scheduled& reminder);
     std::optional<bool> m_Enabled;

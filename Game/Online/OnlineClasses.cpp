@@ -2,6 +2,7 @@
 
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Online/NotificationManager.h"
 #include "Game/Online/PurchaseService.h"
 #include "Game/Online/RewardedVideoService.h"
 #include "ScriptApi/System.h"
@@ -33,6 +34,10 @@ void RegisterOnlineClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnVideoClosed", &AdMediationReceiver::OnVideoClosed)
         .Method("OnVideoRewarded", &AdMediationReceiver::OnVideoRewarded)
         .Method("OnVideoFailed", &AdMediationReceiver::OnVideoFailed);
+    img.Class<IosNotificationManager>("Online", "IosNotificationManager")
+        .Base<MonoBehaviour>()
+        .Method("Update", &IosNotificationManager::Update)
+        .Method("OnDestroy", &IosNotificationManager::OnDestroy);
     img.Class<StoreMessageReceiver>("Online", "StoreMessageReceiver").Base<MonoBehaviour>().Method("OnStoreMessage", &StoreMessageReceiver::OnStoreMessage);
 }
 } // namespace Game::Online

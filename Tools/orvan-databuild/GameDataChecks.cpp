@@ -1250,6 +1250,47 @@ bool CheckStoreCatalogue(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// The notification manager's settings: a token encoding it knows (0 Base64, 1 hex), a bool for push, named profiles.
+bool CheckNotificationSettings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto encoding = doc.FindMember("PushTokenEncoding");
+    if (encoding != doc.MemberEnd() && !(encoding->value.IsInt() && (encoding->value.GetInt() == 0 || encoding->value.GetInt() == 1)))
+    {
+        reason = "PushTokenEncoding is " + ValueText(encoding->value) + ", not 0 (Base64) or 1 (hexadecimal)";
+        return false;
+    }
+    const auto push = doc.FindMember("PushNotificationsAllowed");
+    if (push != doc.MemberEnd() && !push->value.IsBool())
+    {
+        reason = "PushNotificationsAllowed is " + ValueText(push->value) + ", not true or false";
+        return false;
+    }
+    const auto profiles = doc.FindMember("Profiles");
+    if (profiles != doc.MemberEnd())
+    {
+        if (!profiles->value.IsArray())
+        {
+            reason = "Profiles is not a list of profiles";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < profiles->value.Size(); ++i)
+        {
+            const rapidjson::Value& p = profiles->value[i];
+            const auto name = p.IsObject() ? p.FindMember("Name") : p.MemberEnd();
+            if (!p.IsObject() || name == p.MemberEnd() || !name->value.IsString() || name->value.GetStringLength() == 0)
+            {
+                reason = "Profiles[" + std::to_string(i) + "].Name is missing or empty";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // One word a line, no empty line and no carriage return.
 bool CheckWordList(const std::string& bytes, std::string& reason)
 {
@@ -2940,6 +2981,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckWordList(bytes, reason);
     if (relative == "Config/StoreCatalogue.json")
         return CheckStoreCatalogue(bytes, reason);
+    if (relative == "Config/NotificationSettings.json")
+        return CheckNotificationSettings(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
         return CheckGameConfig(bytes, reason) && CheckCompanionFactors(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))

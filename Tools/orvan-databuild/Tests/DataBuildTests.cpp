@@ -362,7 +362,7 @@ TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
 // The app services' settings and word list are refused where they enter: an
 // address the game cannot call, an environment without a name or named twice,
 // a word-list line that would reject every name, an upload interval of 0.
-TEST(DataBuild, ServiceSettingsTheWordListAndTheStoreCatalogueAreRefusedNamingTheField)
+TEST(DataBuild, ServiceSettingsTheWordListTheStoreCatalogueAndTheNotificationSettingsAreRefusedNamingTheField)
 {
     const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
     mkdir((assets + "/Resources").c_str(), 0755);
@@ -377,6 +377,9 @@ TEST(DataBuild, ServiceSettingsTheWordListAndTheStoreCatalogueAreRefusedNamingTh
     const std::string storeFile = assets + "/Resources/Config/StoreCatalogue.json";
     const char* goodStore = R"({"Products": [{"Id": "a", "Gems": 5}, {"Id": "b", "Coins": 7}]})";
     WriteText(storeFile, goodStore);
+    const std::string notifyFile = assets + "/Resources/Config/NotificationSettings.json";
+    const char* goodNotify = R"({"PushNotificationsAllowed": true, "PushTokenEncoding": 0, "Profiles": [{"Name": "default"}]})";
+    WriteText(notifyFile, goodNotify);
     std::string error;
     EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
     struct Case
@@ -400,14 +403,20 @@ TEST(DataBuild, ServiceSettingsTheWordListAndTheStoreCatalogueAreRefusedNamingTh
         {"store", R"({"Products": [{"Id": "a", "Gems": -5}]})", "Products[0].Gems is -5, not a whole amount from 0 to 1000000000"},
         {"store", R"({"Products": [{"Id": "a", "Coins": 0.5}]})", "Products[0].Coins is 0.5, not a whole amount from 0 to 1000000000"},
         {"store", R"({"Products": [{"Id": "a"}]})", "Products[0] grants nothing"},
+        {"notify", R"({"PushTokenEncoding": 2})", "PushTokenEncoding is 2, not 0 (Base64) or 1 (hexadecimal)"},
+        {"notify", R"({"PushTokenEncoding": "1"})", "PushTokenEncoding is \"1\", not 0 (Base64) or 1 (hexadecimal)"},
+        {"notify", R"({"PushNotificationsAllowed": 1})", "PushNotificationsAllowed is 1, not true or false"},
+        {"notify", R"({"Profiles": [{"Sound": "x"}]})", "Profiles[0].Name is missing or empty"},
         {"words", "one\n\ntwo", "line 2 is empty"},
         {"words", "one\r\ntwo", "line 1 holds a carriage return"},
         {"words", "", "line 1 is empty"},
     };
     for (const Case& c : cases)
     {
-        const std::string& file = std::string(c.file) == "words" ? words : std::string(c.file) == "store" ? storeFile : settings;
+        const std::string kind = c.file;
+        const std::string& file = kind == "words" ? words : kind == "store" ? storeFile : kind == "notify" ? notifyFile : settings;
         WriteText(storeFile, goodStore);
+        WriteText(notifyFile, goodNotify);
         WriteText(settings, goodSettings);
         WriteText(words, "one\ntwo");
         WriteText(file, c.text);
