@@ -281,6 +281,15 @@ bool Network::Destroy(NetworkViewID viewID)
     return ic(&viewID);
 }
 
+Ref<Object> Network::Instantiate(const Ref<Object>& prefab, const Vector3& position, const Quaternion& rotation, int32_t group)
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*, const Vector3*, const Quaternion*, int32_t)> ic{
+        NETWORK_CALL("INTERNAL_CALL_Instantiate(OrvanEngine.Object,OrvanEngine.Vector3&,OrvanEngine.Quaternion&,System.Int32)")};
+    Vector3 p = position;
+    Quaternion r = rotation;
+    return detail::WrapperAs<Object>(ic(prefab.Get(), &p, &r, group));
+}
+
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);

@@ -109,6 +109,10 @@ public:
     // Destroys the game object of the view with this ID on every peer; only the
     // view's owner may (false, with an error, otherwise).
     static bool Destroy(NetworkViewID viewID);
+    // Clones a prefab the network manager lists here and on every peer (a later
+    // joiner too), its network views with IDs of this peer; the clone's scripts get
+    // "OnNetworkInstantiate". Null, with an error, when it cannot.
+    static Ref<Object> Instantiate(const Ref<Object>& prefab, const Vector3& position, const Quaternion& rotation, int32_t group);
 };
 
 // The stream of one synchronisation: live only while the engine's

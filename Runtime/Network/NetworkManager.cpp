@@ -3,20 +3,26 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/HierarchyWalk.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
 {
 NetworkManager::RPCInvoker s_RPCInvoker = nullptr;
 NetworkManager::RPCNameCheck s_RPCNameCheck = nullptr;
 NetworkManager::ObjectDestroyer s_ObjectDestroyer = nullptr;
+NetworkManager::InstantiateNotifier s_InstantiateNotifier = nullptr;
 
 uint64_t NewPeerGuid()
 {
@@ -27,6 +33,7 @@ uint64_t NewPeerGuid()
 constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 constexpr const char* kNetworkDestroy = "__RPCNetworkDestroy";
+constexpr const char* kNetworkInstantiate = "__RPCNetworkInstantiate";
 
 // Bits as a stream holds them (each byte from its most significant bit), copied in that order.
 void WriteRawBits(netkit::BitStream& to, const uint8_t* data, size_t bits)
@@ -79,16 +86,26 @@ void NetworkManager::SetRPCInvoker(RPCInvoker invoker) { s_RPCInvoker = invoker;
 NetworkManager::RPCInvoker NetworkManager::GetRPCInvoker() { return s_RPCInvoker; }
 void NetworkManager::SetRPCNameCheck(RPCNameCheck check) { s_RPCNameCheck = check; }
 void NetworkManager::SetObjectDestroyer(ObjectDestroyer destroyer) { s_ObjectDestroyer = destroyer; }
+void NetworkManager::SetInstantiateNotifier(InstantiateNotifier notifier) { s_InstantiateNotifier = notifier; }
 
 bool NetworkManager::IsRPCRegistered(const std::string& name) const
 {
     return m_RPCNames.count(name) != 0 || (s_RPCNameCheck && name.rfind("__RPC", 0) != 0 && s_RPCNameCheck(name));
 }
 
-NetworkManager::NetworkManager()
+NetworkManager::NetworkManager() : GlobalGameManager(kMemBaseObject, kCreateObjectDefault)
 {
-    // The built-in calls; the handlers of instantiate and destroy come with network instantiation.
-    m_RPCNames.insert("__RPCNetworkInstantiate");
+    Construct();
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    Construct();
+}
+
+void NetworkManager::Construct()
+{
+    m_RPCNames.insert(kNetworkInstantiate);
     m_RPCNames.insert(kReceiveViewIDBatch);
     m_RPCNames.insert(kRequestViewIDBatch);
     m_RPCNames.insert(kNetworkDestroy);
@@ -104,9 +121,73 @@ NetworkManager::~NetworkManager()
 
 NetworkManager& NetworkManager::Get()
 {
-    static NetworkManager manager;
-    return manager;
+    if (Object* loaded = GetManagerIfExists(kNetworkManager))
+        if (loaded->GetClassID() == ClassID(NetworkManager))
+            return *static_cast<NetworkManager*>(loaded);
+    static NetworkManager own;
+    return own;
 }
+
+void NetworkManager::Reset()
+{
+    Super::Reset();
+    m_DebugLevel = 0;
+    m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+    m_PrefabToAsset.clear();
+}
+
+void NetworkManager::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    // A stored rate that is not a positive finite number would stop or flood the sync passes.
+    if (!std::isfinite(m_Sendrate) || m_Sendrate <= 0.0f)
+    {
+        Error("The stored send rate " + std::to_string(m_Sendrate) + " is not a positive number of passes a second; 15 is used");
+        m_Sendrate = 15.0f;
+    }
+    RebuildPrefabToAsset();
+}
+
+void NetworkManager::SetAssetToPrefab(const AssetToPrefab& map)
+{
+    m_AssetToPrefab = map;
+    RebuildPrefabToAsset();
+}
+
+void NetworkManager::RebuildPrefabToAsset()
+{
+    m_PrefabToAsset.clear();
+    // The map runs in GUID order: the first GUID of a prefab listed twice stays.
+    for (const auto& entry : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(entry.second.GetInstanceID(), entry.first);
+}
+
+bool NetworkManager::FindPrefabAsset(InstanceID prefab, SettingsGUID& guid) const
+{
+    const auto it = m_PrefabToAsset.find(prefab);
+    if (it == m_PrefabToAsset.end() || prefab == 0)
+        return false;
+    guid = it->second;
+    return true;
+}
+
+double NetworkManager::ClockMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void NetworkManager::NetworkUpdate() { NetworkUpdate(ClockMs()); }
+
+template <class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
+}
+ORVAN_IMPLEMENT_SERIALIZE(NetworkManager)
 
 void NetworkManager::Info(const std::string& text) const
 {
@@ -721,6 +802,8 @@ void NetworkManager::ReceiveRemoteCall(netkit::BitStream& in, const netkit::Syst
         RPCReceiveViewIDBatch(call, from);
     else if (name == kNetworkDestroy)
         RPCNetworkDestroy(call, from);
+    else if (name == kNetworkInstantiate)
+        RPCNetworkInstantiate(call, from, ms);
     else if (name.rfind("__RPC", 0) == 0)
         Error("Remote call '" + name + "' is not handled by this peer");
     else
@@ -825,6 +908,275 @@ void NetworkManager::RPCNetworkDestroy(netkit::BitStream& payload, const netkit:
         payload.SetReadOffset(0);
         BroadcastRPC(kNetworkDestroy, payload.GetData(), payload.GetNumberOfBitsUsed(), &from, -1.0, group);
     }
+}
+
+// ---- network instantiation ----
+
+namespace
+{
+constexpr char kWholeGameObject = char(0xFF);
+// The shortest compact view ID is 16 bits: a claimed count is bounded by that.
+constexpr size_t kMinViewIDBits = 16;
+
+GameObject* RootOfClone(Object* clone)
+{
+    if (!clone)
+        return nullptr;
+    if (auto* go = dynamic_cast<GameObject*>(clone))
+        return go;
+    if (auto* c = dynamic_cast<Orvan::Component*>(clone))
+        return c->GetGameObjectPtr();
+    return nullptr;
+}
+
+// The network views of a hierarchy: each game object's in component order, then its children's.
+std::vector<NetworkView*> ViewsOf(GameObject& root)
+{
+    std::vector<NetworkView*> views;
+    WalkGameObjectHierarchy(
+        root,
+        [&](GameObject& go, uint8_t&) {
+            for (int i = 0; i < go.GetComponentCount(); ++i)
+                if (auto* v = dynamic_cast<NetworkView*>(&go.GetComponentAtIndex(i)))
+                    views.push_back(v);
+            return true;
+        },
+        [](GameObject&, uint8_t) {});
+    return views;
+}
+
+struct ViewIDHandout
+{
+    const std::vector<NetworkViewID>* ids;
+    int32_t left;
+};
+
+void HandOutViewIDs(Object& clone, void* context)
+{
+    auto& handout = *static_cast<ViewIDHandout*>(context);
+    GameObject* root = RootOfClone(&clone);
+    if (!root)
+        return;
+    size_t next = 0;
+    for (NetworkView* v : ViewsOf(*root))
+    {
+        if (next == handout.ids->size())
+        {
+            handout.left = -1;
+            return;
+        }
+        v->SetViewID((*handout.ids)[next++]);
+    }
+    handout.left = int32_t(handout.ids->size() - next);
+}
+} // namespace
+
+Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group)
+{
+    if (!m_Peer || (m_PeerType != kServer && m_PeerType != kClient))
+    {
+        Error("Failed Network.Instantiate because we are not connected.");
+        return nullptr;
+    }
+    if (group < 0 || group > 31)
+    {
+        Error("Network.Instantiate takes a group from 0 to 31, not " + std::to_string(group));
+        return nullptr;
+    }
+    GameObject* source = dynamic_cast<GameObject*>(&prefab);
+    char component = kWholeGameObject;
+    if (!source)
+        if (auto* c = dynamic_cast<Orvan::Component*>(&prefab))
+        {
+            source = c->GetGameObjectPtr();
+            for (int i = 0; source && i < source->GetComponentCount() && i < 255; ++i)
+                if (&source->GetComponentAtIndex(i) == c)
+                    component = char(i);
+        }
+    SettingsGUID guid;
+    if (!source || !FindPrefabAsset(source->GetInstanceID(), guid) || (source != &prefab && component == kWholeGameObject))
+    {
+        Error(std::string("Network.Instantiate of '") + prefab.GetName() +
+              "' failed: it is not one of the prefabs the network manager lists (m_AssetToPrefab)");
+        return nullptr;
+    }
+    const size_t count = ViewsOf(*source).size();
+    if (count > size_t(kMaxInstantiateViewIDs))
+    {
+        Error("Network.Instantiate failed: the prefab has more than " + std::to_string(kMaxInstantiateViewIDs) + " network views");
+        return nullptr;
+    }
+    std::vector<NetworkViewID> ids;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const NetworkViewID id = AllocateViewID();
+        if (id == NetworkViewID())
+        {
+            Error("Network.Instantiate failed: no view IDs are left for its network views");
+            return nullptr;
+        }
+        ids.push_back(id);
+    }
+    netkit::BitStream s;
+    {
+        StatePacker out(s, false);
+        int32_t g = group;
+        out.SerializeInt(g);
+        for (uint32_t& word : guid.data)
+        {
+            int32_t w = int32_t(word);
+            out.SerializeInt(w);
+        }
+        out.SerializeChar(component);
+        Vector3f p = position;
+        Quaternionf r = rotation;
+        out.SerializeVector3(p);
+        out.SerializeQuaternion(r);
+        int32_t n = int32_t(ids.size());
+        out.SerializeInt(n);
+        for (NetworkViewID& id : ids)
+            out.SerializeViewID(id);
+    }
+    const std::vector<uint8_t> data(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+    const size_t bits = s.GetNumberOfBitsUsed();
+    // The others first: a clone whose scripts send calls at once is known to them by then.
+    if (m_PeerType == kServer)
+    {
+        BroadcastRPC(kNetworkInstantiate, data.data(), bits, nullptr, m_Now, uint32_t(group));
+        AddRPCToBuffer(kNetworkInstantiate, m_PlayerID, NetworkViewID(), uint32_t(group), data.data(), bits);
+    }
+    else
+        SendRemoteCall(kNetworkInstantiate, data.data(), bits, m_ServerAddress, m_Now);
+    s.SetReadOffset(0);
+    bool refused = false;
+    return InstantiateFromMessage(s, m_PlayerID, m_Now, refused);
+}
+
+void NetworkManager::RPCNetworkInstantiate(netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs)
+{
+    // A client takes instantiations only from the server (which passes on the others').
+    if (m_PeerType == kClient && !(from == m_ServerAddress))
+    {
+        Error("A Network.Instantiate from " + from.ToString() + ", which is not the server, was refused");
+        return;
+    }
+    int32_t group = 0;
+    {
+        StatePacker in(payload, true);
+        in.SerializeInt(group);
+        if (!in.IsOK())
+        {
+            Error("A damaged Network.Instantiate from " + from.ToString() + " was dropped");
+            return;
+        }
+    }
+    if (!IsReceivingEnabled(from, group))
+    {
+        Info("Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    payload.SetReadOffset(0);
+    bool refused = false;
+    InstantiateFromMessage(payload, GetPlayerIndex(from), timestampMs, refused);
+    if (refused)
+        return;
+    payload.SetReadOffset(0);
+    const std::vector<uint8_t> data(payload.GetData(), payload.GetData() + payload.GetNumberOfBytesUsed());
+    RelayRPC(kNetworkInstantiate, kRPCAll | kRPCBuffered, NetworkViewID(), uint32_t(group), timestampMs, from, data.data(),
+             payload.GetNumberOfBitsUsed());
+}
+
+Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused)
+{
+    refused = true;
+    int32_t group = 0;
+    SettingsGUID guid;
+    char component = 0;
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+    int32_t count = 0;
+    std::vector<NetworkViewID> ids;
+    {
+        StatePacker in(payload, true);
+        in.SerializeInt(group);
+        for (uint32_t& word : guid.data)
+        {
+            int32_t w = 0;
+            in.SerializeInt(w);
+            word = uint32_t(w);
+        }
+        in.SerializeChar(component);
+        in.SerializeVector3(position);
+        in.SerializeQuaternion(rotation);
+        in.SerializeInt(count);
+        // The count is the sender's word: bounded by the bits that follow before anything is made for it.
+        if (!in.IsOK() || count < 0 || count > kMaxInstantiateViewIDs || size_t(count) * kMinViewIDBits > payload.GetNumberOfUnreadBits())
+        {
+            Error("A damaged Network.Instantiate (claiming " + std::to_string(count) + " view IDs) was dropped");
+            return nullptr;
+        }
+        ids.resize(size_t(count));
+        for (NetworkViewID& id : ids)
+            in.SerializeViewID(id);
+        if (!in.IsOK() || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) || !std::isfinite(rotation.x) ||
+            !std::isfinite(rotation.y) || !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
+        {
+            Error("A damaged Network.Instantiate was dropped");
+            return nullptr;
+        }
+    }
+    // The server takes a player's instantiation only with IDs of that player's batches.
+    if (m_PeerType == kServer && sender != m_PlayerID)
+        for (const NetworkViewID& id : ids)
+            if (id.IsSceneID() || GetViewIDOwner(id) != sender)
+            {
+                Error("A Network.Instantiate from player " + std::to_string(sender) + " claiming the view ID '" + id.ToString() +
+                      "', which is not its own, was refused");
+                return nullptr;
+            }
+    refused = false;
+    const auto entry = m_AssetToPrefab.find(guid);
+    if (entry == m_AssetToPrefab.end())
+    {
+        Error("Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
+        return nullptr;
+    }
+    GameObject* prefab = entry->second;
+    if (!prefab)
+    {
+        Error("Network.Instantiate sent component but found asset is not a prefab.");
+        return nullptr;
+    }
+    Object* toCopy = prefab;
+    if (component != kWholeGameObject)
+    {
+        const int index = int(uint8_t(component));
+        if (index >= prefab->GetComponentCount())
+        {
+            Error("Network.Instantiate component index is out of bounds.");
+            return nullptr;
+        }
+        toCopy = &prefab->GetComponentAtIndex(index);
+    }
+    ViewIDHandout handout{&ids, 0};
+    Object* clone = InstantiateObject(*toCopy, position, rotation, &HandOutViewIDs, &handout);
+    if (handout.left != 0)
+        Error("Network.Instantiate received non-matching number of view id's as contained in prefab");
+    GameObject* root = RootOfClone(clone);
+    if (!root)
+        return clone;
+    Full("Network instantiated '" + std::string(root->GetName()) + "' for player " + std::to_string(sender));
+    if (s_InstantiateNotifier)
+    {
+        NetworkMessageInfo info;
+        info.timestamp = timestampMs / 1000.0;
+        info.sender = sender;
+        const InstanceID cloneID = clone->GetInstanceID();
+        s_InstantiateNotifier(*root, info);
+        // Script code may have destroyed it.
+        return FindObjectByInstanceID(cloneID);
+    }
+    return clone;
 }
 
 namespace

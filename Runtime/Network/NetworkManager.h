@@ -12,6 +12,7 @@
 // names are refused with a log line.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,12 +21,21 @@
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
+#include "Runtime/Loading/Settings/SettingsTypes.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Serialize/PPtr.h"
 
 class GameObject;
 
-class NetworkManager
+// Slot 13 of the manager table, loaded from the global managers with its debug
+// level, send rate and the prefabs that may be network-instantiated (by asset
+// GUID). Without loaded data, Get() answers a manager of its own.
+class NetworkManager : public GlobalGameManager
 {
+    ORVAN_DECLARE_OBJECT(NetworkManager, GlobalGameManager)
+    ORVAN_DECLARE_SERIALIZE(NetworkManager)
 public:
+    typedef std::map<SettingsGUID, PPtr<GameObject>> AssetToPrefab;
     enum PeerType : int32_t
     {
         kDisconnected = 0,
@@ -91,12 +101,28 @@ public:
     typedef void (*ObjectDestroyer)(GameObject& gameObject);
     static void SetObjectDestroyer(ObjectDestroyer destroyer);
 
+    // A manager of a test's own (not in the object table).
     NetworkManager();
-    ~NetworkManager();
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    ~NetworkManager() override;
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
+    // The manager of slot 13, or (no data loaded) one of its own.
     static NetworkManager& Get();
+
+    void Reset() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    // The player loop's tick of slot 13, on the real-time clock.
+    void NetworkUpdate() override;
+    using GameManager::NetworkUpdate;
+
+    // Prefabs that may be network-instantiated; setting them rebuilds the
+    // inverse (the first GUID of a prefab listed twice stays).
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    // The GUID a prefab is listed under; false when it is not listed.
+    bool FindPrefabAsset(InstanceID prefab, SettingsGUID& guid) const;
 
     // False (logged) when the port cannot be bound.
     bool InitializeServer(uint16_t port, int maxConnections);
@@ -106,6 +132,8 @@ public:
     // Receives and dispatches the kit's packets, then synchronises state;
     // `nowMs` is the real time in milliseconds.
     void NetworkUpdate(double nowMs);
+    // The clock NetworkUpdate() passes: steady milliseconds.
+    static double ClockMs();
 
     int32_t GetPeerType() const { return m_PeerType; }
     int32_t GetPlayerID() const { return m_PlayerID; }
@@ -169,6 +197,18 @@ public:
     // false, with an error, for another player's view or an unknown ID.
     bool DestroyNetworked(const NetworkViewID& id);
 
+    // Network instantiation: clones a listed prefab here with view IDs of this
+    // peer, and every other peer (a later joiner too) clones it with the same IDs.
+    // Null, with an error, without a connection, for a prefab not listed, or when
+    // this peer has too few view IDs.
+    Object* NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    // The most view IDs one instantiate message may claim.
+    static constexpr int32_t kMaxInstantiateViewIDs = 1024;
+    // Tells the scripts of a network-instantiated hierarchy ("OnNetworkInstantiate").
+    // Installed by the scripting layer.
+    typedef void (*InstantiateNotifier)(GameObject& root, const NetworkMessageInfo& info);
+    static void SetInstantiateNotifier(InstantiateNotifier notifier);
+
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
@@ -209,6 +249,10 @@ private:
     void RPCReceiveViewIDBatch(netkit::BitStream& payload, const netkit::SystemAddress& from);
     void RPCNetworkDestroy(netkit::BitStream& payload, const netkit::SystemAddress& from);
     void DestroyViewObject(NetworkView& view);
+    void RPCNetworkInstantiate(netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs);
+    // The clone of an instantiate message, or null (logged); `refused` when the
+    // message is damaged or claims view IDs the sender does not own (not relayed).
+    Object* InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused);
     void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, uint32_t group, double timestampMs,
                   const netkit::SystemAddress& sender, const uint8_t* data, size_t bits);
     void BroadcastRPC(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress* except, double timestampMs,
@@ -218,6 +262,11 @@ private:
     void SendBufferedRPCs(const PlayerEntry& player);
     void InvokeLocally(NetworkView& view, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info);
 
+    void Construct();
+    void RebuildPrefabToAsset();
+
+    AssetToPrefab m_AssetToPrefab;
+    std::map<InstanceID, SettingsGUID> m_PrefabToAsset;
     std::unique_ptr<netkit::Peer> m_Peer;
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;

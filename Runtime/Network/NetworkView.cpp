@@ -112,6 +112,9 @@ void NetworkView::Reset()
 void NetworkView::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
+    // A prefab's view is an asset: only its clones take part.
+    if (IsPersistent())
+        return;
     GetManager().AddToAllViews(*this);
     if ((awakeMode & 1) && m_ViewID.IsSceneID())
         m_ViewID.levelPrefix = uint32_t(GetManager().GetLevelPrefix());

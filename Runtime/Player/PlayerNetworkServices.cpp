@@ -2,7 +2,6 @@
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
 // loads; the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
-#include <chrono>
 #include <cstdlib>
 
 #include "Runtime/Core/Log/Log.h"
@@ -10,17 +9,27 @@
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
 {
-double NetworkClockMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double NetworkClockMs() { return NetworkManager::ClockMs(); }
 
-void NetworkUpdateHook() { NetworkManager::Get().NetworkUpdate(NetworkClockMs()); }
+// The network manager's slot, then the master server's; a manager the data did
+// not load is the network manager's own.
+void NetworkUpdateHook()
+{
+    for (int slot : {int(kNetworkManager), int(kMasterServerInterface)})
+    {
+        Object* manager = GetManagerIfExists(slot);
+        if (manager && manager->IsDerivedFrom(ClassID(GameManager)))
+            static_cast<GameManager*>(manager)->NetworkUpdate();
+        else if (slot == kNetworkManager)
+            NetworkManager::Get().NetworkUpdate(NetworkClockMs());
+    }
+}
 
 void StartNetworkFromOptions()
 {

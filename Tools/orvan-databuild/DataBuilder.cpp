@@ -53,6 +53,7 @@
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
 #include "Tools/ToolFiles.h"
+#include "Tools/orvan-databuild/NetworkSettings.h"
 #include "Tools/orvan-databuild/PrefabTemplates.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/GIDataAssets.h"
@@ -349,6 +350,8 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     BuildSettings* build = nullptr;
     TagManager* tags = nullptr;
     Object* monoManager = nullptr;
+    NetworkManager* network = nullptr;
+    const rapidjson::Value* networkFields = nullptr;
     for (auto m = managers.MemberBegin(); m != managers.MemberEnd(); ++m)
     {
         const std::string name = m->name.GetString();
@@ -376,7 +379,8 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         }
         std::string message;
-        if (!ApplyJsonFields(*manager, m->value, instanceIDs, nullptr, message))
+        const bool isNetwork = classID == ClassID(NetworkManager);
+        if (!ApplyJsonFields(*manager, m->value, instanceIDs, isNetwork ? databuild::kNetworkManagerIgnoredKeys : nullptr, message))
         {
             error = managersFile + ": " + (message.compare(0, 6, "field ") == 0 ? "field " + name + "." + message.substr(6) : name + ": " + message);
             return false;
@@ -393,6 +397,13 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             tags = static_cast<TagManager*>(manager);
         else if (classID == ClassID(MonoManager))
             monoManager = manager;
+        else if (isNetwork)
+        {
+            network = static_cast<NetworkManager*>(manager);
+            networkFields = &m->value;
+            if (!databuild::CheckNetworkSendRate(managersFile, *network, error))
+                return false;
+        }
     }
     // The scripting manager is always written: the player's scripts start from it.
     if (!monoManager)
@@ -416,6 +427,17 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     ResourceFilesWriter resourceFiles;
     if (!resourceFiles.Build(options.assetsFolder, globals, SceneWriterContext{tags, &scriptComponents, nullptr}, error))
         return false;
+    // The network manager's prefabs are resources: they resolve once those are made.
+    if (network)
+    {
+        const databuild::PrefabLookup findPrefab = [&resourceFiles](const std::string& path, InstanceID& id) {
+            return resourceFiles.FindAsset(path, id) && dynamic_cast<GameObject*>(FindObjectByInstanceID(id)) != nullptr;
+        };
+        NetworkManager::AssetToPrefab prefabs;
+        if (!databuild::ReadNetworkPrefabs(managersFile, *networkFields, findPrefab, prefabs, error))
+            return false;
+        network->SetAssetToPrefab(prefabs);
+    }
     std::vector<std::string> files;
     for (size_t i = 0; i < build->scenes.size(); ++i)
     {

@@ -25,6 +25,18 @@ struct SettingsGUID
         transfer.Transfer(data[2], "data[2]");
         transfer.Transfer(data[3], "data[3]");
     }
+    // Word by word as unsigned numbers, the first word first.
+    friend bool operator<(const SettingsGUID& a, const SettingsGUID& b)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        return false;
+    }
+    friend bool operator==(const SettingsGUID& a, const SettingsGUID& b)
+    {
+        return a.data[0] == b.data[0] && a.data[1] == b.data[1] && a.data[2] == b.data[2] && a.data[3] == b.data[3];
+    }
 };
 
 struct SettingsVector2

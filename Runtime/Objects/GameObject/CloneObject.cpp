@@ -297,7 +297,8 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPosit
 
 namespace
 {
-Object* InstantiateImpl(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation)
+Object* InstantiateImpl(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation, CloneReadyFunction ready = nullptr,
+                        void* context = nullptr)
 {
     RemapTable table(kMemTempAlloc);
     table.reserve(64);
@@ -310,6 +311,8 @@ Object* InstantiateImpl(Object& source, Transform* parent, const Vector3f& posit
         t->SetPosition(position);
         t->SetRotation(rotation);
     }
+    if (clone && ready)
+        ready(*clone, context);
     const InstanceID parentID = IDOf(parent);
     const InstanceID cloneID = IDOf(clone);
     AwakeClones(table);
@@ -322,6 +325,11 @@ Object* InstantiateImpl(Object& source, Transform* parent, const Vector3f& posit
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
 {
     return InstantiateImpl(source, nullptr, position, rotation);
+}
+
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneReadyFunction ready, void* context)
+{
+    return InstantiateImpl(source, nullptr, position, rotation, ready, context);
 }
 
 Object* InstantiateObjectWithParent(Object& source, Transform& parent, const Vector3f& position, const Quaternionf& rotation)

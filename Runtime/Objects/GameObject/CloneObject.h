@@ -11,5 +11,9 @@ class Transform;
 Object* CloneObject(Object& source);
 Object* CloneObjectWithParent(Object& source, Transform& parent, bool worldPositionStays);
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
+// The same, with `ready(clone, context)` run on the placed clone before anything
+// of it awakes (network instantiation hands out view IDs there).
+typedef void (*CloneReadyFunction)(Object& clone, void* context);
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneReadyFunction ready, void* context);
 Object* InstantiateObjectWithParent(Object& source, Transform& parent, const Vector3f& position, const Quaternionf& rotation);
 Transform* GetTransformOfObjectForClone(Object* object);

@@ -19,9 +19,11 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
 #include "Runtime/Scripting/Bindings/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptApi/Network.h"
 
@@ -335,6 +337,74 @@ bool Network_GetIsServer() { return NetworkManager::Get().GetPeerType() == Netwo
 bool Network_GetIsClient() { return NetworkManager::Get().GetPeerType() == NetworkManager::kClient; }
 int32_t Network_GetConnectionCount() { return int32_t(NetworkManager::Get().GetPlayers().size()); }
 bool Network_Destroy(oe::NetworkViewID* id) { return id && NetworkManager::Get().DestroyNetworked(NativeID(*id)); }
+oe::Ref<oe::ScriptObject> Network_Instantiate(const oe::ScriptObject* prefab, const oe::Vector3* position, const oe::Quaternion* rotation,
+                                              int32_t group)
+{
+    ::Object* source = prefab ? binding::NativeOrNull(prefab) : nullptr;
+    if (!source || !position || !rotation)
+    {
+        ErrorString("The prefab you want to instantiate is null.");
+        return {};
+    }
+    const Vector3f p(position->x, position->y, position->z);
+    const Quaternionf r(rotation->x, rotation->y, rotation->z, rotation->w);
+    return GetScriptingObjectFor(NetworkManager::Get().NetworkInstantiate(*source, p, r, group));
+}
+
+// "OnNetworkInstantiate" (with the message information, or with nothing) on every script of a
+// network-instantiated hierarchy. The scripts are found first and each again by ID before its
+// call: an earlier one may destroy the others.
+void NotifyInstantiated(GameObject& root, const ::NetworkMessageInfo& info)
+{
+    std::vector<InstanceID> behaviours;
+    std::vector<std::string> missing;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty())
+    {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Orvan::Component& c = go->GetComponentAtIndex(i);
+            if (!c.IsScriptComponent())
+                continue;
+            if (!GetBehaviourInstance(static_cast<MonoBehaviour&>(c)))
+                ErrorFor(c, std::string("Network instantiated object, ") + go->GetName() + ", has a missing script component attached");
+            else
+                behaviours.push_back(c.GetInstanceID());
+        }
+        if (Transform* t = go->GetTransform())
+            for (int i = int(t->GetChildCount()) - 1; i >= 0; --i)
+                if (GameObject* child = t->GetChild(i)->GetGameObjectPtr())
+                    stack.push_back(child);
+    }
+    for (const InstanceID id : behaviours)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(FindObjectByInstanceID(id));
+        oe::ScriptObject* instance = behaviour ? GetBehaviourInstance(*behaviour) : nullptr;
+        const oe::ScriptClass* klass = behaviour ? GetBehaviourScriptClass(*behaviour) : nullptr;
+        if (!instance || !klass)
+            continue;
+        const oe::ScriptMethodEntry entry = oe::FindScriptMethod(klass, "OnNetworkInstantiate", -1, oe::kMethodInstanceOnly);
+        if (!entry)
+            continue;
+        const auto& params = entry.method->params;
+        const bool withInfo = params.size() == 1 && params[0]->GetClass() == oe::ScriptClassOf<oe::NetworkMessageInfo>();
+        if (!params.empty() && !withInfo)
+        {
+            ErrorFor(*behaviour, "OnNetworkInstantiate takes a NetworkMessageInfo or nothing");
+            continue;
+        }
+        oe::NetworkMessageInfo scriptInfo = ScriptInfo(info);
+        ScriptingInvocation call(instance, entry);
+        call.logContext = behaviour->GetInstanceID();
+        if (withInfo)
+            call.AddStruct(&scriptInfo);
+        oe::Ref<oe::ExceptionObject> exception;
+        call.Invoke(&exception);
+    }
+}
+
 // As the script Destroy: behaviours stop now, the object goes at the end of the frame.
 void DestroyLikeScripts(GameObject& go) { DestroyObjectFromScripting(go.GetInstanceID(), 0.0f); }
 } // namespace netviewbinding
@@ -346,10 +416,12 @@ void RegisterNetworkViewBindings()
     NetworkManager::SetRPCNameCheck(&IsRPCName);
     NetworkView::SetScriptSerializer(&SerializeScript);
     NetworkManager::SetObjectDestroyer(&DestroyLikeScripts);
+    NetworkManager::SetInstantiateNotifier(&NotifyInstantiated);
     oe::RegisterInternalCall("OrvanEngine.NetworkView::Internal_RPC", &View_RPC);
     oe::RegisterInternalCall("OrvanEngine.NetworkView::INTERNAL_CALL_Internal_GetViewID", &View_GetViewID);
     oe::RegisterInternalCall("OrvanEngine.Network::get_isServer", &Network_GetIsServer);
     oe::RegisterInternalCall("OrvanEngine.Network::get_isClient", &Network_GetIsClient);
     oe::RegisterInternalCall("OrvanEngine.Network::get_connections", &Network_GetConnectionCount);
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Destroy", &Network_Destroy);
+    oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate);
 }
