@@ -8,13 +8,15 @@
 # other players (buffered), after destroying the scene's second cube "Marker" (at
 # (0, -2, 0), a view of its own) on every peer. The client logs every position that
 # arrives, the marker's coming and going and the call's arguments, then quits a second
-# later and writes its last frame.
+# later and writes its last frame. When the moves start the server network-instantiates
+# the prefab NetworkCrate (a 0.6 cube with a view of its own) at (-2, 1.5, 0): the call is
+# buffered, and the client clones it with the view ID the server gave it.
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
 # position puts it, projected by hand through the scene's camera (at (0, 0, -10),
 # looking along +z, vertical field of view 60 on the frame's rows), black around it,
-# at its starting place and where the marker stood.
+# at its starting place and where the marker stood; the crate's clone, projected the same way.
 #   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -45,13 +47,15 @@ fail=0
 [ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
 for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connected" "NetworkSample: a player joined; the cube starts moving" \
   "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "NetworkSample: the marker is destroyed on every peer: yes" \
-  "Added RPC 'Arrived' to buffer." "Player 1 disconnected"; do
+  "Added RPC 'Arrived' to buffer." "Player 1 disconnected" "NetworkSample: the crate is network-instantiated: yes" \
+  "Added RPC '__RPCNetworkInstantiate' to buffer."; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
-for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting"; do
+for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting" \
+  "NetworkSample: the crate is here at (-2.0, 1.5, 0.0)"; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
 done
-for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match" "Network.Destroy"; do
+for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match" "Network.Destroy" "Network.Instantiate"; do
   grep -qF -- "$bad" "$work/client.out" "$work/server.out" && { echo "a peer logged: $bad"; fail=1; }
 done
 grep -qF "$(frame_line "$work/client.png")" "$work/client.out" || { echo "no frame written"; fail=1; }
@@ -66,6 +70,10 @@ arrived = re.findall(r"NetworkSample: Arrived (\d+) (\S+) (\S+) \(([-\d.]+), ([-
 marker = re.findall(r"NetworkSample: the marker is (here|gone)", client)
 if marker != ["here", "gone"]:
     sys.exit("the client should see the marker, then see it go: %s" % marker)
+# One clone on each peer, made by the server, under the same view ID.
+made = [re.findall(r"NetworkCrate: network-instantiated by player (-?\d+) as (.+)\n", log) for log in (server, client)]
+if len(made[0]) != 1 or made[0] != made[1] or made[0][0][0] != "0" or not made[0][0][1].startswith("AllocatedID: "):
+    sys.exit("the crate should be instantiated once on each peer by player 0 with one allocated view ID: %s" % made)
 if len(frames) != 1 or len(arrived) != 1:
     sys.exit("one stop on the server and one call on the client, got %d and %d" % (len(frames), len(arrived)))
 n, seconds, text, ax, ay, az, sender = arrived[0]
@@ -91,12 +99,12 @@ def pixel(x, y, z):
 def colour(px, py):
     row = rows[height - 1 - int(py)]
     return tuple(row[int(px) * bpp:int(px) * bpp + 3])
-def bounds(c):
-    """The projected box of the unit cube centred at c: its nearer face (z - 0.5) and farther face."""
+def bounds(c, h=0.5):
+    """The projected box of the cube of half side h centred at c: its nearer face (z - h) and farther face."""
     xs, ys = [], []
-    for dx in (-0.5, 0.5):
-        for dy in (-0.5, 0.5):
-            for dz in (-0.5, 0.5):
+    for dx in (-h, h):
+        for dy in (-h, h):
+            for dz in (-h, h):
                 px, py = pixel(c[0] + dx, c[1] + dy, c[2] + dz)
                 xs.append(px)
                 ys.append(py)
@@ -112,6 +120,13 @@ checks = [("the cube's centre", (cx, cy), WHITE),
           ("below the cube", (cx, y0 - 6), BLACK), ("above the cube", (cx, y1 + 6), BLACK),
           ("where the cube started", pixel(-2.0, 0.0, -0.5), BLACK),
           ("where the marker stood", pixel(0.0, -2.0, -0.5), BLACK)]
+crate = (-2.0, 1.5, 0.0)
+kx, ky = pixel(crate[0], crate[1], crate[2] - 0.3)
+k0, k1, l0, l1 = bounds(crate, 0.3)
+checks += [("the crate's centre", (kx, ky), WHITE),
+           ("inside the crate's nearer face, right", (pixel(crate[0] + 0.25, crate[1], crate[2] - 0.3)[0], ky), WHITE),
+           ("left of the crate", (k0 - 6, ky), BLACK), ("right of the crate", (k1 + 6, ky), BLACK),
+           ("below the crate", (kx, l0 - 6), BLACK), ("above the crate", (kx, l1 + 6), BLACK)]
 bad = []
 for name, (px, py), want in checks:
     got = colour(px, py)
@@ -119,7 +134,7 @@ for name, (px, py), want in checks:
         bad.append("%s at (%d, %d): %s, expected %s" % (name, px, py, got, want))
 if bad:
     sys.exit("\n".join(bad))
-print("the client's frame shows the cube at", final, "around pixel (%d, %d)" % (cx, cy))
+print("the client's frame shows the cube at", final, "around pixel (%d, %d)" % (cx, cy), "and the crate around (%d, %d)" % (kx, ky))
 PY
 rm -rf "$work/assets" "$work/bundle"
 exit 0

@@ -86,11 +86,13 @@ void RegisterGameScriptClasses()
         .Field("to", &NetworkSample::to)
         .Field("seconds", &NetworkSample::seconds)
         .Field("quitAfter", &NetworkSample::quitAfter)
+        .Field("crateAt", &NetworkSample::crateAt)
         .Method("Update", &NetworkSample::Update)
         .Method("OnPlayerConnected", &NetworkSample::OnPlayerConnected)
         .Method("OnConnectedToServer", &NetworkSample::OnConnectedToServer)
         .Method("Ready", &NetworkSample::Ready, {Attr<RPC>()})
         .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});
+    img.Class<NetworkCrate>("Game", "NetworkCrate").Base<MonoBehaviour>().Method("OnNetworkInstantiate", &NetworkCrate::OnNetworkInstantiate);
     img.Class<CrateProbe>("Game", "CrateProbe")
         .Base<MonoBehaviour>()
         .Field("probeDistance", &CrateProbe::probeDistance)

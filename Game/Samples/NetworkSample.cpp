@@ -6,6 +6,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -34,6 +35,9 @@ void NetworkSample::Update()
         {
             m_Started = now;
             Debug::Log("NetworkSample: a player joined; the cube starts moving");
+            const Ref<GameObject> prefab = Resources::Load<GameObject>(crate);
+            const bool made = prefab && Network::Instantiate(prefab, crateAt, Quaternion::get_identity(), 0);
+            Debug::Log(std::string("NetworkSample: the crate is network-instantiated: ") + (made ? "yes" : "no"));
         }
         ++m_Steps;
         const float t = seconds > 0 ? std::min((now - m_Started) / seconds, 1.0f) : 1.0f;
@@ -63,6 +67,12 @@ void NetworkSample::Update()
         m_MarkerSeen = marker;
         Debug::Log(marker ? "NetworkSample: the marker is here" : "NetworkSample: the marker is gone");
     }
+    if (!m_CrateSeen)
+        if (Ref<GameObject> clone = GameObject::Find(std::string_view("NetworkCrate(Clone)")))
+        {
+            m_CrateSeen = true;
+            Debug::Log("NetworkSample: the crate is here at " + clone->get_transform()->get_position().ToString());
+        }
     const Vector3 at = get_transform()->get_position();
     if (!m_Seen || !(at == m_Last))
     {
@@ -91,5 +101,12 @@ void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector
     Debug::Log("NetworkSample: Arrived " + std::to_string(steps) + " " + seconds + " " + ToUTF8(text) + " " + at.ToString() + " from player " +
                std::to_string(info.get_sender().index));
     m_ArrivedAt = Time::get_realtimeSinceStartup();
+}
+void NetworkCrate::OnNetworkInstantiate(NetworkMessageInfo info)
+{
+    std::string id = "none";
+    if (auto* view = dynamic_cast<NetworkView*>(get_gameObject()->GetComponent("NetworkView").Get()))
+        id = view->get_viewID().ToString();
+    Debug::Log("NetworkCrate: network-instantiated by player " + std::to_string(info.get_sender().index) + " as " + id);
 }
 } // namespace Game

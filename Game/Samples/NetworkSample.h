@@ -4,6 +4,8 @@
 // that its frames run (its network view sends the moves), then destroys the object "Marker" on every peer and tells the other
 // players with the remote call "Arrived" (buffered, so a later player hears it too). On a client it logs each position that
 // arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
+// When the moves start the server also network-instantiates the prefab at the resource path `crate` at `crateAt`, so every
+// peer, a later one too, gets a clone with the same view ID; a client logs the clone's arrival.
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"
@@ -19,6 +21,8 @@ public:
     OrvanEngine::Vector3 to{1.5f, 0.5f, 0.0f};
     float seconds = 1.5f;
     float quitAfter = 1.0f;
+    std::string crate = "Prefabs/NetworkCrate";
+    OrvanEngine::Vector3 crateAt{-2.0f, 1.5f, 0.0f};
 
     void Update();
     void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
@@ -38,7 +42,14 @@ private:
     OrvanEngine::Vector3 m_Last{0.0f, 0.0f, 0.0f};
     bool m_Seen = false;
     bool m_MarkerSeen = false;
+    bool m_CrateSeen = false;
     bool m_PlayerReady = false;   // server: a client said "Ready"
     int32_t m_ClientFrames = 0;   // client: frames run since it joined
+};
+// The network-instantiated crate: says who made it and under which view ID.
+class NetworkCrate : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnNetworkInstantiate(OrvanEngine::NetworkMessageInfo info);
 };
 } // namespace Game

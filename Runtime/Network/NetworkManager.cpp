@@ -947,6 +947,7 @@ std::vector<NetworkView*> ViewsOf(GameObject& root)
 
 struct ViewIDHandout
 {
+    NetworkManager* manager;
     const std::vector<NetworkViewID>* ids;
     int32_t left;
 };
@@ -965,6 +966,8 @@ void HandOutViewIDs(Object& clone, void* context)
             handout.left = -1;
             return;
         }
+        // The clone's views belong to the manager that made them (a test may run several).
+        v->SetManager(handout.manager);
         v->SetViewID((*handout.ids)[next++]);
     }
     handout.left = int32_t(handout.ids->size() - next);
@@ -1158,7 +1161,7 @@ Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32
         }
         toCopy = &prefab->GetComponentAtIndex(index);
     }
-    ViewIDHandout handout{&ids, 0};
+    ViewIDHandout handout{this, &ids, 0};
     Object* clone = InstantiateObject(*toCopy, position, rotation, &HandOutViewIDs, &handout);
     if (handout.left != 0)
         Error("Network.Instantiate received non-matching number of view id's as contained in prefab");

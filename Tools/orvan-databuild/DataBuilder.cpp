@@ -380,7 +380,15 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         }
         std::string message;
         const bool isNetwork = classID == ClassID(NetworkManager);
-        if (!ApplyJsonFields(*manager, m->value, instanceIDs, isNetwork ? databuild::kNetworkManagerIgnoredKeys : nullptr, message))
+        // The network manager's prefab list resolves after the resources are made (below).
+        rapidjson::Document plain;
+        if (isNetwork && m->value.IsObject())
+        {
+            plain.CopyFrom(m->value, plain.GetAllocator());
+            plain.RemoveMember("m_AssetToPrefab");
+        }
+        if (!ApplyJsonFields(*manager, isNetwork && m->value.IsObject() ? static_cast<const rapidjson::Value&>(plain) : m->value, instanceIDs, nullptr,
+                             message))
         {
             error = managersFile + ": " + (message.compare(0, 6, "field ") == 0 ? "field " + name + "." + message.substr(6) : name + ": " + message);
             return false;

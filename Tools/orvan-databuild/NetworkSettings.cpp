@@ -6,8 +6,6 @@
 
 namespace databuild
 {
-const char* const kNetworkManagerIgnoredKeys[] = {"m_AssetToPrefab", nullptr};
-
 namespace
 {
 int HexDigit(char c)

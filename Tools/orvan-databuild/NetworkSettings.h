@@ -14,9 +14,6 @@
 
 namespace databuild
 {
-// The keys ApplyJsonFields leaves to ReadNetworkPrefabs.
-extern const char* const kNetworkManagerIgnoredKeys[];
-
 // The engine's GUID text: exactly 32 hex digits (either case); false otherwise.
 bool ParseGUIDText(const std::string& text, SettingsGUID& guid);
 

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Network/NetworkClasses.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
 TEST(NetworkManagers, AClientJoinsAServerAndGetsItsPlayerIndex)
@@ -65,4 +73,72 @@ TEST(NetworkManagers, ConnectAddressesAreIPv4AndAPort)
     NetworkManager m;
     EXPECT_FALSE(m.Connect("example.org", 5000));
     EXPECT_EQ(m.GetPeerType(), NetworkManager::kDisconnected);
+}
+
+namespace
+{
+void Patch(dynamic_array<uint8_t>& data, const void* from, const void* to, size_t n)
+{
+    const uint8_t* f = static_cast<const uint8_t*>(from);
+    auto at = std::search(data.begin(), data.end(), f, f + n);
+    ASSERT_NE(at, data.end());
+    std::memcpy(&*at, to, n);
+}
+} // namespace
+
+// The stored settings: debug level, send rate and the prefab list read back; a GUID
+// stored twice keeps its first prefab, a prefab listed twice its first GUID, and a
+// stored rate that is not a positive number is refused at load.
+TEST(NetworkManagers, StoredSettingsReadBackWithTheFirstOfEachGUIDAndPrefab)
+{
+    AddNetworkModuleClasses();
+    InitializeLoadingModuleClasses();
+    LogCapture log;
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* crate = CreateGameObjectWithComponents("Crate", components);
+    GameObject* barrel = CreateGameObjectWithComponents("Barrel", components);
+    SettingsGUID low, high, other;
+    low.data[0] = 1;
+    high.data[0] = 0x80000000u;   // past low as an unsigned word
+    other.data[3] = 9;
+    NetworkManager stored;
+    stored.Reset();
+    stored.SetDebugLevel(2);
+    ASSERT_TRUE(stored.SetSendRate(30.0f));
+    stored.SetAssetToPrefab({{high, PPtr<GameObject>(crate)}, {low, PPtr<GameObject>(crate)}, {other, PPtr<GameObject>(barrel)}});
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(stored, data);
+
+    NetworkManager loaded;
+    ASSERT_TRUE(ReadObjectFromVector(loaded, data));
+    loaded.AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(loaded.GetDebugLevel(), 2);
+    EXPECT_EQ(loaded.GetSendRate(), 30.0f);
+    EXPECT_EQ(loaded.GetAssetToPrefab().size(), 3u);
+    SettingsGUID found;
+    ASSERT_TRUE(loaded.FindPrefabAsset(crate->GetInstanceID(), found));
+    EXPECT_EQ(found, low);
+    ASSERT_TRUE(loaded.FindPrefabAsset(barrel->GetInstanceID(), found));
+    EXPECT_EQ(found, other);
+    EXPECT_FALSE(loaded.FindPrefabAsset(0, found));
+
+    // Stored in GUID order (other, low, high): `low` turned into `other` is dropped, the barrel stays.
+    dynamic_array<uint8_t> twice = data;
+    Patch(twice, low.data, other.data, sizeof low.data);
+    const float rate = 30.0f, nan = std::nanf("");
+    Patch(twice, &rate, &nan, sizeof rate);
+    NetworkManager again;
+    ASSERT_TRUE(ReadObjectFromVector(again, twice));
+    again.AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(again.GetAssetToPrefab().size(), 2u);
+    EXPECT_EQ(again.GetAssetToPrefab().at(other).GetInstanceID(), barrel->GetInstanceID());
+    ASSERT_TRUE(again.FindPrefabAsset(crate->GetInstanceID(), found));
+    EXPECT_EQ(found, high);
+    EXPECT_EQ(again.GetSendRate(), 15.0f);
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& m) { return m.rfind("The stored send rate nan is not a positive number", 0) == 0; }),
+              1);
+    DestroyGameObjectHierarchy(*crate);
+    DestroyGameObjectHierarchy(*barrel);
 }

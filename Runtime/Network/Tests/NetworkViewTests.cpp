@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -560,4 +561,198 @@ TEST_F(LegacyNetwork, ANetworkedDestroyReachesEveryPeerOnlyFromTheViewsOwner)
     EXPECT_EQ(s_Destroyed[0], onA.GetGameObjectPtr());
     EXPECT_EQ(s_Destroyed[1], onServer.GetGameObjectPtr());
     EXPECT_EQ(s_Destroyed[2], onB.GetGameObjectPtr());
+}
+
+namespace
+{
+// A prefab of two views (the crate and its lid, a child), listed under one GUID by every manager.
+struct CratePrefab
+{
+    GameObject* root = nullptr;
+    SettingsGUID guid;
+
+    explicit CratePrefab(std::vector<std::unique_ptr<NetworkManager>>& managers)
+    {
+        const char* const components[] = {"Transform", "NetworkView", nullptr};
+        root = CreateGameObjectWithComponents("Crate", components);
+        GameObject* lid = CreateGameObjectWithComponents("Lid", components);
+        lid->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+        guid.data[0] = 0x5c1e7a0d;
+        guid.data[3] = 7;
+        for (auto& m : managers)
+            List(*m);
+    }
+    void List(NetworkManager& m) const { m.SetAssetToPrefab({{guid, PPtr<GameObject>(root)}}); }
+    ~CratePrefab()
+    {
+        // Every clone goes first: its views know a manager of the test.
+        dynamic_array<Object*> all(kMemTempAlloc);
+        FindLoadedObjectsOfClass(ClassID(GameObject), all);
+        std::vector<InstanceID> clones;
+        for (Object* o : all)
+            if (std::string(o->GetName()) == "Crate(Clone)")
+                clones.push_back(o->GetInstanceID());
+        for (InstanceID id : clones)
+            if (auto* go = dynamic_cast<GameObject*>(FindObjectByInstanceID(id)))
+                DestroyGameObjectHierarchy(*go);
+        DestroyGameObjectHierarchy(*root);
+    }
+};
+
+// The view IDs of a clone's views, in hierarchy order, and where the clone stands.
+std::vector<NetworkViewID> IDsOf(GameObject& go)
+{
+    std::vector<NetworkViewID> ids{go.QueryComponent<NetworkView>()->GetViewID()};
+    Transform& t = *go.QueryComponent<Transform>();
+    for (size_t i = 0; i < t.GetChildCount(); ++i)
+        ids.push_back(t.GetChild(int(i))->QueryComponent<NetworkView>()->GetViewID());
+    return ids;
+}
+} // namespace
+
+TEST_F(LegacyNetwork, ANetworkInstantiateMakesTheSameViewsOnEveryPeerALateJoinerToo)
+{
+    NetworkManager& server = Server();
+    NetworkManager& first = Join();
+    CratePrefab prefab(managers);
+    // The game object of the view with this ID on a peer.
+    auto cloneOf = [](NetworkManager& m, const NetworkViewID& id) -> GameObject* {
+        NetworkView* v = m.FindView(id);
+        return v ? &v->GetGameObject() : nullptr;
+    };
+
+    auto* made = dynamic_cast<GameObject*>(server.NetworkInstantiate(*prefab.root, Vector3f(1, 2, 3), Quaternionf::identity(), 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), "Crate(Clone)");
+    const std::vector<NetworkViewID> serverIDs = IDsOf(*made);
+    ASSERT_EQ(serverIDs.size(), 2u);
+    for (const NetworkViewID& id : serverIDs)
+    {
+        EXPECT_FALSE(id.IsSceneID());
+        EXPECT_EQ(server.GetViewIDOwner(id), 0) << id.ToString();
+    }
+    EXPECT_EQ(cloneOf(server, serverIDs[0]), made);
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u) << "kept for later joiners";
+    ASSERT_TRUE(Pump([&] { return cloneOf(first, serverIDs[1]) != nullptr; }));
+    GameObject* there = cloneOf(first, serverIDs[0]);
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(IDsOf(*there), serverIDs);
+    EXPECT_EQ(there->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+
+    // A later player gets the buffered instantiation; then a client's own reaches everyone, with its IDs.
+    NetworkManager& later = Join(true, [&](NetworkManager& m) { prefab.List(m); });
+    ASSERT_TRUE(Pump([&] { return cloneOf(later, serverIDs[1]) != nullptr; }));
+    auto* own = dynamic_cast<GameObject*>(first.NetworkInstantiate(*prefab.root, Vector3f(-4, 0, 0), Quaternionf::identity(), 0));
+    ASSERT_NE(own, nullptr);
+    const std::vector<NetworkViewID> firstIDs = IDsOf(*own);
+    for (const NetworkViewID& id : firstIDs)
+        EXPECT_EQ(server.GetViewIDOwner(id), first.GetPlayerID()) << id.ToString();
+    ASSERT_TRUE(Pump([&] { return cloneOf(server, firstIDs[1]) && cloneOf(later, firstIDs[1]); }));
+    EXPECT_EQ(IDsOf(*cloneOf(later, firstIDs[0])), firstIDs);
+    EXPECT_EQ(cloneOf(later, firstIDs[0])->QueryComponent<Transform>()->GetPosition(), Vector3f(-4, 0, 0));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(server.GetRPCBuffer()[1].sender, first.GetPlayerID());
+
+    // Refused here: an object no manager lists, and a peer without a connection.
+    log.Clear();
+    EXPECT_EQ(server.NetworkInstantiate(*made, Vector3f(0, 0, 0), Quaternionf::identity(), 0), nullptr);
+    EXPECT_EQ(CountStarting(log.Messages(), "Network.Instantiate of 'Crate(Clone)' failed: it is not one of the prefabs"), 1u);
+    NetworkManager alone;
+    prefab.List(alone);
+    EXPECT_EQ(alone.NetworkInstantiate(*prefab.root, Vector3f(0, 0, 0), Quaternionf::identity(), 0), nullptr);
+    EXPECT_EQ(CountStarting(log.Messages(), "Failed Network.Instantiate because we are not connected."), 1u);
+}
+
+TEST_F(LegacyNetwork, AnInstantiateMessageIsBoundedAndCheckedBeforeAnythingIsMade)
+{
+    NetworkManager& server = Server(false);
+    NetworkManager& client = Join(false);
+    CratePrefab prefab(managers);
+    std::vector<NetworkViewID> own(3);
+    for (NetworkViewID& id : own)
+        id = client.AllocateViewID();
+    const NetworkViewID serversOwn = server.AllocateViewID();
+    auto message = [](const SettingsGUID& guid, char component, int32_t claimed, std::vector<NetworkViewID> ids, float x = 5.0f) {
+        netkit::BitStream s;
+        StatePacker out(s, false);
+        int32_t group = 0;
+        out.SerializeInt(group);
+        for (uint32_t w : guid.data)
+        {
+            int32_t v = int32_t(w);
+            out.SerializeInt(v);
+        }
+        out.SerializeChar(component);
+        Vector3f p(x, 0, 0);
+        Quaternionf r = Quaternionf::identity();
+        out.SerializeVector3(p);
+        out.SerializeQuaternion(r);
+        out.SerializeInt(claimed);
+        for (NetworkViewID& id : ids)
+            out.SerializeViewID(id);
+        return s;
+    };
+    auto call = [](const netkit::BitStream& payload) {
+        netkit::BitStream s;
+        s.WriteUInt8(NetworkManager::kRemoteCall);
+        netkit::StringCompressor::EncodeString("__RPCNetworkInstantiate", 256, s);
+        s.WriteUInt64(5);
+        s.WriteUInt32(uint32_t(payload.GetNumberOfBitsUsed()));
+        for (size_t i = 0; i < payload.GetNumberOfBytesUsed(); ++i)
+            s.WriteBitsMSB(payload.GetData()[i], 8);
+        return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+    };
+    SettingsGUID unknown = prefab.guid;
+    unknown.data[1] = 1;
+    const char kWhole = char(0xFF);
+    struct Case
+    {
+        const char* why;
+        std::vector<uint8_t> packet;
+        std::string logged;
+        bool cloned;   // made anyway (the mismatch is only logged) and passed on
+    };
+    const Case cases[] = {
+        {"a billion view IDs in a few bits", call(message(prefab.guid, kWhole, 1000000000, {own[0]})),
+         "A damaged Network.Instantiate (claiming 1000000000 view IDs) was dropped", false},
+        {"a negative count", call(message(prefab.guid, kWhole, -1, {})), "A damaged Network.Instantiate (claiming -1 view IDs) was dropped", false},
+        {"fewer IDs than it claims", call(message(prefab.guid, kWhole, 3, {own[0], own[1]})),
+         "A damaged Network.Instantiate (claiming 3 view IDs) was dropped", false},
+        {"a place that is not a number", call(message(prefab.guid, kWhole, 2, {own[0], own[1]}, std::nanf(""))), "A damaged Network.Instantiate was dropped",
+         false},
+        {"an ID of the server's", call(message(prefab.guid, kWhole, 2, {own[0], serversOwn})), "A Network.Instantiate from player 1 claiming the view ID '",
+         false},
+        {"a scene ID", call(message(prefab.guid, kWhole, 1, {NetworkViewID::Scene(4)})), "A Network.Instantiate from player 1 claiming the view ID '",
+         false},
+        {"an asset nobody lists", call(message(unknown, kWhole, 2, {own[0], own[1]})),
+         "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project", false},
+        {"a component past the prefab's", call(message(prefab.guid, char(2), 2, {own[0], own[1]})), "Network.Instantiate component index is out of bounds.",
+         false},
+        {"one ID for two views", call(message(prefab.guid, kWhole, 1, {own[0]})),
+         "Network.Instantiate received non-matching number of view id's as contained in prefab", true},
+        {"three IDs for two views", call(message(prefab.guid, kWhole, 3, {own[0], own[1], own[2]})),
+         "Network.Instantiate received non-matching number of view id's as contained in prefab", true},
+    };
+    auto clones = [] {
+        dynamic_array<Object*> all(kMemTempAlloc);
+        FindLoadedObjectsOfClass(ClassID(GameObject), all);
+        return std::count_if(all.begin(), all.end(), [](Object* o) { return std::string(o->GetName()) == "Crate(Clone)"; });
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        const auto before = clones();
+        const size_t buffered = server.GetRPCBuffer().size();
+        server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), client.GetOwnAddress());
+        EXPECT_EQ(CountStarting(log.Messages(), c.logged), 1u) << c.why;
+        EXPECT_EQ(clones() - before, c.cloned ? 1 : 0) << c.why;
+        // A refused message is kept for nobody; one only the prefab lookup failed is still passed on.
+        const bool refused = c.logged.rfind("A ", 0) == 0;
+        EXPECT_EQ(server.GetRPCBuffer().size(), buffered + (refused ? 0u : 1u)) << c.why;
+    }
+    // A client takes instantiations only from the server.
+    log.Clear();
+    const std::vector<uint8_t> fromPeer = call(message(prefab.guid, kWhole, 2, {own[0], own[1]}));
+    client.ProcessPacketForTesting(fromPeer.data(), fromPeer.size(), client.GetOwnAddress());
+    EXPECT_GE(CountStarting(log.Messages(), "A remote call '__RPCNetworkInstantiate' from"), 1u);
 }
