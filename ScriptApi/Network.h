@@ -92,7 +92,8 @@ public:
     NetworkViewID get_viewID() const;
     // Calls the method of that name (marked with RPC) on this object's scripts on
     // the peers the mode names. Arguments are boxed bool, int, float, string,
-    // NetworkPlayer, NetworkViewID, Vector3 or Quaternion values.
+    // NetworkPlayer, NetworkViewID, Vector3 or Quaternion values, or one-dimensional
+    // arrays of bool, byte, int, float, NetworkPlayer, NetworkViewID, Vector3 or Quaternion.
     void RPC(const Ref<String>& name, RPCMode mode, std::initializer_list<Ref<ScriptObject>> args = {});
     // The same call to one player.
     void RPC(const Ref<String>& name, NetworkPlayer target, std::initializer_list<Ref<ScriptObject>> args = {});

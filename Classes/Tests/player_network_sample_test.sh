@@ -5,7 +5,8 @@
 # 1.5 s once the joined client has run five frames and said "Ready" (so a client stalled
 # in its start-up does not miss the moves); the cube's NetworkView (reliable delta, observing
 # its transform) sends the moves, and at the end the server calls "Arrived" on the
-# other players (buffered), after destroying the scene's second cube "Marker" (at
+# other players (buffered; its last argument, the way from and to, an array of Vector3),
+# after destroying the scene's second cube "Marker" (at
 # (0, -2, 0), a view of its own) on every peer. The client logs every position that
 # arrives, the marker's coming and going and the call's arguments, then quits a second
 # later and writes its last frame. When the moves start the server network-instantiates
@@ -66,7 +67,7 @@ sys.path.insert(0, sys.argv[1])
 import pngframe
 server, client = open(sys.argv[2]).read(), open(sys.argv[3]).read()
 frames = re.findall(r"NetworkSample: the cube is at \(1\.5, 0\.5, 0\.0\) and stops after (\d+) frames", server)
-arrived = re.findall(r"NetworkSample: Arrived (\d+) (\S+) (\S+) \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) from player (-?\d+)", client)
+arrived = re.findall(r"NetworkSample: Arrived (\d+) (\S+) (\S+) \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) from player (-?\d+) by the way (.*)\n", client)
 marker = re.findall(r"NetworkSample: the marker is (here|gone)", client)
 if marker != ["here", "gone"]:
     sys.exit("the client should see the marker, then see it go: %s" % marker)
@@ -76,8 +77,9 @@ if len(made[0]) != 1 or made[0] != made[1] or made[0][0][0] != "0" or not made[0
     sys.exit("the crate should be instantiated once on each peer by player 0 with one allocated view ID: %s" % made)
 if len(frames) != 1 or len(arrived) != 1:
     sys.exit("one stop on the server and one call on the client, got %d and %d" % (len(frames), len(arrived)))
-n, seconds, text, ax, ay, az, sender = arrived[0]
-if (n, seconds, text, (float(ax), float(ay), float(az)), sender) != (frames[0], "1.50", "done", (1.5, 0.5, 0.0), "0"):
+n, seconds, text, ax, ay, az, sender, way = arrived[0]
+if (n, seconds, text, (float(ax), float(ay), float(az)), sender, way) != (frames[0], "1.50", "done", (1.5, 0.5, 0.0), "0",
+                                                                          "(-2.0, 0.0, 0.0) -> (1.5, 0.5, 0.0)"):
     sys.exit("the call's arguments %s do not match the server's stop after %s frames" % (arrived[0], frames[0]))
 seen = [tuple(float(v) for v in m) for m in re.findall(r"NetworkSample: the cube is at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)\n", client)]
 # The client may join after the first moves: every position it sees lies on the way from

@@ -52,8 +52,13 @@ void NetworkSample::Update()
                 Debug::Log(std::string("NetworkSample: the marker is destroyed on every peer: ") + (Network::Destroy(markerView->get_viewID()) ? "yes" : "no"));
         auto* view = dynamic_cast<NetworkView*>(get_gameObject()->GetComponent("NetworkView").Get());
         if (view)
+        {
+            Ref<Array<Vector3>> way = New<Array<Vector3>>(2);
+            (*way)[0] = from;
+            (*way)[1] = to;
             view->RPC(String::New("Arrived"), RPCMode::OthersBuffered,
-                      {BoxValue<int32_t>(m_Steps), BoxValue<float>(seconds), String::New("done"), BoxValue<Vector3>(to)});
+                      {BoxValue<int32_t>(m_Steps), BoxValue<float>(seconds), String::New("done"), BoxValue<Vector3>(to), way});
+        }
         return;
     }
     if (!Network::get_isClient())
@@ -94,12 +99,15 @@ void NetworkSample::OnPlayerConnected(NetworkPlayer player) { Debug::Log("Networ
 
 void NetworkSample::OnConnectedToServer() { Debug::Log("NetworkSample: connected to the server"); }
 
-void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector3 at, NetworkMessageInfo info)
+void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector3 at, Ref<Array<Vector3>> way, NetworkMessageInfo info)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", double(speed));
+    std::string points;
+    for (int32_t i = 0; way && i < way->Length(); ++i)
+        points += (i ? " -> " : "") + (*way)[i].ToString();
     Debug::Log("NetworkSample: Arrived " + std::to_string(steps) + " " + seconds + " " + ToUTF8(text) + " " + at.ToString() + " from player " +
-               std::to_string(info.get_sender().index));
+               std::to_string(info.get_sender().index) + " by the way " + points);
     m_ArrivedAt = Time::get_realtimeSinceStartup();
 }
 void NetworkCrate::OnNetworkInstantiate(NetworkMessageInfo info)

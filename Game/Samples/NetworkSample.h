@@ -2,7 +2,7 @@
 // The network sample's cube: on the server it moves from `from` to `to` over
 // `seconds` of real time once a joined player has said with the remote call "Ready"
 // that its frames run (its network view sends the moves), then destroys the object "Marker" on every peer and tells the other
-// players with the remote call "Arrived" (buffered, so a later player hears it too). On a client it logs each position that
+// players with the remote call "Arrived" (buffered, so a later player hears it too; its way, from and to, is an array argument). On a client it logs each position that
 // arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
 // When the moves start the server also network-instantiates the prefab at the resource path `crate` at `crateAt`, so every
 // peer, a later one too, gets a clone with the same view ID; a client logs the clone's arrival.
@@ -29,7 +29,8 @@ public:
     void OnConnectedToServer();
     // On the server: a client runs its frames, so the moves can start.
     void Ready();
-    void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at, OrvanEngine::NetworkMessageInfo info);
+    void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at,
+                 OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Vector3>> way, OrvanEngine::NetworkMessageInfo info);
 
     // "NetworkSample: the cube is at (x, y, z)"
     static std::string PositionText(const OrvanEngine::Vector3& at);

@@ -12,6 +12,7 @@
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/Bindings/NetworkBindings.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -55,6 +56,26 @@ class RpcTakesTexts : public MonoBehaviour
 {
 public:
     void Hit(Ref<Array<Ref<String>>>) { Calls().push_back("texts"); }
+};
+class RpcTakesArrays : public MonoBehaviour
+{
+public:
+    void Hit(Ref<Array<int32_t>> ints, Ref<Array<bool>> flags, Ref<Array<Vector3>> points, Ref<Array<NetworkViewID>> ids)
+    {
+        std::string text = "ints";
+        for (int32_t i = 0; i < ints->Length(); ++i)
+            text += " " + std::to_string((*ints)[i]);
+        text += " flags";
+        for (int32_t i = 0; i < flags->Length(); ++i)
+            text += " " + std::to_string(int(*reinterpret_cast<const uint8_t*>(&(*flags)[i])));
+        text += " points";
+        for (int32_t i = 0; i < points->Length(); ++i)
+            text += " " + (*points)[i].ToString();
+        text += " ids";
+        for (int32_t i = 0; i < ids->Length(); ++i)
+            text += " " + (*ids)[i].ToString();
+        Calls().push_back(text);
+    }
 };
 class RpcState : public MonoBehaviour
 {
@@ -114,6 +135,7 @@ struct ScriptRemoteCalls : ScriptWorld
             img.Class<RpcTakesInt>("NetTest", "RpcTakesInt").Base<MonoBehaviour>().Method("Hit", &RpcTakesInt::Hit, {Attr<RPC>()});
             img.Class<RpcUnmarked>("NetTest", "RpcUnmarked").Base<MonoBehaviour>().Method("Hit", &RpcUnmarked::Hit);
             img.Class<RpcTakesTexts>("NetTest", "RpcTakesTexts").Base<MonoBehaviour>().Method("Hit", &RpcTakesTexts::Hit, {Attr<RPC>()});
+            img.Class<RpcTakesArrays>("NetTest", "RpcTakesArrays").Base<MonoBehaviour>().Method("Hit", &RpcTakesArrays::Hit, {Attr<RPC>()});
             img.Class<RpcState>("NetTest", "RpcState")
                 .Base<MonoBehaviour>()
                 .Field("health", &RpcState::health)
@@ -193,6 +215,70 @@ TEST_F(ScriptRemoteCalls, ACallRunsOnTheFirstScriptWhoseParametersMatch)
             ASSERT_EQ(errors.size(), 1u) << c.why;
             EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << c.why << ": " << errors[0];
         }
+        DestroyGameObjectHierarchy(view.GetGameObject());
+    }
+}
+
+// Arrays travel as an element count and the elements' bytes; the count is bounded by
+// what the call holds, and a bool arrives as 0 or 1 whatever byte was sent.
+TEST_F(ScriptRemoteCalls, ArrayArgumentsTravelAsACountAndTheirElementsBytes)
+{
+    Ref<Array<int32_t>> ints = New<Array<int32_t>>(3);
+    (*ints)[0] = 1;
+    (*ints)[1] = -2;
+    (*ints)[2] = 300000;
+    Ref<Array<bool>> flags = New<Array<bool>>(2);
+    (*flags)[0] = true;
+    Ref<Array<Vector3>> points = New<Array<Vector3>>(1);
+    (*points)[0] = Vector3(1, 2, 3);
+    Ref<Array<NetworkViewID>> ids = New<Array<NetworkViewID>>(1);
+    (*ids)[0] = NetworkViewID{0, 5, 0};
+    netkit::BitStream sent;
+    for (ScriptObject* a : std::initializer_list<ScriptObject*>{ints.Get(), flags.Get(), points.Get(), ids.Get()})
+        ASSERT_TRUE(netviewbinding::EncodeArgument(a, sent));
+    Ref<Array<Ref<String>>> texts = New<Array<Ref<String>>>(1);
+    netkit::BitStream refused;
+    EXPECT_FALSE(netviewbinding::EncodeArgument(texts.Get(), refused)) << "strings are not carried in arrays";
+
+    // By hand: a count, then raw bytes.
+    auto raw = [](std::initializer_list<std::pair<int32_t, std::vector<uint8_t>>> arrays) {
+        netkit::BitStream s;
+        StatePacker out(s, false);
+        for (auto [count, bytes] : arrays)
+        {
+            out.SerializeInt(count);
+            out.SerializeData(bytes.data(), bytes.size());
+        }
+        return s;
+    };
+    const std::vector<uint8_t> point(12, 0);
+    struct Case
+    {
+        const char* why;
+        netkit::BitStream args;
+        std::string call;   // "" for none, with the parameters error
+    };
+    const Case cases[] = {
+        {"what a script sent", sent, "ints 1 -2 300000 flags 1 0 points (1.0, 2.0, 3.0) ids AllocatedID: 5"},
+        {"empty arrays", raw({{0, {}}, {0, {}}, {0, {}}, {0, {}}}), "ints flags points ids"},
+        {"a bool byte of 7", raw({{0, {}}, {2, {7, 0}}, {1, point}, {0, {}}}), "ints flags 1 0 points (0.0, 0.0, 0.0) ids"},
+        {"a count past the bytes that follow", raw({{1000000000, {1, 2, 3, 4}}}), ""},
+        {"a negative count", raw({{-1, {}}}), ""},
+        {"a short last array", raw({{0, {}}, {0, {}}, {2, point}}), ""},
+    };
+    for (const Case& c : cases)
+    {
+        Calls().clear();
+        LogCapture log;
+        ::NetworkView& view = Target({ScriptClassOf<RpcTakesArrays>()});
+        netkit::BitStream args = c.args;
+        args.SetReadOffset(0);
+        NetworkManager::GetRPCInvoker()(view.GetGameObject(), "Hit", args, ::NetworkMessageInfo(), view);
+        EXPECT_EQ(Calls(), c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}) << c.why;
+        size_t mismatches = 0;
+        for (const CapturedLogRecord& r : log.Records())
+            mismatches += r.message.rfind("Failed to invoke arriving RPC method because the parameters didn't match", 0) == 0;
+        EXPECT_EQ(mismatches, c.call.empty() ? 1u : 0u) << c.why;
         DestroyGameObjectHierarchy(view.GetGameObject());
     }
 }

@@ -83,6 +83,24 @@ int FindRPCMethod(MonoBehaviour& behaviour, const std::string& name, const Netwo
     return 1;
 }
 
+// The element size of an array a call carries (bool, byte, int, float, NetworkPlayer,
+// NetworkViewID, Vector3, Quaternion: raw bytes in memory order); 0 for any other element.
+size_t CarriedElementSize(const oe::ScriptClass* element)
+{
+    if (!element)
+        return 0;
+    if (element == oe::GetCoreScriptClass(oe::kCoreBoolean) || element == oe::GetCoreScriptClass(oe::kCoreByte))
+        return 1;
+    if (element == oe::GetCoreScriptClass(oe::kCoreInt32) || element == oe::GetCoreScriptClass(oe::kCoreSingle) ||
+        element == oe::ScriptClassOf<oe::NetworkPlayer>())
+        return 4;
+    if (element == oe::ScriptClassOf<oe::NetworkViewID>() || element == oe::ScriptClassOf<oe::Vector3>())
+        return 12;
+    if (element == oe::ScriptClassOf<oe::Quaternion>())
+        return 16;
+    return 0;
+}
+
 // Reads the arguments by the parameter types and runs the method; false when they
 // did not match (logged) or the method raised.
 bool InvokeRPCMethod(MonoBehaviour& behaviour, const oe::ScriptMethod& method, netkit::BitStream& stream, const ::NetworkMessageInfo& info,
@@ -99,6 +117,7 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, const oe::ScriptMethod& method, n
     std::deque<oe::NetworkPlayer> players;
     std::deque<oe::Vector3> vectors;
     std::deque<oe::Quaternion> rotations;
+    std::deque<oe::Ref<oe::ArrayBase>> arrays;
     bool matches = method.params.size() <= size_t(ScriptingArguments::kMaxArguments);
     StatePacker packer(stream, true);
     for (const oe::ScriptType type : method.params)
@@ -175,8 +194,40 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, const oe::ScriptMethod& method, n
                 else
                     matches = false;
                 break;
+            case oe::kScriptTypeSZArray:
+            {
+                const oe::ScriptTypeInfo* element = type->GetElement();
+                const size_t size = CarriedElementSize(element ? element->GetClass() : nullptr);
+                int32_t count = 0;
+                if (size == 0)
+                {
+                    matches = false;
+                    break;
+                }
+                packer.SerializeInt(count);
+                // The count is the sender's word: bounded by the bits that follow before the array is made.
+                if (!packer.IsOK() || count < 0 || uint64_t(count) * size * 8 > stream.GetNumberOfUnreadBits())
+                {
+                    matches = false;
+                    break;
+                }
+                oe::Ref<oe::ArrayBase> array = type->newArray ? oe::Ref<oe::ArrayBase>(type->newArray(count)) : oe::NewArray(element->GetClass(), count);
+                if (!array || array->ElementSize() != size)
+                {
+                    matches = false;
+                    break;
+                }
+                packer.SerializeData(array->Data(), size_t(count) * size);
+                // A bool is one byte of 0 or 1, whatever the sender put there.
+                if (element->GetClass() == oe::GetCoreScriptClass(oe::kCoreBoolean))
+                    for (int32_t i = 0; i < count; ++i)
+                        *static_cast<uint8_t*>(array->ElementAddress(i)) = *static_cast<uint8_t*>(array->ElementAddress(i)) != 0;
+                arrays.push_back(array);
+                call.AddObject(array.Get());
+                break;
+            }
             default:
-                // Arrays and every other type: not something a call carries.
+                // Every other type (arrays of more ranks among them): not something a call carries.
                 matches = false;
                 break;
         }
@@ -276,8 +327,18 @@ bool EncodeArgument(oe::ScriptObject* value, netkit::BitStream& out)
     if (!value)
         return false;
     const oe::ScriptClass* k = value->GetScriptClass();
-    void* data = oe::Unbox(value);
     StatePacker packer(out, false);
+    if (auto* array = dynamic_cast<oe::ArrayBase*>(value))
+    {
+        const size_t size = CarriedElementSize(array->ElementClass());
+        if (array->Rank() != 1 || size == 0 || array->ElementSize() != size)
+            return false;
+        int32_t count = array->Length();
+        packer.SerializeInt(count);
+        packer.SerializeData(array->Data(), size_t(count) * size);
+        return true;
+    }
+    void* data = oe::Unbox(value);
     if (k == oe::GetCoreScriptClass(oe::kCoreString))
     {
         netkit::StringCompressor::EncodeString(static_cast<oe::String*>(value)->ToUTF8(), netkit::StringCompressor::kDefaultMaxLength, out);

@@ -46,6 +46,7 @@
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 #include "Runtime/Testing/TestFolders.h"
 
@@ -115,8 +116,9 @@ void ExpectObjectsReadBackAsWritten(const std::string& path)
     {
         Object* object = FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID(path, id));
         ASSERT_TRUE(object) << path << " object " << id;
-        // Its references name the resource file as the player opens it, from the data folder.
-        if (object->GetClassID() == ClassID(ResourceManager))
+        // Their references name the resource file as the player opens it, from the data folder
+        // (the resource manager's assets, the network manager's prefabs).
+        if (object->GetClassID() == ClassID(ResourceManager) || object->GetClassID() == ClassID(NetworkManager))
             continue;
         std::vector<uint8_t> stored;
         ASSERT_TRUE(file->ReadObjectBytes(id, stored));
