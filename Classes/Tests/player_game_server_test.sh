@@ -37,7 +37,7 @@ expect 1 "Services: synced yes active yes env live offset "
 grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice yes start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
 # The notice as the main screen opens it; closing it quits the program long before its last frame.
 expect 1 "Services: notice A WORD FROM THE KEEP | The realm's servers will rest for a while tonight. Your progress is safe and will be waiting for you when you return. | Understood"
-expect 1 "Menus: top 28 content 0 busy false"
+expect 1 "Menus: top 28 content 59 busy false"
 frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 [ -n "$frames" ] && [ "$frames" -lt 5000 ] || { echo "run 1: closing the notice did not quit ($frames frames)"; fail=1; }
 # The fixture's log: method and path of each request, in order. The competitions

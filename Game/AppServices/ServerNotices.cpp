@@ -58,11 +58,22 @@ void ServerNoticeHandler::OnInstructions(const std::vector<int32_t>& codes)
         NoticePending = true;
 }
 
-void ServerNoticeHandler::OnMenuClosed(AnyObject closedMenu, AnyObject)
+void ServerNoticeHandler::OnMenuClosed(AnyObject closedMenu, AnyObject nextMenu)
 {
+    // Window 28 hosts other contents too (the level entry): only the close of the
+    // notice itself (content 59, seen coming on top) answers it.
+    auto* next = dynamic_cast<CanvasMenuBase*>(nextMenu);
+    if (next && OrvanEngine::Ref<CanvasMenuBase>(next) != nullptr && next->MenuId() == kNoticeMenu && next->ShownContentId() == kNoticeContent)
+    {
+        m_NoticeShown = true;
+        return;
+    }
     auto* menu = dynamic_cast<CanvasMenuBase*>(closedMenu);
-    if (menu && OrvanEngine::Ref<CanvasMenuBase>(menu) != nullptr && menu->MenuId() == kNoticeMenu)
+    if (menu && OrvanEngine::Ref<CanvasMenuBase>(menu) != nullptr && menu->MenuId() == kNoticeMenu && m_NoticeShown)
+    {
+        m_NoticeShown = false;
         m_QuitAllowed = true;
+    }
 }
 
 void ServerNoticeHandler::ResetEnvironment()

@@ -1,7 +1,7 @@
 #pragma once
 // Acts on the instruction codes a log-in answer carries: 2 puts the backend
 // environment back to the default, 1 asks the main screen for the notice
-// window (menu 28), and 3 with 1 quits once the player has closed it.
+// window (menu 28 with content 59), and 3 with 1 quits once the player has closed it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +16,7 @@ class ServerNoticeHandler
 {
 public:
     static constexpr int32_t kNoticeMenu = 28;
+    static constexpr int32_t kNoticeContent = 59;
     static constexpr const char* kTitleKey = "notice.server.title";
     static constexpr const char* kBodyKey = "notice.server.body";
     static constexpr const char* kButtonKey = "notice.server.button";
@@ -39,6 +40,8 @@ public:
 
 private:
     bool m_QuitAllowed = false;
+    // The notice's window came on top since the last close of window 28.
+    bool m_NoticeShown = false;
 };
 
 // The registry's one handler, made on first use and kept for the run.

@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Windows/MessageContents.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -83,8 +84,12 @@ bool ServicesCommands::OpenNotice()
         LogWarning("Services: there is no menu manager to open the notice window");
         return false;
     }
+    auto parameters = OrvanEngine::New<MessageContent::InputParameters>();
+    parameters->TitleText = title;
+    parameters->BodyText = LocalizedText::Get(ServerNoticeHandler::kBodyKey);
+    parameters->FooterText = LocalizedText::Get(ServerNoticeHandler::kButtonKey);
     // A refusal (the manager busy) is logged by the manager.
-    return manager->OpenMenu(ServerNoticeHandler::kNoticeMenu, 0) || !manager->get_IsBusy();
+    return manager->OpenMenu(ServerNoticeHandler::kNoticeMenu, ServerNoticeHandler::kNoticeContent, parameters) || !manager->get_IsBusy();
 }
 
 void ServicesCommands::RegisterAll()

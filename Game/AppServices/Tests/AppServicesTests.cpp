@@ -20,6 +20,7 @@
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/RichTextGuard.h"
 #include "Game/AppServices/ServerNotices.h"
+#include "Game/Menus/StubMenus.h"
 #include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/AppServices/ServicesCommands.h"
@@ -530,6 +531,8 @@ TEST_F(AppServicesWorld, InstructionCodesResetTheEnvironmentAskForTheNoticeAndQu
         {{1, 2, 3}, true, true, true},
     };
     App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const OrvanEngine::Ref<StubWindow> entry = OrvanEngine::New<OrvanEngine::GameObject>("Window28")->AddComponent<StubWindow>();
+    entry->Id = App::ServerNoticeHandler::kNoticeMenu;
     for (const Case& c : cases)
     {
         App::ServerNoticeHandler handler;
@@ -540,12 +543,14 @@ TEST_F(AppServicesWorld, InstructionCodesResetTheEnvironmentAskForTheNoticeAndQu
         Frame();
         EXPECT_EQ(App::Registry::Environment()->Current != nullptr, c.reset) << c.codes.size();
         EXPECT_EQ(handler.NoticePending, c.notice) << c.codes.size();
-        // Another menu closing quits nothing.
+        // Another menu closing quits nothing, nor does window 28 closing before the notice came on top (the level entry in it).
         handler.OnMenuClosed(nullptr, nullptr);
+        handler.OnMenuClosed(entry.Get(), nullptr);
         Frame();
         EXPECT_EQ(quits, 0);
         EXPECT_FALSE(handler.QuitAllowed());
     }
+    OrvanEngine::Object::DestroyImmediate(entry->get_gameObject());
     App::ServerNoticeHandler::QuitHook() = nullptr;
     OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
 }

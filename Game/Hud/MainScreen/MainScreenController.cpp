@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Game/AppServices/ServerNotices.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -34,6 +35,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Windows/MessageContents.h"
 
 namespace Game
 {
@@ -153,6 +155,37 @@ bool MainScreenController::ShowBannerIfDue()
     return true;
 }
 
+bool MainScreenController::ShowServiceNoticeIfDue()
+{
+    App::ServerNoticeHandler& notices = App::Notices();
+    if (!notices.get_NoticePending() || !OffersEntry || m_Entering || m_FlowRunning)
+        return false;
+    const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!app || app->IsStartingUp() || !manager || manager->get_IsBusy())
+        return false;
+    // Window 28 holds another notice, or the entry, which the notice takes the place of (it is offered again after).
+    if (manager->GetTopMenuId() == kNoticeWindow)
+    {
+        const OrvanEngine::Ref<MenuBase> content = manager->GetTopMenu()->CurrentContent();
+        if (!content || content->MenuId() != kEntryContent)
+            return false;
+    }
+    const Ui::InputController* input = Ui::ServiceRegistry::get_Input();
+    if (input && !input->get_InputEnabled())
+        return false;
+    auto parameters = OrvanEngine::New<MessageContent::InputParameters>();
+    parameters->TitleText = ToUpperInvariant(LocalizedText::Get(App::ServerNoticeHandler::kTitleKey));
+    parameters->BodyText = LocalizedText::Get(App::ServerNoticeHandler::kBodyKey);
+    parameters->FooterText = LocalizedText::Get(App::ServerNoticeHandler::kButtonKey);
+    // The manager is free (checked above), so the open is taken.
+    notices.set_NoticePending(false);
+    manager->OpenMenu(kNoticeWindow, kNoticeContent, parameters);
+    MainScreenLog("the server's notice \"" + parameters->TitleText + "\" in window " + std::to_string(kNoticeWindow) + " with content " +
+                  std::to_string(kNoticeContent));
+    return true;
+}
+
 bool MainScreenController::CanOfferEntry() const
 {
     if (m_Entering || m_FlowRunning || FloorCommands::EntriesUnderWay() > 0)
@@ -174,6 +207,8 @@ bool MainScreenController::CanOfferEntry() const
 
 void MainScreenController::Update()
 {
+    if (ShowServiceNoticeIfDue())
+        return;
     if (CanShowRewards())
     {
         IGameModel* model = ServiceRegistry::get_Game();

@@ -9,7 +9,10 @@
 // badge board does not claim: the follow-up rewards (type 16, all together) and
 // then a gem delivery (type 28), one window a check. A delivery is granted before
 // its window opens, the follow-ups by the window as it moves past each and as it
-// closes, so a close or a refused open never loses one.
+// closes, so a close or a refused open never loses one. A notice the game's
+// server asked for comes before all of these: window 28 with content 59, its
+// title, text and button from the notice's keys, once the window is free to
+// open; a run driven by console lines is not interrupted by it either.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,11 +59,17 @@ public:
 
     bool OffersEntry = true;
 
+    static constexpr int32_t kNoticeWindow = 28;
+    static constexpr int32_t kNoticeContent = 59;
+
     void OnEnable();
     void OnDisable();
     // A prepared floor (event 2) asks for its banner unless it is a standard or a special floor.
     void OnFloorPrepared(FloorState* floor);
     void Update();
+    // The service-notice step: a pending server notice, cleared as its window is
+    // asked for (kept while the manager is busy or another notice is up); true when asked.
+    bool ShowServiceNoticeIfDue();
     // The banner step: shown once nothing else is on screen; true when it showed.
     bool ShowBannerIfDue();
     // Runs a flow on this behaviour; false while another runs.

@@ -2,6 +2,8 @@
 // delivery, one a check; what the badge board claims (the pending reward, the
 // listed chests) is left alone; a delivery is the player's before its window
 // opens, and follow-ups the window could not take stay queued for a later check.
+// Before all of them, a server notice: asked for once its window may open, kept
+// while it may not.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,9 +19,15 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
+#include "Game/AppServices/ServerNotices.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
 {
@@ -124,6 +132,44 @@ TEST_F(MainScreenRewardWorld, TheFollowUpsComeTogetherBeforeADeliveryAndWhatTheB
     }
     EXPECT_FALSE(screen->TryShowPendingRewards(player)) << "the pending reward and the chest are the badge board's to claim";
     EXPECT_EQ(Types(), "2 9 ");
+}
+TEST_F(MainScreenRewardWorld, AServerNoticeIsAskedForOnceItsWindowMayOpenAndKeptWhileItMayNot)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    Core::ServiceRegistry::set_AppBootstrap(app->AddComponent<Core::AppBootstrap>());
+    const OrvanEngine::Ref<MenuManager> manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    App::ServerNoticeHandler& notices = App::Notices();
+    struct Case
+    {
+        const char* name;
+        bool pending, manager, busy, console;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"nothing pending", false, true, false, false, false},
+        {"pending, the window free to open", true, true, false, false, true},
+        {"no menu manager", true, false, false, false, false},
+        {"the manager busy opening another window", true, true, true, false, false},
+        {"a run driven by console lines", true, true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ui::ServiceRegistry::set_MenuManager(c.manager ? manager : nullptr);
+        manager->set_IsBusy(c.busy);
+        screen->OffersEntry = !c.console;
+        notices.set_NoticePending(c.pending);
+        ScriptLogCapture log;
+        EXPECT_EQ(screen->ShowServiceNoticeIfDue(), c.opens) << c.name;
+        // Cleared only by the opening it asked for; kept for a later check otherwise.
+        EXPECT_EQ(notices.get_NoticePending(), c.pending && !c.opens) << c.name;
+        EXPECT_EQ(MessagesWith(log, "in window 28 with content 59").size(), c.opens ? 1u : 0u) << c.name;
+        manager->set_IsBusy(false);
+    }
+    notices.set_NoticePending(false);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
+    Core::ServiceRegistry::ClearAppBootstrap();
+    OrvanEngine::Object::DestroyImmediate(app);
 }
 } // namespace
 } // namespace Game::test
