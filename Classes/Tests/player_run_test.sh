@@ -387,7 +387,9 @@ PY
       above=$sh
       [ "$sh" -gt "$sw" ] && above=$((sh - 560))
       if [ "$scene" -eq 1 ]; then
-        run -frames 100 -console "later 1000 menu state" "$@" -screenshot "$work/frame.png"
+        # The shot needs only its own refreshes drawn (its PNG is the same bytes as with all drawn).
+        run -frames 100 -draw-last 10 -console "later 1000 menu state" "$@" -screenshot "$work/frame.png"
+        expect "orvan-player: -draw-last 10: 10 of the display refreshes drew"
       else
         run -frames 12 "$@" -screenshot "$work/frame.png"
       fi
