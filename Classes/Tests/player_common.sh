@@ -15,18 +15,21 @@ export SCREEN_W SCREEN_H
 # shoots what lies beneath calls past_start_up_args and passes $past_start_up -console "later
 # 1000 menu state": the run ends 20 refreshes after the curtain's reveal (the view has gone by
 # then, and the squares the first refreshes after it still fade out in the middle of each camera),
-# and the console line, never reached, keeps the first floor's window away.
-# past_start_up_check OUT fails unless the view was hidden before the shot.
+# and the console line, never reached, keeps the first floor's window away. Only the last 10
+# refreshes are drawn: the shot is the same bytes with every refresh drawn.
+# past_start_up_check OUT fails unless the view was hidden before the shot, drawn as said.
 past_start_up_args() {
   mkdir -p "$work"
   cat > "$work/past-start-up.json" <<'JSON'
 { "events": [ { "after": "Screen curtain: revealed at frame", "frame": 20, "do": "terminate" } ] }
 JSON
-  past_start_up="-frames 600 -scenario $work/past-start-up.json"
+  past_start_up="-frames 600 -draw-last 10 -scenario $work/past-start-up.json"
 }
 past_start_up_check() {
   sed -n '/Loading view: hidden/,$p' "$1" | grep -q 'Screen curtain: revealed at frame' ||
     { echo "the loading view was not hidden before the curtain's reveal"; return 1; }
+  grep -qF 'orvan-player: -draw-last 10: 10 of the display refreshes drew' "$1" ||
+    { echo "the run did not draw its last 10 refreshes"; return 1; }
 }
 
 need_data_builder() {
