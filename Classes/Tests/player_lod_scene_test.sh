@@ -13,6 +13,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 . "$here/screen_size.sh"
+# Every frame drawn: a group's level is chosen as its renderers are drawn.
+scene_draw_last=
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 # Every run is a scene of its own (Shadows_RUN) in one bundle; each run starts at its scene.

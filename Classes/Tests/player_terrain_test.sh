@@ -25,6 +25,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 fresh_home
 . "$(dirname "$0")/screen_size.sh"
+# Every frame drawn: the terrain's last frame is not the same with the frames before it undrawn.
+scene_draw_last=
 . "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the height checks"; exit 77; }
 build_scene_bundle Assets/Scenes/TerrainSample.scene

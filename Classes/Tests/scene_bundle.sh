@@ -18,13 +18,16 @@ PY
 }
 
 # Builds "$work/RUN/bundle" from the prepared "$work/RUN/assets" and has the player
-# draw four frames of it into "$work/RUN/frame.png", its output in "$work/RUN/out".
+# play four frames of it into "$work/RUN/frame.png", its output in "$work/RUN/out".
+# Only the last is drawn: the frame is the same bytes with all four drawn. A case whose
+# frame depends on the drawing before it sets scene_draw_last to "" first.
 # Uses $work, $databuild and $player.
 #   draw_scene_run RUN
+scene_draw_last=${scene_draw_last--draw-last 1}
 draw_scene_run() {
   "$databuild" --assets "$work/$1/assets" --out "$work/$1/bundle" > "$work/$1/build.log" 2>&1 ||
     { cat "$work/$1/build.log"; echo "the data builder failed ($1)"; exit 1; }
-  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$work/$1/bundle" ${screen_args:-} -frames 4 -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
+  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$work/$1/bundle" ${screen_args:-} -frames 4 $scene_draw_last -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
   status=$?
   cat "$work/$1/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($1)"; exit 1; }
@@ -35,7 +38,7 @@ draw_scene_run() {
 # (-first-scene), whose level file must be LEVEL, and draws into "$work/RUN/frame.png".
 #   draw_bundle_scene_run RUN BUNDLE SCENE LEVEL
 draw_bundle_scene_run() {
-  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$2" -first-scene "$3" ${screen_args:-} -frames 4 -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
+  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$2" -first-scene "$3" ${screen_args:-} -frames 4 $scene_draw_last -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
   status=$?
   cat "$work/$1/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($1)"; exit 1; }
