@@ -58,6 +58,17 @@ double AnalyticsTracker::Now() const
 
 OrvanEngine::Enumerator AnalyticsTracker::Wait(float seconds) const { return MakeWait ? MakeWait(seconds) : WaitSeconds::Create(seconds); }
 
+AnalyticsQueueState AnalyticsTracker::ReadQueueState(std::string_view text)
+{
+    AnalyticsQueueState state = JsonRead<AnalyticsQueueState>(text);
+    // A file written by hand may hold more than the queue keeps: the newest stay.
+    if (state.Events.size() > kCapacity)
+        state.Events.erase(state.Events.begin(), state.Events.end() - static_cast<std::ptrdiff_t>(kCapacity));
+    state.PendingMinutes = std::isfinite(state.PendingMinutes) && state.PendingMinutes > 0 ? state.PendingMinutes : 0;
+    state.DroppedCount = std::max(0, state.DroppedCount);
+    return state;
+}
+
 void AnalyticsTracker::Load()
 {
     const NullableText text = FileStore::ReadText(kFileName);
@@ -65,18 +76,17 @@ void AnalyticsTracker::Load()
     {
         try
         {
-            const AnalyticsQueueState state = JsonRead<AnalyticsQueueState>(*text);
+            const AnalyticsQueueState state = ReadQueueState(*text);
             std::deque<std::shared_ptr<AnalyticsEventData>> loaded;
             for (const AnalyticsEventData& e : state.Events)
                 loaded.push_back(std::make_shared<AnalyticsEventData>(e));
-            // Events tracked before the start message follow the saved ones;
-            // a file written by hand may hold more than the queue keeps: the newest stay.
+            // Events tracked before the start message follow the saved ones.
             for (const std::shared_ptr<AnalyticsEventData>& e : queue)
                 loaded.push_back(e);
             while (loaded.size() > kCapacity)
                 loaded.pop_front();
-            pendingMinutes = std::isfinite(state.PendingMinutes) && state.PendingMinutes > 0 ? state.PendingMinutes : 0;
-            droppedCount = std::max(0, state.DroppedCount);
+            pendingMinutes = state.PendingMinutes;
+            droppedCount = state.DroppedCount;
             queue = std::move(loaded);
         }
         catch (const std::exception& e)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Online/AnalyticsEvent.h"
@@ -65,6 +66,9 @@ public:
     void SaveIfNeeded(bool force);
     void Save();
     void Load();
+    // The saved file's text as a start reads it: the newest events the queue
+    // keeps, no negative or non-finite counts (a text that is no queue throws).
+    static AnalyticsQueueState ReadQueueState(std::string_view text);
     void Clear();
     void Pause() { isPaused = true; }
     void Resume() { isPaused = false; }

@@ -215,15 +215,6 @@ std::pair<std::string, std::string> NotifySplitBody(const std::string& body)
     return {body.substr(0, feed), body.substr(feed + 1)};
 }
 
-std::string NotifyProfileOf(const std::string& sound)
-{
-    const Ref<OrvanEngine::String> def = ios::LocalNotification::get_defaultSoundName();
-    if (sound.empty() || sound == NotifyOrEmpty(def))
-        return std::string();
-    const std::string prefix = NotificationManager::kSoundPrefix;
-    return sound.rfind(prefix, 0) == 0 ? sound.substr(prefix.size()) : sound;
-}
-
 // A decimal integer, or none for text that is not one.
 std::optional<int32_t> NotifyParseId(const std::string& text)
 {
@@ -251,6 +242,36 @@ std::string NotifyBase64(const std::vector<uint8_t>& bytes)
     return out;
 }
 } // namespace
+
+ReceivedNotification NotificationManager::ReadReceived(const std::string& body, const NotificationUserData& info, const std::string& sound,
+                                                       const std::string& defaultSound, int32_t badge, bool* numbered)
+{
+    ReceivedNotification r;
+    if (numbered)
+        *numbered = true;
+    for (const auto& [k, v] : info)
+    {
+        if (k != kIdKey)
+        {
+            r.UserData.emplace_back(k, v);
+            continue;
+        }
+        if (r.Id != -1)
+            continue;
+        const std::optional<int32_t> id = NotifyParseId(v);
+        if (!id && numbered)
+            *numbered = false;
+        r.Id = id.value_or(-1);
+    }
+    std::tie(r.Title, r.Message) = NotifySplitBody(body);
+    if (!sound.empty() && sound != defaultSound)
+    {
+        const std::string prefix = kSoundPrefix;
+        r.Profile = sound.rfind(prefix, 0) == 0 ? sound.substr(prefix.size()) : sound;
+    }
+    r.BadgeNumber = badge;
+    return r;
+}
 
 std::function<int64_t()>& NotificationManager::NowSeconds()
 {
@@ -729,22 +750,13 @@ void IosNotificationManager::Update()
     }
     if (!received && NotificationClicked.Count() == 0)
         return;
-    auto convert = [](const Ref<OrvanEngine::String>& alertBody, const Ref<OrvanEngine::Hashtable>& info, const Ref<OrvanEngine::String>& sound, int32_t badge) {
-        ReceivedNotification r;
-        for (auto& [k, v] : NotifyTextEntries(info))
-            if (k != kIdKey)
-                r.UserData.emplace_back(std::move(k), std::move(v));
-        std::tie(r.Title, r.Message) = NotifySplitBody(NotifyOrEmpty(alertBody));
-        r.Profile = NotifyProfileOf(NotifyOrEmpty(sound));
-        r.BadgeNumber = badge;
-        return r;
-    };
+    const std::string defaultSound = NotifyOrEmpty(ios::LocalNotification::get_defaultSoundName());
     for (int32_t i = 0; i < localCount; ++i)
     {
         const Ref<ios::LocalNotification> n = ios::NotificationServices::GetLocalNotification(i);
-        ReceivedNotification r = convert(n->get_alertBody(), n->get_userInfo(), n->get_soundName(), n->get_applicationIconBadgeNumber());
-        const std::optional<std::string> idText = NotifyIdText(n->get_userInfo());
-        r.Id = idText ? NotifyParseId(*idText).value_or(-1) : -1;
+        bool numbered = true;
+        ReceivedNotification r = ReadReceived(NotifyOrEmpty(n->get_alertBody()), NotifyTextEntries(n->get_userInfo()), NotifyOrEmpty(n->get_soundName()),
+                                              defaultSound, n->get_applicationIconBadgeNumber(), &numbered);
         if (NotificationClicked.Count() > 0 && NativeNotifications::ConsumeLaunchLocalNotificationId(r.Id))
         {
             NotificationClicked.Raise(r);
@@ -757,18 +769,17 @@ void IosNotificationManager::Update()
     for (int32_t i = 0; i < remoteCount; ++i)
     {
         const Ref<ios::RemoteNotification> n = ios::NotificationServices::GetRemoteNotification(i);
-        ReceivedNotification r = convert(n->get_alertBody(), n->get_userInfo(), n->get_soundName(), n->get_applicationIconBadgeNumber());
-        const std::optional<std::string> idText = NotifyIdText(n->get_userInfo());
-        std::optional<int32_t> id = idText ? NotifyParseId(*idText) : std::optional<int32_t>(-1);
-        if (!id)
-            LogWarning("Notifications: a remote notification's id \"" + idText->substr(0, 32) + "\" is not a number; it takes " + std::to_string(nextRemoteId));
-        if (!id || *id == -1)
+        bool numbered = true;
+        ReceivedNotification r = ReadReceived(NotifyOrEmpty(n->get_alertBody()), NotifyTextEntries(n->get_userInfo()), NotifyOrEmpty(n->get_soundName()),
+                                              defaultSound, n->get_applicationIconBadgeNumber(), &numbered);
+        if (!numbered)
+            LogWarning("Notifications: a remote notification's id is not a number; it takes " + std::to_string(nextRemoteId));
+        if (r.Id == -1)
         {
-            id = nextRemoteId;
+            r.Id = nextRemoteId;
             if (incrementRemoteId)
                 ++nextRemoteId;
         }
-        r.Id = *id;
         if (NotificationClicked.Count() > 0 && NativeNotifications::ConsumeLaunchRemoteNotificationAlert(NotifyOrEmpty(n->get_alertBody())))
         {
             NotificationClicked.Raise(r);

@@ -107,6 +107,11 @@ public:
     // other units warn and give the largest date.
     static int64_t NextOccurrence(int32_t unit, int64_t now);
     static constexpr int64_t kLargestDate = 253402300799; // 9999-12-31 23:59:59
+    // A received notification from its body, its user info's texts and its
+    // sound: "id" read as a decimal number (-1 when absent or, with `numbered`
+    // false, when not a number), the profile without the sound-path prefix.
+    static ReceivedNotification ReadReceived(const std::string& body, const NotificationUserData& info, const std::string& sound,
+                                             const std::string& defaultSound, int32_t badge, bool* numbered);
 
     Event<const std::string&, const std::string&> PushTokenReceived;
     Event<const ReceivedNotification&> NotificationClicked;
