@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/HierarchyWalk.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -492,7 +493,12 @@ void NetworkManager::NetworkUpdate(double nowMs)
             break;
         if (packet->data.empty())
             continue;
-        ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+        // The master server's packets are its manager's (slot 14) when this is the player's manager.
+        MasterServerInterface* master = GetManagerIfExists(kNetworkManager) == this ? MasterServerInterface::GetIfExists() : nullptr;
+        if (master && packet->address == master->GetMasterServerAddress())
+            master->ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+        else
+            ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
     }
     if (m_Peer)
         SynchroniseState(nowMs / 1000.0);
