@@ -15,6 +15,7 @@
 #include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Time.h"
@@ -220,6 +221,7 @@ OrvanEngine::Enumerator SideMenuScreen::OpenRoutine(int32_t option, OrvanEngine:
     // Brought in by a drag, the finger places the panel.
     if (SlidePanel::IsDraggingNow())
         co_return;
+    ScreenSounds::PlayFromGroup(kSlideInSoundGroup, 0);
     GAME_RUN_TO_END(Slide(get_HiddenX(), 0.0f, true, kSlideSeconds));
 }
 
@@ -236,6 +238,7 @@ OrvanEngine::Enumerator SideMenuScreen::CloseRoutine(bool immediate)
     }
     else
     {
+        ScreenSounds::PlayFromGroup(kSlideOutSoundGroup, 0);
         GAME_RUN_TO_END(Slide(get_PanelX(), get_HiddenX(), byDrag, kSlideSeconds));
     }
     GAME_RUN_TO_END(StubWindow::CloseRoutine(immediate));

@@ -48,6 +48,8 @@ public:
     static constexpr int32_t kFeatureWindow = 9;
     static constexpr int32_t kShopWindow = 34;
     static constexpr float kSlideSeconds = 0.15f;
+    // Played as the panel slides in by itself and out (not under a finger, not at once).
+    static constexpr int32_t kSlideInSoundGroup = 77, kSlideOutSoundGroup = 78;
     static constexpr const char* kLogPrefix = "Side menu: ";
     // A greyed button's colour: its row colour times this.
     static constexpr float kGreyFactor = 0.45f;
