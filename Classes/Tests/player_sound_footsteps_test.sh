@@ -95,6 +95,8 @@ firsts, seconds = onsets(1101), onsets(1102)
 if len(firsts) < 6:
     sys.exit("only %d first steps in the mix" % len(firsts))
 pairs = []
+# A first step whose second would end after the mix has no second to find.
+firsts = [f for f in firsts if f + 13440 + 800 + length <= len(mix)]
 for f in firsts:
     near = [s for s in seconds if abs(s - f - 13440) <= 800]
     if len(near) != 1:

@@ -241,5 +241,6 @@ void RegisterGameScriptClasses()
     // After its base, which the presentation classes register.
     img.Class<HopTimeLog>("Game", "HopTimeLog").Base<StateTimeTriggerBehaviour>();
     img.Class<FighterSwingLog>("Game", "FighterSwingLog").Base<StateTimeTriggerBehaviour>();
+    Hud::RegisterLegacyCombatViewClasses(img);
 }
 } // namespace Game

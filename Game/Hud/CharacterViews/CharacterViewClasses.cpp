@@ -7,6 +7,7 @@
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Hud/CharacterViews/GameSoundMapper.h"
+#include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 
 namespace Game::Hud
 {
@@ -92,5 +93,24 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ordinaryHitGroup", &HeroAttackSound::ordinaryHitGroup)
         .Method("OnEnable", &HeroAttackSound::OnEnable)
         .Method("OnDisable", &HeroAttackSound::OnDisable);
+}
+
+void RegisterLegacyCombatViewClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    img.Class<LegacyClipEntry>("Game", "LegacyClipEntry", OrvanEngine::kScriptClassSerializable)
+        .Field("kind", &LegacyClipEntry::kind)
+        .Field("clips", &LegacyClipEntry::clips)
+        .Field("crossfade", &LegacyClipEntry::crossfade)
+        .Field("speed", &LegacyClipEntry::speed);
+    img.Class<LegacyKnockbackEntry>("Game", "LegacyKnockbackEntry", OrvanEngine::kScriptClassSerializable)
+        .Field("kind", &LegacyKnockbackEntry::kind)
+        .Field("push", &LegacyKnockbackEntry::push);
+    img.Class<LegacyCombatView>("Game", "LegacyCombatView")
+        .Base<AnimationPlayer>()
+        .Field("loops", &LegacyCombatView::loops)
+        .Field("oneShots", &LegacyCombatView::oneShots)
+        .Field("knockbacks", &LegacyCombatView::knockbacks)
+        .Field("defaultKnockback", &LegacyCombatView::defaultKnockback);
+    img.Class<LegacyHitReactionView>("Game", "LegacyHitReactionView").Base<AnimationPlayer>();
 }
 } // namespace Game::Hud

@@ -7,4 +7,6 @@ namespace Game::Hud
 {
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img);
 void InstallCharacterViewFactories();
+// After the legacy animation player, their base.
+void RegisterLegacyCombatViewClasses(OrvanEngine::ScriptImageBuilder& img);
 } // namespace Game::Hud

@@ -230,7 +230,7 @@ void AnimationPlayer::Update()
                 SnapshotWeights();
                 m_BlendTime = m_LoopBlendTimes[key];
                 m_Elapsed = 0.0f;
-                const float t = OrvanEngine::Random::Range(0.0f, 1.0f);
+                const float t = DrawLoopStart();
                 for (const std::string& name : loop->second)
                     for (const Ref<Animation>& a : m_Animations)
                     {
@@ -253,6 +253,10 @@ void AnimationPlayer::Update()
     m_Elapsed += dt;
     OnUpdated(dt);
 }
+
+float AnimationPlayer::DrawLoopStart() { return OrvanEngine::Random::Range(0.0f, 1.0f); }
+
+int32_t AnimationPlayer::DrawClipIndex(int32_t count) { return OrvanEngine::Random::RangeInt(0, count); }
 
 Character* AnimationPlayer::OwnerCharacter() const { return m_Owner == nullptr ? nullptr : m_Owner->get_Character(); }
 
@@ -327,7 +331,7 @@ void AnimationPlayer::StartAction(int32_t key, bool force, bool allowInterrupt, 
         return;
     std::string name;
     if (index == -1)
-        name = names[static_cast<size_t>(OrvanEngine::Random::RangeInt(0, static_cast<int32_t>(names.size())))];
+        name = names[static_cast<size_t>(std::clamp(DrawClipIndex(static_cast<int32_t>(names.size())), 0, static_cast<int32_t>(names.size()) - 1))];
     else if (index >= 0 && index < static_cast<int32_t>(names.size()))
         name = names[static_cast<size_t>(index)];
     else

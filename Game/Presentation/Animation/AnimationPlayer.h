@@ -142,6 +142,10 @@ protected:
     virtual std::map<int32_t, LoopConfig> GetLoopConfigs() { return {}; }
     virtual std::map<int32_t, ActionConfig> GetActionConfigs() { return {}; }
     virtual int32_t GetPreviewLoop(int32_t) { return kDefaultLoop; }
+    // The draws of a loop's start time and of an action's clip; the engine's shared generator
+    // unless a player keeps its draws apart from the game's.
+    virtual float DrawLoopStart();
+    virtual int32_t DrawClipIndex(int32_t count);
 
     // Gameplay event 86: a held character's model stops where it stands.
     void OnCharacterStop(Character* character);

@@ -2,6 +2,7 @@
 
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,9 @@ void CharacterView::Setup(Character* character, bool preview)
     if (character && !preview)
         if (const OrvanEngine::Ref<Hud::CombatFeedbackView> feedback = get_gameObject()->GetComponent<Hud::CombatFeedbackView>())
             feedback->Initialize(this);
+    // A model on legacy clips plays them for this view's character (a menu preview's too).
+    if (const OrvanEngine::Ref<AnimationPlayer> legacy = Hud::FindLegacyView(get_gameObject()))
+        legacy->SetOwner(character ? OrvanEngine::Ref<CharacterView>(this) : OrvanEngine::Ref<CharacterView>());
     // The model's own sounds listen for the character from now until the unbinding.
     if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
     {

@@ -1,0 +1,314 @@
+#include "Game/Hud/CharacterViews/LegacyCombatViews.h"
+
+#include <cstdio>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::Hud
+{
+namespace legacy_detail
+{
+using OrvanEngine::Vector3;
+
+class GameFacts final : public ILegacyCombatFacts
+{
+public:
+    // Characters here have no drift of their own; their walk is along their facing.
+    Vector3 DriftVelocity(Character*) override { return Vector3::get_zero(); }
+    Vector3 MoveVelocity(Character* c) override
+    {
+        if (!c || !c->IsMoving || !c->Mover)
+            return Vector3::get_zero();
+        return c->Mover->get_Transform()->get_forward() * c->GetScaledFloatStat(true);
+    }
+    float MoveSpeed(Character* c) override { return c ? c->GetScaledFloatStat(true) : 0.0f; }
+    float AttackInterval(Character* c) override { return c ? c->GetAttackInterval() : 0.0f; }
+    void Push(Character* target, Vector3 push) override
+    {
+        ICoroutineService* coroutines = ServiceRegistry::get_Coroutines();
+        CharacterRef ref = CombatOps::FindRef(target);
+        if (coroutines && ref)
+            coroutines->RunDelayed(std::make_shared<HitRecord>(ref, nullptr, push.x, push.y, push.z), 0.0f);
+    }
+};
+
+std::string Vec(Vector3 v)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.3f, %.3f, %.3f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+    return text;
+}
+
+std::vector<std::string> Names(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>>& clips)
+{
+    std::vector<std::string> out;
+    if (clips)
+        for (const OrvanEngine::Ref<OrvanEngine::String>& s : *clips)
+            if (s)
+                out.push_back(s->ToUTF8());
+    return out;
+}
+
+// The model's object carries its character's name while it shows one.
+std::string NameOf(OrvanEngine::GameObject* go) { return go ? go->get_name()->ToUTF8() : std::string("?"); }
+} // namespace legacy_detail
+
+std::shared_ptr<ILegacyCombatFacts> MakeGameLegacyCombatFacts() { return std::make_shared<legacy_detail::GameFacts>(); }
+
+LegacyLoopChoice ChooseLegacyLoop(bool hasTarget, OrvanEngine::Vector3 drift, OrvanEngine::Vector3 move, float moveSpeed, float standSpeed, float moveLoopSpeed)
+{
+    using OrvanEngine::Vector3;
+    if (!hasTarget && Vector3::IsNotEqual(drift, Vector3::get_zero()))
+        return {LegacyCombatView::kStandLoop, standSpeed};
+    if (Vector3::IsNotEqual(move, Vector3::get_zero()))
+        return {LegacyCombatView::kMoveLoop, moveSpeed * moveLoopSpeed};
+    return {LegacyCombatView::kStandLoop, 1.0f};
+}
+
+OrvanEngine::Vector3 LegacyKnockbackPush(OrvanEngine::Vector3 attacker, OrvanEngine::Vector3 target, OrvanEngine::Vector3 k)
+{
+    using OrvanEngine::Vector3;
+    if (Vector3::IsEqual(k, Vector3::get_zero()))
+        return Vector3::get_zero();
+    const Vector3 d = (target - attacker).get_normalized();
+    const Vector3 s = Vector3::Cross(d, Vector3::get_up());
+    Vector3 push = d * k.x + s * k.z;
+    push.y = k.y;
+    return push;
+}
+
+OrvanEngine::Ref<AnimationPlayer> FindLegacyView(const OrvanEngine::Ref<OrvanEngine::GameObject>& model)
+{
+    if (!model)
+        return nullptr;
+    if (OrvanEngine::Ref<LegacyCombatView> combat = model->GetComponent<LegacyCombatView>())
+        return OrvanEngine::Ref<AnimationPlayer>(combat.Get());
+    if (OrvanEngine::Ref<LegacyHitReactionView> hit = model->GetComponent<LegacyHitReactionView>())
+        return OrvanEngine::Ref<AnimationPlayer>(hit.Get());
+    return nullptr;
+}
+
+// ---- the combat view
+
+float LegacyCombatView::DrawLoopStart() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_Random); }
+
+int32_t LegacyCombatView::DrawClipIndex(int32_t count) { return count <= 1 ? 0 : std::uniform_int_distribution<int32_t>(0, count - 1)(m_Random); }
+
+ILegacyCombatFacts& LegacyCombatView::Facts()
+{
+    if (!facts)
+        facts = MakeGameLegacyCombatFacts();
+    return *facts;
+}
+
+// A model shown in a menu follows no fight.
+Character* LegacyCombatView::Mine() const { return get_Owner() && !get_Owner()->get_IsPreview() ? get_Owner()->get_Character() : nullptr; }
+
+std::string LegacyCombatView::ViewName() const { return legacy_detail::NameOf(get_gameObject().Get()); }
+
+const LegacyClipEntry* LegacyCombatView::FindEntry(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyClipEntry>>>& list, int32_t kind) const
+{
+    if (list)
+        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *list)
+            if (e && e->kind == kind)
+                return e.Get();
+    return nullptr;
+}
+
+std::map<int32_t, LoopConfig> LegacyCombatView::GetLoopConfigs()
+{
+    std::map<int32_t, LoopConfig> out;
+    if (loops)
+        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *loops)
+            if (e && !out.count(e->kind))
+                out[e->kind] = LoopConfig{legacy_detail::Names(e->clips), e->crossfade < 0.0f ? kLoopCrossfade : e->crossfade};
+    return out;
+}
+
+std::map<int32_t, ActionConfig> LegacyCombatView::GetActionConfigs()
+{
+    std::map<int32_t, ActionConfig> out;
+    if (oneShots)
+        for (const OrvanEngine::Ref<LegacyClipEntry>& e : *oneShots)
+            if (e && !out.count(e->kind))
+                out[e->kind] = ActionConfig{legacy_detail::Names(e->clips), e->crossfade < 0.0f ? kOneShotCrossfade : e->crossfade, 0.8f, 0.0f};
+    return out;
+}
+
+bool LegacyCombatView::SelectLoop(int32_t& key, float& speed)
+{
+    Character* c = Mine();
+    if (!c)
+        return AnimationPlayer::SelectLoop(key, speed);
+    const LegacyClipEntry* stand = FindEntry(loops, kStandLoop);
+    const LegacyClipEntry* move = FindEntry(loops, kMoveLoop);
+    ILegacyCombatFacts& f = Facts();
+    const LegacyLoopChoice choice =
+        ChooseLegacyLoop(c->Target != nullptr, f.DriftVelocity(c), f.MoveVelocity(c), f.MoveSpeed(c), stand ? stand->speed : 1.0f, move ? move->speed : 1.0f);
+    key = choice.kind;
+    speed = choice.speed;
+    return true;
+}
+
+bool LegacyCombatView::CanDive(int32_t, Character* killer, Character*) const { return HasAction(kDiveClip) && killer && killer->IsHero; }
+
+OrvanEngine::Vector3 LegacyCombatView::KnockbackFor(int32_t hitKind) const
+{
+    if (hitKind != 0 && knockbacks)
+        for (const OrvanEngine::Ref<LegacyKnockbackEntry>& e : *knockbacks)
+            if (e && e->kind == hitKind)
+                return e->push;
+    return defaultKnockback;
+}
+
+void LegacyCombatView::OnEnabledHook()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || m_Subscribed)
+        return;
+    m_Subscribed = true;
+    const OrvanEngine::Ref<LegacyCombatView> self(this);
+    events->add_AttackStarted(GameEvent017Handler::Bind<&LegacyCombatView::OnAttackStarted>(self));
+    events->add_PointActionStarted(GameEvent018Handler::Bind<&LegacyCombatView::OnPointAction>(self));
+    events->add_DamageDealt(GameEvent016Handler::Bind<&LegacyCombatView::OnDamage>(self));
+    events->add_CharacterDied(GameEvent013Handler::Bind<&LegacyCombatView::OnDied>(self));
+}
+
+void LegacyCombatView::OnDisabledHook()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    if (!events)
+        return;
+    const OrvanEngine::Ref<LegacyCombatView> self(this);
+    events->remove_AttackStarted(GameEvent017Handler::Bind<&LegacyCombatView::OnAttackStarted>(self));
+    events->remove_PointActionStarted(GameEvent018Handler::Bind<&LegacyCombatView::OnPointAction>(self));
+    events->remove_DamageDealt(GameEvent016Handler::Bind<&LegacyCombatView::OnDamage>(self));
+    events->remove_CharacterDied(GameEvent013Handler::Bind<&LegacyCombatView::OnDied>(self));
+}
+
+void LegacyCombatView::PlayOneShot(int32_t kind, float timeValue)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " plays one-shot %d over %.3f s", kind, static_cast<double>(timeValue));
+    Log("Legacy views: " + ViewName() + text);
+    PlayAction(kind, false, timeValue, -1, -1.0f);
+}
+
+void LegacyCombatView::OnAttackStarted(Character* c, Character*)
+{
+    if (!c || c != Mine())
+        return;
+    PlayOneShot(kAttackClip, Facts().AttackInterval(c) * kTimeFactor);
+}
+
+void LegacyCombatView::OnPointAction(Character* c, OrvanEngine::Vector3)
+{
+    if (!c || c != Mine())
+        return;
+    if (!HasActionKey(kHitClip))
+    {
+        LogWarning("Legacy views: no one-shot " + std::to_string(kHitClip) + " on " + get_gameObject()->get_name()->ToUTF8());
+        return;
+    }
+    PlayOneShot(kHitClip, Facts().AttackInterval(c) * kTimeFactor);
+}
+
+void LegacyCombatView::OnDamage(Character* attacker, Character* target, OrvanEngine::Vector3, double, bool, bool, bool, HitKind kind, SkillKind, HitSource)
+{
+    Character* mine = Mine();
+    if (!target || target != mine || !attacker)
+        return;
+    const OrvanEngine::Vector3 push = LegacyKnockbackPush(attacker->GetPosition(), target->GetPosition(), KnockbackFor(static_cast<int32_t>(kind)));
+    if (OrvanEngine::Vector3::IsEqual(push, OrvanEngine::Vector3::get_zero()))
+        return;
+    Log("Legacy views: " + ViewName() + " is pushed " + legacy_detail::Vec(push));
+    Facts().Push(target, push);
+}
+
+void LegacyCombatView::OnDied(Character* victim, Character* killer, bool, SkillKind value)
+{
+    if (!victim || victim != Mine())
+        return;
+    if (CanDive(static_cast<int32_t>(value), killer, victim))
+    {
+        // The flight into the camera is not made yet: the body goes as any other.
+        LogWarning("Legacy views: " + ViewName() + " has a dive clip; it is hidden instead");
+    }
+    Log("Legacy views: " + ViewName() + " falls and is hidden");
+    if (get_Owner())
+        get_Owner()->SetVisible(false);
+}
+
+// ---- the hit-reaction view
+
+float LegacyHitReactionView::DrawLoopStart() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_Random); }
+
+int32_t LegacyHitReactionView::DrawClipIndex(int32_t count) { return count <= 1 ? 0 : std::uniform_int_distribution<int32_t>(0, count - 1)(m_Random); }
+
+ILegacyCombatFacts& LegacyHitReactionView::Facts()
+{
+    if (!facts)
+        facts = MakeGameLegacyCombatFacts();
+    return *facts;
+}
+
+std::map<int32_t, LoopConfig> LegacyHitReactionView::GetLoopConfigs()
+{
+    return {{LegacyCombatView::kStandLoop, LoopConfig{{kStandClip}, 0.2f}}, {LegacyCombatView::kMoveLoop, LoopConfig{{kMoveClip}, 0.2f}}};
+}
+
+std::map<int32_t, ActionConfig> LegacyHitReactionView::GetActionConfigs() { return {{LegacyCombatView::kHitClip, ActionConfig{{kHitClip}, 0.1f, 0.8f, 0.0f}}}; }
+
+bool LegacyHitReactionView::SelectLoop(int32_t& key, float& speed)
+{
+    Character* c = get_Owner() ? get_Owner()->get_Character() : nullptr;
+    if (!c)
+        return AnimationPlayer::SelectLoop(key, speed);
+    ILegacyCombatFacts& f = Facts();
+    const LegacyLoopChoice choice = ChooseLegacyLoop(c->Target != nullptr, f.DriftVelocity(c), f.MoveVelocity(c), f.MoveSpeed(c), 1.0f, kMoveSpeedFactor);
+    key = choice.kind;
+    speed = choice.speed;
+    return true;
+}
+
+void LegacyHitReactionView::OnEnabledHook()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || m_Subscribed)
+        return;
+    m_Subscribed = true;
+    events->add_PointActionStarted(GameEvent018Handler::Bind<&LegacyHitReactionView::OnPointAction>(OrvanEngine::Ref<LegacyHitReactionView>(this)));
+}
+
+void LegacyHitReactionView::OnDisabledHook()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    if (events)
+        events->remove_PointActionStarted(GameEvent018Handler::Bind<&LegacyHitReactionView::OnPointAction>(OrvanEngine::Ref<LegacyHitReactionView>(this)));
+}
+
+void LegacyHitReactionView::PlayOneShot(int32_t kind, float timeValue) { PlayAction(kind, false, timeValue, -1, -1.0f); }
+
+void LegacyHitReactionView::OnPointAction(Character* c, OrvanEngine::Vector3)
+{
+    Character* mine = get_Owner() && !get_Owner()->get_IsPreview() ? get_Owner()->get_Character() : nullptr;
+    if (!c || c != mine)
+        return;
+    PlayOneShot(LegacyCombatView::kHitClip, Facts().AttackInterval(c) * kHitTimeFactor);
+}
+} // namespace Game::Hud

@@ -1,0 +1,214 @@
+// The legacy-clip combat views: the loop a character's movement picks, the push of a
+// blow, and the combat view hearing only its own character, playing its one-shots
+// over the attack interval, hiding its fallen body and going quiet when disabled.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Hud/CharacterViews/LegacyCombatViews.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Tests/EventTestSupport.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Vector3;
+
+TEST(LegacyLoops, TheLoopFollowsTheTargetDriftAndMovement)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasTarget;
+        Vector3 drift, move;
+        int32_t kind;
+        float speed;
+    };
+    const Vector3 zero{}, walk{0, 0, 2};
+    // Move speed 4, the standing loop's speed 0.7, the moving loop's 0.5.
+    const Case cases[] = {
+        {"drifting without a target stands at the standing loop's speed", false, walk, walk, 1, 0.7f},
+        {"drifting with a target walks", true, walk, walk, 3, 2.0f},
+        {"walking walks at move speed times the loop's", false, zero, walk, 3, 2.0f},
+        {"still stands at speed 1", true, zero, zero, 1, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const Hud::LegacyLoopChoice choice = Hud::ChooseLegacyLoop(c.hasTarget, c.drift, c.move, 4.0f, 0.7f, 0.5f);
+        EXPECT_EQ(choice.kind, c.kind) << c.name;
+        EXPECT_FLOAT_EQ(choice.speed, c.speed) << c.name;
+    }
+}
+
+TEST(LegacyKnockback, APushGoesAlongTheBlowUpAndSideways)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 attacker, target, k, push;
+    };
+    const Case cases[] = {
+        {"(2, 1, 0): two along the blow and one up", {0, 0, 0}, {3, 0, 0}, {2, 1, 0}, {2, 1, 0}},
+        {"the blow's length does not matter", {1, 0, 1}, {1, 0, 9}, {2, 1, 0}, {0, 1, 2}},
+        {"z goes sideways, right of the blow", {0, 0, 0}, {3, 0, 0}, {0, 0, 1}, {0, 0, 1}},
+        {"a zero knockback pushes nothing", {0, 0, 0}, {3, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3 p = Hud::LegacyKnockbackPush(c.attacker, c.target, c.k);
+        EXPECT_NEAR(p.x, c.push.x, 1e-5f) << c.name;
+        EXPECT_NEAR(p.y, c.push.y, 1e-5f) << c.name;
+        EXPECT_NEAR(p.z, c.push.z, 1e-5f) << c.name;
+    }
+}
+
+struct LegacyFacts final : Hud::ILegacyCombatFacts
+{
+    std::vector<std::string> pushes;
+    Vector3 DriftVelocity(Character*) override { return {}; }
+    Vector3 MoveVelocity(Character*) override { return {}; }
+    float MoveSpeed(Character*) override { return 1; }
+    float AttackInterval(Character*) override { return 0.5f; }
+    void Push(Character* target, Vector3 p) override
+    {
+        pushes.push_back(target->Name + " " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) + "," +
+                         std::to_string(static_cast<int>(p.z)));
+    }
+};
+
+struct LegacyHub : GameSignalHub
+{
+    GameEventChains& Chains() { return EventChains(); }
+};
+
+struct LegacyWorld : GameWorld
+{
+    std::shared_ptr<LegacyHub> hub;
+    std::shared_ptr<LegacyFacts> facts = std::make_shared<LegacyFacts>();
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> bodies;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        hub = std::make_shared<LegacyHub>();
+        ServiceRegistry::set_Events(hub);
+    }
+    void TearDown() override
+    {
+        if (go)
+            OrvanEngine::Object::DestroyImmediate(go);
+        for (const auto& b : bodies)
+            OrvanEngine::Object::DestroyImmediate(b);
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+    }
+    int32_t Handlers()
+    {
+        GameEventChains& c = hub->Chains();
+        return c.AttackStarted.Count() + c.PointActionStarted.Count() + c.DamageDealt.Count() + c.CharacterDied.Count();
+    }
+    static OrvanEngine::Ref<Hud::LegacyClipEntry> Entry(int32_t kind)
+    {
+        auto e = OrvanEngine::New<Hud::LegacyClipEntry>();
+        e->kind = kind;
+        e->clips = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>>(1);
+        (*e->clips)[0] = OrvanEngine::MakeString("Clip" + std::to_string(kind));
+        return e;
+    }
+    // A model whose view owns the combat view; its one-shot kinds as given.
+    std::pair<OrvanEngine::Ref<CharacterView>, OrvanEngine::Ref<Hud::LegacyCombatView>> MakeModel(const std::vector<int32_t>& oneShots)
+    {
+        go = OrvanEngine::New<OrvanEngine::GameObject>("bats");
+        go->SetActive(false);
+        const OrvanEngine::Ref<Hud::LegacyCombatView> legacy = go->AddComponent<Hud::LegacyCombatView>();
+        legacy->oneShots = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<Hud::LegacyClipEntry>>>(static_cast<int32_t>(oneShots.size()));
+        for (size_t i = 0; i < oneShots.size(); ++i)
+            (*legacy->oneShots)[static_cast<int32_t>(i)] = Entry(oneShots[i]);
+        legacy->knockbacks = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<Hud::LegacyKnockbackEntry>>>(1);
+        (*legacy->knockbacks)[0] = OrvanEngine::New<Hud::LegacyKnockbackEntry>();
+        (*legacy->knockbacks)[0]->kind = 2;
+        (*legacy->knockbacks)[0]->push = Vector3(2, 1, 0);
+        legacy->facts = facts;
+        const OrvanEngine::Ref<CharacterView> view = go->AddComponent<CharacterView>();
+        go->SetActive(true);
+        return {view, legacy};
+    }
+    // A character standing at the point, on a mover of its own.
+    std::shared_ptr<Character> Fighter(const char* name, bool hero, Vector3 at)
+    {
+        auto c = std::make_shared<Character>();
+        c->Name = name;
+        c->IsHero = hero;
+        bodies.push_back(OrvanEngine::New<OrvanEngine::GameObject>(name));
+        c->Mover = bodies.back()->AddComponent<CharacterMover>();
+        c->Mover->set_Character(c.get());
+        bodies.back()->get_transform()->set_position(at);
+        return c;
+    }
+};
+
+TEST_F(LegacyWorld, TheViewPlaysItsOwnCharactersOneShotsPushesAndHidesAndHearsNothingOnceDisabled)
+{
+    const auto [view, legacy] = MakeModel({1, 2});
+    const auto mine = Fighter("Bat 1", false, {3, 0, 4}), other = Fighter("Bat 2", false, {}), hero = Fighter("Hero 0", true, {0, 0, 4});
+    view->Setup(mine.get(), false);
+    EXPECT_EQ(Handlers(), 4);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hub->RaiseAttackStarted(other.get(), hero.get());
+    hub->RaisePointActionStarted(other.get(), Vector3());
+    hub->RaiseAttackStarted(mine.get(), hero.get());
+    hub->RaisePointActionStarted(mine.get(), Vector3());
+    EXPECT_EQ(MessagesWith(log, "Legacy views: "), (std::vector<std::string>{"Legacy views: bats plays one-shot 1 over 0.500 s",
+                                                                             "Legacy views: bats plays one-shot 2 over 0.500 s"}));
+    // A blow of hit kind 2 on the bat pushes it by that kind's entry; kind 0's default is zero.
+    hub->RaiseDamageDealt(hero.get(), mine.get(), Vector3(), 1.0, false, false, false, HitKind(0), SkillKind(0), HitSource(0));
+    hub->RaiseDamageDealt(hero.get(), other.get(), Vector3(), 1.0, false, false, false, HitKind(2), SkillKind(0), HitSource(0));
+    EXPECT_TRUE(facts->pushes.empty());
+    hub->RaiseDamageDealt(hero.get(), mine.get(), Vector3(), 1.0, false, false, false, HitKind(2), SkillKind(0), HitSource(0));
+    EXPECT_EQ(facts->pushes, (std::vector<std::string>{"Bat 1 2,1,0"})) << "along the blow from the hero, 1 up";
+    EXPECT_EQ(MessagesWith(log, "is pushed").size(), 1u);
+    EXPECT_FLOAT_EQ(legacy->KnockbackFor(2).x, 2.0f);
+    EXPECT_FALSE(legacy->CanDive(0, hero.get(), mine.get())) << "no dive clip";
+    hub->RaiseCharacterDied(other.get(), hero.get(), false, SkillKind(0));
+    EXPECT_TRUE(view->get_IsVisible());
+    hub->RaiseCharacterDied(mine.get(), hero.get(), false, SkillKind(0));
+    EXPECT_FALSE(view->get_IsVisible()) << "the fallen body hides";
+    // Pooled: the disabled model holds no handler and plays nothing.
+    go->SetActive(false);
+    EXPECT_EQ(Handlers(), 0);
+    EXPECT_FALSE(legacy->get_IsSubscribed());
+    log.Clear();
+    hub->RaiseAttackStarted(mine.get(), hero.get());
+    EXPECT_TRUE(MessagesWith(log, "Legacy views: ").empty());
+}
+
+TEST_F(LegacyWorld, AHitWithoutItsClipWarnsAndADiveNeedsItsClipAndAHeroKiller)
+{
+    const auto [view, legacy] = MakeModel({1, 12});
+    const auto mine = Fighter("Bat 1", false, {}), hero = Fighter("Hero 0", true, {}), rat = Fighter("Rat 3", false, {});
+    view->Setup(mine.get(), false);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hub->RaisePointActionStarted(mine.get(), Vector3());
+    EXPECT_EQ(MessagesWith(log, "no one-shot 2 on bats").size(), 1u);
+    EXPECT_TRUE(legacy->CanDive(0, hero.get(), mine.get()));
+    EXPECT_FALSE(legacy->CanDive(0, rat.get(), mine.get()));
+    EXPECT_FALSE(legacy->CanDive(0, nullptr, mine.get()));
+    // A preview shows the model in a menu: no fight event reaches it.
+    view->Setup(mine.get(), true);
+    log.Clear();
+    hub->RaiseAttackStarted(mine.get(), hero.get());
+    EXPECT_TRUE(MessagesWith(log, "Legacy views: ").empty());
+}
+} // namespace
+} // namespace Game::test
