@@ -89,7 +89,10 @@ void SceneCamera::Awake()
     if (ISceneCameraController* controller = get_Controller())
         controller->SetCamera(this);
     m_Shake = go->AddComponent<CameraShake>();
-    m_ShaderGlobals = go->AddComponent<SceneShaderGlobals>();
+    // The prefab's authored values, or the defaults.
+    m_ShaderGlobals = go->GetComponent<SceneShaderGlobals>();
+    if (!m_ShaderGlobals)
+        m_ShaderGlobals = go->AddComponent<SceneShaderGlobals>();
     m_StartPosition = m_Rig->get_position();
     m_StartRotation = m_Rig->get_rotation();
     m_BaseOffset = m_TargetOffset = m_StartPosition;
@@ -144,7 +147,7 @@ void SceneCamera::LateUpdate()
         return;
     Character* hero = scene_camera_detail::ActiveHero();
     if (IsHeroInPlay(hero))
-        m_ShaderGlobals->set_LightPosition(hero->Mover->get_Transform()->get_position() + OrvanEngine::Vector3::get_up() * 3.0f);
+        m_ShaderGlobals->set_FocusPoint(hero->Mover->get_Transform()->get_position() + OrvanEngine::Vector3::get_up() * 3.0f);
     if (floor->phase == 8)
         return;
     if (m_Sequencer && m_Sequencer->get_IsPlaying())

@@ -1,8 +1,7 @@
 #pragma once
 // What the scene camera steers beside its rig: the follow controllers' interface, and
-// small stand-ins for the parts whose owners come later (the shake, the background
-// camera and the shader globals). The stand-ins keep the
-// values they are given and draw on no random stream.
+// small stand-ins for the parts whose owners come later (the shake and the background
+// camera). The stand-ins keep the values they are given and draw on no random stream.
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +10,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector3.h"
+#include "Game/Hud/CharacterViews/SceneShaderGlobals.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 
 namespace Game
@@ -86,14 +86,4 @@ private:
     bool m_Initialised = false;
 };
 
-// The values the scene's shaders read.
-class SceneShaderGlobals : public OrvanEngine::MonoBehaviour
-{
-public:
-    void set_LightPosition(OrvanEngine::Vector3 p) { m_LightPosition = p; }
-    OrvanEngine::Vector3 get_LightPosition() const { return m_LightPosition; }
-
-private:
-    OrvanEngine::Vector3 m_LightPosition{};
-};
 } // namespace Game

@@ -730,6 +730,16 @@ void SceneViewManager::LogViews() const
         }
     if (effects)
         effects->LogEffects();
+    // Last, under its own name: what the shaders were last given.
+    if (const OrvanEngine::Ref<SceneShaderGlobals> globals = m_SceneCamera ? m_SceneCamera->get_ShaderGlobals() : OrvanEngine::Ref<SceneShaderGlobals>())
+    {
+        const SceneShaderRange range = SceneShaderGlobals::RangeTerms(globals->rangeEnabled, globals->rangeStart, globals->rangeEnd);
+        char text[160];
+        std::snprintf(text, sizeof(text), "range scale %.6g offset %.6g, values %g %g %g", static_cast<double>(range.scale), static_cast<double>(range.offset),
+                      static_cast<double>(globals->valueA), static_cast<double>(globals->valueB), static_cast<double>(globals->valueC));
+        Log("Shader globals: focus " + scene_view_detail::VectorText(globals->get_FocusPoint()) + ", " + text + ", published " +
+            std::to_string(globals->get_PublishCount()) + " times");
+    }
 }
 
 void CameraShake::Update() { Step(OrvanEngine::Time::get_deltaTime()); }
@@ -766,7 +776,18 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &FloatingHealthBars::OnDisable);
     img.Class<CameraShake>("Game", "CameraShake").Base<OrvanEngine::MonoBehaviour>().Method("Update", &CameraShake::Update);
     img.Class<BackgroundCamera>("Game", "BackgroundCamera").Base<OrvanEngine::MonoBehaviour>();
-    img.Class<SceneShaderGlobals>("Game", "SceneShaderGlobals").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<SceneShaderGlobals>("Game", "SceneShaderGlobals")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("primaryColour", &SceneShaderGlobals::primaryColour)
+        .Field("secondaryColour", &SceneShaderGlobals::secondaryColour)
+        .Field("valueA", &SceneShaderGlobals::valueA)
+        .Field("valueB", &SceneShaderGlobals::valueB)
+        .Field("rangeStart", &SceneShaderGlobals::rangeStart)
+        .Field("rangeEnd", &SceneShaderGlobals::rangeEnd)
+        .Field("tertiaryColour", &SceneShaderGlobals::tertiaryColour)
+        .Field("valueC", &SceneShaderGlobals::valueC)
+        .Method("Awake", &SceneShaderGlobals::Awake)
+        .Method("Update", &SceneShaderGlobals::Update);
     img.Class<FollowCameraController>("Game", "FollowCameraController")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FollowCameraController::Awake)
