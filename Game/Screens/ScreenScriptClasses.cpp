@@ -30,6 +30,7 @@
 #include "Game/Screens/Windows/NameTooltipContent.h"
 #include "Game/Screens/Windows/SkillPairListContent.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Screens/Widgets/FrameCounter.h"
 #include "Game/Screens/Widgets/PageMenus.h"
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
@@ -355,6 +356,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CloseButton", &NameTooltipContent::CloseButton);
     img.Class<PlainPageMenu>("Game", "PlainPageMenu").Base<MenuBase>().Field("CloseButton", &PlainPageMenu::CloseButton).Method("Close", &PlainPageMenu::Close);
     img.Class<TitledPageMenu>("Game", "TitledPageMenu").Base<MenuBase>();
+    img.Class<FpsCounter>("Game", "FpsCounter").Base<OrvanEngine::MonoBehaviour>().Field("Label", &FpsCounter::Label).Method("Start", &FpsCounter::Start).Method("Update", &FpsCounter::Update);
     img.Class<LinkParameters>("Game", "LinkParameters");
     img.Class<LinkMenu>("Game", "LinkMenu")
         .Base<MenuBase>()

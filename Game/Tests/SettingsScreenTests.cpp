@@ -32,6 +32,7 @@
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
 #include "Game/Screens/Settings/TextureRescaler.h"
+#include "Game/Screens/Widgets/FrameCounter.h"
 #include "Game/Screens/Widgets/PageMenus.h"
 #include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Widgets/InputController.h"
@@ -647,6 +648,44 @@ namespace Game::test
 namespace
 {
 using EngineColor = OrvanEngine::Color;
+
+// The frame counter's label: frames over the stopwatch's milliseconds, the first frame already
+// counted (no time left at start), then every half second of real time; no elapsed time reads inf.
+struct FrameCounterWorld : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+    }
+};
+
+TEST_F(FrameCounterWorld, TheLabelShowsFramesOverTheWindowsRealTimeFromTheFirstFrameOnAndNoTimeAsInfinite)
+{
+    struct Case
+    {
+        int32_t frames;
+        double milliseconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{30, 500.0, "FPS 60.0"}, Case{0, 500.0, "FPS 0.0"}, Case{1, 0.0, "FPS inf"}, Case{7, 125.0, "FPS 56.0"}})
+        EXPECT_EQ(FpsCounter::Format(c.frames, c.milliseconds), c.text) << c.frames << " in " << c.milliseconds;
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Counter");
+    Ref<FpsCounter> counter = go->AddComponent<FpsCounter>();
+    counter->Label = OrvanEngine::New<OrvanEngine::GameObject>("Label")->AddComponent<OrvanEngine::UI::Text>();
+    counter->Step(0.016f, 16.0);
+    EXPECT_EQ(OrvanEngine::ToUTF8(counter->Label->get_text()), "FPS 62.5") << "the first frame";
+    EXPECT_EQ(counter->get_Frames(), 0);
+    EXPECT_EQ(counter->get_TimeLeft(), FpsCounter::kWindowSeconds);
+    for (int i = 0; i < 3; ++i)
+        counter->Step(0.125f, 999.0);
+    EXPECT_EQ(counter->get_Frames(), 3) << "within the half second";
+    EXPECT_EQ(OrvanEngine::ToUTF8(counter->Label->get_text()), "FPS 62.5");
+    counter->Step(0.125f, 500.0);
+    EXPECT_EQ(OrvanEngine::ToUTF8(counter->Label->get_text()), "FPS 8.0") << "four frames in the window";
+    EXPECT_EQ(counter->get_Frames(), 0);
+}
 
 TEST(TextureRescale, RowsAreSlicedOnePerProcessorAndTheLastTakesTheRemainder)
 {

@@ -12,6 +12,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Screens/Cheats/CheatMenuButton.h"
 #include "Game/Screens/Debug/DebugConsole.h"
+#include "Game/Screens/Widgets/FrameCounter.h"
 
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
@@ -243,6 +244,17 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
         DebugConsole::Create(get_transform());
     if (AppSettings::CheatMenuEnabled)
         CheatMenuButton::Create(get_transform());
+    ApplyDebugSwitch();
+}
+
+void HudController::ApplyDebugSwitch()
+{
+    m_DebugShown = AppSettings::HudDebugEnabled;
+    const OrvanEngine::Ref<FpsCounter> counter = m_DebugShown ? FpsCounter::Create(get_transform()) : get_gameObject()->GetComponentInChildren<FpsCounter>(true);
+    if (!counter)
+        return;
+    counter->get_gameObject()->SetActive(m_DebugShown);
+    Log(std::string("HUD: the frame counter ") + (m_DebugShown ? "shows" : "hides"));
 }
 
 void HudController::AnimateSideButtons(bool shown, float duration)
@@ -1054,6 +1066,8 @@ void HudController::SetShown(bool shown)
 
 void HudController::Update()
 {
+    if (m_Initialised && m_DebugShown != AppSettings::HudDebugEnabled)
+        ApplyDebugSwitch();
     FloorState* floor = HudCurrentFloor();
     // Shown from the first fight of a floor until the floor is left.
     if (!m_Shown && HudFighting(floor))

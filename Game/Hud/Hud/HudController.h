@@ -261,6 +261,8 @@ public:
     // The counters, the buttons and the reward panel read the model again.
     void Refresh();
     bool get_IsInitialised() const { return m_Initialised; }
+    // The debug object (the frame counter) shown exactly while the HUD's debug switch is on; the frame's check re-applies a change.
+    void ApplyDebugSwitch();
     void OnCoinsArrived(int32_t arrivedNow, int32_t iconCount, bool alternateLayer, double amount);
     FlyingIconPresets& get_Presets() { return m_Presets; }
     // Coins still flying or waiting for their flight.
@@ -346,6 +348,7 @@ private:
     OrvanEngine::Vector3 m_Aim{};
     bool m_Shown = false;
     bool m_Initialised = false;
+    bool m_DebugShown = false;
     bool m_CanvasSizeLogged = false;
     int32_t m_IconArrivals = 0;
     bool m_Subscribed = false;
