@@ -9,6 +9,7 @@
 #include <random>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -179,6 +180,15 @@ double NetworkManager::ClockMs()
 }
 
 void NetworkManager::NetworkUpdate() { NetworkUpdate(ClockMs()); }
+
+void NetworkManager::NetworkShutdown()
+{
+    Object* input = GetManagerIfExists(kInputManager);
+    if (!input || input->GetClassID() != ClassID(InputManager) || !static_cast<InputManager*>(input)->ShouldQuit())
+        return;
+    Disconnect();
+    m_MinimumAllocatableViewIDs = 100;
+}
 
 template <class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)

@@ -116,6 +116,9 @@ public:
     // The player loop's tick of slot 13, on the real-time clock.
     void NetworkUpdate() override;
     using GameManager::NetworkUpdate;
+    // The quit sequence: disconnects and restores the minimum of view IDs, only
+    // while the input manager's quit flag still stands (a cancelled quit keeps all).
+    void NetworkShutdown() override;
 
     // Prefabs that may be network-instantiated; setting them rebuilds the
     // inverse (the first GUID of a prefab listed twice stays).

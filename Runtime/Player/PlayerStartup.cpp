@@ -574,6 +574,10 @@ bool NotifyPlayerQuit()
     if (s_StartupServices.inputSetQuitRequested)
         s_StartupServices.inputSetQuitRequested();
     SendToEveryone("OnApplicationQuit");
+    // The network managers shut down (the network manager only while the quit still stands), then the master server's.
+    for (int slot : {int(kNetworkManager), int(kMasterServerInterface)})
+        if (Object* manager = GetManagerIfExists(slot); manager && manager->Is<GameManager>())
+            static_cast<GameManager*>(manager)->NetworkShutdown();
     if (s_StartupServices.stopAllAudioSources)
         s_StartupServices.stopAllAudioSources();
     if (ScreenManager* screen = GetScreenManagerPtr())

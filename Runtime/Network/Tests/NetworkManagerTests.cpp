@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -141,4 +142,27 @@ TEST(NetworkManagers, StoredSettingsReadBackWithTheFirstOfEachGUIDAndPrefab)
               1);
     DestroyGameObjectHierarchy(*crate);
     DestroyGameObjectHierarchy(*barrel);
+}
+
+// The quit sequence shuts a running server down only while the quit stands.
+TEST(NetworkManagers, QuitShutsThePeerDownOnlyWhileTheQuitFlagIsSet)
+{
+    InitializeLoadingModuleClasses();
+    LogCapture log;
+    NetworkManager server;
+    ASSERT_TRUE(server.InitializeServer(0, 4));
+    server.SetMinimumAllocatableViewIDs(300);
+    server.NetworkShutdown();   // no input manager: no quit to stand
+    InputManager* input = CreateObjectFromCode<InputManager>();
+    SetManager(kInputManager, input);
+    server.NetworkShutdown();
+    EXPECT_EQ(server.GetPeerType(), NetworkManager::kServer) << "a cancelled or unasked quit keeps the peer";
+    EXPECT_EQ(server.GetMinimumAllocatableViewIDs(), 300);
+    input->QuitApplication();
+    server.NetworkShutdown();
+    EXPECT_EQ(server.GetPeerType(), NetworkManager::kDisconnected);
+    EXPECT_FALSE(server.IsActive());
+    EXPECT_EQ(server.GetMinimumAllocatableViewIDs(), 100);
+    SetManager(kInputManager, nullptr);
+    DestroyObject(input);
 }
