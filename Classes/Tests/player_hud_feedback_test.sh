@@ -31,7 +31,8 @@ hit=$(grep -m 1 -E '^Fight: event 16, (Hero 0 hits .* for [0-9.e+]+|.* hits Hero
 at=$(sed -n 's/^Banner: "BOSS" and "BONE KING" stamped at frame \([0-9]*\)$/\1/p' "$work/out1" | head -n 1)
 [ -n "$at" ] || { grep "Banner:\|Notice:" "$work/out1"; echo "run 1: no stamped banner"; exit 1; }
 got=$(grep -oE '^Sounds: sound (10|80) of group 0 at sample [0-9]+, pitch [0-9.]+' "$work/out1" | sed 's/ at sample [0-9]*//' | tr '\n' '|')
-want='Sounds: sound 10 of group 0, pitch 1.0000|Sounds: sound 80 of group 0, pitch 0.9000|Sounds: sound 80 of group 0, pitch 0.8000|'
+# The floor banner's chime at the fight's start comes first.
+want='Sounds: sound 10 of group 0, pitch 1.0000|Sounds: sound 10 of group 0, pitch 1.0000|Sounds: sound 80 of group 0, pitch 0.9000|Sounds: sound 80 of group 0, pitch 0.8000|'
 [ "$got" = "$want" ] || { echo "run 1 sounds: $got"; echo "expected: $want"; fail=1; }
 got=$(grep -oE '^Banner: ("BOSS".* stamped|hidden)' "$work/out1" | tail -n 2 | tr '\n' '|')
 [ "$got" = 'Banner: "BOSS" and "BONE KING" stamped|Banner: hidden|' ] || { echo "run 1: the stamped banner did not end: $got"; fail=1; }

@@ -5,7 +5,7 @@
 # the frame, and the reward lines' icons are where the list puts them), and a
 # tap on the play button, its point worked out from the prefabs' anchors, opens
 # the loading window with a tip and enters floor 1, which the run then fights;
-# the floor banner shows over the play field (tesseract reads it) and goes.
+# the floor banner shows over the play field with its chime (tesseract reads it) and goes.
 #   player_main_screen_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -122,6 +122,9 @@ grep -q "Floor spawner: group 1 of" "$work/out2" || { echo "run 2: the floor's f
 # The floor banner over the play field, then gone.
 got=$(grep -oE "^Banner: (\"[^\"]*\" and \"[^\"]*\"|hidden)" "$work/out2" | tr '\n' '|')
 [ "$got" = 'Banner: "FLOOR 1" and "CRYPT GATE"|Banner: hidden|' ] || { echo "run 2 banner: $got"; fail=1; }
+# Its chime (sound 10) comes with it, once: the main screen asks for it as it shows the banner.
+got=$(grep -oE "^(Main screen: the floor banner shows|Sounds: sound 10 of group 0)" "$work/out2" | tr '\n' '|')
+[ "$got" = 'Main screen: the floor banner shows|Sounds: sound 10 of group 0|' ] || { echo "run 2 banner chime: $got"; fail=1; }
 
 # Run 3: the same taps to a frame in the banner's hold; tesseract reads it.
 at=$(sed -n 's/^Banner: ".*" at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)

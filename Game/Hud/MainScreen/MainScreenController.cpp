@@ -24,6 +24,8 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
@@ -31,6 +33,7 @@
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
@@ -145,6 +148,9 @@ bool MainScreenController::ShowBannerIfDue()
     m_BannerPending = false;
     const std::string title = ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kFloorTitleKey), "$number$", std::to_string(m_BannerFloor)));
     MainScreenLog("the floor banner shows \"" + title + "\" and \"" + m_BannerName + "\"");
+    // Its chime a moment before the title comes in.
+    if (Hud::IGameAudio* audio = Hud::CurrentGameAudio())
+        audio->PlayById(static_cast<int32_t>(SoundId::NoticeChime), Hud::PlayParams().Delay(kBannerChimeDelay, kBannerChimeDelay));
     // The HUD's banner; the main screen's own only where the HUD is not the game's.
     if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current())
         m_Banner = hud->get_Banner();

@@ -45,6 +45,8 @@ public:
     static MainScreenController* Current();
 
     static constexpr const char* kFloorTitleKey = "level.entry.floor";
+    // The banner's chime (sound 10) starts this long after the banner is asked for.
+    static constexpr float kBannerChimeDelay = 0.2f;
     static constexpr const char* kFlowMessageKey = "loading.next";
     // The top menus under which the banner may show: none and the base screens.
     static bool AllowsBanner(int32_t topMenu) { return topMenu == 0 || topMenu == 23 || topMenu == 33 || topMenu == 34; }
