@@ -186,9 +186,19 @@ float BalanceConfig::GetHalfAboveOne(int32_t a)
     const float v = static_cast<float>(a - 1) * 0.5f;
     return v > 0 ? v : 0.0f;
 }
+std::optional<double> BalanceConfig::FindItemFactor(const std::string& name) const
+{
+    double f = 0;
+    if (!ItemFactorByName || !ItemFactorByName->TryGetValue(name, f) || !std::isfinite(f))
+        return std::nullopt;
+    return f;
+}
 double BalanceConfig::GetItemAmountForPlayer(Player& player, int32_t a, const std::string& name, double x) const
 {
-    const double f = Deref(ItemFactorByName).Get(name);
+    const std::optional<double> factor = FindItemFactor(name);
+    if (!factor)
+        return 0;
+    const double f = *factor;
     for (const std::string& n : SeriesItemNames)
         if (n == name)
             return GetItemSeriesAmount(a, player, f);

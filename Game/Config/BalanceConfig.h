@@ -11,6 +11,7 @@
 // balance, ConfigValidation.h).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,10 @@ public:
     static double GetFivePlusFifteen(int32_t a) { return 5.0 * a + 15; }
     static float GetHalfAboveOne(int32_t a);
     static int32_t GetTwiceLessTwo(int32_t a) { return 2 * a - 2; }
+    // The item's factor; none for a name the table lacks, or a factor that is not finite.
+    std::optional<double> FindItemFactor(const std::string& name) const;
+    // 0 for an item without a factor (FindItemFactor): the callers that pay by it decide what
+    // such an item gives instead, and the data builder refuses such a balance where it enters.
     double GetItemAmountForPlayer(Player& player, int32_t a, const std::string& name, double x) const;
     double GetItemSeriesAmount(int32_t n, Player& player, double f) const;
     double GetItemAmountForLevel(Player& player, double f, double x) const;

@@ -259,6 +259,17 @@ std::vector<std::string> ConfigValidation::CheckContent()
     return problems;
 }
 
+std::vector<std::string> ConfigValidation::CheckItemFactors(const BalanceConfig& balance)
+{
+    std::vector<std::string> problems;
+    if (!balance.ItemFactorByName)
+        return problems;
+    for (const ContentDefinition& d : RewardBuilder::Definitions())
+        if (d.Type == 0 && !balance.FindItemFactor(d.Id))
+            problems.push_back("balance: the coin content " + d.Id + " has no finite ItemFactorByName entry");
+    return problems;
+}
+
 std::vector<std::string> ConfigValidation::CheckPerkSettings(const ConfigPerksData& settings, const ConfigRunestonesData& runestoneSettings,
                                                               const PerkTable& perks)
 {

@@ -38,6 +38,9 @@ struct ConfigValidation
     // Content definition ids are unique across both tables, products are priced
     // with the special one first, levels and tiers carry their text.
     static std::vector<std::string> CheckContent();
+    // A balance with an item factor table prices every coin content of the content catalogue
+    // by a finite factor: a grant naming one without would pay nothing.
+    static std::vector<std::string> CheckItemFactors(const BalanceConfig& balance);
     // The perk settings' categories are perk categories some perk has, their
     // ranges are ordered and a hit is never split by zero; each runestone
     // kind's sprite is named once.

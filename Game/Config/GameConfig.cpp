@@ -51,6 +51,8 @@ std::string ConfigProblems(const GameConfig& config)
     std::string joined;
     for (const std::string& problem : ConfigValidation::CheckBalance(config.Balance))
         joined += (joined.empty() ? "" : "; ") + problem;
+    for (const std::string& problem : ConfigValidation::CheckItemFactors(config.Balance))
+        joined += (joined.empty() ? "" : "; ") + problem;
     return joined;
 }
 } // namespace

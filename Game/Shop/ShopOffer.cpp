@@ -324,7 +324,15 @@ bool ShopOffer::BuildRewards(Player& player, const ContentDefinition& entry, int
     };
     switch (entry.Type)
     {
-    case 0: one().kind1Shares = OfferSplitEvenly(RewardBuilder::SumPowerOverCharacters(player, entry.Id, count), entry.Count); break;
+    case 0:
+        // Without its factor the offer would sell nothing for its price.
+        if (!Core::ServiceRegistry::get_Balance().FindItemFactor(entry.Id))
+        {
+            LogWarning("Offers: the balance has no item factor for " + entry.Id);
+            return false;
+        }
+        one().kind1Shares = OfferSplitEvenly(RewardBuilder::SumPowerOverCharacters(player, entry.Id, count), entry.Count);
+        break;
     case 4:
         for (int32_t j = 0; j < count; ++j)
         {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "ScriptApi/System.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,58 @@ TEST_F(RewardGrantWorld, TheStepsRunInTheirOrderWithTheirEventsAndZeroTotalsRais
     Reward empty;
     RewardOps::Grant(&player(), &empty, true, "", nullptr);
     EXPECT_EQ(events, std::vector<std::string>{"47"}) << "not in the queue: granted without error";
+}
+
+// An item the balance has no factor for (or a factor that is not finite) costs no grant half
+// way: a finished card keeps its points as points, a coin content adds no coins, and each says
+// which id it lacks.
+TEST_F(RewardGrantWorld, AnItemWithoutAFactorStopsNoGrantHalfWayAndNamesTheId)
+{
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.DefaultLevelTable = {10, 10, 10, 10, 10};
+    auto finished = std::make_shared<UpgradeCard>();
+    finished->key = "Boar";
+    finished->level = UpgradeCard::kMaxLevel;
+    auto growing = std::make_shared<UpgradeCard>();
+    growing->key = "Wolf";
+    player().upgradeCards.cards = {finished, growing};
+    const struct
+    {
+        const char* table;   // what the factor table holds
+        double boarFactor;
+    } cases[] = {{"none", 0}, {"Wolf only", 0}, {"Boar not finite", std::numeric_limits<double>::quiet_NaN()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        balance.ItemFactorByName = nullptr;
+        if (std::string(c.table) != "none")
+        {
+            balance.ItemFactorByName = std::make_shared<TextDoubleMap>();
+            balance.ItemFactorByName->Set("Wolf", 1);
+            if (std::string(c.table) == "Boar not finite")
+                balance.ItemFactorByName->Set("Boar", c.boarFactor);
+        }
+        EXPECT_FALSE(balance.FindItemFactor("Boar"));
+        EXPECT_EQ(balance.GetItemAmountForPlayer(player(), 1, "Boar", 0), 0);
+        finished->points = growing->points = 0;
+        player().SetCurrency(CurrencyKind::Coins, 0);
+        auto reward = std::make_shared<Reward>();
+        reward->itemLines = {std::make_shared<ItemAmount>("Boar", 2), std::make_shared<ItemAmount>("Wolf", 6)};
+        player().rewards.push_back(reward);
+        ScriptLogCapture log;
+        ASSERT_NO_THROW(RewardOps::Grant(&player(), reward.get(), true, "chest", nullptr));
+        EXPECT_TRUE(player().rewards.empty()) << "taken off the queue once";
+        EXPECT_EQ(finished->points, 2) << "kept as points, not paid as nothing";
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 0);
+        EXPECT_EQ(growing->points, 6) << "the line after it is granted too";
+        EXPECT_EQ(MessagesWith(log, "no item factor for Boar").size(), 1u);
+
+        // A coin content without its factor adds no coins to the reward it is built into.
+        Reward coins;
+        ASSERT_NO_THROW(coins.AddItem(&player(), "coins.small", false));
+        EXPECT_TRUE(coins.kind1Shares.empty());
+        EXPECT_EQ(MessagesWith(log, "no item factor for coins.small; it adds no coins").size(), 1u);
+    }
 }
 
 TEST_F(RewardGrantWorld, ADuplicateRunestoneIsPaidFiveTimesItsValueOfKindFourWhenConversionIsOn)

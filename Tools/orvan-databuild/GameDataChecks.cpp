@@ -827,16 +827,11 @@ bool CheckEffectTable(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
-// A pack's part for a companion already at the top level is paid in coins by the companion's
-// item factor (Balance.ItemFactorByName): every companion of the table beside the configuration
-// needs one, else the grant of such a part raises half way through the pack.
-bool CheckCompanionFactors(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+// Coin contents (the content catalogue's type 0) are worth their item factor
+// (Balance.ItemFactorByName), as is a pack's part for a companion already at the top level:
+// every one of them needs a finite factor, else a grant naming it pays nothing.
+bool CheckItemFactors(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
-    if (resourcesRoot.empty())
-        return true;
-    std::ifstream in(resourcesRoot + "/Config/Companions.tsv", std::ios::binary);
-    if (!in)
-        return true;
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject())
@@ -846,6 +841,22 @@ bool CheckCompanionFactors(const std::string& bytes, const std::string& resource
         return true;
     const auto factors = balance->value.FindMember("ItemFactorByName");
     const bool table = factors != balance->value.MemberEnd() && factors->value.IsObject();
+    const auto has = [&](const std::string& id) {
+        return table && factors->value.HasMember(id.c_str()) && factors->value[id.c_str()].IsNumber() &&
+               std::isfinite(factors->value[id.c_str()].GetDouble());
+    };
+    // (A configuration with no table at all is the companions' concern below.)
+    for (const Game::ContentDefinition& d : Game::RewardBuilder::Definitions())
+        if (table && d.Type == 0 && !has(d.Id))
+        {
+            reason = "Balance.ItemFactorByName: no factor for the coin content " + d.Id + ", by which its coins are worked out";
+            return false;
+        }
+    if (resourcesRoot.empty())
+        return true;
+    std::ifstream in(resourcesRoot + "/Config/Companions.tsv", std::ios::binary);
+    if (!in)
+        return true;
     std::string line;
     while (std::getline(in, line))
     {
@@ -854,9 +865,7 @@ bool CheckCompanionFactors(const std::string& bytes, const std::string& resource
         const std::string id = line.substr(0, line.find('\t'));
         if (id.empty())
             continue;
-        const bool found = table && factors->value.HasMember(id.c_str()) && factors->value[id.c_str()].IsNumber() &&
-                           std::isfinite(factors->value[id.c_str()].GetDouble());
-        if (!found)
+        if (!has(id))
         {
             reason = "Balance.ItemFactorByName: no factor for the companion " + id +
                      " (Config/Companions.tsv), by which a pack's part pays in coins once it is at the top level";
@@ -2984,7 +2993,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/NotificationSettings.json")
         return CheckNotificationSettings(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
-        return CheckGameConfig(bytes, reason) && CheckCompanionFactors(bytes, resourcesRoot, reason);
+        return CheckGameConfig(bytes, reason) && CheckItemFactors(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))
         return CheckLanguageTable(bytes, relative, resourcesRoot, reason);
     if (relative == "Config/Characters.tsv")

@@ -145,6 +145,21 @@ TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneStandsInAndWithNeitherTheSt
     EXPECT_FALSE(fs::exists(Stored()));
 }
 
+// A stored copy whose item factor table misses a coin content would pay nothing for it.
+TEST_F(StartupChoice, AStoredCopyWhoseFactorTableMissesACoinContentIsRefusedNamingIt)
+{
+    std::string text = ConfigText(99, "stored");
+    text.insert(text.rfind('}', text.size() - 2), R"(,"ItemFactorByName":{"coins.small":1})");
+    ASSERT_TRUE(FileStore::WriteText(text, ConfigProvider::kStoredCopyName, true, true));
+    ScriptLogCapture log;
+    ConfigProvider::Current().LoadStartupConfig();
+    const std::vector<std::string> refused = MessagesWith(log, "the stored copy, version 99, is refused: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find("balance: the coin content coins.large has no finite ItemFactorByName entry"), std::string::npos) << refused[0];
+    EXPECT_EQ(refused[0].find("coins.small "), std::string::npos) << refused[0];
+    EXPECT_EQ(Current().Label, "built-in");
+}
+
 TEST_F(StartupChoice, ACopyWhoseBalanceFailsItsChecksIsRefusedAndTheOtherOneIsUsed)
 {
     // A newer stored copy with an empty balance: refused with what failed, the built-in one stored over it.

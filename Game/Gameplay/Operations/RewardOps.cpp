@@ -73,7 +73,14 @@ void GrantItemLines(Player& player, Reward& reward, const std::string& source)
     {
         ItemAmount& line = Deref(lineRef.get());
         const UpgradeCard* card = player.upgradeCards.Find(line.id);
-        if (card && card->IsMaxed(true))
+        if (card && card->IsMaxed(true) && !Core::ServiceRegistry::get_Balance().FindItemFactor(line.id))
+        {
+            // Its worth in coins cannot be told: the points stay points rather than paying nothing.
+            LogError("Rewards: the balance has no item factor for " + line.id + "; its " + std::to_string(line.count) +
+                     " points are added to the card rather than paid in coins");
+            CardOps::Add(&player, line.id, line.count, false);
+        }
+        else if (card && card->IsMaxed(true))
         {
             // A card that needs no more points pays their worth in kind 1 instead.
             const double amount = RewardBuilder::SumPowerOverCharacters(player, line.id, line.count);

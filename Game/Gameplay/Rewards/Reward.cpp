@@ -237,6 +237,11 @@ void Reward::ApplyDefinition(Player& p, const ContentDefinition& d, bool useForm
     {
     case 0:
     {
+        if (!useFormula && !Core::ServiceRegistry::get_Balance().FindItemFactor(key))
+        {
+            LogError("Reward: the balance has no item factor for " + key + "; it adds no coins");
+            break;
+        }
         const double amount = useFormula ? RequireHook(RewardSources::FormulaAmount(), "kind-1 amount formula")(p, key)
                                          : RewardBuilder::SumPowerOverCharacters(p, key, 1);
         AddSplit(kind1Shares, d.Count, amount);

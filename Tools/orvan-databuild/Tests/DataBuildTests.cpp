@@ -1746,6 +1746,37 @@ TEST(DataBuild, AConfigurationWithoutACompanionsItemFactorIsRefusedByField)
     std::filesystem::remove_all(root);
 }
 
+// Every coin content of the content catalogue is priced by a finite item factor of a
+// configuration's table, with or without the resources beside it.
+TEST(DataBuild, AConfigurationWithoutACoinContentsItemFactorIsRefusedByField)
+{
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Config/GameConfig9.json");
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string factor = "\"coins.huge2\": 8.0,";
+    ASSERT_NE(shipped.find(factor), std::string::npos);
+    const auto with = [&](const std::string& instead) {
+        std::string text = shipped;
+        return text.replace(text.find(factor), factor.size(), instead);
+    };
+    const std::string noHuge = "Balance.ItemFactorByName: no factor for the coin content coins.huge2, by which its coins are worked out";
+    const struct
+    {
+        std::string config;
+        std::string reason;
+    } cases[] = {
+        {shipped, ""},
+        {with(""), noHuge},
+        {with("\"coins.huge2\": null,"), noHuge},
+        {with("\"coins.huge2\": \"8\","), noHuge},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/GameConfig9.json", c.config, reason), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
 // The reward burst's prefab: a time above 0, a reach of 0 or more, every spark's travel and the
 // flash's growth inside the root's box, each refused by its field.
 TEST(DataBuild, ARewardBurstLeavingItsBoxOrWithoutATimeIsRefusedByField)
