@@ -291,6 +291,7 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     m_Reward = std::move(reward);
     m_SkipChest = skipChest;
     m_Revealed = m_Opened = m_Ready = m_Waiting = m_CutShort = m_TapSeen = m_Granted = m_Pressed = m_PressedLook = false;
+    m_OpenedByRelease = false;
     if (m_PressTween)
         StopCoroutine(m_PressTween);
     m_PressTween = nullptr;
@@ -431,8 +432,19 @@ void CeremonyPresenter::PointerUp()
     ShowReleased();
     const bool pressed = m_Pressed;
     m_Pressed = false;
-    if (pressed)
-        Open();
+    if (!pressed)
+        return;
+    const bool revealed = m_Revealed;
+    Open();
+    // Until the window's tap control hears the same release, or the wait's next frame.
+    m_OpenedByRelease = !revealed && m_Revealed;
+}
+
+bool CeremonyPresenter::TakeOpenedByRelease()
+{
+    const bool was = m_OpenedByRelease;
+    m_OpenedByRelease = false;
+    return was;
 }
 
 void CeremonyPresenter::PointerExit()
@@ -567,6 +579,7 @@ OrvanEngine::Enumerator CeremonyPresenter::WaitForTapRoutine(float timeout)
     for (float elapsed = 0; !m_TapSeen && elapsed < timeout;)
     {
         co_yield nullptr;
+        m_OpenedByRelease = false;
         elapsed += ScreenFrameTime();
     }
     m_CutShort = m_TapSeen;
@@ -818,6 +831,10 @@ OrvanEngine::Enumerator CeremonyMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Orva
 
 void CeremonyMenu::OnTap()
 {
+    // The release that opened the chest (the press component shares the tap control) is no
+    // second tap: it would end the wait after the reveal at once.
+    if (Presenter && Presenter->TakeOpenedByRelease())
+        return;
     // A pack's parts are still filling their bars: the tap that opened it moves nothing on.
     if (Presenter && Presenter->get_IsPackRevealing())
         return;

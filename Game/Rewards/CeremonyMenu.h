@@ -173,6 +173,8 @@ public:
     void ShowPressed();
     void ShowReleased();
     bool get_PressedLook() const { return m_PressedLook; }
+    // Whether a release opened the chest just now (once: the window's tap control asks).
+    bool TakeOpenedByRelease();
     bool get_Pressed() const { return m_Pressed; }
 
     const std::shared_ptr<Reward>& get_Reward() const { return m_Reward; }
@@ -226,6 +228,7 @@ private:
     bool m_Granted = false;
     bool m_Pressed = false;
     bool m_PressedLook = false;
+    bool m_OpenedByRelease = false;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_PressTween;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Spread;
     std::vector<std::string> m_ShownTexts;

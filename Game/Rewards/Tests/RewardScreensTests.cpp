@@ -662,6 +662,35 @@ TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpen
     EXPECT_NEAR(chest->get_localScale().x, 1.0f, 1e-4) << "an opened chest keeps no pressed size";
 }
 
+// The lift that opens the chest reaches the window's tap control too (the press shares it): that
+// release is no second tap, so the wait after the reveal runs; a later tap ends it.
+TEST_F(CeremonyWorld, TheReleaseThatOpensTheChestDoesNotAlsoEndTheWaitAfterIt)
+{
+    CeremonyInputParameters p;
+    p.Title = "Rewards";
+    p.RewardQueue = std::make_shared<CeremonyRewardQueue>(CeremonyRewardQueue{{RewardScreenCoins(40), false}, {RewardScreenCoins(20), false}});
+    Open(p);
+    const Ref<CeremonyPresenter> presenter = window->Presenter;
+    for (int32_t i = 0; i < 200 && !presenter->get_IsReady(); ++i)
+        Frame();
+    ASSERT_TRUE(presenter->get_IsReady());
+    presenter->PointerDown();
+    presenter->PointerUp();
+    window->OnTap();
+    ASSERT_TRUE(presenter->get_IsRevealed());
+    Frames(30);
+    EXPECT_TRUE(presenter->get_IsWaiting()) << "half a second into the 1.5 s wait";
+    EXPECT_EQ(presenter->get_ShownTexts(), std::vector<std::string>{"+40"});
+    window->OnTap();
+    Frames(2);
+    EXPECT_FALSE(presenter->get_IsWaiting()) << "the tap ended the wait";
+    for (int32_t i = 0; i < 60 && presenter->get_IsRevealed(); ++i)
+        Frame();
+    EXPECT_FALSE(presenter->get_IsRevealed()) << "the next reward, still closed";
+    EXPECT_EQ(presenter->get_ShownTexts(), std::vector<std::string>{"+20"});
+    Frames(200);
+}
+
 // A burst made as its prefab makes it: a flash and sparks placed along their directions.
 Ref<RewardBurst> MakeBurst(const std::vector<OrvanEngine::Vector2>& places)
 {
