@@ -12,7 +12,9 @@
 #   - a drag back to the left over the open menu takes it away (top 0);
 #   - halfway through the drag the panel's right edge is where the finger has
 #     moved it to (0.9 of the width hidden, plus the finger's way): the panel's
-#     colour (read from the settled menu) left of it, none right of it.
+#     colour (read from the settled menu) left of it, none right of it; and the
+#     HUD's top bar has moved right by as much as the panel's edge came in
+#     (matched against a frame from just before the drag).
 #   player_side_menu_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -156,6 +158,8 @@ got=$(grep -oE "^Menus: top [0-9]+" "$work/out6" | tr '\n' '|')
 # Run 5: the frame six moves into the drag: the finger 0.12 of the width on, so is the panel's right edge.
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/half.json"
 place
+run 7 -frames $d -draw-last 1 -screenshot "$work/before.png"
+place
 run 5 -frames $((d + 6)) -draw-last 1 -scenario "$work/half.json" -screenshot "$work/half.png"
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os, sys
@@ -174,6 +178,28 @@ left, right = at(half, 0.04, 0.73), at(half, 0.20, 0.73)
 ok = all(abs(a - b) <= 3 for a, b in zip(left, face)) and max(abs(a - b) for a, b in zip(right, face)) > 12
 if not ok:
     print("mid-drag: %s left of the edge, %s right of it; the panel's face is %s" % (left, right, face))
+if not ok:
+    sys.exit(1)
+# The panel's right edge on the row: the first pixel off its face.
+edge = next(x for x in range(W) if max(abs(a - b) for a, b in zip(half[int(0.73 * H)][x * bpp:x * bpp + 3], face)) > 12)
+# The HUD's top bar (the coins' row) under the dim: its shift from the frame before the drag,
+# by the best normalised correlation of the two rows (the dim scales and offsets the colours).
+_, _, _, before = pngframe.read_rows(work + "/before.png", (W, H))
+y = int(0.07 * H)
+def row(rows):
+    return [sum(rows[y][x * bpp:x * bpp + 3]) for x in range(W)]
+a, b = row(before), row(half)
+def ncc(s):
+    xs = range(int(0.05 * W), int(0.6 * W))
+    p, q = [a[x] for x in xs], [b[x + s] for x in xs]
+    mp, mq = sum(p) / len(p), sum(q) / len(q)
+    num = sum((u - mp) * (v - mq) for u, v in zip(p, q))
+    den = (sum((u - mp) ** 2 for u in p) * sum((v - mq) ** 2 for v in q)) ** 0.5
+    return num / den if den else -1
+shift = max(range(0, int(0.35 * W)), key=ncc)
+ok = abs(shift - edge) <= 2
+if not ok:
+    print("mid-drag: the HUD moved %d pixels, the panel's edge is at %d" % (shift, edge))
 sys.exit(0 if ok else 1)
 PY
 exit $fail
