@@ -11,6 +11,8 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "ScriptApi/Application.h"
@@ -20,6 +22,7 @@ namespace Game::Online
 {
 void PlayStats::ClearCounted()
 {
+    itemKind1Total = itemKind2Total = itemKind3Total = 0;
     gainKind4FromSourceC = gainKind2FromSourceC = gainKind1FromSourceC = gainFromSourceA = 0;
     sourceCCount = 0;
     nonBossLossCount = bossLossCount = winCount = 0;
@@ -95,6 +98,33 @@ void AnalyticsController::TrackCurrencyGain(Player* player, double kind1, double
     Send(event);
 }
 
+void AnalyticsController::AddItemCounts(AnalyticsEvent& event) const
+{
+    const int32_t totals[3] = {stats.itemKind1Total, stats.itemKind2Total, stats.itemKind3Total};
+    for (size_t k = 0; k < 3; ++k)
+        event.Set(kItemCountKeys[k], JsonValue(totals[k]));
+}
+
+void AnalyticsController::OnItemUpgraded(Character* character, ItemStack* stack, int32_t amount, bool skip)
+{
+    if (skip)
+        return;
+    const ItemType type = Deref(Deref(stack).get_Item().get()).Type;
+    int32_t* totals[3] = {&stats.itemKind1Total, &stats.itemKind2Total, &stats.itemKind3Total};
+    int32_t* firsts[3] = {&stats.firstKind1Count, &stats.firstKind2Count, &stats.firstKind3Count};
+    const int32_t kind = static_cast<int32_t>(type);
+    if (kind < 1 || kind > 3)
+        return;
+    const size_t k = static_cast<size_t>(kind - 1);
+    *totals[k] = CheckedAdd(*totals[k], amount);
+    if (*firsts[k] == 0)
+    {
+        Player* owner = Deref(character).Owner;
+        TrackSimple(owner ? owner : ModelPlayer(), kFirstKindNames[k]);
+    }
+    *firsts[k] = CheckedAdd(*firsts[k], amount);
+}
+
 void AnalyticsController::TrackRunSummary(Player* player)
 {
     AnalyticsEvent event(kRunSummary);
@@ -108,6 +138,7 @@ void AnalyticsController::TrackRunSummary(Player* player)
     event.Set("wins", JsonValue(stats.winCount));
     event.Set("advanced", JsonValue(static_cast<int64_t>(stats.extraCount)));
     event.Set("periods", JsonValue(stats.periodCount));
+    AddItemCounts(event);
     // Whole seconds only, and nothing from a handful of frames.
     const double seconds = std::floor(static_cast<double>(stats.playSeconds));
     const double rate = stats.frameCount > 4 && stats.playSeconds >= 5 ? static_cast<double>(stats.frameCount) / seconds : 0.0;
@@ -327,6 +358,7 @@ void AnalyticsController::OnEnable()
     events->add_BoostStarted(GameEvent091Handler::Bind<&AnalyticsController::OnBoostStarted>(self));
     events->add_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->add_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
+    events->add_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
     m_Subscribed = true;
 }
 
@@ -344,5 +376,6 @@ void AnalyticsController::OnDisable()
     events->remove_BoostStarted(GameEvent091Handler::Bind<&AnalyticsController::OnBoostStarted>(self));
     events->remove_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
+    events->remove_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
 }
 } // namespace Game::Online

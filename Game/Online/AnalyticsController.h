@@ -16,6 +16,7 @@ namespace Game
 class Player;
 class Battlefield;
 class Character;
+class ItemStack;
 } // namespace Game
 
 namespace Game::Online
@@ -25,6 +26,10 @@ class AnalyticsTracker;
 // The counters of the play; a run summary reports them and clears the cleared ones.
 struct PlayStats
 {
+    // What each item kind (weapon, armour, charm) gained over the play: kept.
+    int32_t firstKind1Count = 0, firstKind2Count = 0, firstKind3Count = 0;
+    // Cleared.
+    int32_t itemKind1Total = 0, itemKind2Total = 0, itemKind3Total = 0;
     double gainKind4FromSourceC = 0, gainKind2FromSourceC = 0, gainKind1FromSourceC = 0, gainFromSourceA = 0;
     uint32_t sourceCCount = 0;
     int32_t nonBossLossCount = 0, bossLossCount = 0, winCount = 0;
@@ -65,6 +70,9 @@ public:
     static constexpr const char* kIdKey = "id";
     static constexpr const char* kCode2Key = "code2";
     static constexpr const char* kFrameRateKey = "fps";
+    // The first gain of each item kind, once over the play; the three item-count keys.
+    static constexpr const char* kFirstKindNames[3] = {"first_weapon", "first_armour", "first_charm"};
+    static constexpr const char* kItemCountKeys[3] = {"items_weapon", "items_armour", "items_charm"};
 
     void OnEnable();
     void OnDisable();
@@ -88,6 +96,8 @@ public:
     void OnBoostEnded();
     void OnRevived(Character* character);
     void OnFloorsAdvanced(Player* player, int32_t, int32_t second, int32_t);
+    // An item stack gained levels (event 40): unless skipped, its kind's total grows.
+    void OnItemUpgraded(Character* character, ItemStack* stack, int32_t amount, bool skip);
 
     PlayStats& get_Stats() { return stats; }
     int32_t get_RememberedLevelId() const { return rememberedLevelId; }
@@ -98,6 +108,7 @@ public:
 
 private:
     void AddCommonParams(Player* player, AnalyticsEvent& event);
+    void AddItemCounts(AnalyticsEvent& event) const;
     void Send(const AnalyticsEvent& event);
     void TrackLevelEnd(Player* player, const std::string& reason, int32_t resultCode);
     void TrackLossMilestone(Player* player);

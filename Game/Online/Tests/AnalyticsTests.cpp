@@ -16,10 +16,13 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Online/AnalyticsController.h"
@@ -390,6 +393,49 @@ TEST_F(AnalyticsControllerWorld, BossLossesMakeAStreakOnOneLevelAndAMilestoneAtT
     EXPECT_EQ(events.back().get_Data()->Params.Get("boss_losses").AsNumber(), 6);
     EXPECT_EQ(controller->get_Stats().bossLossCount, 0);
     EXPECT_EQ(controller->get_Stats().lifetimeBossLossCount, 6);
+}
+
+TEST_F(AnalyticsControllerWorld, TheFirstGainOfAnItemKindIsTrackedOnceAndTheTotalsRestartAfterASummary)
+{
+    using C = Online::AnalyticsController;
+    Character hero;
+    hero.Owner = model->player.get();
+    auto stackOf = [](ItemType type) {
+        auto stack = std::make_shared<ItemStack>();
+        stack->get_Item()->Type = type;
+        return stack;
+    };
+    const auto weapon = stackOf(ItemType::Weapon), armour = stackOf(ItemType::Armour), charm = stackOf(ItemType::Charm),
+               material = stackOf(ItemType::Material);
+    struct Step
+    {
+        ItemStack* stack;
+        int32_t amount;
+        bool skip;
+        std::vector<int> firsts; // weapon, armour, charm events so far
+        std::vector<int32_t> totals;
+    };
+    const Step steps[] = {
+        {weapon.get(), 2, false, {1, 0, 0}, {2, 0, 0}},   {weapon.get(), 1, false, {1, 0, 0}, {3, 0, 0}},
+        {armour.get(), 1, true, {1, 0, 0}, {3, 0, 0}},    {material.get(), 5, false, {1, 0, 0}, {3, 0, 0}},
+        {armour.get(), 4, false, {1, 1, 0}, {3, 4, 0}},   {charm.get(), 1, false, {1, 1, 1}, {3, 4, 1}},
+    };
+    int i = 0;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(i++);
+        controller->OnItemUpgraded(&hero, s.stack, s.amount, s.skip);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(Count(C::kFirstKindNames[k]), s.firsts[k]) << k;
+        const Online::PlayStats& st = controller->get_Stats();
+        EXPECT_EQ((std::vector<int32_t>{st.itemKind1Total, st.itemKind2Total, st.itemKind3Total}), s.totals);
+    }
+    controller->TrackRunSummary(model->player.get());
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kItemCountKeys[1]).AsNumber(), 4);
+    EXPECT_EQ(controller->get_Stats().itemKind1Total, 0) << "the totals restart";
+    controller->OnItemUpgraded(&hero, weapon.get(), 1, false);
+    EXPECT_EQ(Count(C::kFirstKindNames[0]), 1) << "the first-of-kind event does not repeat";
+    EXPECT_EQ(controller->get_Stats().itemKind1Total, 1);
 }
 
 TEST_F(AnalyticsControllerWorld, TheBoostEndNeedsItsStartAndTheFrameRateNeedsFiveSeconds)
