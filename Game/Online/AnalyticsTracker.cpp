@@ -135,8 +135,9 @@ void AnalyticsTracker::Track(const AnalyticsEvent& event)
         hub->AnalyticsTracked.Raise(*data);
     const double millis = std::floor(Now() * 1000.0);
     data->Params.Set(kTimestampKey, JsonValue(static_cast<int64_t>(millis)));
-    // The same event tracked twice is two entries.
-    queue.push_back(std::count(queue.begin(), queue.end(), data) ? std::make_shared<AnalyticsEventData>(*data) : data);
+    // The same event tracked twice is two entries: data held beyond the caller's
+    // event (the queue may hold it already) is queued as a copy, without a scan.
+    queue.push_back(data.use_count() > 1 ? std::make_shared<AnalyticsEventData>(*data) : data);
     if (queue.size() > kCapacity)
     {
         queue.pop_front();
