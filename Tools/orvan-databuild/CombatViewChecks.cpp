@@ -1,0 +1,212 @@
+#include "Tools/orvan-databuild/CombatViewChecks.h"
+
+#include <rapidjson/document.h>
+
+#include <cfloat>
+#include <cmath>
+#include <set>
+
+namespace
+{
+// A number a float holds (the game reads these fields as floats).
+bool FloatOf(const rapidjson::Value& v, double& out)
+{
+    if (!v.IsNumber())
+        return false;
+    out = v.GetDouble();
+    return std::isfinite(out) && std::fabs(out) <= FLT_MAX;
+}
+
+bool FloatField(const rapidjson::Value& c, const char* name, double fallback, double& out)
+{
+    if (!c.HasMember(name))
+    {
+        out = fallback;
+        return true;
+    }
+    return FloatOf(c[name], out);
+}
+
+bool VectorOf(const rapidjson::Value& v)
+{
+    if (!v.IsArray() || v.Size() != 3)
+        return false;
+    double d = 0;
+    for (const rapidjson::Value& e : v.GetArray())
+        if (!FloatOf(e, d))
+            return false;
+    return true;
+}
+
+// The clip names of the object's legacy Animation component: its clip files' names.
+std::set<std::string> LegacyClipNames(const rapidjson::Value& object, bool& found)
+{
+    std::set<std::string> names;
+    found = false;
+    for (const rapidjson::Value& c : object["components"].GetArray())
+        if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "Animation")
+        {
+            found = true;
+            if (c.HasMember("m_Animations") && c["m_Animations"].IsArray())
+                for (const rapidjson::Value& p : c["m_Animations"].GetArray())
+                    if (p.IsString())
+                    {
+                        std::string name = p.GetString();
+                        name = name.substr(name.find_last_of('/') + 1);
+                        if (const size_t dot = name.find('.'); dot != std::string::npos)
+                            name.resize(dot);
+                        names.insert(name);
+                    }
+        }
+    return names;
+}
+
+bool CheckShaderGlobals(const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    double start = 0, end = 0, d = 0;
+    if (!FloatField(c, "rangeStart", 0, start))
+    {
+        reason = at + "rangeStart: a finite number a float holds";
+        return false;
+    }
+    if (!FloatField(c, "rangeEnd", 1, end))
+    {
+        reason = at + "rangeEnd: a finite number a float holds";
+        return false;
+    }
+    // Meeting ends make no fade (a division by zero in every shader).
+    if (static_cast<float>(end) == static_cast<float>(start) || !std::isfinite(static_cast<float>(end) - static_cast<float>(start)))
+    {
+        reason = at + "rangeEnd: a float apart from rangeStart, within a float's reach of it";
+        return false;
+    }
+    for (const char* name : {"valueA", "valueB", "valueC"})
+        if (!FloatField(c, name, 0, d))
+        {
+            reason = at + name + ": a finite number a float holds";
+            return false;
+        }
+    return true;
+}
+
+bool CheckClipList(const rapidjson::Value& c, const char* list, const std::set<std::string>& clips, const std::string& at, std::string& reason)
+{
+    if (!c.HasMember(list))
+        return true;
+    if (!c[list].IsArray())
+    {
+        reason = at + list + ": a list of clip entries";
+        return false;
+    }
+    std::set<int64_t> kinds;
+    const rapidjson::Value& entries = c[list];
+    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i)
+    {
+        const std::string here = at + list + "[" + std::to_string(i) + "].";
+        const rapidjson::Value& e = entries[i];
+        if (!e.IsObject() || !e.HasMember("kind") || !e["kind"].IsInt() || e["kind"].GetInt() < 1 || !kinds.insert(e["kind"].GetInt()).second)
+        {
+            reason = here + "kind: a kind of 1 or more, once a list";
+            return false;
+        }
+        if (!e.HasMember("clips") || !e["clips"].IsArray() || e["clips"].Empty())
+        {
+            reason = here + "clips: one clip name or more";
+            return false;
+        }
+        for (const rapidjson::Value& n : e["clips"].GetArray())
+            if (!n.IsString() || !clips.count(n.GetString()))
+            {
+                reason = here + "clips: " + (n.IsString() ? std::string(n.GetString()) : std::string("a non-text")) +
+                         " is not a clip of the model's Animation component";
+                return false;
+            }
+        double speed = 1, crossfade = -1;
+        if (!FloatField(e, "speed", 1, speed) || !(speed > 0))
+        {
+            reason = here + "speed: a finite number above 0";
+            return false;
+        }
+        if (!FloatField(e, "crossfade", -1, crossfade))
+        {
+            reason = here + "crossfade: a finite number (negative for the view's own)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckLegacyCombatView(const rapidjson::Value& object, const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    bool hasAnimation = false;
+    const std::set<std::string> clips = LegacyClipNames(object, hasAnimation);
+    if (!hasAnimation)
+    {
+        reason = at + "script: a legacy combat view needs an Animation component on its object";
+        return false;
+    }
+    if (!CheckClipList(c, "loops", clips, at, reason) || !CheckClipList(c, "oneShots", clips, at, reason))
+        return false;
+    if (c.HasMember("knockbacks"))
+    {
+        if (!c["knockbacks"].IsArray())
+        {
+            reason = at + "knockbacks: a list of hit kinds and pushes";
+            return false;
+        }
+        const rapidjson::Value& list = c["knockbacks"];
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+        {
+            const std::string here = at + "knockbacks[" + std::to_string(i) + "].";
+            if (!list[i].IsObject() || !list[i].HasMember("kind") || !list[i]["kind"].IsInt() || list[i]["kind"].GetInt() < 1)
+            {
+                reason = here + "kind: a hit kind of 1 or more";
+                return false;
+            }
+            if (!list[i].HasMember("push") || !VectorOf(list[i]["push"]))
+            {
+                reason = here + "push: three finite numbers";
+                return false;
+            }
+        }
+    }
+    if (c.HasMember("defaultKnockback") && !VectorOf(c["defaultKnockback"]))
+    {
+        reason = at + "defaultKnockback: three finite numbers";
+        return false;
+    }
+    return true;
+}
+
+bool CheckObject(const rapidjson::Value& object, const std::string& where, std::string& reason)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
+                continue;
+            const std::string script = c["script"].GetString();
+            const std::string at = where + "components (" + script + ").";
+            if (script == "Game.SceneShaderGlobals" && !CheckShaderGlobals(c, at, reason))
+                return false;
+            if (script == "Game.LegacyCombatView" && !CheckLegacyCombatView(object, c, at, reason))
+                return false;
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckObject(child, where + "children.", reason))
+                return false;
+    return true;
+}
+} // namespace
+
+bool CheckPrefabCombatViews(const std::string& bytes, std::string& reason)
+{
+    if (bytes.find("Game.SceneShaderGlobals") == std::string::npos && bytes.find("Game.LegacyCombatView") == std::string::npos)
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    return CheckObject(doc, "", reason);
+}

@@ -1,0 +1,62 @@
+// The combat views' prefab data is refused where it enters the bundle, naming the field:
+// a shader range whose ends meet or overflow a float, and a legacy combat view naming a clip
+// its model lacks, a bad kind, speed or push. The shipped prefabs pass.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Tools/orvan-databuild/GameDataChecks.h"
+
+TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShippedOnesPass)
+{
+    for (const char* relative : {"Characters/swarm.prefab.json", "Prefabs/SceneCamera.prefab.json"})
+    {
+        std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/" + relative);
+        const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(shipped.empty()) << relative;
+        std::string reason;
+        EXPECT_TRUE(CheckGameData(relative, shipped, reason, std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources")) << relative << ": " << reason;
+    }
+    const auto globals = [](const std::string& fields) {
+        return R"({"components": [{"class": "MonoBehaviour", "script": "Game.SceneShaderGlobals")" + fields + "}]}";
+    };
+    const std::string animation =
+        R"({"class": "Animation", "m_Animations": ["Assets/Resources/Animations/Swarm/Idle.anim.json", "Assets/Resources/Animations/Swarm/Hit.anim.json"]})";
+    const auto legacy = [&](const std::string& fields, bool withAnimation = true) {
+        return "{\"children\": [{\"components\": [" + (withAnimation ? animation + ", " : std::string()) +
+               R"({"class": "MonoBehaviour", "script": "Game.LegacyCombatView")" + fields + "}]}]}";
+    };
+    const std::string g = "components (Game.SceneShaderGlobals).", l = "children.components (Game.LegacyCombatView).";
+    struct Case
+    {
+        std::string bytes;
+        std::string reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {globals(R"(, "rangeStart": 8, "rangeEnd": 40)"), ""},
+        {globals(R"(, "rangeStart": 40, "rangeEnd": 8)"), ""},
+        {globals(R"(, "rangeStart": 5, "rangeEnd": 5)"), g + "rangeEnd: a float apart from rangeStart, within a float's reach of it"},
+        {globals(R"(, "rangeStart": 1, "rangeEnd": 1.00000001)"), g + "rangeEnd: a float apart from rangeStart, within a float's reach of it"},
+        {globals(R"(, "rangeStart": -3e38, "rangeEnd": 3e38)"), g + "rangeEnd: a float apart from rangeStart, within a float's reach of it"},
+        {globals(R"(, "rangeStart": 1e39)"), g + "rangeStart: a finite number a float holds"},
+        {globals(R"(, "valueB": "x")"), g + "valueB: a finite number a float holds"},
+        {legacy(R"(, "loops": [{"kind": 1, "clips": ["Idle"], "speed": 0.5}], "oneShots": [{"kind": 2, "clips": ["Hit"]}],
+                  "knockbacks": [{"kind": 2, "push": [2, 1, 0]}], "defaultKnockback": [0, 0, 0])"), ""},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Attack"]}])"), l + "oneShots[0].clips: Attack is not a clip of the model's Animation component"},
+        {legacy(R"(, "loops": [{"kind": 1, "clips": ["Idle"]}, {"kind": 1, "clips": ["Hit"]}])"), l + "loops[1].kind: a kind of 1 or more, once a list"},
+        {legacy(R"(, "loops": [{"kind": 0, "clips": ["Idle"]}])"), l + "loops[0].kind: a kind of 1 or more, once a list"},
+        {legacy(R"(, "loops": [{"kind": 3, "clips": []}])"), l + "loops[0].clips: one clip name or more"},
+        {legacy(R"(, "loops": [{"kind": 3, "clips": ["Idle"], "speed": 0}])"), l + "loops[0].speed: a finite number above 0"},
+        {legacy(R"(, "knockbacks": [{"kind": 2, "push": [2, 1]}])"), l + "knockbacks[0].push: three finite numbers"},
+        {legacy(R"(, "defaultKnockback": [0, 1e39, 0])"), l + "defaultKnockback: three finite numbers"},
+        {legacy("", false), l + "script: a legacy combat view needs an Animation component on its object"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Characters/a.prefab.json", c.bytes, reason), c.reason.empty()) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+}
