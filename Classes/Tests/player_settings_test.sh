@@ -5,8 +5,8 @@
 #   - the HUD's base-screen button opens the side menu (window 33), whose settings
 #     button opens window 9 with the settings (content 47); tesseract reads the
 #     version label in the last frame;
-#   - the music toggle switches the music off: the save written at the end holds
-#     MusicEnabled false (decrypted with openssl); the sound toggle raises the
+#   - the music toggle switches the music off: its state label reads the off text
+#     (tesseract) and the save written at the end holds MusicEnabled false (openssl); the sound toggle raises the
 #     sound event and the mix's sound volume reads -80 dB (the music reads the menu
 #     snapshot's -12 dB: a window is open over the game); the low-tier toggle
 #     stores the preference, which the next run shows; a link logs its opening;
@@ -60,9 +60,11 @@ root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchor
 settings = json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))
 for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community", "Links"):
     lines[name] = point(centre(inside(root, anchors(child(settings, name)))))
-version = inside(root, anchors(child(settings, "Version")))
-(mn, mx) = version
-json.dump([int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)], open(work + "/version-rect.json", "w"))
+def pixels(name):
+    (mn, mx) = inside(root, anchors(child(settings, name)))
+    return [int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)]
+json.dump(pixels("Version"), open(work + "/version-rect.json", "w"))
+json.dump(pixels("MusicState"), open(work + "/music-rect.json", "w"))
 links = json.load(open(assets + "/Resources/Menus/Content60.prefab.json"))
 lines["Link1"] = point(centre(inside(root, anchors(child(links, "Link1")))))
 dialog_window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
@@ -110,17 +112,22 @@ sys.path.insert(0, sys.argv[2])
 import pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/settings.png", (W, H))
-x0, x1, y0, y1 = json.load(open(work + "/version-rect.json"))
-with open(work + "/version.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
-    for y in range(y0, y1):
-        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+for name in ("version", "music"):
+    x0, x1, y0, y1 = json.load(open(work + "/" + name + "-rect.json"))
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
 version=$(sed -n 's/^Settings: open, .*, version "\(.*\)"$/\1/p' "$work/out2" | head -n 1)
 [ -n "$version" ] || { echo "run 2: the settings logged no version"; fail=1; }
 tesseract "$work/version.ppm" "$work/version" --psm 7 > /dev/null 2>&1
 first=${version%% *}
 grep -qF "$first" "$work/version.txt" || { echo "OCR of the version label (expected '$first' of '$version'):"; cat "$work/version.txt"; fail=1; }
+# The music toggle's state label reads the off text, upper-cased.
+off=$(sed -n 's/^  "settings.off": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json" | tr '[:lower:]' '[:upper:]')
+tesseract "$work/music.ppm" "$work/music" --psm 7 > /dev/null 2>&1
+[ -n "$off" ] && grep -qF "$off" "$work/music.txt" || { echo "OCR of the music state label (expected '$off'):"; cat "$work/music.txt"; fail=1; }
 
 prefs=$(find "$work/home" -path "*Preferences*" -name "*.json" | head -n 1)
 "$python" -c "import json,sys; sys.exit(0 if json.load(open(sys.argv[1]))['orvan.lowTierForced']['v'] == 1 else 1)" "$prefs" ||
@@ -141,16 +148,45 @@ grep -qF "Quit: asked" "$work/out4" || { echo "run 4: the back key asked nothing
 grep -qF "Menus: top 28 content 58" "$work/out4" || { grep "Menus: top" "$work/out4"; echo "run 4: the dialog is not in front"; fail=1; }
 grep -qF "Quit: the game ends" "$work/out4" || { tail -20 "$work/out4"; echo "run 4: the leave button did not end the game"; fail=1; }
 [ "$(grep -c "Menus: top" "$work/out4")" -eq 1 ] || { echo "run 4: the program ran on to its frame limit"; fail=1; }
-# Run 5, on the device's own tier as run 4: the settings' links button brings the links content over the settings in window 9, and
-# its first button opens the news address.
+# Run 5, on the device's own tier as run 4: the settings' links button brings the links content over the settings in window 9
+# (tesseract reads its first link's description and the window's title), and its first button opens the news address.
 s=$((shown + 20))
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 Links)" \
   "$(tap $((s + 180)) 4 Link1)" > "$work/links.json"
 place
-run 5 -batchmode -frames $((s + 240)) -scenario "$work/links.json" -console "later $(at $((s + 170))) menu state"
+run 5 -frames $((s + 240)) -draw-last 10 -scenario "$work/links.json" -screenshot "$work/links.png" -console "later $(at $((s + 170))) menu state"
 grep -qxF "Settings: links" "$work/out5" || { echo "run 5: the links button was not tapped"; fail=1; }
 grep -qF "Menus: top 9 content 60" "$work/out5" || { grep "Menus: top" "$work/out5"; echo "run 5: the links content is not in front"; fail=1; }
 news=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['Balance']['LinkText2'])" "$assets/Resources/Config/GameConfig9.json")
 grep -qxF "orvan: open URL $news" "$work/out5" || { grep "open URL\|Links:" "$work/out5"; echo "run 5: the news link ($news) was not opened"; fail=1; }
+# The links content's labels in the frame: its first link's description, and window 9's header its title.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/links.png", (W, H))
+window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+wpanel = child(window, "Panel")
+root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
+links = json.load(open(assets + "/Resources/Menus/Content60.prefab.json"))
+for name, r in (("about1", inside(root, anchors(child(links, "About1")))), ("header", inside(anchors(wpanel), anchors(child(wpanel, "Header"))))):
+    (mn, mx) = r
+    x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+for label in about1:links.news.about header:links.title; do
+  name=${label%%:*} key=${label#*:}
+  text=$(sed -n "s/^  \"$key\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json")
+  text=${text%.}
+  [ "$name" = header ] && text=$(echo "$text" | tr '[:lower:]' '[:upper:]')
+  tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1
+  [ -n "$text" ] && grep -qF "$text" "$work/$name.txt" || { echo "run 5: OCR of the links content's $name (expected '$text'):"; cat "$work/$name.txt"; fail=1; }
+done
 
 exit $fail

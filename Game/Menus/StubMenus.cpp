@@ -1,6 +1,7 @@
 #include "Game/Menus/StubMenus.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -57,7 +58,32 @@ OrvanEngine::Enumerator LinksMenu::OnCloseRoutine()
     co_return;
 }
 
-void LinksMenu::OnRefresh() { StubShowKey(Title, TitleKey); }
+void LinksMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&) { Refresh(); }
+
+void LinksMenu::OnRefresh()
+{
+    struct Row
+    {
+        const OrvanEngine::Ref<OrvanEngine::UI::Text>& label;
+        int32_t key;   // 1 to 9
+        bool upper;
+    };
+    const Row rows[] = {{Text1, 1, true}, {Text2, 4, true}, {Text3, 5, false}, {Text4, 6, true}, {Text5, 7, false},
+                        {Text6, 8, true}, {Text7, 9, false}, {Text8, 2, true}, {Text9, 3, false}};
+    for (const Row& row : rows)
+        if (row.label)
+        {
+            const std::string text = LocalizedText::Get(kKeys[row.key - 1]);
+            row.label->set_text(OrvanEngine::String::New(row.upper ? ToUpperInvariant(text) : text));
+        }
+    SetHeader();
+}
+
+void LinksMenu::SetHeader()
+{
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(ToUpperInvariant(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+}
 
 void LinksMenu::OnAwake()
 {

@@ -29,17 +29,27 @@ public:
 };
 
 // Content 60, the links content: four buttons opening the balance's outbound addresses
-// (web addresses only, as every link of the game); closing it refreshes it, at the close's first step.
+// (web addresses only, as every link of the game) under a heading, each with its heading
+// and description; the nine labels are read again at every refresh, which opening and the
+// close's first step run, so a language change shows at the next.
 class LinksMenu : public StubContent
 {
 public:
     static constexpr int32_t kId = 60;
+    static constexpr const char* kTitleKey = "links.title";
+    // key1 to key9, in table order.
+    static constexpr const char* kKeys[9] = {"links.heading", "links.video", "links.video.about", "links.news", "links.news.about",
+                                            "links.community", "links.community.about", "links.privacy", "links.privacy.about"};
     OrvanEngine::Ref<OrvanEngine::UI::Button> Link1;
     OrvanEngine::Ref<OrvanEngine::UI::Button> Link2;
     OrvanEngine::Ref<OrvanEngine::UI::Button> Link3;
     OrvanEngine::Ref<OrvanEngine::UI::Button> Link4;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8, Text9;
     int32_t MenuId() const override { return kId; }
     void OnAwake() override;
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    // The window's header: the upper-cased title, no sub-texts.
+    void SetHeader();
     // News, community, privacy and video (LinkText2, 1, 5 and 3); the content stays open.
     void OpenLink1();
     void OpenLink2();
@@ -49,7 +59,7 @@ public:
     void Close();
     // Refreshes once and ends there, yielding nothing.
     OrvanEngine::Enumerator OnCloseRoutine() override;
-    // Shows its title key's text again.
+    // The nine labels from their keys (the headings upper-cased) and the window's header.
     void OnRefresh() override;
 };
 

@@ -39,6 +39,7 @@
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Base/Text.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -654,6 +655,35 @@ TEST_F(MenuWorld, ClosingTheLinksContentRefreshesItOnceAtTheCloseFirstStep)
     EXPECT_EQ(links->refreshes, 1);
     EXPECT_FALSE(close->MoveNext());
     EXPECT_EQ(links->refreshes, 1) << "later advances do nothing";
+}
+
+TEST_F(MenuWorld, TheLinksContentFillsItsNineLabelsFromTheirKeysAtEveryOpeningTheHeadingsUpperCased)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Links");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<CountingLinks> links = go->AddComponent<CountingLinks>();
+    Ref<OrvanEngine::UI::Text>* labels[] = {&links->Text1, &links->Text2, &links->Text3, &links->Text4, &links->Text5,
+                                            &links->Text6, &links->Text7, &links->Text8, &links->Text9};
+    for (Ref<OrvanEngine::UI::Text>* label : labels)
+        *label = OrvanEngine::New<OrvanEngine::GameObject>("Label")->AddComponent<OrvanEngine::UI::Text>();
+    // Label n shows key k, upper-cased or not.
+    struct Row
+    {
+        int32_t key;
+        bool upper;
+    };
+    const Row rows[] = {{1, true}, {4, true}, {5, false}, {6, true}, {7, false}, {8, true}, {9, false}, {2, true}, {3, false}};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (Ref<OrvanEngine::UI::Text>* label : labels)
+            (*label)->set_text(OrvanEngine::String::New("old"));
+        links->Open(nullptr, nullptr);
+        for (size_t i = 0; i < std::size(rows); ++i)
+        {
+            const std::string text = LocalizedText::Get(LinksMenu::kKeys[rows[i].key - 1]);
+            EXPECT_EQ(OrvanEngine::ToUTF8((*labels[i])->get_text()), rows[i].upper ? ToUpperInvariant(text) : text) << "label " << i + 1 << ", round " << round;
+        }
+    }
 }
 
 TEST_F(MenuWorld, AStubHostShowsTheContentOfItsOptionAndOpensWithoutOneForAnIdWithout)
