@@ -180,7 +180,8 @@ void SideMenuScreen::PlacePanel(float x)
         m_HudRestKept = true;
     }
     // Both in their canvases' units: the HUD's over the window's per screen pixel.
-    const OrvanEngine::Ref<OrvanEngine::RectTransform> hudCanvas = Hud::HudController::Current()->get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
+    const OrvanEngine::Ref<Hud::HudController> hudController = Hud::HudController::Current();
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> hudCanvas = hudController ? hudController->get_gameObject()->GetComponent<OrvanEngine::RectTransform>() : nullptr;
     const OrvanEngine::Ref<OrvanEngine::RectTransform> root = get_gameObject()->GetComponent<OrvanEngine::RectTransform>();
     const float ratio = hudCanvas && root && root->get_rect().width > 0 ? hudCanvas->get_rect().width / root->get_rect().width : 1.0f;
     const float shift = (x - hidden) * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0f);
@@ -189,6 +190,9 @@ void SideMenuScreen::PlacePanel(float x)
 
 void SideMenuScreen::SettleOpen()
 {
+    // A window that never came up has nothing to settle.
+    if (!get_gameObject()->get_activeInHierarchy())
+        return;
     StartCoroutine(Slide(get_PanelX(), 0.0f, true, kSlideSeconds));
 }
 

@@ -232,8 +232,9 @@ void SlidePanel::Release(float lastDeltaX)
 
 void SlidePanel::OnMenuClosed(AnyObject closed, AnyObject)
 {
-    const auto* menu = dynamic_cast<CanvasMenuBase*>(closed);
-    if (!m_Dragging || !menu || menu->MenuId() != kMenuId)
+    auto* menu = dynamic_cast<CanvasMenuBase*>(closed);
+    // A window destroyed meanwhile is no longer the menu.
+    if (!m_Dragging || !menu || OrvanEngine::Ref<CanvasMenuBase>(menu) == nullptr || menu->MenuId() != kMenuId)
         return;
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     EndDrag();
