@@ -3,8 +3,8 @@
 # (game_server_fixture.py) on a fresh home. Run 1 fights the first floor to its
 # end while every events post answers 500: the first post comes after 30 s of
 # play, a JSON array of events with a name, a millisecond time and the client;
-# each retry carries the same events again, and the floor's run summary joins
-# them. Run 2,
+# each retry comes 3 s of the game's clock after the failed answer and carries
+# the same events again, and the floor's run summary joins them. Run 2,
 # on the same home against a server that takes them, sends what run 1 left.
 #   player_analytics_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -27,6 +27,17 @@ end_after "Analytics: the upload failed; 2 events kept" 30 1
 run 1 -frames 6000 -scenario "$work/end1.json" -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
+# The first post after 30 s of the game's clock; each retry 3 s after the failed answer.
+python3 - "$work/out1" <<'PY' || { grep "^Analytics: " "$work/out1"; echo "run 1: the passes' times"; fail=1; }
+import re, sys
+lines = [l for l in open(sys.argv[1]) if l.startswith("Analytics: ")]
+posts = [float(re.search(r" at ([0-9.]+) s$", l).group(1)) for l in lines if l.startswith("Analytics: posting ")]
+failed = [float(re.search(r" at ([0-9.]+) s$", l).group(1)) for l in lines if l.startswith("Analytics: the upload failed; ")]
+assert len(posts) >= 2 and len(failed) >= 1, (posts, failed)
+assert 30.0 <= posts[0] < 40.0, posts[0]
+for answer, again in zip(failed, posts[1:]):
+    assert 2.95 <= again - answer <= 3.1, (answer, again)
+PY
 python3 - "$work/fixture1.log" <<'PY' || { echo "run 1: the batches"; fail=1; }
 import json, sys
 posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/NestedRoutineRunner.h"
 #include "Game/Utilities/Storage/FileStore.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Online
 {
@@ -191,6 +193,17 @@ void AnalyticsTracker::AccountPending()
     pendingSince = now;
 }
 
+namespace
+{
+// The game's unscaled clock, which the loop's waits count: " at 33.02 s".
+std::string AnalyticsClockText()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(OrvanEngine::Time::get_unscaledTime()));
+    return text;
+}
+} // namespace
+
 OrvanEngine::Enumerator AnalyticsTracker::UploadRoutine()
 {
     // Held, not this: the loop runs on the services' routine host.
@@ -210,6 +223,7 @@ OrvanEngine::Enumerator AnalyticsTracker::UploadRoutine()
                 const std::vector<std::shared_ptr<AnalyticsEventData>> batch = self->BuildBatch();
                 const std::shared_ptr<ServerRequest<std::string>> request = self->Send(batch);
                 ++self->UploadsSent;
+                Log("Analytics: posting " + std::to_string(batch.size()) + " events" + AnalyticsClockText());
                 co_yield request->Routine;
                 if (self == nullptr)
                     co_return;
@@ -226,12 +240,12 @@ OrvanEngine::Enumerator AnalyticsTracker::UploadRoutine()
                     self->pendingSince.reset();
                     self->pendingMinutes = 0;
                     self->SaveIfNeeded(true);
-                    Log("Analytics: " + std::to_string(batch.size()) + " events sent, " + std::to_string(self->queue.size()) + " waiting");
+                    Log("Analytics: " + std::to_string(batch.size()) + " events sent, " + std::to_string(self->queue.size()) + " waiting" + AnalyticsClockText());
                 }
                 else
                 {
                     ++self->UploadsFailed;
-                    Log("Analytics: the upload failed; " + std::to_string(self->queue.size()) + " events kept for the next pass");
+                    Log("Analytics: the upload failed; " + std::to_string(self->queue.size()) + " events kept for the next pass" + AnalyticsClockText());
                 }
             }
             if (!self->queue.empty())
