@@ -65,8 +65,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction; the HUD's alert settings and the screens' timings.
     // The effect table; the achievements and the cheat profiles; the card offers; the sound groups data; the kill splash settings;
-    // the event catalogue; the loading view's tips; the bonus groups; the notification settings.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 54);
+    // the event catalogue; the loading view's tips; the bonus groups; the notification settings; the reward looks.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 55);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the three environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
@@ -74,8 +74,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
     // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette
     // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration;
-    // the notification settings.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 63);
+    // the notification settings; the reward looks.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 64);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -120,7 +120,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "LoadingSpinner", "CryptAltar", "CryptHall", "CryptTrap", "golem",
                                         "imp", "knight", "ranger", "rat", "skeleton", "swarm", "wolf", "Urn", "Marker", "DeathPuff", "HitSparks", "ActionBurst", "AreaGlow", "Arrival", "BodyBlast", "BoltImpact", "BoltTrail", "CastGlow", "CompanionBurst", "CompanionSpark", "FloorMotes", "FollowerMarkA", "FollowerMarkB", "FollowerMarkC", "FrontBlast", "FrontMark", "FrontSweep", "GolemArrival", "GroundMark", "HaltMarker", "Hastened", "HeldMarker", "HeroDefeat", "HeroStrikeA", "HeroStrikeB", "HeroStrikeC", "HeroStrikeD", "Poisoned", "ScreenBurst", "SkillAura", "SkillBurst", "SkillFlare", "SkillFlash", "SkillSpark", "SpinAura", "Strike", "TargetMark", "TimedAura", "VolleyBurst", "CharacterPreviewCamera", "DungeonLevelButton", "AbilityCell", "AbilitySlotCell", "AbilitySlotItem", "CharacterSelectCell", "IconCell", "InventoryItemCell", "ItemCard", "ItemRow", "PerkRow", "RunestoneCell", "RunestoneRow", "RunestoneSection", "SkillPairCell", "SkillRow", "StatRow", "AugmentCell", "EventRow", "MilestoneRow", "ShopCell", "AchievementRow", "RankingRow", "BannerStamp", "CavernsAmbience", "Celebration", "ChestOpen", "CompanionDown", "CountdownTick", "CryptAmbience", "EnemyDeath", "EnemyGrunt", "FloorAmbience", "FlyOut", "FootstepLeft", "FootstepRight", "HeroDown", "HeroSpecialHit", "HeroStrike", "HeroSwing", "HeroSwingHigh", "HeroSwingLow", "LevelUp", "NoticeChime", "RewardViewOpen", "BlobShadow", "FightSoundSource", "FloatingHealthBar", "GameplayRoot", "HealthBars", "HillsLODTree", "HillsTree", "MusicSource", "NetworkCrate", "RewardIndicator", "SceneCamera", "TutorialMarker", "knight", "KnightOptimized", "Mannequin", "CryptUrn", "Banner", "CombatText",
-                                        "FlyingIcon", "FrameCounter", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardBurst", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "StatusBar", "TooltipSample", "UpgradeLevelCell"}));
+                                        "FlyingIcon", "FrameCounter", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "ItemButton", "RewardBurst", "RewardBurst62", "RewardBurst63", "RewardCardCell", "RewardCell", "RewardLargeCell", "ScreenFader", "ShopEdge", "StatusBar", "TooltipSample", "UpgradeLevelCell"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

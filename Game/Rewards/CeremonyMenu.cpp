@@ -18,6 +18,7 @@
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardIconList.h"
+#include "Game/Rewards/RewardLooks.h"
 #include "Game/Rewards/Wobble.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Base/Text.h"
@@ -566,7 +567,7 @@ void CeremonyPresenter::Open()
         StartPackReveal();
     // A card offer's cards burst as they are picked and taken.
     if (!get_IsCardOffer())
-        RewardBurst::PlayAt(get_transform(), "the opened reward of type " + std::to_string(m_Reward->type));
+        RewardBurst::PlayAt(get_transform(), "the opened reward of type " + std::to_string(m_Reward->type), RewardLooks::Current().OpeningBurst(*m_Reward));
     if (m_Window)
         m_Window->OnPresenterOpened(*this);
 }

@@ -34,16 +34,20 @@ int32_t& Playing()
     return playing;
 }
 
-OrvanEngine::Ref<RewardBurst> TakeWaiting()
+OrvanEngine::Ref<RewardBurst> TakeWaiting(int32_t effect)
 {
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>>& waiting = Waiting();
-    while (!waiting.empty())
+    for (size_t i = waiting.size(); i-- > 0;)
     {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = waiting.back();
-        waiting.pop_back();
-        if (go)
-            if (const OrvanEngine::Ref<RewardBurst> burst = go->GetComponent<RewardBurst>())
-                return burst;
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = waiting[i];
+        const OrvanEngine::Ref<RewardBurst> burst = go ? go->GetComponent<RewardBurst>() : OrvanEngine::Ref<RewardBurst>();
+        if (!burst)
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        else if (burst->Effect == effect)
+        {
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+            return burst;
+        }
     }
     return nullptr;
 }
@@ -77,26 +81,34 @@ OrvanEngine::Ref<OrvanEngine::Canvas> RootCanvasOver(const OrvanEngine::Ref<Orva
 }
 } // namespace
 
-OrvanEngine::Ref<RewardBurst> RewardBurst::PlayAt(const OrvanEngine::Ref<OrvanEngine::Transform>& at, const std::string& what)
+const char* RewardBurst::PrefabPathOf(int32_t effect)
+{
+    return effect == 62 ? kCategoryTwoPrefabPath : effect == 63 ? kOverlayPrefabPath : kPrefabPath;
+}
+
+OrvanEngine::Ref<RewardBurst> RewardBurst::PlayAt(const OrvanEngine::Ref<OrvanEngine::Transform>& at, const std::string& what, int32_t effect)
 {
     if (!RootCanvasOver(at))
     {
         LogWarning(std::string(kLogPrefix) + "no canvas over " + what + ": no burst");
         return nullptr;
     }
-    OrvanEngine::Ref<RewardBurst> burst = TakeWaiting();
+    const char* path = PrefabPathOf(effect);
+    OrvanEngine::Ref<RewardBurst> burst = TakeWaiting(effect);
     if (!burst)
     {
         const OrvanEngine::Ref<OrvanEngine::GameObject> go =
-            ResourceUtil::Exists(kPrefabPath) ? ResourceUtil::LoadCopy<OrvanEngine::GameObject>(kPrefabPath) : OrvanEngine::Ref<OrvanEngine::GameObject>();
+            ResourceUtil::Exists(path) ? ResourceUtil::LoadCopy<OrvanEngine::GameObject>(path) : OrvanEngine::Ref<OrvanEngine::GameObject>();
         burst = go ? go->GetComponent<RewardBurst>() : OrvanEngine::Ref<RewardBurst>();
         if (!burst)
         {
             if (go)
                 OrvanEngine::Object::Destroy(go);
-            LogWarning(std::string(kLogPrefix) + "no burst prefab at " + kPrefabPath);
+            LogWarning(std::string(kLogPrefix) + "no burst prefab at " + path);
             return nullptr;
         }
+        // Waiting bursts are found again by the effect they play.
+        burst->Effect = effect;
     }
     return burst->Play(at, what) ? burst : OrvanEngine::Ref<RewardBurst>();
 }
@@ -122,7 +134,7 @@ bool RewardBurst::Play(const OrvanEngine::Ref<OrvanEngine::Transform>& at, const
     char text[96];
     std::snprintf(text, sizeof text, ", screen point (%.1f, %.1f), scale %.4f", static_cast<double>(screen.x), static_cast<double>(screen.y),
                   static_cast<double>(canvas->get_transform()->get_lossyScale().x));
-    Log(std::string(kLogPrefix) + "burst " + std::to_string(kEffect) + " at " + what + text);
+    Log(std::string(kLogPrefix) + "burst " + std::to_string(Effect) + " at " + what + text);
     return true;
 }
 

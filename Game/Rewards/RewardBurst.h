@@ -1,6 +1,7 @@
 #pragma once
-// The burst a reward plays where it is revealed (effect 61): a chest opening, a cell turned
-// into what it pays, a card picked or taken. The windows' canvases draw over every camera, so
+// The burst a reward plays where it is revealed: a chest opening, a cell turned into what it
+// pays, a card picked or taken (effect 61); an opened reward of a category-2 type (62) or a
+// chest opening animated under its overlay (63) has a look of its own, a prefab of its own. The windows' canvases draw over every camera, so
 // the burst is no scene particle: it is a small prefab of images drawn last in the root canvas
 // of what it bursts at, a flash that grows and fades and sparks that leave it along the
 // directions their places give, all inside the prefab's box. An instance lives Lifetime
@@ -21,12 +22,16 @@ class RewardBurst : public OrvanEngine::MonoBehaviour
 public:
     static constexpr int32_t kEffect = 61;
     static constexpr const char* kPrefabPath = "Ui/RewardBurst";
+    static constexpr const char* kCategoryTwoPrefabPath = "Ui/RewardBurst62";
+    static constexpr const char* kOverlayPrefabPath = "Ui/RewardBurst63";
     static constexpr const char* kLogPrefix = "Rewards: ";
     // How many finished bursts wait for the next one; more are destroyed.
     static constexpr size_t kKept = 6;
     // The flash grows from its own size to this much of it.
     static constexpr float kFlashGrowth = 1.5f;
 
+    // The effect it plays (61, 62 or 63), as its prefab says.
+    int32_t Effect = kEffect;
     float Lifetime = 0.4f;
     // How far each spark travels from its place, away from the burst's middle.
     float Reach = 110.0f;
@@ -34,7 +39,9 @@ public:
 
     // A burst at the transform's world position in its root canvas, told in the log with what
     // it bursts at and the screen point; none (and a warning) without a canvas over it or the prefab.
-    static OrvanEngine::Ref<RewardBurst> PlayAt(const OrvanEngine::Ref<OrvanEngine::Transform>& at, const std::string& what);
+    static OrvanEngine::Ref<RewardBurst> PlayAt(const OrvanEngine::Ref<OrvanEngine::Transform>& at, const std::string& what, int32_t effect = kEffect);
+    // The prefab of an effect; an effect without one plays 61's.
+    static const char* PrefabPathOf(int32_t effect);
     // The bursts playing now and those waiting.
     static int32_t get_PlayingCount();
     static int32_t get_WaitingCount();

@@ -49,6 +49,7 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CeremonyChestPress>("Game", "CeremonyChestPress").Base<MonoBehaviour>();
     img.Class<RewardBurst>("Game", "RewardBurst")
         .Base<MonoBehaviour>()
+        .Field("Effect", &RewardBurst::Effect)
         .Field("Lifetime", &RewardBurst::Lifetime)
         .Field("Reach", &RewardBurst::Reach)
         .Field("Flash", &RewardBurst::Flash)

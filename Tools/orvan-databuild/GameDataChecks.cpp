@@ -36,6 +36,7 @@
 #include "Game/Rewards/CardOfferRules.h"
 #include "Game/Shop/EventCatalogRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
+#include "Game/Rewards/RewardLookRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Config/HudTextKeys.h"
@@ -2172,6 +2173,115 @@ bool CheckCharacterSplashSettings(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// The reward looks: each reward type's category once, each display type's look once, its
+// sprites on the rewards' sheet, the rules the game leaves a row out by.
+bool CheckRewardLooks(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto whole = [](const rapidjson::Value& row, const char* name, int32_t& out) {
+        const auto m = row.FindMember(name);
+        if (m == row.MemberEnd() || !m->value.IsInt())
+            return false;
+        out = m->value.GetInt();
+        return true;
+    };
+    const auto list = [&doc, &reason](const char* name) -> const rapidjson::Value* {
+        const auto m = doc.FindMember(name);
+        if (m == doc.MemberEnd() || !m->value.IsArray())
+        {
+            reason = std::string(name) + " is missing or not a list";
+            return nullptr;
+        }
+        return &m->value;
+    };
+    const rapidjson::Value* categories = list("categories");
+    if (!categories)
+        return false;
+    std::set<int32_t> seen;
+    for (rapidjson::SizeType i = 0; i < categories->Size(); ++i)
+    {
+        const rapidjson::Value& row = (*categories)[i];
+        const std::string at = "categories[" + std::to_string(i) + "]";
+        int32_t type = 0, category = 0;
+        if (!row.IsObject() || !whole(row, "type", type) || !whole(row, "category", category))
+        {
+            reason = at + ": type and category are whole numbers";
+            return false;
+        }
+        if (const std::string problem = Game::RewardLookRules::CategoryProblem(type, category); !problem.empty())
+        {
+            reason = at + "." + problem;
+            return false;
+        }
+        if (!seen.insert(type).second)
+        {
+            reason = at + ".type " + std::to_string(type) + " has a category before it";
+            return false;
+        }
+    }
+    const rapidjson::Value* looks = list("looks");
+    if (!looks)
+        return false;
+    seen.clear();
+    SheetNames read;
+    for (rapidjson::SizeType i = 0; i < looks->Size(); ++i)
+    {
+        const rapidjson::Value& row = (*looks)[i];
+        const std::string at = "looks[" + std::to_string(i) + "]";
+        int32_t displayType = 0;
+        if (!row.IsObject() || !whole(row, "displayType", displayType))
+        {
+            reason = at + ".displayType is missing or not a whole number";
+            return false;
+        }
+        if (!seen.insert(displayType).second)
+        {
+            reason = at + ".displayType " + std::to_string(displayType) + " has a look before it";
+            return false;
+        }
+        double size = 1;
+        if (const auto m = row.FindMember("sizeFactor"); m != row.MemberEnd())
+        {
+            if (!m->value.IsNumber())
+            {
+                reason = at + ".sizeFactor is " + ValueText(m->value) + ", not a number";
+                return false;
+            }
+            size = m->value.GetDouble();
+        }
+        std::map<std::string, std::string> sprites;
+        for (const char* field : {"chest", "openChest", "overlay", "secondOverlay"})
+        {
+            const auto m = row.FindMember(field);
+            if (m == row.MemberEnd())
+                continue;
+            if (!m->value.IsString())
+            {
+                reason = at + "." + field + " is " + ValueText(m->value) + ", not a sprite name";
+                return false;
+            }
+            sprites[field] = m->value.GetString();
+            if (!sprites[field].empty() && !resourcesRoot.empty())
+                if (const std::string problem = SpriteProblem(resourcesRoot, "Rewards", sprites[field], read); !problem.empty())
+                {
+                    reason = at + "." + field + ": " + problem;
+                    return false;
+                }
+        }
+        const auto has = [&sprites](const char* field) { return !sprites[field].empty(); };
+        if (const std::string problem = Game::RewardLookRules::LookProblem(displayType, size, has("openChest"), has("overlay"), has("secondOverlay"));
+            !problem.empty())
+        {
+            reason = at + "." + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
@@ -3038,6 +3148,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
+    if (relative == "Config/RewardLooks.json")
+        return CheckRewardLooks(bytes, resourcesRoot, reason);
     if (relative == "Config/CardOffers.json")
         return CheckCardOffers(bytes, resourcesRoot, reason);
     if (relative == "Config/EventCatalog.json")

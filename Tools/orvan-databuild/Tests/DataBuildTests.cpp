@@ -1777,6 +1777,45 @@ TEST(DataBuild, AConfigurationWithoutACoinContentsItemFactorIsRefusedByField)
     }
 }
 
+// The reward looks: categories and looks each once, by the rules the game reads them by, every
+// sprite on the rewards' sheet (only with the resources beside it).
+TEST(DataBuild, RewardLooksBreakingTheirRulesOrNamingAMissingSpriteAreRefusedByField)
+{
+    const std::string resources = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const auto file = [](const std::string& categories, const std::string& looks) {
+        return R"({"categories": [)" + categories + R"(], "looks": [)" + looks + "]}";
+    };
+    const std::string category = R"({"type": 11, "category": 2})";
+    const std::string look = R"({"displayType": 12, "chest": "chest_gilded", "openChest": "chest_gilded_open", "overlay": "chest_glow", "sizeFactor": 1})";
+    const struct
+    {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {file(category, look), ""},
+        {R"({"looks": []})", "categories is missing or not a list"},
+        {file(category + ", " + category, look), "categories[1].type 11 has a category before it"},
+        {file(R"({"type": 11, "category": 10})", look), "categories[0].category 10 is not from 0 to 9"},
+        {file(R"({"type": 11, "category": "2"})", look), "categories[0]: type and category are whole numbers"},
+        {file(category, look + ", " + look), "looks[1].displayType 12 has a look before it"},
+        {file(category, R"({"displayType": 12, "chest": "no_such_sprite"})"), "looks[0].chest: "},
+        {file(category, R"({"displayType": 12, "overlay": "chest_glow"})"), "looks[0].overlay needs an openChest to open onto"},
+        {file(category, R"({"displayType": 12, "sizeFactor": "big"})"), "looks[0].sizeFactor is "},
+        {file(category, R"({"displayType": 12, "sizeFactor": 0})"), "looks[0].sizeFactor is not a number above 0 and at most 4"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/RewardLooks.json", c.text, reason, resources), c.reason.empty()) << c.text;
+        EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.text;
+    }
+    std::ifstream in(resources + "/Config/RewardLooks.json", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/RewardLooks.json", shipped, reason, resources)) << reason;
+}
+
 // The reward burst's prefab: a time above 0, a reach of 0 or more, every spark's travel and the
 // flash's growth inside the root's box, each refused by its field.
 TEST(DataBuild, ARewardBurstLeavingItsBoxOrWithoutATimeIsRefusedByField)
