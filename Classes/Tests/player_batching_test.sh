@@ -43,12 +43,14 @@ fail=0
 run() {
   how=$1
   mkdir -p "$work/home-$how"
-  ORVAN_HOME="$work/home-$how" ORVAN_RANDOM_SEED=7 timeout 200 "$player" -bundle "$2" $screen_args -frames 230 -console "enter 1" -console "later 80 phase Fight" \
+  ORVAN_HOME="$work/home-$how" ORVAN_RANDOM_SEED=7 timeout 200 "$player" -bundle "$2" $screen_args -frames 230 -draw-last 10 -console "enter 1" -console "later 80 phase Fight" \
     -console "later 82 spawn rat 60" -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; return 1; }
   # 5 of the 60 places have no ground under them; those rats move on to places that have.
   grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; return 1; }
+  # Only the frame read is drawn, with the refreshes before it: the same PNG bytes as all 230 drawn.
+  grep -qF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out-$how" || { echo "$how: not drawn as asked"; return 1; }
   grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; return 1; }
   if [ "$device" = metal ]; then
     grep -qF 'Initializing Metal device caps' "$work/out-$how" || { echo "$how: the run did not draw through Metal"; return 1; }
