@@ -96,6 +96,11 @@ endif()
 option(ORVAN_OPTIMIZE_FUZZED_ONLY "Sanitized builds: -O0 except in the libraries the fuzzers link" ${_orvan_fast_sanitized})
 set(ORVAN_OPTIMIZED_TOOL_LIBRARIES OrvanDataBuild CACHE STRING
   "With ORVAN_OPTIMIZE_FUZZED_ONLY: tool libraries that keep -O2 all the same (the tests run them often)")
+# The -O0 libraries the sanitized player cases spend most in (perf of a HUD case and a fight:
+# the UI library and the canvas about 8 to 13 % of a case's CPU). At -O1 they cost about 120
+# CPU-s more to compile and take about a tenth off an ordinary player case, which CI runs 300 of.
+set(ORVAN_SANITIZED_HOT_LIBRARIES "OrvanUI;OrvanCanvas;OrvanText;OrvanPhysics2D;OrvanGfxDeviceGLES" CACHE STRING
+  "With ORVAN_OPTIMIZE_FUZZED_ONLY: libraries compiled at -O1 all the same (where the player cases spend their time)")
 if(ORVAN_OPTIMIZE_FUZZED_ONLY)
   add_compile_options(-O0)
 endif()
@@ -141,9 +146,9 @@ if(ORVAN_PRECOMPILED_HEADERS AND ORVAN_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_orvan_ccache_pch})
 endif()
 
-# orvan_precompiled_headers(TARGET library|fuzzed|test): TARGET reuses the shared
+# orvan_precompiled_headers(TARGET library|fuzzed|test|hot): TARGET reuses the shared
 # precompiled header of its kind ("test": compiled with ORVAN_TEST_OPTIONS, "fuzzed":
-# with ORVAN_FUZZED_OPTIONS).
+# with ORVAN_FUZZED_OPTIONS, "hot": at -O1).
 function(orvan_precompiled_headers target kind)
   if(NOT ORVAN_PRECOMPILED_HEADERS)
     return()
@@ -154,8 +159,10 @@ function(orvan_precompiled_headers target kind)
     set(_pch OrvanPrecompiledFuzzed)
   elseif(kind STREQUAL "test")
     set(_pch OrvanPrecompiledTest)
+  elseif(kind STREQUAL "hot")
+    set(_pch OrvanPrecompiledHot)
   else()
-    message(FATAL_ERROR "orvan_precompiled_headers: kind is library, fuzzed or test, not ${kind}")
+    message(FATAL_ERROR "orvan_precompiled_headers: kind is library, fuzzed, test or hot, not ${kind}")
   endif()
   if(NOT TARGET ${_pch})
     # An object library of one empty source: it exists to compile the header.
@@ -168,6 +175,9 @@ function(orvan_precompiled_headers target kind)
     set(_headers ${ORVAN_PCH_STANDARD_HEADERS})
     if(kind STREQUAL "fuzzed")
       target_compile_options(${_pch} PRIVATE ${ORVAN_FUZZED_OPTIONS})
+    endif()
+    if(kind STREQUAL "hot")
+      target_compile_options(${_pch} PRIVATE -O1)
     endif()
     if(kind STREQUAL "test")
       target_compile_options(${_pch} PRIVATE ${ORVAN_TEST_OPTIONS})
@@ -390,6 +400,28 @@ endfunction()
 # sanitized build's -O0 (the game's fuzzers made the whole game, the UI library
 # and the script API -O2 with coverage counters, about a third of CI's compile).
 function(orvan_finish_build)
+  _orvan_fuzzed_build()
+  # The sanitized build's hot libraries: at -O1 (with a precompiled header made so, which an
+  # -O0 one would not fit), unless a fuzzer's options made them -O2 already.
+  if(ORVAN_OPTIMIZE_FUZZED_ONLY)
+    foreach(_t IN LISTS ORVAN_SANITIZED_HOT_LIBRARIES)
+      if(NOT TARGET ${_t})
+        continue()
+      endif()
+      get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(_options ${_t} COMPILE_OPTIONS)
+      if(_reuse STREQUAL "OrvanPrecompiledFuzzed" OR "-O2" IN_LIST _options)
+        continue()
+      endif()
+      target_compile_options(${_t} PRIVATE -O1)
+      if(_reuse STREQUAL "OrvanPrecompiledLibrary")
+        orvan_precompiled_headers(${_t} hot)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+function(_orvan_fuzzed_build)
   # The data builder runs in most player cases, at the whole sample tree each time: at -O0
   # under the sanitizers a build of it took 6.5 CPU-s. Its own library keeps the optimiser
   # (no coverage counters: no fuzzer steers by them), without the shared precompiled header,
