@@ -44,9 +44,12 @@ struct ServiceSettingsData
     bool UseServerTime = false;
     // The analytics batches' route below the API base; empty: no reporting.
     std::string EventsRoute;
+    // The ad mediation's application keys, live and test builds; empty: the built-in placeholders.
+    std::string VideoLiveKey;
+    std::string VideoTestKey;
     static void Describe(JsonFields<ServiceSettingsData>& f)
     {
-        f("EventsRoute", &ServiceSettingsData::EventsRoute);
+        f("EventsRoute", &ServiceSettingsData::EventsRoute)("VideoLiveKey", &ServiceSettingsData::VideoLiveKey)("VideoTestKey", &ServiceSettingsData::VideoTestKey);
         f("LiveApiUrl", &ServiceSettingsData::LiveApiUrl)("LiveEnvironment", &ServiceSettingsData::LiveEnvironment)(
             "ApiSuffix", &ServiceSettingsData::ApiSuffix)("DefaultEnvironment", &ServiceSettingsData::DefaultEnvironment)(
             "Environments", &ServiceSettingsData::Environments)("MessageHosts", &ServiceSettingsData::MessageHosts)(

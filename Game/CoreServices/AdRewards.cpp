@@ -1,5 +1,6 @@
 #include "Game/CoreServices/AdRewards.h"
 
+#include "Game/AppServices/BackendSettings.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -80,7 +81,15 @@ bool AdRewards::IsRewardedReady()
 
 bool AdRewards::IsSecondReady() { return AdReachability::Instance().SecondReady; }
 
-std::string AdRewards::GetAppKey() { return AppSettings::IsLive ? LiveAppKey : TestAppKey; }
+std::string AdRewards::GetAppKey()
+{
+    // The build's service settings name the keys; the placeholders stand in for a build that names none.
+    const App::ServiceSettingsData& settings = App::BackendSettings::Data();
+    const std::string& named = AppSettings::IsLive ? settings.VideoLiveKey : settings.VideoTestKey;
+    if (!named.empty())
+        return named;
+    return AppSettings::IsLive ? LiveAppKey : TestAppKey;
+}
 
 void AdRewards::SetDayStart(Player& player)
 {

@@ -1192,6 +1192,22 @@ bool CheckServiceSettings(const std::string& bytes, std::string& reason)
         for (rapidjson::SizeType i = 0; i < hosts->value.Size(); ++i)
             if (!address(hosts->value[i], "MessageHosts[" + std::to_string(i) + "]"))
                 return false;
+    // The ad mediation's keys: 1 to 64 letters, digits, '-', '_' or '.'.
+    for (const char* name : {"VideoLiveKey", "VideoTestKey"})
+    {
+        const auto key = doc.FindMember(name);
+        if (key == doc.MemberEnd())
+            continue;
+        const std::string text = key->value.IsString() ? std::string(key->value.GetString(), key->value.GetStringLength()) : std::string();
+        bool good = key->value.IsString() && !text.empty() && text.size() <= 64;
+        for (char c : text)
+            good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.');
+        if (!good)
+        {
+            reason = std::string(name) + " is " + ValueText(key->value) + ", not a key of 1 to 64 letters, digits, '-', '_' or '.'";
+            return false;
+        }
+    }
     // A route below the API base: letters, digits, '-', '_' and inner slashes, never '..'.
     const auto events = doc.FindMember("EventsRoute");
     if (events != doc.MemberEnd())

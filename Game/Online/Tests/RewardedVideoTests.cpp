@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Online/RewardedVideoService.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
@@ -133,6 +135,20 @@ TEST_F(RewardedVideoWorld, ARewardThenACloseGivesOneResultAndALateOutcomeChanges
     EXPECT_EQ(results[0].Amount, -1);
     EXPECT_EQ(results[0].ErrorCode, 0);
     EXPECT_TRUE(results[0].Data == request);
+}
+
+TEST_F(RewardedVideoWorld, TheServicesKeyIsTheOneTheServiceSettingsNameForTheBuild)
+{
+    const bool live = AppSettings::IsLive;
+    App::BackendSettings::SetForTesting(R"({"VideoLiveKey": "live-1", "VideoTestKey": "test-1"})");
+    AppSettings::IsLive = true;
+    EXPECT_EQ(Core::AdRewards::GetAppKey(), "live-1");
+    AppSettings::IsLive = false;
+    EXPECT_EQ(Core::AdRewards::GetAppKey(), "test-1");
+    App::BackendSettings::SetForTesting("{}");
+    EXPECT_EQ(Core::AdRewards::GetAppKey(), Core::AdRewards::TestAppKey) << "a build naming none: the placeholder";
+    AppSettings::IsLive = live;
+    App::BackendSettings::SetForTesting("");
 }
 
 TEST_F(RewardedVideoWorld, RewardTextsAreANameAndAWholeAmount)

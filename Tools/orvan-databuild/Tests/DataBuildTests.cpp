@@ -389,7 +389,8 @@ TEST(DataBuild, ServiceSettingsTheWordListTheStoreCatalogueAndTheNotificationSet
     const std::string settings = assets + "/Resources/Config/ServiceSettings.json";
     const std::string words = assets + "/Resources/Texts/WordFilter.txt";
     const char* goodSettings = R"({"LiveApiUrl": "https://a.invalid/", "DefaultEnvironment": {"Name": "dev", "ApiUrl": "http://127.0.0.1:8/"},
-        "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"], "EventsRoute": "v2/events"})";
+        "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"], "EventsRoute": "v2/events",
+        "VideoLiveKey": "live.k-1", "VideoTestKey": "test_k"})";
     WriteText(settings, goodSettings);
     WriteText(words, "one\ntwo\n");
     const std::string storeFile = assets + "/Resources/Config/StoreCatalogue.json";
@@ -416,6 +417,8 @@ TEST(DataBuild, ServiceSettingsTheWordListTheStoreCatalogueAndTheNotificationSet
         {"settings", R"({"EventsRoute": "https://elsewhere.invalid/e"})", "EventsRoute is \"https://elsewhere.invalid/e\", not a route below the API address"},
         {"settings", R"({"EventsRoute": "../admin"})", "EventsRoute is \"../admin\", not a route below the API address"},
         {"settings", R"({"EventsRoute": ""})", "EventsRoute is \"\", not a route below the API address"},
+        {"settings", R"({"VideoLiveKey": ""})", "VideoLiveKey is \"\", not a key of 1 to 64 letters, digits, '-', '_' or '.'"},
+        {"settings", R"({"VideoTestKey": "a b"})", "VideoTestKey is \"a b\", not a key of 1 to 64 letters, digits, '-', '_' or '.'"},
         {"store", R"({"Products": [{"Id": "a", "Gems": 5}, {"Id": "a", "Gems": 1}]})", "Products[1].Id a is named twice"},
         {"store", R"({"Products": [{"Gems": 5}]})", "Products[0].Id is missing or empty"},
         {"store", R"({"Products": [{"Id": "a", "Gems": -5}]})", "Products[0].Gems is -5, not a whole amount from 0 to 1000000000"},
