@@ -4,6 +4,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -200,6 +201,12 @@ void LegacyCombatView::OnDisabledHook()
 
 void LegacyCombatView::PlayOneShot(int32_t kind, float timeValue)
 {
+    // A log line costs some forty allocations: each one-shot is told only while the fight is watched.
+    if (!WatchFightCommand::IsWatching())
+    {
+        PlayAction(kind, false, timeValue, -1, -1.0f);
+        return;
+    }
     char text[64];
     std::snprintf(text, sizeof text, " plays one-shot %d over %.3f s", kind, static_cast<double>(timeValue));
     Log("Legacy views: " + ViewName() + text);
@@ -233,7 +240,8 @@ void LegacyCombatView::OnDamage(Character* attacker, Character* target, OrvanEng
     const OrvanEngine::Vector3 push = LegacyKnockbackPush(attacker->GetPosition(), target->GetPosition(), KnockbackFor(static_cast<int32_t>(kind)));
     if (OrvanEngine::Vector3::IsEqual(push, OrvanEngine::Vector3::get_zero()))
         return;
-    Log("Legacy views: " + ViewName() + " is pushed " + legacy_detail::Vec(push));
+    if (WatchFightCommand::IsWatching())
+        Log("Legacy views: " + ViewName() + " is pushed " + legacy_detail::Vec(push));
     Facts().Push(target, push);
 }
 
@@ -246,7 +254,8 @@ void LegacyCombatView::OnDied(Character* victim, Character* killer, bool, SkillK
         // The flight into the camera is not made yet: the body goes as any other.
         LogWarning("Legacy views: " + ViewName() + " has a dive clip; it is hidden instead");
     }
-    Log("Legacy views: " + ViewName() + " falls and is hidden");
+    if (WatchFightCommand::IsWatching())
+        Log("Legacy views: " + ViewName() + " falls and is hidden");
     if (get_Owner())
         get_Owner()->SetVisible(false);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "Game/Base/GameLog.h"
 #include "ScriptApi/GameObject.h"
@@ -17,12 +18,22 @@ SceneShaderGlobals::Sink& TestSink()
     return sink;
 }
 
+// A name's property id, asked once: the ask makes a script string, a heap allocation a frame.
+int32_t IdOf(const char* name)
+{
+    static std::unordered_map<const char*, int32_t> ids;
+    const auto it = ids.find(name);
+    if (it != ids.end())
+        return it->second;
+    return ids.emplace(name, OrvanEngine::Shader::PropertyToID(name)).first->second;
+}
+
 void SetFloat(const char* name, float v)
 {
     if (TestSink().setFloat)
         TestSink().setFloat(name, v);
     else
-        OrvanEngine::Shader::SetGlobalFloat(OrvanEngine::Shader::PropertyToID(name), v);
+        OrvanEngine::Shader::SetGlobalFloat(IdOf(name), v);
 }
 
 void SetVector(const char* name, OrvanEngine::Vector4 v)
@@ -30,7 +41,7 @@ void SetVector(const char* name, OrvanEngine::Vector4 v)
     if (TestSink().setVector)
         TestSink().setVector(name, v);
     else
-        OrvanEngine::Shader::SetGlobalColor(OrvanEngine::Shader::PropertyToID(name), OrvanEngine::Color(v.x, v.y, v.z, v.w));
+        OrvanEngine::Shader::SetGlobalColor(IdOf(name), OrvanEngine::Color(v.x, v.y, v.z, v.w));
 }
 
 OrvanEngine::Vector4 Of(const OrvanEngine::Color& c) { return OrvanEngine::Vector4(c.r, c.g, c.b, c.a); }

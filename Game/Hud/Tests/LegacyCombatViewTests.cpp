@@ -11,6 +11,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Tests/EventTestSupport.h"
@@ -164,6 +165,8 @@ TEST_F(LegacyWorld, TheViewPlaysItsOwnCharactersOneShotsPushesAndHidesAndHearsNo
     const auto mine = Fighter("Bat 1", false, {3, 0, 4}), other = Fighter("Bat 2", false, {}), hero = Fighter("Hero 0", true, {0, 0, 4});
     view->Setup(mine.get(), false);
     EXPECT_EQ(Handlers(), 4);
+    // The view's lines are told while the fight is watched.
+    const std::shared_ptr<const bool> watch = WatchFightCommand::Hold();
     OrvanEngine::scripttest::ScriptLogCapture log;
     hub->RaiseAttackStarted(other.get(), hero.get());
     hub->RaisePointActionStarted(other.get(), Vector3());
@@ -198,6 +201,7 @@ TEST_F(LegacyWorld, AHitWithoutItsClipWarnsAndADiveNeedsItsClipAndAHeroKiller)
     const auto [view, legacy] = MakeModel({1, 12});
     const auto mine = Fighter("Bat 1", false, {}), hero = Fighter("Hero 0", true, {}), rat = Fighter("Rat 3", false, {});
     view->Setup(mine.get(), false);
+    const std::shared_ptr<const bool> watch = WatchFightCommand::Hold();
     OrvanEngine::scripttest::ScriptLogCapture log;
     hub->RaisePointActionStarted(mine.get(), Vector3());
     EXPECT_EQ(MessagesWith(log, "no one-shot 2 on bats").size(), 1u);
