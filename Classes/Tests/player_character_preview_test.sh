@@ -9,7 +9,7 @@
 # golem's material colour, every channel darkened alike, at its middle (drawn with the menu
 # copy of its material: the manager's template, its own colour kept). A tap on the
 # second panel's control (a point from the prefab, once both panels are in) closes the
-# window: top 0 and the task ends. The routine's next step marks the enemy nearest the
+# window: top 0, the message's step refreshes the HUD's side buttons and the task ends. The routine's next step marks the enemy nearest the
 # hero: the marker stands on it and turns 40 degrees a second of game time (its log),
 # and the frame holds its unlit colour mixed with the floor's fog colour, one fog share
 # for every channel (the material's and the scene's colours). Seeded, the closing run
@@ -132,6 +132,10 @@ for r in 2 2b; do
 done
 cmp -s "$work/log2" "$work/log2b" || { echo "runs 2 and 2b differ:"; diff "$work/log2" "$work/log2b" | head -20; fail=1; }
 grep -qF "Tutorial: the message closed" "$work/out2" || { echo "run 2: the message task did not end"; fail=1; }
+# Once window 8 has gone, the message's step refreshes the HUD's side buttons, once, before the task ends.
+got=$(sed -n '/^Tutorial: the message .* opens window 8$/,/^Tutorial: the message closed$/p' "$work/out2" | grep -c "^HUD: the message's step refreshes the side buttons$")
+[ "$got" -eq 1 ] && [ "$(count 2 "HUD: the message's step refreshes the side buttons")" -eq 1 ] ||
+  { grep -n "opens window 8\|message's step\|message closed" "$work/out2" | head; echo "run 2: the message's refresh step ran $got times in the message"; fail=1; }
 grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { echo "run 2: the control did not close window 8"; grep "Menus: top" "$work/out2"; fail=1; }
 
 # Run 3: as run 2, stopped three frames into the marker's hold (its enemy may fall soon), its frame taken.

@@ -9,7 +9,9 @@
 #     (tesseract) and the save written at the end holds MusicEnabled false (openssl); the sound toggle raises the
 #     sound event and the mix's sound volume reads -80 dB (the music reads the menu
 #     snapshot's -12 dB: a window is open over the game); the low-tier toggle
-#     stores the preference, which the next run shows; a link logs its opening;
+#     stores the preference, which the next run shows; a link logs its opening; the
+#     HUD panel toggle switches the HUD's statistics panel on in the save, and the next
+#     run shows the panel;
 #   - the back key with no menu open asks through window 28 with content 58, and
 #     its leave button ends the program with status 0 before its frame limit.
 #   player_settings_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -60,6 +62,8 @@ root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchor
 settings = json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))
 for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community", "Links"):
     lines[name] = point(centre(inside(root, anchors(child(settings, name)))))
+row = child(settings, "HudPanelRow")
+lines["HudPanelToggle"] = point(centre(inside(inside(root, anchors(row)), anchors(child(row, "HudPanelToggle")))))
 def pixels(name):
     (mn, mx) = inside(root, anchors(child(settings, name)))
     return [int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)]
@@ -85,8 +89,8 @@ at() { echo $(($1 - shown + 80)); }
 
 # Run 2: side menu, settings, music off, sound off, low tier on, the community link.
 s=$((shown + 20))
-printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 MusicToggle)" \
-  "$(tap $((s + 150)) 4 SoundToggle)" "$(tap $((s + 180)) 5 LowTierToggle)" "$(tap $((s + 210)) 6 Community)" > "$work/settings.json"
+printf '{ "events": [ %s, %s, %s, %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 MusicToggle)" \
+  "$(tap $((s + 150)) 4 SoundToggle)" "$(tap $((s + 180)) 5 LowTierToggle)" "$(tap $((s + 210)) 6 Community)" "$(tap $((s + 240)) 7 HudPanelToggle)" > "$work/settings.json"
 place
 run 2 -frames $((s + 300)) -draw-last 10 -scenario "$work/settings.json" -screenshot "$work/settings.png" \
   -console "later $(at $((s + 100))) menu state" -console "later $(at $((s + 170))) audio state"
@@ -102,8 +106,9 @@ grep -qxF "orvan: open URL $link" "$work/out2" || { grep "open URL\|Links:" "$wo
 save=$(ls "$folder"/PlayerSave.json 2> /dev/null)
 [ -n "$save" ] || { echo "run 2 wrote no save"; exit 1; }
 openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" -out "$work/save.json" || { echo "the save does not decrypt"; exit 1; }
-"$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['MusicEnabled'] is False and d['SoundEnabled'] is False else 1)" "$work/save.json" ||
-  { grep -o '"MusicEnabled":[a-z]*\|"SoundEnabled":[a-z]*' "$work/save.json"; echo "the save does not hold the switched music and sound"; fail=1; }
+"$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['MusicEnabled'] is False and d['SoundEnabled'] is False and d['ShowHudPanel'] is True else 1)" "$work/save.json" ||
+  { grep -o '"MusicEnabled":[a-z]*\|"SoundEnabled":[a-z]*\|"ShowHudPanel":[a-z]*' "$work/save.json"; echo "the save does not hold the switched music, sound and HUD panel"; fail=1; }
+expect 2 "Settings: HUD panel on"
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os
 import json, sys
@@ -135,7 +140,8 @@ prefs=$(find "$work/home" -path "*Preferences*" -name "*.json" | head -n 1)
 
 # Run 3, on run 2's save: the settings open showing what run 2 stored.
 run 3 -batchmode -frames 400 -console "later 100 menu open 9 47"
-grep -qF "Settings: open, music off, sound off, low tier forced" "$work/out3" || { grep "Settings:" "$work/out3"; echo "run 3: the settings do not show what run 2 stored"; fail=1; }
+grep -qF "Settings: open, music off, sound off, low tier forced, HUD panel on" "$work/out3" || { grep "Settings:" "$work/out3"; echo "run 3: the settings do not show what run 2 stored"; fail=1; }
+expect 3 "HUD: statistics panel shown at frame "
 
 # Run 4, on the device's own tier again: the back key with no menu open asks; leave ends the program with status 0.
 "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); d.pop('orvan.lowTierForced'); json.dump(d, open(sys.argv[1], 'w'))" "$prefs" || exit 2

@@ -39,12 +39,11 @@ struct MenuCommands
     static constexpr const char* kHudCellPrefabs[] = {"Ui/HudAbilityButton", "Ui/HudBuffIcon", "Ui/CombatText", "Ui/FlyingIcon",
                                                       "Ui/HudIcons",         "Ui/ItemButton",  "Ui/UpgradeLevelCell"};
     // The references of the HUD's classes that may hold none: an echo pulse copies an image or a text,
-    // the gem and key counters punch nothing, the progress panel's strip, ready effect, boss bar and
-    // mode marks are not authored, and a side button that is never greyed has no group, icon or touch.
+    // the gem and key counters punch nothing, the progress panel's strip (its markers lay themselves
+    // out) is not authored, and a side button that is never greyed has no group, icon or touch.
     static constexpr const char* kOptionalHudReferences[] = {
-        "UiPulse.SourceImage",        "UiPulse.SourceText",         "CurrencyCounter.Pulse",           "CurrencyCounter.FirstPunch",
-        "CurrencyCounter.SecondPunch", "HudProgressPanel.StripBehaviour", "HudProgressPanel.ReadyEffect", "HudProgressPanel.CharacterBar",
-        "HudProgressPanel.CharacterHealth", "HudProgressPanel.CharacterName", "HudProgressPanel.NoModeObject", "HudProgressPanel.ModeObject",
-        "HudSideButton.Group",        "HudSideButton.Icon",         "HudSideButton.Touch"};
+        "UiPulse.SourceImage",         "UiPulse.SourceText",    "CurrencyCounter.Pulse", "CurrencyCounter.FirstPunch",
+        "CurrencyCounter.SecondPunch", "HudProgressPanel.StripBehaviour", "HudSideButton.Group", "HudSideButton.Icon",
+        "HudSideButton.Touch"};
 };
 } // namespace Game

@@ -11,6 +11,9 @@
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Json.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AreaLayouts.h"
 #include "Game/Events/GameEvents.h"
@@ -23,7 +26,9 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/WeightedContentTree.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Statistics/LevelRecordTracker.h"
+#include "Game/Gameplay/Statistics/RollingSampleWindow.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Pathfinding.h"
@@ -802,5 +807,84 @@ TEST_F(TrackerWorld, TheBestScoreIsSetOnceFromTheFloorScoreAndThenKept)
     lifetime.HighestFloor = 9;
     tracker->OnGameReady();
     EXPECT_DOUBLE_EQ(lifetime.BestScore, 64.0);
+}
+
+TEST(DamageSampler, RatesAreTheLiveSamplesOverTheTimeSeenUpToTheWindow)
+{
+    RollingSampleWindow window(4, 30.0f);
+    EXPECT_EQ(window.Rates(), SampleRates{}) << "no time seen yet: no rate, not a division by 0";
+    window.Add(1, 10);
+    window.Add(2, 30);
+    window.Add(1, 6);
+    window.Add(4, std::nan(""));
+    window.Add(4, INFINITY);
+    window.Tick(2.0f);
+    EXPECT_EQ(window.Rates(), (SampleRates{8, 15, 0, 0})) << "16 and 30 over 2 s; numbers that are none are dropped";
+    window.Tick(-5.0f);
+    window.Tick(std::nanf(""));
+    EXPECT_DOUBLE_EQ(window.get_Elapsed(), 2.0) << "time never runs back";
+    window.Tick(27.0f);
+    EXPECT_DOUBLE_EQ(window.Average(2), 30.0 / 29.0);
+    window.Tick(11.0f);
+    EXPECT_EQ(window.Rates(), SampleRates{}) << "aged past the window";
+    window.Add(3, 60);
+    window.Tick(1.0f);
+    EXPECT_DOUBLE_EQ(window.Average(3), 2.0) << "past the window the rate is over the window, not the time seen";
+    window.Reset();
+    EXPECT_EQ(window.get_Elapsed(), 0.0);
+    EXPECT_EQ(window.Rates(), SampleRates{});
+
+    // A full ring writes over its oldest sample.
+    RollingSampleWindow ring(2, 30.0f);
+    ring.Add(1, 100);
+    ring.Tick(1.0f);
+    ring.Add(1, 10);
+    ring.Tick(1.0f);
+    ring.Add(1, 1);
+    ring.Tick(1.0f);
+    EXPECT_DOUBLE_EQ(ring.Average(1), 11.0 / 3.0);
+    RollingSampleWindow none(0, 30.0f);
+    none.Add(1, 5);
+    none.Tick(1.0f);
+    EXPECT_EQ(none.Average(1), 0.0) << "a window without slots holds nothing";
+}
+
+TEST_F(TrackerWorld, TheDamageMeterTakesTheHeroesDamageBySourceAndTheFightsCoinsAndAgesOnlyInTheFight)
+{
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    const bool meter = balance.DamageMeter;
+    model->currentFloor = std::make_shared<FloorState>();
+    model->currentFloor->phase = 4;
+    Character hero, companion, enemy;
+    hero.IsHero = companion.IsHero = companion.IsCompanion = true;
+    enemy.IsEnemy = true;
+    const SkillKind none = static_cast<SkillKind>(0), skill = static_cast<SkillKind>(3);
+    const struct
+    {
+        Character* actor;
+        SkillKind kind;
+        double amount;
+    } hits[] = {{&hero, none, 10}, {&hero, skill, 40}, {&companion, skill, 6}, {&companion, none, 2}, {&enemy, none, 500}, {nullptr, none, 500}};
+    for (const auto& h : hits)
+        tracker->OnDamage(h.actor, &enemy, {}, h.amount, false, false, false, {}, h.kind, {});
+    tracker->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 12, false, "", {}, 12);
+    tracker->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, -50, false, "", {}, -50);
+    tracker->OnCurrencyChanged(model->player.get(), CurrencyKind::Gems, 7, false, "", {}, 7);
+    tracker->AdvanceSampler(2.0f);
+    EXPECT_EQ(tracker->get_DamageSampler().Rates(), (SampleRates{5, 20, 4, 6})) << "hits, skills, companions (whatever they used), coins";
+
+    model->currentFloor->phase = 2;
+    tracker->AdvanceSampler(8.0f);
+    tracker->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 1000, false, "", {}, 1000);
+    EXPECT_EQ(tracker->get_DamageSampler().Rates(), (SampleRates{5, 20, 4, 6})) << "between fights the meter neither ages nor takes coins";
+
+    balance.DamageMeter = false;
+    model->currentFloor->phase = 4;
+    tracker->OnDamage(&hero, &enemy, {}, 1000, false, false, false, {}, none, {});
+    EXPECT_EQ(tracker->get_DamageSampler().Average(1), 5.0) << "the balance's switch off";
+    balance.DamageMeter = meter;
+    tracker->OnProgressReborn(model->player.get(), 0, 0);
+    EXPECT_EQ(tracker->get_DamageSampler().Rates(), SampleRates{});
+    EXPECT_EQ(tracker->get_DamageSampler().get_Elapsed(), 0.0);
 }
 } // namespace Game::test

@@ -105,8 +105,10 @@ int32_t CountLiveBosses(const FloorState& floor)
 
 void ShowBossOnHud(const Character* boss)
 {
-    // The HUD has no panel of its own for a character yet: its announcement is the log line.
     BossLog(boss ? "the HUD's character panel shows " + boss->Name : std::string("the HUD's character panel is hidden"));
+    // The HUD's character panel is its progress panel's boss bar.
+    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current(); hud && hud->Progress)
+        hud->Progress->SetCharacter(boss);
 }
 
 BossDefeatedPlan PlanBossDefeated(bool noKiller, bool blocked, bool fightInPlay)

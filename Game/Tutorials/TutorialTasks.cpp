@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudRefreshStepRoutine.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
@@ -517,6 +518,7 @@ OrvanEngine::Enumerator ShowMessagePopupTask::Execute()
     setForced(true);
     if (Hud::HudController* hud = TaskHud())
         hud->RefreshAbilityButtons();
+    GAME_FORWARD_ROUTINE(OrvanEngine::Ref<OrvanEngine::ScriptObject>(OrvanEngine::New<Hud::HudRefreshStepRoutine>()));
     GAME_RUN_TO_END(WaitSeconds::Create(kSettleSeconds));
     if (!keepHidden && phaseAtStart != 1)
         if (Hud::HudController* hud = TaskHud())

@@ -273,6 +273,8 @@ public:
     // The settings screen's music and sound switches.
     bool MusicEnabled = true;
     bool SoundEnabled = true;
+    // The settings screen's switch of the HUD's statistics panel (off in a new record).
+    bool ShowHudPanel = false;
     // The game's own rating question: the last answer other than "later" (1 never, 2 rate; 0 none),
     // the earliest time it may ask again (Unix seconds), the "later" answers and the app version
     // they belong to (a newer version starts them again).

@@ -167,7 +167,7 @@ const StoredFields<Player>& PlayerFields()
             "claimedKeys", &P::claimedKeys)("extraFlag56", &P::extraFlag56)("extraFlag57", &P::extraFlag57)("rewards", &P::rewards)(
             "runestones", &P::runestones)("purchases", &P::purchases)("cooldownStart", &P::cooldownStart)(
             "progressStartTime", &P::progressStartTime)("modeChangeTime", &P::modeChangeTime)("extraValue64", &P::extraValue64)(
-            "activityStats", &P::activityStats)("MusicEnabled", &P::MusicEnabled)("SoundEnabled", &P::SoundEnabled)("extraInt68", &P::extraInt68)(
+            "activityStats", &P::activityStats)("MusicEnabled", &P::MusicEnabled)("SoundEnabled", &P::SoundEnabled)("ShowHudPanel", &P::ShowHudPanel)("extraInt68", &P::extraInt68)(
             "promptFlag1", &P::promptFlag1)("modeRequirementFlag", &P::modeRequirementFlag)("promptFlag3", &P::promptFlag3)(
             "promptFlag4", &P::promptFlag4)("pendingKeys", &P::pendingKeys)("floorRewards", &P::floorRewards)(
             "extraInt75", &P::extraInt75)("randomSeed", &P::randomSeed)("notificationTexts", &P::notificationTexts)("challengeBoard", &P::challengeBoard)(

@@ -8,6 +8,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
@@ -67,7 +68,30 @@ void LevelRecordTracker::Unregister(LevelRecord* record)
         m_Records.erase(it);
 }
 
-void LevelRecordTracker::Update() { Advance(OrvanEngine::Time::get_unscaledDeltaTime()); }
+namespace
+{
+bool TrackedFloorFought()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    return floor && floor->phase == 4;
+}
+
+bool DamageMeterOn() { return Core::ServiceRegistry::get_Balance().DamageMeter; }
+} // namespace
+
+void LevelRecordTracker::Update()
+{
+    Advance(OrvanEngine::Time::get_unscaledDeltaTime());
+    AdvanceSampler(OrvanEngine::Time::get_deltaTime());
+}
+
+void LevelRecordTracker::AdvanceSampler(float seconds)
+{
+    // The meter's time is the fight's: a pause or a menu between fights does not thin its rates.
+    if (TrackedFloorFought())
+        m_DamageSampler.Tick(seconds);
+}
 
 void LevelRecordTracker::Advance(float seconds)
 {
@@ -89,7 +113,8 @@ void LevelRecordTracker::Advance(float seconds)
     X(ItemViewed, 042, OnItemViewed) X(ItemUpgraded, 040, OnItemUpgraded)        \
     X(PlayerLevelledUp, 061, OnPlayerLevelledUp) X(FloorsAdvanced, 064, OnFloorsAdvanced) \
     X(AugmentAdded, 095, OnAugmentAdded) X(ChallengeStarted, 108, OnChallengeStarted) \
-    X(ChallengeEnded, 109, OnChallengeEnded) X(GoalAssigned, 110, OnGoalAssigned) X(MultiHitScored, 057, OnMultiHit)
+    X(ChallengeEnded, 109, OnChallengeEnded) X(GoalAssigned, 110, OnGoalAssigned) X(MultiHitScored, 057, OnMultiHit) \
+    X(ProgressReborn, 060, OnProgressReborn)
 
 void LevelRecordTracker::OnEnable()
 {
@@ -197,6 +222,8 @@ void LevelRecordTracker::OnDamage(Character* actor, Character*, OrvanEngine::Vec
         if (first)
             r.BestFlaggedDamage = std::max(r.BestFlaggedDamage, amount);
     });
+    if (DamageMeterOn())
+        m_DamageSampler.Add(actor->IsCompanion ? 3 : static_cast<int32_t>(ability) != 0 ? 2 : 1, amount);
 }
 
 void LevelRecordTracker::OnAbilityUsed(Character* caster, SkillKind ability, float, AnyObject)
@@ -213,7 +240,12 @@ void LevelRecordTracker::OnCurrencyChanged(Player*, CurrencyKind kind, double am
     if (static_cast<int32_t>(kind) == 4)
         Each([&](LevelRecord& r) { r.CurrencyKind4Gained += amount; });
     else if (static_cast<int32_t>(kind) == 1)
+    {
         Each([&](LevelRecord& r) { r.CurrencyKind1Gained += amount; });
+        // The meter's coins are the fight's: what a sale or a reward window pays between fights is not a rate of play.
+        if (DamageMeterOn() && TrackedFloorFought())
+            m_DamageSampler.Add(4, amount);
+    }
 }
 
 void LevelRecordTracker::OnItemAdded(Character*, ItemStack* stack, AnyObject)
@@ -253,4 +285,5 @@ void LevelRecordTracker::OnChallengeEnded(Player*, int32_t a, int32_t b)
         Each([](LevelRecord& r) { ++r.Event109MatchCount; });
 }
 void LevelRecordTracker::OnGoalAssigned(Player*, Goal*) { Each([](LevelRecord& r) { ++r.Event110Count; }); }
+void LevelRecordTracker::OnProgressReborn(Player*, int32_t, int32_t) { m_DamageSampler.Reset(); }
 } // namespace Game

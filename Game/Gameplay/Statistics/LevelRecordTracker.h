@@ -9,6 +9,7 @@
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Statistics/LevelRecord.h"
+#include "Game/Gameplay/Statistics/RollingSampleWindow.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -29,6 +30,13 @@ public:
     void Update();
     // A frame of this many real seconds.
     void Advance(float seconds);
+    // The damage meter: the last 30 s of the heroes' damage by source and of the coins gained, aged
+    // by the game's time while a floor is fought. The HUD's statistics panel reads its rates.
+    RollingSampleWindow& get_DamageSampler() { return m_DamageSampler; }
+    // The meter's step of a frame of this many game seconds.
+    void AdvanceSampler(float seconds);
+    static constexpr int32_t kSamplerSlots = 384;
+    static constexpr float kSamplerWindow = 30.0f;
 
     // The balance's floor score of the player's active hero at a floor (none: 0).
     static std::function<double(Player&, int32_t)>& FloorScore();
@@ -53,6 +61,7 @@ public:
     void OnChallengeStarted(Player*, int32_t);
     void OnChallengeEnded(Player*, int32_t a, int32_t b);
     void OnGoalAssigned(Player*, Goal*);
+    void OnProgressReborn(Player*, int32_t, int32_t);
 
 private:
     template <class F>
@@ -63,5 +72,6 @@ private:
     }
     std::vector<LevelRecord*> m_Records;
     CountdownTimer m_SecondTimer{1.0f};
+    RollingSampleWindow m_DamageSampler{kSamplerSlots, kSamplerWindow};
 };
 } // namespace Game

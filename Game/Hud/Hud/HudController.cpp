@@ -2,6 +2,7 @@
 
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Hud/Hud/HudSpeedButton.h"
+#include "Game/Hud/Hud/HudStatsPanel.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardIconList.h"
@@ -1906,6 +1907,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterUpgradeLevelCellClasses(img);
     RegisterSideButtonClasses(img);
     RegisterHudSpeedButtonClass(img);
+    RegisterHudStatsPanelClass(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()

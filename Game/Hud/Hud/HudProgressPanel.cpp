@@ -66,6 +66,14 @@ ProgressPanelView DecideProgressView(const ProgressFacts& facts)
     return ProgressPanelView::Progress;
 }
 
+bool HudProgressPanel::HidesBossBar(ProgressPanelView before, ProgressPanelView after)
+{
+    const bool wasCounting = before == ProgressPanelView::Progress, counting = after == ProgressPanelView::Progress;
+    if (counting)
+        return !wasCounting;
+    return wasCounting && after != ProgressPanelView::Hidden;
+}
+
 namespace
 {
 FloorState* ProgressFloor()
@@ -198,18 +206,25 @@ void HudProgressPanel::set_DifficultyOverride(const std::string* key)
     m_DifficultyOverride = key ? *key : std::string();
 }
 
-void HudProgressPanel::SetCharacter(Character* character)
+void HudProgressPanel::SetCharacter(const Character* character)
 {
     if (!character)
     {
+        if (CharacterBar && CharacterBar->get_activeSelf())
+            Log(std::string(kLogPrefix) + "the progress panel's boss bar is hidden at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
         ProgressSetActive(CharacterBar, false);
         return;
     }
     ProgressSetActive(CharacterBar, true);
+    // The bar names the character as the floor's banner does: its prototype's display name.
+    const std::string shown = TextUtils::ToUpper(character->Prototype ? LocalizedText::Get(character->get_DisplayName()) : character->Name);
     if (CharacterName)
-        CharacterName->set_text(OrvanEngine::String::New(TextUtils::ToUpper(character->Name)));
+        CharacterName->set_text(OrvanEngine::String::New(shown));
     if (CharacterHealth)
         CharacterHealth->SetValue(1.0f);
+    m_EnemyBarTarget = 1.0f;
+    Log(std::string(kLogPrefix) + "the progress panel's boss bar shows \"" + shown + "\" (" + character->Name + ") at full health at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void HudProgressPanel::Refresh()
@@ -229,6 +244,8 @@ void HudProgressPanel::Refresh()
     const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
     facts.topMenu = menus ? menus->GetTopMenuId() : 0;
     const ProgressPanelView view = DecideProgressView(facts);
+    const bool hideBar = HidesBossBar(m_View, view);
+    m_View = view;
     switch (view)
     {
     case ProgressPanelView::Hidden:
@@ -239,7 +256,9 @@ void HudProgressPanel::Refresh()
     case ProgressPanelView::DifficultyHidden:
         ProgressSetActive(DifficultyView, view == ProgressPanelView::Difficulty);
         ProgressSetActive(ProgressView, false);
-        SetCharacter(nullptr);
+        // Not every frame: the boss stage shows its character here, once the kills are made.
+        if (hideBar)
+            SetCharacter(nullptr);
         UpdateDifficulty();
         return;
     case ProgressPanelView::Progress:
@@ -247,7 +266,8 @@ void HudProgressPanel::Refresh()
             return;
         ProgressSetActive(ProgressView, true);
         ProgressSetActive(DifficultyView, false);
-        SetCharacter(nullptr);
+        if (hideBar)
+            SetCharacter(nullptr);
         UpdateProgress(true);
         return;
     }
@@ -284,7 +304,10 @@ void HudProgressPanel::UpdateProgress(bool instant)
     }
     const KillBar bar = KillBarFor(remaining, required);
     if (bar.ready && !instant && ReadyEffect)
+    {
         ReadyEffect->Play();
+        Log(std::string(kLogPrefix) + "the progress panel's ready effect plays at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
     if (ProgressBar)
     {
         if (instant)
@@ -330,7 +353,15 @@ void HudProgressPanel::UpdateEnemyBar()
             current += c->Health;
             maximum += c->GetMaxHealth(true);
         }
-    CharacterHealth->AnimateTo(std::nullopt, nullptr, EnemyBarValue(floor->battlefield->CountActiveCharacters(), current, maximum), kEnemyBarSeconds, 0.0f);
+    const float value = EnemyBarValue(floor->battlefield->CountActiveCharacters(), current, maximum);
+    CharacterHealth->AnimateTo(std::nullopt, nullptr, value, kEnemyBarSeconds, 0.0f);
+    if (value != m_EnemyBarTarget)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "the progress panel's boss bar goes to %.3f at frame %d", static_cast<double>(value), OrvanEngine::Time::get_frameCount());
+        Log(std::string(kLogPrefix) + line);
+        m_EnemyBarTarget = value;
+    }
 }
 
 void HudProgressPanel::Update()
@@ -346,11 +377,14 @@ void HudProgressPanel::Update()
 
 void HudProgressPanel::OnFloorEntered(FloorState*)
 {
+    // A new floor's entry: the last floor's boss has no place on it.
+    SetCharacter(nullptr);
     UpdateProgress(true);
     const Player* player = ProgressPlayer();
     const bool run = player && player->modeState.get_IsRunActive();
     ProgressSetActive(NoModeObject, !run);
     ProgressSetActive(ModeObject, run);
+    Log(std::string(kLogPrefix) + "the progress panel marks " + (run ? "a mode run" : "no mode run") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void HudProgressPanel::OnPhaseChanged(FloorPhase, FloorPhase) { Refresh(); }

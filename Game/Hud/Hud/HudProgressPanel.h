@@ -118,8 +118,11 @@ public:
     void Update();
 
     void SetFloor(int32_t floorNumber);
-    // The featured character's bar (none: hidden).
-    void SetCharacter(Character* character);
+    // The featured character's bar, its name and its health (none: hidden).
+    void SetCharacter(const Character* character);
+    // Whether the panel's view changes, between two refreshes, hide the boss bar: only a change to or
+    // from the kills' view does (the boss stage's bar stays while the difficulty view waits and shows).
+    static bool HidesBossBar(ProgressPanelView before, ProgressPanelView after);
     void Refresh();
     void UpdateProgress(bool instant);
     void UpdateDifficulty();
@@ -160,6 +163,9 @@ private:
     std::string m_DifficultyOverride, m_DifficultyKey, m_ShownDifficultyKey;
     int32_t m_Remaining = -1, m_Required = -1;
     std::string m_Text;
+    // The view of the last refresh: the boss bar goes only when the kills' view comes or goes.
+    ProgressPanelView m_View = ProgressPanelView::Hidden;
+    float m_EnemyBarTarget = -1.0f;
 };
 
 void RegisterProgressPanelClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Player/UpgradeCards.h"
 #include "Game/Hud/Hud/HudAlertState.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudRefreshStepRoutine.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/HudSideButtons.h"
 #include "Game/Menus/MenuBase.h"
@@ -285,6 +286,30 @@ TEST_F(HudSideButtonWorld, InputSlotSixAtTwoKeepsTheMarksOffAndAStandardFloorHid
     hud->RefreshMarkD();
     EXPECT_FALSE(Button(Hud::SideSlot::D)->Badge->get_activeSelf());
     Ui::ServiceRegistry::set_Input(nullptr);
+}
+
+TEST_F(HudSideButtonWorld, AMessagesRefreshStepRefreshesTheSideButtonsOnceAndEndsWithoutAHud)
+{
+    ScriptLogCapture log;
+    hud->RefreshButtons();
+    EXPECT_FALSE(Button(Hud::SideSlot::D)->get_gameObject()->get_activeSelf());
+    player().flags.push_back(PlayerRules::kHudFlag);
+    const Ref<Hud::HudRefreshStepRoutine> step = OrvanEngine::New<Hud::HudRefreshStepRoutine>();
+    EXPECT_EQ(step->get_State(), 0);
+    EXPECT_FALSE(step->MoveNext()) << "one advance, no element";
+    EXPECT_EQ(step->get_Current(), nullptr);
+    EXPECT_EQ(step->get_State(), -1);
+    EXPECT_TRUE(Button(Hud::SideSlot::D)->get_gameObject()->get_activeSelf()) << "the flag taken at the refresh";
+    EXPECT_FALSE(step->MoveNext());
+    EXPECT_EQ(MessagesWith(log, Hud::HudRefreshStepRoutine::kRefreshLine).size(), 1u) << "a second advance refreshes nothing";
+    EXPECT_ANY_THROW(step->Reset());
+
+    const Ref<Hud::HudRefreshStepRoutine> disposed = OrvanEngine::New<Hud::HudRefreshStepRoutine>();
+    disposed->Dispose();
+    EXPECT_FALSE(disposed->MoveNext());
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
+    EXPECT_FALSE(OrvanEngine::New<Hud::HudRefreshStepRoutine>()->MoveNext()) << "no HUD: the step ends all the same";
+    EXPECT_EQ(MessagesWith(log, Hud::HudRefreshStepRoutine::kRefreshLine).size(), 1u);
 }
 
 TEST_F(HudSideButtonWorld, ATapOpensNothingUnlessItsButtonIsOpenAndNoMenuIsBusy)

@@ -10,6 +10,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -19,6 +20,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/ParticleSystem.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "UILibrary/Controls/Slider.h"
 
@@ -123,6 +125,23 @@ TEST(HudProgressView, HidesWhenBlockedOrFinishedAndShowsTheDifficultyOnlyInTheFi
         EXPECT_EQ(Hud::DecideProgressView(c.facts), c.view) << c.name;
 }
 
+TEST(HudBossBar, GoesOnlyWhenTheKillsViewComesOrGoes)
+{
+    using V = ProgressPanelView;
+    const struct
+    {
+        V before, after;
+        bool hides;
+    } cases[] = {
+        {V::Hidden, V::Progress, true},       {V::Difficulty, V::Progress, true},    {V::Progress, V::Difficulty, true},
+        {V::Progress, V::DifficultyHidden, true}, {V::Progress, V::Progress, false}, {V::Difficulty, V::DifficultyHidden, false},
+        {V::DifficultyHidden, V::Difficulty, false}, {V::Difficulty, V::Difficulty, false}, {V::Hidden, V::Difficulty, false},
+        {V::Progress, V::Hidden, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hud::HudProgressPanel::HidesBossBar(c.before, c.after), c.hides) << static_cast<int>(c.before) << " to " << static_cast<int>(c.after);
+}
+
 struct ProgressHub : GameSignalHub
 {
     GameEventChains& Chains() { return EventChains(); }
@@ -137,6 +156,10 @@ struct ProgressWorld : GameWorld
     Ref<OrvanEngine::GameObject> progressView, difficultyView;
     Ref<OrvanEngine::UI::Text> remaining;
     Ref<AnimatedSlider> bar;
+    Ref<OrvanEngine::GameObject> bossBar, noMode, mode;
+    Ref<OrvanEngine::UI::Text> bossName;
+    Ref<AnimatedSlider> bossHealth;
+    Ref<OrvanEngine::ParticleSystem> ready;
 
     void SetUp() override
     {
@@ -168,6 +191,20 @@ struct ProgressWorld : GameWorld
         panel->DifficultyView = difficultyView;
         panel->RemainingText = remaining;
         panel->ProgressBar = bar;
+        bossBar = Child(go, "BossBar");
+        bossName = Child(bossBar, "Name")->AddComponent<OrvanEngine::UI::Text>();
+        const Ref<OrvanEngine::GameObject> health = Child(bossBar, "Health");
+        health->AddComponent<OrvanEngine::UI::Slider>();
+        bossHealth = health->AddComponent<AnimatedSlider>();
+        ready = Child(progressView, "Ready")->AddComponent<OrvanEngine::ParticleSystem>();
+        noMode = Child(go, "NoModeMark");
+        mode = Child(go, "ModeMark");
+        panel->CharacterBar = bossBar;
+        panel->CharacterName = bossName;
+        panel->CharacterHealth = bossHealth;
+        panel->ReadyEffect = ready;
+        panel->NoModeObject = noMode;
+        panel->ModeObject = mode;
         panel->Awake();
     }
     void TearDown() override
@@ -269,6 +306,82 @@ TEST_F(ProgressWorld, TheTextAndTheBarFollowTheKillsOnceAFrameAndTheDifficultyRe
     panel->Update();
     EXPECT_FALSE(difficultyView->get_activeSelf());
     EXPECT_FALSE(progressView->get_activeSelf());
+}
+
+TEST_F(ProgressWorld, TheBossStagesBarStaysThroughItsFightAndTheReadyEffectPlaysOnTheKillThatEndsTheCount)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    if (!LocalizedText::ActiveTable().ContainsKey("character.rat.name"))
+        LocalizedText::ActiveTable().Add("character.rat.name", "Rat");
+    Character boss;
+    boss.Name = "Unit 7";
+    boss.Prototype = std::make_shared<CharacterPrototype>();
+    boss.Prototype->DisplayName = "character.rat.name";
+    EXPECT_FALSE(bossBar->get_activeSelf()) << "hidden from the start";
+    panel->Update();
+    ASSERT_TRUE(progressView->get_activeSelf());
+
+    // The boss stage shows its character while kills remain; the kills' view staying does not hide it.
+    panel->SetCharacter(&boss);
+    EXPECT_TRUE(bossBar->get_activeSelf());
+    EXPECT_EQ(bossName->get_text()->ToUTF8(), "RAT") << "its display name, upper-cased";
+    EXPECT_FLOAT_EQ(bossHealth->get_TargetValue(), 1.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        panel->Update();
+    EXPECT_TRUE(bossBar->get_activeSelf());
+
+    // The kill that ends the count: the ready effect, on the animated update only.
+    model->player->SetUseCount(23, false);
+    panel->UpdateProgress(true);
+    Kill();
+    panel->Update();
+    EXPECT_EQ(Text(), "1 kill left");
+    EXPECT_FALSE(ready->get_isPlaying());
+    Kill();
+    panel->Update();
+    EXPECT_EQ(Text(), "No kills left");
+    EXPECT_TRUE(ready->get_isPlaying());
+    EXPECT_EQ(MessagesWith(log, "the progress panel's ready effect plays").size(), 1u);
+    panel->UpdateProgress(true);
+    EXPECT_EQ(MessagesWith(log, "the progress panel's ready effect plays").size(), 1u) << "not on an instant update";
+
+    // The named floor's boss may come: the kills' view goes, and the bar with it, once.
+    model->currentFloor->name = "rat";
+    panel->Update();
+    EXPECT_TRUE(difficultyView->get_activeSelf());
+    EXPECT_FALSE(bossBar->get_activeSelf());
+    // The stage shows its boss again: the difficulty view waiting for the fight, then showing, keeps it.
+    panel->SetCharacter(&boss);
+    model->currentFloor->phase = 6;
+    panel->Update();
+    model->currentFloor->phase = 4;
+    panel->Update();
+    EXPECT_TRUE(bossBar->get_activeSelf());
+    EXPECT_EQ(MessagesWith(log, "the progress panel's boss bar shows \"RAT\" (Unit 7)").size(), 2u);
+    EXPECT_EQ(MessagesWith(log, "the progress panel's boss bar is hidden").size(), 1u);
+    panel->SetCharacter(nullptr);
+    EXPECT_FALSE(bossBar->get_activeSelf());
+}
+
+TEST_F(ProgressWorld, TheModeMarksFollowTheModeRunAndTheBossBarGoesWhenAFloorIsEntered)
+{
+    Character boss;
+    boss.Name = "Unit 3";
+    panel->SetCharacter(&boss);
+    ASSERT_TRUE(bossBar->get_activeSelf());
+    EXPECT_EQ(bossName->get_text()->ToUTF8(), "UNIT 3") << "without a prototype, its own name";
+    auto record = std::make_shared<ModeRunRecord>();
+    record->id = "run";
+    model->player->modeState.runs.Set("run", record);
+    for (const bool run : {false, true, false})
+    {
+        model->player->modeState.SetActiveRun(run ? NullableText(std::string("run")) : NullableText());
+        ASSERT_EQ(model->player->modeState.get_IsRunActive(), run);
+        panel->OnFloorEntered(model->currentFloor.get());
+        EXPECT_FALSE(bossBar->get_activeSelf());
+        EXPECT_EQ(noMode->get_activeSelf(), !run);
+        EXPECT_EQ(mode->get_activeSelf(), run);
+    }
 }
 
 TEST_F(ProgressWorld, OnlyKillsByAnyoneOfNonHeroesMarkTheBarAndAHerolessPlayerShowsNothing)

@@ -51,6 +51,8 @@ void SettingsMenu::OnAwake()
         SoundToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnSoundToggled));
     if (LowTierToggle)
         LowTierToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnLowTierToggled));
+    if (HudPanelToggle)
+        HudPanelToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnHudPanelToggled));
     if (CommunityButton)
         CommunityButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnCommunityClicked));
     if (TermsButton)
@@ -60,6 +62,7 @@ void SettingsMenu::OnAwake()
     SettingsSetText(MusicLabel, ToUpperInvariant(LocalizedText::Get(kMusicKey)));
     SettingsSetText(SoundLabel, ToUpperInvariant(LocalizedText::Get(kSoundKey)));
     SettingsSetText(LowTierLabel, ToUpperInvariant(LocalizedText::Get(kLowTierKey)));
+    SettingsSetText(HudPanelLabel, ToUpperInvariant(LocalizedText::Get(kHudPanelKey)));
     SettingsSetText(CommunityLabel, ToUpperInvariant(LocalizedText::Get(kCommunityKey)));
     SettingsSetText(TermsLabel, ToUpperInvariant(LocalizedText::Get(kTermsKey)));
 }
@@ -81,10 +84,15 @@ void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
         SoundToggle->set_isOn(!player || player->SoundEnabled);
     if (LowTierToggle)
         LowTierToggle->set_isOn(SettingsLowTierForced());
+    // The row is the balance's offer; the switch keeps the player's choice whether offered or not.
+    if (HudPanelRow)
+        HudPanelRow->SetActive(Core::ServiceRegistry::get_Balance().HudPanelFeature);
+    if (HudPanelToggle)
+        HudPanelToggle->set_isOn(player && player->ShowHudPanel);
     const std::string identifier = player && player->accountId ? *player->accountId : std::string();
     SettingsSetText(IdentifierLabel, identifier.empty() ? std::string(kIdentifierPlaceholder) : identifier);
     Log("Settings: open, music " + std::string(player && !player->MusicEnabled ? "off" : "on") + ", sound " +
-        (player && !player->SoundEnabled ? "off" : "on") + ", low tier " + (SettingsLowTierForced() ? "forced" : "free") + ", version \"" +
+        (player && !player->SoundEnabled ? "off" : "on") + ", low tier " + (SettingsLowTierForced() ? "forced" : "free") + ", HUD panel " + (player && player->ShowHudPanel ? "on" : "off") + ", version \"" +
         VersionText() + "\"");
 }
 
@@ -103,6 +111,7 @@ void SettingsMenu::OnRefresh()
     SettingsSetText(LowTierStateLabel, SettingsStateText(LowTierToggle));
     SettingsSetText(MusicStateLabel, SettingsStateText(MusicToggle));
     SettingsSetText(SoundStateLabel, SettingsStateText(SoundToggle));
+    SettingsSetText(HudPanelStateLabel, SettingsStateText(HudPanelToggle));
 }
 
 void SettingsMenu::OnMusicToggled(bool on)
@@ -130,6 +139,14 @@ void SettingsMenu::OnLowTierToggled(bool on)
     else
         OrvanEngine::PlayerPrefs::SetInt(Core::AppBootstrap::kLowTierKey, on ? 1 : 0);
     Log(std::string("Settings: low tier ") + (on ? "forced" : "free"));
+    Refresh();
+}
+
+void SettingsMenu::OnHudPanelToggled(bool on)
+{
+    if (Player* player = SettingsPlayer())
+        player->ShowHudPanel = on;
+    Log(std::string("Settings: HUD panel ") + (on ? "on" : "off"));
     Refresh();
 }
 

@@ -24,6 +24,7 @@ public:
     static constexpr const char* kOffKey = "settings.off";
     static constexpr const char* kCommunityKey = "settings.community";
     static constexpr const char* kTermsKey = "settings.terms";
+    static constexpr const char* kHudPanelKey = "settings.hudPanel";
     static constexpr const char* kIdentifierPlaceholder = "-";
     static constexpr int32_t kLinksContent = 60;
 
@@ -43,6 +44,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> VersionLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> IdentifierLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> LinksButton;
+    // The HUD statistics panel's switch: its row shows only while the balance offers the panel.
+    OrvanEngine::Ref<OrvanEngine::GameObject> HudPanelRow;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HudPanelLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Toggle> HudPanelToggle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HudPanelStateLabel;
 
     int32_t MenuId() const override { return 47; }
     void OnAwake() override;
@@ -54,6 +60,8 @@ public:
     void OnMusicToggled(bool on);
     void OnSoundToggled(bool on);
     void OnLowTierToggled(bool on);
+    // The player's switch of the HUD's statistics panel, which follows it from the next frame.
+    void OnHudPanelToggled(bool on);
     // The community link always; the terms only while the menu manager is free.
     void OnCommunityClicked();
     void OnTermsClicked();
