@@ -10,7 +10,7 @@
 #     colour up to the logged share of its width and the back beyond it, and the mode
 #     mark is the sheet's "base" colour (the HUD's canvas is over the play field);
 #   - run 3, two kills short of the floor's count: the kill that ends it plays the
-#     ready effect, once, in the frame the panel reads "No kills left".
+#     ready effect in the frame the panel reads "No kills left", none before it.
 #   player_hud_boss_bar_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -64,17 +64,23 @@ run 1 -frames 900
 pick=$("$python" - "$work/out1" "$work/derived.json" <<'PY'
 import json, re, sys
 out, d = open(sys.argv[1]).read().split("\n"), json.load(open(sys.argv[2]))
-ok, shown, unit, values, hidden = True, None, None, [], []
+ok, shown, unit, values, hidden, last = True, None, None, [], [], None
 for i, l in enumerate(out):
     m = re.match(r"^Tutorial runner: the HUD's character panel shows (Unit \d+)$", l)
     if m and unit is None:
         unit = m.group(1)
-        n = re.match(r'^HUD: the progress panel\'s boss bar shows "(.*)" \((Unit \d+)\) at full health at frame (\d+)$', out[i + 1] if i + 1 < len(out) else "")
+        # The next line of the HUD or the runner (a log line's stack lines between them).
+        after = next((a for a in out[i + 1:] if a.startswith("HUD: ") or a.startswith("Tutorial runner: ")), "")
+        n = re.match(r'^HUD: the progress panel\'s boss bar shows "(.*)" \((Unit \d+)\) at full health at frame (\d+)$', after)
         if not n or n.group(1) != d["name"] or n.group(2) != unit:
-            print("run 1: the runner's boss %s is not next shown on the bar as \"%s\": %s" % (unit, d["name"], out[i + 1] if i + 1 < len(out) else ""), file=sys.stderr)
+            print("run 1: the runner's boss %s is not next shown on the bar as \"%s\": %s" % (unit, d["name"], after), file=sys.stderr)
             ok = False
         else:
             shown = int(n.group(3))
+    # The boss's banner shows it again once it has gone (the frame is taken after that).
+    m = re.match(r'^HUD: the progress panel\'s boss bar shows "(.*)" \((Unit \d+)\) at full health at frame (\d+)$', l)
+    if m and shown is not None:
+        last = int(m.group(3))
     m = re.match(r"^HUD: the progress panel's boss bar goes to ([0-9.]+) at frame (\d+)$", l)
     if m and shown is not None:
         values.append((int(m.group(2)), float(m.group(1))))
@@ -90,10 +96,11 @@ if not values or any(not (0.075 <= v <= 1.0) for f, v in values):
 if not any(re.match(r"^HUD: the progress panel marks no mode run at frame \d+$", l) for l in out):
     print("run 1: no mode mark line", file=sys.stderr)
     ok = False
-# A frame at least 60 after the show with no change of the bar in the 20 before it, before any hiding.
-end = min(hidden) if hidden else 900
+# A frame at least 60 after the last show (the boss's banner gone) with no change of the bar in the 20
+# before it, before any hiding.
+end = min([h for h in hidden if h > last] or [900])
 pick = None
-for s in range(shown + 60, end - 5):
+for s in range(last + 60, end - 5):
     if not any(s - 20 < f <= s for f, v in values):
         pick = s
         break
@@ -102,7 +109,7 @@ if pick is None:
     sys.exit(1)
 value = 1.0
 for f, v in values:
-    if f <= pick:
+    if last < f <= pick:
         value = v
 print("%d %.3f %s" % (pick, value, "ok" if ok else "bad"))
 PY
@@ -174,7 +181,8 @@ for l in out:
     m = re.match(r"^HUD: the progress panel's ready effect plays at frame (\d+)$", l)
     if m:
         ready.append((int(m.group(1)), kills))
-if len(ready) != 1 or len(none) != 1 or ready[0][0] != none[0][0] or none[0][1] != 2 or none[0][2] != required:
+# The first comes with the kill that ends the count (a later kill while the kills' view shows plays it again).
+if not ready or not none or ready[0][0] != none[0][0] or ready[0][1] != 2 or none[0][1] != 2 or none[0][2] != required:
     print("run 3: ready effect %s, \"No kills left\" lines (frame, hero kills before, asked) %s" % (ready, none))
     sys.exit(1)
 print("run 3: the ready effect played at frame %d, on the hero's second kill" % ready[0][0])

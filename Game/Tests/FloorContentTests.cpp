@@ -13,6 +13,7 @@
 #include "Game/Base/Json.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AreaLayouts.h"
@@ -851,8 +852,8 @@ TEST(DamageSampler, RatesAreTheLiveSamplesOverTheTimeSeenUpToTheWindow)
 
 TEST_F(TrackerWorld, TheDamageMeterTakesTheHeroesDamageBySourceAndTheFightsCoinsAndAgesOnlyInTheFight)
 {
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
     BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
-    const bool meter = balance.DamageMeter;
     model->currentFloor = std::make_shared<FloorState>();
     model->currentFloor->phase = 4;
     Character hero, companion, enemy;
@@ -882,7 +883,7 @@ TEST_F(TrackerWorld, TheDamageMeterTakesTheHeroesDamageBySourceAndTheFightsCoins
     model->currentFloor->phase = 4;
     tracker->OnDamage(&hero, &enemy, {}, 1000, false, false, false, {}, none, {});
     EXPECT_EQ(tracker->get_DamageSampler().Average(1), 5.0) << "the balance's switch off";
-    balance.DamageMeter = meter;
+    ConfigProvider::Current().Reset();
     tracker->OnProgressReborn(model->player.get(), 0, 0);
     EXPECT_EQ(tracker->get_DamageSampler().Rates(), SampleRates{});
     EXPECT_EQ(tracker->get_DamageSampler().get_Elapsed(), 0.0);

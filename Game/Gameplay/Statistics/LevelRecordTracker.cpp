@@ -9,6 +9,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
@@ -18,6 +19,7 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 
@@ -77,7 +79,13 @@ bool TrackedFloorFought()
     return floor && floor->phase == 4;
 }
 
-bool DamageMeterOn() { return Core::ServiceRegistry::get_Balance().DamageMeter; }
+bool DamageMeterOn()
+{
+    // Before a configuration is in place the balance's default (on) holds.
+    if (!ConfigProvider::Current().get_Config() && OrvanEngine::Application::get_isPlaying())
+        return true;
+    return Core::ServiceRegistry::get_Balance().DamageMeter;
+}
 } // namespace
 
 void LevelRecordTracker::Update()

@@ -106,6 +106,17 @@ OrvanEngine::Ref<OrvanEngine::Sprite> ProgressSprite(const char* name)
     return cache->GetLoadedSprite(HudAbilityButton::kSheet, name);
 }
 
+// The mark under the floor markers: whether a mode run is active.
+void ProgressMarkModeRun(const OrvanEngine::Ref<OrvanEngine::GameObject>& noMode, const OrvanEngine::Ref<OrvanEngine::GameObject>& mode)
+{
+    const Player* player = ProgressPlayer();
+    const bool run = player && player->modeState.get_IsRunActive();
+    ProgressSetActive(noMode, !run);
+    ProgressSetActive(mode, run);
+    Log(std::string(HudProgressPanel::kLogPrefix) + "the progress panel marks " + (run ? "a mode run" : "no mode run") + " at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
 // Floor n's definition (1 is the first); none beyond the table.
 const FloorDefinition* ProgressFloorDefinition(const DungeonLevelRegistry* levels, int32_t floor)
 {
@@ -197,6 +208,8 @@ void HudProgressPanel::SetFloor(int32_t floorNumber)
     }
     m_HasOverride = false;
     m_DifficultyOverride.clear();
+    // The HUD binds the floor as the mode enters it, before the floor's entry is announced.
+    ProgressMarkModeRun(NoModeObject, ModeObject);
     UpdateDifficulty();
 }
 
@@ -380,11 +393,7 @@ void HudProgressPanel::OnFloorEntered(FloorState*)
     // A new floor's entry: the last floor's boss has no place on it.
     SetCharacter(nullptr);
     UpdateProgress(true);
-    const Player* player = ProgressPlayer();
-    const bool run = player && player->modeState.get_IsRunActive();
-    ProgressSetActive(NoModeObject, !run);
-    ProgressSetActive(ModeObject, run);
-    Log(std::string(kLogPrefix) + "the progress panel marks " + (run ? "a mode run" : "no mode run") + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    ProgressMarkModeRun(NoModeObject, ModeObject);
 }
 
 void HudProgressPanel::OnPhaseChanged(FloorPhase, FloorPhase) { Refresh(); }

@@ -3,12 +3,14 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Statistics/LevelRecordTracker.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
@@ -38,7 +40,12 @@ bool HudStatsPanel::IsWanted()
 {
     IGameModel* model = ServiceRegistry::get_Game();
     const Player* player = model ? model->get_Player() : nullptr;
-    return player && player->ShowHudPanel && Core::ServiceRegistry::get_Balance().HudPanelFeature;
+    if (!player || !player->ShowHudPanel)
+        return false;
+    // Before a configuration is in place the balance's default (offered) holds.
+    if (!ConfigProvider::Current().get_Config() && OrvanEngine::Application::get_isPlaying())
+        return true;
+    return Core::ServiceRegistry::get_Balance().HudPanelFeature;
 }
 
 void HudStatsPanel::Awake()

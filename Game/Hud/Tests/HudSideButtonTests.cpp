@@ -297,7 +297,7 @@ TEST_F(HudSideButtonWorld, AMessagesRefreshStepRefreshesTheSideButtonsOnceAndEnd
     const Ref<Hud::HudRefreshStepRoutine> step = OrvanEngine::New<Hud::HudRefreshStepRoutine>();
     EXPECT_EQ(step->get_State(), 0);
     EXPECT_FALSE(step->MoveNext()) << "one advance, no element";
-    EXPECT_EQ(step->get_Current(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(step->get_Current()));
     EXPECT_EQ(step->get_State(), -1);
     EXPECT_TRUE(Button(Hud::SideSlot::D)->get_gameObject()->get_activeSelf()) << "the flag taken at the refresh";
     EXPECT_FALSE(step->MoveNext());

@@ -6,6 +6,8 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -43,14 +45,14 @@ struct StatsWorld : GameWorld
     Ref<LevelRecordTracker> tracker;
     Ref<Hud::HudStatsPanel> panel;
     Ref<OrvanEngine::UI::Text> total, parts, coins;
-    bool feature = true;
 
     void SetUp() override
     {
         GameWorld::SetUp();
-        feature = Core::ServiceRegistry::get_Balance().HudPanelFeature;
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
         model->player = std::make_shared<Player>();
         ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         trackerObject = OrvanEngine::New<OrvanEngine::GameObject>("tracker");
         tracker = trackerObject->AddComponent<LevelRecordTracker>();
         ServiceRegistry::SetComponent(GameService::LevelRecordTracker, Ref<OrvanEngine::MonoBehaviour>(tracker.Get()));
@@ -72,11 +74,12 @@ struct StatsWorld : GameWorld
     }
     void TearDown() override
     {
-        Core::ServiceRegistry::get_Balance().HudPanelFeature = feature;
+        ConfigProvider::Current().Reset();
         OrvanEngine::Object::DestroyImmediate(go);
         OrvanEngine::Object::DestroyImmediate(trackerObject);
         ServiceRegistry::SetComponent(GameService::LevelRecordTracker, nullptr);
         ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::ClearEvents();
         GameWorld::TearDown();
     }
     static std::string Of(const Ref<OrvanEngine::UI::Text>& text) { return text->get_text() ? text->get_text()->ToUTF8() : std::string(); }

@@ -21,6 +21,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ParticleSystem.h"
+#include "ScriptApi/Tests/ParticleFacingBindings.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "UILibrary/Controls/Slider.h"
 
@@ -164,6 +165,7 @@ struct ProgressWorld : GameWorld
     void SetUp() override
     {
         GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureParticleFacingBindings();
         savedBalance = ProgressBalance::Current();
         ProgressBalance::Current().allowances = {25, 0, 0, 0, 0, 3};
         for (const auto& [key, text] : {std::pair{Hud::HudProgressPanel::kNoneLeftKey, "No kills left"}, {Hud::HudProgressPanel::kOneLeftKey, "1 kill left"},
@@ -336,7 +338,7 @@ TEST_F(ProgressWorld, TheBossStagesBarStaysThroughItsFightAndTheReadyEffectPlays
     Kill();
     panel->Update();
     EXPECT_EQ(Text(), "1 kill left");
-    EXPECT_FALSE(ready->get_isPlaying());
+    EXPECT_TRUE(MessagesWith(log, "the progress panel's ready effect plays").empty());
     Kill();
     panel->Update();
     EXPECT_EQ(Text(), "No kills left");
