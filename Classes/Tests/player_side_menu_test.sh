@@ -15,6 +15,8 @@
 #     colour (read from the settled menu) left of it, none right of it; and the
 #     HUD's top bar has moved right by as much as the panel's edge came in
 #     (matched against a frame from just before the drag).
+#   - opened and closed by the console the panel slides and sounds: groups 77 and 78 once each, their noise
+#     whooshes found in the headless mix (-audio-out) from the samples their lines name.
 #   player_side_menu_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -200,6 +202,86 @@ shift = max(range(0, int(0.35 * W)), key=ncc)
 ok = abs(shift - edge) <= 2
 if not ok:
     print("mid-drag: the HUD moved %d pixels, the panel's edge is at %d" % (shift, edge))
+sys.exit(0 if ok else 1)
+PY
+# Run 8: opened and closed by the console, not a finger, the menu slides and sounds: group 77's whoosh as it comes in,
+# 78's as it goes, one play of each ("audio state"), each in the headless mix from the sample its line names. The
+# reference is the clip worked out from its description (the noise generator, its envelope, 16-bit samples, the
+# output's linear resampling to 48 kHz); above 1 kHz the mix there must follow it (correlation) at a level well above silence.
+place
+run 8 -frames $((b2 + 20)) -draw-last 1 -console "later $(at $h) menu open 33" -console "later $(at $b1) menu close" \
+  -console "later $(at $b2) audio state" -audio-out "$work/mix.wav"
+"$python" - "$work" "$assets" <<'PY' || fail=1
+import json, re, sys
+import numpy as np
+work, assets = sys.argv[1], sys.argv[2]
+lines = open(work + "/out8").read().splitlines()
+import soundtables
+table = soundtables.load(assets)
+clip_of = {s["id"]: (s["clip"], s.get("volume", 1)) for s in table["sounds"]}
+members = {g["id"]: g["sounds"] for g in table["groups"]}
+ok = True
+played = next((l for l in lines if l.startswith("Audio: groups played: ")), "")
+for group in (77, 78):
+    if not re.search(r"\b%d x1\b" % group, played):
+        print("run 8: group %d not played once: %r" % (group, played)); ok = False
+
+def read_wav(path):
+    data = open(path, "rb").read()
+    at = data.find(b"data")
+    return np.frombuffer(data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")], dtype="<f4")
+
+def reference(d):
+    rate, duration, amp = d["rate"], d["duration"], d["amplitude"]
+    env = d.get("envelope", {})
+    attack, release = env.get("attack", 0), env.get("release", 0)
+    n = int(round(duration * rate))
+    out, noise = np.zeros(n), 0x12345678
+    for i in range(n):
+        noise = (noise * 1664525 + 1013904223) & 0xFFFFFFFF
+        t = i / rate
+        gain = amp
+        if attack > 0 and t < attack:
+            gain *= t / attack
+        if release > 0 and duration - t < release:
+            gain *= (duration - t) / release
+        out[i] = round(max(-1.0, min(1.0, ((noise >> 8) / float(1 << 23) - 1.0) * gain)) * 32767) / 32767
+    at = np.arange(int(n * 48000 / rate)) * rate / 48000.0
+    return np.interp(at, np.arange(n), out)
+
+def above(x, hz_from):
+    # The floor's music and ambience are low tones; the noise reaches far above them.
+    spectrum = np.fft.rfft(x)
+    spectrum[np.fft.rfftfreq(len(x), 1.0 / 48000) < hz_from] = 0
+    return np.fft.irfft(spectrum, len(x))
+
+mix = read_wav(work + "/mix.wav").reshape(-1, 2)[:, 0].astype(np.float64)
+for group in (77, 78):
+    if members.get(group) is None or len(members[group]) != 1:
+        print("run 8: group %d is not one sound: %s" % (group, members.get(group))); ok = False; continue
+    sound = members[group][0]
+    m = [re.match(r"Sounds: sound %d of group %d at sample (\d+), pitch" % (sound, group), l) for l in lines]
+    m = [x for x in m if x]
+    if len(m) != 1:
+        print("run 8: %d lines of sound %d of group %d" % (len(m), sound, group)); ok = False; continue
+    start = int(m[0].group(1))
+    clip, volume = clip_of[sound]
+    d = json.load(open("%s/Resources/%s.json" % (assets, clip)))
+    if d.get("waveform") != "noise":
+        print("run 8: %s is not the noise this check works out" % clip); ok = False; continue
+    ref = above(reference(d), 1000)
+    best = (-2.0, 0, 0.0)
+    for lag in range(0, 2):
+        seg = mix[start + lag:start + lag + len(ref)]
+        if len(seg) < len(ref):
+            continue
+        seg = above(seg, 1000)
+        c = float(np.dot(seg, ref) / (np.linalg.norm(seg) * np.linalg.norm(ref) + 1e-12))
+        best = max(best, (c, lag, float(np.dot(seg, ref) / np.dot(ref, ref))))
+    c, lag, gain = best
+    print("run 8: group %d at sample %d (+%d): correlation %.3f, gain %.3f" % (group, start, lag, c, gain))
+    if c < 0.9 or gain < 0.25 * volume:
+        print("run 8: the mix from sample %d does not carry %s" % (start, clip)); ok = False
 sys.exit(0 if ok else 1)
 PY
 exit $fail

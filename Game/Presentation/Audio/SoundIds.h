@@ -12,7 +12,7 @@
     X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
     X(CompanionDown, 124) X(FlyOut, 178) X(Celebration, 493) X(FootstepLeft, 1101) X(FootstepRight, 1102) X(HeroStrike, 3001) \
     X(EnemyDeath, 4001) X(EnemyGrunt, 4101) X(LevelUp, 5601) X(HeroSwing, 7001) X(HeroSwingLow, 7002) X(HeroSwingHigh, 7003)  \
-    X(CountdownTick, 8001)
+    X(WhooshIn, 7701) X(WhooshOut, 7801) X(CountdownTick, 8001)
 
 namespace Game
 {
