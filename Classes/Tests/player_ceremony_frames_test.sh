@@ -7,6 +7,7 @@
 #   - The dim worked out by hand: the same frames from a copy of the data whose dim draws nothing
 #     give the backdrop; in the window's left margin, where nothing but the dim is drawn, each pixel
 #     is the backdrop under black at the ceremony's 0.85 (the sheet's dim sprite is opaque black).
+#   - The closed chest's centre is the rewards sheet's chest colour.
 #   - The title, the chest and the revealed cell match their golden crops (ORVAN_RECORD_CEREMONY_GOLDENS=DIR
 #     records them).
 #   player_ceremony_frames_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -115,6 +116,14 @@ def ppm(name, rect, path, ink=None):
             for c in range(x, x + w):
                 p = rows[r][c * bpp:c * bpp + 3]
                 out.write(p if ink is None else (b"\0\0\0" if ink(p) else b"\xff\xff\xff"))
+# The closed chest, centred in the presenters, is the rewards sheet's flat chest colour (its image is white-tinted).
+rewards = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+px, py, pw, ph = box(presenters)
+_, _, bpp, rows = frames["closed"]["bundle"]
+got = tuple(rows[H - 1 - (py + ph // 2)][(px + pw // 2) * bpp:(px + pw // 2) * bpp + 3])
+want = tuple(round(255 * c) for c in rewards["chest"]["colour"][:3])
+if max(abs(a - b) for a, b in zip(got, want)) > 3:
+    failures.append("closed: the chest's centre is %s, the sheet's chest %s" % (got, want))
 ppm("closed", title, work + "/title.ppm", lambda p: p[0] > 180 and p[1] > 160 and p[2] < 170)
 ppm("revealed", presenters, work + "/cell.ppm")
 crops = {}
