@@ -751,9 +751,12 @@ void IosNotificationManager::Update()
     if (!received && NotificationClicked.Count() == 0)
         return;
     const std::string defaultSound = NotifyOrEmpty(ios::LocalNotification::get_defaultSoundName());
-    for (int32_t i = 0; i < localCount; ++i)
+    // The counts are asked again each time round: a click's handlers may hide or cancel notifications.
+    for (int32_t i = 0; i < ios::NotificationServices::get_localNotificationCount(); ++i)
     {
         const Ref<ios::LocalNotification> n = ios::NotificationServices::GetLocalNotification(i);
+        if (n.IsNullReference())
+            continue;
         bool numbered = true;
         ReceivedNotification r = ReadReceived(NotifyOrEmpty(n->get_alertBody()), NotifyTextEntries(n->get_userInfo()), NotifyOrEmpty(n->get_soundName()),
                                               defaultSound, n->get_applicationIconBadgeNumber(), &numbered);
@@ -766,9 +769,11 @@ void IosNotificationManager::Update()
         if (received)
             received->push_back(std::move(r));
     }
-    for (int32_t i = 0; i < remoteCount; ++i)
+    for (int32_t i = 0; i < ios::NotificationServices::get_remoteNotificationCount(); ++i)
     {
         const Ref<ios::RemoteNotification> n = ios::NotificationServices::GetRemoteNotification(i);
+        if (n.IsNullReference())
+            continue;
         bool numbered = true;
         ReceivedNotification r = ReadReceived(NotifyOrEmpty(n->get_alertBody()), NotifyTextEntries(n->get_userInfo()), NotifyOrEmpty(n->get_soundName()),
                                               defaultSound, n->get_applicationIconBadgeNumber(), &numbered);

@@ -1002,6 +1002,13 @@ Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& posit
         Error("Network.Instantiate takes a group from 0 to 31, not " + std::to_string(group));
         return nullptr;
     }
+    // Refused here, before it is sent and buffered: every peer would drop it as damaged.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) || !std::isfinite(rotation.x) ||
+        !std::isfinite(rotation.y) || !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
+    {
+        Error("Network.Instantiate takes a place and a rotation of finite numbers");
+        return nullptr;
+    }
     GameObject* source = dynamic_cast<GameObject*>(&prefab);
     char component = kWholeGameObject;
     if (!source)
@@ -1147,12 +1154,23 @@ Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32
     // The server takes a player's instantiation only with IDs of that player's batches.
     if (m_PeerType == kServer && sender != m_PlayerID)
         for (const NetworkViewID& id : ids)
+        {
             if (id.IsSceneID() || GetViewIDOwner(id) != sender)
             {
                 Error("A Network.Instantiate from player " + std::to_string(sender) + " claiming the view ID '" + id.ToString() +
                       "', which is not its own, was refused");
                 return nullptr;
             }
+            // A second view under one ID would leave lookups, sync and destroy reaching only one of them.
+            // (FindView would log a miss, which is the usual answer here.)
+            const auto hasID = [&id](NetworkView* v) { return v->GetViewID() == id; };
+            if (std::any_of(m_SyncedViews.begin(), m_SyncedViews.end(), hasID) || std::any_of(m_UnsyncedViews.begin(), m_UnsyncedViews.end(), hasID))
+            {
+                Error("A Network.Instantiate from player " + std::to_string(sender) + " reusing the view ID '" + id.ToString() +
+                      "', which a view already has, was refused");
+                return nullptr;
+            }
+        }
     refused = false;
     const auto entry = m_AssetToPrefab.find(guid);
     if (entry == m_AssetToPrefab.end())

@@ -668,7 +668,7 @@ TEST_F(LegacyNetwork, AnInstantiateMessageIsBoundedAndCheckedBeforeAnythingIsMad
     NetworkManager& server = Server(false);
     NetworkManager& client = Join(false);
     CratePrefab prefab(managers);
-    std::vector<NetworkViewID> own(3);
+    std::vector<NetworkViewID> own(5);
     for (NetworkViewID& id : own)
         id = client.AllocateViewID();
     const NetworkViewID serversOwn = server.AllocateViewID();
@@ -728,10 +728,12 @@ TEST_F(LegacyNetwork, AnInstantiateMessageIsBoundedAndCheckedBeforeAnythingIsMad
          "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project", false},
         {"a component past the prefab's", call(message(prefab.guid, char(2), 2, {own[0], own[1]})), "Network.Instantiate component index is out of bounds.",
          false},
-        {"one ID for two views", call(message(prefab.guid, kWhole, 1, {own[0]})),
+        {"one ID for two views", call(message(prefab.guid, kWhole, 1, {own[3]})),
          "Network.Instantiate received non-matching number of view id's as contained in prefab", true},
         {"three IDs for two views", call(message(prefab.guid, kWhole, 3, {own[0], own[1], own[2]})),
          "Network.Instantiate received non-matching number of view id's as contained in prefab", true},
+        {"an ID a view already has", call(message(prefab.guid, kWhole, 2, {own[4], own[3]})),
+         "A Network.Instantiate from player 1 reusing the view ID '", false},
     };
     auto clones = [] {
         dynamic_array<Object*> all(kMemTempAlloc);
