@@ -1102,17 +1102,16 @@ void NetworkManager::RPCNetworkInstantiate(netkit::BitStream& payload, const net
         return;
     }
     payload.SetReadOffset(0);
-    bool refused = false;
-    InstantiateFromMessage(payload, GetPlayerIndex(from), timestampMs, refused);
-    if (refused)
-        return;
-    payload.SetReadOffset(0);
     const std::vector<uint8_t> data(payload.GetData(), payload.GetData() + payload.GetNumberOfBytesUsed());
-    RelayRPC(kNetworkInstantiate, kRPCAll | kRPCBuffered, NetworkViewID(), uint32_t(group), timestampMs, from, data.data(),
-             payload.GetNumberOfBitsUsed());
+    const size_t bits = payload.GetNumberOfBitsUsed();
+    // Passed on once checked and before the clone exists: calls its scripts send at once must reach the others after it.
+    const auto relay = [&] { RelayRPC(kNetworkInstantiate, kRPCAll | kRPCBuffered, NetworkViewID(), uint32_t(group), timestampMs, from, data.data(), bits); };
+    bool refused = false;
+    InstantiateFromMessage(payload, GetPlayerIndex(from), timestampMs, refused, relay);
 }
 
-Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused)
+Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused,
+                                               const std::function<void()>& accepted)
 {
     refused = true;
     int32_t group = 0;
@@ -1172,6 +1171,8 @@ Object* NetworkManager::InstantiateFromMessage(netkit::BitStream& payload, int32
             }
         }
     refused = false;
+    if (accepted)
+        accepted();
     const auto entry = m_AssetToPrefab.find(guid);
     if (entry == m_AssetToPrefab.end())
     {

@@ -255,7 +255,9 @@ private:
     void RPCNetworkInstantiate(netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs);
     // The clone of an instantiate message, or null (logged); `refused` when the
     // message is damaged or claims view IDs the sender does not own (not relayed).
-    Object* InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused);
+    // `accepted` runs once the message passed its checks, before anything is made.
+    Object* InstantiateFromMessage(netkit::BitStream& payload, int32_t sender, double timestampMs, bool& refused,
+                                   const std::function<void()>& accepted = {});
     void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, uint32_t group, double timestampMs,
                   const netkit::SystemAddress& sender, const uint8_t* data, size_t bits);
     void BroadcastRPC(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress* except, double timestampMs,

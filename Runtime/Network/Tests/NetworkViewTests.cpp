@@ -758,3 +758,45 @@ TEST_F(LegacyNetwork, AnInstantiateMessageIsBoundedAndCheckedBeforeAnythingIsMad
     client.ProcessPacketForTesting(fromPeer.data(), fromPeer.size(), client.GetOwnAddress());
     EXPECT_GE(CountStarting(log.Messages(), "A remote call '__RPCNetworkInstantiate' from"), 1u);
 }
+
+namespace
+{
+// The server's scripts of a player's clone: a call to the others as soon as it exists.
+void CallTheOthersFromTheServersClone(GameObject& root, const NetworkMessageInfo& info)
+{
+    NetworkView* view = root.QueryComponent<NetworkView>();
+    if (!view || view->GetManager().GetPeerType() != NetworkManager::kServer || info.sender == 0)
+        return;
+    netkit::BitStream args;
+    args.WriteInt32(41);
+    view->GetManager().SendRPC(*view, "Opened", NetworkManager::kRPCOthers, 0, args);
+}
+} // namespace
+
+TEST_F(LegacyNetwork, ACallTheServersCloneSendsAtOnceReachesTheOthersAfterTheInstantiate)
+{
+    NetworkManager& server = Server();
+    NetworkManager& a = Join();
+    NetworkManager& b = Join();
+    CratePrefab prefab(managers);
+    for (auto& m : managers)
+        m->RegisterRPC("Opened");
+    NetworkManager::SetInstantiateNotifier(&CallTheOthersFromTheServersClone);
+    struct Reset
+    {
+        ~Reset() { NetworkManager::SetInstantiateNotifier(nullptr); }
+    } reset;
+
+    auto* own = dynamic_cast<GameObject*>(a.NetworkInstantiate(*prefab.root, Vector3f(0, 1, 0), Quaternionf::identity(), 0));
+    ASSERT_NE(own, nullptr);
+    const NetworkViewID id = own->QueryComponent<NetworkView>()->GetViewID();
+    const auto calledOn = [&](const NetworkManager& m) {
+        return std::count_if(s_Calls.begin(), s_Calls.end(), [&](const ReceivedCall& c) { return c.manager == &m && c.name == "Opened"; });
+    };
+    ASSERT_TRUE(Pump([&] { return calledOn(a) == 1 && calledOn(b) == 1; })) << "the other client ran the call on its clone";
+    EXPECT_NE(b.FindView(id), nullptr);
+    EXPECT_NE(server.FindView(id), nullptr);
+    EXPECT_EQ(CountStarting(log.Messages(), "Could't invoke RPC function 'Opened'"), 0u);
+    for (const ReceivedCall& c : s_Calls)
+        EXPECT_EQ(c.value, 41);
+}
