@@ -160,6 +160,12 @@ int Peer::GetConnectionCount() const
     return n;
 }
 
+bool Peer::IsConnectedTo(const SystemAddress& to) const
+{
+    auto it = m_Connections.find(to);
+    return it != m_Connections.end() && it->second.connected;
+}
+
 int Peer::GetLastPing(const SystemAddress& to) const
 {
     auto it = m_Connections.find(to);

@@ -107,6 +107,7 @@ public:
     // The password never travels: a connecting peer answers the server's random challenge
     // with its HMAC-SHA-256 under the password.
     void SetIncomingPassword(const std::string& password) { m_Password = password; }
+    bool HasIncomingPassword() const { return !m_Password.empty(); }
     // Starts a connection; 14 or 15 (or 18, 23) comes out of Receive.
     bool Connect(const SystemAddress& to, const std::string& password, double nowMs);
     void Send(const BitStream& data, PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& to, bool broadcast,
@@ -119,6 +120,8 @@ public:
     std::unique_ptr<Packet> Receive(double nowMs);
 
     int GetConnectionCount() const;
+    // A connection to `to` that finished its handshake.
+    bool IsConnectedTo(const SystemAddress& to) const;
     uint64_t GetGuid() const { return m_Guid; }
     SystemAddress GetBoundAddress() const;
     // The last measured round trip to a connected system, -1 before a ping came back.

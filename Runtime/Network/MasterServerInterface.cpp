@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -143,6 +144,115 @@ bool ReadQueryReply(netkit::BitStream& in, Table& table)
     }
     return true;
 }
+namespace
+{
+void WritePassword(netkit::BitStream& out, bool has, const std::string& password)
+{
+    out.WriteBit(has);
+    if (has)
+        netkit::StringCompressor::EncodeString(password, kMaxPassword, out);
+}
+
+bool ReadPassword(netkit::BitStream& in, bool& has, std::string& password)
+{
+    password.clear();
+    return in.ReadBit(has) && (!has || netkit::StringCompressor::DecodeString(password, kMaxPassword, in));
+}
+
+bool ReadVersion(netkit::BitStream& in)
+{
+    uint8_t v[3] = {};
+    return in.ReadUInt8(v[0]) && in.ReadUInt8(v[1]) && in.ReadUInt8(v[2]) && v[0] == kProtocolVersion[0] && v[1] == kProtocolVersion[1] &&
+           v[2] == kProtocolVersion[2];
+}
+
+void WriteVersion(netkit::BitStream& out)
+{
+    for (uint8_t v : kProtocolVersion)
+        out.WriteUInt8(v);
+}
+} // namespace
+
+void WriteQuery(netkit::BitStream& out, const Query& query)
+{
+    out.WriteUInt8(kQuery);
+    WriteVersion(out);
+    netkit::StringCompressor::EncodeString(query.table, kMaxTableName, out);
+    WritePassword(out, query.hasPassword, query.password);
+    out.WriteUInt8(uint8_t(std::min<size_t>(query.columns.size(), 255)));
+    for (size_t i = 0; i < query.columns.size() && i < 255; ++i)
+        netkit::StringCompressor::EncodeString(query.columns[i], kMaxQueryColumnName, out);
+    out.WriteUInt8(0);   // filters
+    out.WriteUInt8(uint8_t(std::min<size_t>(query.rowIDs.size(), 255)));
+    for (size_t i = 0; i < query.rowIDs.size() && i < 255; ++i)
+        out.WriteUInt32(query.rowIDs[i]);
+}
+
+void WriteUpdateRow(netkit::BitStream& out, const UpdateRow& update)
+{
+    out.WriteUInt8(kUpdateRow);
+    WriteVersion(out);
+    netkit::StringCompressor::EncodeString(update.table, kMaxTableName, out);
+    WritePassword(out, update.hasPassword, update.password);
+    out.WriteUInt8(update.mode);
+    out.WriteBit(update.hasRowID);
+    if (update.hasRowID)
+        out.WriteUInt32(update.rowID);
+    out.WriteUInt8(uint8_t(std::min<size_t>(update.cells.size(), 255)));
+    for (size_t i = 0; i < update.cells.size() && i < 255; ++i)
+        WriteCell(out, update.cells[i]);
+}
+
+void WriteRemoveRow(netkit::BitStream& out, const RemoveRow& remove)
+{
+    out.WriteUInt8(kRemoveRow);
+    netkit::StringCompressor::EncodeString(remove.table, kMaxTableName, out);
+    WritePassword(out, remove.hasPassword, remove.password);
+    out.WriteUInt32(remove.rowID);
+}
+
+bool ReadQuery(netkit::BitStream& in, Query& query)
+{
+    query = Query();
+    uint8_t id = 0, columns = 0, filters = 0, rows = 0;
+    if (!in.ReadUInt8(id) || id != kQuery || !ReadVersion(in) || !netkit::StringCompressor::DecodeString(query.table, kMaxTableName, in) ||
+        !ReadPassword(in, query.hasPassword, query.password) || !in.ReadUInt8(columns))
+        return false;
+    query.columns.resize(columns);
+    for (std::string& c : query.columns)
+        if (!netkit::StringCompressor::DecodeString(c, kMaxQueryColumnName, in))
+            return false;
+    if (!in.ReadUInt8(filters) || filters != 0 || !in.ReadUInt8(rows))
+        return false;
+    query.rowIDs.resize(rows);
+    for (uint32_t& r : query.rowIDs)
+        if (!in.ReadUInt32(r))
+            return false;
+    return true;
+}
+
+bool ReadUpdateRow(netkit::BitStream& in, UpdateRow& update)
+{
+    update = UpdateRow();
+    uint8_t id = 0, cells = 0;
+    if (!in.ReadUInt8(id) || id != kUpdateRow || !ReadVersion(in) || !netkit::StringCompressor::DecodeString(update.table, kMaxTableName, in) ||
+        !ReadPassword(in, update.hasPassword, update.password) || !in.ReadUInt8(update.mode) || !in.ReadBit(update.hasRowID) ||
+        (update.hasRowID && !in.ReadUInt32(update.rowID)) || !in.ReadUInt8(cells))
+        return false;
+    update.cells.resize(cells);
+    for (Cell& c : update.cells)
+        if (!ReadCell(in, c))
+            return false;
+    return true;
+}
+
+bool ReadRemoveRow(netkit::BitStream& in, RemoveRow& remove)
+{
+    remove = RemoveRow();
+    uint8_t id = 0;
+    return in.ReadUInt8(id) && id == kRemoveRow && netkit::StringCompressor::DecodeString(remove.table, kMaxTableName, in) &&
+           ReadPassword(in, remove.hasPassword, remove.password) && in.ReadUInt32(remove.rowID);
+}
 } // namespace mastertable
 
 namespace
@@ -167,8 +277,6 @@ bool ReadInvertedAddress(netkit::BitStream& in, netkit::SystemAddress& address)
     return true;
 }
 
-// The network manager's informational channel (its debug level 1 and up).
-void Info(const std::string& text) { NetworkManager::Get().Info(text); }
 
 bool HasText(const mastertable::Cell* c) { return c && !c->empty && c->type == mastertable::kString && !c->text.empty(); }
 double NumberOf(const mastertable::Cell* c) { return c && !c->empty && c->type == mastertable::kNumeric ? c->number : 0.0; }
@@ -180,6 +288,9 @@ int32_t IntOf(const mastertable::Cell* c)
 }
 } // namespace
 
+const char* const MasterServerInterface::kHostRowColumns[kHostRowCells] = {"NAT", "Game name", "Connected players", "Player limit",
+                                                                       "Password protected", "IP address", "Port", "Comment"};
+
 MasterServerInterface::MasterServerInterface() : GlobalGameManager(kMemBaseObject, kCreateObjectDefault)
 {
     Construct();
@@ -190,9 +301,21 @@ MasterServerInterface::MasterServerInterface(MemoryLabel label, ObjectCreationMo
     Construct();
 }
 
+MasterServerInterface::~MasterServerInterface()
+{
+    if (m_QueryPeer)
+        m_QueryPeer->Shutdown();
+}
+
 void MasterServerInterface::Construct()
 {
     m_MasterServerAddress.port = kDefaultPort;
+    m_HostRow.resize(kHostRowCells);
+    for (int i = 0; i < kHostRowCells; ++i)
+    {
+        m_HostRow[size_t(i)].column = kHostRowColumns[i];
+        m_HostRow[size_t(i)].type = i == 1 || i == 7 ? mastertable::kString : i == 5 ? mastertable::kBinary : mastertable::kNumeric;
+    }
 }
 
 MasterServerInterface* MasterServerInterface::GetIfExists()
@@ -201,16 +324,262 @@ MasterServerInterface* MasterServerInterface::GetIfExists()
     return o && o->GetClassID() == ClassID(MasterServerInterface) ? static_cast<MasterServerInterface*>(o) : nullptr;
 }
 
+NetworkManager& MasterServerInterface::Network() const { return m_Network ? *m_Network : NetworkManager::Get(); }
+
+double MasterServerInterface::NowSeconds() const { return Network().GetTimeMs() / 1000.0; }
+
 void MasterServerInterface::NetworkShutdown()
 {
+    if (m_QueryPeer)
+    {
+        m_QueryPeer->Shutdown();
+        m_QueryPeer.reset();
+    }
     m_HostList.clear();
     m_MasterServerAddress = netkit::SystemAddress();
     m_MasterServerAddress.port = kDefaultPort;
     m_GameType.clear();
+    m_GameName.clear();
+    m_Comment.clear();
+    m_PendingRegister = false;
+    m_PendingQuery = false;
     m_RowID = -1;
     m_Registered = false;
     m_UpdateRate = 10;
     m_DedicatedServer = false;
+}
+
+void MasterServerInterface::SendToMaster(netkit::Peer& peer, const netkit::BitStream& s)
+{
+    peer.Send(s, netkit::RELIABLE_ORDERED, 0, m_MasterServerAddress, false, Network().GetTimeMs());
+}
+
+bool MasterServerInterface::EnsureRegistrationConnection()
+{
+    netkit::Peer* peer = Network().GetPeer();
+    if (!peer)
+        return false;
+    if (peer->IsConnectedTo(m_MasterServerAddress))
+        return true;
+    if (!peer->Connect(m_MasterServerAddress, "", Network().GetTimeMs()))
+    {
+        ErrorString("Internal error while attempting to connect to master server\n");
+        Announce(kMessageOnFailedToConnectToMasterServer, -5);
+        return false;
+    }
+    Network().Info("Attempting to connect to master server at " + m_MasterServerAddress.ToString());
+    m_PendingRegister = true;
+    return false;
+}
+
+void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment)
+{
+    const double now = NowSeconds();
+    if (m_PendingRegister || m_LastUpdateTime > now - kRegistrationIntervalSeconds)
+        return;
+    if (gameType.empty())
+    {
+        ErrorString("Empty game type given during host registration, aborting");
+        Announce(kMessageOnMasterServerEvent, kRegistrationFailedGameType);
+        return;
+    }
+    if (gameName.empty())
+    {
+        ErrorString("Empty game name given during host registration, aborting");
+        Announce(kMessageOnMasterServerEvent, kRegistrationFailedGameName);
+        return;
+    }
+    if (Network().GetPeerType() != NetworkManager::kServer || Network().GetOwnAddress().port == 0)
+    {
+        ErrorString("It's not possible to register a host until it is running.");
+        Announce(kMessageOnMasterServerEvent, kRegistrationFailedNoServer);
+        return;
+    }
+    m_GameType = gameType;
+    m_GameName = gameName;
+    m_Comment = comment;
+    if (!EnsureRegistrationConnection())
+        return;
+    UpdateHostRow();
+    m_LastUpdateTime = now;
+    SendRow(false);
+    const std::string players = std::to_string(int64_t(m_HostRow[2].number)), limit = std::to_string(int64_t(m_HostRow[3].number));
+    Network().Full(std::string("Sent host registration to master server, registering a ") + (m_HostRow[0].number != 0.0 ? "" : "non-") +
+                   "NAT assisted game as\n \"" + m_GameName + "\", " + players + ", " + limit + ", " +
+                   (m_HostRow[4].number != 0.0 ? "password protected" : "not password protected") + ", \"" + m_Comment + "\"");
+    m_Registered = true;
+}
+
+void MasterServerInterface::SendRow(bool withRowID)
+{
+    netkit::Peer* peer = Network().GetPeer();
+    if (!peer)
+        return;
+    mastertable::UpdateRow update;
+    update.table = m_GameType;
+    update.hasRowID = withRowID;
+    update.rowID = uint32_t(m_RowID);
+    update.cells = m_HostRow;
+    netkit::BitStream s;
+    mastertable::WriteUpdateRow(s, update);
+    SendToMaster(*peer, s);
+}
+
+void MasterServerInterface::SendHostUpdate()
+{
+    if (!EnsureRegistrationConnection() || !UpdateHostRow())
+        return;
+    m_LastUpdateTime = NowSeconds();
+    if (m_RowID != -1)
+    {
+        SendRow(true);
+        Network().Info("Sent host update to master server with identifier " + std::to_string(m_RowID));
+    }
+    else
+    {
+        SendRow(false);
+        Network().Info("Sent new host update to master server");
+    }
+    m_Registered = true;
+}
+
+bool MasterServerInterface::UpdateHostRow()
+{
+    NetworkManager& network = Network();
+    // The kit listens on loopback only: that is the one address a player can reach it at.
+    std::vector<std::string> addresses;
+    if (network.GetOwnAddress().ip == 0x7F000001u)
+        addresses.push_back("127.0.0.1");
+    else
+        addresses = GetLocalIPs();
+    if (addresses.empty())
+        ErrorString("Could not retrieve internal IP address. Host registration failed.");
+    std::vector<uint8_t> ip;
+    for (const std::string& a : addresses)
+    {
+        uint8_t slot[16] = {};
+        std::memcpy(slot, a.data(), std::min<size_t>(a.size(), 15));
+        ip.insert(ip.end(), slot, slot + 16);
+    }
+    const double own = m_DedicatedServer ? 0.0 : 1.0;
+    const double values[kHostRowCells] = {0.0,
+                                          0.0,
+                                          double(network.GetPlayers().size()) + own,
+                                          double(network.GetMaxConnections()) + own,
+                                          network.GetPeer() && network.GetPeer()->HasIncomingPassword() ? 1.0 : 0.0,
+                                          0.0,
+                                          double(network.GetOwnAddress().port),
+                                          0.0};
+    const auto numberIs = [&](int i) { return !m_HostRow[size_t(i)].empty && m_HostRow[size_t(i)].number == values[i]; };
+    const auto textIs = [&](int i, const std::string& t) { return !m_HostRow[size_t(i)].empty && m_HostRow[size_t(i)].text == t; };
+    const mastertable::Cell& ipCell = m_HostRow[5];
+    if (numberIs(0) && textIs(1, m_GameName) && !ipCell.empty && !ip.empty() && ipCell.bytes == ip && numberIs(2) && numberIs(3) && numberIs(4) &&
+        numberIs(6) && textIs(7, m_Comment))
+        return false;
+    for (int i = 0; i < kHostRowCells; ++i)
+    {
+        mastertable::Cell& c = m_HostRow[size_t(i)];
+        c.empty = false;
+        c.number = values[i];
+    }
+    m_HostRow[1].text = m_GameName;
+    m_HostRow[5].bytes = ip;
+    m_HostRow[7].text = m_Comment;
+    return true;
+}
+
+void MasterServerInterface::UnregisterHost()
+{
+    NetworkManager& network = Network();
+    if (netkit::Peer* peer = network.GetPeer())
+        if (peer->IsConnectedTo(m_MasterServerAddress) && m_RowID != -1)
+        {
+            mastertable::RemoveRow remove;
+            remove.table = m_GameType;
+            remove.rowID = uint32_t(m_RowID);
+            netkit::BitStream s;
+            mastertable::WriteRemoveRow(s, remove);
+            SendToMaster(*peer, s);
+        }
+    m_RowID = -1;
+    m_GameType.clear();
+    m_GameName.clear();
+    m_Comment.clear();
+    m_Registered = false;
+}
+
+void MasterServerInterface::QueryHostList(const std::string& gameType)
+{
+    const double nowMs = Network().GetTimeMs();
+    m_LastQueryTime = nowMs / 1000.0;
+    if (m_PendingQuery)
+        return;
+    if (gameType.empty())
+    {
+        ErrorString("Empty game type given in QueryHostList(), aborting query.");
+        return;
+    }
+    m_GameType = gameType;
+    if (m_QueryPeer && m_QueryPeer->IsActive() && m_QueryPeer->IsConnectedTo(m_MasterServerAddress))
+    {
+        mastertable::Query query;
+        query.table = m_GameType;
+        netkit::BitStream s;
+        mastertable::WriteQuery(s, query);
+        SendToMaster(*m_QueryPeer, s);
+        return;
+    }
+    if (!m_QueryPeer || !m_QueryPeer->IsActive())
+    {
+        m_QueryPeer = std::make_unique<netkit::Peer>(Network().GetPeer() ? Network().GetPeer()->GetGuid() ^ 0x5157u : 0x51570001u);
+        if (!m_QueryPeer->Startup(netkit::OpenLoopbackSocket(0), 1))
+            Announce(kMessageOnFailedToConnectToMasterServer, -2);
+    }
+    if (!m_QueryPeer->Connect(m_MasterServerAddress, "", nowMs))
+    {
+        if (m_QueryPeer->IsActive() && m_QueryPeer->GetConnectionCount() >= 1)
+            ErrorString("Internal error while connecting to master server. Too many connected peers.");
+        else
+        {
+            ErrorString("Internal error while attempting to connect to master server.");
+            Announce(kMessageOnFailedToConnectToMasterServer, -3);
+        }
+    }
+    m_PendingQuery = true;
+}
+
+void MasterServerInterface::DisconnectQueryPeer()
+{
+    if (!m_QueryPeer)
+        return;
+    m_QueryPeer->CloseConnection(m_MasterServerAddress, true, Network().GetTimeMs());
+    m_QueryPeer->Shutdown();
+    m_QueryPeer.reset();
+    m_PendingQuery = false;
+}
+
+void MasterServerInterface::NetworkUpdate() { NetworkUpdate(Network().GetTimeMs()); }
+
+void MasterServerInterface::NetworkUpdate(double nowMs)
+{
+    const double now = nowMs / 1000.0;
+    if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > double(m_UpdateRate) && m_GameName.size() >= 2 && !m_PendingRegister)
+        SendHostUpdate();
+    if (!m_QueryPeer)
+        return;
+    if (m_QueryPeer->IsActive() && !m_Registered && !m_PendingRegister && now > m_LastQueryTime + kQueryPeerLifeSeconds)
+    {
+        DisconnectQueryPeer();
+        return;
+    }
+    // Bounded: a flood of packets waits for the next frame.
+    for (int i = 0; i < 256 && m_QueryPeer; ++i)
+    {
+        std::unique_ptr<netkit::Packet> packet = m_QueryPeer->Receive(nowMs);
+        if (!packet)
+            break;
+        ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+    }
 }
 
 std::vector<HostData> MasterServerInterface::HostsOf(const mastertable::Table& table, const std::string& gameType)
@@ -255,9 +624,60 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
     in.IgnoreBits(8);
     switch (data[0])
     {
+        case netkit::ID_CONNECTION_REQUEST_ACCEPTED:
+            Network().Info("Connected to master server at " + from.ToString());
+            if (m_PendingRegister)
+            {
+                m_PendingRegister = false;
+                // This master server has not had the row yet (a redirect or a lost connection
+                // may have come within two seconds of the last send): the guard does not hold here.
+                m_LastUpdateTime = kNever;
+                RegisterHost(m_GameType, m_GameName, m_Comment);
+            }
+            if (m_PendingQuery)
+            {
+                m_PendingQuery = false;
+                QueryHostList(m_GameType);
+            }
+            break;
+        case netkit::ID_CONNECTION_ATTEMPT_FAILED:
+            ErrorString(("Failed to connect to master server at " + from.ToString()).c_str());
+            Announce(kMessageOnFailedToConnectToMasterServer, netkit::ID_CONNECTION_ATTEMPT_FAILED);
+            m_PendingRegister = false;
+            m_Registered = false;
+            break;
+        case netkit::ID_ALREADY_CONNECTED:
+            Network().Error("Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection.");
+            Announce(kMessageOnFailedToConnectToMasterServer, netkit::ID_ALREADY_CONNECTED);
+            m_PendingQuery = false;
+            break;
+        case netkit::ID_DISCONNECTION_NOTIFICATION:
+            Network().Info("Disconnected from master server");
+            Announce(kMessageOnDisconnectedFromMasterServer, netkit::ID_DISCONNECTION_NOTIFICATION);
+            m_PendingQuery = false;
+            break;
+        case netkit::ID_CONNECTION_LOST:
+            if (Network().GetPeerType() == NetworkManager::kServer && from == m_MasterServerAddress && m_Registered)
+            {
+                Network().Info("Lost connection to master server, reconnecting and resending host info");
+                m_PendingRegister = false;
+                m_Registered = false;
+                SendHostUpdate();
+            }
+            else
+            {
+                ErrorString("Connection with master server lost");
+                Announce(kMessageOnDisconnectedFromMasterServer, netkit::ID_CONNECTION_LOST);
+                m_PendingQuery = false;
+            }
+            break;
+        case kBanned:
+            ErrorString("Temporarily banned from the master server");
+            Announce(kMessageOnFailedToConnectToMasterServer, kBanned);
+            break;
         case kQueryReply:
         {
-            Info("Incoming host list query response from master server.");
+            Network().Info("Incoming host list query response from master server.");
             m_HostList.clear();
             mastertable::Table table;
             if (mastertable::ReadQueryReply(in, table))
@@ -279,7 +699,7 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
                 ErrorString(("A damaged row identifier from the master server at " + from.ToString() + " was dropped").c_str());
                 break;
             }
-            Info("Received identifier " + std::to_string(id) + " from master server");
+            Network().Info("Received identifier " + std::to_string(id) + " from master server");
             m_RowID = int32_t(id);
             Announce(kMessageOnMasterServerEvent, kRegistrationSucceeded);
             break;
@@ -292,11 +712,33 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
                 ErrorString(("A damaged redirect from the master server at " + from.ToString() + " was dropped").c_str());
                 break;
             }
+            const netkit::SystemAddress old = m_MasterServerAddress;
             m_MasterServerAddress = master;
             m_FacilitatorAddress = facilitator;
+            m_PendingRegister = false;
             m_Registered = false;
-            Info("Redirecting master server host list queries to " + master.ToString());
-            Info("Changing facilitator location to " + facilitator.ToString());
+            if (Network().GetPeerType() == NetworkManager::kServer)
+            {
+                if (netkit::Peer* peer = Network().GetPeer())
+                    peer->CloseConnection(old, true, Network().GetTimeMs());
+                Network().Info("Redirecting master server host updates to " + master.ToString());
+                Network().Info("Changing facilitator location to " + facilitator.ToString());
+                SendHostUpdate();
+            }
+            else
+            {
+                Network().Info("Redirecting master server host list queries to " + master.ToString());
+                Network().Info("Changing facilitator location to " + facilitator.ToString());
+                if (m_QueryPeer)
+                {
+                    m_QueryPeer->CloseConnection(old, true, Network().GetTimeMs());
+                    m_QueryPeer->Shutdown();
+                    m_QueryPeer.reset();
+                }
+                m_PendingQuery = false;
+                if (!m_GameType.empty())
+                    QueryHostList(m_GameType);
+            }
             break;
         }
         case kText:

@@ -7,9 +7,10 @@
 //
 // A reply is the outside service's word: its counts, lengths and column indexes are
 // bounded by the limits and by the bits it holds before anything is read or kept.
-// Registration and the query peer (the kit's database client) are not built: the
-// update has no peer to drive.
+// A server registers one row over the network manager's peer and keeps it up to
+// date; queries go over a peer of this manager's own.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,54 @@ bool ReadCell(netkit::BitStream& in, Cell& cell);
 // count, a length or a column index breaks its limit or the reply runs short.
 void WriteQueryReply(netkit::BitStream& out, const Table& table);
 bool ReadQueryReply(netkit::BitStream& in, Table& table);
+
+// The requests of the kit's database client, each written with its identifier.
+enum Request : uint8_t
+{
+    kQuery = 75,
+    kUpdateRow = 76,
+    kRemoveRow = 77,
+};
+// Follows the identifier of a query and of a row update.
+constexpr uint8_t kProtocolVersion[3] = {2, 0, 0};
+constexpr size_t kMaxTableName = 32;
+constexpr size_t kMaxPassword = 32;
+constexpr size_t kMaxQueryColumnName = 256;
+constexpr uint8_t kUpdateOrAdd = 1;
+
+struct Query
+{
+    std::string table;
+    bool hasPassword = false;
+    std::string password;
+    std::vector<std::string> columns;
+    std::vector<uint32_t> rowIDs;
+};
+struct UpdateRow
+{
+    std::string table;
+    bool hasPassword = false;
+    std::string password;
+    uint8_t mode = kUpdateOrAdd;
+    bool hasRowID = false;
+    uint32_t rowID = 0;
+    std::vector<Cell> cells;
+};
+struct RemoveRow
+{
+    std::string table;
+    bool hasPassword = false;
+    std::string password;
+    uint32_t rowID = 0;
+};
+void WriteQuery(netkit::BitStream& out, const Query& query);
+void WriteUpdateRow(netkit::BitStream& out, const UpdateRow& update);
+void WriteRemoveRow(netkit::BitStream& out, const RemoveRow& remove);
+// From the identifier on; false for another identifier, another protocol version,
+// a query with filters (none are written here) or a request that runs short.
+bool ReadQuery(netkit::BitStream& in, Query& query);
+bool ReadUpdateRow(netkit::BitStream& in, UpdateRow& update);
+bool ReadRemoveRow(netkit::BitStream& in, RemoveRow& remove);
 } // namespace mastertable
 
 // One host of a query reply.
@@ -77,6 +126,8 @@ struct HostData
     std::string guid;
 };
 
+class NetworkManager;
+
 class MasterServerInterface : public GlobalGameManager
 {
     ORVAN_DECLARE_OBJECT(MasterServerInterface, GlobalGameManager)
@@ -92,6 +143,7 @@ public:
     };
     enum Message : uint8_t
     {
+        kBanned = 22,
         kQueryReply = 78,
         kUnknownGameType = 79,
         kIncorrectPassword = 80,
@@ -100,20 +152,41 @@ public:
         kText = 202,
     };
     static constexpr uint16_t kDefaultPort = 23466;
+    // The host row's columns, in the order it is sent.
+    static constexpr int kHostRowCells = 8;
+    static const char* const kHostRowColumns[kHostRowCells];
+    // Registration is not repeated within this time of the last one.
+    static constexpr double kRegistrationIntervalSeconds = 2.0;
+    // A query peer is shut down this long after the last query while nothing is registered.
+    static constexpr double kQueryPeerLifeSeconds = 20.0;
 
     // A manager of a test's own (not in the object table).
     MasterServerInterface();
     MasterServerInterface(MemoryLabel label, ObjectCreationMode mode);
-    ~MasterServerInterface() override {}
+    ~MasterServerInterface() override;
 
     // The manager of slot 14; null when the data has none.
     static MasterServerInterface* GetIfExists();
 
-    void NetworkUpdate() override {}
+    // The player loop's tick of slot 14, on the network manager's clock.
+    void NetworkUpdate() override;
+    using GameManager::NetworkUpdate;
+    // Periodic host updates, then the query peer's packets; `nowMs` is the network manager's clock.
+    void NetworkUpdate(double nowMs);
     // The quit sequence: back to the constructed settings.
     void NetworkShutdown() override;
     // One packet from the master server's address, by its first byte.
     void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
+
+    // Registration goes over the network manager's peer (the master server sees the
+    // server's own address), as one row of the table `gameType`.
+    void RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment);
+    void SendHostUpdate();
+    void UnregisterHost();
+    // Queries go over a peer of this manager's own; the answer is event 4, the hosts in GetHostList.
+    void QueryHostList(const std::string& gameType);
+    void ClearHostList() { m_HostList.clear(); }
+    void DisconnectQueryPeer();
 
     const netkit::SystemAddress& GetMasterServerAddress() const { return m_MasterServerAddress; }
     void SetMasterServerAddress(const netkit::SystemAddress& address) { m_MasterServerAddress = address; }
@@ -125,8 +198,17 @@ public:
     void SetDedicatedServer(bool dedicated) { m_DedicatedServer = dedicated; }
     // The table a query names; stamped on every host received.
     void SetGameType(const std::string& type) { m_GameType = type; }
+    const std::string& GetGameType() const { return m_GameType; }
     const std::vector<HostData>& GetHostList() const { return m_HostList; }
     int32_t GetRowID() const { return m_RowID; }
+    bool IsRegistered() const { return m_Registered; }
+    bool IsRegistrationPending() const { return m_PendingRegister; }
+    bool IsQueryPending() const { return m_PendingQuery; }
+    const std::vector<mastertable::Cell>& GetHostRow() const { return m_HostRow; }
+    netkit::Peer* GetQueryPeer() const { return m_QueryPeer.get(); }
+
+    // The network manager registration uses (a test's own; null: the player's).
+    void SetNetworkManagerForTesting(NetworkManager* manager) { m_Network = manager; }
 
     // The hosts of a reply's rows: a row without a game name, an address, a port or a
     // GUID is skipped with an error; an address cell not of 16-byte slots gives no addresses.
@@ -134,13 +216,29 @@ public:
 
 private:
     void Construct();
+    NetworkManager& Network() const;
+    double NowSeconds() const;
+    bool EnsureRegistrationConnection();
+    bool UpdateHostRow();
+    void SendRow(bool withRowID);
+    void SendToMaster(netkit::Peer& peer, const netkit::BitStream& s);
 
     netkit::SystemAddress m_MasterServerAddress;
     netkit::SystemAddress m_FacilitatorAddress;
     int32_t m_UpdateRate = 10;
     bool m_DedicatedServer = false;
     std::string m_GameType;
+    std::string m_GameName;
+    std::string m_Comment;
     std::vector<HostData> m_HostList;
+    std::vector<mastertable::Cell> m_HostRow;
+    std::unique_ptr<netkit::Peer> m_QueryPeer;
     int32_t m_RowID = -1;
     bool m_Registered = false;
+    bool m_PendingRegister = false;
+    bool m_PendingQuery = false;
+    static constexpr double kNever = -1e300;
+    double m_LastUpdateTime = kNever;   // seconds
+    double m_LastQueryTime = 0.0;
+    NetworkManager* m_Network = nullptr;
 };

@@ -262,6 +262,7 @@ bool NetworkManager::InitializeServer(uint16_t port, int maxConnections)
         return false;
     }
     m_PeerType = kServer;
+    m_MaxConnections = maxConnections;
     m_PlayerID = 0;
     m_HighestPlayerID = 0;
     m_SendingEnabledGroups = 0xFFFFFFFFu;
@@ -504,7 +505,8 @@ void NetworkManager::NetworkUpdate(double nowMs)
         if (packet->data.empty())
             continue;
         // The master server's packets are its manager's (slot 14) when this is the player's manager.
-        MasterServerInterface* master = GetManagerIfExists(kNetworkManager) == this ? MasterServerInterface::GetIfExists() : nullptr;
+        MasterServerInterface* master =
+            m_MasterForTesting ? m_MasterForTesting : GetManagerIfExists(kNetworkManager) == this ? MasterServerInterface::GetIfExists() : nullptr;
         if (master && packet->address == master->GetMasterServerAddress())
             master->ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
         else

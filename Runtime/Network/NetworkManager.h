@@ -26,6 +26,7 @@
 #include "Runtime/Serialize/PPtr.h"
 
 class GameObject;
+class MasterServerInterface;
 
 // Slot 13 of the manager table, loaded from the global managers with its debug
 // level, send rate and the prefabs that may be network-instantiated (by asset
@@ -145,6 +146,8 @@ public:
     float GetSendRate() const { return m_Sendrate; }
     // Passes a second; a rate that is not a positive finite number is refused.
     bool SetSendRate(float rate);
+    // The player limit the server was started with.
+    int GetMaxConnections() const { return m_MaxConnections; }
     int GetConnectionCount() const { return m_Peer ? m_Peer->GetConnectionCount() : 0; }
     bool IsActive() const { return m_Peer != nullptr; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
@@ -219,6 +222,10 @@ public:
     typedef std::function<std::unique_ptr<netkit::DatagramSocket>(std::unique_ptr<netkit::DatagramSocket>)> SocketWrapper;
     void SetSocketWrapperForTesting(SocketWrapper wrap) { m_WrapSocket = std::move(wrap); }
 
+    // The master-server manager this manager hands the master server's packets to (a
+    // test's own; unset: slot 14's, when this is the player's manager).
+    void SetMasterServerForTesting(MasterServerInterface* master) { m_MasterForTesting = master; }
+
     // A server without a peer (the fuzz target's): answers go nowhere.
     void BecomeServerForTesting()
     {
@@ -282,6 +289,7 @@ private:
     int32_t m_MinimumAllocatableViewIDs = 100;
     int32_t m_LevelPrefix = 0;
     int32_t m_DebugLevel = 0;
+    int m_MaxConnections = 0;
     uint32_t m_SendingEnabledGroups = 0;
     netkit::SystemAddress m_ServerAddress;
     ViewIDBatchAllocator m_ViewIDAllocator;
@@ -295,4 +303,5 @@ private:
     std::set<std::string> m_RPCNames;
     double m_Now = 0.0;
     SocketWrapper m_WrapSocket;
+    MasterServerInterface* m_MasterForTesting = nullptr;
 };

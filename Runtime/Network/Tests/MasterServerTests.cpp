@@ -9,7 +9,9 @@
 
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Tools/masterserver-double/MasterServerDouble.h"
 
 namespace
 {
@@ -228,4 +230,240 @@ TEST(MasterServer, TheServicesAnswersSetTheRowTheAddressesAndLogTheirText)
     EXPECT_EQ(master.GetUpdateRate(), 10);
     EXPECT_FALSE(master.GetDedicatedServer());
     NetworkManager::Get().SetDebugLevel(level);
+}
+
+namespace
+{
+// A server registering over its network manager's peer and a peer querying over
+// its own, against the master server double on loopback; one clock drives all.
+struct MasterServerRun : ::testing::Test
+{
+    LogCapture log;
+    MasterServerDouble master;
+    NetworkManager server;
+    MasterServerInterface hostSide;
+    NetworkManager client;
+    MasterServerInterface querySide;
+    double now = 10000.0;
+
+    void SetUp() override
+    {
+        AddNetworkModuleClasses();
+        ASSERT_TRUE(master.Start());
+        server.SetDebugLevel(2);
+        client.SetDebugLevel(2);
+        server.SetMasterServerForTesting(&hostSide);
+        hostSide.SetNetworkManagerForTesting(&server);
+        querySide.SetNetworkManagerForTesting(&client);
+        hostSide.SetMasterServerAddress(master.GetAddress());
+        querySide.SetMasterServerAddress(master.GetAddress());
+        ASSERT_TRUE(server.InitializeServer(0, 8));
+        Frame();
+    }
+    void Frame(double step = 10.0)
+    {
+        now += step;
+        master.Update(now);
+        server.NetworkUpdate(now);
+        hostSide.NetworkUpdate(now);
+        client.NetworkUpdate(now);
+        querySide.NetworkUpdate(now);
+    }
+    template <class Done>
+    bool Pump(Done done, int frames = 2000)
+    {
+        for (int i = 0; i < frames && !done(); ++i)
+            Frame();
+        return done();
+    }
+    size_t Requests(uint8_t id) const
+    {
+        return size_t(std::count_if(master.GetRequests().begin(), master.GetRequests().end(),
+                                    [&](const MasterServerDouble::Request& r) { return r.id == id && r.understood; }));
+    }
+    bool Query(const std::string& type)
+    {
+        const size_t before = Logged(log, "Incoming host list query response from master server.");
+        querySide.QueryHostList(type);
+        return Pump([&] { return Logged(log, "Incoming host list query response from master server.") > before; });
+    }
+};
+} // namespace
+
+// A registered host is what a query lists, with the values of its row; a second
+// registration within two seconds is ignored, and unregistering removes the row.
+TEST_F(MasterServerRun, ARegisteredHostIsListedByAQueryUntilItUnregisters)
+{
+    hostSide.RegisterHost("orvan-sample", "Crate game", "two cubes");
+    EXPECT_TRUE(hostSide.IsRegistrationPending()) << "it connects first";
+    ASSERT_TRUE(Pump([&] { return hostSide.GetRowID() != -1; }));
+    EXPECT_EQ(Requests(mastertable::kUpdateRow), 1u);
+    EXPECT_EQ(Logged(log, "Received identifier " + std::to_string(hostSide.GetRowID()) + " from master server"), 1u);
+    EXPECT_EQ(Logged(log, "Sent host registration to master server, registering a non-NAT assisted game as\n \"Crate game\", 1, 9, "
+                          "not password protected, \"two cubes\""),
+              1u);
+    hostSide.RegisterHost("orvan-sample", "Crate game", "two cubes");
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(Requests(mastertable::kUpdateRow), 1u) << "within two seconds of the first";
+
+    ASSERT_TRUE(Query("orvan-sample"));
+    const std::vector<HostData>& hosts = querySide.GetHostList();
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(hosts[0].gameType, "orvan-sample");
+    EXPECT_EQ(hosts[0].gameName, "Crate game");
+    EXPECT_EQ(hosts[0].comment, "two cubes");
+    EXPECT_EQ(hosts[0].connectedPlayers, 1) << "the server itself";
+    EXPECT_EQ(hosts[0].playerLimit, 9);
+    EXPECT_EQ(hosts[0].port, server.GetOwnAddress().port);
+    EXPECT_EQ(hosts[0].ip, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_FALSE(hosts[0].passwordProtected);
+    EXPECT_EQ(hosts[0].guid.size(), 16u);
+    ASSERT_TRUE(Query("another-game"));
+    EXPECT_TRUE(querySide.GetHostList().empty());
+
+    // A query while one still connects only refreshes its time: the master server hears one.
+    MasterServerInterface fresh;
+    fresh.SetNetworkManagerForTesting(&client);
+    fresh.SetMasterServerAddress(master.GetAddress());
+    const size_t queries = Requests(mastertable::kQuery);
+    fresh.QueryHostList("orvan-sample");
+    fresh.QueryHostList("orvan-sample");
+    EXPECT_TRUE(fresh.IsQueryPending());
+    ASSERT_TRUE(Pump([&] {
+        fresh.NetworkUpdate(now);
+        return fresh.GetHostList().size() == 1;
+    }));
+    EXPECT_EQ(Requests(mastertable::kQuery), queries + 1);
+
+    hostSide.UnregisterHost();
+    ASSERT_TRUE(Pump([&] { return master.GetRows("orvan-sample").empty(); }));
+    EXPECT_EQ(hostSide.GetRowID(), -1);
+    ASSERT_TRUE(Query("orvan-sample"));
+    EXPECT_TRUE(querySide.GetHostList().empty());
+}
+
+// The periodic update sends a row that changed (a player joined) under its
+// identifier, but never for a game name of one character.
+TEST_F(MasterServerRun, ThePeriodicUpdateSendsAChangedRowOnlyForANameOfTwoCharactersOrMore)
+{
+    struct Case
+    {
+        const char* name;
+        size_t updates;
+    };
+    const Case cases[] = {{"Crate game", 2}, {"C", 1}};
+    for (const Case& c : cases)
+    {
+        // A server and a player of the case's own, a table of its own.
+        const std::string table = std::string("orvan-sample-") + c.name;
+        NetworkManager host, player;
+        MasterServerInterface side;
+        host.SetMasterServerForTesting(&side);
+        side.SetNetworkManagerForTesting(&host);
+        side.SetMasterServerAddress(master.GetAddress());
+        side.SetUpdateRate(1);
+        host.SetDebugLevel(1);
+        ASSERT_TRUE(host.InitializeServer(0, 8));
+        const auto frame = [&] {
+            Frame();
+            host.NetworkUpdate(now);
+            side.NetworkUpdate(now);
+            player.NetworkUpdate(now);
+        };
+        side.RegisterHost(table, c.name, "");
+        for (int i = 0; i < 2000 && side.GetRowID() == -1; ++i)
+            frame();
+        ASSERT_NE(side.GetRowID(), -1) << c.name;
+        ASSERT_TRUE(player.Connect("127.0.0.1", host.GetOwnAddress().port));
+        for (int i = 0; i < 2000 && host.GetPlayers().empty(); ++i)
+            frame();
+        ASSERT_EQ(host.GetPlayers().size(), 1u) << c.name;
+        for (int i = 0; i < 300; ++i)
+            frame();
+        const size_t updates = size_t(std::count_if(master.GetRequests().begin(), master.GetRequests().end(),
+                                                    [&](const MasterServerDouble::Request& r) { return r.id == mastertable::kUpdateRow && r.table == table; }));
+        EXPECT_EQ(updates, c.updates) << c.name;
+        const std::vector<MasterServerDouble::StoredRow>& rows = master.GetRows(table);
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        const mastertable::Cell* players = rows[0].row.Find(6);
+        ASSERT_NE(players, nullptr);
+        EXPECT_EQ(players->number, c.updates == 2 ? 2.0 : 1.0) << c.name;
+        player.Disconnect();
+        host.Disconnect();
+    }
+    EXPECT_GE(Logged(log, "Sent host update to master server with identifier "), 1u);
+}
+
+// Refusals before anything is sent, each with its line.
+TEST_F(MasterServerRun, ARegistrationOrQueryWithoutItsNamesOrServerIsRefused)
+{
+    NetworkManager idle;
+    MasterServerInterface notRunning;
+    notRunning.SetNetworkManagerForTesting(&idle);
+    struct Case
+    {
+        MasterServerInterface* side;
+        const char* type;
+        const char* name;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {&hostSide, "", "Crate game", "Empty game type given during host registration, aborting"},
+        {&hostSide, "orvan-sample", "", "Empty game name given during host registration, aborting"},
+        {&notRunning, "orvan-sample", "Crate game", "It's not possible to register a host until it is running."},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        c.side->RegisterHost(c.type, c.name, "");
+        EXPECT_EQ(Logged(log, c.logged), 1u) << c.logged;
+        EXPECT_FALSE(c.side->IsRegistrationPending()) << c.logged;
+    }
+    querySide.QueryHostList("");
+    EXPECT_EQ(Logged(log, "Empty game type given in QueryHostList(), aborting query."), 1u);
+    EXPECT_FALSE(querySide.IsQueryPending());
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    EXPECT_TRUE(master.GetRequests().empty());
+}
+
+// A redirect moves a client's queries to the new master server on a fresh query
+// peer, and a server's registration; rows the double holds as written reach the
+// list as the reply carries them.
+TEST_F(MasterServerRun, ARedirectMovesQueriesAndRegistrationToTheNewMasterServer)
+{
+    MasterServerDouble second;
+    ASSERT_TRUE(second.Start());
+    second.AddRow("orvan-sample", Host(40, "Elsewhere", Addresses({"10.0.0.7"}), 25000));
+    second.AddRow("orvan-sample", Host(41, "Odd", Addresses({"10.0.0.8"}, 4), 25001));
+    second.AddRow("orvan-sample", Host(42, "Closed", Addresses({"10.0.0.9"}), 0));
+    netkit::SystemAddress facilitator;
+    facilitator.ip = 0x7F000001u;
+    facilitator.port = 50005;
+    const auto frame = [&] {
+        second.Update(now);
+        Frame();
+    };
+    master.RedirectNextRequest(second.GetAddress(), facilitator);
+    querySide.QueryHostList("orvan-sample");
+    for (int i = 0; i < 2000 && querySide.GetHostList().empty(); ++i)
+        frame();
+    ASSERT_EQ(querySide.GetHostList().size(), 2u);
+    EXPECT_EQ(querySide.GetHostList()[0].gameName, "Elsewhere");
+    EXPECT_TRUE(querySide.GetHostList()[1].ip.empty());
+    EXPECT_EQ(Logged(log, "Malformed data inside IP information packet. Size was 20"), 1u);
+    EXPECT_EQ(Logged(log, "Received malformed data in the host list from the master server"), 1u);
+    EXPECT_EQ(querySide.GetMasterServerAddress(), second.GetAddress());
+    EXPECT_EQ(querySide.GetFacilitatorAddress(), facilitator);
+    EXPECT_EQ(Logged(log, "Redirecting master server host list queries to " + second.GetAddress().ToString()), 1u);
+
+    master.RedirectNextRequest(second.GetAddress(), facilitator);
+    hostSide.RegisterHost("orvan-sample", "Crate game", "");
+    for (int i = 0; i < 2000 && second.GetRows("orvan-sample").size() < 4; ++i)
+        frame();
+    ASSERT_EQ(second.GetRows("orvan-sample").size(), 4u);
+    EXPECT_TRUE(master.GetRows("orvan-sample").empty());
+    EXPECT_EQ(Logged(log, "Redirecting master server host updates to " + second.GetAddress().ToString()), 1u);
+    EXPECT_NE(hostSide.GetRowID(), -1);
 }

@@ -1,0 +1,89 @@
+// orvan-masterserver-double [-port N] [-seconds S]: the master server double on
+// 127.0.0.1 until S seconds passed (120 unless given) or it is stopped; one line
+// per request it took.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Tools/masterserver-double/MasterServerDouble.h"
+
+namespace
+{
+volatile std::sig_atomic_t s_Stop = 0;
+void Stop(int) { s_Stop = 1; }
+
+bool ParseNumber(const char* text, long low, long high, long& out)
+{
+    char* end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && out >= low && out <= high;
+}
+
+const char* RequestName(uint8_t id)
+{
+    switch (id)
+    {
+        case mastertable::kQuery:
+            return "query";
+        case mastertable::kUpdateRow:
+            return "update";
+        default:
+            return "remove";
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long port = 0, seconds = 120;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+        {
+            std::printf("usage: orvan-masterserver-double [-port N] [-seconds S]\n"
+                        "A master server double on 127.0.0.1 (port N, or one the system picks) keeping the hosts the\n"
+                        "legacy network registers and answering their queries, for S seconds (120 unless given).\n");
+            return 0;
+        }
+        if (a == "-port" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 65535, port))
+            ++i;
+        else if (a == "-seconds" && i + 1 < argc && ParseNumber(argv[i + 1], 1, 3600, seconds))
+            ++i;
+        else
+        {
+            std::fprintf(stderr, "orvan-masterserver-double: unknown or bad option %s (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    std::signal(SIGTERM, &Stop);
+    std::signal(SIGINT, &Stop);
+    MasterServerDouble master;
+    if (!master.Start(uint16_t(port)))
+    {
+        std::fprintf(stderr, "orvan-masterserver-double: port %ld cannot be bound\n", port);
+        return 1;
+    }
+    std::printf("Master server double on %s\n", master.GetAddress().ToString().c_str());
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    size_t reported = 0;
+    while (!s_Stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
+    {
+        const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        master.Update(nowMs);
+        for (; reported < master.GetRequests().size(); ++reported)
+        {
+            const MasterServerDouble::Request& r = master.GetRequests()[reported];
+            std::printf("Master server double: %s of \"%s\" from %s%s (%zu hosts)\n", RequestName(r.id), r.table.c_str(), r.from.ToString().c_str(),
+                        r.understood ? "" : ", not understood", master.GetRows(r.table).size());
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
