@@ -844,6 +844,12 @@ TEST(DamageSampler, RatesAreTheLiveSamplesOverTheTimeSeenUpToTheWindow)
     ring.Add(1, 1);
     ring.Tick(1.0f);
     EXPECT_DOUBLE_EQ(ring.Average(1), 11.0 / 3.0);
+    // Samples of one frame have equal time left; the overflow still goes over the oldest of them.
+    RollingSampleWindow frame(3, 30.0f);
+    for (double value : {1.0, 2.0, 4.0, 8.0, 16.0})
+        frame.Add(1, value);
+    frame.Tick(1.0f);
+    EXPECT_DOUBLE_EQ(frame.Average(1), 4.0 + 8.0 + 16.0) << "the three newest are kept";
     RollingSampleWindow none(0, 30.0f);
     none.Add(1, 5);
     none.Tick(1.0f);

@@ -15,12 +15,9 @@ void RollingSampleWindow::Add(int32_t kind, double value)
     if (m_Samples.empty() || !std::isfinite(value))
         return;
     m_Samples[m_Current] = Sample{m_Window, kind, value};
-    // The oldest sample (the least time left, the first of equals) is written next.
-    size_t next = 0;
-    for (size_t i = 1; i < m_Samples.size(); ++i)
-        if (m_Samples[i].remaining < m_Samples[next].remaining)
-            next = i;
-    m_Current = next;
+    // Every sample starts at the full window and all age alike, so the slot after this one in the
+    // ring is the one written longest ago (or never): the least time left, without a scan.
+    m_Current = (m_Current + 1) % m_Samples.size();
 }
 
 void RollingSampleWindow::Tick(float seconds)
