@@ -135,6 +135,7 @@ bool SlidePanel::TryStart(float x, float startX)
     else
         return false;
     m_StartX = startX;
+    m_Placed = false;
     m_LastX = x;
     m_LastDelta = 0.0f;
     return true;
@@ -147,6 +148,11 @@ void SlidePanel::Follow(float x)
         return;
     const float hidden = screen->get_HiddenX();
     const float panelX = FollowX(m_GrabX, x - m_StartX, screen->get_LocalPerPixel(), hidden);
+    // The pan's move and the frame's read both land here; a place already taken is not set again.
+    if (m_Placed && panelX == m_PlacedX && screen->get_PanelX() == panelX)
+        return;
+    m_Placed = true;
+    m_PlacedX = panelX;
     screen->PlacePanel(panelX);
     SlideCamera(Progress(panelX, hidden));
 }
@@ -203,6 +209,7 @@ void SlidePanel::Update()
 void SlidePanel::EndDrag()
 {
     m_Dragging = false;
+    m_Placed = false;
 }
 
 void SlidePanel::Release(float lastDeltaX)

@@ -72,5 +72,8 @@ private:
     float m_GrabX = 0.0f;
     float m_LastX = 0.0f;
     float m_LastDelta = 0.0f;
+    // The panel's place of this drag so far.
+    bool m_Placed = false;
+    float m_PlacedX = 0.0f;
 };
 } // namespace Game
