@@ -335,6 +335,14 @@ void TabbedOverviewMenu::OnCounterChanged(Character*, CounterKind kind, int32_t 
     m_RefreshRequested = true;
 }
 
+OrvanEngine::Ref<OrvanEngine::Transform> TabbedOverviewMenu::GetTabButton(int32_t tab) const
+{
+    const OrvanEngine::Ref<OrvanEngine::UI::Button>* buttons[kTabCount] = {&TabA, &TabB, &TabC, &TabD};
+    if (tab < 0 || tab >= kTabCount || !*buttons[tab])
+        return nullptr;
+    return (*buttons[tab])->get_transform();
+}
+
 void TabbedOverviewMenu::OnTabClicked(int32_t tab)
 {
     if (tab == m_CurrentTab || tab < 0 || tab >= kTabCount)

@@ -15,6 +15,7 @@
 #include "Game/Heroes/CharacterCounterCell.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuBase.h"
+#include "Game/Menus/TabbedMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -25,7 +26,7 @@ namespace Game
 class Character;
 class Player;
 
-class TabbedOverviewMenu : public CanvasMenuBase
+class TabbedOverviewMenu : public CanvasMenuBase, public ITabbedMenu
 {
 public:
     static constexpr int32_t kMenuId = 23;
@@ -113,6 +114,8 @@ public:
     void MarkCountersSeen();
     const std::vector<OrvanEngine::Ref<CharacterCounterCell>>& get_CounterCells() const { return m_CounterCells; }
     int32_t get_CurrentTab() const { return m_CurrentTab; }
+    int32_t GetCurrentTab() const override { return m_CurrentTab; }
+    OrvanEngine::Ref<OrvanEngine::Transform> GetTabButton(int32_t tab) const override;
     const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
     int32_t get_ShownCount() const { return m_Shown; }
     int32_t get_RebuildCount() const { return m_RebuildCount; }

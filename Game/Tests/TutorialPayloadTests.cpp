@@ -176,6 +176,11 @@ TEST(TutorialFactory, EveryMessageClassComesBackAsANewObjectWithEqualValues)
              auto* m = dynamic_cast<OpenMenuGuidedTask*>(o);
              return m && m->Menu == TutorialMenuId::BaseScreen && m->Mode == MenuMode::Second && m->Element == HudElement::SideButtonC && m->CloseAllFirst;
          }},
+        {obj(New<SelectTabGuidedTask>(TutorialMenuId::TabbedOverview, HudElement::OverviewTab, 2)),
+         [](auto* o) {
+             auto* m = dynamic_cast<SelectTabGuidedTask*>(o);
+             return m && m->Menu == TutorialMenuId::TabbedOverview && m->Element == HudElement::OverviewTab && m->Tab == 2;
+         }},
         {obj(New<DefaultTask>()), [](auto* o) { return dynamic_cast<DefaultTask*>(o) != nullptr; }},
         {obj(New<TaskSequence>(nullptr, std::vector<OrvanEngine::Ref<TypedMessage>>{OrvanEngine::Ref<TypedMessage>(New<SetGameInputTask>(true).Get())})),
          [](auto* o) {

@@ -179,6 +179,9 @@ void Highlighter::StartFade(const FadeCurve& curve, float duration)
 
 void Highlighter::Update()
 {
+    // A target still settling (its window opening) moves after it was pointed at: the hole follows it.
+    if (m_Target && m_Target->get_position() != m_TargetAt)
+        SetTarget(m_Target);
     if (!CurrentCurve)
         return;
     const float span = FadeEnd - FadeStart;
@@ -198,13 +201,31 @@ void Highlighter::Update()
 void Highlighter::FadeIn(const OrvanEngine::Ref<OrvanEngine::Transform>& target)
 {
     StartFade(FadeInCurve, FadeInDuration);
+    SortOver(target);
     SetTarget(target);
+}
+
+void Highlighter::SortOver(const OrvanEngine::Ref<OrvanEngine::Transform>& target)
+{
+    using OrvanEngine::Ref;
+    const Ref<OrvanEngine::Canvas> own = GetComponent<OrvanEngine::Canvas>();
+    if (!own)
+        return;
+    if (!m_OwnOrder)
+        m_OwnOrder = own->get_sortingOrder();
+    int32_t order = *m_OwnOrder;
+    const Ref<OrvanEngine::Canvas> canvas = target ? target->GetComponentInParent<OrvanEngine::Canvas>() : nullptr;
+    const Ref<OrvanEngine::Canvas> root = canvas ? canvas->get_rootCanvas() : nullptr;
+    if (root && root.Get() != own.Get() && root->get_sortingOrder() >= order)
+        order = root->get_sortingOrder() + 1;
+    own->set_sortingOrder(order);
 }
 
 void Highlighter::FadeOut() { StartFade(FadeOutCurve, FadeOutDuration); }
 
 void Highlighter::Hide()
 {
+    m_Target = nullptr;
     CurrentCurve = nullptr;
     ApplyAlpha(0.0f);
     get_gameObject()->SetActive(false);
@@ -235,8 +256,10 @@ void Highlighter::SetTarget(const OrvanEngine::Ref<OrvanEngine::Transform>& targ
     using namespace highlight_detail;
     const Ref<OrvanEngine::RectTransform> root = get_transform().As<OrvanEngine::RectTransform>();
     const Ref<OrvanEngine::Material> material = get_OverlayMaterial();
+    m_Target = target;
     if (!root || !target || !material)
         return;
+    m_TargetAt = target->get_position();
     OrvanEngine::Canvas::ForceUpdateCanvases();
     const OrvanEngine::Rect area = root->get_rect();
     if (!(area.width > 0.0f) || !(area.height > 0.0f))

@@ -5,6 +5,7 @@
 // have an entry for the target in the running routine. Both are prefabs the tutorial
 // runner keeps (Ui/Highlighter).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     void Hide();
     // The hole round the target: its centre's clip-space point and a radius covering its rectangle.
     void SetTarget(const OrvanEngine::Ref<OrvanEngine::Transform>& target);
+    // The overlay draws over the target's own window: a target on a menu's canvas lifts it just
+    // above that canvas; any other target puts it back at its own order.
+    void SortOver(const OrvanEngine::Ref<OrvanEngine::Transform>& target);
     // A second hole, of the target's size, at a world position while the mode is 1.
     void SetSpotlight(int32_t mode, OrvanEngine::Vector3 position);
     // A world position as a clip-space point (w = 0) of the overlay's canvas.
@@ -100,6 +104,9 @@ private:
     void ApplyAlpha(float alpha);
     OrvanEngine::Ref<OrvanEngine::Material> m_Material;
     bool m_WarnedNoSpotlight = false;
+    std::optional<int32_t> m_OwnOrder;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Target;
+    OrvanEngine::Vector3 m_TargetAt;
 };
 
 class LearningPopup : public OrvanEngine::MonoBehaviour

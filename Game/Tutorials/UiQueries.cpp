@@ -17,6 +17,7 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TabbedMenu.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
@@ -68,6 +69,18 @@ ButtonRef PopupPanelButton()
     return popup ? popup->ActionButton : nullptr;
 }
 
+// The button of a tab of the tabbed overview (menu 23) while it is open.
+ButtonRef OverviewTabButton(int32_t tab)
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return nullptr;
+    const OrvanEngine::Ref<CanvasMenuBase> menu = manager->GetMenu(23);
+    const ITabbedMenu* tabs = dynamic_cast<const ITabbedMenu*>(menu.Get());
+    const OrvanEngine::Ref<OrvanEngine::Transform> rect = tabs ? tabs->GetTabButton(tab) : nullptr;
+    return rect ? rect->get_gameObject()->GetComponent<OrvanEngine::UI::Button>() : nullptr;
+}
+
 RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
 
 [[noreturn]] void ThrowUnlisted(UiElementId element)
@@ -114,6 +127,10 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
         return AbilityButton(3);
     case UiElementId::PopupPanel:
         return PopupPanelButton();
+    case UiElementId::OverviewTabOne:
+        return OverviewTabButton(1);
+    case UiElementId::OverviewTabFour:
+        return OverviewTabButton(4);
     default:
         // Listed, but on a screen this game does not build: it is not there.
         return nullptr;
@@ -271,7 +288,8 @@ public:
             found = queries.FindRect(UiElementId::AbilityButtonThree, true);
             break;
         case HudElement::OverviewTab:
-            found = RectOf(queries.FindButton(UiElementId::OverviewTabOne, true));
+            // The HUD's way into the tabbed overview: its special button.
+            found = queries.FindRect(UiElementId::AbilityButtonThree, true);
             break;
         default:
             break;

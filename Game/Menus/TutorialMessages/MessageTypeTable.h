@@ -16,6 +16,7 @@
     X(ReportOnceTask, "Game.ReportOnceTask")                    \
     X(WaitForMenuTask, "Game.WaitForMenuTask")                  \
     X(OpenMenuGuidedTask, "Game.OpenMenuGuidedTask")            \
+    X(SelectTabGuidedTask, "Game.SelectTabGuidedTask")          \
     X(DefaultTask, "Game.DefaultTask")                          \
     X(TaskSequence, "Game.TaskSequence")                        \
     X(ConditionalTask, "Game.ConditionalTask")                  \

@@ -10,7 +10,9 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TabbedMenu.h"
 #include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
@@ -268,6 +270,50 @@ void OpenMenuGuidedTask::FromPayload(const MessagePayload& payload)
     Mode = GetPayloadEnum<MenuMode>(payload, kModeKey);
     Element = GetPayloadEnum<HudElement>(payload, kElementKey);
     CloseAllFirst = payload.GetBool(kCloseAllKey);
+}
+
+OrvanEngine::Enumerator SelectTabGuidedTask::Prepare()
+{
+    const OrvanEngine::Ref<SelectTabGuidedTask> self = OrvanEngine::RefTo(this);
+    while (MenuManager* menus = tutorial_detail::Menus())
+    {
+        if (!menus->get_IsBusy())
+            break;
+        co_yield nullptr;
+    }
+    MenuManager* menus = tutorial_detail::Menus();
+    if (menus && menus->GetTopMenuId() == static_cast<int32_t>(self->Menu))
+        co_return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> opener = Deref(TutorialFinder::Current().get()).FindElement(self->Element, false);
+    const OrvanEngine::Ref<OpenMenuGuidedTask> open = OrvanEngine::New<OpenMenuGuidedTask>(self->Menu, MenuMode::Default, opener, true);
+    GAME_FORWARD_ROUTINE(open->Execute());
+}
+
+ITabbedMenu& SelectTabGuidedTask::TabbedMenu() const
+{
+    MenuManager& menus = Deref(tutorial_detail::Menus());
+    const OrvanEngine::Ref<CanvasMenuBase> menu = menus.GetMenu(static_cast<int32_t>(Menu));
+    return Deref(dynamic_cast<ITabbedMenu*>(menu.Get()));
+}
+
+bool SelectTabGuidedTask::ShouldSkip() { return TabbedMenu().GetCurrentTab() == Tab; }
+
+OrvanEngine::Ref<OrvanEngine::Transform> SelectTabGuidedTask::GetTarget() { return TabbedMenu().GetTabButton(Tab); }
+
+bool SelectTabGuidedTask::KeepWaiting() { return TabbedMenu().GetCurrentTab() != Tab; }
+
+OrvanEngine::Enumerator SelectTabGuidedTask::AfterRelease() { return WaitSeconds::Create(kSettleSeconds); }
+
+std::shared_ptr<MessagePayload> SelectTabGuidedTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kMenuKey, Menu).WithEnum(kElementKey, Element).WithInt(kTabKey, Tab).Build();
+}
+
+void SelectTabGuidedTask::FromPayload(const MessagePayload& payload)
+{
+    Menu = GetPayloadEnum<TutorialMenuId>(payload, kMenuKey);
+    Element = GetPayloadEnum<HudElement>(payload, kElementKey);
+    Tab = payload.GetInt(kTabKey);
 }
 
 // The tutorials folder's classes (Game/Tutorials/TutorialTasks.cpp).

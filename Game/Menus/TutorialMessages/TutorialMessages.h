@@ -16,6 +16,7 @@
 
 namespace Game
 {
+class ITabbedMenu;
 class Player;
 
 GAME_ENUM(FloorComparison, "Game.FloorComparison", false, GAME_FLOOR_COMPARISON)
@@ -226,6 +227,11 @@ public:
         : Menu(menu), Mode(mode), Element(element), CloseAllFirst(closeAllFirst)
     {
     }
+    // A target found by the caller: the element stays None.
+    OpenMenuGuidedTask(TutorialMenuId menu, MenuMode mode, OrvanEngine::Ref<OrvanEngine::Transform> target, bool closeAllFirst)
+        : Target(std::move(target)), Menu(menu), Mode(mode), CloseAllFirst(closeAllFirst)
+    {
+    }
 
     OrvanEngine::Ref<OrvanEngine::Transform> Target;
     TutorialMenuId Menu = TutorialMenuId::None;
@@ -242,5 +248,38 @@ protected:
     OrvanEngine::Enumerator BeforeHighlight() override;
     OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() override;
     bool KeepWaiting() override;
+};
+
+// Guides a tap on one tab of a tabbed menu; the menu is first opened by a guided
+// tap on the screen element, every other menu closed before.
+class SelectTabGuidedTask final : public GuidedTaskMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SelectTabGuidedTask")
+    static constexpr const char* kMenuKey = "tabMenu";
+    static constexpr const char* kElementKey = OpenMenuGuidedTask::kElementKey;
+    static constexpr const char* kTabKey = "tab";
+    static constexpr float kSettleSeconds = 0.1f;
+
+    SelectTabGuidedTask() = default;
+    SelectTabGuidedTask(TutorialMenuId menu, HudElement element, int32_t tab) : Menu(menu), Element(element), Tab(tab) {}
+
+    TutorialMenuId Menu = TutorialMenuId::None;
+    HudElement Element = HudElement::None;
+    int32_t Tab = 0;
+
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+protected:
+    OrvanEngine::Enumerator Prepare() override;
+    bool ShouldSkip() override;
+    OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() override;
+    bool KeepWaiting() override;
+    OrvanEngine::Enumerator AfterRelease() override;
+
+private:
+    // The open menu as a tabbed one; a menu that is not open, or has no tabs, is the null-reference error.
+    ITabbedMenu& TabbedMenu() const;
 };
 } // namespace Game

@@ -138,8 +138,10 @@ TEST_F(UiQueriesWorld, ElementsAnswerTheirHudButtonsAndRectanglesAndUnlistedOnes
     UiQueries::InstallFinder();
     EXPECT_EQ(TutorialFinder::Current()->FindElement(HudElement::SideButtonC, false), side[1]->get_transform());
     EXPECT_EQ(TutorialFinder::Current()->FindElement(HudElement::SideButtonE, false), side[0]->get_transform());
-    EXPECT_EQ(TutorialFinder::Current()->FindElement(HudElement::OverviewTab, true), nullptr);
-    EXPECT_THROW(TutorialFinder::Current()->FindElement(HudElement::OverviewTab, false), OrvanEngine::ArgumentException);
+    // The way into the tabbed overview is the HUD's special button.
+    EXPECT_EQ(TutorialFinder::Current()->FindElement(HudElement::OverviewTab, false).Get(), rectOf(hud->get_Buttons()[3]->Touch).Get());
+    EXPECT_EQ(TutorialFinder::Current()->FindElement(HudElement::None, true), nullptr);
+    EXPECT_THROW(TutorialFinder::Current()->FindElement(HudElement::None, false), OrvanEngine::ArgumentException);
     EXPECT_EQ(TutorialFinder::Current()->GetPlayer(), model->player.get());
     TutorialFinder::Current() = kept;
 }
