@@ -15,6 +15,8 @@
 // type that cannot cross into script code fails to compile.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -132,6 +134,26 @@ ScriptObject* CreateInstance()
 
 void SetDefaultParent(ScriptClass& klass);
 
+// Whether T's ScriptObject base starts the object. Script code reads a field at
+// the script object's address plus the member's offset in T, so a class with a
+// C++ base ahead of ScriptObject would have every field read from the wrong
+// place. Taken from the this-adjustment a base member pointer gains on its way
+// to T (no object needed, so no cast of memory that holds none); that
+// adjustment is zero exactly when the base is at offset 0.
+template <class T>
+bool ScriptBaseStartsObject()
+{
+    using Own = void (T::*)() const noexcept;
+    const Own own = static_cast<void (ScriptObject::*)() const noexcept>(&ScriptObject::Retain);
+    struct Parts
+    {
+        uintptr_t function;
+        ptrdiff_t adjustment;
+    };
+    static_assert(sizeof(Own) == sizeof(Parts), "member function pointers are a function and a this adjustment");
+    return std::bit_cast<Parts>(own).adjustment == 0;
+}
+
 // The messages the engine calls on script components by name. A member of one of
 // these names that the registration leaves out is never called, silently; the
 // builder notes every one the class has, so the class cache can say so.
@@ -210,6 +232,9 @@ public:
     ScriptClassBuilder& Field(std::string_view name, M C::*member, uint32_t flags = kScriptFieldPublic, std::initializer_list<ScriptAttribute> attributes = {})
     {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        if constexpr (std::is_base_of_v<ScriptObject, T>)
+            if (!detail::ScriptBaseStartsObject<T>())
+                detail::FailRegistration("a class with fields must derive from its script base first, so the fields sit at their offsets from it", m_Class->name);
         M T::*own = member;
         static_assert(sizeof(own) == sizeof(std::ptrdiff_t), "data member pointers are offsets");
         ScriptField& f = m_Class->fields.emplace_back();

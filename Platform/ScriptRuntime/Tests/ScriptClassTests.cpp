@@ -374,3 +374,48 @@ TEST_F(ScriptClassTest, ParameterlessMemberOfABaseDispatchesToTheOverride)
     EXPECT_EQ("NullReferenceException", ex->GetScriptClass()->name);
     EXPECT_EQ(0, CurrentScriptFrameDepth());
 }
+
+namespace
+{
+// A polymorphic C++ base ahead of the script base pushes ScriptObject off the
+// object's start.
+struct Tagged
+{
+    virtual ~Tagged() = default;
+    int32_t tag = 0;
+};
+class MisplacedBase : public Tagged, public ScriptObject
+{
+public:
+    int32_t hp = 9;
+};
+class TaggedAfter : public ScriptObject, public Tagged
+{
+public:
+    int32_t hp = 9;
+};
+} // namespace
+
+TEST_F(ScriptClassTest, AClassWithFieldsMustStartWithItsScriptBase)
+{
+    EXPECT_TRUE(detail::ScriptBaseStartsObject<Dog>());
+    EXPECT_TRUE(detail::ScriptBaseStartsObject<TaggedAfter>());
+    EXPECT_FALSE(detail::ScriptBaseStartsObject<MisplacedBase>());
+
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterScriptImage("Test.dll").Class<TaggedAfter>("Test", "TaggedAfter").Field("hp", &TaggedAfter::hp);
+        // Without fields nothing is read at an offset, so the class is kept.
+        RegisterScriptImage("Test.dll").Class<MisplacedBase>("Test", "MisplacedBase");
+    }
+    Ref<TaggedAfter> t = New<TaggedAfter>();
+    const ScriptField* hp = FindScriptField(ScriptClassOf<TaggedAfter>(), "hp");
+    ASSERT_NE(nullptr, hp);
+    EXPECT_EQ(9, *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(static_cast<ScriptObject*>(t.Get())) + hp->offset));
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(RegisterScriptImage("Test.dll").Class<MisplacedBase>("Test", "MisplacedBase2").Field("hp", &MisplacedBase::hp),
+                 "Script class registration: a class with fields must derive from its script base first.*\\(MisplacedBase2\\)");
+}
