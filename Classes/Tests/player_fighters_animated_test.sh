@@ -3,9 +3,15 @@
 # character's look is an articulated figure whose Animator runs Animators/Fighter.controller
 # (Idle, Move by speed, Attack, Hit, Death), driven by the fight's events through
 # Game.CharacterAnimationDriver. "animators" logs, every 30 frames, each character on the
-# field: "Animators: <name> <state> t <normalised time> hand <x> <y> <z>".
+# field: "Animators: <name> <state> t <normalised time> hand <x> <y> <z>", the state it is in or
+# going into. The word runs every frame of the fight (each run opens with "Console: animators").
 # Checked from the log alone:
 #   - the hero is seen idle before the fight moves it, then moving and attacking;
+#   - every character that dealt a blow and fell in the run passes Idle, Move and Attack first;
+#   - a character hit in an "event 16" line is in Hit (or Death, for the last blow) in one of
+#     the three frames after it: no locomotion or attack blend holds a hit back;
+#   - a body reused for a new character starts over in Idle: its first line may still show what
+#     the body last played (logged before its first update), every line after that starts Idle;
 #   - every attack's blow ("Fight: strike <name>", the attack clip's event) is by a character
 #     that is seen in Attack, and the hero strikes;
 #   - the Attack state's behaviour (Game.FighterStateLog, a copy for each animator) logs
@@ -37,7 +43,7 @@ set -- -batchmode -bundle "$work/bundle" -frames 5400 -console "fight" -console 
 n=60
 while [ $n -le 2400 ]; do
   set -- "$@" -console "later $n animators"
-  n=$((n + 30))
+  n=$((n + 1))
 done
 timeout 280 "$player" "$@" > "$work/out" 2>&1
 status=$?
@@ -60,10 +66,23 @@ defeated = {}
 strikers = set()
 entered = set()
 order = []
+# Each frame's lines, in frame order; the frame after a line is the next one opened after it.
+frames = []
+hits = []
+dealers = set()
 for i, line in enumerate(lines):
+    if line == "Console: animators":
+        frames.append((i, {}))
+        continue
+    m = re.match(r"^Fight: event 16, (.+) hits (.+?) for ", line)
+    if m:
+        hits.append((i, m.group(2)))
+        dealers.add(m.group(1))
     m = state_line.match(line)
     if m:
         name, state = m.group(1), m.group(2)
+        if frames:
+            frames[-1][1][name] = state
         if state == "?":
             failures.append("line %d: a state outside the controller: %s" % (i + 1, line))
         order.append((i, name, state))
@@ -123,6 +142,34 @@ if "Hero 0" not in swingers:
 for name in sorted(strikers):
     if "Attack" not in states.get(name, []):
         failures.append("%s strikes but is never seen in Attack" % name)
+# A hit shows within three frames.
+starts = [f[0] for f in frames]
+late_hits = []
+for at, name in hits:
+    k = next((j for j, start in enumerate(starts) if start > at), None)
+    after = [f[1] for f in frames[k:k + 3]] if k is not None else []
+    if len(after) < 3 or name not in after[0]:
+        continue
+    if not any(f.get(name) in ("Hit", "Death") for f in after):
+        late_hits.append("line %d: %s is hit but in %s over the next three frames" % (at + 1, name, [f.get(name) for f in after]))
+failures += late_hits[:5]
+if not any(True for _ in hits):
+    failures.append("no blow is ever dealt")
+# A fighting life, from its first line to its defeat, passes the locomotion and the attack.
+for name, at in defeated.items():
+    if name not in dealers:
+        continue
+    life = [s for (i, n, s) in order if n == name and i < at]
+    if len(life) < 2:
+        continue
+    missing = [w for w in ("Idle", "Move", "Attack") if w not in life[1:]]
+    if missing:
+        failures.append("%s falls without being seen in %s" % (name, ", ".join(missing)))
+# A dressed body starts over.
+for name, seen in states.items():
+    start = seen[0] if seen[0] == "Idle" else (seen[1] if len(seen) > 1 else "Idle")
+    if start != "Idle":
+        failures.append("%s starts in %s, not Idle (first lines %s)" % (name, start, seen[:3]))
 dead_seen = 0
 for name, at in defeated.items():
     later = [s for (i, n, s) in order if n == name and i > at]

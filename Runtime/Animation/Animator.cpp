@@ -176,8 +176,12 @@ void Animator::Reset()
 void Animator::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
-    m_ControllerPlayable = nullptr;
-    m_ControllerPlayables.clear();
+    // An object activated again has joined its manager first and plays its graph: it keeps it.
+    if (!IsAddedToManager())
+    {
+        m_ControllerPlayable = nullptr;
+        m_ControllerPlayables.clear();
+    }
     if (!m_OwnedControllerPlayable && GetRuntimeAnimatorController())
     {
         MakeOwnedControllerPlayable();

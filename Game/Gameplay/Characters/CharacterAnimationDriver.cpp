@@ -119,7 +119,9 @@ public:
                 OrvanEngine::Animator* animator = AnimDriverAnimatorOfLook(look);
                 if (!animator)
                     continue;
-                const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+                // A fighter is in the state it is going into: a hit shows from the transition's first update.
+                const OrvanEngine::AnimatorStateInfo info =
+                    animator->IsInTransition(0) ? animator->GetNextAnimatorStateInfo(0) : animator->GetCurrentAnimatorStateInfo(0);
                 const char* state = "?";
                 for (int k = 0; k < 5; ++k)
                     if (info.m_Name == AnimDriverHashesOf().states[k])

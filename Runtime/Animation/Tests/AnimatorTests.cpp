@@ -380,3 +380,28 @@ TEST_F(AnimatorFixture, AnEnabledAnimatorOnAGameObjectPlaysItsControllerAndIsFou
     EXPECT_FALSE(animator->IsPlaying());
     DestroyGameObjectHierarchy(*root);
 }
+
+// A pooled object is switched off and on again: its animator joins its manager before it
+// wakes, and must still play its own controller, so the states and parameters set after
+// the activation reach the playable.
+TEST_F(AnimatorFixture, AnObjectActivatedAgainKeepsPlayingItsOwnControllerPlayable)
+{
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* root = CreateGameObjectWithComponents("Pooled", components);
+    auto* animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+    ASSERT_NE(animator, nullptr);
+    animator->SetRuntimeAnimatorController(controller.get());
+    ASSERT_EQ(animator->GetControllerPlayable(), animator->GetOwnedControllerPlayable());
+    g_AnimatorRecord.parameterAnswers = {{animator->GetOwnedControllerPlayable(), kParameterSucceeded}};
+    for (int round = 0; round < 2; ++round)
+    {
+        root->SetActive(false);
+        EXPECT_FALSE(animator->IsPlaying());
+        root->SetActive(true);
+        EXPECT_TRUE(animator->IsPlaying()) << round;
+        EXPECT_EQ(animator->GetControllerPlayable(), animator->GetOwnedControllerPlayable()) << round;
+        const float speed = 0.0f;
+        EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 7, &speed), uint32_t(kParameterSucceeded)) << round;
+    }
+    DestroyGameObjectHierarchy(*root);
+}
