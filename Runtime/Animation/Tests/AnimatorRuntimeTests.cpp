@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
@@ -1476,5 +1477,30 @@ TEST_F(AnimatorBehaviourFixture, AnUnknownMessageIsWarnedForEachBehaviourAndCall
     record.calls.clear();
     EXPECT_FALSE(DispatchBehaviourMessage(sender, 42, 0, 1, true, &info, 0));
     EXPECT_TRUE(record.calls.empty());
+}
+
+// Once bound, an animator's frames take nothing from the heap: state machines, a transition
+// by trigger, sampling, blending and the transform writes all live in what binding made or in
+// the temporary allocators.
+TEST_F(AnimatorRuntimeFixture, BoundFramesAllocateNothingOnTheHeap)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    bool on = true;
+    for (int i = 0; i < 4; ++i)
+        Frame(0.1);
+    ASSERT_EQ(a.SetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterSucceeded));
+    Frame(0.1);
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    for (int i = 0; i < 100; ++i)
+    {
+        if (i == 50)
+            a.SetParameter(kAnimatorParameterTrigger, 7, &on);
+        Frame(0.1);
+    }
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount() - before, 0u);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    EXPECT_EQ(q.nameHash, 101u) << "the frames ran the machine";
 }
 } // namespace animruntimetest
