@@ -290,8 +290,89 @@ Ref<Object> Network::Instantiate(const Ref<Object>& prefab, const Vector3& posit
     return detail::WrapperAs<Object>(ic(prefab.Get(), &p, &r, group));
 }
 
+#define MASTER_CALL(name) "OrvanEngine.MasterServer::" name
+
+Ref<String> MasterServer::get_ipAddress()
+{
+    static InternalCall<Ref<String>()> ic{MASTER_CALL("get_ipAddress()")};
+    return ic();
+}
+
+void MasterServer::set_ipAddress(const Ref<String>& address)
+{
+    static InternalCall<void(const String*)> ic{MASTER_CALL("set_ipAddress(System.String)")};
+    ic(address.Get());
+}
+
+int32_t MasterServer::get_port()
+{
+    static InternalCall<int32_t()> ic{MASTER_CALL("get_port()")};
+    return ic();
+}
+
+void MasterServer::set_port(int32_t port)
+{
+    static InternalCall<void(int32_t)> ic{MASTER_CALL("set_port(System.Int32)")};
+    ic(port);
+}
+
+int32_t MasterServer::get_updateRate()
+{
+    static InternalCall<int32_t()> ic{MASTER_CALL("get_updateRate()")};
+    return ic();
+}
+
+void MasterServer::set_updateRate(int32_t seconds)
+{
+    static InternalCall<void(int32_t)> ic{MASTER_CALL("set_updateRate(System.Int32)")};
+    ic(seconds);
+}
+
+bool MasterServer::get_dedicatedServer()
+{
+    static InternalCall<bool()> ic{MASTER_CALL("get_dedicatedServer()")};
+    return ic();
+}
+
+void MasterServer::set_dedicatedServer(bool dedicated)
+{
+    static InternalCall<void(bool)> ic{MASTER_CALL("set_dedicatedServer(System.Boolean)")};
+    ic(dedicated);
+}
+
+void MasterServer::RegisterHost(const Ref<String>& gameType, const Ref<String>& gameName, const Ref<String>& comment)
+{
+    static InternalCall<void(const String*, const String*, const String*)> ic{MASTER_CALL("RegisterHost(System.String,System.String,System.String)")};
+    ic(gameType.Get(), gameName.Get(), comment.Get());
+}
+
+void MasterServer::UnregisterHost()
+{
+    static InternalCall<void()> ic{MASTER_CALL("UnregisterHost()")};
+    ic();
+}
+
+void MasterServer::RequestHostList(const Ref<String>& gameType)
+{
+    static InternalCall<void(const String*)> ic{MASTER_CALL("RequestHostList(System.String)")};
+    ic(gameType.Get());
+}
+
+Ref<Array<Ref<HostData>>> MasterServer::PollHostList()
+{
+    static InternalCall<Ref<Array<Ref<HostData>>>()> ic{MASTER_CALL("PollHostList()")};
+    return ic();
+}
+
+void MasterServer::ClearHostList()
+{
+    static InternalCall<void()> ic{MASTER_CALL("ClearHostList()")};
+    ic();
+}
+
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
+    img.ValueType<MasterServerEvent>("OrvanEngine", "MasterServerEvent");
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);
     img.ValueType<NetworkViewID>("OrvanEngine", "NetworkViewID")
         .Field("a", &NetworkViewID::a, kScriptFieldPrivate)

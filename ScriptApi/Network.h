@@ -182,5 +182,40 @@ public:
     Ref<String> m_GUID;
 };
 
+// What "OnMasterServerEvent" reports.
+enum class MasterServerEvent : int32_t
+{
+    RegistrationFailedGameType = 0,
+    RegistrationFailedGameName = 1,
+    RegistrationFailedNoServer = 2,
+    RegistrationSucceeded = 3,
+    HostListReceived = 4,
+};
+
+// The master server: a running server registers itself under a game type, any
+// peer asks for the hosts of one; the answers come as "OnMasterServerEvent".
+class MasterServer
+{
+public:
+    // The master server's IPv4 address and port (the player's -masterserver option sets them).
+    static Ref<String> get_ipAddress();
+    // A text that is not a dotted IPv4 address is refused with an error.
+    static void set_ipAddress(const Ref<String>& address);
+    static int32_t get_port();
+    // A port outside 1 to 65535 is refused with an error.
+    static void set_port(int32_t port);
+    // Seconds between automatic updates of a registered row; 0 or less: none.
+    static int32_t get_updateRate();
+    static void set_updateRate(int32_t seconds);
+    static bool get_dedicatedServer();
+    static void set_dedicatedServer(bool dedicated);
+    static void RegisterHost(const Ref<String>& gameType, const Ref<String>& gameName, const Ref<String>& comment = {});
+    static void UnregisterHost();
+    static void RequestHostList(const Ref<String>& gameType);
+    // The hosts of the last answer (empty before one).
+    static Ref<Array<Ref<HostData>>> PollHostList();
+    static void ClearHostList();
+};
+
 void RegisterNetworkClasses(ScriptImageBuilder& img);
 } // namespace OrvanEngine

@@ -12,15 +12,18 @@
 # later and writes its last frame. When the moves start the server network-instantiates
 # the prefab NetworkCrate (a 0.6 cube with a view of its own) at (-2, 1.5, 0): the call is
 # buffered, and the client clones it with the view ID the server gave it.
+# Both are given the master server double (-masterserver): the server registers itself there
+# before the client starts, and the client, once connected, asks for the sample's hosts and
+# logs the server's row (its port, 1 of 33 players: the server alone when it registered).
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
 # position puts it, projected by hand through the scene's camera (at (0, 0, -10),
 # looking along +z, vertical field of view 60 on the frame's rows), black around it,
 # at its starting place and where the marker stood; the crate's clone, projected the same way.
-#   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+#   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS MASTERSERVERDOUBLE
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 masterdouble=$5
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick a port and check the frame"; exit 77; }
@@ -28,37 +31,60 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/NetworkSample.scene
 port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-# shellcheck disable=SC2086
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" > "$work/server.out" 2>&1 &
-server=$!
-trap 'kill $server 2> /dev/null' EXIT
+"$masterdouble" -seconds 150 > "$work/master.out" 2>&1 &
+master=$!
+trap 'kill $master 2> /dev/null' EXIT
 i=0
-while ! grep -q "Server started on port $port" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+while ! grep -q "Master server double on 127.0.0.1:" "$work/master.out" 2> /dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+mport=$(sed -n 's/^Master server double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
+[ -n "$mport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
 # shellcheck disable=SC2086
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -screenshot "$work/client.png" > "$work/client.out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" > "$work/server.out" 2>&1 &
+server=$!
+trap 'kill $server $master 2> /dev/null' EXIT
+i=0
+while ! grep -q "NetworkSample: registered with the master server" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
+# shellcheck disable=SC2086
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -masterserver "127.0.0.1:$mport" \
+  -screenshot "$work/client.png" > "$work/client.out" 2>&1
 status=$?
 i=0
 while ! grep -q "Player 1 disconnected" "$work/server.out" && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-kill $server 2> /dev/null
+kill $server $master 2> /dev/null
 wait $server 2> /dev/null
 echo "--- client"; cat "$work/client.out"
 echo "--- server"; cat "$work/server.out"
+echo "--- master server double"; cat "$work/master.out"
 fail=0
 [ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
 for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connected" "NetworkSample: a player joined; the cube starts moving" \
   "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "NetworkSample: the marker is destroyed on every peer: yes" \
   "Added RPC 'Arrived' to buffer." "Player 1 disconnected" "NetworkSample: the crate is network-instantiated: yes" \
-  "Added RPC '__RPCNetworkInstantiate' to buffer."; do
+  "Added RPC '__RPCNetworkInstantiate' to buffer." "Connected to master server at 127.0.0.1:$mport" \
+  "NetworkSample: registering with the master server" "Received identifier 1 from master server"; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
 for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting" \
-  "NetworkSample: the crate is here at (-2.0, 1.5, 0.0)"; do
+  "NetworkSample: the crate is here at (-2.0, 1.5, 0.0)" "Connected to master server at 127.0.0.1:$mport" \
+  "Incoming host list query response from master server."; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
 done
 for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match" "Network.Destroy" "Network.Instantiate"; do
   grep -qF -- "$bad" "$work/client.out" "$work/server.out" && { echo "a peer logged: $bad"; fail=1; }
 done
+# The master server kept the server's one row and answered one query with it.
+for line in "Master server double: update of \"OrvanNetworkSample\" from 127.0.0.1:$port (1 hosts)" \
+  "Master server double: query of \"OrvanNetworkSample\" from 127.0.0.1:"; do
+  [ "$(grep -cF -- "$line" "$work/master.out")" -eq 1 ] || { echo "the master server double should log once: $line"; fail=1; }
+done
+[ "$(grep -c "^Master server double: " "$work/master.out")" -eq 2 ] || { echo "the master server double should take two requests"; fail=1; }
+hosts=$(grep "NetworkSample: the master server lists\|NetworkSample: host " "$work/client.out")
+want="NetworkSample: the master server lists 1 host
+NetworkSample: host \"Network sample\" (a cube and a crate) at 127.0.0.1:$port, 1 of 33 players"
+[ "$hosts" = "$want" ] || { echo "the client should list the server's row, got: $hosts"; fail=1; }
+grep -qF "NetworkSample: the master server answered" "$work/client.out" "$work/server.out" && { echo "a peer heard a master server failure"; fail=1; }
 grep -qF "$(frame_line "$work/client.png")" "$work/client.out" || { echo "no frame written"; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$(dirname "$0")" "$work/server.out" "$work/client.out" "$work/client.png" <<'PY' || exit 1

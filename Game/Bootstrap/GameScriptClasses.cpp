@@ -87,9 +87,11 @@ void RegisterGameScriptClasses()
         .Field("seconds", &NetworkSample::seconds)
         .Field("quitAfter", &NetworkSample::quitAfter)
         .Field("crateAt", &NetworkSample::crateAt)
+        .Field("gameType", &NetworkSample::gameType)
         .Method("Update", &NetworkSample::Update)
         .Method("OnPlayerConnected", &NetworkSample::OnPlayerConnected)
         .Method("OnConnectedToServer", &NetworkSample::OnConnectedToServer)
+        .Method("OnMasterServerEvent", &NetworkSample::OnMasterServerEvent)
         .Method("Ready", &NetworkSample::Ready, {Attr<RPC>()})
         .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});
     img.Class<NetworkCrate>("Game", "NetworkCrate").Base<MonoBehaviour>().Method("OnNetworkInstantiate", &NetworkCrate::OnNetworkInstantiate);

@@ -18,6 +18,9 @@ namespace
 {
 // Frames a client runs after joining before it asks for the moves.
 constexpr int32_t kReadyAfterFrames = 5;
+
+// The sample talks to a master server only when one was given.
+bool HasMasterServer(const Ref<String>& gameType) { return !ToUTF8(gameType).empty() && ToUTF8(MasterServer::get_ipAddress()) != "0.0.0.0"; }
 } // namespace
 
 std::string NetworkSample::PositionText(const Vector3& at) { return "NetworkSample: the cube is at " + at.ToString(); }
@@ -27,6 +30,13 @@ void NetworkSample::Update()
     const float now = Time::get_realtimeSinceStartup();
     if (Network::get_isServer())
     {
+        if (!m_Registering && HasMasterServer(gameType))
+        {
+            m_Registering = true;
+            MasterServer::set_updateRate(0);
+            Debug::Log("NetworkSample: registering with the master server");
+            MasterServer::RegisterHost(gameType, String::New("Network sample"), String::New("a cube and a crate"));
+        }
         // A client's first frames after it joins may stall (its start-up): the moves wait for
         // its word, or it would see them all at once.
         if (m_Announced || Network::get_connections() == 0 || !m_PlayerReady)
@@ -85,7 +95,7 @@ void NetworkSample::Update()
         m_Last = at;
         Debug::Log(PositionText(at));
     }
-    if (m_ArrivedAt >= 0 && now - m_ArrivedAt >= quitAfter)
+    if (m_ArrivedAt >= 0 && now - m_ArrivedAt >= quitAfter && (!m_ListAsked || m_ListReceived))
     {
         Debug::Log("NetworkSample: quitting");
         m_ArrivedAt = -1.0f;
@@ -97,7 +107,43 @@ void NetworkSample::Ready() { m_PlayerReady = true; }
 
 void NetworkSample::OnPlayerConnected(NetworkPlayer player) { Debug::Log("NetworkSample: player " + std::to_string(player.index) + " connected"); }
 
-void NetworkSample::OnConnectedToServer() { Debug::Log("NetworkSample: connected to the server"); }
+void NetworkSample::OnConnectedToServer()
+{
+    Debug::Log("NetworkSample: connected to the server");
+    if (!HasMasterServer(gameType))
+        return;
+    m_ListAsked = true;
+    MasterServer::RequestHostList(gameType);
+}
+
+void NetworkSample::OnMasterServerEvent(MasterServerEvent event)
+{
+    if (event == MasterServerEvent::RegistrationSucceeded)
+    {
+        Debug::Log("NetworkSample: registered with the master server");
+        return;
+    }
+    if (event != MasterServerEvent::HostListReceived)
+    {
+        Debug::Log("NetworkSample: the master server answered " + std::to_string(int32_t(event)));
+        return;
+    }
+    const Ref<Array<Ref<HostData>>> hosts = MasterServer::PollHostList();
+    const int32_t n = hosts ? hosts->Length() : 0;
+    Debug::Log("NetworkSample: the master server lists " + std::to_string(n) + (n == 1 ? " host" : " hosts"));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Ref<HostData>& h = (*hosts)[i];
+        std::string ip;
+        const Ref<Array<Ref<String>>> addresses = h->get_ip();
+        for (int32_t k = 0; addresses && k < addresses->Length(); ++k)
+            ip += (k ? "," : "") + ToUTF8((*addresses)[k]);
+        Debug::Log("NetworkSample: host \"" + ToUTF8(h->get_gameName()) + "\" (" + ToUTF8(h->get_comment()) + ") at " + ip + ":" +
+                   std::to_string(h->get_port()) + ", " + std::to_string(h->get_connectedPlayers()) + " of " + std::to_string(h->get_playerLimit()) +
+                   " players");
+    }
+    m_ListReceived = true;
+}
 
 void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector3 at, Ref<Array<Vector3>> way, NetworkMessageInfo info)
 {

@@ -4,6 +4,8 @@
 // that its frames run (its network view sends the moves), then destroys the object "Marker" on every peer and tells the other
 // players with the remote call "Arrived" (buffered, so a later player hears it too; its way, from and to, is an array argument). On a client it logs each position that
 // arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
+// With a master server address set and a `gameType`, the server registers itself there at its start (no automatic updates)
+// and the client, once connected, asks for the hosts of that type and logs each; it quits only after that answer came.
 // When the moves start the server also network-instantiates the prefab at the resource path `crate` at `crateAt`, so every
 // peer, a later one too, gets a clone with the same view ID; a client logs the clone's arrival.
 #include <string>
@@ -23,10 +25,12 @@ public:
     float quitAfter = 1.0f;
     std::string crate = "Prefabs/NetworkCrate";
     OrvanEngine::Vector3 crateAt{-2.0f, 1.5f, 0.0f};
+    OrvanEngine::Ref<OrvanEngine::String> gameType;
 
     void Update();
     void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
     void OnConnectedToServer();
+    void OnMasterServerEvent(OrvanEngine::MasterServerEvent event);
     // On the server: a client runs its frames, so the moves can start.
     void Ready();
     void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at,
@@ -46,6 +50,9 @@ private:
     bool m_CrateSeen = false;
     bool m_PlayerReady = false;   // server: a client said "Ready"
     int32_t m_ClientFrames = 0;   // client: frames run since it joined
+    bool m_Registering = false;   // server: asked the master server
+    bool m_ListAsked = false;     // client: waits for the master server's hosts
+    bool m_ListReceived = false;
 };
 // The network-instantiated crate: says who made it and under which view ID.
 class NetworkCrate : public OrvanEngine::MonoBehaviour

@@ -354,10 +354,20 @@ void MasterServerInterface::SendToMaster(netkit::Peer& peer, const netkit::BitSt
     peer.Send(s, netkit::RELIABLE_ORDERED, 0, m_MasterServerAddress, false, Network().GetTimeMs());
 }
 
+bool MasterServerInterface::CheckAddress() const
+{
+    if (m_MasterServerAddress.ip != 0)
+        return true;
+    // No outside service is known: an address must be set (the player's -masterserver, or a script).
+    ErrorString("Cannot resolve master server address, you must be connected to the internet before using it or set the address to something "
+                "accessible to you.");
+    return false;
+}
+
 bool MasterServerInterface::EnsureRegistrationConnection()
 {
     netkit::Peer* peer = Network().GetPeer();
-    if (!peer)
+    if (!peer || !CheckAddress())
         return false;
     if (peer->IsConnectedTo(m_MasterServerAddress))
         return true;
@@ -520,6 +530,8 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         return;
     }
     m_GameType = gameType;
+    if (!CheckAddress())
+        return;
     if (m_QueryPeer && m_QueryPeer->IsActive() && m_QueryPeer->IsConnectedTo(m_MasterServerAddress))
     {
         mastertable::Query query;

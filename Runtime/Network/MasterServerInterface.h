@@ -218,6 +218,8 @@ private:
     void Construct();
     NetworkManager& Network() const;
     double NowSeconds() const;
+    // False, with an error, while no master server address is set.
+    bool CheckAddress() const;
     bool EnsureRegistrationConnection();
     bool UpdateHostRow();
     void SendRow(bool withRowID);

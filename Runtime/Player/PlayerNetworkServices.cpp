@@ -1,12 +1,13 @@
 // Legacy networking in the player: the engine options -netserver PORT and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
-// loads; the loop's network step receives and dispatches every frame; the peer
+// loads (-masterserver ADDRESS:PORT sets where the master server is); the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
 #include <cstdlib>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -36,6 +37,18 @@ void StartNetworkFromOptions()
     NetworkManager& manager = NetworkManager::Get();
     const dynamic_array<core::string> server = GetCommandLineValues("netserver");
     const dynamic_array<core::string> connect = GetCommandLineValues("netconnect");
+    const dynamic_array<core::string> master = GetCommandLineValues("masterserver");
+    if (!master.empty())
+    {
+        netkit::SystemAddress at;
+        MasterServerInterface* masterServer = MasterServerInterface::GetIfExists();
+        if (!NetworkManager::ParseAddressAndPort(master[0].c_str(), at))
+            ErrorString("-masterserver takes an IPv4 address and a port, as 127.0.0.1:23466");
+        else if (!masterServer)
+            ErrorString("-masterserver: the global managers have no MasterServerInterface");
+        else
+            masterServer->SetMasterServerAddress(at);
+    }
     if (!server.empty() || !connect.empty())
         manager.SetDebugLevel(1);
     manager.NetworkUpdate(NetworkClockMs());

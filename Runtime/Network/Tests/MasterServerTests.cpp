@@ -423,6 +423,18 @@ TEST_F(MasterServerRun, ARegistrationOrQueryWithoutItsNamesOrServerIsRefused)
     querySide.QueryHostList("");
     EXPECT_EQ(Logged(log, "Empty game type given in QueryHostList(), aborting query."), 1u);
     EXPECT_FALSE(querySide.IsQueryPending());
+    // No master server address: no outside service is known, nothing is sent to 0.0.0.0.
+    for (MasterServerInterface* side : {&hostSide, &querySide})
+    {
+        log.Clear();
+        side->SetMasterServerAddress(netkit::SystemAddress());
+        if (side == &hostSide)
+            side->RegisterHost("orvan-sample", "Crate game", "");
+        else
+            side->QueryHostList("orvan-sample");
+        EXPECT_EQ(Logged(log, "Cannot resolve master server address"), 1u);
+        EXPECT_FALSE(side->IsRegistrationPending() || side->IsQueryPending());
+    }
     for (int i = 0; i < 50; ++i)
         Frame();
     EXPECT_TRUE(master.GetRequests().empty());

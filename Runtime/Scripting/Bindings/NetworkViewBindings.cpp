@@ -15,6 +15,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -412,6 +413,138 @@ oe::Ref<oe::ScriptObject> Network_Instantiate(const oe::ScriptObject* prefab, co
     return GetScriptingObjectFor(NetworkManager::Get().NetworkInstantiate(*source, p, r, group));
 }
 
+// The master server's manager of slot 14; null, with an error, when the data has none.
+MasterServerInterface* Master()
+{
+    MasterServerInterface* m = MasterServerInterface::GetIfExists();
+    if (!m)
+        ErrorString("The master server is not available: the global managers have no MasterServerInterface");
+    return m;
+}
+
+std::string TextOf(const oe::String* s) { return s ? s->ToUTF8() : std::string(); }
+
+oe::Ref<oe::String> Master_GetIPAddress()
+{
+    MasterServerInterface* m = Master();
+    if (!m)
+        return oe::String::New("");
+    const std::string text = m->GetMasterServerAddress().ToString();
+    return oe::String::New(text.substr(0, text.rfind(':')));
+}
+
+void Master_SetIPAddress(const oe::String* address)
+{
+    MasterServerInterface* m = Master();
+    netkit::SystemAddress parsed;
+    if (!m)
+        return;
+    if (!NetworkManager::ParseAddressAndPort(TextOf(address) + ":1", parsed))
+    {
+        ErrorString(("MasterServer.ipAddress takes a dotted IPv4 address, not \"" + TextOf(address) + "\"").c_str());
+        return;
+    }
+    parsed.port = m->GetMasterServerAddress().port;
+    m->SetMasterServerAddress(parsed);
+}
+
+int32_t Master_GetPort()
+{
+    MasterServerInterface* m = Master();
+    return m ? int32_t(m->GetMasterServerAddress().port) : 0;
+}
+
+void Master_SetPort(int32_t port)
+{
+    MasterServerInterface* m = Master();
+    if (!m)
+        return;
+    if (port < 1 || port > 65535)
+    {
+        ErrorString(("MasterServer.port takes a port from 1 to 65535, not " + std::to_string(port)).c_str());
+        return;
+    }
+    netkit::SystemAddress a = m->GetMasterServerAddress();
+    a.port = uint16_t(port);
+    m->SetMasterServerAddress(a);
+}
+
+int32_t Master_GetUpdateRate()
+{
+    MasterServerInterface* m = Master();
+    return m ? m->GetUpdateRate() : 0;
+}
+
+void Master_SetUpdateRate(int32_t seconds)
+{
+    if (MasterServerInterface* m = Master())
+        m->SetUpdateRate(seconds);
+}
+
+bool Master_GetDedicatedServer()
+{
+    MasterServerInterface* m = Master();
+    return m && m->GetDedicatedServer();
+}
+
+void Master_SetDedicatedServer(bool dedicated)
+{
+    if (MasterServerInterface* m = Master())
+        m->SetDedicatedServer(dedicated);
+}
+
+void Master_RegisterHost(const oe::String* type, const oe::String* name, const oe::String* comment)
+{
+    if (MasterServerInterface* m = Master())
+        m->RegisterHost(TextOf(type), TextOf(name), TextOf(comment));
+}
+
+void Master_UnregisterHost()
+{
+    if (MasterServerInterface* m = Master())
+        m->UnregisterHost();
+}
+
+void Master_RequestHostList(const oe::String* type)
+{
+    if (MasterServerInterface* m = Master())
+        m->QueryHostList(TextOf(type));
+}
+
+oe::Ref<oe::Array<oe::Ref<oe::HostData>>> Master_PollHostList()
+{
+    MasterServerInterface* m = Master();
+    const std::vector<HostData> none;
+    const std::vector<HostData>& hosts = m ? m->GetHostList() : none;
+    auto out = oe::New<oe::Array<oe::Ref<oe::HostData>>>(int32_t(hosts.size()));
+    for (size_t i = 0; i < hosts.size(); ++i)
+    {
+        const HostData& h = hosts[i];
+        oe::Ref<oe::HostData> d = oe::New<oe::HostData>();
+        d->m_Nat = h.useNat;
+        d->m_GameType = oe::String::New(h.gameType);
+        d->m_GameName = oe::String::New(h.gameName);
+        d->m_ConnectedPlayers = h.connectedPlayers;
+        d->m_PlayerLimit = h.playerLimit;
+        auto ip = oe::New<oe::Array<oe::Ref<oe::String>>>(int32_t(h.ip.size()));
+        for (size_t k = 0; k < h.ip.size(); ++k)
+            (*ip)[int32_t(k)] = oe::String::New(h.ip[k]);
+        d->m_IP = ip;
+        d->m_Port = h.port;
+        d->m_PasswordProtected = h.passwordProtected ? 1 : 0;
+        d->m_Comment = oe::String::New(h.comment);
+        d->m_GUID = oe::String::New(h.guid);
+        (*out)[int32_t(i)] = d;
+    }
+    return out;
+}
+
+void Master_ClearHostList()
+{
+    if (MasterServerInterface* m = Master())
+        m->ClearHostList();
+}
+
 // "OnNetworkInstantiate" (with the message information, or with nothing) on every script of a
 // network-instantiated hierarchy. The scripts are found first and each again by ID before its
 // call: an earlier one may destroy the others.
@@ -485,4 +618,17 @@ void RegisterNetworkViewBindings()
     oe::RegisterInternalCall("OrvanEngine.Network::get_connections", &Network_GetConnectionCount);
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Destroy", &Network_Destroy);
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::get_ipAddress", &Master_GetIPAddress);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::set_ipAddress", &Master_SetIPAddress);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::get_port", &Master_GetPort);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::set_port", &Master_SetPort);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::get_updateRate", &Master_GetUpdateRate);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::set_updateRate", &Master_SetUpdateRate);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::get_dedicatedServer", &Master_GetDedicatedServer);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::set_dedicatedServer", &Master_SetDedicatedServer);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::RegisterHost", &Master_RegisterHost);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::UnregisterHost", &Master_UnregisterHost);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::RequestHostList", &Master_RequestHostList);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::PollHostList", &Master_PollHostList);
+    oe::RegisterInternalCall("OrvanEngine.MasterServer::ClearHostList", &Master_ClearHostList);
 }

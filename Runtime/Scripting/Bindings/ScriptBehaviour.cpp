@@ -470,8 +470,9 @@ Ref<ScriptObject> MessageArgument(int32_t parameterType, const MessageData& data
         {
             const int32_t value = static_cast<int32_t>(data.intValue);
             const ScriptClass* wanted = method.params.empty() || !method.params[0] ? nullptr : method.params[0]->GetClass();
-            // A value type made of one int (a NetworkPlayer of the network events) takes the int as itself.
-            if (wanted && (wanted->flags & kScriptClassValueType) && !(wanted->flags & kScriptClassEnum) && wanted->valueSize == sizeof(int32_t))
+            // A value type made of one int (a NetworkPlayer of the network events) or an enum of int size (a
+            // NetworkDisconnection, a MasterServerEvent) takes the int as itself.
+            if (wanted && (wanted->flags & kScriptClassValueType) && wanted->valueSize == sizeof(int32_t))
                 return Box(wanted, &value);
             return BoxValue<int32_t>(value);
         }
