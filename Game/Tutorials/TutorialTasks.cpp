@@ -27,6 +27,7 @@
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRunner.h"

@@ -48,7 +48,8 @@
     X(PointAtElementTask, "Game.PointAtElementTask")                \
     X(MarkTargetTask, "Game.MarkTargetTask")                        \
     X(AnimatorStateStep, "Game.AnimatorStateStep")                  \
-    X(OpenRewardMenuTask, "Game.OpenRewardMenuTask")
+    X(OpenRewardMenuTask, "Game.OpenRewardMenuTask")                \
+    X(EquipItemTask, "Game.EquipItemTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
@@ -66,6 +67,8 @@
 // The screen elements a tutorial points at or guides a tap to.
 // The models an animator step resolves by kind when it runs.
 #define GAME_ANIMATED_TARGET_KIND(X) X(None, 0) X(ActiveHero, 1) X(NearestEnemy, 2)
+// The equipment slot an equip lesson teaches (1 to 3: the overview's tabs 0 to 2).
+#define GAME_TUTORIAL_EQUIPMENT_SLOT(X) X(None, 0) X(Weapon, 1) X(Armour, 2) X(Charm, 3)
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
 #define GAME_UI_ELEMENT_ID(X)                                                                                                                  \
@@ -89,4 +92,5 @@
     X("Game.AnimatedTargetKind", GAME_ANIMATED_TARGET_KIND)  \
     X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
     X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
-    X("Game.ModeActivity", GAME_MODE_ACTIVITY)
+    X("Game.ModeActivity", GAME_MODE_ACTIVITY)               \
+    X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)

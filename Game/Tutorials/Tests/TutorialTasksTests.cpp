@@ -38,6 +38,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRoutine.h"
+#include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -206,6 +207,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<ShowMessagePopupTask*>(o);
              return m && m->TextKey == NullableText("tutorial.golem.warning") && m->Detail == NullableText("golem_boss") &&
                     m->TextSource == MessageTextSource::RandomCatalogEntry && m->EnableInput && !m->KeepSideButtonsHidden && m->CloseMenusFirst;
+         }},
+        {Obj(New<EquipItemTask>(TutorialEquipmentSlot::Charm, std::string("ring_jade")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<EquipItemTask*>(o);
+             return m && m->Slot == TutorialEquipmentSlot::Charm && m->ItemId == NullableText("ring_jade");
          }},
     };
     std::vector<std::string> covered;

@@ -121,6 +121,39 @@ TEST(TutorialDataChecks, AMarkerTaskIsRefusedForAMaterialResourcesLackOrAHoldOut
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnItemTheTablesLack)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("equip-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Items1.tsv") << "# id\tname\nsword_iron\titem.sword_iron.name\n";
+    std::ofstream(root / "Config" / "Items3.tsv") << "# id\tname\nring_jade\titem.ring_jade.name\n";
+    const auto task = [](const std::string& slot, const std::string& item) {
+        return R"({"type": "Game.EquipItemTask", "enums": [{"key": "slot", "enum": "Game.EquipmentSlot", "value": ")" + slot +
+               R"("}], "strings": [{"key": "itemId", "value": ")" + item + R"("}]})";
+    };
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {task("Weapon", "sword_iron"), ""},
+        {task("Charm", "ring_jade"), ""},
+        {task("None", "sword_iron"), "field routines[0].tasks[0].enums: the lesson needs a slot Weapon, Armour or Charm (Game.EquipmentSlot)"},
+        {task("Weapon", ""), "field routines[0].tasks[0].strings: the lesson needs an itemId"},
+        {task("Weapon", "sword_gold"), "field routines[0].tasks[0].strings: no item 'sword_gold' in Config/Items1.tsv, Items2.tsv or Items3.tsv"},
+        {task("Weapon", "# id"), "field routines[0].tasks[0].strings: no item '# id' in Config/Items1.tsv, Items2.tsv or Items3.tsv"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, ARewardTaskIsRefusedWithoutAValueFromOneTo100000Coins)
 {
     const auto task = [](const std::string& integers) { return R"({"type": "Game.OpenRewardMenuTask", "integers": [)" + integers + "]}"; };

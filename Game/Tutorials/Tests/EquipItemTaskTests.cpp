@@ -1,0 +1,173 @@
+// The equip lesson: the tab of each slot, a lesson for an item worn already, and
+// the gameplay input it holds let go at every end (a stop from outside, a raise).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/TutorialSeams.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/EquipItemTask.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/GameObject.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Layout/CanvasScaler.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+// A window 23 that is not the equipment overview.
+class OtherWindow23 : public CanvasMenuBase
+{
+public:
+    int32_t MenuId() const override { return 23; }
+};
+
+void RegisterEquipLessonTestClasses()
+{
+    static const bool done = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameEquipLessonTest.dll");
+        img.Class<OtherWindow23>("Game.Test", "OtherWindow23").Base<CanvasMenuBase>();
+        return true;
+    }();
+    (void)done;
+}
+
+class ElementFinder final : public ITutorialFinder
+{
+public:
+    Ref<OrvanEngine::Transform> element = OrvanEngine::New<OrvanEngine::GameObject>("Special")->get_transform();
+    Player* GetPlayer() override { return nullptr; }
+    Ref<OrvanEngine::Transform> FindElement(HudElement, bool) override { return element; }
+    void Highlight(const Ref<OrvanEngine::Transform>&) override {}
+    void PointAt(bool, OrvanEngine::Vector3) override {}
+};
+} // namespace
+
+struct EquipLessonWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<Character> hero = std::make_shared<Character>();
+    Ref<MenuManager> manager;
+    Ref<GameplayInput> input;
+    std::shared_ptr<ITutorialFinder> kept;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        RegisterEquipLessonTestClasses();
+        MessageFactory::RegisterTutorialMessages();
+        model->player = std::make_shared<Player>();
+        model->player->characters.push_back(hero);
+        model->player->activeCharacterIndex = 0;
+        ServiceRegistry::set_Game(model);
+        input = OrvanEngine::New<OrvanEngine::GameObject>("Input")->AddComponent<GameplayInput>();
+        input->set_Enabled(true);
+        ServiceRegistry::SetComponent(GameService::Input, input);
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+        Ui::ServiceRegistry::set_MenuManager(manager);
+        kept = TutorialFinder::Current();
+        TutorialFinder::Current() = std::make_shared<ElementFinder>();
+    }
+    void TearDown() override
+    {
+        TutorialFinder::Current() = kept;
+        Ui::ServiceRegistry::set_MenuManager(nullptr);
+        ServiceRegistry::SetComponent(GameService::Input, nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        GameWorld::TearDown();
+    }
+    void Wear(EquipmentSlotKind slot, const std::string& itemId)
+    {
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = itemId;
+        auto held = std::make_shared<EquipmentSlot>(slot);
+        held->Stack = stack;
+        hero->get_EquipmentList().push_back(held);
+    }
+};
+
+TEST_F(EquipLessonWorld, EachSlotHasItsTabAndAnyOtherSlotIsTheArgumentError)
+{
+    struct Case
+    {
+        int32_t slot;
+        int32_t tab;   // -1: the argument error
+    };
+    const Case cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, -1}};
+    for (const Case& c : cases)
+    {
+        const auto slot = static_cast<TutorialEquipmentSlot>(c.slot);
+        if (c.tab < 0)
+            EXPECT_THROW(EquipItemTask::TabForSlot(slot), OrvanEngine::ArgumentException) << c.slot;
+        else
+            EXPECT_EQ(EquipItemTask::TabForSlot(slot), c.tab) << c.slot;
+    }
+}
+
+TEST_F(EquipLessonWorld, AnItemWornAlreadyEndsTheLessonAtOnceWithTheInputLeftAlone)
+{
+    Wear(EquipmentSlotKind::Armour, "mail_iron");
+    const Ref<EquipItemTask> task = OrvanEngine::New<EquipItemTask>(TutorialEquipmentSlot::Armour, std::string("mail_iron"));
+    OrvanEngine::Enumerator steps = task->Execute();
+    EXPECT_FALSE(steps->MoveNext());
+    EXPECT_TRUE(input->get_Enabled());
+}
+
+TEST_F(EquipLessonWorld, TheGameplayInputHeldForTheLessonIsLetGoAtEveryEnd)
+{
+    Wear(EquipmentSlotKind::Weapon, "sword_iron");
+    struct Case
+    {
+        const char* what;
+        bool otherWindowOnTop;   // a window 23 of another class: the lesson raises
+    };
+    const Case cases[] = {{"stopped from outside while it waits for the window", false}, {"a window 23 that is not the overview", true}};
+    for (const Case& c : cases)
+    {
+        manager->CloseAllMenusAtOnce();
+        if (c.otherWindowOnTop)
+        {
+            Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window23");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            go->AddComponent<OrvanEngine::Canvas>();
+            go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+            go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+            manager->AddMenu(go->AddComponent<OtherWindow23>());
+            manager->OpenMenu(23);
+            for (int i = 0; i < 20 && manager->get_IsBusy(); ++i)
+                Frame();
+            ASSERT_EQ(manager->GetTopMenuId(), 23) << c.what;
+        }
+        input->set_Enabled(true);
+        const Ref<EquipItemTask> task = OrvanEngine::New<EquipItemTask>(TutorialEquipmentSlot::Weapon, std::string("axe_ember"));
+        OrvanEngine::Enumerator steps = task->Execute();
+        if (c.otherWindowOnTop)
+            EXPECT_THROW(steps->MoveNext(), OrvanEngine::NullReferenceException) << c.what;
+        else
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                ASSERT_TRUE(steps->MoveNext()) << c.what;
+                Frame();
+            }
+            EXPECT_FALSE(input->get_Enabled()) << c.what << ": held while the lesson runs";
+            steps = nullptr;
+        }
+        EXPECT_TRUE(input->get_Enabled()) << c.what;
+    }
+}
+} // namespace Game::test
