@@ -2,6 +2,7 @@
 // every message class, and the routines' authored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,8 +11,11 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -204,6 +208,17 @@ TEST(TutorialFactory, EveryMessageClassComesBackAsANewObjectWithEqualValues)
              return m && m->Level == 7 && m->Mode == ComparisonMode::AtLeast;
          }},
         {obj(New<WaitForGameEventTask>()), [](auto* o) { return dynamic_cast<WaitForGameEventTask*>(o) != nullptr; }},
+        {obj(New<PlayerFlagRequirement>(true)),
+         [](auto* o) {
+             auto* m = dynamic_cast<PlayerFlagRequirement*>(o);
+             return m && m->Flag;
+         }},
+        {obj(New<EntryCountRequirement>(6, ComparisonMode::AtLeast)),
+         [](auto* o) {
+             auto* m = dynamic_cast<EntryCountRequirement*>(o);
+             return m && m->Value == 6 && m->Mode == ComparisonMode::AtLeast;
+         }},
+        {obj(New<PendingRewardRequirement>()), [](auto* o) { return dynamic_cast<PendingRewardRequirement*>(o) != nullptr; }},
     };
     // The second name of the requirement list makes the same class.
     EXPECT_TRUE(dynamic_cast<RequirementList*>(MessageFactory::Create(std::string("Game.RequirementSet")).Get()));
@@ -318,5 +333,79 @@ TEST_F(TutorialRequirements, FloorRequirementIsReachedAndFailedByItsComparison)
     marker.Fulfil(*model->player);
     EXPECT_TRUE(marker.IsMet());
     EXPECT_EQ(std::count(model->player->flags.begin(), model->player->flags.end(), "m"), 1);
+}
+
+TEST_F(TutorialRequirements, CountedRequirementsCompareByTheirModeAndOnlyEqualFailsOncePassed)
+{
+    struct Case
+    {
+        ComparisonMode mode;
+        int32_t value, entries;
+        bool met, failed;
+    };
+    const Case cases[] = {
+        {ComparisonMode::Equal, 5, 7, false, true},   {ComparisonMode::Equal, 5, 5, true, false}, {ComparisonMode::Equal, 5, 3, false, false},
+        {ComparisonMode::AtLeast, 5, 7, true, false}, {ComparisonMode::AtLeast, 5, 3, false, false},
+    };
+    Player& player = *model->player;
+    for (const Case& c : cases)
+    {
+        player.entryList.assign(static_cast<size_t>(c.entries), PassedEntry{"seen", false, 1});
+        EntryCountRequirement r(c.value, c.mode);
+        EXPECT_EQ(r.IsMet(), c.met) << EnumText(c.mode) << " " << c.value << " against " << c.entries;
+        EXPECT_EQ(r.IsFailed(), c.failed) << EnumText(c.mode) << " " << c.value << " against " << c.entries;
+    }
+    EXPECT_THROW(EntryCountRequirement(1, static_cast<ComparisonMode>(7)).IsMet(), OrvanEngine::ArgumentException);
+}
+
+TEST_F(TutorialRequirements, FulfillingAnEntryCountAppendsExactlyItsValueAndNothingForNoneOrLess)
+{
+    Player& player = *model->player;
+    struct Case
+    {
+        int32_t value, before, after;
+    };
+    const Case cases[] = {{3, 2, 5}, {0, 2, 2}, {-4, 2, 2}};
+    for (const Case& c : cases)
+    {
+        player.entryList.assign(static_cast<size_t>(c.before), PassedEntry{"seen", false, 1});
+        EntryCountRequirement(c.value, ComparisonMode::AtLeast).Fulfil(player);
+        EXPECT_EQ(player.entryList.size(), static_cast<size_t>(c.after)) << c.value;
+        EXPECT_EQ(player.entryList.back().key, c.value > 0 ? EntryCountRequirement::kEntryKey : "seen") << c.value;
+    }
+}
+
+TEST_F(TutorialRequirements, TheIntroFlagAndPendingRewardRequirementsReadAndFulfilTheRecord)
+{
+    Player& player = *model->player;
+    EXPECT_TRUE(PlayerFlagRequirement(false).IsMet()) << "no flag is what false asks for";
+    EXPECT_FALSE(PlayerFlagRequirement(true).IsMet());
+    PlayerFlagRequirement(true).Fulfil(player);
+    PlayerFlagRequirement(true).Fulfil(player);
+    EXPECT_EQ(std::count(player.flags.begin(), player.flags.end(), std::string(PlayerRules::kIntroFinishedFlag)), 1);
+    EXPECT_TRUE(PlayerFlagRequirement(true).IsMet());
+    PlayerFlagRequirement(false).Fulfil(player);
+    EXPECT_TRUE(PlayerFlagRequirement(false).IsMet());
+
+    PendingRewardRequirement pending;
+    EXPECT_FALSE(pending.IsMet());
+    pending.Fulfil(player);
+    ASSERT_EQ(player.rewards.size(), 2u);
+    EXPECT_EQ(player.rewards[0]->type, 3);
+    EXPECT_EQ(player.rewards[1]->type, Reward::kPendingType);
+    EXPECT_EQ(player.rewards[1]->kind4Shares, std::vector<double>{PendingRewardRequirement::kFulfilAmount});
+    EXPECT_TRUE(pending.IsMet());
+    EXPECT_FALSE(pending.IsFailed());
+
+    // Restored from a payload of its type name alone: 0, Equal and false.
+    const StoredMessage bare(std::make_shared<MessagePayload>(std::string("Game.EntryCountRequirement")));
+    auto* entries = dynamic_cast<EntryCountRequirement*>(bare.get_Message().Get());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->Value, 0);
+    EXPECT_EQ(entries->Mode, ComparisonMode::Equal);
+    const StoredMessage flag(std::make_shared<MessagePayload>(std::string("Game.PlayerFlagRequirement")));
+    auto* f = dynamic_cast<PlayerFlagRequirement*>(flag.get_Message().Get());
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->Flag);
 }
 } // namespace Game::test

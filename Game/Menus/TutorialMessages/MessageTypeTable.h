@@ -23,7 +23,10 @@
     X(RequirementList, "Game.RequirementList")                  \
     X(RequirementList, "Game.RequirementSet")                   \
     X(PlayerLevelRequirement, "Game.PlayerLevelRequirement")    \
-    X(WaitForGameEventTask, "Game.WaitForGameEventTask")
+    X(WaitForGameEventTask, "Game.WaitForGameEventTask")        \
+    X(PlayerFlagRequirement, "Game.PlayerFlagRequirement")      \
+    X(EntryCountRequirement, "Game.EntryCountRequirement")      \
+    X(PendingRewardRequirement, "Game.PendingRewardRequirement")
 
 // The routine classes of the tutorials folder (Game/Tutorials), registered by its set-up.
 #define GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)                      \

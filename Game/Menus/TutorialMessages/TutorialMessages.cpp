@@ -15,6 +15,7 @@
 #include "Game/Menus/TabbedMenu.h"
 #include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 
 namespace Game
