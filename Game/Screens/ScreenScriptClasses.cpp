@@ -16,6 +16,7 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
+#include "Game/Screens/Widgets/LanguageFonts.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
@@ -57,6 +58,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &UiSandboxBootstrap::Awake)
         .Method("Start", &UiSandboxBootstrap::Start)
         .Method("LateUpdate", &UiSandboxBootstrap::LateUpdate);
+    RegisterLanguageFontClasses(img);
     img.Class<LocalizedLabel>("Game", "LocalizedLabel")
         .Base<MonoBehaviour>()
         .Field("Label", &LocalizedLabel::Label)

@@ -37,6 +37,7 @@
 #include "Game/Shop/EventCatalogRules.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/RewardLookRules.h"
+#include "Game/Screens/Widgets/LanguageFontRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Config/HudTextKeys.h"
@@ -2191,6 +2192,71 @@ bool CheckCharacterSplashSettings(const std::string& bytes, std::string& reason)
 
 // The reward looks: each reward type's category once, each display type's look once, its
 // sprites on the rewards' sheet, the rules the game leaves a row out by.
+// The language fonts: the fallback and every row's font a system font of the data, each language once.
+bool CheckLanguageFonts(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto fontFound = [&resourcesRoot](const std::string& path) {
+        return resourcesRoot.empty() || std::filesystem::exists(resourcesRoot + "/" + path + Game::LanguageFontRules::kFontSuffix);
+    };
+    const auto fallback = doc.FindMember("fallback");
+    if (fallback == doc.MemberEnd() || !fallback->value.IsString())
+    {
+        reason = "fallback is missing or not a font path";
+        return false;
+    }
+    const std::string fallbackPath = fallback->value.GetString();
+    if (const std::string problem = Game::LanguageFontRules::RowProblem(0, fallbackPath); !problem.empty())
+    {
+        reason = "fallback: " + problem;
+        return false;
+    }
+    if (!fontFound(fallbackPath))
+    {
+        reason = "fallback: no font " + fallbackPath + " (" + fallbackPath + Game::LanguageFontRules::kFontSuffix + ")";
+        return false;
+    }
+    const auto rows = doc.FindMember("rows");
+    if (rows == doc.MemberEnd() || !rows->value.IsArray())
+    {
+        reason = "rows is missing or not a list";
+        return false;
+    }
+    std::set<int32_t> seen;
+    for (rapidjson::SizeType i = 0; i < rows->value.Size(); ++i)
+    {
+        const rapidjson::Value& row = rows->value[i];
+        const std::string at = "rows[" + std::to_string(i) + "]";
+        const auto language = row.IsObject() ? row.FindMember("language") : row.MemberEnd();
+        const auto font = row.IsObject() ? row.FindMember("font") : row.MemberEnd();
+        if (!row.IsObject() || language == row.MemberEnd() || !language->value.IsInt() || font == row.MemberEnd() || !font->value.IsString())
+        {
+            reason = at + ": language is a whole number and font a path";
+            return false;
+        }
+        const std::string path = font->value.GetString();
+        if (const std::string problem = Game::LanguageFontRules::RowProblem(language->value.GetInt(), path); !problem.empty())
+        {
+            reason = at + "." + problem;
+            return false;
+        }
+        if (!seen.insert(language->value.GetInt()).second)
+        {
+            reason = at + ".language " + std::to_string(language->value.GetInt()) + " is given two rows";
+            return false;
+        }
+        if (!fontFound(path))
+        {
+            reason = at + ".font: no font " + path + " (" + path + Game::LanguageFontRules::kFontSuffix + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckRewardLooks(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
@@ -3166,6 +3232,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/RewardLooks.json")
         return CheckRewardLooks(bytes, resourcesRoot, reason);
+    if (relative == "Config/LanguageFonts.json")
+        return CheckLanguageFonts(bytes, resourcesRoot, reason);
     if (relative == "Config/CardOffers.json")
         return CheckCardOffers(bytes, resourcesRoot, reason);
     if (relative == "Config/EventCatalog.json")

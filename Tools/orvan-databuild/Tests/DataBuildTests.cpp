@@ -1819,6 +1819,40 @@ TEST(DataBuild, RewardLooksBreakingTheirRulesOrNamingAMissingSpriteAreRefusedByF
     EXPECT_TRUE(CheckGameData("Config/RewardLooks.json", shipped, reason, resources)) << reason;
 }
 
+// The language fonts: each language once, every font (and the fallback) a system font of the data.
+TEST(DataBuild, LanguageFontsGivingALanguageTwoRowsOrAFontTheDataLacksAreRefusedByField)
+{
+    const std::string resources = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const auto file = [](const std::string& rows) { return R"({"fallback": "Fonts/UiFont", "rows": [)" + rows + "]}"; };
+    const std::string english = R"({"language": 10, "font": "Fonts/UiFont"})";
+    const struct
+    {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {file(english), ""},
+        {file(english + ", " + english), "rows[1].language 10 is given two rows"},
+        {file(R"({"language": 42, "font": "Fonts/UiFont"})"), "rows[0].language 42 is not a language from 0 to 41"},
+        {file(R"({"language": 1, "font": "Fonts/NoSuchFont"})"), "rows[0].font: no font Fonts/NoSuchFont (Fonts/NoSuchFont.systemfont.json)"},
+        {file(R"({"language": 1, "font": "../Fonts/UiFont"})"), "rows[0].font \"../Fonts/UiFont\" is not a resource path"},
+        {file(R"({"language": "Arabic", "font": "Fonts/UiFont"})"), "rows[0]: language is a whole number and font a path"},
+        {R"({"fallback": "Fonts/Gone", "rows": []})", "fallback: no font Fonts/Gone"},
+        {R"({"rows": []})", "fallback is missing or not a font path"},
+        {R"({"fallback": "Fonts/UiFont"})", "rows is missing or not a list"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/LanguageFonts.json", c.text, reason, resources), c.reason.empty()) << c.text;
+        EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.text;
+    }
+    std::ifstream in(resources + "/Config/LanguageFonts.json", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Config/LanguageFonts.json", shipped, reason, resources)) << reason;
+}
+
 // The reward burst's prefab: a time above 0, a reach of 0 or more, every spark's travel and the
 // flash's growth inside the root's box, each refused by its field.
 TEST(DataBuild, ARewardBurstLeavingItsBoxOrWithoutATimeIsRefusedByField)

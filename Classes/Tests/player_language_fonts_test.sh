@@ -1,0 +1,104 @@
+#!/bin/sh
+# The language fonts through the real program, on a placed save over floor 1's fight:
+#   - run 1, an English device: the HUD and the side menu show their texts in the UI font;
+#   - run 2, an Arabic device: both show them in the Arabic row's font;
+#   - run 3, the same Arabic run on a copy of the data whose Arabic row names the UI font:
+#     the panel's kills text reads the same (the log), and in the same frame the ink of that
+#     text's box is clearly heavier in run 2 (the Arabic row's font is the bold face) than here.
+#   player_language_fonts_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+frame=400
+run() { n=$1 bundle=$2; shift 2; eval run_on_placed_save "$n" -bundle "\"$bundle\"" $screen_args -draw-last 10 "$@" -console fight -console "\"enter 1\"" -console "\"later 80 phase Fight\""; }
+place() { put_save < "$template"; }
+make_save_folder
+
+# The bundles: the sample on an Arabic device, and a copy whose Arabic row names the UI font.
+cp -RL "$work/bundle" "$work/bundle-ar" || exit 2
+printf '{ "languages": ["ar"] }\n' > "$work/bundle-ar/Device.json"
+cp -R "$assets" "$work/plain-assets" || exit 2
+"$python" - "$work/plain-assets/Resources/Config/LanguageFonts.json" <<'PY' || exit 2
+import json, sys
+table = json.load(open(sys.argv[1]))
+arabic = [r for r in table["rows"] if r["language"] == 1]
+assert len(arabic) == 1 and arabic[0]["font"] != table["fallback"], table
+arabic[0]["font"] = table["fallback"]
+json.dump(table, open(sys.argv[1], "w"), indent=1)
+PY
+"$databuild" --assets "$work/plain-assets" --out "$work/bundle-plain" > "$work/databuild-plain.log" 2>&1 || { cat "$work/databuild-plain.log"; echo "the data builder failed"; exit 1; }
+printf '{ "languages": ["ar"] }\n' > "$work/bundle-plain/Device.json"
+fonts=$("$python" -c "
+import json
+t = json.load(open('$assets/Resources/Config/LanguageFonts.json'))
+print(t['fallback'], [r['font'] for r in t['rows'] if r['language'] == 1][0])")
+set -- $fonts
+uiFont=$1 arabicFont=$2
+
+# The kills text's box, where the prefab's anchors put it.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import os
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+content = child(hud, "Content")
+progress = child(content, "Progress")
+view = inside(inside(anchors(content), anchors(progress)), anchors(child(progress, "ProgressView")))
+text = inside(view, anchors(child(child(progress, "ProgressView"), "Remaining")))
+json.dump({"text": [int(text[0][0] * W), int((1 - text[1][1]) * H), int(text[1][0] * W), int((1 - text[0][1]) * H)]}, open(work + "/derived.json", "w"))
+PY
+
+# Run 1: English. Run 2: Arabic, its frame. Run 3: Arabic on the plain copy, the same frame.
+place
+run 1 "$work/bundle" -frames $frame
+place
+run 2 "$work/bundle-ar" -frames $frame -screenshot "\"$work/bold.png\""
+place
+run 3 "$work/bundle-plain" -frames $frame -screenshot "\"$work/plain.png\""
+# Each screen says once what it shows: run 1 in the UI font, run 2 in the Arabic row's, run 3 in the UI font again.
+lines() { grep "^Language fonts: " "$work/out$1" | sed 's/(Clone)//' | sort; }
+want() { printf 'Language fonts: Hud shows its %s texts in %s for %s\nLanguage fonts: Window33 shows its %s texts in %s for %s\n' "$hud" "$2" "$3" "$side" "$2" "$3"; }
+hud=$(sed -n 's/^Language fonts: Hud(Clone) shows its \([0-9]*\) texts .*/\1/p' "$work/out1" | head -n 1)
+side=$(sed -n 's/^Language fonts: Window33(Clone) shows its \([0-9]*\) texts .*/\1/p' "$work/out1" | head -n 1)
+[ -n "$hud" ] && [ "$hud" -gt 10 ] && [ -n "$side" ] && [ "$side" -gt 3 ] || { lines 1; echo "run 1: the HUD and the side menu do not say what they show"; fail=1; }
+for r in "1 $uiFont English" "2 $arabicFont Arabic" "3 $uiFont Arabic"; do
+  set -- $r
+  [ "$(lines $1)" = "$(want $1 $2 $3)" ] || { lines $1; echo "run $1: expected the HUD's $hud and the side menu's $side texts in $2 for $3, once each"; fail=1; }
+done
+grep -q "no font row" "$work/out2" "$work/out3" && { echo "a language without a row"; fail=1; }
+line2=$(grep '^HUD: progress panel reads ' "$work/out2" | tail -n 1 | sed 's/ at frame [0-9]*$//')
+line3=$(grep '^HUD: progress panel reads ' "$work/out3" | tail -n 1 | sed 's/ at frame [0-9]*$//')
+[ -n "$line2" ] && [ "$line2" = "$line3" ] || { echo "the panel's last lines differ: \"$line2\" and \"$line3\""; fail=1; }
+
+# The ink of the kills text in both frames: pixels far from the box's most common colour.
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
+import json, sys
+from collections import Counter
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+x0, y0, x1, y1 = json.load(open(work + "/derived.json"))["text"]
+def ink(path):
+    w, h, bpp, rows = pngframe.read_rows(path, (W, H))
+    pixels = [tuple(rows[y][x * bpp:x * bpp + 3]) for y in range(y0, y1) for x in range(x0, x1)]
+    back = Counter(pixels).most_common(1)[0][0]
+    return sum(1 for p in pixels if sum(abs(a - b) for a, b in zip(p, back)) > 150)
+bold, plain = ink(work + "/bold.png"), ink(work + "/plain.png")
+print("the kills text's ink: %d pixels in the Arabic row's font, %d in the UI font" % (bold, plain))
+if plain < 50 or bold < 1.15 * plain:
+    print("the Arabic row's font does not show in the frame")
+    sys.exit(1)
+PY
+exit $fail
