@@ -16,6 +16,7 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
+#include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/LanguageFonts.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
@@ -59,6 +60,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Start", &UiSandboxBootstrap::Start)
         .Method("LateUpdate", &UiSandboxBootstrap::LateUpdate);
     RegisterLanguageFontClasses(img);
+    RegisterButtonClickSoundClasses(img);
     img.Class<LocalizedLabel>("Game", "LocalizedLabel")
         .Base<MonoBehaviour>()
         .Field("Label", &LocalizedLabel::Label)

@@ -26,6 +26,7 @@
 #include "Game/Presentation/Gestures/Recognizers.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "Game/Screens/PlayerStatusBar.h"
+#include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Screens/Widgets/UnscaledSpinner.h"
@@ -1479,6 +1480,38 @@ TEST_F(WindowWorld, ALocalizedLabelWaitsForTheFirstLanguageAndAnEmptyKeyNeverWri
     EXPECT_EQ(OrvanEngine::ToUTF8(keyed->get_text()), "off");
     Core::ServiceRegistry::set_Localizer(nullptr);
     Core::ServiceRegistry::set_Events(nullptr);
+}
+
+TEST_F(WindowWorld, AButtonsClickSoundPlaysOnceAClickThroughAnyEnablingAndTheAlternateItsOwn)
+{
+    struct Case
+    {
+        bool alternate;
+        const char* sound;
+    };
+    for (const Case& c : {Case{false, "sound 39"}, Case{true, "sound 38"}})
+    {
+        sounds->played.clear();
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Button");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        Ref<OrvanEngine::UI::Button> button = go->AddComponent<OrvanEngine::UI::Button>();
+        Ref<ButtonClickSound> click = go->AddComponent<ButtonClickSound>();
+        click->Alternate = c.alternate;
+        go->SetActive(true);
+        EXPECT_EQ(click->get_Button(), button);
+        button->get_onClick()->Invoke();
+        // Off and on again, and enabled twice over: still one sound a click.
+        click->set_enabled(false);
+        button->get_onClick()->Invoke();
+        click->set_enabled(true);
+        click->OnEnable();
+        button->get_onClick()->Invoke();
+        EXPECT_EQ(sounds->played, (std::vector<std::string>{c.sound, c.sound})) << c.sound;
+    }
+    // Without a button on its object it listens to nothing and breaks nothing.
+    Ref<OrvanEngine::GameObject> bare = OrvanEngine::New<OrvanEngine::GameObject>("Bare");
+    EXPECT_FALSE(bare->AddComponent<ButtonClickSound>()->get_Button());
 }
 } // namespace
 } // namespace Game::test

@@ -8,7 +8,7 @@
 #include <string>
 
 #define GAME_SOUND_ID(X)                                                                                                      \
-    X(FloorAmbience, 7) X(CryptAmbience, 8) X(CavernsAmbience, 9)                                                             \
+    X(FloorAmbience, 7) X(CryptAmbience, 8) X(CavernsAmbience, 9) X(ButtonClickAlt, 38) X(ButtonClick, 39)                    \
     X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
     X(CompanionDown, 124) X(FlyOut, 178) X(Celebration, 493) X(FootstepLeft, 1101) X(FootstepRight, 1102) X(HeroStrike, 3001) \
     X(EnemyDeath, 4001) X(EnemyGrunt, 4101) X(LevelUp, 5601) X(HeroSwing, 7001) X(HeroSwingLow, 7002) X(HeroSwingHigh, 7003)  \
