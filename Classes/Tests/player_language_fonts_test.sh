@@ -1,7 +1,7 @@
 #!/bin/sh
 # The language fonts through the real program, on a placed save over floor 1's fight:
-#   - run 1, an English device: the HUD and the side menu show their texts in the UI font;
-#   - run 2, an Arabic device: both show them in the Arabic row's font;
+#   - run 1, an English device: the HUD's and the side menu's texts keep the UI font;
+#   - run 2, an Arabic device: both put every text in the Arabic row's font;
 #   - run 3, the same Arabic run on a copy of the data whose Arabic row names the UI font:
 #     the panel's kills text reads the same (the log), and in the same frame the ink of that
 #     text's box is clearly heavier in run 2 (the Arabic row's font is the bold face) than here.
@@ -65,15 +65,16 @@ place
 run 2 "$work/bundle-ar" -frames $frame -screenshot "\"$work/bold.png\""
 place
 run 3 "$work/bundle-plain" -frames $frame -screenshot "\"$work/plain.png\""
-# Each screen says once what it shows: run 1 in the UI font, run 2 in the Arabic row's, run 3 in the UI font again.
-lines() { grep "^Language fonts: " "$work/out$1" | sed 's/(Clone)//' | sort; }
-want() { printf 'Language fonts: Hud shows its %s texts in %s for %s\nLanguage fonts: Window33 shows its %s texts in %s for %s\n' "$hud" "$2" "$3" "$side" "$2" "$3"; }
-hud=$(sed -n 's/^Language fonts: Hud(Clone) shows its \([0-9]*\) texts .*/\1/p' "$work/out1" | head -n 1)
-side=$(sed -n 's/^Language fonts: Window33(Clone) shows its \([0-9]*\) texts .*/\1/p' "$work/out1" | head -n 1)
-[ -n "$hud" ] && [ "$hud" -gt 10 ] && [ -n "$side" ] && [ "$side" -gt 3 ] || { lines 1; echo "run 1: the HUD and the side menu do not say what they show"; fail=1; }
-for r in "1 $uiFont English" "2 $arabicFont Arabic" "3 $uiFont Arabic"; do
-  set -- $r
-  [ "$(lines $1)" = "$(want $1 $2 $3)" ] || { lines $1; echo "run $1: expected the HUD's $hud and the side menu's $side texts in $2 for $3, once each"; fail=1; }
+# A screen says what it changes, once: run 2 every text of the HUD and the side menu (and of the other screens and cells
+# it makes) into the Arabic row's font; runs 1 and 3 nothing (their texts are in the UI font already).
+grep "^Language fonts: " "$work/out2" | grep -vE "^Language fonts: [^ ]+ puts $arabicFont on [0-9]+ of its [0-9]+ texts for Arabic$" &&
+  { echo "run 2: a screen put another font than $arabicFont"; fail=1; }
+got=$(grep -E "^Language fonts: (Hud|Window33)\(Clone\) " "$work/out2" | sed 's/(Clone)//' | sort | sed -E 's/ [0-9]+ of its [0-9]+ texts/ N texts/' | tr '\n' '|')
+want="Language fonts: Hud puts $arabicFont on N texts for Arabic|Language fonts: Window33 puts $arabicFont on N texts for Arabic|"
+[ "$got" = "$want" ] || { grep "^Language fonts: " "$work/out2"; echo "run 2: expected $want"; fail=1; }
+grep -qE "^Language fonts: Hud\(Clone\) puts [^ ]+ on ([0-9]+) of its \1 texts" "$work/out2" || { echo "run 2: not every HUD text changed"; fail=1; }
+for r in 1 3; do
+  grep -q "^Language fonts: " "$work/out$r" && { grep "^Language fonts: " "$work/out$r"; echo "run $r: a text changed its font"; fail=1; }
 done
 grep -q "no font row" "$work/out2" "$work/out3" && { echo "a language without a row"; fail=1; }
 line2=$(grep '^HUD: progress panel reads ' "$work/out2" | tail -n 1 | sed 's/ at frame [0-9]*$//')

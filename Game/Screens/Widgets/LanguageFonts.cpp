@@ -66,6 +66,7 @@ void LanguageFontSettings::Reset()
     m_Current = OrvanEngine::SystemLanguage::Unknown;
     m_WarnedLanguages.clear();
     m_WarnedFonts.clear();
+    m_Told.clear();
     m_Loaded.clear();
     m_Loader = nullptr;
 }
@@ -93,20 +94,26 @@ std::map<int32_t, std::string> LanguageFontSettings::BuildTable(const std::vecto
     return table;
 }
 
-void LanguageFontSettings::Initialise()
+void LanguageFontSettings::Subscribe()
 {
     ICoreEvents* events = Core::ServiceRegistry::get_Events();
-    if (events && events != m_Subscribed)
-    {
-        OnDisable();
-        events->add_LanguageChanged(CoreEvent7Handler::BindRaw<&LanguageFontSettings::OnLanguageChanged>(this));
-        m_Subscribed = events;
-    }
+    if (!events || events == m_Subscribed)
+        return;
+    OnDisable();
+    events->add_LanguageChanged(CoreEvent7Handler::BindRaw<&LanguageFontSettings::OnLanguageChanged>(this));
+    m_Subscribed = events;
+}
+
+void LanguageFontSettings::Initialise()
+{
+    Subscribe();
     const TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer();
     // No language yet: a later request tries again.
     if (!localizer || localizer->get_Language() == OrvanEngine::SystemLanguage::Unknown)
         return;
-    SetLanguage(localizer->get_Language());
+    // A switcher's request brings this about: it is not told again from inside its own request.
+    m_Current = localizer->get_Language();
+    m_Fonts = BuildTable(Table().rows);
 }
 
 void LanguageFontSettings::SetLanguage(OrvanEngine::SystemLanguage language)
@@ -124,6 +131,10 @@ std::string LanguageFontSettings::GetFontPath()
 {
     if (!get_IsInitialised())
         Initialise();
+    else
+        // A first request that came before the core hub: the changes must still reach the switchers (without
+        // telling them now, which would run their requests again).
+        Subscribe();
     const auto found = m_Fonts.find(static_cast<int32_t>(m_Current));
     if (found != m_Fonts.end())
         return found->second;
@@ -165,6 +176,8 @@ void LanguageFontSettings::AddSwitcher(LanguageFontSwitcher* switcher)
         m_Switchers.push_back(switcher);
 }
 
+bool LanguageFontSettings::FirstTelling(const std::string& what) { return m_Told.insert(what).second; }
+
 void LanguageFontSettings::RemoveSwitcher(LanguageFontSwitcher* switcher) { std::erase(m_Switchers, switcher); }
 
 void LanguageFontSwitcher::Gather()
@@ -202,20 +215,22 @@ void LanguageFontSwitcher::Apply()
     const OrvanEngine::Ref<OrvanEngine::Font> font = settings.GetFont();
     if (!font)
         return;
-    size_t shown = 0;
+    size_t shown = 0, changed = 0;
     for (const OrvanEngine::Ref<OrvanEngine::UI::Text>& text : m_Texts)
         if (text)
         {
             if (text->get_font() != font)
+            {
                 text->set_font(font);
+                ++changed;
+            }
             ++shown;
         }
-    const std::string line = OrvanEngine::ToUTF8(get_gameObject()->get_name()) + " shows its " + std::to_string(shown) + " texts in " +
-                             settings.GetFontPath() + " for " + TextLocalizer::LanguageName(settings.get_CurrentLanguage());
-    // Once for what it shows: a screen enabled again logs nothing new.
-    if (line != m_LastLine)
-        Log(std::string(LanguageFontSettings::kLogPrefix) + line);
-    m_LastLine = line;
+    // Only a change is told, once for the copies of one prefab: texts already in the language's font (the UI
+    // font's languages) say nothing.
+    if (changed > 0 && settings.FirstTelling(OrvanEngine::ToUTF8(get_gameObject()->get_name()) + "|" + settings.GetFontPath()))
+        Log(std::string(LanguageFontSettings::kLogPrefix) + OrvanEngine::ToUTF8(get_gameObject()->get_name()) + " puts " + settings.GetFontPath() +
+            " on " + std::to_string(changed) + " of its " + std::to_string(shown) + " texts for " + TextLocalizer::LanguageName(settings.get_CurrentLanguage()));
 }
 
 void RegisterLanguageFontClasses(OrvanEngine::ScriptImageBuilder& img)

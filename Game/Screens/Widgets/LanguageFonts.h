@@ -52,7 +52,8 @@ public:
 
     bool get_IsInitialised() const { return !m_Fonts.empty(); }
     OrvanEngine::SystemLanguage get_CurrentLanguage() const { return m_Current; }
-    // Follows the language change and takes the localiser's language (none yet: stays uninitialised).
+    // Follows the language change and takes the localiser's language (none yet: stays uninitialised); the
+    // switchers are told only of later changes.
     void Initialise();
     void SetLanguage(OrvanEngine::SystemLanguage language);
     // The current language's font path; a language without a row gets the fallback, with one warning.
@@ -68,11 +69,15 @@ public:
     // Rows by language, in order; a language's second row is logged and left out.
     static std::map<int32_t, std::string> BuildTable(const std::vector<LanguageFontRow>& rows);
 
+    // True the first time a switcher tells this (its object's name and the font), for one line a prefab.
+    bool FirstTelling(const std::string& what);
     void AddSwitcher(LanguageFontSwitcher* switcher);
     void RemoveSwitcher(LanguageFontSwitcher* switcher);
 
 private:
     void OnLanguageChanged(OrvanEngine::SystemLanguage language) { SetLanguage(language); }
+    // Follows the core hub's language change (once per hub).
+    void Subscribe();
     const LanguageFontTable& Table();
 
     bool m_TableRead = false;
@@ -82,6 +87,7 @@ private:
     ICoreEvents* m_Subscribed = nullptr;
     std::set<int32_t> m_WarnedLanguages;
     std::set<std::string> m_WarnedFonts;
+    std::set<std::string> m_Told;
     std::map<std::string, OrvanEngine::Ref<OrvanEngine::Font>> m_Loaded;
     std::vector<LanguageFontSwitcher*> m_Switchers;
     FontLoader m_Loader;
@@ -107,7 +113,6 @@ private:
     void Gather();
     bool m_Gathered = false;
     std::vector<OrvanEngine::Ref<OrvanEngine::UI::Text>> m_Texts;
-    std::string m_LastLine;
 };
 
 void RegisterLanguageFontClasses(OrvanEngine::ScriptImageBuilder& img);
