@@ -4,7 +4,8 @@
 #   - run 2, an Arabic device: both put every text in the Arabic row's font;
 #   - run 3, the same Arabic run on a copy of the data whose Arabic row names the UI font:
 #     the panel's kills text reads the same (the log), and in the same frame the ink of that
-#     text's box is clearly heavier in run 2 (the Arabic row's font is the bold face) than here.
+#     text's box is clearly heavier in run 2 (the Arabic row's font is the bold face) than here;
+#   - run 4, the Arabic run in a window under Xvfb: the same changes told.
 #   player_language_fonts_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -80,6 +81,17 @@ grep -q "no font row" "$work/out2" "$work/out3" && { echo "a language without a 
 line2=$(grep '^HUD: progress panel reads ' "$work/out2" | tail -n 1 | sed 's/ at frame [0-9]*$//')
 line3=$(grep '^HUD: progress panel reads ' "$work/out3" | tail -n 1 | sed 's/ at frame [0-9]*$//')
 [ -n "$line2" ] && [ "$line2" = "$line3" ] || { echo "the panel's last lines differ: \"$line2\" and \"$line3\""; fail=1; }
+
+# Run 4: the Arabic run in a window under Xvfb tells the same changes.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle-ar" $screen_args -window -fixed-step -frames $frame -console fight -console "enter 1" \
+    -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
+  check_run_errors 4
+  grep '^Language fonts: ' "$work/out2" | sort > "$work/told2"
+  grep '^Language fonts: ' "$work/out4" | sort > "$work/told4"
+  cmp -s "$work/told2" "$work/told4" || { diff "$work/told2" "$work/told4" | head; echo "run 4: the window tells other changes"; fail=1; }
+fi
 
 # The ink of the kills text in both frames: pixels far from the box's most common colour.
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
