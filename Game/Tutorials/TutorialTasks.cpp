@@ -31,6 +31,7 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Presentation/Animation/AnimatorStateStep.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"

@@ -238,6 +238,25 @@ bool CheckEquipItemTask(const rapidjson::Value& p, const std::string& field, con
     }
     return TutorialRefuse(reason, field + ".strings", "no item '" + item + "' in Config/Items1.tsv, Items2.tsv or Items3.tsv");
 }
+// The upgrade lesson raises one of the three slots' items to a level an item can have.
+bool CheckUpgradeItemTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    std::string slot;
+    if (p.HasMember("enums") && p["enums"].IsArray())
+        for (const rapidjson::Value& e : p["enums"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "slot" && e.HasMember("value") && e["value"].IsString())
+                slot = e["value"].GetString();
+    if (slot != "Weapon" && slot != "Armour" && slot != "Charm")
+        return TutorialRefuse(reason, field + ".enums", "the lesson needs a slot Weapon, Armour or Charm (Game.EquipmentSlot)");
+    int64_t level = 0;
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "level" && e.HasMember("value") && e["value"].IsInt())
+                level = e["value"].GetInt();
+    if (level < 2)
+        return TutorialRefuse(reason, field + ".integers", "the lesson's level must be 2 or more (an item starts at level 1)");
+    return true;
+}
 // A reward task gives its value in coins: nothing at 0 or less, and past 100000 the game shows nothing.
 bool CheckRewardMenuTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -363,6 +382,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(payloads[i], field, resourcesRoot, reason))
                     return false;

@@ -52,7 +52,10 @@
     X(MarkTargetTask, "Game.MarkTargetTask")                        \
     X(AnimatorStateStep, "Game.AnimatorStateStep")                  \
     X(OpenRewardMenuTask, "Game.OpenRewardMenuTask")                \
-    X(EquipItemTask, "Game.EquipItemTask")
+    X(EquipItemTask, "Game.EquipItemTask")                          \
+    X(UpgradeItemGuidedTask, "Game.UpgradeItemGuidedTask")          \
+    X(HudVisibilityTask, "Game.HudLayoutTask")                      \
+    X(OpenRewardMenuTask, "Game.CeremonyTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

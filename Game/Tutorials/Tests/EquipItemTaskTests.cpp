@@ -18,6 +18,7 @@
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/EquipItemTask.h"
+#include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
@@ -90,13 +91,14 @@ struct EquipLessonWorld : GameWorld
         ServiceRegistry::set_Game(nullptr);
         GameWorld::TearDown();
     }
-    void Wear(EquipmentSlotKind slot, const std::string& itemId)
+    std::shared_ptr<ItemStack> Wear(EquipmentSlotKind slot, const std::string& itemId)
     {
         auto stack = std::make_shared<ItemStack>();
         stack->ItemId = itemId;
         auto held = std::make_shared<EquipmentSlot>(slot);
         held->Stack = stack;
         hero->get_EquipmentList().push_back(held);
+        return stack;
     }
 };
 
@@ -169,5 +171,38 @@ TEST_F(EquipLessonWorld, TheGameplayInputHeldForTheLessonIsLetGoAtEveryEnd)
         }
         EXPECT_TRUE(input->get_Enabled()) << c.what;
     }
+}
+
+TEST_F(EquipLessonWorld, TheItemLevelCountsUpgradesAndAnItemAtOrPastItOrNoneIsNotTaught)
+{
+    const std::shared_ptr<ItemStack> sword = Wear(EquipmentSlotKind::Weapon, "sword_iron");
+    sword->ItemLevel = 1;
+    struct Case
+    {
+        TutorialEquipmentSlot slot;
+        int32_t bonus;
+        bool failed, met;
+    };
+    const Case cases[] = {
+        {TutorialEquipmentSlot::Weapon, 0, false, false}, {TutorialEquipmentSlot::Weapon, 2, false, true},
+        {TutorialEquipmentSlot::Weapon, 3, true, true},   {TutorialEquipmentSlot::Armour, 0, true, false},
+        {TutorialEquipmentSlot::None, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        sword->BonusCount = c.bonus;
+        ItemLevelRequirement requirement(c.slot, 3);
+        EXPECT_EQ(requirement.IsFailed(), c.failed) << EnumText(c.slot) << " +" << c.bonus;
+        EXPECT_EQ(requirement.IsMet(), c.met) << EnumText(c.slot) << " +" << c.bonus;
+        if (c.failed || c.met)
+        {
+            // Nothing to teach: the lesson ends at once and opens no window.
+            const Ref<UpgradeItemGuidedTask> task = OrvanEngine::New<UpgradeItemGuidedTask>(c.slot, 3);
+            EXPECT_FALSE(task->Execute()->MoveNext()) << EnumText(c.slot) << " +" << c.bonus;
+            EXPECT_EQ(manager->GetTopMenuId(), 0);
+        }
+    }
+    // Made without values and run before its payload was read: the null-reference error.
+    EXPECT_THROW(OrvanEngine::New<UpgradeItemGuidedTask>()->Execute()->MoveNext(), OrvanEngine::NullReferenceException);
 }
 } // namespace Game::test

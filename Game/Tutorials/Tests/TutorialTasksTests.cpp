@@ -40,6 +40,7 @@
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/TutorialTasks.h"
+#include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -208,6 +209,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->TextKey == NullableText("tutorial.golem.warning") && m->Detail == NullableText("golem_boss") &&
                     m->TextSource == MessageTextSource::RandomCatalogEntry && m->EnableInput && !m->KeepSideButtonsHidden && m->CloseMenusFirst;
          }},
+        {Obj(New<UpgradeItemGuidedTask>(TutorialEquipmentSlot::Armour, 4).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UpgradeItemGuidedTask*>(o);
+             return m && m->Slot == TutorialEquipmentSlot::Armour && m->Level == 4 && m->Requirement && m->Requirement->Slot == TutorialEquipmentSlot::Armour &&
+                    m->Requirement->Level == 4;
+         }},
         {Obj(New<EquipItemTask>(TutorialEquipmentSlot::Charm, std::string("ring_jade")).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<EquipItemTask*>(o);
@@ -229,6 +236,10 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         const StoredMessage alias(std::make_shared<MessagePayload>(std::string("Game.WaitForActiveCharactersTask")));
         EXPECT_TRUE(dynamic_cast<WaitForActiveCharacterTask*>(alias.get_Message().Get()));
         covered.push_back("Game.WaitForActiveCharactersTask");
+        EXPECT_TRUE(dynamic_cast<HudVisibilityTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.HudLayoutTask"))).get_Message().Get()));
+        EXPECT_TRUE(dynamic_cast<OpenRewardMenuTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.CeremonyTask"))).get_Message().Get()));
+        covered.push_back("Game.HudLayoutTask");
+        covered.push_back("Game.CeremonyTask");
     }
 #define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
     GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)

@@ -154,6 +154,33 @@ TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnI
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AnUpgradeLessonIsRefusedWithoutOneOfTheThreeSlotsOrBelowLevelTwo)
+{
+    const auto task = [](const std::string& slot, const std::string& level) {
+        return R"({"type": "Game.UpgradeItemGuidedTask", "enums": [{"key": "slot", "enum": "Game.EquipmentSlot", "value": ")" + slot +
+               R"("}], "integers": [{"key": "level", "value": )" + level + "}]}";
+    };
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {task("Weapon", "2"), ""},
+        {task("Charm", "40"), ""},
+        {task("None", "2"), "field routines[0].tasks[0].enums: the lesson needs a slot Weapon, Armour or Charm (Game.EquipmentSlot)"},
+        {task("Armour", "1"), "field routines[0].tasks[0].integers: the lesson's level must be 2 or more (an item starts at level 1)"},
+        {task("Armour", "-3"), "field routines[0].tasks[0].integers: the lesson's level must be 2 or more (an item starts at level 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, std::string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, ARewardTaskIsRefusedWithoutAValueFromOneTo100000Coins)
 {
     const auto task = [](const std::string& integers) { return R"({"type": "Game.OpenRewardMenuTask", "integers": [)" + integers + "]}"; };

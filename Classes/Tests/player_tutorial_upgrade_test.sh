@@ -1,0 +1,57 @@
+#!/bin/sh
+# The upgrade lesson in the real program on a fresh home (the iron sword worn at
+# level 1): prepared by a console word, it starts in the fight and leads a tap to the
+# HUD's special button, then, window 23 open on the weapons tab, to the sword's
+# upgrade control (a tap on the row's name, which opens the item window, changes
+# nothing) and completes once the sword is at level 2; the save says so.
+#   player_tutorial_upgrade_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
+fail=0
+run() {
+  n=$1; shift
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  check_run_errors "$n"
+}
+new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
+lesson='tutorial prepare ondemand.upgrade_sword'
+
+# Run 1: when the HUD shows in the fight.
+run 1 -frames 300 -draw-last 1 -console "$lesson" -console "enter 1" -console "later 80 phase Fight"
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown in the fight"; exit 1; }
+expect 1 "Tutorial: on-demand routine ondemand.upgrade_sword plays"
+
+special=$("$python" "$(dirname "$0")/hero_special_point.py" "$assets" 3)
+upgrade=$("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 0)
+open=$("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 0 open)
+tap() { # frame id "x y"
+  set -- "$1" "$2" $3
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+e=$((shown + 30))
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$special")" "$(tap $((e + 40)) 2 "$open")" "$(tap $((e + 80)) 3 "$upgrade")" > "$work/taps.json"
+at() { echo $(($1 - shown + 80)); }
+
+new_home
+run 2 -frames $((e + 200)) -draw-last 1 -scenario "$work/taps.json" -console "$lesson" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later $(at $((e + 30))) tutorial state" -console "later $(at $((e + 70))) menu state" -console "later $(at $((e + 150))) tutorial state" \
+  -console "later $(at $((e + 160))) save"
+got=$(grep -oE "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the tap reaches [A-Za-z()]*|Item row: .*|Item screen: .*|Tutorial: routine ondemand.upgrade_sword completed" "$work/out2" |
+  sed 's/Tutorial: intro [^,]*, /Tutorial: /; s/ for [0-9]* coins$//' | tr '\n' '|')
+want="Tutorial: the tap reaches HudAbilityButton(Clone)|Tutorial: on-demand ondemand.upgrade_sword|Menus: top 23|Tutorial: the tap reaches Action|\
+Item row: upgrade sword_iron|Tutorial: routine ondemand.upgrade_sword completed|Tutorial: on-demand none|"
+[ "$got" = "$want" ] || { echo "run 2, the lesson's taps: $got"; echo "expected: $want"; fail=1; }
+find_save_folder
+level=$(decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); st=s["characters"][0]["equipment"][0]["stack"]; print(st["itemId"], st.get("itemLevel", 0) + st.get("bonusCount", 0))')
+[ "$level" = "sword_iron 2" ] || { echo "run 2 saved the weapon slot as: $level"; fail=1; }
+exit $fail

@@ -1,0 +1,54 @@
+#pragma once
+// The upgrade lesson: the equipment window opened on the slot's tab by guided
+// taps, then the first row's upgrade control pointed at until the slot's item
+// reaches the level. Nothing is taught for an empty slot or an item at or past it.
+#include <cstdint>
+#include <memory>
+
+#include "Game/Menus/TutorialMessages/TutorialMessages.h"
+#include "Game/Tutorials/EquipItemTask.h"
+
+namespace Game
+{
+class ItemStack;
+
+// The level (its own and the upgrades bought) of the active hero's item in a slot.
+class ItemLevelRequirement final : public IRequirementMessage
+{
+public:
+    ItemLevelRequirement(TutorialEquipmentSlot slot, int32_t level) : Slot(slot), Level(level) {}
+    TutorialEquipmentSlot Slot;
+    int32_t Level;
+    // The hero's item in the slot; none for an empty slot or a slot outside 1 to 3.
+    std::shared_ptr<ItemStack> Item() const;
+    static int32_t LevelOf(const ItemStack& stack);
+    // No item in the slot, or one already past the level.
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+};
+
+class UpgradeItemGuidedTask final : public GuidedTaskMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UpgradeItemGuidedTask")
+    static constexpr const char* kSlotKey = EquipItemTask::kSlotKey;
+    static constexpr const char* kLevelKey = "level";
+    UpgradeItemGuidedTask() = default;
+    UpgradeItemGuidedTask(TutorialEquipmentSlot slot, int32_t level) : Slot(slot), Level(level), Requirement(std::make_shared<ItemLevelRequirement>(slot, level)) {}
+
+    TutorialEquipmentSlot Slot = TutorialEquipmentSlot::None;
+    int32_t Level = 0;
+    // Rebuilt from the two values by the value constructor and by FromPayload.
+    std::shared_ptr<ItemLevelRequirement> Requirement;
+
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+protected:
+    bool ShouldSkip() override;
+    OrvanEngine::Enumerator BeforeHighlight() override;
+    OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() override;
+    bool KeepWaiting() override;
+};
+} // namespace Game
