@@ -108,6 +108,7 @@ namespace
         "  -netserver PORT    start a legacy-network server on 127.0.0.1:PORT before the first scene\n"
         "  -netconnect ADDRESS:PORT  connect to a legacy-network server (an IPv4 address) before the first scene\n"
         "  -masterserver ADDRESS:PORT  the master server legacy-network hosts register with and queries ask\n"
+        "  -connectiontester ADDRESS:PORT  the connection tester of the legacy network's connection tests\n"
         "  --help             print this and exit\n"
         "On a terminal a log line or warning prints as one line; errors keep their stack traces\n"
         "(-stackTraceLogType sets every kind). The summary counts passes of the player loop.\n"
@@ -120,7 +121,7 @@ namespace
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
                                           "force-gfx-st", "force-gfx-direct", "force-gfx-jobs", "debugallocator", "logframeallocations",
-                                          "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver"};
+                                          "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver", "connectiontester"};
 
     bool SameName(const std::string& a, const char* b)
     {

@@ -275,6 +275,42 @@ int32_t Network::get_connections()
     return ic();
 }
 
+ConnectionTesterStatus Network::TestConnection(bool forceTest)
+{
+    static InternalCall<int32_t(bool)> ic{NETWORK_CALL("TestConnection(System.Boolean)")};
+    return ConnectionTesterStatus(ic(forceTest));
+}
+
+ConnectionTesterStatus Network::TestConnectionNAT(bool forceTest)
+{
+    static InternalCall<int32_t(bool)> ic{NETWORK_CALL("TestConnectionNAT(System.Boolean)")};
+    return ConnectionTesterStatus(ic(forceTest));
+}
+
+Ref<String> Network::get_connectionTesterIP()
+{
+    static InternalCall<Ref<String>()> ic{NETWORK_CALL("get_connectionTesterIP()")};
+    return ic();
+}
+
+void Network::set_connectionTesterIP(const Ref<String>& address)
+{
+    static InternalCall<void(const String*)> ic{NETWORK_CALL("set_connectionTesterIP(System.String)")};
+    ic(address.Get());
+}
+
+int32_t Network::get_connectionTesterPort()
+{
+    static InternalCall<int32_t()> ic{NETWORK_CALL("get_connectionTesterPort()")};
+    return ic();
+}
+
+void Network::set_connectionTesterPort(int32_t port)
+{
+    static InternalCall<void(int32_t)> ic{NETWORK_CALL("set_connectionTesterPort(System.Int32)")};
+    ic(port);
+}
+
 bool Network::Destroy(NetworkViewID viewID)
 {
     static InternalCall<bool(NetworkViewID*)> ic{NETWORK_CALL("INTERNAL_CALL_Destroy(OrvanEngine.NetworkViewID&)")};
@@ -373,6 +409,7 @@ void MasterServer::ClearHostList()
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
     img.ValueType<MasterServerEvent>("OrvanEngine", "MasterServerEvent");
+    img.ValueType<ConnectionTesterStatus>("OrvanEngine", "ConnectionTesterStatus");
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);
     img.ValueType<NetworkViewID>("OrvanEngine", "NetworkViewID")
         .Field("a", &NetworkViewID::a, kScriptFieldPrivate)

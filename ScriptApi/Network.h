@@ -99,10 +99,33 @@ public:
     void RPC(const Ref<String>& name, NetworkPlayer target, std::initializer_list<Ref<ScriptObject>> args = {});
 };
 
+// What a connection test found.
+enum class ConnectionTesterStatus : int32_t
+{
+    Error = -2,
+    Undetermined = -1,
+    PublicIPIsConnectable = 2,
+    PublicIPPortBlocked = 3,
+    LimitedNATPunchthroughPortRestricted = 5,
+    LimitedNATPunchthroughSymmetric = 6,
+    NATpunchthroughFullCone = 7,
+    NATpunchthroughAddressRestrictedCone = 8,
+};
+
 // The legacy network peer's role, as the engine started it.
 class Network
 {
 public:
+    // Whether the connection tester reaches this peer's port (a running peer's), or
+    // (TestConnectionNAT) the address translation it sits behind: Undetermined while
+    // the test runs, then its result, kept until `forceTest` asks again.
+    static ConnectionTesterStatus TestConnection(bool forceTest = false);
+    static ConnectionTesterStatus TestConnectionNAT(bool forceTest = false);
+    // The connection tester's IPv4 address and port (the player's -connectiontester sets them).
+    static Ref<String> get_connectionTesterIP();
+    static void set_connectionTesterIP(const Ref<String>& address);
+    static int32_t get_connectionTesterPort();
+    static void set_connectionTesterPort(int32_t port);
     static bool get_isServer();
     static bool get_isClient();
     // The players this peer is connected to (a client: the server).

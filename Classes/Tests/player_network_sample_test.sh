@@ -15,6 +15,8 @@
 # Both are given the master server double (-masterserver): the server registers itself there
 # before the client starts, and the client, once connected, asks for the sample's hosts and
 # logs the server's row (its port, 1 of 33 players: the server alone when it registered).
+# Both are given the double's connection tester: the server's port test answers 2 (reached),
+# the client's NAT test 2 (no translation on loopback).
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
@@ -37,9 +39,11 @@ trap 'kill $master 2> /dev/null' EXIT
 i=0
 while ! grep -q "Master server double on 127.0.0.1:" "$work/master.out" 2> /dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 mport=$(sed -n 's/^Master server double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
-[ -n "$mport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
+tport=$(sed -n 's/^Connection tester double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
+[ -n "$mport" ] && [ -n "$tport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
 # shellcheck disable=SC2086
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" > "$work/server.out" 2>&1 &
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" \
+  -connectiontester "127.0.0.1:$tport" > "$work/server.out" 2>&1 &
 server=$!
 trap 'kill $server $master 2> /dev/null' EXIT
 i=0
@@ -48,6 +52,7 @@ grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server
 grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
 # shellcheck disable=SC2086
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -masterserver "127.0.0.1:$mport" \
+  -connectiontester "127.0.0.1:$tport" \
   -screenshot "$work/client.png" > "$work/client.out" 2>&1
 status=$?
 i=0
@@ -63,12 +68,13 @@ for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connec
   "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "NetworkSample: the marker is destroyed on every peer: yes" \
   "Added RPC 'Arrived' to buffer." "Player 1 disconnected" "NetworkSample: the crate is network-instantiated: yes" \
   "Added RPC '__RPCNetworkInstantiate' to buffer." "Connected to master server at 127.0.0.1:$mport" \
-  "NetworkSample: registering with the master server" "Received identifier 1 from master server"; do
+  "NetworkSample: registering with the master server" "Received identifier 1 from master server" \
+  "Connection Tester requesting test on external IP and port $port" "NetworkSample: the port test answers 2"; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
 for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting" \
   "NetworkSample: the crate is here at (-2.0, 1.5, 0.0)" "Connected to master server at 127.0.0.1:$mport" \
-  "Incoming host list query response from master server."; do
+  "Incoming host list query response from master server." "Starting NAT connection test." "NetworkSample: the NAT test answers 2"; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
 done
 for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match" "Network.Destroy" "Network.Instantiate"; do
@@ -80,6 +86,11 @@ for line in "Master server double: update of \"OrvanNetworkSample\" from 127.0.0
   [ "$(grep -cF -- "$line" "$work/master.out")" -eq 1 ] || { echo "the master server double should log once: $line"; fail=1; }
 done
 [ "$(grep -c "^Master server double: " "$work/master.out")" -eq 2 ] || { echo "the master server double should take two requests"; fail=1; }
+# One test each: the server's port, the client's address translation.
+tests=$(grep "^Connection tester double: " "$work/master.out" | sed 's/ from 127\.0\.0\.1:[0-9]*$//' | sort)
+want_tests="Connection tester double: NAT type test
+Connection tester double: port test of $port"
+[ "$tests" = "$want_tests" ] || { echo "the connection tester double should take the two tests, got: $tests"; fail=1; }
 hosts=$(grep "NetworkSample: the master server lists\|NetworkSample: host " "$work/client.out")
 want="NetworkSample: the master server lists 1 host
 NetworkSample: host \"Network sample\" (a cube and a crate) at 127.0.0.1:$port, 1 of 33 players"

@@ -25,9 +25,28 @@ bool HasMasterServer(const Ref<String>& gameType) { return !ToUTF8(gameType).emp
 
 std::string NetworkSample::PositionText(const Vector3& at) { return "NetworkSample: the cube is at " + at.ToString(); }
 
+void NetworkSample::TestConnection()
+{
+    if (m_TestAnswered)
+        return;
+    if (ToUTF8(Network::get_connectionTesterIP()) == "0.0.0.0")
+    {
+        m_TestAnswered = true;
+        return;
+    }
+    const bool server = Network::get_isServer();
+    const ConnectionTesterStatus status = server ? Network::TestConnection() : Network::TestConnectionNAT();
+    if (status == ConnectionTesterStatus::Undetermined)
+        return;
+    m_TestAnswered = true;
+    Debug::Log(std::string("NetworkSample: the ") + (server ? "port" : "NAT") + " test answers " + std::to_string(int32_t(status)));
+}
+
 void NetworkSample::Update()
 {
     const float now = Time::get_realtimeSinceStartup();
+    if (Network::get_isServer() || Network::get_isClient())
+        TestConnection();
     if (Network::get_isServer())
     {
         if (!m_Registering && HasMasterServer(gameType))
@@ -95,7 +114,7 @@ void NetworkSample::Update()
         m_Last = at;
         Debug::Log(PositionText(at));
     }
-    if (m_ArrivedAt >= 0 && now - m_ArrivedAt >= quitAfter && (!m_ListAsked || m_ListReceived))
+    if (m_ArrivedAt >= 0 && now - m_ArrivedAt >= quitAfter && (!m_ListAsked || m_ListReceived) && m_TestAnswered)
     {
         Debug::Log("NetworkSample: quitting");
         m_ArrivedAt = -1.0f;

@@ -6,6 +6,8 @@
 // arrives, the marker's coming and going, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
 // With a master server address set and a `gameType`, the server registers itself there at its start (no automatic updates)
 // and the client, once connected, asks for the hosts of that type and logs each; it quits only after that answer came.
+// With a connection tester address set, the server tests whether its port is reached and the client its address
+// translation, and each logs the answer (the client quits only after its answer).
 // When the moves start the server also network-instantiates the prefab at the resource path `crate` at `crateAt`, so every
 // peer, a later one too, gets a clone with the same view ID; a client logs the clone's arrival.
 #include <string>
@@ -40,6 +42,7 @@ public:
     static std::string PositionText(const OrvanEngine::Vector3& at);
 
 private:
+    void TestConnection();
     float m_Started = -1.0f;
     bool m_Announced = false;
     int32_t m_Steps = 0;
@@ -53,6 +56,7 @@ private:
     bool m_Registering = false;   // server: asked the master server
     bool m_ListAsked = false;     // client: waits for the master server's hosts
     bool m_ListReceived = false;
+    bool m_TestAnswered = false;   // the connection test's answer came (or no tester was given)
 };
 // The network-instantiated crate: says who made it and under which view ID.
 class NetworkCrate : public OrvanEngine::MonoBehaviour

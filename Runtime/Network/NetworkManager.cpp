@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject/HierarchyWalk.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -107,6 +108,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
 
 void NetworkManager::Construct()
 {
+    m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
     m_RPCNames.insert(kNetworkInstantiate);
     m_RPCNames.insert(kReceiveViewIDBatch);
     m_RPCNames.insert(kRequestViewIDBatch);
@@ -188,6 +190,9 @@ void NetworkManager::NetworkShutdown()
         return;
     Disconnect();
     m_MinimumAllocatableViewIDs = 100;
+    m_ConnectionTester.reset();
+    m_ConnectionTesterAddress = netkit::SystemAddress();
+    m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
 }
 
 template <class TransferFunction>
@@ -495,6 +500,13 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const
 void NetworkManager::NetworkUpdate(double nowMs)
 {
     m_Now = nowMs;
+    // Runs without a peer too: a NAT type test needs none.
+    if (m_ConnectionTester)
+    {
+        m_ConnectionTesterStatus = m_ConnectionTester->Update(nowMs);
+        if (!m_ConnectionTester->IsRunning())
+            m_ConnectionTester.reset();
+    }
     if (!m_Peer)
         return;
     for (int i = 0; i < 1000 && m_MessageQueueRunning && m_Peer; ++i)
@@ -562,6 +574,18 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
     if (id == netkit::ID_TIMESTAMP && length >= 10)
         id = data[9];
     netkit::BitStream in(data, length);
+    // The connection tester reaching this peer's port answers a test; its leaving is no player's.
+    if (m_ConnectionTesterAddress.port != 0 && from == m_ConnectionTesterAddress)
+    {
+        if (id == netkit::ID_NEW_INCOMING_CONNECTION && m_ConnectionTester)
+        {
+            m_ConnectionTester->TesterConnected();
+            m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
+            m_ConnectionTester.reset();
+        }
+        if (id == netkit::ID_NEW_INCOMING_CONNECTION || id == netkit::ID_DISCONNECTION_NOTIFICATION || id == netkit::ID_CONNECTION_LOST)
+            return;
+    }
     switch (id)
     {
         case netkit::ID_NEW_INCOMING_CONNECTION:
@@ -991,6 +1015,31 @@ void HandOutViewIDs(Object& clone, void* context)
     handout.left = int32_t(handout.ids->size() - next);
 }
 } // namespace
+
+int32_t NetworkManager::TestConnection(bool forceTest, bool natTest)
+{
+    if (m_ConnectionTester)
+        return ConnectionTester::kUndetermined;
+    if (!forceTest && m_ConnectionTesterStatus != ConnectionTester::kUndetermined)
+        return m_ConnectionTesterStatus;
+    if (m_ConnectionTesterAddress.ip == 0)
+    {
+        Error("Cannot resolve connection tester address, you must be connected to the internet before using it or set the address to something "
+              "accessible to you.");
+        return ConnectionTester::kError;
+    }
+    if (!natTest && !m_Peer)
+    {
+        Error("The connection test of this peer's port needs a running server or client");
+        return ConnectionTester::kError;
+    }
+    m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_ConnectionTesterAddress,
+                                                            natTest ? ConnectionTester::kNatTypeTest : ConnectionTester::kPublicAddressTest, m_Now);
+    m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
+    if (!m_ConnectionTester->IsRunning())
+        m_ConnectionTester.reset();
+    return m_ConnectionTesterStatus;
+}
 
 Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group)
 {

@@ -27,6 +27,7 @@
 
 class GameObject;
 class MasterServerInterface;
+class ConnectionTester;
 
 // Slot 13 of the manager table, loaded from the global managers with its debug
 // level, send rate and the prefabs that may be network-instantiated (by asset
@@ -215,6 +216,16 @@ public:
     typedef void (*InstantiateNotifier)(GameObject& root, const NetworkMessageInfo& info);
     static void SetInstantiateNotifier(InstantiateNotifier notifier);
 
+    // A connection test: a NAT type test, or whether the tester reaches this peer's
+    // port. The last result (ConnectionTester's statuses) unless `forceTest` or none
+    // yet; -1 while a test runs; -2, with an error, without a tester address or (a
+    // port test) without a running peer.
+    int32_t TestConnection(bool forceTest, bool natTest);
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    const netkit::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    void SetConnectionTesterAddress(const netkit::SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    const ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
@@ -304,4 +315,7 @@ private:
     double m_Now = 0.0;
     SocketWrapper m_WrapSocket;
     MasterServerInterface* m_MasterForTesting = nullptr;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int32_t m_ConnectionTesterStatus = -1;
+    netkit::SystemAddress m_ConnectionTesterAddress;
 };

@@ -1,6 +1,6 @@
 // Legacy networking in the player: the engine options -netserver PORT and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
-// loads (-masterserver ADDRESS:PORT sets where the master server is); the loop's network step receives and dispatches every frame; the peer
+// loads (-masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are); the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
 #include <cstdlib>
 
@@ -38,6 +38,15 @@ void StartNetworkFromOptions()
     const dynamic_array<core::string> server = GetCommandLineValues("netserver");
     const dynamic_array<core::string> connect = GetCommandLineValues("netconnect");
     const dynamic_array<core::string> master = GetCommandLineValues("masterserver");
+    const dynamic_array<core::string> tester = GetCommandLineValues("connectiontester");
+    if (!tester.empty())
+    {
+        netkit::SystemAddress at;
+        if (!NetworkManager::ParseAddressAndPort(tester[0].c_str(), at))
+            ErrorString("-connectiontester takes an IPv4 address and a port, as 127.0.0.1:10737");
+        else
+            manager.SetConnectionTesterAddress(at);
+    }
     if (!master.empty())
     {
         netkit::SystemAddress at;

@@ -413,6 +413,42 @@ oe::Ref<oe::ScriptObject> Network_Instantiate(const oe::ScriptObject* prefab, co
     return GetScriptingObjectFor(NetworkManager::Get().NetworkInstantiate(*source, p, r, group));
 }
 
+int32_t Network_TestConnection(bool force) { return NetworkManager::Get().TestConnection(force, false); }
+int32_t Network_TestConnectionNAT(bool force) { return NetworkManager::Get().TestConnection(force, true); }
+
+oe::Ref<oe::String> Network_GetConnectionTesterIP()
+{
+    const std::string text = NetworkManager::Get().GetConnectionTesterAddress().ToString();
+    return oe::String::New(text.substr(0, text.rfind(':')));
+}
+
+void Network_SetConnectionTesterIP(const oe::String* address)
+{
+    const std::string text = address ? address->ToUTF8() : std::string();
+    netkit::SystemAddress parsed;
+    if (!NetworkManager::ParseAddressAndPort(text + ":1", parsed))
+    {
+        ErrorString(("Network.connectionTesterIP takes a dotted IPv4 address, not \"" + text + "\"").c_str());
+        return;
+    }
+    parsed.port = NetworkManager::Get().GetConnectionTesterAddress().port;
+    NetworkManager::Get().SetConnectionTesterAddress(parsed);
+}
+
+int32_t Network_GetConnectionTesterPort() { return NetworkManager::Get().GetConnectionTesterAddress().port; }
+
+void Network_SetConnectionTesterPort(int32_t port)
+{
+    if (port < 1 || port > 65535)
+    {
+        ErrorString(("Network.connectionTesterPort takes a port from 1 to 65535, not " + std::to_string(port)).c_str());
+        return;
+    }
+    netkit::SystemAddress a = NetworkManager::Get().GetConnectionTesterAddress();
+    a.port = uint16_t(port);
+    NetworkManager::Get().SetConnectionTesterAddress(a);
+}
+
 // The master server's manager of slot 14; null, with an error, when the data has none.
 MasterServerInterface* Master()
 {
@@ -618,6 +654,12 @@ void RegisterNetworkViewBindings()
     oe::RegisterInternalCall("OrvanEngine.Network::get_connections", &Network_GetConnectionCount);
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Destroy", &Network_Destroy);
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate);
+    oe::RegisterInternalCall("OrvanEngine.Network::TestConnection", &Network_TestConnection);
+    oe::RegisterInternalCall("OrvanEngine.Network::TestConnectionNAT", &Network_TestConnectionNAT);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_connectionTesterIP", &Network_GetConnectionTesterIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_connectionTesterIP", &Network_SetConnectionTesterIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_connectionTesterPort", &Network_GetConnectionTesterPort);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_connectionTesterPort", &Network_SetConnectionTesterPort);
     oe::RegisterInternalCall("OrvanEngine.MasterServer::get_ipAddress", &Master_GetIPAddress);
     oe::RegisterInternalCall("OrvanEngine.MasterServer::set_ipAddress", &Master_SetIPAddress);
     oe::RegisterInternalCall("OrvanEngine.MasterServer::get_port", &Master_GetPort);

@@ -1,6 +1,6 @@
-// orvan-masterserver-double [-port N] [-seconds S]: the master server double on
-// 127.0.0.1 until S seconds passed (120 unless given) or it is stopped; one line
-// per request it took.
+// orvan-masterserver-double [-port N] [-seconds S]: the master server double and a
+// connection tester double on 127.0.0.1 until S seconds passed (120 unless given) or
+// it is stopped; one line per request they took.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "Tools/masterserver-double/ConnectionTesterDouble.h"
 #include "Tools/masterserver-double/MasterServerDouble.h"
 
 namespace
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
         {
             std::printf("usage: orvan-masterserver-double [-port N] [-seconds S]\n"
                         "A master server double on 127.0.0.1 (port N, or one the system picks) keeping the hosts the\n"
-                        "legacy network registers and answering their queries, for S seconds (120 unless given).\n");
+                        "legacy network registers and answering their queries, and a connection tester on a port\n"
+                        "the system picks, for S seconds (120 unless given).\n");
             return 0;
         }
         if (a == "-port" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 65535, port))
@@ -68,14 +70,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvan-masterserver-double: port %ld cannot be bound\n", port);
         return 1;
     }
+    ConnectionTesterDouble tester;
+    if (!tester.Start())
+    {
+        std::fprintf(stderr, "orvan-masterserver-double: no port for the connection tester\n");
+        return 1;
+    }
     std::printf("Master server double on %s\n", master.GetAddress().ToString().c_str());
+    std::printf("Connection tester double on %s\n", tester.GetAddress().ToString().c_str());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    size_t reported = 0;
+    size_t reported = 0, tested = 0;
     while (!s_Stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
     {
         const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
         master.Update(nowMs);
+        tester.Update(nowMs);
+        for (; tested < tester.GetRequests().size(); ++tested)
+        {
+            const ConnectionTesterDouble::Request& r = tester.GetRequests()[tested];
+            if (r.port != 0)
+                std::printf("Connection tester double: port test of %d from %s\n", r.port, r.from.ToString().c_str());
+            else
+                std::printf("Connection tester double: NAT type test from %s\n", r.from.ToString().c_str());
+        }
         for (; reported < master.GetRequests().size(); ++reported)
         {
             const MasterServerDouble::Request& r = master.GetRequests()[reported];
