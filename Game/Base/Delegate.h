@@ -214,6 +214,8 @@ public:
     int32_t Count() const noexcept { return m_List ? static_cast<int32_t>(m_List->size()) : 0; }
     // The invocation list (a snapshot).
     std::shared_ptr<const List> GetInvocationList() const { return m_List; }
+    // The list without sharing it: valid while this chain (or a copy) holds it.
+    const List* PeekList() const noexcept { return m_List.get(); }
     bool operator==(const MulticastDelegate& o) const
     {
         if (Count() != o.Count())

@@ -8,6 +8,7 @@
 // raise and reaches the raiser.
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Game/Base/Delegate.h"
 
@@ -38,14 +39,47 @@ public:
     using Handler = EventHandler<Tag, A...>;
     using Chain = MulticastDelegate<void(A...)>;
 
-    void Add(const Handler& h) { m_Chain = Chain::Combine(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
-    void Remove(const Handler& h) { m_Chain = Chain::Remove(m_Chain, Chain(static_cast<const typename Handler::Base&>(h))); }
+    void Add(const Handler& h) { Replace(Chain::Combine(m_Chain, Chain(static_cast<const typename Handler::Base&>(h)))); }
+    void Remove(const Handler& h) { Replace(Chain::Remove(m_Chain, Chain(static_cast<const typename Handler::Base&>(h)))); }
     // Reads the chain once; subscriptions made meanwhile apply from the next raise.
-    void Raise(A... a) const { m_Chain.Invoke(a...); }
+    // The walk borrows the list rather than sharing it (a raise is the hub's hot
+    // path): a list replaced while a raise walks it is kept until the outermost raise ends.
+    void Raise(A... a) const
+    {
+        const typename Chain::List* list = m_Chain.PeekList();
+        if (!list)
+            return;
+        const RaiseScope scope(*this);
+        for (const auto& d : *list)
+            d.Invoke(a...);
+    }
     int32_t Count() const noexcept { return m_Chain.Count(); }
+    // Lists kept alive for raises under way (none outside a raise).
+    size_t RetiredCount() const noexcept { return m_Retired.size(); }
 
 private:
+    struct RaiseScope
+    {
+        explicit RaiseScope(const EventField& f) : field(f) { ++field.m_Raising; }
+        ~RaiseScope()
+        {
+            if (--field.m_Raising == 0 && !field.m_Retired.empty())
+                field.m_Retired.clear();
+        }
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+        const EventField& field;
+    };
+    void Replace(Chain next)
+    {
+        if (m_Raising > 0 && next.PeekList() != m_Chain.PeekList())
+            m_Retired.push_back(std::move(m_Chain));
+        m_Chain = std::move(next);
+    }
+
     Chain m_Chain;
+    mutable int32_t m_Raising = 0;
+    mutable std::vector<Chain> m_Retired;
 };
 
 // Event K of a hub.

@@ -182,6 +182,45 @@ TEST_P(GameHubs, SelfRemovalAppliesFromTheNextRaiseAndAThrowStopsTheRaise)
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
 }
 
+// A raise borrows its list: a list the handlers replace mid-raise must outlive the walk
+// (a freed closure would run) and go once the outermost raise ends, a throw included.
+TEST(EventField, AListReplacedDuringARaiseLivesToItsEndAndNoLonger)
+{
+    using Field = EventField<HubEventTag<IGameEvents, 1000>, int>;
+    Field field;
+    auto token = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = token;
+    std::vector<int> seen;
+    Field::Handler first, second;
+    first = Field::Handler::Lambda([&field, &seen, &first, &second, token](int v) {
+        field.Remove(first);
+        field.Remove(second);
+        if (v == 1)
+            field.Raise(10);   // nested: the chain is empty now
+        seen.push_back(*token + v);
+        if (v == 2)
+            throw std::runtime_error("boom");
+    });
+    second = Field::Handler::Lambda([&seen](int v) { seen.push_back(v); });
+    field.Add(first);
+    field.Add(second);
+    token.reset();
+    field.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{8, 1})) << "the raise walks the list it started with";
+    EXPECT_EQ(field.Count(), 0);
+    EXPECT_EQ(field.RetiredCount(), 0u);
+
+    seen.clear();
+    field.Add(first);
+    field.Add(second);
+    EXPECT_THROW(field.Raise(2), std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<int>{9}));
+    EXPECT_EQ(field.RetiredCount(), 0u) << "a throw ends the raise and lets its lists go";
+    first = Field::Handler();
+    second = Field::Handler();
+    EXPECT_TRUE(watch.expired()) << "nothing keeps a replaced list after the raise";
+}
+
 TEST_P(GameHubs, IsBlockedIsFalseUntilTheClassSetsIt)
 {
     EXPECT_FALSE(Hub().get_IsBlocked());
