@@ -198,6 +198,7 @@ void AudioController::LoadTable(GameAudioTable table)
     m_Table = std::move(table);
     ShuffleBag::Seed(static_cast<uint32_t>(m_Random()));
     m_Bags.clear();
+    m_MissingGroups.clear();
     for (const GameAudioTable::Group& g : m_Table.groups)
     {
         if (g.sounds.empty())
@@ -408,7 +409,14 @@ void AudioController::PlayFromGroup(int32_t group, const PlayParams& params)
 {
     auto bag = std::find_if(m_Bags.begin(), m_Bags.end(), [group](const auto& entry) { return entry.first == group; });
     if (bag == m_Bags.end())
+    {
+        if (group != 0 && std::find(m_MissingGroups.begin(), m_MissingGroups.end(), group) == m_MissingGroups.end())
+        {
+            m_MissingGroups.push_back(group);
+            LogWarning("Sounds: group " + std::to_string(group) + " is not in the groups data; nothing plays for it");
+        }
         return;
+    }
     const std::optional<int32_t> id = bag->second.Next();
     if (!id)
         return;

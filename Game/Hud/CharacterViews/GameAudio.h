@@ -295,6 +295,8 @@ private:
     PauseMix m_Pause;
     bool m_StepsHeld = false;
     std::vector<int32_t> m_Warned;
+    // Groups asked for that the data lacks, each logged once.
+    std::vector<int32_t> m_MissingGroups;
     // Named sounds whose prefab was looked for, and whether it was found.
     std::vector<std::pair<int32_t, bool>> m_Prefabs;
     // A bag of each group's sound ids, by group, in the table's order; a group's

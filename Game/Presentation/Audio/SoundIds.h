@@ -3,7 +3,8 @@
 // Prefabs/AudioSources/ and the name the groups data (Config/AudioGroupsData)
 // lists; the data builder checks both against this same list. 0 is no sound. The
 // ambience loops the controller cross-fades: 7 on a plain floor (shared by the
-// run's pool), 8 and 9 on crypt and cavern floors (the floor's own pool).
+// run's pool), 8 and 9 on crypt and cavern floors (the floor's own pool). The
+// fight's cues are 20000 plus the group the sound mapper plays them from.
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,13 @@
     X(NoticeChime, 10) X(ChestOpen, 13) X(RewardViewOpen, 15) X(BannerStamp, 80) X(HeroSpecialHit, 117) X(HeroDown, 120)      \
     X(CompanionDown, 124) X(FlyOut, 178) X(Celebration, 493) X(FootstepLeft, 1101) X(FootstepRight, 1102) X(HeroStrike, 3001) \
     X(EnemyDeath, 4001) X(EnemyGrunt, 4101) X(LevelUp, 5601) X(HeroSwing, 7001) X(HeroSwingLow, 7002) X(HeroSwingHigh, 7003)  \
-    X(WhooshIn, 7701) X(WhooshOut, 7801) X(CountdownTick, 8001)
+    X(WhooshIn, 7701) X(WhooshOut, 7801) X(CountdownTick, 8001)                                                            \
+    X(FightCue9, 20009) X(FightCue11, 20011) X(FightCue12, 20012) X(FightCue14, 20014) X(FightCue16, 20016)               \
+    X(FightCue17, 20017) X(FightCue18, 20018) X(FightCue43, 20043) X(FightCue51, 20051) X(FightCue64, 20064)              \
+    X(FightCue66, 20066) X(FightCue67, 20067) X(FightCue68, 20068) X(FightCue69, 20069) X(FightCue70, 20070)              \
+    X(FightCue98, 20098) X(FightCue119, 20119) X(FightCue120, 20120) X(FightCue121, 20121) X(FightCue122, 20122)          \
+    X(FightCue123, 20123) X(FightCue129, 20129) X(FightCue130, 20130) X(FightCue136, 20136) X(FightCue143, 20143)         \
+    X(FightCue144, 20144)
 
 namespace Game
 {

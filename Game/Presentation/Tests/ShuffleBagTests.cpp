@@ -109,7 +109,8 @@ TEST(ShuffleBag, TheSameSeedReplaysTheSameDrawsAndAnotherSeedDiffers)
 }
 
 // The controller's groups: one bag each, seeded from its own stream; an empty group
-// warns once when the table loads and plays nothing. Without clips every sound
+// warns once when the table loads and plays nothing, a group the data lacks once when
+// asked for. Without clips every sound
 // warns once when first drawn, so the warnings show which ids a group's plays drew.
 TEST_F(GameWorld, TheAudioControllerCyclesAGroupsSoundsAndPlaysNothingForAnEmptyGroup)
 {
@@ -129,6 +130,15 @@ TEST_F(GameWorld, TheAudioControllerCyclesAGroupsSoundsAndPlaysNothingForAnEmpty
         for (int i = 0; i < 3; ++i)
             audio->PlayFromGroup(9, Hud::PlayParams());
         EXPECT_TRUE(log.ExpectNothing()) << "an empty group draws no id";
+        // A group the data lacks says so once, however often it is asked for; group 0 is none.
+        for (int i = 0; i < 3; ++i)
+        {
+            audio->PlayFromGroup(143, Hud::PlayParams());
+            audio->PlayFromGroupCapped(143, 2, Hud::PlayParams());
+            audio->PlayFromGroup(0, Hud::PlayParams());
+        }
+        EXPECT_TRUE(log.ExpectMessages({"Sounds: group 143 is not in the groups data; nothing plays for it"}));
+        log.Clear();
         // The first cycle draws positions 1 and 2: two sounds.
         for (int i = 0; i < 2; ++i)
             audio->PlayFromGroup(7, Hud::PlayParams());
