@@ -1,3 +1,4 @@
+#include "Game/Hud/CharacterViews/FightCapture.h"
 #include "Game/Presentation/PresentationCommands.h"
 
 #include <algorithm>
@@ -150,5 +151,6 @@ void PresentationCommands::RegisterAll()
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "PresentationCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<PresentationCommand>(words); });
     SceneViewManager::RegisterConsoleWord();
+    Hud::FightCapture::RegisterConsoleWord();
 }
 } // namespace Game

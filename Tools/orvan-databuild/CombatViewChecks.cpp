@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace
@@ -136,6 +137,73 @@ bool CheckClipList(const rapidjson::Value& c, const char* list, const std::set<s
     return true;
 }
 
+// The one-shot kinds a legacy view lists.
+std::set<int64_t> OneShotKinds(const rapidjson::Value& c)
+{
+    std::set<int64_t> kinds;
+    if (c.HasMember("oneShots") && c["oneShots"].IsArray())
+        for (const rapidjson::Value& e : c["oneShots"].GetArray())
+            if (e.IsObject() && e.HasMember("kind") && e["kind"].IsInt())
+                kinds.insert(e["kind"].GetInt());
+    return kinds;
+}
+
+// A dive plays two of the view's one-shots over lengths that are numbers; its punch curve's
+// keys are finite; its sound groups are 32-bit ids (0 for none).
+bool CheckDive(const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    const rapidjson::Value& d = c["dive"];
+    const std::string here = at + "dive.";
+    if (!d.IsObject())
+    {
+        reason = here.substr(0, here.size() - 1) + ": an object of dive settings";
+        return false;
+    }
+    const std::set<int64_t> kinds = OneShotKinds(c);
+    for (const char* field : {"diveClipKind", "impactClipKind"})
+        if (!d.HasMember(field) || !d[field].IsInt() || !kinds.count(d[field].GetInt()))
+        {
+            reason = here + field + ": a one-shot kind of the view's oneShots";
+            return false;
+        }
+    double v = 0;
+    if (!FloatField(d, "diveDuration", 0.4, v) || !(v > 0))
+    {
+        reason = here + "diveDuration: a finite number of seconds above 0";
+        return false;
+    }
+    for (const char* field : {"cameraDistance", "secondSoundDelay"})
+        if (!FloatField(d, field, 0, v) || v < 0)
+        {
+            reason = here + field + ": a finite number, 0 or more";
+            return false;
+        }
+    for (const char* field : {"impactSoundGroup", "secondSoundGroup"})
+        if (d.HasMember(field) && (!d[field].IsInt64() || d[field].GetInt64() < INT32_MIN || d[field].GetInt64() > INT32_MAX))
+        {
+            reason = here + field + ": a sound group id (0 for none)";
+            return false;
+        }
+    if (d.HasMember("impactScaleCurve"))
+    {
+        const rapidjson::Value& curve = d["impactScaleCurve"];
+        bool ok = curve.IsObject() && curve.HasMember("m_Curve") && curve["m_Curve"].IsArray();
+        if (ok)
+            for (const rapidjson::Value& k : curve["m_Curve"].GetArray())
+            {
+                double time = 0, value = 0;
+                ok = ok && k.IsObject() && k.HasMember("time") && FloatOf(k["time"], time) && time >= 0 && k.HasMember("value") &&
+                     FloatOf(k["value"], value);
+            }
+        if (!ok)
+        {
+            reason = here + "impactScaleCurve: keys of finite times (0 or more) and values";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckLegacyCombatView(const rapidjson::Value& object, const rapidjson::Value& c, const std::string& at, std::string& reason)
 {
     bool hasAnimation = false;
@@ -175,7 +243,7 @@ bool CheckLegacyCombatView(const rapidjson::Value& object, const rapidjson::Valu
         reason = at + "defaultKnockback: three finite numbers";
         return false;
     }
-    return true;
+    return !c.HasMember("dive") || CheckDive(c, at, reason);
 }
 
 bool CheckObject(const rapidjson::Value& object, const std::string& where, std::string& reason)

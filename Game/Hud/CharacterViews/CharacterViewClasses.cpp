@@ -105,12 +105,22 @@ void RegisterLegacyCombatViewClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<LegacyKnockbackEntry>("Game", "LegacyKnockbackEntry", OrvanEngine::kScriptClassSerializable)
         .Field("kind", &LegacyKnockbackEntry::kind)
         .Field("push", &LegacyKnockbackEntry::push);
+    img.Class<CameraDiveSettings>("Game", "CameraDiveSettings", OrvanEngine::kScriptClassSerializable)
+        .Field("diveClipKind", &CameraDiveSettings::diveClipKind)
+        .Field("impactClipKind", &CameraDiveSettings::impactClipKind)
+        .Field("diveDuration", &CameraDiveSettings::diveDuration)
+        .Field("cameraDistance", &CameraDiveSettings::cameraDistance)
+        .Field("impactScaleCurve", &CameraDiveSettings::impactScaleCurve)
+        .Field("impactSoundGroup", &CameraDiveSettings::impactSoundGroup)
+        .Field("secondSoundGroup", &CameraDiveSettings::secondSoundGroup)
+        .Field("secondSoundDelay", &CameraDiveSettings::secondSoundDelay);
     img.Class<LegacyCombatView>("Game", "LegacyCombatView")
         .Base<AnimationPlayer>()
         .Field("loops", &LegacyCombatView::loops)
         .Field("oneShots", &LegacyCombatView::oneShots)
         .Field("knockbacks", &LegacyCombatView::knockbacks)
-        .Field("defaultKnockback", &LegacyCombatView::defaultKnockback);
+        .Field("defaultKnockback", &LegacyCombatView::defaultKnockback)
+        .Field("dive", &LegacyCombatView::dive);
     img.Class<LegacyHitReactionView>("Game", "LegacyHitReactionView").Base<AnimationPlayer>();
 }
 } // namespace Game::Hud

@@ -11,7 +11,10 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::Hud
@@ -162,6 +165,56 @@ bool LegacyCombatView::SelectLoop(int32_t& key, float& speed)
 
 bool LegacyCombatView::CanDive(int32_t, Character* killer, Character*) const { return HasAction(kDiveClip) && killer && killer->IsHero; }
 
+void LegacyCombatView::StartDive()
+{
+    StopDive();
+    OrvanEngine::Ref<OrvanEngine::Camera> camera = diveCamera;
+    if (!camera)
+        if (SceneViewManager* views = SceneViewManager::Current())
+            if (const OrvanEngine::Ref<SceneCamera> scene = views->get_SceneCamera())
+                camera = scene->get_Camera();
+    CameraDiveSequence::Player player;
+    player.playOneShot = [this](int32_t kind, float timeValue) { PlayOneShot(kind, timeValue); };
+    player.clipLength = [this](int32_t kind) { return GetActionLength(kind); };
+    player.playGroup = [](int32_t group, float delay) {
+        if (IGameAudio* audio = CurrentGameAudio())
+            audio->PlayFromGroup(group, PlayParams().Delay(delay, delay));
+    };
+    player.drawShare = [this] { return std::uniform_real_distribution<float>(-0.5f, 0.5f)(m_Random); };
+    player.landed = [this, camera](OrvanEngine::Vector3 local, OrvanEngine::Quaternion turn) {
+        if (!WatchFightCommand::IsWatching())
+            return;
+        char rest[128];
+        std::snprintf(rest, sizeof rest, " turned (%.4f, %.4f, %.4f, %.4f), field of view %.3f", static_cast<double>(turn.x), static_cast<double>(turn.y),
+                      static_cast<double>(turn.z), static_cast<double>(turn.w), static_cast<double>(camera ? camera->get_fieldOfView() : 0.0f));
+        Log("Legacy views: " + ViewName() + " is on the camera at " + legacy_detail::Vec(local) + rest);
+    };
+    player.ended = [this](bool whole) {
+        if (WatchFightCommand::IsWatching())
+            Log("Legacy views: " + ViewName() + (whole ? " is back from the camera and hidden" : "'s dive is cut short; it is back and hidden"));
+    };
+    m_Dive = std::make_unique<CameraDiveSequence>(get_Owner(), get_transform(), dive, std::move(player));
+    m_DiveRoutine = StartCoroutine(m_Dive->Run(camera));
+    if (WatchFightCommand::IsWatching())
+        Log("Legacy views: " + ViewName() + " dives to " + legacy_detail::Vec(m_Dive->get_Target()));
+}
+
+void LegacyCombatView::StopDive(bool reparentNow)
+{
+    if (!m_Dive)
+        return;
+    if (m_DiveRoutine)
+        StopCoroutine(m_DiveRoutine);
+    m_DiveRoutine = nullptr;
+    m_Dive->Stop(reparentNow);
+    if (m_Dive->get_HasPendingParent())
+    {
+        m_RestorePending = true;
+        m_RestoreParent = m_Dive->get_PendingParent();
+    }
+    m_Dive.reset();
+}
+
 OrvanEngine::Vector3 LegacyCombatView::KnockbackFor(int32_t hitKind) const
 {
     if (hitKind != 0 && knockbacks)
@@ -173,6 +226,13 @@ OrvanEngine::Vector3 LegacyCombatView::KnockbackFor(int32_t hitKind) const
 
 void LegacyCombatView::OnEnabledHook()
 {
+    // A dive cut short as the model was switched off: off the camera before anything else.
+    if (m_RestorePending)
+    {
+        m_RestorePending = false;
+        get_transform()->SetParent(m_RestoreParent, true);
+        m_RestoreParent = nullptr;
+    }
     IGameEvents* events = ServiceRegistry::get_Events();
     if (!events || m_Subscribed)
         return;
@@ -186,6 +246,8 @@ void LegacyCombatView::OnEnabledHook()
 
 void LegacyCombatView::OnDisabledHook()
 {
+    // A dive cut short must not leave the model on the camera (it moves back once enabled again).
+    StopDive(false);
     IGameEvents* events = ServiceRegistry::get_Events();
     if (!m_Subscribed)
         return;
@@ -251,8 +313,12 @@ void LegacyCombatView::OnDied(Character* victim, Character* killer, bool, SkillK
         return;
     if (CanDive(static_cast<int32_t>(value), killer, victim))
     {
-        // The flight into the camera is not made yet: the body goes as any other.
-        LogWarning("Legacy views: " + ViewName() + " has a dive clip; it is hidden instead");
+        if (dive && get_Owner())
+        {
+            StartDive();
+            return;
+        }
+        LogWarning("Legacy views: " + ViewName() + " has a dive clip but no dive settings; it is hidden instead");
     }
     if (WatchFightCommand::IsWatching())
         Log("Legacy views: " + ViewName() + " falls and is hidden");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/Events/GameEventList.h"
+#include "Game/Hud/CharacterViews/CameraDive.h"
 #include "Game/Presentation/Animation/AnimationPlayer.h"
 #include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/Vector3.h"
@@ -75,10 +76,19 @@ public:
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyClipEntry>>> oneShots;
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyKnockbackEntry>>> knockbacks;
     OrvanEngine::Vector3 defaultKnockback{};
+    // A hero's kill of a model with the dive clip and these settings flies into the camera.
+    OrvanEngine::Ref<CameraDiveSettings> dive;
     // The game's unless a test put its own.
     std::shared_ptr<ILegacyCombatFacts> facts;
+    // The scene camera's unless a test put its own.
+    OrvanEngine::Ref<OrvanEngine::Camera> diveCamera;
 
     bool CanDive(int32_t value, Character* killer, Character* victim) const;
+    // The dive under way, if any; ends it as its last step would (the model put back, hidden).
+    const CameraDiveSequence* get_Dive() const { return m_Dive.get(); }
+    // reparentNow false while the object is being switched off: the model goes back under
+    // its parent when the view is next enabled.
+    void StopDive(bool reparentNow = true);
     // The push for a hit kind: its entry's, else the default (kind 0 is the default).
     OrvanEngine::Vector3 KnockbackFor(int32_t hitKind) const;
     bool get_IsSubscribed() const { return m_Subscribed; }
@@ -104,9 +114,14 @@ protected:
     std::string ViewName() const;
 
 private:
+    void StartDive();
     std::minstd_rand m_Random{98};
     const LegacyClipEntry* FindEntry(const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<LegacyClipEntry>>>& list, int32_t kind) const;
     bool m_Subscribed = false;
+    std::unique_ptr<CameraDiveSequence> m_Dive;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_DiveRoutine;
+    bool m_RestorePending = false;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_RestoreParent;
 };
 
 class LegacyHitReactionView : public AnimationPlayer

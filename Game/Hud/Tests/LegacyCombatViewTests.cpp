@@ -1,8 +1,11 @@
 // The legacy-clip combat views: the loop a character's movement picks, the push of a
 // blow, and the combat view hearing only its own character, playing its one-shots
-// over the attack interval, hiding its fallen body and going quiet when disabled.
+// over the attack interval, hiding its fallen body and going quiet when disabled;
+// a hero's kill diving into the camera and a cut-short dive letting the model go.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +15,15 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
+#include "Game/Hud/CharacterViews/FightCapture.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Tests/EventTestSupport.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Transform.h"
 
@@ -213,6 +220,197 @@ TEST_F(LegacyWorld, AHitWithoutItsClipWarnsAndADiveNeedsItsClipAndAHeroKiller)
     log.Clear();
     hub->RaiseAttackStarted(mine.get(), hero.get());
     EXPECT_TRUE(MessagesWith(log, "Legacy views: ").empty());
+}
+TEST(CameraDive, ThePunchLastsToTheCurvesLastKeyAndNoKeysIsNoPunch)
+{
+    OrvanEngine::scripttest::EnsureGameFacingBindings();
+    struct Case
+    {
+        const char* name;
+        std::vector<OrvanEngine::Keyframe> keys;
+        float length;
+    };
+    const Case cases[] = {
+        {"two keys: the last one's time", {{0, 0}, {0.3f, 1}}, 0.3f},
+        {"one key: its time", {{0.25f, 1}}, 0.25f},
+        {"no keys: no punch", {}, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto curve = OrvanEngine::New<OrvanEngine::AnimationCurve>();
+        for (const OrvanEngine::Keyframe& k : c.keys)
+            curve->AddKey(k);
+        EXPECT_FLOAT_EQ(Hud::DivePunchLength(curve), c.length) << c.name;
+    }
+    EXPECT_FLOAT_EQ(Hud::DivePunchLength(nullptr), 0.0f) << "no curve";
+}
+
+TEST(FightCapture, TheWordsMakeARequestOrAreRefusedByWhatIsWrong)
+{
+    struct Case
+    {
+        std::vector<std::string> words;
+        const char* reason;   // empty: a request
+    };
+    const Case cases[] = {
+        {{"13", "0.6", "dive.png"}, ""},
+        {{"17", "0", "swing.png", "bat_swarm"}, ""},
+        {{"12", "0.6", "a.png"}, "event 12: 13, 16 or 17"},
+        {{"13", "nan", "a.png"}, "seconds nan: a number from 0 to 60"},
+        {{"13", "inf", "a.png"}, "seconds inf: a number from 0 to 60"},
+        {{"13", "-1", "a.png"}, "seconds -1: a number from 0 to 60"},
+        {{"13", "61", "a.png"}, "seconds 61: a number from 0 to 60"},
+        {{"13", "0.5s", "a.png"}, "seconds 0.5s: a number from 0 to 60"},
+        {{"13", "1", "../a.png"}, "file ../a.png: a plain file name ending in .png"},
+        {{"13", "1", "sub/a.png"}, "file sub/a.png: a plain file name ending in .png"},
+        {{"13", "1", "a.txt"}, "file a.txt: a plain file name ending in .png"},
+        {{"13", "1"}, "capture EVENT SECONDS FILE [PROTOTYPE]: three or four words"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const auto request = Hud::FightCapture::Parse(c.words, reason);
+        EXPECT_EQ(request.has_value(), std::string(c.reason).empty()) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(reason, c.reason);
+    }
+    std::string reason;
+    const auto r = Hud::FightCapture::Parse({"17", "0.25", "swing.png", "bat_swarm"}, reason);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->event, 17);
+    EXPECT_FLOAT_EQ(r->seconds, 0.25f);
+    EXPECT_EQ(r->file, "swing.png");
+    EXPECT_EQ(r->prototype, "bat_swarm");
+}
+
+struct DiveWorld : LegacyWorld
+{
+    std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
+    OrvanEngine::Ref<OrvanEngine::GameObject> eye, views;
+    void SetUp() override
+    {
+        LegacyWorld::SetUp();
+        OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+        time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>(true);
+        eye = OrvanEngine::New<OrvanEngine::GameObject>("Eye");
+        eye->AddComponent<OrvanEngine::Camera>();
+        eye->get_transform()->set_position(Vector3(0, 5, -10));
+        views = OrvanEngine::New<OrvanEngine::GameObject>("Views");
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(eye);
+        OrvanEngine::Object::DestroyImmediate(views);
+        time.reset();
+        LegacyWorld::TearDown();
+    }
+    OrvanEngine::Ref<Hud::CameraDiveSettings> Settings()
+    {
+        auto s = OrvanEngine::New<Hud::CameraDiveSettings>();
+        s->diveClipKind = 12;
+        s->impactClipKind = 2;
+        s->diveDuration = 0.2f;
+        s->cameraDistance = 1.0f;
+        s->impactScaleCurve = OrvanEngine::New<OrvanEngine::AnimationCurve>();
+        s->impactScaleCurve->AddKey(OrvanEngine::Keyframe(0, 0));
+        s->impactScaleCurve->AddKey(OrvanEngine::Keyframe(0.3f, 1));
+        return s;
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            OrvanEngine::scripttest::RunTestFrame();
+    }
+};
+
+// The body flies for 0.2 s to a point 1.3 in front of the camera (its near plane is 0.3), is
+// glued to the camera for max(impact clip, 0.3 s punch), then is back under its parent, hidden.
+TEST_F(DiveWorld, AHerosKillFliesIntoTheCameraStaysOnItAndGoesBackHidden)
+{
+    const auto [view, legacy] = MakeModel({1, 2, 12});
+    go->get_transform()->SetParent(views->get_transform(), true);
+    legacy->dive = Settings();
+    legacy->diveCamera = eye->GetComponent<OrvanEngine::Camera>();
+    const auto mine = Fighter("Bat 1", false, {2, 0, 3}), hero = Fighter("Hero 0", true, {});
+    view->Setup(mine.get(), false);
+    const std::shared_ptr<const bool> watch = WatchFightCommand::Hold();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hub->RaiseCharacterDied(mine.get(), hero.get(), false, SkillKind(0));
+    ASSERT_NE(legacy->get_Dive(), nullptr);
+    EXPECT_TRUE(legacy->get_Dive()->get_IsRunning());
+    EXPECT_TRUE(view->get_IsHeld());
+    EXPECT_EQ(MessagesWith(log, "plays one-shot 12 over 0.200 s").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "falls and is hidden").size(), 0u);
+    // Worked out by hand: the view's height at depth 1.3 is 2 x 1.3 x tan 30 degrees, its width that times the aspect.
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = legacy->diveCamera;
+    const float h = 2.0f * 1.3f * std::tan(3.14159265f / 6.0f), w = h * camera->get_aspect();
+    const Vector3 target = legacy->get_Dive()->get_Target();
+    EXPECT_LE(std::fabs(target.x), w / 2 + 1e-4f);
+    EXPECT_NEAR(target.y, 5.0f, 1e-4f);
+    EXPECT_LE(std::fabs(target.z - (-10.0f + 1.3f)), h / 2 + 1e-4f);
+    Frames(14);
+    EXPECT_EQ(legacy->get_Dive()->get_State(), 1) << "after the flight";
+    EXPECT_EQ(go->get_transform()->get_parent(), eye->get_transform()) << "glued to the camera";
+    const Vector3 at = go->get_transform()->get_position();
+    EXPECT_NEAR(at.x, target.x, 1e-3f);
+    EXPECT_NEAR(at.z, target.z, 1e-3f);
+    Frames(30);
+    EXPECT_FALSE(legacy->get_Dive()->get_IsRunning());
+    EXPECT_EQ(go->get_transform()->get_parent(), views->get_transform()) << "back under its parent";
+    EXPECT_FALSE(view->get_IsVisible());
+    EXPECT_FALSE(view->get_IsHeld());
+}
+
+// A dive cut short by each way a view goes: the model leaves the camera and hides at once.
+TEST_F(DiveWorld, ADiveCutShortPutsTheModelBackAndHidesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CharacterView&, Hud::LegacyCombatView&)> cut;
+    };
+    // A model switched off cannot move as it goes: it is back once it is next switched on.
+    const Case cases[] = {
+        {"the view recycled", [](CharacterView& v, Hud::LegacyCombatView&) { v.Unbind(); }},
+        {"the model disabled", [](CharacterView& v, Hud::LegacyCombatView&) {
+             v.get_gameObject()->SetActive(false);
+             v.get_gameObject()->SetActive(true);
+         }},
+        {"the dive stopped", [](CharacterView&, Hud::LegacyCombatView& l) { l.StopDive(); }},
+    };
+    // The characters outlive every case: their bodies stay in the world.
+    const auto mine = Fighter("Bat 1", false, {}), hero = Fighter("Hero 0", true, {});
+    for (const Case& c : cases)
+    {
+        const auto [view, legacy] = MakeModel({1, 2, 12});
+        go->get_transform()->SetParent(views->get_transform(), true);
+        legacy->dive = Settings();
+        legacy->diveCamera = eye->GetComponent<OrvanEngine::Camera>();
+        view->Setup(mine.get(), false);
+        hub->RaiseCharacterDied(mine.get(), hero.get(), false, SkillKind(0));
+        Frames(14);
+        ASSERT_EQ(go->get_transform()->get_parent(), eye->get_transform()) << c.name;
+        c.cut(*view, *legacy);
+        EXPECT_EQ(go->get_transform()->get_parent(), views->get_transform()) << c.name;
+        EXPECT_FALSE(view->get_IsVisible()) << c.name;
+        EXPECT_FALSE(view->get_IsHeld()) << c.name;
+        EXPECT_EQ(legacy->get_Dive(), nullptr) << c.name;
+        Frames(30);
+        EXPECT_EQ(go->get_transform()->get_parent(), views->get_transform()) << c.name << ": nothing runs on";
+        OrvanEngine::Object::DestroyImmediate(go);
+        go = nullptr;
+    }
+}
+
+TEST_F(LegacyWorld, ADiveClipWithoutSettingsHidesTheBodyWithAWarning)
+{
+    const auto [view, legacy] = MakeModel({1, 2, 12});
+    const auto mine = Fighter("Bat 1", false, {}), hero = Fighter("Hero 0", true, {});
+    view->Setup(mine.get(), false);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    hub->RaiseCharacterDied(mine.get(), hero.get(), false, SkillKind(0));
+    EXPECT_EQ(MessagesWith(log, "has a dive clip but no dive settings").size(), 1u);
+    EXPECT_EQ(legacy->get_Dive(), nullptr);
+    EXPECT_FALSE(view->get_IsVisible());
 }
 } // namespace
 } // namespace Game::test

@@ -85,6 +85,10 @@ void CharacterView::Setup(Character* character, bool preview)
 
 void CharacterView::Unbind()
 {
+    // A recycled view's dive ends here, its model back under the view's parent.
+    if (const OrvanEngine::Ref<Hud::LegacyCombatView> legacy = get_gameObject()->GetComponent<Hud::LegacyCombatView>())
+        legacy->StopDive();
+    m_Held = false;
     if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
         sounds->Release();
     m_FlashTime = -1;
@@ -114,6 +118,8 @@ void CharacterView::ScaleTo(float size, float duration)
 
 void CharacterView::Follow(float delta, float timeScale)
 {
+    if (m_Held)
+        return;
     const OrvanEngine::Ref<OrvanEngine::GameObject> go = get_gameObject();
     const bool bound = get_IsBound();
     const bool show = bound && m_Visible && m_Mover->get_gameObject()->get_activeInHierarchy();

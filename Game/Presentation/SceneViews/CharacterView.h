@@ -52,6 +52,10 @@ public:
 
     void SetVisible(bool visible);
     bool get_IsVisible() const { return m_Visible; }
+    // Held by a sequence that moves the model itself (a dive into the camera): Follow
+    // leaves its place, scale and showing alone until it lets go.
+    void set_Held(bool held) { m_Held = held; }
+    bool get_IsHeld() const { return m_Held; }
     // Grows or shrinks to size over duration seconds (at once for 0).
     void ScaleTo(float size, float duration);
     // Follows the mover for one frame of delta seconds: its place, its facing, its
@@ -135,6 +139,7 @@ private:
     bool m_Preview = false;
     int32_t m_Kind = 0;
     bool m_Visible = true;
+    bool m_Held = false;
     float m_ScaleFrom = 1, m_ScaleTo = 1, m_ScaleDuration = 0, m_ScaleElapsed = 0;
     float m_HopDuration = 0, m_HopElapsed = 0, m_HopHeight = 0;
 };

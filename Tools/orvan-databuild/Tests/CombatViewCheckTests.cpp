@@ -52,6 +52,19 @@ TEST(CombatViewChecks, ABrokenShaderRangeOrLegacyViewIsRefusedByFieldAndTheShipp
         {legacy(R"(, "knockbacks": [{"kind": 2, "push": [2, 1]}])"), l + "knockbacks[0].push: three finite numbers"},
         {legacy(R"(, "defaultKnockback": [0, 1e39, 0])"), l + "defaultKnockback: three finite numbers"},
         {legacy("", false), l + "script: a legacy combat view needs an Animation component on its object"},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}, {"kind": 12, "clips": ["Idle"]}], "dive": {"diveClipKind": 12, "impactClipKind": 2,
+                  "diveDuration": 0.4, "cameraDistance": 1, "impactScaleCurve": {"m_Curve": [{"time": 0, "value": 0}, {"time": 0.3, "value": 1}]}})"), ""},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 12, "impactClipKind": 2})"),
+         l + "dive.diveClipKind: a one-shot kind of the view's oneShots"},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 2, "impactClipKind": 2, "diveDuration": 0})"),
+         l + "dive.diveDuration: a finite number of seconds above 0"},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 2, "impactClipKind": 2, "cameraDistance": -1})"),
+         l + "dive.cameraDistance: a finite number, 0 or more"},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 2, "impactClipKind": 2, "secondSoundGroup": 1e10})"),
+         l + "dive.secondSoundGroup: a sound group id (0 for none)"},
+        {legacy(R"(, "oneShots": [{"kind": 2, "clips": ["Hit"]}], "dive": {"diveClipKind": 2, "impactClipKind": 2,
+                  "impactScaleCurve": {"m_Curve": [{"time": -1, "value": 0}]}})"), l + "dive.impactScaleCurve: keys of finite times (0 or more) and values"},
+        {legacy(R"(, "dive": [])"), l + "dive: an object of dive settings"},
     };
     for (const Case& c : cases)
     {
