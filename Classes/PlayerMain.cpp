@@ -1,3 +1,5 @@
+#include "Classes/GameNative/NativeHelpers.h"
+#include "Classes/GameNative/QVXAppDelegate.h"
 #include "Classes/GameNative/StartupParams.h"
 #include "Classes/PlayerMain.h"
 
@@ -477,7 +479,10 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     s_SceneListFailed = false;
 
     RegisterOrvanAppControllerClass();
+    // The game's delegate replaces the shell's before the application object is made.
+    RegisterGameAppDelegateClass();
     RegisterGameNativeEntryPoints();
+    RegisterNativeHelpers();
 }
 
 bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, bool headless)
@@ -529,7 +534,7 @@ int PlayerMain(int argc, const char* const* argv)
     }
     // A script's quit ends the process from inside a frame: the same report then.
     SetPlayerExitReport([](int) { ReportRun(); });
-    const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
+    const int status = pal::ApplicationMain(argc, argv, AppControllerClassName());
     SetPlayerExitReport(nullptr);
     pal::Application::Shared().SetRefreshObserver(nullptr);
     // A series that stopped early has no last scene's frame to write.

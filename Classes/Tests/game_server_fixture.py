@@ -3,8 +3,10 @@
 
 It serves the sync, the log-ins (both paths, restore, download, transfer), the
 configuration refresh, the record upload, the token refresh, the log upload,
-the feedback and the analytics batches (failing or slow on request), and writes one JSON line per request to the log: method, path,
-the version header and the body. It ends by itself after --seconds.
+the feedback, the push feedback of the message service and the analytics
+batches (failing or slow on request), and writes one JSON line per request to
+the log: method, path, the version header and the body (the push feedback also
+with its bytes and its length and type headers). It ends by itself after --seconds.
 
   game_server_fixture.py --port-file F --log L --config GameConfig9.json [--seconds N]
 """
@@ -130,9 +132,14 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def record(self, body):
+    def record(self, body, raw=b""):
         entry = {"method": self.command, "path": self.path,
                  "version": self.headers.get("X-Orvan-Version"), "body": body}
+        if "/pushnotification/" in self.path:
+            # The push feedback is checked byte for byte, with its two headers.
+            entry["raw"] = raw.decode("utf-8", "replace")
+            entry["length"] = self.headers.get("Content-Length")
+            entry["type"] = self.headers.get("Content-Type")
         with self.server.lock:
             with open(self.server.log_path, "a") as f:
                 f.write(json.dumps(entry) + "\n")
@@ -185,6 +192,8 @@ class Handler(BaseHTTPRequestHandler):
             return 200, {"status": 0, "data": "server-data-1", "commands": upload_commands()}
         if path == "refresh":
             return 200, {"token": TOKEN}
+        if "/pushnotification/deliveries/" in path and path.endswith("/feedback"):
+            return 200, {}
         if path in ("logs", "feedback"):
             return 200, {"accepted": True}
         competitions = competition_route(self, path, body)
@@ -202,7 +211,7 @@ class Handler(BaseHTTPRequestHandler):
             body = json.loads(raw) if raw else None
         except ValueError:
             body = raw.decode("utf-8", "replace")
-        self.record(body)
+        self.record(body, raw)
         status, payload = self.route(body)
         self.answer(status, payload)
 

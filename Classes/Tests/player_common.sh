@@ -187,6 +187,7 @@ import json, sys
 path, port = sys.argv[1], sys.argv[2]
 data = json.load(open(path))
 data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+data["MessageHosts"] = ["http://127.0.0.1:%s/live" % port, "http://127.0.0.1:%s/testing" % port]
 json.dump(data, open(path, "w"))
 PY
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }

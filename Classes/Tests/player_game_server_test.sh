@@ -11,7 +11,9 @@
 # uploaded, and in the decrypted save; the stored configuration is at version
 # 10 with its time. "services notice" opens the notice window and closing it
 # quits. A second run with the server gone keeps
-# version 10 and stays unsynced, quietly.
+# version 10 and stays unsynced, quietly. A push notification tapped while the
+# app is inactive reports "selected" to the message service, once. The log-in
+# starts the attribution kit.
 #   player_game_server_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,13 +30,26 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 
 # The fixture refuses the competitions exchange (sent at the log-in and 47 s on), which drops
 # the session's sync until its next sync request: the state is read well before the second one.
-run 1 -frames 6000 -console "later 2600 services state" -console "later 2950 save" -console "later 2960 services notice" \
+run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 services analytics" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
 expect 1 "Services: synced yes active yes env live offset "
 grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice yes start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
+# The log-in started the attribution kit once (the key only said to be empty), and each
+# log-in is one launch; both trackers are in (the sample has the social kit).
+attribution=$(sed -n 's/^Attribution kit: //p' "$work/out1")
+want_start="debug off
+key empty
+user acc-1001
+app id orvan-sample
+callbacks"
+[ "$(printf '%s\n' "$attribution" | head -n 5)" = "$want_start" ] || { echo "run 1: the attribution kit's start: $attribution"; fail=1; }
+logins=$(count 1 "Account: logged in as acc-1001")
+[ "$(printf '%s\n' "$attribution" | grep -cx launch)" = "$logins" ] || { echo "run 1: not one launch per log-in ($logins)"; fail=1; }
+grep -qE "^Services: analytics trackers AttributionTracker,SocialEventsTracker attribution started calls $((5 + logins)) social calls 0$" "$work/out1" ||
+  { echo "run 1: the analytics line"; fail=1; }
 # The notice as the main screen opens it; closing it quits the program long before its last frame.
 expect 1 "Services: notice A WORD FROM THE KEEP | The realm's servers will rest for a while tonight. Your progress is safe and will be waiting for you when you return. | Understood"
 expect 1 "Menus: top 28 content 59 busy false"
@@ -97,4 +112,39 @@ grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 noti
 printf '{"url": "orvan://open?params=a%%7Cb"}' > "$work/launch.json"
 run 3 -frames 300 -launch "$work/launch.json" -console "later 250 services state"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start a\|b log 0$" "$work/out3" || { echo "run 3: the start parameters"; fail=1; }
+
+# A tapped push notification (delivered while the app is inactive) reports "selected" to the
+# message service's live host (the sample is a live build), with the exact 37 bytes; one
+# delivered while the app is active reports nothing.
+start_game_server "$work/fixture4.log" --port "$port" --seconds 100
+cat > "$work/push.json" <<'EOF2'
+{ "events": [ { "frame": 60, "do": "resignActive" },
+              { "frame": 61, "do": "remoteNotification", "payload": { "deliveryId": "abc", "deviceId": "d1" } },
+              { "frame": 62, "do": "becomeActive" },
+              { "frame": 63, "do": "remoteNotification", "payload": { "deliveryId": "active", "deviceId": "d1" } },
+              { "frame": 64, "do": "resignActive" },
+              { "frame": 65, "do": "remoteNotification", "payload": { "deliveryId": "abc" } },
+              { "frame": 66, "do": "becomeActive" } ] }
+EOF2
+run 4 -frames 900 -scenario "$work/push.json" -console "later 850 services native"
+[ "$(count 4 "[MessageAPI Feedback] QVXAppDelegate sent push notification 'selected' feedback")" = 1 ] || { echo "run 4: not one feedback sent"; fail=1; }
+expect 4 "[MessageAPI Feedback] early out because deliveryId/deviceId are missing"
+python3 - "$work/fixture4.log" <<'PY' || { echo "run 4: the feedback request"; fail=1; }
+import json, sys
+pushes = [e for e in map(json.loads, open(sys.argv[1])) if "/pushnotification/" in e["path"]]
+assert len(pushes) == 1, pushes
+p = pushes[0]
+assert p["method"] == "POST" and p["path"] == "/live/games/qvxhaven/pushnotification/deliveries/abc/feedback", p
+assert p["raw"] == '{"action":"selected","deviceId":"d1"}' and p["length"] == "37" and p["type"] == "application/json", p
+PY
+# What the phone code holds: the collector's divisor is 16 exactly on the lowest tiers.
+line=$(grep -E "^Services: native badge -?[0-9]+ divisor [0-9]+ tier -?[0-9]+ review (yes|no)$" "$work/out4")
+[ -n "$line" ] || { echo "run 4: the native line"; fail=1; }
+python3 - "$line" <<'PY' || { echo "run 4: the divisor does not follow the tier: $line"; fail=1; }
+import sys
+w = sys.argv[1].split()
+divisor, tier = int(w[5]), int(w[7])
+assert divisor == (16 if tier <= 1 else 3), w
+PY
+stop_game_server
 exit $fail

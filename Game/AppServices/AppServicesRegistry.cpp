@@ -1,5 +1,6 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
@@ -18,6 +19,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<App::BackendSession> session;
     OrvanEngine::Ref<App::PlayerSync> playerSync;
     OrvanEngine::Ref<App::LogCapture> lateChild;
+    std::shared_ptr<App::AnalyticsDispatcher> analytics;
 };
 AppRegistryEntries& RegistryEntries()
 {
@@ -44,5 +46,6 @@ OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { retur
 OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
+std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
 } // namespace Game::App

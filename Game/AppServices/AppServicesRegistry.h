@@ -21,6 +21,7 @@ class ApiContext;
 class BackendSession;
 class PlayerSync;
 class LogCapture;
+class AnalyticsDispatcher;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -39,6 +40,8 @@ struct Registry
     static OrvanEngine::Ref<App::PlayerSync>& PlayerSync();
     // The log capture, the last child made.
     static OrvanEngine::Ref<App::LogCapture>& LateChild();
+    // The marketing analytics: made with the registry, its trackers added at the first set-up.
+    static std::shared_ptr<App::AnalyticsDispatcher>& Analytics();
     // Back to empty (tests).
     static void ClearAll();
 };

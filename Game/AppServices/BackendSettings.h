@@ -47,6 +47,11 @@ struct ServiceSettingsData
     // The ad mediation's application keys, live and test builds; empty: the built-in placeholders.
     std::string VideoLiveKey;
     std::string VideoTestKey;
+    // The marketing kits: their debug output, the attribution key (from the build's
+    // environment, never in the source: empty in the sample) and whether the social kit is in.
+    bool KitDebugLogging = false;
+    std::string AttributionKey;
+    bool SocialEnabled = false;
     static void Describe(JsonFields<ServiceSettingsData>& f)
     {
         f("EventsRoute", &ServiceSettingsData::EventsRoute)("VideoLiveKey", &ServiceSettingsData::VideoLiveKey)("VideoTestKey", &ServiceSettingsData::VideoTestKey);
@@ -55,6 +60,8 @@ struct ServiceSettingsData
             "Environments", &ServiceSettingsData::Environments)("MessageHosts", &ServiceSettingsData::MessageHosts)(
             "AttributionAppId", &ServiceSettingsData::AttributionAppId)("MatchName", &ServiceSettingsData::MatchName)(
             "UseServerTime", &ServiceSettingsData::UseServerTime);
+        f("KitDebugLogging", &ServiceSettingsData::KitDebugLogging)("AttributionKey", &ServiceSettingsData::AttributionKey)(
+            "SocialEnabled", &ServiceSettingsData::SocialEnabled);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/PlayerSync.h"
 
 #include "Game/AppServices/Promotions/OnlineContent.h"
@@ -54,6 +55,8 @@ void PlayerSync::OnLoggedIn()
 {
     Active = true;
     Log("Player sync: the account is active");
+    if (const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics())
+        analytics->SetUserIdFromContext();
 }
 
 bool PlayerSync::CheckAnswer(bool succeeded, const std::optional<ServerErrorInfo>& failure)

@@ -2,6 +2,7 @@
 #include "Game/AppServices/ServicesCommands.h"
 
 #include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
@@ -18,7 +19,12 @@
 #include "Game/Base/Text.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/Config/DeviceTier.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Online/NotificationManager.h"
+#include "Game/Utilities/SmallComponents.h"
+#include "ScriptApi/GameNativeCalls.h"
+#include "ScriptApi/MarketingKits.h"
 
 namespace Game::App
 {
@@ -32,13 +38,17 @@ public:
     explicit ServicesStateCommand(const std::vector<std::string>& words)
     {
         m_Verb = words.empty() ? std::string() : words[0];
-        if (m_Verb != "state" && m_Verb != "notice")
-            ThrowArgument("Services: the words are state and notice, not " + m_Verb);
+        if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics")
+            ThrowArgument("Services: the words are state, notice, native and analytics, not " + m_Verb);
     }
     OrvanEngine::Enumerator Run() override
     {
         if (m_Verb == "state")
             Log(ServicesCommands::StateLine());
+        else if (m_Verb == "native")
+            Log(ServicesCommands::NativeLine());
+        else if (m_Verb == "analytics")
+            Log(ServicesCommands::AnalyticsLine());
         else
             ServicesCommands::OpenNotice();
         co_return;
@@ -63,6 +73,32 @@ std::string ServicesCommands::StateLine()
            std::to_string(ServiceRegistry::Clock().GetServerOffset()) + " config " + std::to_string(config ? config->Version : 0) + " notice " +
            ServicesYesNo(Notices().NoticePending) + " start " + (start.empty() ? std::string("none") : Join(start, "|")) + " log " +
            std::to_string(player ? player->serverSettings.logLevel : -1);
+}
+
+std::string ServicesCommands::NativeLine()
+{
+    // The phone code's own record of the divisor, not the game's copy.
+    auto* divisor = OrvanEngine::FindGameNativeCall<int32_t()>(kGcDivisorCall);
+    return "Services: native badge " + std::to_string(Online::NativeNotifications::GetIconBadgeNumber()) + " divisor " +
+           (divisor ? std::to_string(divisor()) : std::string("none")) + " tier " + std::to_string(DeviceTier::Get()) + " review " +
+           ServicesYesNo(StoreReview::IsSupported());
+}
+
+std::string ServicesCommands::AnalyticsLine()
+{
+    const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics();
+    std::string trackers;
+    bool started = false;
+    if (analytics)
+        for (const std::shared_ptr<IAnalyticsTracker>& t : analytics->Trackers())
+        {
+            trackers += (trackers.empty() ? "" : ",") + t->Describe();
+            if (const auto* attribution = dynamic_cast<const AttributionTracker*>(t.get()))
+                started = started || attribution->Started();
+        }
+    return "Services: analytics trackers " + (trackers.empty() ? std::string("none") : trackers) + " attribution " + (started ? "started" : "idle") +
+           " calls " + std::to_string(OrvanEngine::AttributionKit::Shared().Calls().size()) + " social calls " +
+           std::to_string(OrvanEngine::SocialKit::Shared().Calls().size());
 }
 
 bool ServicesCommands::OpenNotice()

@@ -1,6 +1,6 @@
 #pragma once
 // The console's word for the app services: "services state" prints one line
-// of where they stand.
+// of where they stand, "services native" what the phone code holds.
 #include <string>
 
 namespace Game::App
@@ -13,5 +13,10 @@ struct ServicesCommands
     static std::string StateLine();
     // "services notice": the pending notice opened as the main screen opens it.
     static bool OpenNotice();
+    // "services native": "Services: native badge B divisor D tier T review R", from the phone code.
+    static std::string NativeLine();
+    // "services analytics": "Services: analytics trackers NAMES attribution started|idle calls N social calls M".
+    static std::string AnalyticsLine();
+    static constexpr const char* kGcDivisorCall = "Game.NativeRuntime::NativeGetGcFreeSpaceDivisor";
 };
 } // namespace Game::App

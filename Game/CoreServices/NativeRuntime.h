@@ -1,14 +1,23 @@
 #pragma once
-// The game's native calls into the script runtime. The runtime here counts
-// references and frees at once, so the collector's free-space divisor is only kept.
+// The game's native calls into the script runtime: the collector's free-space
+// divisor goes to the phone code's entry point (a counting runtime frees at once,
+// so the runtime only keeps it); the value is kept here too for the game to read.
 #include <cstdint>
+
+#include "ScriptApi/GameNativeCalls.h"
 
 namespace Game::Core
 {
 struct NativeRuntime
 {
     static constexpr int32_t kDefaultDivisor = 3;
-    static void SetGcFreeSpaceDivisor(int32_t divisor) { Divisor() = divisor; }
+    static constexpr const char* kSetDivisorCall = "Game.NativeRuntime::NativeSetGcFreeSpaceDivisor";
+    static void SetGcFreeSpaceDivisor(int32_t divisor)
+    {
+        if (auto* native = OrvanEngine::FindGameNativeCall<void(int32_t)>(kSetDivisorCall))
+            native(divisor);
+        Divisor() = divisor;
+    }
     static int32_t& Divisor()
     {
         static int32_t divisor = kDefaultDivisor;

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/PromotionOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/AppServerServices.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
@@ -121,6 +122,8 @@ void ServicesBootstrap::MakeBackendServices()
         Registry::Coroutines() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
     if (Registry::Session() == nullptr)
         Registry::Session() = GameObjectUtil::CreatePersistentChild<BackendSession>(get_CachedTransform());
+    if (!Registry::Analytics())
+        Registry::Analytics() = std::make_shared<AnalyticsDispatcher>();
 }
 
 void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
@@ -147,6 +150,9 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         LogError(std::string("App services: ") + e.what());
     }
     Notices().Subscribe();
+    // Events reported before this reach no tracker; a restart keeps the ones added.
+    if (const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics(); analytics && analytics->Trackers().empty())
+        analytics->AddTrackers(AnalyticsSettings::FromBuild());
     if (Online::OnlineRegistry::Tracker() == nullptr)
     {
         // The tracker loads its queue at its start message; its loop starts once per run.
@@ -189,6 +195,8 @@ OrvanEngine::Enumerator ServicesBootstrap::RaiseConfigLoaded()
     while (Core::ServiceRegistry::get_AppBootstrap() && Core::ServiceRegistry::get_AppBootstrap()->IsStartingUp());
     if (const std::shared_ptr<AppEventHub> hub = ServiceRegistry::Events())
         hub->ConfigLoaded.Raise();
+    if (const std::shared_ptr<AnalyticsDispatcher> analytics = Registry::Analytics())
+        analytics->NotifyStarted();
     // The installed player (repaired, its hero in the party) takes part in the
     // promotion events delivered now; those no longer delivered end.
     // Held here: a listener of the events may replace the model's player.

@@ -10,6 +10,7 @@
 #include "Game/Base/Json.h"
 #include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/GameNativeCalls.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Resources.h"
@@ -37,12 +38,33 @@ std::optional<std::string>& NativeNotifications::LaunchRemoteAlert()
     static std::optional<std::string> alert;
     return alert;
 }
-bool NativeNotifications::RegisterUserNotificationTypes(int32_t, bool) { return false; }
-int32_t NativeNotifications::GetIconBadgeNumber() { return IconBadge(); }
-void NativeNotifications::SetIconBadgeNumber(int32_t badge) { IconBadge() = badge; }
-void NativeNotifications::RefreshIconBadge() {}
+// The phone code's entry points when the build binds them; the held values otherwise.
+bool NativeNotifications::RegisterUserNotificationTypes(int32_t, bool remote)
+{
+    auto* native = OrvanEngine::FindGameNativeCall<bool(bool)>(kRegisterTypesCall);
+    return native && native(remote);
+}
+int32_t NativeNotifications::GetIconBadgeNumber()
+{
+    auto* native = OrvanEngine::FindGameNativeCall<int32_t()>(kGetBadgeCall);
+    return native ? native() : IconBadge();
+}
+void NativeNotifications::SetIconBadgeNumber(int32_t badge)
+{
+    if (auto* native = OrvanEngine::FindGameNativeCall<void(int32_t)>(kSetBadgeCall))
+        native(badge);
+    else
+        IconBadge() = badge;
+}
+void NativeNotifications::RefreshIconBadge()
+{
+    if (auto* native = OrvanEngine::FindGameNativeCall<void()>(kRefreshBadgeCall))
+        native();
+}
 bool NativeNotifications::ConsumeLaunchLocalNotificationId(int32_t id)
 {
+    if (auto* native = OrvanEngine::FindGameNativeCall<bool(int32_t)>(kLaunchedByLocalCall))
+        return native(id);
     if (LaunchLocalId() != id)
         return false;
     LaunchLocalId().reset();
@@ -50,6 +72,8 @@ bool NativeNotifications::ConsumeLaunchLocalNotificationId(int32_t id)
 }
 bool NativeNotifications::ConsumeLaunchRemoteNotificationAlert(const std::string& alert)
 {
+    if (auto* native = OrvanEngine::FindGameNativeCall<bool(Ref<OrvanEngine::String>)>(kLaunchedByRemoteCall))
+        return native(OrvanEngine::String::New(alert));
     if (LaunchRemoteAlert() != alert)
         return false;
     LaunchRemoteAlert().reset();

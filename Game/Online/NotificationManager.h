@@ -38,11 +38,18 @@ struct TimeUnits
     static constexpr int64_t Weeks(int64_t n) { return n * 604800; }
 };
 
-// The game's own native helpers for notifications and the icon badge. This
-// build has no native side: the badge is held here, the user-notification
-// types are left to the engine, and the launch answers are the test face's.
+// The game's own native helpers for notifications and the icon badge, through
+// the phone code's entry points. Where a build binds none (tests), the badge is
+// held here, the user-notification types are left to the engine, and the launch
+// answers are the test face's.
 struct NativeNotifications
 {
+    static constexpr const char* kRegisterTypesCall = "Game.NativeNotifications::NativeRegisterNotificationTypes";
+    static constexpr const char* kGetBadgeCall = "Game.NativeNotifications::NativeGetIconBadgeNumber";
+    static constexpr const char* kSetBadgeCall = "Game.NativeNotifications::NativeSetIconBadgeNumber";
+    static constexpr const char* kRefreshBadgeCall = "Game.NativeNotifications::NativeRefreshIconBadge";
+    static constexpr const char* kLaunchedByLocalCall = "Game.NativeNotifications::NativeWasLaunchedByLocalNotification";
+    static constexpr const char* kLaunchedByRemoteCall = "Game.NativeNotifications::NativeWasLaunchedByRemoteNotification";
     // False: the engine registers instead.
     static bool RegisterUserNotificationTypes(int32_t types, bool remote);
     static int32_t GetIconBadgeNumber();

@@ -94,4 +94,59 @@ bool ReadCloudServiceSettings(const std::string& assetsFolder, InfoEntries& entr
     }
     return true;
 }
+
+namespace
+{
+bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool& present)
+{
+    std::ifstream in(path, std::ios::binary);
+    present = static_cast<bool>(in);
+    if (!present)
+        return true;
+    std::stringstream text;
+    text << in.rdbuf();
+    doc.Parse(text.str().c_str());
+    return !doc.HasParseError() && doc.IsObject();
+}
+} // namespace
+
+bool ReadAppServiceInfo(const std::string& assetsFolder, InfoEntries& entries, std::optional<bool>& isLive, std::string& error)
+{
+    rapidjson::Document settings;
+    bool present = false;
+    // The game-data checks have refused a bad settings file already; here only its hosts are taken.
+    if (ReadJsonFile(assetsFolder + "/Resources/Config/ServiceSettings.json", settings, present) && present)
+    {
+        const auto hosts = settings.FindMember("MessageHosts");
+        if (hosts != settings.MemberEnd() && hosts->value.IsArray() && !hosts->value.Empty())
+        {
+            const rapidjson::Value& live = hosts->value[0];
+            const rapidjson::Value& testing = hosts->value[hosts->value.Size() > 1 ? 1 : 0];
+            if (live.IsString() && testing.IsString())
+            {
+                entries.emplace_back("OrvanMessageLiveHost", live.GetString());
+                entries.emplace_back("OrvanMessageTestHost", testing.GetString());
+            }
+        }
+    }
+    const std::string path = assetsFolder + "/ProjectSettings/AppServices.json";
+    rapidjson::Document project;
+    if (!ReadJsonFile(path, project, present))
+    {
+        error = path + ": expected a JSON object";
+        return false;
+    }
+    if (!present)
+        return true;
+    const auto live = project.FindMember("isLive");
+    if (live == project.MemberEnd())
+        return true;
+    if (!live->value.IsBool())
+    {
+        error = path + ": field isLive: expected true or false";
+        return false;
+    }
+    isLive = live->value.GetBool();
+    return true;
+}
 } // namespace databuild

@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <utility>
@@ -167,7 +168,8 @@ bool ReadDefaultScreen(const std::string& file, const rapidjson::Value& fields, 
     return true;
 }
 
-bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, bool defaultScreen, const databuild::InfoEntries& extra, std::string& error)
+bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, bool defaultScreen, const databuild::InfoEntries& extra, std::optional<bool> isLive,
+               std::string& error)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -192,6 +194,11 @@ bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, bool d
     {
         w.Key(entry.first.c_str());
         w.String(entry.second.c_str());
+    }
+    if (isLive)
+    {
+        w.Key("IsLive");
+        w.Bool(*isLive);
     }
     w.EndObject();
     const std::string path = bundle + "/Info.json";
@@ -488,7 +495,10 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     databuild::InfoEntries cloudInfo;
     if (!databuild::ReadCloudServiceSettings(options.assetsFolder, cloudInfo, error))
         return false;
-    if (!WriteInfo(options.bundleFolder, *settings, defaultScreen, cloudInfo, error))
+    std::optional<bool> isLive;
+    if (!databuild::ReadAppServiceInfo(options.assetsFolder, cloudInfo, isLive, error))
+        return false;
+    if (!WriteInfo(options.bundleFolder, *settings, defaultScreen, cloudInfo, isLive, error))
         return false;
     globals.DestroyObjects();
     if (options.archive)

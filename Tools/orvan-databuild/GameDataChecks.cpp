@@ -1189,7 +1189,13 @@ bool CheckServiceSettings(const std::string& bytes, std::string& reason)
             if (!environment(table->value[i], "Environments[" + std::to_string(i) + "]"))
                 return false;
     const auto hosts = doc.FindMember("MessageHosts");
-    if (hosts != doc.MemberEnd() && hosts->value.IsArray())
+    // The live host, then the testing one (the live one serves both when alone).
+    if (hosts != doc.MemberEnd() && (!hosts->value.IsArray() || hosts->value.Size() > 2))
+    {
+        reason = "MessageHosts is " + ValueText(hosts->value) + ", not a list of the live and the testing host";
+        return false;
+    }
+    if (hosts != doc.MemberEnd())
         for (rapidjson::SizeType i = 0; i < hosts->value.Size(); ++i)
             if (!address(hosts->value[i], "MessageHosts[" + std::to_string(i) + "]"))
                 return false;

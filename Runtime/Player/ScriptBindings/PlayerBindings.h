@@ -19,7 +19,7 @@ void SetScriptRenderTargets(int count, const int32_t* textureIDs, GfxRenderSurfa
 void SetScriptRenderTargetsWithActions(int count, const int32_t* textureIDs, GfxRenderSurface* const* colors, GfxRenderSurface* depth, int mip, int face,
                                        int slice);
 void RegisterGameCenterBindings();     // OrvanEngine.SocialPlatforms.GameCenter
-void RegisterGameNativeBindings();     // the game's native functions (preferred language, locale)
+void RegisterGameNativeBindings();     // the game's native functions (console lines, the native clock store)
 void RegisterPlayerInternalCalls();    // all of the above
 
 // What the player's start fills for script code: the static script method calls of

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "Runtime/Testing/TestFolders.h"
@@ -54,5 +55,53 @@ TEST(CloudServiceSettings, WritesTheHostAndSaltAndRefusesWhatThePlayerCannotUse)
         entries.clear();
         EXPECT_FALSE(databuild::ReadCloudServiceSettings(assets, entries, error)) << c.text;
         EXPECT_EQ(error, assets + "/ProjectSettings/CloudServices.json: " + c.problem) << c.text;
+    }
+}
+
+// The message service's hosts and the live flag reach the information dictionary;
+// a flag that is not a bool is refused, naming the file and the field.
+TEST(CloudServiceSettings, TheMessageHostsAndTheLiveFlagBecomeInformationEntries)
+{
+    struct Case
+    {
+        const char* hosts;   // ServiceSettings.json, null: no file
+        const char* project; // AppServices.json, null: no file
+        databuild::InfoEntries entries;
+        std::optional<bool> live;
+        const char* problem; // null: read
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {}, std::nullopt, nullptr},
+        {R"({"MessageHosts": ["https://m.invalid", "http://127.0.0.1:9/t"]})", R"({"isLive": false})",
+         {{"OrvanMessageLiveHost", "https://m.invalid"}, {"OrvanMessageTestHost", "http://127.0.0.1:9/t"}}, false, nullptr},
+        {R"({"MessageHosts": ["https://m.invalid"]})", R"({"isLive": true})",
+         {{"OrvanMessageLiveHost", "https://m.invalid"}, {"OrvanMessageTestHost", "https://m.invalid"}}, true, nullptr},
+        {R"({"MessageHosts": []})", R"({})", {}, std::nullopt, nullptr},
+        {nullptr, R"({"isLive": "yes"})", {}, std::nullopt, "field isLive: expected true or false"},
+        {nullptr, R"([true])", {}, std::nullopt, "expected a JSON object"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string assets = CloudAssets(nullptr);
+        if (c.hosts)
+        {
+            mkdir((assets + "/Resources").c_str(), 0755);
+            mkdir((assets + "/Resources/Config").c_str(), 0755);
+            std::ofstream(assets + "/Resources/Config/ServiceSettings.json") << c.hosts;
+        }
+        if (c.project)
+            std::ofstream(assets + "/ProjectSettings/AppServices.json") << c.project;
+        databuild::InfoEntries entries;
+        std::optional<bool> live;
+        std::string error;
+        const bool read = databuild::ReadAppServiceInfo(assets, entries, live, error);
+        EXPECT_EQ(read, c.problem == nullptr) << (c.project ? c.project : "");
+        if (c.problem)
+        {
+            EXPECT_EQ(error, assets + "/ProjectSettings/AppServices.json: " + c.problem);
+            continue;
+        }
+        EXPECT_EQ(entries, c.entries) << (c.hosts ? c.hosts : "");
+        EXPECT_EQ(live, c.live) << (c.project ? c.project : "");
     }
 }

@@ -1,0 +1,37 @@
+#include "Platform/SocialKit/SocialKit.h"
+
+#include <cstdio>
+
+namespace pal
+{
+SocialKit& SocialKit::Shared()
+{
+    static SocialKit kit;
+    return kit;
+}
+
+void SocialKit::Note(std::string call)
+{
+    std::fprintf(stderr, "Social kit: %s\n", call.c_str());
+    m_Calls.push_back(std::move(call));
+}
+
+void SocialKit::LogPurchase(float amount, const std::string& currency)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(amount));
+    Note("purchase " + std::string(text) + " " + currency);
+}
+
+void SocialKit::LogAppEvent(const std::string& name, const std::map<std::string, std::string>& parameters)
+{
+    std::string call = "event " + name;
+    const char* separator = " ";
+    for (const auto& [key, value] : parameters)
+    {
+        call += separator + key + "=" + value;
+        separator = ",";
+    }
+    Note(std::move(call));
+}
+} // namespace pal
