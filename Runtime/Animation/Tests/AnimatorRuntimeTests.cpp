@@ -1106,7 +1106,7 @@ TEST_F(AnimatorRuntimeFixture, FootIKAndScriptGoalsPutTheLimbsOnTheirGoals)
     for (int foot = 0; foot < 2; ++foot)
     {
         EXPECT_GT(missed[0][foot], 0.3f) << "foot " << foot << " far from its goal without foot IK";
-        EXPECT_LT(missed[1][foot], 0.15f) << "foot " << foot;
+        EXPECT_LT(missed[1][foot], 1e-3f) << "foot " << foot;
         EXPECT_LT(missed[1][foot], missed[0][foot] / 4) << "foot " << foot;
     }
 

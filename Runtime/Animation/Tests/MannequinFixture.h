@@ -63,6 +63,15 @@ struct Mannequin
             a.m_Limit.m_Max = float3(0.8f, 0.9f, 1.5f);
             a.m_Length = rozezaz::math::length(b.t);
             a.m_PreQ = rozezaz::math::quatAxisAngle(float3(0, 0, 1), b.t.x > 0 ? 0.3f : -0.3f);
+            // A lower leg twists about itself: its axes' x runs to the foot, the rest pose kept.
+            if (b.bone == kLeftLowerLeg || b.bone == kRightLowerLeg)
+            {
+                const float3 down(0, -0.42f * k, -0.01f);
+                const float3 x(1, 0, 0), d = down * (1.0f / rozezaz::math::length(down));
+                const float3 c = rozezaz::math::cross(x, d);
+                a.m_PostQ = rozezaz::math::quatNormalize(rozezaz::math::float4(c.x, c.y, c.z, 1.0f + rozezaz::math::dot(x, d)));
+                a.m_PreQ = rozezaz::math::quatMul(a.m_PreQ, a.m_PostQ);
+            }
             if ((b.bone == kChest && !chest) || (b.bone == kLeftShoulder && !leftShoulder))
                 continue;
             human->m_HumanBoneIndex[b.bone] = static_cast<int32_t>(i);
