@@ -219,6 +219,16 @@ TEST(TutorialFactory, EveryMessageClassComesBackAsANewObjectWithEqualValues)
              return m && m->Value == 6 && m->Mode == ComparisonMode::AtLeast;
          }},
         {obj(New<PendingRewardRequirement>()), [](auto* o) { return dynamic_cast<PendingRewardRequirement*>(o) != nullptr; }},
+        {obj(New<TopMenuRequirement>(TutorialMenuId::TabbedOverview)),
+         [](auto* o) {
+             auto* m = dynamic_cast<TopMenuRequirement*>(o);
+             return m && m->Menu == TutorialMenuId::TabbedOverview;
+         }},
+        {obj(New<EquippedItemRequirement>(TutorialEquipmentSlot::Charm, 9)),
+         [](auto* o) {
+             auto* m = dynamic_cast<EquippedItemRequirement*>(o);
+             return m && m->Slot == TutorialEquipmentSlot::Charm && m->Count == 9;
+         }},
     };
     // The second name of the requirement list makes the same class.
     EXPECT_TRUE(dynamic_cast<RequirementList*>(MessageFactory::Create(std::string("Game.RequirementSet")).Get()));

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tutorials/UiQueries.h"
 
 namespace Game
 {
-GAME_ENUM(TutorialEquipmentSlot, "Game.EquipmentSlot", false, GAME_TUTORIAL_EQUIPMENT_SLOT)
-
 class EquipItemTask final : public PayloadTask
 {
 public:

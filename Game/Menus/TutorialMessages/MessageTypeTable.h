@@ -26,7 +26,9 @@
     X(WaitForGameEventTask, "Game.WaitForGameEventTask")        \
     X(PlayerFlagRequirement, "Game.PlayerFlagRequirement")      \
     X(EntryCountRequirement, "Game.EntryCountRequirement")      \
-    X(PendingRewardRequirement, "Game.PendingRewardRequirement")
+    X(PendingRewardRequirement, "Game.PendingRewardRequirement") \
+    X(TopMenuRequirement, "Game.TopMenuRequirement")            \
+    X(EquippedItemRequirement, "Game.EquippedItemRequirement")
 
 // The routine classes of the tutorials folder (Game/Tutorials), registered by its set-up.
 #define GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)                      \

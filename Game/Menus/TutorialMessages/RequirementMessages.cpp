@@ -4,9 +4,13 @@
 #include <string>
 
 #include "Game/Base/Errors.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Menus/MenuManager.h"
 
 namespace Game
 {
@@ -81,4 +85,53 @@ void PendingRewardRequirement::Fulfil(Player& player)
 }
 
 std::shared_ptr<MessagePayload> PendingRewardRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool TopMenuRequirement::IsMet()
+{
+    const MenuManager* menus = Ui::ServiceRegistry::get_MenuManager().Get();
+    return menus && !menus->get_IsBusy() && menus->GetTopMenuId() == static_cast<int32_t>(Menu);
+}
+
+std::shared_ptr<MessagePayload> TopMenuRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kMenuKey, Menu).Build(); }
+void TopMenuRequirement::FromPayload(const MessagePayload& payload) { Menu = GetPayloadEnum<TutorialMenuId>(payload, kMenuKey); }
+
+namespace requirement_detail
+{
+ItemStackRef ItemInSlot(Player& player, TutorialEquipmentSlot slot)
+{
+    const int32_t n = static_cast<int32_t>(slot);
+    Character* hero = player.get_ActiveCharacter();
+    return hero && n >= 1 && n <= 3 ? hero->GetEquippedInSlot(static_cast<EquipmentSlotKind>(n - 1)) : nullptr;
+}
+} // namespace requirement_detail
+
+bool EquippedItemRequirement::IsFailed()
+{
+    const ItemStackRef item = requirement_detail::ItemInSlot(Deref(TutorialPlayerRecord()), Slot);
+    return !item || item->get_TotalCount() > Count;
+}
+
+bool EquippedItemRequirement::IsMet()
+{
+    const ItemStackRef item = requirement_detail::ItemInSlot(Deref(TutorialPlayerRecord()), Slot);
+    return item && item->get_TotalCount() >= Count;
+}
+
+void EquippedItemRequirement::Fulfil(Player& player)
+{
+    // An empty slot has nothing to raise.
+    if (const ItemStackRef item = requirement_detail::ItemInSlot(player, Slot))
+        item->BonusCount = std::max(0, Count - item->Count);
+}
+
+std::shared_ptr<MessagePayload> EquippedItemRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kSlotKey, Slot).WithInt(kCountKey, Count).Build();
+}
+
+void EquippedItemRequirement::FromPayload(const MessagePayload& payload)
+{
+    Slot = GetPayloadEnum<TutorialEquipmentSlot>(payload, kSlotKey);
+    Count = payload.GetInt(kCountKey);
+}
 } // namespace Game

@@ -1,6 +1,6 @@
 #pragma once
-// Requirements on the player record: the intro's flag, the count of passed
-// entries and a pending reward to claim. The counting ones compare by
+// Requirements on the player record and the screen: the intro's flag, the count of
+// passed entries, a pending reward to claim, the window on top and the item worn in a slot. The counting ones compare by
 // ComparisonMode under the one key every comparison uses.
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,8 @@
 
 namespace Game
 {
+GAME_ENUM(TutorialEquipmentSlot, "Game.EquipmentSlot", false, GAME_TUTORIAL_EQUIPMENT_SLOT)
+
 // Equal: the quantity is the value; AtLeast: at least it. Another mode is the argument error.
 bool ComparisonMet(ComparisonMode mode, int32_t quantity, int32_t value);
 // Only Equal fails, once the quantity has passed the value.
@@ -63,5 +65,41 @@ public:
     void Fulfil(Player& player) override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload&) override {}
+};
+
+// Met while the menus are idle with the window on top (None: no window open).
+class TopMenuRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.TopMenuRequirement")
+    static constexpr const char* kMenuKey = "menu";
+    TopMenuRequirement() = default;
+    explicit TopMenuRequirement(TutorialMenuId menu) : Menu(menu) {}
+    TutorialMenuId Menu = TutorialMenuId::None;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The active hero's item in a slot by its total count (its own count and the upgrades bought):
+// failed without an item or once past the count, met from the count on; fulfilling it sets the
+// upgrades so the total is the count (never below none).
+class EquippedItemRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.EquippedItemRequirement")
+    static constexpr const char* kSlotKey = "slot";
+    static constexpr const char* kCountKey = "count";
+    EquippedItemRequirement() = default;
+    EquippedItemRequirement(TutorialEquipmentSlot slot, int32_t count) : Slot(slot), Count(count) {}
+    TutorialEquipmentSlot Slot = TutorialEquipmentSlot::None;
+    int32_t Count = 0;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
 };
 } // namespace Game

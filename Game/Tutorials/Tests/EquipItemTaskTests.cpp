@@ -205,4 +205,51 @@ TEST_F(EquipLessonWorld, TheItemLevelCountsUpgradesAndAnItemAtOrPastItOrNoneIsNo
     // Made without values and run before its payload was read: the null-reference error.
     EXPECT_THROW(OrvanEngine::New<UpgradeItemGuidedTask>()->Execute()->MoveNext(), OrvanEngine::NullReferenceException);
 }
+
+TEST_F(EquipLessonWorld, TheWornItemAndTopWindowRequirementsReadTheHeroAndTheMenus)
+{
+    const std::shared_ptr<ItemStack> sword = Wear(EquipmentSlotKind::Weapon, "sword_iron");
+    sword->Count = 2;
+    struct Case
+    {
+        TutorialEquipmentSlot slot;
+        int32_t bonus;
+        bool failed, met;
+    };
+    // Asked for a total of 5.
+    const Case cases[] = {
+        {TutorialEquipmentSlot::Weapon, 0, false, false}, {TutorialEquipmentSlot::Weapon, 3, false, true}, {TutorialEquipmentSlot::Weapon, 4, true, true},
+        {TutorialEquipmentSlot::Armour, 0, true, false},  {TutorialEquipmentSlot::None, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        sword->BonusCount = c.bonus;
+        EquippedItemRequirement requirement(c.slot, 5);
+        EXPECT_EQ(requirement.IsFailed(), c.failed) << EnumText(c.slot) << " +" << c.bonus;
+        EXPECT_EQ(requirement.IsMet(), c.met) << EnumText(c.slot) << " +" << c.bonus;
+    }
+    // Fulfilling sets the upgrades so the total is the count, never below none; an empty slot is left alone.
+    EquippedItemRequirement(TutorialEquipmentSlot::Weapon, 5).Fulfil(*model->player);
+    EXPECT_EQ(sword->BonusCount, 3);
+    EquippedItemRequirement(TutorialEquipmentSlot::Weapon, 1).Fulfil(*model->player);
+    EXPECT_EQ(sword->BonusCount, 0);
+    EquippedItemRequirement(TutorialEquipmentSlot::Armour, 5).Fulfil(*model->player);
+
+    EXPECT_TRUE(TopMenuRequirement(TutorialMenuId::None).IsMet());
+    EXPECT_FALSE(TopMenuRequirement(TutorialMenuId::TabbedOverview).IsMet());
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window23");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    manager->AddMenu(go->AddComponent<OtherWindow23>());
+    manager->OpenMenu(23);
+    manager->set_IsBusy(true);
+    EXPECT_FALSE(TopMenuRequirement(TutorialMenuId::TabbedOverview).IsMet()) << "not while the menus are busy";
+    manager->set_IsBusy(false);
+    for (int i = 0; i < 20 && manager->get_IsBusy(); ++i)
+        Frame();
+    EXPECT_TRUE(TopMenuRequirement(TutorialMenuId::TabbedOverview).IsMet());
+    EXPECT_FALSE(TopMenuRequirement(TutorialMenuId::None).IsMet());
+}
 } // namespace Game::test
