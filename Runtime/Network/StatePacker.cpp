@@ -66,6 +66,7 @@ inline __attribute__((always_inline)) void StatePacker::SerializeDeltaFloats(flo
     if (m_ReadPos + bytes <= m_OldSize) [[likely]]
         std::memcpy(old, m_OldState + m_ReadPos, bytes);
     else
+        #pragma GCC unroll 16
         for (size_t i = 0; i < count; ++i)
             if (m_ReadPos + (i + 1) * sizeof(float) <= m_OldSize)
                 std::memcpy(&old[i], m_OldState + m_ReadPos + i * sizeof(float), sizeof(float));
@@ -76,6 +77,7 @@ inline __attribute__((always_inline)) void StatePacker::SerializeDeltaFloats(flo
         // Flags and changed values gathered most significant first, at most 57 bits a write.
         uint64_t bits = 0;
         size_t used = 0;
+        #pragma GCC unroll 16
         for (size_t i = 0; i < count; ++i)
         {
             if (std::fabs(*values[i] - old[i]) <= maxDeltas[i])
@@ -99,6 +101,7 @@ inline __attribute__((always_inline)) void StatePacker::SerializeDeltaFloats(flo
         }
         m_Stream.WriteBitsMSB(bits, used);
         // One float at a time: a wide copy of the floats just written stalls on store forwarding.
+        #pragma GCC unroll 16
         for (size_t i = 0; i < count; ++i)
             std::memcpy(store + i * sizeof(float), &old[i], sizeof(float));
         return;
@@ -107,6 +110,7 @@ inline __attribute__((always_inline)) void StatePacker::SerializeDeltaFloats(flo
     unsigned mask = 0;
     if (m_Stream.ReadFlaggedWords(words, mask, count)) [[likely]]
     {
+        #pragma GCC unroll 16
         for (size_t i = 0; i < count; ++i)
         {
             float received;
