@@ -2,6 +2,7 @@
 #include "Game/Rewards/RewardBurst.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Events/ScriptEvent.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game
@@ -66,6 +68,20 @@ void SetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::st
 }
 
 MenuManager* Manager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+
+std::string Factor(float factor)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(factor));
+    return text;
+}
+
+std::string Seconds(float seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(seconds));
+    return text;
+}
 } // namespace ceremony_detail
 
 // ---- the presenter ---------------------------------------------------------------
@@ -96,6 +112,9 @@ void CeremonyPresenter::Awake()
         TakeAllButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::OnTakeAll));
     if (ChestButton)
         ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
+    if (Chest && !OpenAnimation)
+        OpenAnimation = Chest->GetComponent<OrvanEngine::Animation>();
+    RecordAuthoredPictures();
     if (ContinueButton)
         ContinueButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::OnDeclinePicks));
     if (PriceRow)
@@ -135,6 +154,80 @@ void CeremonyPresenter::ResetSlots()
             slot->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
             slot->set_localScale(OrvanEngine::Vector3(1, 1, 1));
         }
+}
+
+void CeremonyPresenter::RecordAuthoredPictures()
+{
+    const OrvanEngine::Ref<OrvanEngine::UI::Image> images[4] = {ChestImage, ChestImageAlt, LidImage, OverlayImage};
+    for (int32_t i = 0; i < 4; ++i)
+        if (images[i] && !m_Authored[i].known)
+            if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = images[i]->get_rectTransform())
+                m_Authored[i] = {rect->get_anchoredPosition(), rect->get_sizeDelta(), images[i]->get_sprite(), true};
+}
+
+void CeremonyPresenter::DressChest()
+{
+    // Pictures given after the presenter woke are taken as authored when first dressed.
+    RecordAuthoredPictures();
+    const RewardLook* look = RewardLooks::Current().Find(m_Reward->get_DisplayType());
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    const float factor = look ? static_cast<float>(look->sizeFactor) : 1.0f;
+    const OrvanEngine::Ref<OrvanEngine::UI::Image> images[4] = {ChestImage, ChestImageAlt, LidImage, OverlayImage};
+    const std::string none;
+    const std::string* sprites[4] = {look ? &look->chest : &none, &none, look ? &look->overlay : &none, look ? &look->secondOverlay : &none};
+    // The look's closed picture on the first image, else the prefab's on the second.
+    const bool own = !m_SkipChest && !sprites[0]->empty() && cache && ChestImage;
+    bool shown[4] = {own, !m_SkipChest && !own, !m_SkipChest && !sprites[2]->empty(), !m_SkipChest && !sprites[3]->empty()};
+    std::string drawn;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (!images[i])
+            continue;
+        images[i]->set_enabled(shown[i]);
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = images[i]->get_rectTransform();
+        if (!shown[i] || !m_Authored[i].known || !rect)
+            continue;
+        // From the authored place and size, never the last look's.
+        rect->set_anchoredPosition(m_Authored[i].position);
+        rect->set_sizeDelta(m_Authored[i].size * factor);
+        rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite = m_Authored[i].sprite;
+        if (!sprites[i]->empty() && cache)
+            if (const OrvanEngine::Ref<OrvanEngine::Sprite> named = cache->GetLoadedSprite(RewardIcons::kSheet, *sprites[i]))
+                sprite = named;
+        images[i]->set_sprite(sprite);
+        static const char* const kNames[4] = {"picture", "prefab picture", "overlay", "second overlay"};
+        drawn += std::string(drawn.empty() ? "" : ", ") + kNames[i] + (sprites[i]->empty() ? "" : " " + *sprites[i]);
+    }
+    if (look && !m_SkipChest)
+        Log(std::string(kLookLog) + "display type " + std::to_string(look->displayType) + ": " + drawn + ", size x" + ceremony_detail::Factor(factor));
+}
+
+void CeremonyPresenter::StopOpening()
+{
+    if (m_Opening)
+        StopCoroutine(m_Opening);
+    m_Opening = nullptr;
+    if (!OpenAnimation)
+        return;
+    // Frozen at its start for the next chest.
+    if (const OrvanEngine::Ref<OrvanEngine::AnimationState> clip = OpenAnimation->get_Item(OrvanEngine::MakeString(kOpeningState)))
+    {
+        clip->set_enabled(true);
+        clip->set_time(0);
+        clip->set_weight(1);
+        OpenAnimation->Sample();
+        clip->set_enabled(false);
+    }
+}
+
+OrvanEngine::Enumerator CeremonyPresenter::OpeningRoutine(float seconds)
+{
+    for (float elapsed = 0; elapsed < seconds; elapsed += ScreenFrameTime())
+        co_yield nullptr;
+    if (Chest)
+        Chest->SetActive(false);
+    m_Opening = nullptr;
 }
 
 OrvanEngine::Ref<RewardCell> CeremonyPresenter::AddCell(ItemCellData data, bool visible)
@@ -300,6 +393,7 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
         StopCoroutine(m_Spread);
     m_Spread = nullptr;
     StopCards();
+    StopOpening();
     if (Chest)
         Chest->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
     m_ShownTexts.clear();
@@ -313,6 +407,7 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     ResetSlots();
     if (!m_Reward)
         return;
+    DressChest();
     if (get_IsCardOffer())
     {
         AddCardCells();
@@ -549,7 +644,35 @@ void CeremonyPresenter::Open()
         return;
     m_Opened = true;
     m_Revealed = true;
-    if (Chest)
+    // A look with a first overlay opens on its open picture through the clip; a pack reveals
+    // its parts instead, and every other chest goes at once.
+    const RewardLook* look = m_SkipChest || get_IsCharacterPack() ? nullptr : RewardLooks::Current().Find(m_Reward->get_DisplayType());
+    const OrvanEngine::Ref<OrvanEngine::AnimationState> clip =
+        look && !look->overlay.empty() && OpenAnimation ? OpenAnimation->get_Item(OrvanEngine::MakeString(kOpeningState)) : nullptr;
+    if (clip && Chest && Chest->get_activeInHierarchy())
+    {
+        if (ChestImage && !look->openChest.empty())
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            {
+                ChestImage->set_sprite(cache->GetLoadedSprite(RewardIcons::kSheet, look->openChest));
+                ChestImage->set_enabled(true);
+                if (ChestImageAlt)
+                    ChestImageAlt->set_enabled(false);
+            }
+        // The clip takes the chest from its press size.
+        if (m_PressTween)
+            StopCoroutine(m_PressTween);
+        m_PressTween = nullptr;
+        Chest->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        // Real-time speed, whatever the game's time scale.
+        const float scale = OrvanEngine::Time::get_timeScale();
+        clip->set_speed(scale > 0 ? 1.0f / scale : 1.0f);
+        OpenAnimation->Play(OrvanEngine::MakeString(kOpeningState));
+        m_Opening = StartCoroutine(OpeningRoutine(clip->get_length()));
+        Log(std::string(kLookLog) + "display type " + std::to_string(m_Reward->get_DisplayType()) + " opens on " + look->openChest + " for " +
+            ceremony_detail::Seconds(clip->get_length()));
+    }
+    else if (Chest)
         Chest->SetActive(false);
     // The chest's own sound: a reward shown without a chest opens silently.
     if (!m_SkipChest)
@@ -595,6 +718,7 @@ void CeremonyPresenter::ReturnToPool()
         StopCoroutine(m_Spread);
     m_Spread = nullptr;
     StopCards();
+    StopOpening();
     if (m_PackRoutine)
         StopCoroutine(m_PackRoutine);
     m_PackRoutine = nullptr;

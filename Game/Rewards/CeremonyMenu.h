@@ -15,6 +15,7 @@
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
+#include "ScriptApi/Animation.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -112,6 +113,18 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> RightSlot;
     OrvanEngine::Ref<OrvanEngine::GameObject> Chest;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ChestButton;
+    // The chest's pictures under Chest, dressed by the reward's look (Config/RewardLooks.json):
+    // the look's own closed picture, else the prefab's; its first and second overlays. Each is
+    // sized from its authored size times the look's size factor, so a pooled presenter takes any look.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ChestImage;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ChestImageAlt;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> LidImage;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> OverlayImage;
+    // A look with a first overlay opens through this clip (its first state), on the open
+    // picture, before the chest goes; without the clip it goes at once.
+    OrvanEngine::Ref<OrvanEngine::Animation> OpenAnimation;
+    static constexpr const char* kOpeningState = "ChestOpen";
+    static constexpr const char* kLookLog = "Chest look: ";
     // A card offer's controls: continue (ends the picks) and one price button a card
     // place (the children of the row, centre, left, right, each with its label below).
     OrvanEngine::Ref<OrvanEngine::UI::Button> ContinueButton;
@@ -160,6 +173,8 @@ public:
     // The slot of the nth cell: centre, left, right, then the centre again.
     OrvanEngine::Ref<OrvanEngine::RectTransform> SlotFor(int32_t n) const;
     bool get_IsSpreading() const { return bool(m_Spread); }
+    // The chest still plays its opening (the cells already shown beneath it).
+    bool get_IsOpeningAnimated() const { return bool(m_Opening); }
     // The closed chest's press looks: it grows while a finger holds it and shrinks back when the
     // finger slides off (growing again when it comes back); lifting it after a press opens the
     // chest wherever the finger is. A revealed presenter shows no pressed look.
@@ -247,6 +262,20 @@ private:
 
     OrvanEngine::Enumerator SpreadCellsRoutine();
     void ResetSlots();
+    struct AuthoredPicture
+    {
+        OrvanEngine::Vector2 position;
+        OrvanEngine::Vector2 size;
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite;
+        bool known = false;
+    };
+    AuthoredPicture m_Authored[4];
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Opening;
+    void RecordAuthoredPictures();
+    // The pictures of the reward's look, or the prefab's chest for a reward without one.
+    void DressChest();
+    void StopOpening();
+    OrvanEngine::Enumerator OpeningRoutine(float seconds);
     // The card offer's set-up: a card cell a card of the table, face up, its place tilted.
     void AddCardCells();
     OrvanEngine::Enumerator ShuffleCardsRoutine();

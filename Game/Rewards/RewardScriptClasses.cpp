@@ -44,6 +44,10 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("RightSlot", &CeremonyPresenter::RightSlot)
         .Field("Chest", &CeremonyPresenter::Chest)
         .Field("ChestButton", &CeremonyPresenter::ChestButton)
+        .Field("ChestImage", &CeremonyPresenter::ChestImage)
+        .Field("ChestImageAlt", &CeremonyPresenter::ChestImageAlt)
+        .Field("LidImage", &CeremonyPresenter::LidImage)
+        .Field("OverlayImage", &CeremonyPresenter::OverlayImage)
         .Method("Awake", &CeremonyPresenter::Awake)
         .Method("Open", &CeremonyPresenter::Open);
     img.Class<CeremonyChestPress>("Game", "CeremonyChestPress").Base<MonoBehaviour>();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,6 +72,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardLineList.h"
+#include "Game/Rewards/RewardLooks.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -192,6 +194,18 @@ Ref<CeremonyMenu> BuildCeremonyWindow()
     presenter->CenterSlot = RewardScreenChild(slots, "CenterSlot");
     presenter->RightSlot = RewardScreenChild(slots, "RightSlot");
     presenter->Chest = chest->get_gameObject();
+    // The chest's pictures as the prefab authors them: centred, their sizes and places their own.
+    Ref<OrvanEngine::UI::Image>* pictures[4] = {&presenter->ChestImage, &presenter->ChestImageAlt, &presenter->LidImage, &presenter->OverlayImage};
+    const char* names[4] = {"Picture", "Alt", "Lid", "Overlay"};
+    const OrvanEngine::Vector2 sizes[4] = {{280, 280}, {280, 280}, {320, 110}, {200, 200}};
+    const OrvanEngine::Vector2 places[4] = {{0, 0}, {0, 0}, {0, 150}, {0, -40}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Ref<OrvanEngine::RectTransform> rect = RewardScreenChild(Ref<OrvanEngine::Transform>(chest.Get()), names[i]);
+        rect->set_sizeDelta(sizes[i]);
+        rect->set_anchoredPosition(places[i]);
+        *pictures[i] = rect->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    }
     presenter->ContinueButton = RewardScreenChild(slots, "Continue")->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
     presenter->PriceRow = RewardScreenChild(slots, "Prices");
     for (int32_t i = 0; i < 3; ++i)
@@ -612,6 +626,94 @@ TEST_F(CeremonyWorld, AShowingClosedFromOutsideLeavesNoRoutineOfItsOwnBehind)
     }
     for (size_t round = 1; round < counts.size(); ++round)
         EXPECT_EQ(counts[round], counts[0]) << "showing " << round + 1 << " found routines of the earlier ones still running";
+}
+
+// The rewards sheet as a cache stands in for it: a sprite per name asked for, made once.
+struct ChestLookSheet final : Ui::ISpriteCache
+{
+    std::map<std::string, Ref<OrvanEngine::Sprite>> sprites;
+    bool IsSheetLoaded(const std::string& name) override { return name == RewardIcons::kSheet; }
+    void LoadSheet(const std::string&) override {}
+    void UnloadSheet(const std::string&, bool) override {}
+    Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& name) override
+    {
+        if (sheet != RewardIcons::kSheet || name.empty() || name == "missing")
+            return nullptr;
+        Ref<OrvanEngine::Sprite>& sprite = sprites[name];
+        if (!sprite)
+            sprite = OrvanEngine::scripttest::MakeTestSprite({});
+        return sprite;
+    }
+};
+
+// One presenter dressed for look after look, as the pool hands it on: each shown picture takes its
+// authored place and size times the look's factor (never the last look's), the look's sprites or
+// the prefab's; a skipped reward shows none. A look with an overlay but no clip opens at once.
+TEST_F(CeremonyWorld, APooledChestWearsEachRewardsLookFromItsAuthoredSizes)
+{
+    auto sheet = std::make_shared<ChestLookSheet>();
+    Ui::ServiceRegistry::set_SpriteCache(sheet);
+    auto looks = std::make_shared<RewardLooks>(RewardLooks::FromText(R"({"categories": [], "looks": [
+        {"displayType": 12, "chest": "gilded", "openChest": "gilded_open", "overlay": "glow", "secondOverlay": "", "sizeFactor": 1.25},
+        {"displayType": 13, "chest": "", "openChest": "plain_open", "overlay": "band", "secondOverlay": "sparks", "sizeFactor": 0.5},
+        {"displayType": 14, "chest": "missing", "openChest": "", "overlay": "", "secondOverlay": "", "sizeFactor": 2}]})"));
+    ASSERT_EQ(looks->looks.size(), 3u);
+    RewardLooks::SetCurrent(looks);
+    struct Case
+    {
+        const char* what;
+        int32_t displayType;
+        bool skip;
+        // Picture, prefab picture, overlay, second overlay: shown, and the sprite's name ("" the prefab's).
+        bool shown[4];
+        const char* sprite[4];
+        float factor;
+    };
+    const std::vector<Case> cases = {
+        {"its own picture and overlay, larger", 12, false, {true, false, true, false}, {"gilded", "", "glow", ""}, 1.25f},
+        {"no look: the prefab's chest", 9, false, {false, true, false, false}, {"", "", "", ""}, 1},
+        {"the prefab's picture, both overlays, smaller", 13, false, {false, true, true, true}, {"", "", "band", "sparks"}, 0.5f},
+        {"a picture the sheet lacks keeps the prefab's", 14, false, {true, false, false, false}, {"", "", "", ""}, 2},
+        {"skipped: no picture at all", 12, true, {false, false, false, false}, {"", "", "", ""}, 1},
+        {"back to its own after the others", 12, false, {true, false, true, false}, {"gilded", "", "glow", ""}, 1.25f},
+    };
+    const Ref<CeremonyPresenter> presenter = window->Presenter;
+    const Ref<OrvanEngine::UI::Image> images[4] = {presenter->ChestImage, presenter->ChestImageAlt, presenter->LidImage, presenter->OverlayImage};
+    OrvanEngine::Vector2 authored[4], places[4];
+    Ref<OrvanEngine::Sprite> prefab[4];
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        authored[i] = images[i]->get_rectTransform()->get_sizeDelta();
+        places[i] = images[i]->get_rectTransform()->get_anchoredPosition();
+        prefab[i] = images[i]->get_sprite();
+    }
+    for (const Case& c : cases)
+    {
+        auto reward = RewardScreenCoins(30);
+        reward->type = 9;
+        reward->displayTypeOverride = c.displayType;
+        presenter->Setup(nullptr, reward, c.skip, false);
+        EXPECT_EQ(presenter->Chest->get_activeSelf(), !c.skip) << c.what;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(images[i]->get_enabled(), c.shown[i]) << c.what << ", image " << i;
+            if (!c.shown[i])
+                continue;
+            const Ref<OrvanEngine::RectTransform> rect = images[i]->get_rectTransform();
+            EXPECT_NEAR(rect->get_sizeDelta().x, authored[i].x * c.factor, 1e-3) << c.what << ", image " << i;
+            EXPECT_NEAR(rect->get_sizeDelta().y, authored[i].y * c.factor, 1e-3) << c.what << ", image " << i;
+            EXPECT_NEAR(rect->get_anchoredPosition().y, places[i].y, 1e-3) << c.what << ", image " << i;
+            const Ref<OrvanEngine::Sprite> want = *c.sprite[i] ? sheet->GetLoadedSprite(RewardIcons::kSheet, c.sprite[i]) : prefab[i];
+            EXPECT_EQ(images[i]->get_sprite(), want) << c.what << ", image " << i;
+        }
+        // Without the opening clip the chest goes as it opens.
+        presenter->Open();
+        EXPECT_TRUE(presenter->get_IsRevealed()) << c.what;
+        EXPECT_FALSE(presenter->get_IsOpeningAnimated()) << c.what;
+        EXPECT_FALSE(presenter->Chest->get_activeSelf()) << c.what;
+    }
+    RewardLooks::SetCurrent(nullptr);
+    Ui::ServiceRegistry::set_SpriteCache(nullptr);
 }
 
 TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpensOnTheLift)
