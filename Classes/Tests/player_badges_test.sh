@@ -133,12 +133,13 @@ echo "$held" | awk -v c="$coins0" '{ coins = $5 + 0; pending = $(NF - 1) + 0;
   if (!(coins >= c + 200 || pending >= 2)) exit 1 }' || { echo "run 3: a chest was lost: $held"; fail=1; }
 
 # Run 4, drawn: the board before any tap; tesseract reads "2" in the chest badge's bubble, cut out
-# where the HUD, the board's column and the badge prefab put it.
+# where the HUD, the board's column and the badge prefab put it; beside the digit the bubble is
+# the counter sprite's colour under its tint, worked out by hand; the bubble matches its golden crop.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place
 run 4 -frames 420 -draw-last 10 -console "later 300 badges" -screenshot "$work/board.png"
 grep -F "Badges: kind" "$work/out4" | tail -1 | grep -qF "kind 1 count 2" || { echo "run 4: the board does not count the two chests: $(grep -F "Badges: kind" "$work/out4" | tail -1)"; fail=1; }
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(sys.argv[3]), int(sys.argv[4])
@@ -162,6 +163,18 @@ with open(work + "/bubble.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# The bubble's colour beside its digit: the counter sprite's flat colour under the bubble's tint.
+bubble = next(c for c in child(frame, "Bubble")["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/HudSheet.sheet.json"))["sprites"]}
+tint = [bubble["m_Color"][k] for k in "rgb"]
+want = [round(255 * sheet[bubble["m_Sprite"].split("/")[-1]][k] * tint[k]) for k in range(3)]
+px, py = int(x0 + (x1 - x0) * 0.12), int((y0 + y1) / 2)
+got = list(rows[py][px * bpp:px * bpp + 3])
+bad = max(abs(g - e) for g, e in zip(got, want)) > 3
+if bad:
+    print("run 4: the bubble at (%d, %d) is %s, worked out %s" % (px, py, got, want))
+ok = pngframe.golden_crops(rows, H, bpp, {"bubble": (x0, H - y1, x1 - x0, y1 - y0)}, "badge", sys.argv[5], sys.argv[6])
+sys.exit(1 if bad or not ok else 0)
 PY
 tesseract "$work/bubble.ppm" "$work/bubble" --psm 10 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qx "2" "$work/bubble.txt" || { echo "run 4: OCR did not read '2' in the chest badge's bubble:"; cat "$work/bubble.txt"; fail=1; }

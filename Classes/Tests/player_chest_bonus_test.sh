@@ -17,7 +17,8 @@
 # its coins are paid and saved; no chest is left pending.
 # Run 3, drawn: the offer on screen; the popup's item cell (a reward cell of the
 # rewards' own pool) shows the locked chest's coins, read by tesseract off the
-# frame where the prefabs put the cell, as is the window's title.
+# frame where the prefabs put the cell, as is the window's title; both match their golden crops
+# (ORVAN_RECORD_REWARD_GOLDENS=DIR records them).
 #   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -132,7 +133,7 @@ grep -qF "Reward claim: offered a reward of type 7 (+999)" "$work/out3" || { ech
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out3" || { echo "run 3: no ${W}x${H} frame written"; exit 1; }
 # The cell: the reward cell prefab's size (canvas units, the window's scaler matching the
 # height) around the middle of window 10's item place; the title: the panel's header.
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(sys.argv[3]), int(sys.argv[4])
@@ -164,8 +165,14 @@ iy = cy - ((a0[1] + a1[1]) / 2 - 0.5) * size[1] * unit
 sheet = json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))
 coin = [round(255 * v) for v in next(s for s in sheet["sprites"] if s["name"] == "coin")["colour"][:3]]
 got = list(rows[int(iy)][int(ix) * bpp:int(ix) * bpp + 3])
-if max(abs(g - c) for g, c in zip(got, coin)) > 6:
-    sys.exit("run 3: the cell's icon at (%d, %d) is %s, not the coin's %s" % (ix, iy, got, coin))
+bad = max(abs(g - c) for g, c in zip(got, coin)) > 6
+if bad:
+    print("run 3: the cell's icon at (%d, %d) is %s, not the coin's %s" % (ix, iy, got, coin))
+# Beside the OCR of the amount and title and the icon's sheet colour: the cell and the header.
+crops = {"cell": (int(cx - size[0] * unit / 2), int(H - cy - size[1] * unit / 2), int(size[0] * unit), int(size[1] * unit)),
+         "header": (int(t0[0] * W), int(t0[1] * H), int((t1[0] - t0[0]) * W), int((t1[1] - t0[1]) * H))}
+ok = pngframe.golden_crops(rows, H, bpp, crops, "chest-bonus", sys.argv[5], sys.argv[6])
+sys.exit(1 if bad or not ok else 0)
 PY
 tesseract "$work/cell.ppm" "$work/cell" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

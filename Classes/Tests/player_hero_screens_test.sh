@@ -363,8 +363,8 @@ def point(f):
 def rect(r):
     return "%d %d %d %d" % (r[0][0] * W, (1 - r[1][1]) * H, r[1][0] * W, (1 - r[0][1]) * H)
 rows = inside(area, anchors(child(c23, "Rows")))
-# The first section's header and its first three rows: a sixth of the table's height from its top.
-top_rows = ([rows[0][0], rows[1][1] - (rows[1][1] - rows[0][1]) / 6.0], rows[1])
+# The first section's header and its first three rows: 4 of a column's 22 lines, ending between rows.
+top_rows = ([rows[0][0], rows[1][1] - (rows[1][1] - rows[0][1]) * 4 / 22.0], rows[1])
 out = {"lists-rect": rect(lists), "name-rect": rect(inside(area, anchors(child(c23, "Name")))), "rows-rect": rect(top_rows), "header-rect": rect(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Header")))),
        "close32": point(centre(inside(anchors(child(w32, "Panel")), anchors(child(child(w32, "Panel"), "Close")))))}
 for name in ("Weapons", "Armour", "Charms"):

@@ -11,6 +11,8 @@
 # Run 3, drawn: the shield popup (content 69 in window 9) from the console word
 # "claim shield 250": tesseract reads its title and the amount under its emblem;
 # it pays nothing (the save's gems are those run 1 left).
+# Window 13's content and the shield's panel match their golden crops (ORVAN_RECORD_REWARD_GOLDENS=DIR
+# records them).
 #   player_level_grant_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -80,7 +82,7 @@ command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr):
 run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 620 -draw-last 10 -console "later 60 menu open 13" -console "later 560 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 13 content 0 busy false" "$work/out2" || { echo "run 2: window 13 is not on top"; exit 1; }
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out2" || { echo "run 2: no ${W}x${H} frame written"; exit 1; }
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(sys.argv[3]), int(sys.argv[4])
@@ -113,7 +115,11 @@ for name, dx in (("AmountBadge", -130), ("GainBadge", 130)):
     if max(abs(g - c) for g, c in zip(got, sheet[sprite])) > 6:
         print("run 2: %s at (%d, %d) is %s, not %s's %s" % (name, x, y, got, sprite, sheet[sprite]))
         bad = 1
-sys.exit(bad)
+# Beside the OCR of the title and level and the badges' sheet colours: the window's content.
+(c0, c1) = content
+crop = (int(c0[0] * W), int(c0[1] * H), int((c1[0] - c0[0]) * W), int((c1[1] - c0[1]) * H))
+ok = pngframe.golden_crops(rows, H, bpp, {"content": crop}, "level-grant", sys.argv[5], sys.argv[6])
+sys.exit(1 if bad or not ok else 0)
 PY
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/level.ppm" "$work/level" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
@@ -125,7 +131,7 @@ run_on_placed_save 3 $screen_args -bundle "$work/bundle" -frames 400 -draw-last 
 grep -qF "Menus: top 9 content 69 busy false" "$work/out3" || { echo "run 3: the shield is not on top"; grep -E "^(Shield|Menus): " "$work/out3"; exit 1; }
 grep -qF "Shield: \"A NEW SHIELD\" with 250, " "$work/out3" || { echo "run 3: $(grep "^Shield: " "$work/out3")"; fail=1; }
 [ "$(saved)" = "$held" ] || { echo "run 3: the shield changed the save ($held; $(saved))"; fail=1; }
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(sys.argv[3]), int(sys.argv[4])
@@ -145,6 +151,10 @@ def cut(box, name):
             out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 cut(inside(panel, anchors(child(child(shield, "Panel"), "Title"))), "shieldtitle")
 cut(inside(panel, anchors(child(child(shield, "Panel"), "Amount"))), "shieldamount")
+# Beside the OCR of its title and amount: the shield's panel.
+(p0, p1) = panel
+crop = (int(p0[0] * W), int(p0[1] * H), int((p1[0] - p0[0]) * W), int((p1[1] - p0[1]) * H))
+sys.exit(0 if pngframe.golden_crops(rows, H, bpp, {"panel": crop}, "shield", sys.argv[5], sys.argv[6]) else 1)
 PY
 tesseract "$work/shieldtitle.ppm" "$work/shieldtitle" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/shieldamount.ppm" "$work/shieldamount" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
