@@ -5,7 +5,7 @@
 # 39) once, as no sound of a group, and nothing else plays it. In the headless mix
 # (-audio-out) the click is found at the sample its line names: above 1 kHz the mix follows
 # the clip worked out from its description (the noise generator, its envelope, 16-bit samples,
-# the output's linear resampling to 48 kHz).
+# the output's linear resampling to 48 kHz). The same taps in a window under Xvfb click once too.
 #   player_button_click_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -30,7 +30,7 @@ grep -q "^Sounds: sound 39 " "$work/out1" && { echo "run 1: a click without a ta
 
 # The drag in from the left half, then a tap on the settings button where window 33's prefab puts it (window points).
 d=$((shown + 20)) h=$((shown + 80)) b=$((shown + 140))
-"$python" - "$assets" "$d" "$h" > "$work/tap.json" <<'PY' || exit 1
+"$python" - "$assets" "$d" "$h" "$work/tap-after.json" > "$work/tap.json" <<'PY' || exit 1
 import json, os, sys
 from prefabanchors import anchors, child, inside
 assets, d, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -45,6 +45,11 @@ events += [{"frame": d + k, "do": "touchMoved", "id": 1, "x": round(fx + (tx - f
 events += [{"frame": d + 11, "do": "touchEnded", "id": 1, "x": tx, "y": fy}]
 events += [{"frame": h, "do": "touchBegan", "id": 2, "x": sx, "y": sy}, {"frame": h + 2, "do": "touchEnded", "id": 2, "x": sx, "y": sy}]
 print(json.dumps({"events": events}))
+# The same steps counted from the HUD's showing, for a window's run (its frames are its own).
+for e in events:
+    e["frame"] -= d - 20
+    e["after"] = "HUD: shown at frame"
+json.dump({"events": events}, open(sys.argv[4], "w"))
 PY
 at() { echo $(($1 - shown + 80)); }
 place
@@ -120,4 +125,14 @@ if c < 0.9 or gain < 0.25 * volume:
     print("run 2: the mix from sample %d does not carry %s" % (start, clip))
     sys.exit(1)
 PY
+
+# Run 3: the same taps in a window under Xvfb, counted from the HUD's showing: one click, the settings opened.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 600 -scenario "$work/tap-after.json" \
+    -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+  check_run_errors 3
+  [ "$(grep -c '^Sounds: sound 39 of group 0 ' "$work/out3")" = 1 ] || { grep "^Sounds: sound 39" "$work/out3"; echo "run 3: not one click"; fail=1; }
+  grep -qxF "Side menu: settings" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the settings button was not tapped"; fail=1; }
+fi
 exit $fail
