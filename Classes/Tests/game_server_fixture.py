@@ -23,9 +23,12 @@ TOKEN = "tok-7f3a-secret"
 ACCOUNT = "acc-1001"
 
 
-def login_answer():
-    return {"code": 0, "name": "Wanderer", "extra": "x1", "id": ACCOUNT, "token": TOKEN,
-            "settings": {"logLevel": 0, "environment": "dev"}, "answer": 1, "instructions": [1, 3]}
+def login_answer(link=None, instructions=(1, 3)):
+    answer = {"code": 0, "name": "Wanderer", "extra": "x1", "id": ACCOUNT, "token": TOKEN,
+              "settings": {"logLevel": 0, "environment": "dev"}, "answer": 1, "instructions": list(instructions)}
+    if link is not None:
+        answer["link"] = link
+    return answer
 
 
 def upload_commands():
@@ -179,7 +182,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "sync":
             return 200, {}
         if path in ("login", "login/new"):
-            return 200, login_answer()
+            return 200, login_answer(self.server.login_link, self.server.login_instructions)
         if path == "restore" or path == "download":
             return 200, {"version": 9}
         if path == "transfer":
@@ -234,6 +237,9 @@ def main():
     p.add_argument("--competitions-fail-at", default="")
     # Serves the competitions (without it their exchange answers 404, as for cases that do not play them).
     p.add_argument("--competitions", action="store_true")
+    # An address the log-in answer carries as its link, and the instructions it carries (comma-separated).
+    p.add_argument("--login-link", default=None)
+    p.add_argument("--login-instructions", default="1,3")
     a = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
@@ -243,6 +249,8 @@ def main():
     server.events_delay = a.events_delay
     server.promotions = a.promotions
     server.competitions = a.competitions
+    server.login_link = a.login_link
+    server.login_instructions = [int(n) for n in a.login_instructions.split(",") if n.strip()]
     server.exchanges = 0
     server.exchange_fail_at = {int(n) for n in a.competitions_fail_at.split(",") if n.strip()}
     with open(a.config) as f:

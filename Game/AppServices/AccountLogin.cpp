@@ -2,6 +2,7 @@
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/ServerNotices.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppBootstrap.h"
@@ -142,6 +143,8 @@ OrvanEngine::Enumerator AccountLogin::LoginBody(std::shared_ptr<AccountLogin> se
     const LoginAnswer answer = call->Result;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
         hub->ServerInstructionsReceived.Raise(answer.instructions);
+    if (answer.link && !answer.link->empty())
+        Notices().OfferAddress(*answer.link);
     int32_t code = answer.code;
     bool secondPass = false;
     for (;;)

@@ -29,10 +29,12 @@ struct LoginAnswer
     PlayerServerSettings settings;
     int32_t answer = 0;
     std::vector<int32_t> instructions;
+    // An address the server asks the main screen to offer (the link content); none for most answers.
+    NullableText link;
     static void Describe(JsonFields<LoginAnswer>& f)
     {
         f("code", &LoginAnswer::code)("name", &LoginAnswer::name)("extra", &LoginAnswer::extra)("id", &LoginAnswer::id)("token", &LoginAnswer::token)(
-            "settings", &LoginAnswer::settings)("answer", &LoginAnswer::answer)("instructions", &LoginAnswer::instructions);
+            "settings", &LoginAnswer::settings)("answer", &LoginAnswer::answer)("instructions", &LoginAnswer::instructions)("link", &LoginAnswer::link);
     }
 };
 

@@ -6,11 +6,13 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/Base/Delegate.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Settings/LinkHandler.h"
 #include "ScriptApi/Application.h"
 
 namespace Game::App
@@ -111,4 +113,18 @@ OrvanEngine::Enumerator ServerNoticeHandler::NoticeRoutine(std::vector<int32_t> 
         co_yield nullptr;
     }
 }
+bool ServerNoticeHandler::OfferAddress(const std::string& address)
+{
+    // From the server's answer: bounded and a plain web address before anything keeps it.
+    const bool plain = std::none_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+    if (address.size() > kMaxAddress || !plain || !LinkHandler::IsWebAddress(address))
+    {
+        LogWarning("Account: the log-in's link of " + std::to_string(address.size()) + " characters is not a web address; nothing is offered");
+        return false;
+    }
+    m_PendingAddress = address;
+    Log("Account: the log-in offers the link " + address);
+    return true;
+}
+
 } // namespace Game::App

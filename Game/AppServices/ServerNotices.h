@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
@@ -25,6 +26,15 @@ public:
     bool get_NoticePending() const { return NoticePending; }
     void set_NoticePending(bool pending) { NoticePending = pending; }
     bool QuitAllowed() const { return m_QuitAllowed; }
+    // The address a log-in answer asks the main screen to offer (window 28 with the link content).
+    // Only an http or https address of at most kMaxAddress characters is kept; another is refused
+    // with a warning and changes nothing.
+    static constexpr size_t kMaxAddress = 2048;
+    static constexpr int32_t kLinkContent = 49;
+    bool OfferAddress(const std::string& address);
+    const std::string& get_PendingAddress() const { return m_PendingAddress; }
+    // The pending address, given up: the main screen opened it.
+    std::string TakePendingAddress() { return std::exchange(m_PendingAddress, std::string()); }
 
     // Each removes its handlers before it adds them.
     void Subscribe();
@@ -42,6 +52,7 @@ private:
     bool m_QuitAllowed = false;
     // The notice's window came on top since the last close of window 28.
     bool m_NoticeShown = false;
+    std::string m_PendingAddress;
 };
 
 // The registry's one handler, made on first use and kept for the run.

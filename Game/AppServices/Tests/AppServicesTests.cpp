@@ -555,6 +555,39 @@ TEST_F(AppServicesWorld, InstructionCodesResetTheEnvironmentAskForTheNoticeAndQu
     OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
 }
 
+TEST_F(AppServicesWorld, ALogInsLinkIsKeptForTheMainScreenOnlyWhenItIsABoundedWebAddress)
+{
+    struct Case
+    {
+        std::string address;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"https://keep.invalid/news?from=login", true},
+        {"HTTP://keep.invalid/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://keep.invalid/a b", false},
+        {"https://keep.invalid/\nx", false},
+        {"https://keep.invalid/" + std::string(App::ServerNoticeHandler::kMaxAddress, 'a'), false},
+    };
+    for (const Case& c : cases)
+    {
+        App::ServerNoticeHandler handler;
+        ScriptLogCapture log;
+        EXPECT_EQ(handler.OfferAddress(c.address), c.kept) << c.address.substr(0, 40);
+        EXPECT_EQ(handler.get_PendingAddress(), c.kept ? c.address : std::string());
+        EXPECT_EQ(MessagesWith(log, "is not a web address").size(), c.kept ? 0u : 1u);
+        // Taken once: the main screen opens it, and it is not offered again.
+        EXPECT_EQ(handler.TakePendingAddress(), c.kept ? c.address : std::string());
+        EXPECT_TRUE(handler.get_PendingAddress().empty());
+    }
+    // The log-in answer carries it as its link; most answers carry none.
+    EXPECT_EQ(JsonRead<App::LoginAnswer>(R"({"code": 0, "link": "https://keep.invalid/"})").link, NullableText("https://keep.invalid/"));
+    EXPECT_FALSE(JsonRead<App::LoginAnswer>(R"({"code": 0})").link);
+}
+
 TEST_F(AppServicesWorld, TheWordFilterSkipsEmptyLinesAndLineEndReturns)
 {
     App::WordFilter filter;

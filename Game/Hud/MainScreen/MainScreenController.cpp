@@ -38,6 +38,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/PageMenus.h"
 #include "Game/Screens/Windows/MessageContents.h"
 
 namespace Game
@@ -164,7 +165,10 @@ bool MainScreenController::ShowBannerIfDue()
 bool MainScreenController::ShowServiceNoticeIfDue()
 {
     App::ServerNoticeHandler& notices = App::Notices();
-    if (!notices.get_NoticePending() || !OffersEntry || m_Entering || m_FlowRunning)
+    // The notice first; a link the log-in offered after it.
+    const bool notice = notices.get_NoticePending();
+    const bool link = !notice && !notices.get_PendingAddress().empty();
+    if ((!notice && !link) || !OffersEntry || m_Entering || m_FlowRunning)
         return false;
     const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
@@ -180,6 +184,14 @@ bool MainScreenController::ShowServiceNoticeIfDue()
     const Ui::InputController* input = Ui::ServiceRegistry::get_Input();
     if (input && !input->get_InputEnabled())
         return false;
+    if (link)
+    {
+        // The manager is free (checked above), so the open is taken.
+        const auto address = OrvanEngine::New<LinkParameters>(notices.TakePendingAddress());
+        manager->OpenMenu(kNoticeWindow, App::ServerNoticeHandler::kLinkContent, address);
+        MainScreenLog("the server's link in window " + std::to_string(kNoticeWindow) + " with content " + std::to_string(App::ServerNoticeHandler::kLinkContent));
+        return true;
+    }
     auto parameters = OrvanEngine::New<MessageContent::InputParameters>();
     parameters->TitleText = ToUpperInvariant(LocalizedText::Get(App::ServerNoticeHandler::kTitleKey));
     parameters->BodyText = LocalizedText::Get(App::ServerNoticeHandler::kBodyKey);

@@ -67,7 +67,11 @@ void LinkMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& param
         m_Url = link->Address;
     }
     if (CanvasMenuBase* window = HostWindow(Opener))
+    {
         window->SetCloseButtonVisible(false);
+        // The link has no title of its own: the one another content left in the window goes.
+        window->SetTitle(std::string(), std::string(), std::string());
+    }
     Log("Link content: shown for " + (m_Url.empty() ? std::string("no address") : m_Url));
 }
 
