@@ -262,6 +262,23 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
                 return nullptr;
             }
             mappedTo[bone.node] = boneName;
+            // The IK hands a hand's or foot's twist to the bone above it by turning that bone about its own x:
+            // only an x along the bone keeps the joint below where the IK put it.
+            if (b == rz::human::kLeftLowerLeg || b == rz::human::kRightLowerLeg || b == rz::human::kLeftLowerArm || b == rz::human::kRightLowerArm)
+                for (size_t c = static_cast<size_t>(bone.node) + 1; c < nodes.size(); ++c)
+                    if (nodes[c].parent == bone.node)
+                    {
+                        const float3 t = nodes[c].local.t;
+                        const float len = rz::math::length(t);
+                        const float4 post = rz::math::quatNormalize(float4(bone.postQ[0], bone.postQ[1], bone.postQ[2], bone.postQ[3]));
+                        const float3 x = rz::math::quatMulVec(post, float3(1, 0, 0));
+                        if (len > 1e-6f && rz::math::length(rz::math::cross(x, t * (1.0f / len))) > 0.02f)
+                        {
+                            error = field + ": \"postQ\" must turn x along the bone, towards '" + nodes[c].path + "' (it twists about x)";
+                            return nullptr;
+                        }
+                        break;
+                    }
             bones[static_cast<size_t>(b)] = bone;
         }
         for (int32_t b = 0; b < rz::human::kLastBone; ++b)

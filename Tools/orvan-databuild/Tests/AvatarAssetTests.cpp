@@ -26,6 +26,10 @@ void WriteAvatarText(const std::string& path, const std::string& text)
 
 // A stick figure: Root, A, A/B, A/B/C.
 const char* const kStick = R"({"children": [{"m_Name": "A", "children": [{"m_Name": "B", "children": [{"m_Name": "C"}]}]}]})";
+// The same hanging down: each part 0.4 below its parent.
+const char* const kHanging = R"({"children": [{"m_Name": "A", "components": [{"class": "Transform", "m_LocalPosition": [0, -0.4, 0]}],
+  "children": [{"m_Name": "B", "components": [{"class": "Transform", "m_LocalPosition": [0, -0.4, 0]}],
+  "children": [{"m_Name": "C", "components": [{"class": "Transform", "m_LocalPosition": [0, -0.4, 0]}]}]}]}]})";
 
 TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
 {
@@ -38,6 +42,8 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
       "TagManager": {}, "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})");
     WriteAvatarText(assets + "/Scenes/One.scene.json", R"({"gameObjects": [{"m_Name": "Root"}]})");
     WriteAvatarText(assets + "/Resources/Samples/Stick.prefab.json", kStick);
+    WriteAvatarText(assets + "/Resources/Samples/Hanging.prefab.json", kHanging);
+    const std::string hanging = R"("prefab": "Assets/Resources/Samples/Hanging.prefab.json")";
     const std::string file = assets + "/Resources/Avatars/Stick.avatar.json";
     const std::string prefab = R"("prefab": "Assets/Resources/Samples/Stick.prefab.json")";
     std::string error;
@@ -57,6 +63,13 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
         {"{" + prefab + R"(, "human": {"LeftUpperArm": {"path": "A", "postQ": [0, 0, 0, 0]}}})",
          "field human.LeftUpperArm: \"postQ\" is a zero quaternion, not a rotation"},
         {"{" + prefab + R"(, "human": {"Tail": {"path": "A"}}})", "field human.Tail: not a human bone"},
+        // A lower limb twists about its own x: across the bone it would swing the foot or hand.
+        {"{" + hanging + R"(, "human": {"LeftLowerLeg": {"path": "A/B"}}})",
+         "field human.LeftLowerLeg: \"postQ\" must turn x along the bone, towards 'A/B/C' (it twists about x)"},
+        {"{" + hanging + R"(, "human": {"RightLowerArm": {"path": "A/B", "postQ": [0, 0, 0.3826834, 0.9238795]}}})",
+         "field human.RightLowerArm: \"postQ\" must turn x along the bone, towards 'A/B/C' (it twists about x)"},
+        {"{" + hanging + R"(, "human": {"LeftLowerLeg": {"path": "A/B", "postQ": [0, 0, 0.7071068, 0.7071068]}}})",
+         "field human.Hips: a humanoid needs this bone"},
         {"{" + prefab + R"(, "rootMotionBone": "A/Nope"})", "field rootMotionBone: the prefab has no transform 'A/Nope'"},
         {R"({"prefab": "Assets/../Secrets.prefab.json"})", "field prefab: 'Assets/../Secrets.prefab.json' is not a prefab file under Assets/"},
         {R"({"prefab": "Assets/Resources/Samples/None.prefab.json"})", "field prefab: 'Assets/Resources/Samples/None.prefab.json' cannot be read"},
