@@ -55,6 +55,11 @@ Store: waiting none pending 0 gems 360
 Store: an answer with no purchase waiting
 Store: an answer the store does not give: refund"
 [ "$(cat "$work/store.log")" = "$want" ] || { echo "the store's lines:"; cat "$work/store.log"; fail=1; }
+# Each granted purchase reaches the social tracker at the catalogue's price; the attribution
+# kit, never started without a log-in, hears none.
+[ "$(grep -E "^Social kit: purchase" "$work/out")" = "Social kit: purchase 0.99
+Social kit: purchase 4.99" ] || { echo "the social kit's purchases:"; grep "^Social kit" "$work/out"; fail=1; }
+grep -q "^Attribution kit: event" "$work/out" && { echo "an attribution event without a started kit"; fail=1; }
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }
 [ -n "$save" ] && { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" 2>/dev/null | python3 -c '

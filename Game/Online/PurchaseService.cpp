@@ -1,8 +1,11 @@
 #include "Game/Online/PurchaseService.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
+#include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Config/ConfigEnums.h"
@@ -116,12 +119,26 @@ void PurchaseService::GrantAndSave(const StoreProduct& product)
     Log("Store: granted " + product.Id);
 }
 
+void PurchaseService::TrackPurchase(const StoreProduct& product)
+{
+    const std::shared_ptr<App::AnalyticsDispatcher>& analytics = App::Registry::Analytics();
+    if (!analytics)
+        return;
+    // The catalogue's price text as an amount; one that is no finite number counts as 0.
+    const float price = std::strtof(product.Price.c_str(), nullptr);
+    const App::PurchaseRecord record{product.Id, std::string(), 1, std::isfinite(price) ? price : 0.0f, std::string()};
+    analytics->TrackPurchase(&record);
+}
+
 void PurchaseService::OnStoreAnswer(const std::string& productId, int32_t outcome)
 {
     const auto kind = static_cast<store::Outcome>(outcome);
     const StoreProduct* product = m_Catalogue.Find(productId);
     if (kind == store::Outcome::Completed && product)
+    {
         GrantAndSave(*product);
+        TrackPurchase(*product);
+    }
     // A completion of a pending purchase reports through CompletePending.
     if (!m_Waiting)
         return;

@@ -82,6 +82,8 @@ public:
 private:
     void OnStoreAnswer(const std::string& productId, int32_t outcome);
     void GrantAndSave(const StoreProduct& product);
+    // A granted purchase, to the marketing analytics.
+    static void TrackPurchase(const StoreProduct& product);
     StoreCatalogue m_Catalogue;
     Completion m_Waiting;
     Completion m_PendingDone;

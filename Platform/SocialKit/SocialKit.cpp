@@ -20,7 +20,7 @@ void SocialKit::LogPurchase(float amount, const std::string& currency)
 {
     char text[64];
     std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(amount));
-    Note("purchase " + std::string(text) + " " + currency);
+    Note("purchase " + std::string(text) + (currency.empty() ? "" : " " + currency));
 }
 
 void SocialKit::LogAppEvent(const std::string& name, const std::map<std::string, std::string>& parameters)
