@@ -160,6 +160,14 @@ int Peer::GetConnectionCount() const
     return n;
 }
 
+int Peer::GetIncomingConnectionCount() const
+{
+    int n = 0;
+    for (const auto& c : m_Connections)
+        n += c.second.connected && !c.second.outgoing ? 1 : 0;
+    return n;
+}
+
 bool Peer::IsConnectedTo(const SystemAddress& to) const
 {
     auto it = m_Connections.find(to);
@@ -409,7 +417,7 @@ bool Peer::HandleDatagram(const uint8_t* data, size_t length, const SystemAddres
                 answer.WriteUInt64(m_Guid);
             }
             else if (const bool right = pal::EqualInConstantTime(PasswordProof(m_Password, nonce).data(), proof.data(), proof.size());
-                     !right || GetConnectionCount() >= m_MaxIncoming)
+                     !right || GetIncomingConnectionCount() >= m_MaxIncoming)
             {
                 answer.WriteUInt8(kKindConnectRefused);
                 answer.WriteUInt8(!right ? ID_INVALID_PASSWORD : ID_NO_FREE_INCOMING_CONNECTIONS);

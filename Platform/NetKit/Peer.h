@@ -120,6 +120,9 @@ public:
     std::unique_ptr<Packet> Receive(double nowMs);
 
     int GetConnectionCount() const;
+    // Connections others asked for: the player limit counts only these (a server's own
+    // connection to a master server takes no player's place).
+    int GetIncomingConnectionCount() const;
     // A connection to `to` that finished its handshake.
     bool IsConnectedTo(const SystemAddress& to) const;
     uint64_t GetGuid() const { return m_Guid; }

@@ -150,6 +150,26 @@ TEST(NetKitPeers, ConnectionsAreAcceptedOrRefusedByPasswordAndLimit)
     EXPECT_TRUE(w.PumpUntil(&first, netkit::ID_ALREADY_CONNECTED));
 }
 
+// The limit counts the connections others asked for: a server's own connection out (to a
+// master server) leaves its one player's place free.
+TEST(NetKitPeers, AConnectionOutTakesNoIncomingPlace)
+{
+    PeerWorld w;
+    Peer server(0x1111), service(0x2222), player(0x3333);
+    ASSERT_TRUE(server.Startup(netkit::OpenLoopbackSocket(0), 1));
+    ASSERT_TRUE(service.Startup(netkit::OpenLoopbackSocket(0), 1));
+    ASSERT_TRUE(player.Startup(netkit::OpenLoopbackSocket(0), 0));
+    w.peers = {&server, &service, &player};
+    ASSERT_TRUE(server.Connect(service.GetBoundAddress(), "", w.now));
+    ASSERT_TRUE(w.PumpUntil(&server, netkit::ID_CONNECTION_REQUEST_ACCEPTED));
+    EXPECT_EQ(server.GetIncomingConnectionCount(), 0);
+    ASSERT_TRUE(player.Connect(server.GetBoundAddress(), "", w.now));
+    EXPECT_TRUE(w.PumpUntil(&player, netkit::ID_CONNECTION_REQUEST_ACCEPTED));
+    EXPECT_EQ(w.Count(&player, netkit::ID_NO_FREE_INCOMING_CONNECTIONS), 0);
+    EXPECT_EQ(server.GetIncomingConnectionCount(), 1);
+    EXPECT_EQ(server.GetConnectionCount(), 2);
+}
+
 TEST(NetKitPeers, ReliableOrderedSendsArriveOnceAndInOrderOverALossyLink)
 {
     PeerWorld w;
