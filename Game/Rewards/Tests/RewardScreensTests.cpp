@@ -716,6 +716,35 @@ TEST_F(CeremonyWorld, APooledChestWearsEachRewardsLookFromItsAuthoredSizes)
     Ui::ServiceRegistry::set_SpriteCache(nullptr);
 }
 
+// The intro pops the eight text lines one a frame from nothing: each line starts growing the frame
+// after the one before it, and by the time the presenter is ready every line is full size.
+TEST_F(CeremonyWorld, TheIntroPopsTheEightLinesOneAFrameToFullSize)
+{
+    CeremonyInputParameters p;
+    p.Title = "Rewards";
+    p.Subtitle = "one";
+    p.HintText = "six";
+    p.SingleReward = RewardScreenCoins(40);
+    Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    box->value = p;
+    manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
+    const auto scale = [&](int32_t line) { return window->GetTextLine(line)->get_transform()->get_localScale().x; };
+    std::vector<int32_t> firstGrown(8, -1);
+    for (int32_t i = 0; i < 400 && !window->Presenter->get_IsReady(); ++i)
+    {
+        Frame();
+        for (int32_t line = 0; line < 8; ++line)
+            if (firstGrown[line] < 0 && scale(line) > 0)
+                firstGrown[line] = i;
+    }
+    ASSERT_TRUE(window->Presenter->get_IsReady());
+    ASSERT_GE(firstGrown[0], 0);
+    for (int32_t line = 1; line < 8; ++line)
+        EXPECT_EQ(firstGrown[line], firstGrown[line - 1] + 1) << "line " << line;
+    for (int32_t line = 0; line < 8; ++line)
+        EXPECT_FLOAT_EQ(scale(line), 1.0f) << "line " << line;
+}
+
 TEST_F(CeremonyWorld, TheChestGrowsWhilePressedShrinksWhenTheFingerLeavesAndOpensOnTheLift)
 {
     struct Step
