@@ -9,7 +9,8 @@
 # colour and the bar's back colour (both derived by hand from the sheet) where the prefab,
 # the slot and the fill of 0.6 put them. The subtitle names the one reward's display type:
 # tesseract reads "Your Character pack", the name in the highlight colour (253, 237, 186),
-# right of "Your" in the line's own white.
+# right of "Your" in the line's own white. The middle cell and the subtitle match their golden crops
+# (ORVAN_RECORD_REWARD_GOLDENS=DIR records them).
 #   player_character_pack_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -59,7 +60,7 @@ run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 700 -draw-last 
   -console "later 650 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 is not on top"; exit 1; }
 grep -qF "Pack: 3 parts" "$work/out2" || { echo "run 2: the pack was not revealed"; exit 1; }
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = int(sys.argv[3]), int(sys.argv[4])
@@ -107,7 +108,10 @@ if len(white) < 50 or len(highlight) < 200:
     print("the subtitle has %d white and %d highlighted text pixels" % (len(white), len(highlight))); bad = 1
 elif max(white) >= min(highlight):
     print("the subtitle's white text (up to x %d) is not left of its highlighted name (from x %d)" % (max(white), min(highlight))); bad = 1
-sys.exit(bad)
+# Beside the OCR of the gain and the subtitle and the bar's colours worked out by hand: the middle cell and the subtitle.
+crops = {"middle-cell": (int(left), int(H - top - size), int(size), int(size)), "subtitle": (X0, H - Y1, X1 - X0, Y1 - Y0)}
+ok = pngframe.golden_crops(rows, H, bpp, crops, "character-pack", sys.argv[5], sys.argv[6])
+sys.exit(1 if bad or not ok else 0)
 PY
 tesseract "$work/subtitle.ppm" "$work/subtitle" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qxF "Your Character pack" "$work/subtitle.txt" || { echo "run 2: OCR did not read the subtitle 'Your Character pack':"; cat "$work/subtitle.txt"; fail=1; }
