@@ -82,11 +82,13 @@ PY
 # Each parked reminder has a title.
 awk '$1 == "" { exit 1 }' "$work/parked.txt" || { echo "run 1: a parked reminder without a title"; fail=1; }
 
-# Switched on, the push registration is asked for; the device's token then comes in lower-case hex.
+# Switched on, the push registration is asked for; the device's token then comes in lower-case hex
+# (26 characters for its 13 bytes, Base64 would be 20), and the token itself is in no log line.
 printf '{ "events": [ { "after": "Notifications: enabled yes push yes", "frame": 5, "do": "deviceToken", "token": "orvan-token-1" } ] }\n' > "$work/token.json"
 run 2 -console "notifications on" -console "later 50 notifications state" -scenario "$work/token.json"
 expect 2 "Notifications: enabled yes push yes parked 0 badge 0"
-expect 2 "Notifications: push token apns $(python3 -c 'print(b"orvan-token-1".hex())')"
+expect 2 "Notifications: push token apns, 26 characters"
+grep -qF -e "$(python3 -c 'print(b"orvan-token-1".hex())')" -e "orvan-token-1" "$work/out2" && { echo "run 2: the token is in the log"; fail=1; }
 [ "$(grep -c '^Notifications: push token ' "$work/out2")" = 1 ] || { echo "run 2: the token not raised once"; fail=1; }
 again=$(grep -c "^Local notifications: scheduled again " "$work/out2")
 [ "$again" -eq "$(wc -l < "$work/parked.txt")" ] || { echo "run 2: $again scheduled again of $(wc -l < "$work/parked.txt") parked"; fail=1; }

@@ -44,7 +44,11 @@ Online::NotificationManager* InitialisedOnlineManager()
     return m->get_IsInitialized() ? m : nullptr;
 }
 
-void LogPushToken(const std::string& provider, const std::string& token) { Log("Notifications: push token " + provider + " " + token); }
+// The token addresses this device: only its length goes to the log (and so to the log upload).
+void LogPushToken(const std::string& provider, const std::string& token)
+{
+    Log("Notifications: push token " + provider + ", " + std::to_string(token.size()) + " characters");
+}
 void LogNotificationClicked(const Online::ReceivedNotification& n) { Log("Notifications: opened by notification " + std::to_string(n.Id)); }
 void LogNotificationsReceived(const std::vector<Online::ReceivedNotification>& list)
 {
