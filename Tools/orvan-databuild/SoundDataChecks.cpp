@@ -164,6 +164,26 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
     return true;
 }
 
+// A legacy view's dive plays its two groups: each 0 (none) or a group of the audio data.
+bool CheckDiveGroups(const rapidjson::Value& c, const SoundTableIds* ids, const std::string& at, std::string& reason)
+{
+    if (!c.HasMember("dive") || !c["dive"].IsObject())
+        return true;
+    const rapidjson::Value& dive = c["dive"];
+    for (const char* field : {"impactSoundGroup", "secondSoundGroup"})
+    {
+        int64_t group = 0;
+        if (!dive.HasMember(field) || !SoundIdOf(dive[field], group) || group == 0)
+            continue;
+        if (!ids || !ids->groups.count(group))
+        {
+            reason = at + field + ": " + std::to_string(group) + " is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* ids, const std::string& where, std::string& reason)
 {
     static const char* const kScripts[] = {"Game.CharacterSoundView", "Game.ConfiguredCharacterSoundView", "Game.CharacterSoundConfig", "Game.HeroAttackSound",
@@ -175,6 +195,8 @@ bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* i
             if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
                 continue;
             const std::string script = c["script"].GetString();
+            if (script == "Game.LegacyCombatView" && !CheckDiveGroups(c, ids, where + "components (" + script + ").dive.", reason))
+                return false;
             bool sound = false;
             for (const char* s : kScripts)
                 sound = sound || script == s;

@@ -1602,6 +1602,12 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
         return "{\"components\": [" + animator + R"(, {"class": "MonoBehaviour", "script": "Game.CombatFeedbackView", "rules": )" + rules + "}]}";
     };
     const std::string table = R"({"sounds": [{"id": 5, "clip": "Audio/Tone.sound"}], "groups": [{"id": 40, "sounds": [5]}]})";
+    // A legacy view whose dive plays the groups given.
+    const auto legacyDive = [](const std::string& groups) {
+        return R"({"components": [{"class": "Animation", "m_Animations": ["Assets/Resources/Animations/Swarm/Hit.anim.json"]},
+            {"class": "MonoBehaviour", "script": "Game.LegacyCombatView", "oneShots": [{"kind": 2, "clips": ["Hit"]}],
+             "dive": {"diveClipKind": 2, "impactClipKind": 2, )" + groups + "}}]}";
+    };
     { std::ofstream(root + "/Config/GameAudio.json") << table; }
     struct Case
     {
@@ -1624,6 +1630,9 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
         {"Ui/Hud.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.PlayerLevelBar", "Kind": 3, "Label": "a", "Target": "b",
              "ExperienceBar": "c", "LevelText": "a", "LevelUpSound": 41}]})",
          "components (Game.PlayerLevelBar).LevelUpSound: 41 is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json"},
+        {"Characters/a.prefab.json", legacyDive(R"("impactSoundGroup": 40)"), ""},
+        {"Characters/a.prefab.json", legacyDive(R"("secondSoundGroup": 41)"),
+         "components (Game.LegacyCombatView).dive.secondSoundGroup: 41 is not a sound group of Config/GameAudio.json or Config/AudioGroupsData.json"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": -1, "trigger": 0}])"), ""},
         {"Characters/a.prefab.json", feedback(R"([{"key": 14, "trigger": 1}])"), "components (Game.CombatFeedbackView).rules[0].key: an event key from -1 to 13"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": 5, "trigger": 3}])"),
