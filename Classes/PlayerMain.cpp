@@ -82,7 +82,7 @@ namespace
     unsigned long long s_DrawnRefreshes = 0;
 
     const char kUsage[] =
-        "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-paced] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
         "                    [-first-scene PATH] [-scene-list FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
@@ -93,6 +93,8 @@ namespace
         "  -window            show the frames in a window (needs a display)\n"
         "  -fixed-step        with -window: the game's clock moves 1/60 s a refresh, as headless, and the window does not\n"
         "                     wait for the wall clock (as fast as it draws; a run replays as a headless one does)\n"
+        "  -paced             headless: a refresh waits for its 1/60 s of the wall clock (the game's clock still moves 1/60 s\n"
+        "                     a refresh), so a server or download the run waits on gets real time, not thousands of refreshes\n"
         "  -screen-width N    the screen's width in pixels, 1 to 8192, headless and in the window (default: the device's,\n"
         "                     else the project's default screen)\n"
         "  -screen-height N   the screen's height in pixels, 1 to 8192 (as -screen-width)\n"
@@ -121,7 +123,7 @@ namespace
     const char* const kValueOptions[] = {"bundle", "first-scene", "scene-list", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
-    const char* const kEngineOptions[] = {"window", "fixed-step", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
+    const char* const kEngineOptions[] = {"window", "fixed-step", "paced", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
                                           "force-gfx-st", "force-gfx-direct", "force-gfx-jobs", "debugallocator", "logframeallocations",
                                           "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver", "connectiontester"};
 

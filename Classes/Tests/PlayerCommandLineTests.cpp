@@ -19,7 +19,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
     const std::vector<std::vector<const char*>> accepted = {
         {},
         {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-fixed-step", "-screenshot", "f.png"},
-        {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
+        {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000", "-paced"},
         {"-first-scene", "Assets/Scenes/Boot.scene", "-bundle", "b"},
         {"-scene-list", "scenes.txt", "-frames", "4", "-scenario", "s.json", "-batchmode"},
         {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},

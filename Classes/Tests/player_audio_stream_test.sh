@@ -6,6 +6,10 @@
 # clock does not wait for the network); the rest waits until the player asks for it, which
 # Game.AudioStreamSample does once 0.5 s of the clip has played. So the clip must start
 # before the download is complete, run dry, wait silently, and go on.
+# The runs are "-paced": unpaced, a headless player spends thousands of refreshes on each wall
+# second the server or the connection takes, so a loaded machine ran the whole -frames
+# budget (and a mix of minutes) before the first part came. Paced, the budget is minutes of
+# the wall clock; what is checked depends only on the order of the bytes, not on when.
 #   wav: a 16-bit WAV, the header and the first 0.3 s at once; the clip is its samples.
 #   mp3: the same tone encoded by lame here (nothing is committed), its first 30 % at
 #        once; the clip is mpg123's float decode of the whole file.
@@ -106,7 +110,7 @@ json.dump(scene, open(scene_path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 printf '{ "events": [ { "after": "Audio stream: download complete", "frame": 90, "do": "terminate" } ] }\n' > "$work/end.json"
-ORVAN_HOME="$work/home" timeout 120 "$player" -bundle "$work/bundle" -frames 20000 -draw-last 1 -scenario "$work/end.json" \
+ORVAN_HOME="$work/home" timeout 120 "$player" -bundle "$work/bundle" -paced -frames 20000 -draw-last 1 -scenario "$work/end.json" \
   -audio-out "$work/mix.wav" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
@@ -175,7 +179,7 @@ json.dump(scene, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle-failed" > "$work/build-failed.log" 2>&1 || { cat "$work/build-failed.log"; exit 1; }
 printf '{ "events": [ { "after": "Audio stream: no clip came from the download", "frame": 2, "do": "terminate" } ] }\n' > "$work/end-failed.json"
-ORVAN_HOME="$work/home" timeout 60 "$player" -bundle "$work/bundle-failed" -frames 2000 -draw-last 1 -scenario "$work/end-failed.json" \
+ORVAN_HOME="$work/home" timeout 60 "$player" -bundle "$work/bundle-failed" -paced -frames 2000 -draw-last 1 -scenario "$work/end-failed.json" \
   > "$work/out-failed" 2>&1 || { cat "$work/out-failed"; echo "the failed run did not end well"; exit 1; }
 grep -q "^Audio stream: the download failed: " "$work/out-failed" || { cat "$work/out-failed"; echo "the failure was not logged"; exit 1; }
 grep -q "^Audio stream: play asked" "$work/out-failed" && { echo "a play was asked without a clip"; exit 1; }

@@ -21,6 +21,7 @@
 #include "Platform/Shell/View.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cctype>
 #include <cmath>
@@ -63,12 +64,30 @@ namespace pal
         class HeadlessBackend : public Backend
         {
         public:
+            explicit HeadlessBackend(bool paced) : m_Paced(paced) {}
             bool Start(Application&) override
             {
                 SetVirtualClock(true, 0.0);
                 return true;
             }
             bool IsHeadless() const override { return true; }
+            // -paced: a refresh is not run before its 1/60 s of the wall clock, so a server or a
+            // download the run waits on gets at most 60 refreshes a second of it (the game's clock
+            // stays the virtual one). A slow refresh is not caught up on.
+            void WaitForRefresh() override
+            {
+                if (!m_Paced)
+                    return;
+                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+                const auto now = std::chrono::steady_clock::now();
+                if (m_Next > now)
+                    std::this_thread::sleep_until(m_Next);
+                m_Next = std::max(m_Next, now) + period;
+            }
+
+        private:
+            bool m_Paced;
+            std::chrono::steady_clock::time_point m_Next{};
         };
 
         // Interface orientation as a rotation of the content (1 upright).
@@ -84,7 +103,7 @@ namespace pal
         }
     }
 
-    std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+    std::unique_ptr<Backend> CreateHeadlessBackend(bool paced) { return std::make_unique<HeadlessBackend>(paced); }
 
     void RegisterDelegateClass(const std::string& name, DelegateFactory factory) { Registry()[name] = std::move(factory); }
     bool IsDelegateClassRegistered(const std::string& name) { return Registry().count(name) != 0; }
@@ -102,6 +121,8 @@ namespace pal
                 o.window = true;
             else if (a == "-fixed-step")
                 o.fixedStep = true;
+            else if (a == "-paced")
+                o.paced = true;
             else if (a == "-bundle" && i + 1 < argc)
                 o.bundle = argv[++i];
             else if (a == "-scenario" && i + 1 < argc)
@@ -235,7 +256,7 @@ namespace pal
                 std::fprintf(stderr, "orvan: no window can be opened; running headless\n");
         }
         if (!m_Backend)
-            m_Backend = CreateHeadlessBackend();
+            m_Backend = CreateHeadlessBackend(options.paced);
         if (!m_Backend->Start(*this))
             return false;
         if (options.fixedStep && !m_Backend->IsHeadless())

@@ -85,6 +85,9 @@ namespace pal
         // -fixed-step: in a window too, the clock moves by one refresh (1/60 s) a frame, as headless,
         // so a windowed run replays like a headless one whatever the machine's speed.
         bool fixedStep = false;
+        // -paced: headless, a refresh waits for its 1/60 s of the wall clock (for runs waiting on
+        // work outside the player); the game's clock is still the virtual one.
+        bool paced = false;
         std::string scenario;    // -scenario FILE (headless)
         std::string launch;      // -launch FILE: launch options (LoadLaunchOptions)
         // -screen-width N / -screen-height N: the main screen in pixels over the device profile's

@@ -19,7 +19,7 @@ namespace pal
         virtual void Shutdown() {}
     };
 
-    std::unique_ptr<Backend> CreateHeadlessBackend();
+    std::unique_ptr<Backend> CreateHeadlessBackend(bool paced = false);
     // null (with a message on stderr) when no window can be opened.
     std::unique_ptr<Backend> CreateWindowBackend();
 }

@@ -409,11 +409,13 @@ TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
 TEST(ShellOptions, ParsesTheShellsOwnOptionsAndLeavesTheRest)
 {
     EXPECT_FALSE(ShellOptions().fixedStep);
+    EXPECT_FALSE(ShellOptions().paced);
     const char* argv[] = {"orvan-player", "-bundle", "/b", "-frames", "12", "-batchmode", "-window", "-frames", "x",
                           "-screen-width", "640", "-Screen-Height", "1136", "-screen-width", "0", "-screen-height", "99999999999999999999",
-                          "-fixed-step"};
-    ShellOptions o = ParseShellOptions(18, argv);
+                          "-fixed-step", "-paced"};
+    ShellOptions o = ParseShellOptions(19, argv);
     EXPECT_TRUE(o.fixedStep);
+    EXPECT_TRUE(o.paced);
     EXPECT_EQ(o.bundle, "/b");
     EXPECT_EQ(o.frames, 12);
     EXPECT_TRUE(o.window);
