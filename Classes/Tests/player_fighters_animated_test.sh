@@ -28,6 +28,7 @@
 #     the controller gives it) logs "Fight: swing <name> at <time> state t <t>" once a pass: each
 #     such line follows an attack state entered by its fighter since its last swing, the state's
 #     time at or past the trigger time by less than a few frames, and the hero swings;
+#   - a fallen fighter neither swings nor strikes, though its attack may play on under the fall's blend;
 #   - the seed-2 fight's figures stay those of the unanimated fight (animation draws nothing
 #     from the game's random stream): 25 spawned and 25 kills by the end of the run.
 #   player_fighters_animated_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -105,12 +106,16 @@ for i, line in enumerate(lines):
         if name not in armed:
             failures.append("line %d: %s swings twice in one attack state" % (i + 1, name))
         armed.discard(name)
+        if name in defeated:
+            failures.append("line %d: %s swings after its fall" % (i + 1, name))
         if abs(at - trigger) > 0.005 or not trigger <= t < trigger + 0.2:
             failures.append("line %d: a swing at %s (state t %s) where the trigger time is %s" % (i + 1, at, t, trigger))
         continue
     m = re.match(r"^Fight: strike (.+)$", line)
     if m:
         strikers.add(m.group(1))
+        if m.group(1) in defeated:
+            failures.append("line %d: %s strikes after its fall" % (i + 1, m.group(1)))
         if m.group(1) not in entered:
             failures.append("line %d: %s strikes without an attack state entered since its last blow" % (i + 1, m.group(1)))
         entered.discard(m.group(1))

@@ -21,7 +21,7 @@ void FighterSwingLog::OnTriggered(float time)
     if (!animator)
         return;
     OrvanEngine::Ref<CharacterAnimationDriver> driver = animator->get_gameObject()->GetComponent<CharacterAnimationDriver>();
-    if (!driver || driver->GetName().empty())
+    if (!driver || !driver->Fights())
         return;
     char text[96];
     std::snprintf(text, sizeof text, " at %.2f state t %.3f", static_cast<double>(time),

@@ -521,7 +521,9 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             // Enter, exit and update, with the state machines' enter and exit.
             constexpr int32_t kStatePassMessages = 1 | 2 | 4 | 32 | 64;
             animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id));
-            if (animator && animator->Prepare() && e && e->dispatchStateMachineMessages)
+            // An event handler may have switched the animator or its object off: its behaviours then hear nothing.
+            const bool live = animator && (animator->GetEnabled() || force) && (!animator->GetGameObjectPtr() || animator->IsActive());
+            if (live && animator->Prepare() && e && e->dispatchStateMachineMessages)
                 e->dispatchStateMachineMessages(*animator, kStatePassMessages);
         }
         for (InstanceID id : boundIDs)

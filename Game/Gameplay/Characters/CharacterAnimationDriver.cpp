@@ -173,13 +173,20 @@ void CharacterAnimationDriver::Update()
     m_HasLastPosition = true;
 }
 
-void CharacterAnimationDriver::OnStrike()
+bool CharacterAnimationDriver::Fights()
 {
-    // A blow that lands after the floor is finished belongs to no fight.
     IGameModel* model = ServiceRegistry::get_Game();
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
-    if (field && field->finished)
+    if (m_Name.empty() || (field && field->finished))
+        return false;
+    auto* animator = Bind() ? dynamic_cast<OrvanEngine::Animator*>(m_Animator.Get()) : nullptr;
+    return !animator || !animator->GetBool(AnimDriverHashesOf().dead);
+}
+
+void CharacterAnimationDriver::OnStrike()
+{
+    if (!Fights())
         return;
     // A log line costs the engine's stack trace (some forty allocations): a blow is told only while the fight is watched.
     if (!WatchFightCommand::IsWatching())

@@ -26,6 +26,9 @@ public:
     // The character the look is dressed for: back to Idle, no speed carried over.
     void Begin(const std::string& characterName);
     const std::string& GetName() const { return m_Name; }
+    // Whether the dressed character still fights: its floor is not finished and it has not fallen.
+    // A fallen fighter's attack plays on under its fall's blend; its swing and blow are no fight's.
+    bool Fights();
 
     // The fight's events move the animators of the characters they name.
     static void Listen(IGameEvents& events);

@@ -3,6 +3,8 @@
 // callbacks, speed and parameters with their warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct AnimatorRecord
     bool human = false;
     uint32_t ikLayers = 0;
     bool throwOnEvents = false;
+    // An event handler switching the animator (or its object) off.
+    std::function<void(Animator&)> onEvents;
     std::vector<std::pair<AnimatorControllerPlayable*, uint32_t>> parameterAnswers;
     int32_t flagsSeenInEvents = 0;
 };
@@ -42,6 +46,8 @@ AnimatorEvaluation AnimatorStandIn()
     e.firePendingEvents = [](Animator& a) {
         g_AnimatorRecord.calls.push_back("events");
         g_AnimatorRecord.flagsSeenInEvents = a.GetCallbackFlags();
+        if (g_AnimatorRecord.onEvents)
+            g_AnimatorRecord.onEvents(a);
         if (g_AnimatorRecord.throwOnEvents)
             throw std::runtime_error("handler failed");
     };
@@ -404,4 +410,41 @@ TEST_F(AnimatorFixture, AnObjectActivatedAgainKeepsPlayingItsOwnControllerPlayab
         EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 7, &speed), uint32_t(kParameterSucceeded)) << round;
     }
     DestroyGameObjectHierarchy(*root);
+}
+
+// An animation event's handler switches the animator or its object off mid-pass: the state
+// machines' behaviours hear nothing more from it that frame, and none while it stays off.
+TEST_F(AnimatorFixture, BehavioursHearNothingFromAnAnimatorSwitchedOffByItsEvents)
+{
+    const char* const components[] = {"Transform", nullptr};
+    struct Case
+    {
+        const char* name;
+        std::function<void(Animator&)> off;
+    };
+    const Case cases[] = {
+        {"disables the animator", [](Animator& a) { a.SetEnabled(false); }},
+        {"deactivates the object", [](Animator& a) { a.GetGameObjectPtr()->SetActive(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Fighter", components);
+        auto* a = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+        ASSERT_NE(a, nullptr);
+        a->SetRuntimeAnimatorController(controller.get());
+        DirectorScheduler& s = *GetDirectorScheduler();
+        g_AnimatorRecord.calls.clear();
+        g_AnimatorRecord.onEvents = c.off;
+        s.AdvanceFrameTime(0.1, 0.1, 1.0f);
+        s.RunStage(a->GetStateEvaluationStage());
+        EXPECT_EQ(std::count(g_AnimatorRecord.calls.begin(), g_AnimatorRecord.calls.end(), "events"), 1) << c.name;
+        EXPECT_EQ(std::count(g_AnimatorRecord.calls.begin(), g_AnimatorRecord.calls.end(), "behaviours 103"), 0) << c.name;
+        g_AnimatorRecord.onEvents = nullptr;
+        g_AnimatorRecord.calls.clear();
+        s.AdvanceFrameTime(0.1, 0.1, 1.0f);
+        s.RunStage(a->GetStateEvaluationStage());
+        EXPECT_TRUE(g_AnimatorRecord.calls.empty()) << c.name;
+        DestroyGameObjectHierarchy(*root);
+        s.DrainQueues();
+    }
 }
