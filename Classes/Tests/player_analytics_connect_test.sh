@@ -89,7 +89,7 @@ echo '{"events": [{"after": "Analytics: events post (try 2) not delivered", "fra
 echo '{"events": [{"after": "Analytics: no closed block left to post", "frame": 10, "do": "terminate"}]}' > "$work/posted.json"
 run() {
   n=$1; shift
-  timeout 200 "$player" -bundle "$work/bundle" -frames 600 "$@" > "$work/out$n" 2>&1
+  timeout 200 "$player" -bundle "$work/bundle" -paced -frames 600 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; tail -5 "$work/out$n"; fail=1; }
   check_run_errors "$n"

@@ -99,7 +99,7 @@ fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
   # The frame limit only bounds a run whose line never comes.
-  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 \
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -paced -frames 3000 -draw-last 10 \
     -scenario "$work/$run.json" -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"

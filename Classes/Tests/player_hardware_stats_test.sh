@@ -61,7 +61,7 @@ fail=0
 echo '{"events": [{"after": "Hardware statistics: the report was", "frame": 10, "do": "terminate"}]}' > "$work/answered.json"
 run() {
   n=$1 home=$2; shift 2
-  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -frames 600 -draw-last 1 "$@" > "$work/out$n" 2>&1
+  ORVAN_HOME="$home" timeout 150 "$player" -bundle "$work/bundle" -paced -frames 600 -draw-last 1 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; tail -5 "$work/out$n"; fail=1; }
   check_run_errors "$n"

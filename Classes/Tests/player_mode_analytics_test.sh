@@ -66,7 +66,7 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 
 fail=0
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -paced -frames 900 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
   -console "later 90 phase Fight" -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" \
   -console "later 430 damage 1000000" -console "later 440 damage 1000000" -console "later 450 damage 1000000" > "$work/out1" 2>&1 ||
   { echo "run 1 failed"; tail -5 "$work/out1"; fail=1; }
