@@ -241,6 +241,8 @@ const char* UiPoolCellPath(UiService property)
     case UiService::PerkRowPool: return "Menus/Heroes/PerkRow";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::ContentCellPool: return "Menus/Social/AchievementRow";
+    case UiService::RivalRowPool: return "Menus/Social/RivalRow";
+    case UiService::RankMilestonePool: return "Menus/Social/RankMilestoneCell";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     case UiService::HudItemButtonPool: return "Ui/ItemButton";
@@ -342,6 +344,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {17, UiService::CharacterCellPool, 1, false},    {17, UiService::SpareCellPool, 1, false},
             {17, UiService::SpawnCellPool, 1, false},        {17, UiService::FriendCellPool, 1, false},
             {17, UiService::RunestoneCellPool, 6, false},    {17, UiService::PerkRowPool, 4, false},
+            {17, UiService::RivalRowPool, 10, false},        {17, UiService::RankMilestonePool, 3, false},
         };
         for (int32_t step = 5; step <= 17; ++step)
         {

@@ -58,7 +58,7 @@ class InputController;
     X(HudProgressPool) X(HudItemButtonPool) X(ItemCellPool) X(ParticlePool) X(FlyingIconPool) X(IndicatorPool) X(SkillCellPool) \
     X(ContentCellPool) X(AbilityCellPool) X(SoundPool) X(HudButtonPool) X(RankingRowPool) X(RewardCellPool) X(CeremonyCellPool) \
     X(UpgradeCellPool) X(OfferCellPool) X(OfferSectionPool) X(PriceTagPool) X(DebugOptionPool) X(PendingRewardCellPool)         \
-    X(CharacterCellPool) X(SpareCellPool) X(SpawnCellPool) X(FriendCellPool) X(RunestoneCellPool) X(PerkRowPool) X(AbilitySlotCellPool) X(CharacterVisuals) X(Audio) X(Effects) X(Hud)     \
+    X(CharacterCellPool) X(SpareCellPool) X(SpawnCellPool) X(FriendCellPool) X(RunestoneCellPool) X(PerkRowPool) X(AbilitySlotCellPool) X(RivalRowPool) X(RankMilestonePool) X(CharacterVisuals) X(Audio) X(Effects) X(Hud)     \
     X(StandbyOverlay) X(TutorialPlayer) X(OverlayMaterial) X(MainScreenView) X(UnlockHighlights) X(SlidePanel)                \
     X(SecondSlidePanel) X(PriceFormatter) X(WorldLabelCanvas) X(Pointer) X(HighlightOverlay) X(HighlightConfigs) X(ViewPresets) \
     X(FloorMapView) X(SoundMapper) X(TutorialAutoPlayer)

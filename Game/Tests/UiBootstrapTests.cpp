@@ -45,7 +45,8 @@ const UiService kPools[] = {UiService::CharacterViewPool, UiService::HudMarkerPo
                             UiService::CeremonyCellPool,  UiService::UpgradeCellPool,   UiService::OfferCellPool,      UiService::OfferSectionPool,
                             UiService::PriceTagPool,      UiService::DebugOptionPool,   UiService::PendingRewardCellPool, UiService::CharacterCellPool,
                             UiService::SpareCellPool,     UiService::SpawnCellPool,     UiService::FriendCellPool,
-                            UiService::RunestoneCellPool, UiService::PerkRowPool,       UiService::AbilitySlotCellPool};
+                            UiService::RunestoneCellPool, UiService::PerkRowPool,       UiService::AbilitySlotCellPool, UiService::RivalRowPool,
+                            UiService::RankMilestonePool};
 
 void ClearUiRegistry()
 {

@@ -2100,6 +2100,70 @@ bool CheckAchievementTable(const std::string& bytes, const std::string& resource
     return true;
 }
 
+
+// Config/RankMilestones: at least one milestone, each a finite threshold and a kind that
+// milestoneKindSprites gives a sprite of Sheets/SocialSheet.sheet.json.
+bool CheckRankMilestones(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto sprites = doc.FindMember("milestoneKindSprites");
+    if (sprites == doc.MemberEnd() || !sprites->value.IsArray())
+    {
+        reason = "milestoneKindSprites is missing or not a list";
+        return false;
+    }
+    std::map<int64_t, std::string> kinds;
+    SheetNames read;
+    for (rapidjson::SizeType i = 0; i < sprites->value.Size(); ++i)
+    {
+        const rapidjson::Value& row = sprites->value[i];
+        const std::string at = "milestoneKindSprites[" + std::to_string(i) + "].";
+        if (!row.IsObject() || !row.HasMember("kind") || !row["kind"].IsInt() || !row.HasMember("sprite") || !row["sprite"].IsString())
+        {
+            reason = at.substr(0, at.size() - 1) + " is not a whole kind and a sprite name";
+            return false;
+        }
+        const std::string problem = SpriteProblem(resourcesRoot, "SocialSheet", row["sprite"].GetString(), read);
+        if (!problem.empty())
+        {
+            reason = at + "sprite: " + problem;
+            return false;
+        }
+        kinds[row["kind"].GetInt()] = row["sprite"].GetString();
+    }
+    const auto list = doc.FindMember("milestones");
+    if (list == doc.MemberEnd() || !list->value.IsArray() || list->value.Empty())
+    {
+        reason = "milestones is missing, not a list or empty";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    {
+        const rapidjson::Value& row = list->value[i];
+        const std::string at = "milestones[" + std::to_string(i) + "].";
+        if (!row.IsObject())
+        {
+            reason = "milestones[" + std::to_string(i) + "] is not an object";
+            return false;
+        }
+        const auto threshold = row.FindMember("threshold");
+        if (threshold == row.MemberEnd() || !threshold->value.IsNumber() || !std::isfinite(threshold->value.GetDouble()))
+        {
+            reason = at + "threshold is " + (threshold == row.MemberEnd() ? std::string("missing") : ValueText(threshold->value)) + ", not a number";
+            return false;
+        }
+        const auto kind = row.FindMember("kind");
+        if (kind == row.MemberEnd() || !kind->value.IsInt() || !kinds.count(kind->value.GetInt()))
+        {
+            reason = at + "kind is " + (kind == row.MemberEnd() ? std::string("missing") : ValueText(kind->value)) + ", which has no sprite in milestoneKindSprites";
+            return false;
+        }
+    }
+    return true;
+}
 // The card table: prices and chance the offers and the pick buttons read, and cards whose
 // effect is a perk, whose icon is a sprite of the rewards sheet, whose name is a text of
 // Localization/en.json and whose values and growth are finite; at least the three cards
@@ -3254,6 +3318,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckHudAlerts(bytes, reason);
     if (relative == "Config/Achievements.json")
         return CheckAchievementTable(bytes, resourcesRoot, reason);
+    if (relative == "Config/RankMilestones.json")
+        return CheckRankMilestones(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

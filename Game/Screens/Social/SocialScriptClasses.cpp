@@ -16,6 +16,7 @@
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
+#include "Game/Screens/Social/RivalRanking.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "ScriptApi/System.h"
@@ -241,6 +242,34 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnConfirmClicked", &PlayerNameMenu::OnConfirmClicked)
         .Method("OnCloseClicked", &PlayerNameMenu::OnCloseClicked)
         .Method("ShowConnectPrompt", &PlayerNameMenu::ShowConnectPrompt);
+    img.Class<RivalRow>("Game", "RivalRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &RivalRow::Background)
+        .Field("Pulse", &RivalRow::Pulse)
+        .Field("Avatar", &RivalRow::Avatar)
+        .Field("NameLabel", &RivalRow::NameLabel)
+        .Field("ScoreLabel", &RivalRow::ScoreLabel)
+        .Field("RankLabel", &RivalRow::RankLabel)
+        .Field("Button", &RivalRow::Button)
+        .Method("Awake", &RivalRow::Awake);
+    img.Class<RankMilestoneCell>("Game", "RankMilestoneCell")
+        .Base<MonoBehaviour>()
+        .Field("ValueLabel", &RankMilestoneCell::ValueLabel)
+        .Field("Icon", &RankMilestoneCell::Icon);
+    img.Class<RivalRankingContent>("Game", "RivalRankingContent")
+        .Base<MenuBase>()
+        .Field("ScrollView", &RivalRankingContent::ScrollView)
+        .Field("Viewport", &RivalRankingContent::Viewport)
+        .Field("Content", &RivalRankingContent::Content)
+        .Method("OnEnable", &RivalRankingContent::OnEnable)
+        .Method("OnDisable", &RivalRankingContent::OnDisable);
+    img.Class<RivalNoticeContent::Parameters>("Game", "RivalNoticeParameters");
+    img.Class<RivalNoticeContent>("Game", "RivalNoticeContent")
+        .Base<MenuBase>()
+        .Field("Avatar", &RivalNoticeContent::Avatar)
+        .Field("MessageLabel", &RivalNoticeContent::MessageLabel)
+        .Field("CloseButton", &RivalNoticeContent::CloseButton)
+        .Method("OnCloseClicked", &RivalNoticeContent::OnCloseClicked);
 }
 
 void SocialCommands::RegisterAll()

@@ -1447,6 +1447,44 @@ TEST(DataBuild, AchievementLevelsMeasureTextsAndStatusSpritesAreRefusedByField)
     EXPECT_EQ(reason, "sprites: no sprite 'status_frame_d', which the status cell shows");
 }
 
+// The rivals' milestones: refused without a milestone, with a kind that has no sprite, or a
+// sprite the social sheet lacks; the sample's table passes.
+TEST(DataBuild, RankMilestonesNeedAMilestoneAndASpriteForEachKind)
+{
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    struct Case
+    {
+        const char* table;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"milestones": [{"threshold": 0, "kind": 1}], "milestoneKindSprites": [{"kind": 1, "sprite": "medal.gold"}]})", ""},
+        {R"({"milestones": [], "milestoneKindSprites": []})", "milestones is missing, not a list or empty"},
+        {R"({"milestoneKindSprites": []})", "milestones is missing, not a list or empty"},
+        {R"({"milestones": [{"threshold": 0, "kind": 1}]})", "milestoneKindSprites is missing or not a list"},
+        // Kind 2 is used but only kind 1 has a sprite.
+        {R"({"milestones": [{"threshold": 0, "kind": 1}, {"threshold": 5, "kind": 2}], "milestoneKindSprites": [{"kind": 1, "sprite": "medal.gold"}]})",
+         "milestones[1].kind is 2, which has no sprite in milestoneKindSprites"},
+        {R"({"milestones": [{"threshold": "5", "kind": 1}], "milestoneKindSprites": [{"kind": 1, "sprite": "medal.gold"}]})",
+         "milestones[0].threshold is \"5\", not a number"},
+        {R"({"milestones": [{"threshold": 0, "kind": 1}], "milestoneKindSprites": [{"kind": 1, "sprite": "medal.tin"}]})",
+         "milestoneKindSprites[0].sprite: 'medal.tin' is not a sprite of Sheets/SocialSheet.sheet.json"},
+        {R"({"milestones": [{"threshold": 0, "kind": 1}], "milestoneKindSprites": [{"kind": "1", "sprite": "medal.gold"}]})",
+         "milestoneKindSprites[0] is not a whole kind and a sprite name"},
+    };
+    std::string reason;
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/RankMilestones.json", c.table, reason, sample), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::ifstream in(sample + "/Config/RankMilestones.json", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reason.clear();
+    EXPECT_TRUE(CheckGameData("Config/RankMilestones.json", table, reason, sample)) << reason;
+}
+
 // The promotion events' screen fields: text keys of the English table, info row icons of their
 // sheets, a badge kind of 0 or 1, each refusal naming the field.
 TEST(DataBuild, PromotionEventScreensNameKnownTextsAndSprites)
