@@ -42,8 +42,9 @@ BANNER_BLOCKS = [(220, 40, 40), (40, 200, 60), (40, 60, 220), (240, 220, 40)]
 BANNER_SIZE = (40, 20)
 
 
-def banner_png():
-    width, height = BANNER_SIZE
+def banner_png(aspect=2):
+    # The promotions' is 2:1, the messages' 4:1: the same four blocks, wider.
+    width, height = BANNER_SIZE[1] * aspect, BANNER_SIZE[1]
     rows = b""
     for _ in range(height):
         row = b"\x00"
@@ -111,8 +112,19 @@ def competition_route(handler, path, body):
     return 200, competition_records(entries if isinstance(entries, dict) else None)
 
 
-def online_content_route(handler, path):
-    """Promotions, their reports and the banner picture; None for other paths."""
+def server_message(port):
+    # Its id needs encoding in a path; a web action and a menu action.
+    return {"id": "msg/7", "title": "Welcome back", "banner": "http://127.0.0.1:%d/messages/banner.png" % port,
+            "actions": [{"label": "Read", "link": "https://example.invalid/news"}, {"label": "Settings", "link": "settings"}]}
+
+
+def online_content_route(handler, path, body=None):
+    """Promotions, their reports, the server messages and the banner pictures; None for other paths."""
+    if path == "messages/query":
+        trigger = body.get("trigger") if isinstance(body, dict) else None
+        return 200, [server_message(handler.server.server_address[1])] if trigger == "floor_reached" else []
+    if path.startswith("messages/") and path.endswith("/status"):
+        return 200, {"accepted": True}
     if path == "promotions":
         if handler.server.promotions:
             with open(handler.server.promotions) as f:
@@ -121,6 +133,8 @@ def online_content_route(handler, path):
     if path == "promotions/report":
         return 200, {"accepted": True}
     raw = handler.path.split("?", 1)[0]
+    if raw == "/messages/banner.png":
+        return 200, banner_png(4)
     if raw.startswith("/promo/") and raw.endswith("/banner.png"):
         lang = raw[len("/promo/"):-len("/banner.png")]
         if lang == "tr":
@@ -202,7 +216,7 @@ class Handler(BaseHTTPRequestHandler):
         competitions = competition_route(self, path, body)
         if competitions is not None:
             return competitions
-        content = online_content_route(self, path)
+        content = online_content_route(self, path, body)
         if content is not None:
             return content
         return 404, {"code": 0}

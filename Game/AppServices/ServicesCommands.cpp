@@ -6,6 +6,7 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -134,5 +135,6 @@ void ServicesCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<ServicesStateCommand>(words); });
     OnlineContent::RegisterConsole();
     CompetitionCatalog::RegisterConsole();
+    ServerMessageQueue::RegisterConsoleWord();
 }
 } // namespace Game::App

@@ -75,6 +75,8 @@ public:
     Event<> VideoFinished;
     // Every event the analytics tracker takes.
     Event<const Online::AnalyticsEventData&> AnalyticsTracked;
+    // A server message joined the message queue.
+    Event<> ServerMessageQueued;
 
     bool HasSyncState() const { return m_HasSyncState; }
     bool get_SyncState() const { return m_SyncState; }

@@ -1,5 +1,6 @@
 #include "Game/AppServices/Promotions/OnlineContent.h"
 
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/Messages/ServerCommands.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
@@ -57,6 +58,9 @@ void OnlineContent::Setup()
         Commands()->RegisterCommands();
     }
     Commands()->OnEnable();
+    if (!ServerMessageQueue::Current())
+        ServerMessageQueue::Current() = std::make_shared<ServerMessageQueue>();
+    ServerMessageQueue::Current()->Subscribe();
     if (!LinkHandler::OpenUrl())
         LinkHandler::OpenUrl() = [](const std::string& url) { OrvanEngine::Application::OpenURL(url); };
     if (!OfferOps::ShowRewards())
@@ -78,10 +82,13 @@ void OnlineContent::ClearAll()
         Promotions()->Unsubscribe();
     if (Commands())
         Commands()->OnDisable();
+    if (ServerMessageQueue::Current())
+        ServerMessageQueue::Current()->Unsubscribe();
     Feed() = nullptr;
     Promotions() = nullptr;
     Reporter() = nullptr;
     Commands() = nullptr;
+    ServerMessageQueue::Current() = nullptr;
 }
 
 std::string OnlineContent::StateLine()

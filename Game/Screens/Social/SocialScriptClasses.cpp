@@ -17,6 +17,7 @@
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/RivalRanking.h"
+#include "Game/Screens/Social/ServerMessageContent.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "ScriptApi/System.h"
@@ -270,6 +271,22 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("MessageLabel", &RivalNoticeContent::MessageLabel)
         .Field("CloseButton", &RivalNoticeContent::CloseButton)
         .Method("OnCloseClicked", &RivalNoticeContent::OnCloseClicked);
+    img.Class<App::ServerMessageItem>("Game", "ServerMessageItem");
+    img.Class<ServerMessageContent>("Game", "ServerMessageContent")
+        .Base<MenuBase>()
+        .Field("DefaultIcon", &ServerMessageContent::DefaultIcon)
+        .Field("TitleLabel", &ServerMessageContent::TitleLabel)
+        .Field("SubtitleGroup", &ServerMessageContent::SubtitleGroup)
+        .Field("SubtitleLabel", &ServerMessageContent::SubtitleLabel)
+        .Field("BodyLabel", &ServerMessageContent::BodyLabel)
+        .Field("BannerImage", &ServerMessageContent::BannerImage)
+        .Field("IconImage", &ServerMessageContent::IconImage)
+        .Field("FirstButton", &ServerMessageContent::FirstButton)
+        .Field("FirstLabel", &ServerMessageContent::FirstLabel)
+        .Field("SecondButton", &ServerMessageContent::SecondButton)
+        .Field("SecondLabel", &ServerMessageContent::SecondLabel)
+        .Method("OnFirstClicked", &ServerMessageContent::OnFirstClicked)
+        .Method("OnSecondClicked", &ServerMessageContent::OnSecondClicked);
 }
 
 void SocialCommands::RegisterAll()

@@ -1,0 +1,390 @@
+#include "Game/AppServices/Messages/ServerMessages.h"
+
+#include <cstring>
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/Base/Delegate.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Utilities/Web/WebActionClient.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
+
+namespace Game::App
+{
+namespace
+{
+bool MessagesStep(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine, const char* what)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step && StepNestedRoutine(*step, what);
+}
+
+OrvanEngine::Ref<OrvanEngine::ScriptObject> MessagesCurrent(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step ? step->get_Current() : nullptr;
+}
+
+std::string MessagesCut(std::string text)
+{
+    if (text.size() > GameServerApi::kMaxText)
+        text.resize(GameServerApi::kMaxText);
+    return text;
+}
+
+struct MessageQueryBody
+{
+    std::string accountId;
+    std::string token;
+    std::string trigger;
+    static void Describe(JsonFields<MessageQueryBody>& f)
+    {
+        f("accountId", &MessageQueryBody::accountId)("token", &MessageQueryBody::token)("trigger", &MessageQueryBody::trigger);
+    }
+};
+
+struct MessageStatusBody
+{
+    std::string status;
+    static void Describe(JsonFields<MessageStatusBody>& f) { f("status", &MessageStatusBody::status); }
+};
+} // namespace
+
+std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& text)
+{
+    std::vector<ServerMessageRecord> read;
+    try
+    {
+        // An array of records, never a text wrapped into one.
+        read = JsonRead<std::vector<ServerMessageRecord>>(text, false);
+    }
+    catch (const std::exception& e)
+    {
+        LogWarning(std::string(ServerMessageItem::kLogPrefix) + "the answer is not a list of messages: " + ErrorMessage(e));
+        return {};
+    }
+    if (read.size() > kMaxMessages)
+    {
+        LogWarning(std::string(ServerMessageItem::kLogPrefix) + std::to_string(read.size()) + " messages in one answer; the first " +
+                   std::to_string(kMaxMessages) + " are kept");
+        read.resize(kMaxMessages);
+    }
+    std::vector<ServerMessageRecord> kept;
+    for (ServerMessageRecord& record : read)
+    {
+        if (record.id.empty() || record.id.size() > kMaxIdLength)
+        {
+            LogWarning(std::string(ServerMessageItem::kLogPrefix) + "a message without a usable id is dropped");
+            continue;
+        }
+        record.title = MessagesCut(std::move(record.title));
+        record.subtitle = MessagesCut(std::move(record.subtitle));
+        record.body = MessagesCut(std::move(record.body));
+        if (record.actions.size() > kMaxActions)
+            record.actions.resize(kMaxActions);
+        kept.push_back(std::move(record));
+    }
+    return kept;
+}
+
+std::string GameServerApi::StatusPath(const std::string& id) { return std::string(kStatusPathStart) + WebActionClient::PercentEncode(id) + kStatusPathEnd; }
+
+OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results)
+{
+    MessageQueryBody body;
+    body.trigger = trigger;
+    if (const std::shared_ptr<Player> player = CurrentGamePlayer())
+    {
+        body.accountId = ToText(player->accountId);
+        body.token = ToText(player->accountToken);
+    }
+    auto call = ServerRequest<std::string>::PostTo(kQueryPath, body);
+    while (MessagesStep(call->Routine, "The message query"))
+        co_yield MessagesCurrent(call->Routine);
+    if (!call->IsSuccess())
+    {
+        AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + "the query failed: " + ToText(call->get_Error()));
+        co_return;
+    }
+    if (results)
+        *results = ParseAnswer(call->Result);
+}
+
+void GameServerApi::ReportMessageStatus(const std::string& id, MessageStatus status)
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (!host || !ServerServices::Current())
+        return;
+    MessageStatusBody body;
+    body.status = EnumText(status);
+    auto call = ServerRequest<std::string>::PostTo(StatusPath(id), body);
+    host->RunCoroutine(StartWithCallback(
+        [](std::shared_ptr<ServerRequest<std::string>> c) -> OrvanEngine::Enumerator {
+            while (MessagesStep(c->Routine, "A message's status"))
+                co_yield MessagesCurrent(c->Routine);
+        }(call),
+        nullptr));
+}
+
+int32_t ServerMessageItem::GetActionCount() const
+{
+    int32_t count = 0;
+    for (const ServerMessageAction& action : Record.actions)
+        if (!action.label.empty())
+            ++count;
+    return count;
+}
+
+std::string ServerMessageItem::GetActionLabel(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= Record.actions.size())
+        ThrowArgumentOutOfRange("Messages: no action at that place");
+    return Record.actions[static_cast<size_t>(index)].label;
+}
+
+std::string ServerMessageItem::GetActionLink(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= Record.actions.size())
+        ThrowArgumentOutOfRange("Messages: no action at that place");
+    return Record.actions[static_cast<size_t>(index)].link;
+}
+
+void ServerMessageItem::MarkActionTaken(int32_t index)
+{
+    GameServerApi::ReportMessageStatus(Record.id, index == 1 ? MessageStatus::SecondAction : index == 2 ? MessageStatus::ThirdAction : MessageStatus::FirstAction);
+}
+
+void ServerMessageItem::ReleaseImages()
+{
+    if (!Banner)
+        return;
+    OrvanEngine::Object::Destroy(Banner);
+    Banner = nullptr;
+}
+
+OrvanEngine::Ref<OrvanEngine::Texture2D> ServerMessageItem::LoadPicture(const std::vector<uint8_t>& bytes, const std::string& id)
+{
+    if (bytes.empty())
+        return nullptr;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+    {
+        LogWarning(std::string(kLogPrefix) + "the banner of " + id + " is too large; it is not shown");
+        return nullptr;
+    }
+    const auto data = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(bytes.size()));
+    std::memcpy(data->begin(), bytes.data(), bytes.size());
+    auto texture = OrvanEngine::New<OrvanEngine::Texture2D>(2, 2);
+    if (!texture->LoadImage(data) || texture->get_width() <= 0 || texture->get_height() <= 0)
+    {
+        LogWarning(std::string(kLogPrefix) + "the banner of " + id + " is no image; it is not shown");
+        OrvanEngine::Object::Destroy(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+OrvanEngine::Enumerator ServerMessageItem::CreatePrepareRoutine()
+{
+    const std::string url = Record.banner;
+    if (url.empty())
+    {
+        ImageReady = true;
+        co_return;
+    }
+    const std::shared_ptr<IServerServices> services = ServerServices::Current();
+    if (!services || !(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0))
+    {
+        LogWarning(std::string(kLogPrefix) + "the banner of " + Record.id + " is no web address; it is not fetched");
+        ImageFailed = true;
+        ImageReady = true;
+        co_return;
+    }
+    while (BannerTries < kMaxBannerTries)
+    {
+        ++BannerTries;
+        const std::shared_ptr<IWebDownload> download = services->StartGet(url);
+        co_yield download->GetYield();
+        AppLog::Write(std::string(kLogPrefix) + "banner fetched: " + url);
+        const NullableText error = download->GetError();
+        if (!error)
+        {
+            Banner = LoadPicture(download->GetBytes(), Record.id);
+            ImageFailed = !Banner;
+            download->Dispose();
+            break;
+        }
+        download->Dispose();
+        // A 4xx answer will not change by asking again.
+        if (error->rfind("4", 0) == 0)
+        {
+            LogWarning(std::string(kLogPrefix) + "the banner " + url + " failed for good: " + *error);
+            ImageFailed = true;
+            break;
+        }
+        if (BannerTries >= kMaxBannerTries)
+        {
+            LogWarning(std::string(kLogPrefix) + "the banner " + url + " failed " + std::to_string(BannerTries) + " times; the message joins without it");
+            ImageFailed = true;
+            break;
+        }
+        const float until = OrvanEngine::Time::get_realtimeSinceStartup() + kRetrySeconds;
+        while (OrvanEngine::Time::get_realtimeSinceStartup() < until)
+            co_yield nullptr;
+    }
+    ImageReady = true;
+}
+
+std::shared_ptr<ServerMessageQueue>& ServerMessageQueue::Current()
+{
+    static std::shared_ptr<ServerMessageQueue> queue;
+    return queue;
+}
+
+void ServerMessageQueue::Subscribe()
+{
+    Unsubscribe();
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+        events->add_FloorFinished(GameEvent006Handler::BindRaw<&ServerMessageQueue::OnFloorFinished>(this));
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->add_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
+    m_Subscribed = true;
+}
+
+void ServerMessageQueue::Unsubscribe()
+{
+    if (!m_Subscribed)
+        return;
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+        events->remove_FloorFinished(GameEvent006Handler::BindRaw<&ServerMessageQueue::OnFloorFinished>(this));
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->remove_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
+    m_Subscribed = false;
+}
+
+void ServerMessageQueue::OnFloorFinished(Battlefield*) { Query(kFloorTrigger); }
+
+void ServerMessageQueue::OnMenuClosed(AnyObject, AnyObject next)
+{
+    // Back on the main screen: the next message waiting, if any.
+    auto* menu = dynamic_cast<CanvasMenuBase*>(next);
+    if (!Pending.empty() && (menu == nullptr || MenuIds::IsBaseScreen(menu->MenuId())))
+        ShowNext();
+}
+
+void ServerMessageQueue::Query(const std::string& trigger)
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (!host)
+        return;
+    ++Queries;
+    host->RunCoroutine(StartWithCallback(QueryRoutine(weak_from_this(), trigger), nullptr));
+}
+
+OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger)
+{
+    auto results = std::make_shared<std::vector<ServerMessageRecord>>();
+    for (OrvanEngine::Enumerator query = GameServerApi::QueryMessages(trigger, results); StepNestedRoutine(*query, "The message query");)
+        co_yield query->get_Current();
+    AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + std::to_string(results->size()) + " for " + trigger);
+    for (ServerMessageRecord& record : *results)
+    {
+        const auto item = OrvanEngine::New<ServerMessageItem>(std::move(record));
+        for (OrvanEngine::Enumerator prepare = item->CreatePrepareRoutine(); StepNestedRoutine(*prepare, "A message's banner");)
+            co_yield prepare->get_Current();
+        const std::shared_ptr<ServerMessageQueue> self = queue.lock();
+        if (!self)
+            co_return;
+        self->Pending.push_back(item);
+        item->MarkDelivered();
+        Log(std::string(ServerMessageItem::kLogPrefix) + item->GetId() + " queued" + (item->Banner ? " with its banner" : " without a banner"));
+        if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+            hub->ServerMessageQueued.Raise();
+        self->ShowNext();
+    }
+}
+
+OrvanEngine::Ref<ServerMessageItem> ServerMessageQueue::PopFirst()
+{
+    if (Pending.empty())
+        return nullptr;
+    OrvanEngine::Ref<ServerMessageItem> first = Pending.front();
+    Pending.pop_front();
+    return first;
+}
+
+bool ServerMessageQueue::ShowNext()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || Pending.empty() || manager->get_IsBusy() || !MenuIds::IsBaseScreen(manager->GetTopMenuId()))
+        return false;
+    const OrvanEngine::Ref<ServerMessageItem> item = PopFirst();
+    manager->OpenMenu(kWindowId, kContentId, item, false, true, 0.0f);
+    return true;
+}
+
+int32_t ServerMessageQueue::GetPendingCount() const
+{
+    int32_t count = 0;
+    for (const OrvanEngine::Ref<ServerMessageItem>& item : Pending)
+        if (item && item->IsImageReady())
+            ++count;
+    return count;
+}
+
+namespace
+{
+constexpr const char* kMessagesUsage = "Messages: the words are query TRIGGER, show and state, not ";
+
+class MessagesCommand final : public IGameOperation
+{
+public:
+    explicit MessagesCommand(const std::vector<std::string>& words) : m_Verb(ConsoleWords::At(words, 0))
+    {
+        if (m_Verb == "query")
+            m_Trigger = ConsoleWords::At(words, 1);
+        else if (m_Verb != "show" && m_Verb != "state")
+            ThrowArgument(kMessagesUsage + m_Verb);
+    }
+    OrvanEngine::Enumerator Run() override
+    {
+        const std::shared_ptr<ServerMessageQueue>& queue = ServerMessageQueue::Current();
+        if (!queue)
+            ThrowInvalidOperation("Messages: there is no message queue");
+        if (m_Verb == "query")
+            queue->Query(m_Trigger);
+        else if (m_Verb == "show")
+            Log(std::string("Messages: ") + (queue->ShowNext() ? "the next message is shown" : "no message is shown"));
+        else
+            Log("Messages: " + std::to_string(queue->Pending.size()) + " pending, " + std::to_string(queue->GetPendingCount()) + " ready, " +
+                std::to_string(queue->Queries) + " queries");
+        co_return;
+    }
+
+private:
+    std::string m_Verb;
+    std::string m_Trigger;
+};
+} // namespace
+
+void ServerMessageQueue::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("messages"), "MessagesCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<MessagesCommand>(words); });
+}
+} // namespace Game::App

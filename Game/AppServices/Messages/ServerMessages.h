@@ -1,0 +1,149 @@
+#pragma once
+// The messages the game server holds for a player until a game trigger releases
+// them: the query and status calls (GameServerApi), one message with its banner
+// (ServerMessageItem) and the queue that asks on each trigger, prepares the
+// banners and hands the next message to the message window (27 with content 54).
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Enum.h"
+#include "Game/Base/Json.h"
+#include "Game/Events/GameEventList.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Texture.h"
+
+namespace Game
+{
+class Battlefield;
+}
+
+namespace Game::App
+{
+// What the message window asks of a message.
+class IServerMessage : public OrvanEngine::ScriptObject
+{
+public:
+    virtual std::string GetTitle() const = 0;
+    virtual std::string GetSubtitle() const = 0;
+    virtual std::string GetBody() const = 0;
+    virtual OrvanEngine::Ref<OrvanEngine::Texture> GetIcon() const = 0;
+    virtual OrvanEngine::Ref<OrvanEngine::Texture> GetBanner() const = 0;
+    virtual int32_t GetActionCount() const = 0;
+    // Out of range: the argument-out-of-range error.
+    virtual std::string GetActionLabel(int32_t index) const = 0;
+    virtual std::string GetActionLink(int32_t index) const = 0;
+    virtual void ReleaseImages() = 0;
+    virtual void MarkShown() = 0;
+    virtual void MarkActionTaken(int32_t index) = 0;
+    virtual void Dismiss() = 0;
+};
+
+struct ServerMessageAction
+{
+    std::string label;
+    std::string link;
+    static void Describe(JsonFields<ServerMessageAction>& f) { f("label", &ServerMessageAction::label)("link", &ServerMessageAction::link); }
+};
+
+struct ServerMessageRecord
+{
+    std::string id;
+    std::string title;
+    std::string subtitle;
+    std::string body;
+    std::string banner;
+    std::vector<ServerMessageAction> actions;
+    static void Describe(JsonFields<ServerMessageRecord>& f)
+    {
+        f("id", &ServerMessageRecord::id)("title", &ServerMessageRecord::title)("subtitle", &ServerMessageRecord::subtitle)("body", &ServerMessageRecord::body)(
+            "banner", &ServerMessageRecord::banner)("actions", &ServerMessageRecord::actions);
+    }
+};
+
+#define GAME_MESSAGE_STATUS(X) X(Delivered, 0) X(Dismissed, 1) X(Shown, 2) X(FirstAction, 3) X(SecondAction, 4) X(ThirdAction, 5)
+GAME_ENUM(MessageStatus, "Game.App.MessageStatus", false, GAME_MESSAGE_STATUS)
+
+struct GameServerApi
+{
+    static constexpr const char* kQueryPath = "messages/query";
+    static constexpr const char* kStatusPathStart = "messages/";
+    static constexpr const char* kStatusPathEnd = "/status";
+    // What one answer may hold: more is cut, with a warning.
+    static constexpr size_t kMaxMessages = 16, kMaxActions = 3, kMaxText = 4000, kMaxIdLength = 64;
+
+    // The answer's text as a list of messages: a JSON array of records, each with an
+    // id of 1 to 64 characters; anything else gives none (and a warning).
+    static std::vector<ServerMessageRecord> ParseAnswer(const std::string& text);
+    // The status call's path, the id one percent-encoded path segment.
+    static std::string StatusPath(const std::string& id);
+    static OrvanEngine::Enumerator QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results);
+    static void ReportMessageStatus(const std::string& id, MessageStatus status);
+};
+
+class ServerMessageItem final : public IServerMessage
+{
+public:
+    static constexpr const char* kLogPrefix = "Messages: ";
+    // Temporary banner failures are tried this often, then the message joins without it.
+    static constexpr int32_t kMaxBannerTries = 3;
+    static constexpr float kRetrySeconds = 30.0f;
+
+    explicit ServerMessageItem(ServerMessageRecord record) : Record(std::move(record)) {}
+
+    ServerMessageRecord Record;
+    OrvanEngine::Ref<OrvanEngine::Texture2D> Banner;
+    bool ImageReady = false;
+    bool ImageFailed = false;
+    int32_t BannerTries = 0;
+
+    const std::string& GetId() const { return Record.id; }
+    std::string GetTitle() const override { return Record.title; }
+    std::string GetSubtitle() const override { return Record.subtitle; }
+    std::string GetBody() const override { return Record.body; }
+    OrvanEngine::Ref<OrvanEngine::Texture> GetIcon() const override { return nullptr; }
+    OrvanEngine::Ref<OrvanEngine::Texture> GetBanner() const override { return Banner; }
+    int32_t GetActionCount() const override;
+    std::string GetActionLabel(int32_t index) const override;
+    std::string GetActionLink(int32_t index) const override;
+    void ReleaseImages() override;
+    void MarkShown() override { GameServerApi::ReportMessageStatus(Record.id, MessageStatus::Shown); }
+    void MarkActionTaken(int32_t index) override;
+    void Dismiss() override { GameServerApi::ReportMessageStatus(Record.id, MessageStatus::Dismissed); }
+    void MarkDelivered() { GameServerApi::ReportMessageStatus(Record.id, MessageStatus::Delivered); }
+    bool IsImageReady() const { return ImageReady; }
+    // Fetches the banner: a permanent failure (4xx) or the last try leaves the message without it.
+    OrvanEngine::Enumerator CreatePrepareRoutine();
+    // The picture of downloaded bytes, or none (with a warning) when they are no image.
+    static OrvanEngine::Ref<OrvanEngine::Texture2D> LoadPicture(const std::vector<uint8_t>& bytes, const std::string& id);
+};
+
+class ServerMessageQueue : public std::enable_shared_from_this<ServerMessageQueue>
+{
+public:
+    static constexpr const char* kFloorTrigger = "floor_reached";
+    static constexpr int32_t kWindowId = 27;
+    static constexpr int32_t kContentId = 54;
+
+    std::deque<OrvanEngine::Ref<ServerMessageItem>> Pending;
+    int32_t Queries = 0;
+
+    static std::shared_ptr<ServerMessageQueue>& Current();
+    void Subscribe();
+    void Unsubscribe();
+    void OnFloorFinished(Battlefield* field);
+    void OnMenuClosed(AnyObject closed, AnyObject next);
+    void Query(const std::string& trigger);
+    OrvanEngine::Ref<ServerMessageItem> PopFirst();
+    // Opens the next message over the main screen; false when there is none or a window is up.
+    bool ShowNext();
+    int32_t GetPendingCount() const;
+    static void RegisterConsoleWord();
+
+private:
+    static OrvanEngine::Enumerator QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger);
+    bool m_Subscribed = false;
+};
+} // namespace Game::App
