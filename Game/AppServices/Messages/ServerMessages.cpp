@@ -165,10 +165,12 @@ std::string ServerMessageItem::GetActionLink(int32_t index) const
     return Record.actions[static_cast<size_t>(index)].link;
 }
 
-void ServerMessageItem::MarkActionTaken(int32_t index)
+MessageStatus ServerMessageItem::ActionStatus(int32_t index)
 {
-    GameServerApi::ReportMessageStatus(Record.id, index == 1 ? MessageStatus::SecondAction : index == 2 ? MessageStatus::ThirdAction : MessageStatus::FirstAction);
+    return index == 1 ? MessageStatus::SecondAction : index == 2 ? MessageStatus::ThirdAction : MessageStatus::FirstAction;
 }
+
+void ServerMessageItem::MarkActionTaken(int32_t index) { GameServerApi::ReportMessageStatus(Record.id, ActionStatus(index)); }
 
 void ServerMessageItem::ReleaseImages()
 {

@@ -114,6 +114,8 @@ public:
     void Dismiss() override { GameServerApi::ReportMessageStatus(Record.id, MessageStatus::Dismissed); }
     void MarkDelivered() { GameServerApi::ReportMessageStatus(Record.id, MessageStatus::Delivered); }
     bool IsImageReady() const { return ImageReady; }
+    // The status an action's place reports: the second and third their own, any other the first's.
+    static MessageStatus ActionStatus(int32_t index);
     // Fetches the banner: a permanent failure (4xx) or the last try leaves the message without it.
     OrvanEngine::Enumerator CreatePrepareRoutine();
     // The picture of downloaded bytes, or none (with a warning) when they are no image.

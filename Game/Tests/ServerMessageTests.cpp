@@ -1,0 +1,225 @@
+// The server messages: the query's answer checked where it enters, the status
+// path, a message's actions and their statuses, and the message window (the
+// default title, the buttons of the labelled actions, the banner's height, and
+// exactly one of an action or a dismissal after each opening).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/Messages/ServerMessages.h"
+#include "Game/Base/Errors.h"
+#include "Game/Screens/Social/ServerMessageContent.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::GameServerApi;
+using App::ServerMessageItem;
+using OrvanEngine::Ref;
+
+std::string Records(int n, const std::string& extra = "")
+{
+    std::string text = "[";
+    for (int i = 0; i < n; ++i)
+        text += (i ? "," : "") + std::string(R"({"id": "m)") + std::to_string(i) + "\"" + extra + "}";
+    return text + "]";
+}
+
+// A refused answer warns through the engine's log.
+struct ServerMessageAnswers : GameWorld
+{
+};
+
+TEST_F(ServerMessageAnswers, AnAnswerIsReadAsAListOfMessagesOrGivesNone)
+{
+    struct Case
+    {
+        std::string answer;
+        size_t count;
+        const char* why;
+    };
+    const std::string longId(65, 'x');
+    const Case cases[] = {
+        {"[]", 0, "an empty list"},
+        {"{}", 0, "an object is not a list"},
+        {"not json", 0, "no JSON at all"},
+        {"[" + std::string(5000, '[') + std::string(5000, ']') + "]", 0, "deep nesting"},
+        {Records(1), 1, "one message"},
+        {R"([{"title": "no id"}, {"id": "a"}])", 1, "a message without an id is dropped alone"},
+        {R"([{"id": ")" + longId + R"("}, {"id": "a"}])", 1, "an id of 65 characters is dropped"},
+        {Records(17), 16, "more than one answer may hold"},
+        // A number where a text goes is read as its digits, as the record reader does everywhere.
+        {R"([{"id": "a", "title": 7}])", 1, "a number for a text"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameServerApi::ParseAnswer(c.answer).size(), c.count) << c.why;
+    const std::vector<App::ServerMessageRecord> cut = GameServerApi::ParseAnswer(
+        R"([{"id": "a", "body": ")" + std::string(20000, 'b') +
+        R"(", "actions": [{"label": "1"}, {"label": "2"}, {"label": "3"}, {"label": "4"}]}])");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].body.size(), GameServerApi::kMaxText);
+    EXPECT_EQ(cut[0].actions.size(), GameServerApi::kMaxActions);
+}
+
+TEST(ServerMessages, TheStatusPathHoldsTheIdAsOneEncodedSegment)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"msg-7", "messages/msg-7/status"}, {"msg/7", "messages/msg%2F7/status"}, {"a b?c", "messages/a%20b%3Fc/status"}, {"..", "messages/../status"}};
+    for (const auto& [id, path] : cases)
+        EXPECT_EQ(GameServerApi::StatusPath(id), path) << id;
+}
+
+TEST(ServerMessages, AnActionCountsOnlyWithItsLabelAndEachPlaceReportsItsStatus)
+{
+    App::ServerMessageRecord record;
+    record.id = "m";
+    record.actions = {{"Read", "https://example.invalid"}, {"", "settings"}, {"Shop", "shop"}};
+    const auto item = OrvanEngine::New<ServerMessageItem>(record);
+    EXPECT_EQ(item->GetActionCount(), 2);
+    // Looked up by raw place all the same.
+    EXPECT_EQ(item->GetActionLink(1), "settings");
+    EXPECT_EQ(item->GetActionLabel(2), "Shop");
+    EXPECT_THROW(item->GetActionLabel(3), std::exception);
+    EXPECT_THROW(item->GetActionLink(-1), std::exception);
+    const std::pair<int32_t, App::MessageStatus> statuses[] = {{0, App::MessageStatus::FirstAction},
+                                                              {1, App::MessageStatus::SecondAction},
+                                                              {2, App::MessageStatus::ThirdAction},
+                                                              {7, App::MessageStatus::FirstAction}};
+    for (const auto& [index, status] : statuses)
+        EXPECT_EQ(ServerMessageItem::ActionStatus(index), status) << index;
+}
+
+TEST(ServerMessages, TheBannerSetsTheWindowsHeightWithinItsBounds)
+{
+    struct Case
+    {
+        float width;
+        int32_t w, h;
+        float height;
+    };
+    const Case cases[] = {{1000, 400, 100, 250}, {2000, 64, 64, 1880}, {1000, 64, 64, 1000}, {1000, 10000, 1, 200}, {1000, 1, 1, 1000},
+                          {1000, 0, 10, 200}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ServerMessageContent::BannerHeight(c.width, c.w, c.h), c.height) << c.w << " x " << c.h;
+}
+
+class RecordingMessage final : public App::IServerMessage
+{
+public:
+    std::string Title;
+    std::vector<std::string> Labels;
+    std::vector<std::string> Calls;
+    std::string GetTitle() const override { return Title; }
+    std::string GetSubtitle() const override { return {}; }
+    std::string GetBody() const override { return "<size=500>unclosed"; }
+    Ref<OrvanEngine::Texture> GetIcon() const override { return nullptr; }
+    Ref<OrvanEngine::Texture> GetBanner() const override { return nullptr; }
+    int32_t GetActionCount() const override { return static_cast<int32_t>(Labels.size()); }
+    std::string GetActionLabel(int32_t index) const override { return Labels.at(static_cast<size_t>(index)); }
+    std::string GetActionLink(int32_t) const override { return {}; }
+    void ReleaseImages() override { Calls.push_back("release"); }
+    void MarkShown() override { Calls.push_back("shown"); }
+    void MarkActionTaken(int32_t index) override { Calls.push_back("action " + std::to_string(index)); }
+    void Dismiss() override { Calls.push_back("dismissed"); }
+};
+
+class OtherMessageParameters : public OrvanEngine::ScriptObject
+{
+};
+
+struct MessageWindowWorld : GameWorld
+{
+    SavedTextTable saved;
+    Ref<ServerMessageContent> content;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameMessageTest.dll");
+        img.Class<RecordingMessage>("Game.Test", "RecordingMessage");
+        img.Class<OtherMessageParameters>("Game.Test", "OtherMessageParameters");
+        auto texts = std::make_shared<LocalizedTextTable::Texts>();
+        texts->Add(ServerMessageContent::kDefaultTitleKey, "Message");
+        LocalizedText::SetTable(LocalizedTextTable(texts, false));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Message");
+        go->AddComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(1000, 700));
+        content = go->AddComponent<ServerMessageContent>();
+        content->TitleLabel = Part<OrvanEngine::UI::Text>("Title", go);
+        content->BodyLabel = Part<OrvanEngine::UI::Text>("Body", go);
+        content->FirstButton = Part<OrvanEngine::UI::Button>("First", go);
+        content->FirstLabel = Part<OrvanEngine::UI::Text>("Label", content->FirstButton->get_gameObject());
+        content->SecondButton = Part<OrvanEngine::UI::Button>("Second", go);
+        content->SecondLabel = Part<OrvanEngine::UI::Text>("Label", content->SecondButton->get_gameObject());
+        content->Awake();
+    }
+    void TearDown() override
+    {
+        saved.Restore();
+        GameWorld::TearDown();
+    }
+    template <class T>
+    static Ref<T> Part(const char* name, const Ref<OrvanEngine::GameObject>& parent)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go->AddComponent<T>();
+    }
+    void Close()
+    {
+        for (OrvanEngine::Enumerator close = content->CloseRoutine(); close && close->MoveNext();)
+        {
+        }
+        content->Close();
+    }
+};
+
+TEST_F(MessageWindowWorld, AnEmptyTitleShowsTheDefaultAndOnlyLabelledActionsShowButtons)
+{
+    const auto message = OrvanEngine::New<RecordingMessage>();
+    message->Labels = {"Read", ""};
+    content->Open(nullptr, message);
+    EXPECT_EQ(content->TitleLabel->get_text()->ToUTF8(), "MESSAGE");
+    EXPECT_TRUE(content->FirstButton->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(content->SecondButton->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(content->FirstLabel->get_text()->ToUTF8(), "READ");
+    // The server's markup is shown as typed.
+    EXPECT_FALSE(content->BodyLabel->get_supportRichText());
+    EXPECT_EQ(message->Calls, (std::vector<std::string>{"shown"}));
+    // Closed without an action: dismissed once, its pictures given back.
+    Close();
+    EXPECT_EQ(message->Calls, (std::vector<std::string>{"shown", "dismissed", "release"}));
+}
+
+TEST_F(MessageWindowWorld, AFollowedActionIsReportedAndTheCloseAfterItDismissesNothing)
+{
+    const auto message = OrvanEngine::New<RecordingMessage>();
+    message->Title = "News";
+    message->Labels = {"Read", "Later"};
+    content->Open(nullptr, message);
+    EXPECT_EQ(content->TitleLabel->get_text()->ToUTF8(), "NEWS");
+    EXPECT_TRUE(content->SecondButton->get_gameObject()->get_activeSelf());
+    content->OnSecondClicked();
+    Close();
+    EXPECT_EQ(message->Calls, (std::vector<std::string>{"shown", "action 1", "release"}));
+    // Each opening starts again: a second one closed by other means is dismissed.
+    content->Open(nullptr, message);
+    Close();
+    EXPECT_EQ(message->Calls.back(), "release");
+    EXPECT_EQ(message->Calls[message->Calls.size() - 2], "dismissed");
+    EXPECT_THROW(content->Open(nullptr, OrvanEngine::New<OtherMessageParameters>()), std::exception);
+}
+} // namespace
+} // namespace Game::test
