@@ -242,6 +242,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::ContentCellPool: return "Menus/Social/AchievementRow";
     case UiService::RivalRowPool: return "Menus/Social/RivalRow";
+    case UiService::FriendCellPool: return "Menus/Social/FriendCell";
     case UiService::RankMilestonePool: return "Menus/Social/RankMilestoneCell";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
@@ -342,7 +343,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {17, UiService::OfferSectionPool, 1, false},     {17, UiService::PriceTagPool, 1, false},
             {17, UiService::DebugOptionPool, 1, false},      {17, UiService::PendingRewardCellPool, 1, true},
             {17, UiService::CharacterCellPool, 1, false},    {17, UiService::SpareCellPool, 1, false},
-            {17, UiService::SpawnCellPool, 1, false},        {17, UiService::FriendCellPool, 1, false},
+            {17, UiService::SpawnCellPool, 1, false},        {17, UiService::FriendCellPool, 5, false},
             {17, UiService::RunestoneCellPool, 6, false},    {17, UiService::PerkRowPool, 4, false},
             {17, UiService::RivalRowPool, 10, false},        {17, UiService::RankMilestonePool, 3, false},
         };

@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
+#include "Game/Screens/Social/FriendPicker.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
@@ -27,7 +28,7 @@ namespace Game
 namespace
 {
 constexpr const char* kSocialUsage =
-    "Social: the words are rankings [T], changed T, login fails|works, achievements [ID], gameservice [signin] and friends NAME..., not ";
+    "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin] and friends NAME..., not ";
 
 class SocialCommand final : public IGameOperation
 {
@@ -54,7 +55,7 @@ public:
             if (!m_Outcome.empty() && m_Outcome != "signin")
                 ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
         }
-        else if (m_Verb != "rankings")
+        else if (m_Verb != "rankings" && m_Verb != "connect")
             ThrowArgument(kSocialUsage + m_Verb);
     }
 
@@ -66,6 +67,14 @@ public:
             if (!stand)
                 ThrowInvalidOperation("Social: the connection is not the stand-in");
             stand->NextLoginSucceeds = m_Outcome == "works";
+            co_return;
+        }
+        if (m_Verb == "connect")
+        {
+            const std::shared_ptr<ISocialConnection> social = ISocialConnection::Current();
+            if (!social)
+                ThrowInvalidOperation("Social: there is no social connection");
+            social->Connect("console", nullptr);
             co_return;
         }
         if (m_Verb == "friends")
@@ -272,6 +281,33 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CloseButton", &RivalNoticeContent::CloseButton)
         .Method("OnCloseClicked", &RivalNoticeContent::OnCloseClicked);
     img.Class<App::ServerMessageItem>("Game", "ServerMessageItem");
+    img.Class<FriendCell>("Game", "FriendCell")
+        .Base<MonoBehaviour>()
+        .Field("Background", &FriendCell::Background)
+        .Field("NameLabel", &FriendCell::NameLabel)
+        .Field("Avatar", &FriendCell::Avatar)
+        .Field("StateView", &FriendCell::StateView)
+        .Field("Tint", &FriendCell::Tint)
+        .Method("Awake", &FriendCell::Awake);
+    img.Class<FriendsMenu::Parameters>("Game", "FriendsMenuParameters");
+    img.Class<FriendsMenu>("Game", "FriendsMenu")
+        .Base<MenuBase>()
+        .Field("HeaderLabel", &FriendsMenu::HeaderLabel)
+        .Field("ConfirmLabel", &FriendsMenu::ConfirmLabel)
+        .Field("SendButton", &FriendsMenu::SendButton)
+        .Field("SendGraphic", &FriendsMenu::SendGraphic)
+        .Field("CancelButton", &FriendsMenu::CancelButton)
+        .Field("ConnectPanel", &FriendsMenu::ConnectPanel)
+        .Field("ConnectButton", &FriendsMenu::ConnectButton)
+        .Field("LoadingObject", &FriendsMenu::LoadingObject)
+        .Field("ListContainer", &FriendsMenu::ListContainer)
+        .Field("CountLabel", &FriendsMenu::CountLabel)
+        .Field("StatusLabel", &FriendsMenu::StatusLabel)
+        .Field("Separator", &FriendsMenu::Separator)
+        .Field("BodyLabel", &FriendsMenu::BodyLabel)
+        .Method("OnSendClicked", &FriendsMenu::OnSendClicked)
+        .Method("OnCancelClicked", &FriendsMenu::OnCancelClicked)
+        .Method("OnConnectClicked", &FriendsMenu::OnConnectClicked);
     img.Class<ServerMessageContent>("Game", "ServerMessageContent")
         .Base<MenuBase>()
         .Field("DefaultIcon", &ServerMessageContent::DefaultIcon)
