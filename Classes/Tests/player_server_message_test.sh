@@ -26,12 +26,14 @@ build_game_server_bundle
 fail=0
 
 # The runs end counted from the message's arrival (its time on the wall clock, so its frame, depends on the machine's load).
-printf '{ "events": [ { "after": "a banner, height 225", "frame": 100, "do": "terminate" } ] }\n' > "$work/end1.json"
+# The run ends once the shown status came back from the fixture.
+printf '{ "events": [ { "after": "Messages: msg/7 Shown reported", "frame": 100, "do": "terminate" } ] }\n' > "$work/end1.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 5 -scenario "$work/end1.json" -console "later 200 messages query floor_reached" \
   -console "when Messages: msg/7 queued then later 60 menu state" -screenshot "$work/message.png"
-got=$(grep -o '^Messages: msg.*\|^Message window: .*\|^Menus: top .*' "$work/out1" | tr '\n' '|')
+got=$(grep -o '^Messages: msg.*\|^Message window: .*\|^Menus: top .*' "$work/out1" | grep -v ' reported$' | tr '\n' '|')
 want="Messages: msg/7 queued with its banner|Message window: 'Welcome back' with 2 actions (Read, Settings), a banner, height 225|Menus: top 27 content 54 busy false|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+for status in Delivered Shown; do grep -qx "Messages: msg/7 $status reported" "$work/out1" || { echo "run 1: $status was not reported"; fail=1; }; done
 "$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
 import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
@@ -93,21 +95,21 @@ tesseract "$work/title.ppm" "$work/ocr-title" --psm 7 > /dev/null 2>&1 || { echo
 grep -qF "WELCOME BACK" "$work/ocr-title.txt" || { echo "OCR did not read the title:"; cat "$work/ocr-title.txt"; fail=1; }
 
 # A tap on each action, once the message is shown.
-tap_run() { # run point-file
+tap_run() { # run point-file status-that-ends-it
   read x y < "$work/$2"
   printf '{ "events": [ { "after": "a banner, height 225", "frame": 90, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "a banner, height 225", "frame": 92, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
-  { "after": "a banner, height 225", "frame": 250, "do": "terminate" } ] }\n' \
-    "$x" "$y" "$x" "$y" > "$work/tap$1.json"
+  { "after": "Messages: msg/7 %s reported", "frame": 100, "do": "terminate" } ] }\n' \
+    "$x" "$y" "$x" "$y" "$3" > "$work/tap$1.json"
   : > "$work/fixture.log"
   run_checked "$1" -batchmode -bundle "$work/bundle" $screen_args -frames 3000 -scenario "$work/tap$1.json" -console "later 200 messages query floor_reached" \
-    -console "when Message window: then later 160 menu state"
+    -console "when Message window: action then later 60 menu state"
 }
 if [ -s "$work/read-point" ]; then
-  tap_run 2 read-point
+  tap_run 2 read-point FirstAction
   grep -qF "orvan: open URL https://example.invalid/news" "$work/out2" || { echo "run 2: the web action was not handed to the platform"; fail=1; }
   grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: the window did not close"; fail=1; }
   cp "$work/fixture.log" "$work/fixture2.log"
-  tap_run 3 settings-point
+  tap_run 3 settings-point SecondAction
   grep -qF "Menus: top 9 content 47 busy false" "$work/out3" || { grep "Menus:" "$work/out3"; echo "run 3: the menu action did not open the settings"; fail=1; }
   "$python" - "$work" <<'PY' || { echo "the fixture's record of the actions"; fail=1; }
 import json, sys

@@ -135,10 +135,11 @@ void GameServerApi::ReportMessageStatus(const std::string& id, MessageStatus sta
     body.status = EnumText(status);
     auto call = ServerRequest<std::string>::PostTo(StatusPath(id), body);
     host->RunCoroutine(StartWithCallback(
-        [](std::shared_ptr<ServerRequest<std::string>> c) -> OrvanEngine::Enumerator {
+        [](std::shared_ptr<ServerRequest<std::string>> c, std::string shown) -> OrvanEngine::Enumerator {
             while (MessagesStep(c->Routine, "A message's status"))
                 co_yield MessagesCurrent(c->Routine);
-        }(call),
+            Log(std::string(ServerMessageItem::kLogPrefix) + shown + (c->IsSuccess() ? " reported" : " not reported: " + ToText(c->get_Error())));
+        }(call, id.substr(0, kMaxIdLength) + " " + body.status),
         nullptr));
 }
 
