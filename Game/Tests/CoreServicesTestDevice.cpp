@@ -71,10 +71,8 @@ CoreTestDevice& CoreTestDevice::Get() { return Device(); }
 
 CoreTestDevice& CoreTestDevice::Reset()
 {
-    static bool registered = false;
-    if (!registered)
+    // Every time: a case of another suite may have bound its own function to one of these names since.
     {
-        registered = true;
         using OrvanEngine::scripttest::StandInForInternalCall;
         StandInForInternalCall("OrvanEngine.Application::get_platform", &Platform);
         StandInForInternalCall("OrvanEngine.Application::get_isEditor", &IsEditor);

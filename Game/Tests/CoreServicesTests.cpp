@@ -34,9 +34,11 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/AdMediation.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
@@ -323,6 +325,22 @@ TEST_F(CoreServices, TheLayerTableLooksUpItsNamesAndAnUnknownOneGivesTheTopBit)
     EXPECT_EQ(Core::Layers::Bit(-1), static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(Core::Layers::Mask0, (1 << 2) | (1 << 4) | static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(Core::Layers::Mask4, 1 << 9);
+}
+
+TEST_F(CoreServices, TheDeviceTakesBackItsBindingsFromAnEarlierCasesStandInAndAScopedOneGivesItsOwnBack)
+{
+    const auto platform = [] { return static_cast<int32_t>(OrvanEngine::Application::get_platform()); };
+    ASSERT_EQ(platform(), 8);
+    {
+        const OrvanEngine::scripttest::ScopedStandIn desktop("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
+        EXPECT_EQ(platform(), 13);
+    }
+    EXPECT_EQ(platform(), 8) << "the scoped stand-in gave the device's binding back";
+    // A case that binds its own for good, as one in another suite may.
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
+    EXPECT_EQ(platform(), 13);
+    CoreTestDevice::Reset();
+    EXPECT_EQ(platform(), 8) << "the device binds its stand-ins at each reset";
 }
 
 TEST_F(CoreServices, TheAssetLoaderServesBuiltInResourcesAfterOneFrameAndBundlePrefabsByBareName)

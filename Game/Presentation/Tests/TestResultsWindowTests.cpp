@@ -141,7 +141,7 @@ TEST_F(ResultsWindowWorld, DrawsNothingUntilShownThenTheHeadlineReportAndQuitBut
 {
     OrvanEngine::scripttest::InstallGUIFacingWorld();
     // A desktop platform, as the player's: the report's text area asks which.
-    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
+    const OrvanEngine::scripttest::ScopedStandIn desktop("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
     Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("Report");
     objects.push_back(Ref<OrvanEngine::Object>(host.Get()));
     host->AddComponent<ReportHost>();
