@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Game/AppServices/Messages/ServerCommands.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/Promotions/PromotionConditions.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
@@ -101,5 +102,16 @@ void StateWord(const uint8_t* data, size_t size)
     state.SetFlag(static_cast<int32_t>(size % 9), true);
     (void)state.IsOpen();
     (void)state.ToInt64();
+}
+void MessageAnswer(const uint8_t* data, size_t size)
+{
+    for (ServerMessageRecord& record : GameServerApi::ParseAnswer(std::string(reinterpret_cast<const char*>(data), size)))
+    {
+        const ServerMessageItem item(std::move(record));
+        (void)GameServerApi::StatusPath(item.GetId());
+        for (int32_t i = 0; i < static_cast<int32_t>(item.Record.actions.size()); ++i)
+            (void)(item.GetActionLabel(i).size() + item.GetActionLink(i).size());
+        (void)item.GetActionCount();
+    }
 }
 } // namespace Game::App::Fuzz

@@ -16,4 +16,6 @@ void ConditionsText(const uint8_t* data, size_t size);
 void CommandPayload(const uint8_t* data, size_t size);
 // A saved promotion-state word and a deadline from the input's bytes.
 void StateWord(const uint8_t* data, size_t size);
+// A message query's answer, read and asked every question the message window asks.
+void MessageAnswer(const uint8_t* data, size_t size);
 } // namespace Game::App::Fuzz

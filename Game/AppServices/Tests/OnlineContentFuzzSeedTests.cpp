@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/OnlineContentFuzzTargets.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -69,6 +70,18 @@ TEST_F(OnlineContentFuzzSeeds, HostileFeedsConditionsCommandsAndWordsEndQuietly)
     const std::vector<std::string> words = {std::string(16, '\xff'), std::string(16, '\0'), std::string("\x01\x02\x03\x04\x05\x06\x07\x80\xff\xff\xff\xff\xff\xff\xff\x7f", 16), "abc"};
     for (const std::string& word : words)
         RunOnlineFuzzText(App::Fuzz::StateWord, word);
+
+    // Message answers: deep nesting, a 10 MB body, 100,000 messages (read up to the answer's bound), bad fields.
+    std::string messages = "[";
+    for (int i = 0; i < 100000; ++i)
+        messages += std::string(i ? "," : "") + R"({"id":"m)" + std::to_string(i) + R"(","actions":[{"label":"a","link":"b"}]})";
+    messages += "]";
+    EXPECT_EQ(App::GameServerApi::ParseAnswer(messages).size(), App::GameServerApi::kMaxMessages);
+    for (const std::string& answer : {std::string(), std::string("[]"), std::string("{}"), deep, messages,
+                                      R"([{"id":"a","body":")" + std::string(10 * 1024 * 1024, 'x') + R"("}])",
+                                      std::string(R"([{"id":"a","actions":[{"label":"x"},{"label":"y"},{"label":"z"},{"label":"w"}]}])"),
+                                      std::string(R"([{"id":"\u0000/..%2F","title":1e999}])"), std::string(R"([null,{"id":"b"}])")})
+        RunOnlineFuzzText(App::Fuzz::MessageAnswer, answer);
 }
 } // namespace
 } // namespace Game::test
