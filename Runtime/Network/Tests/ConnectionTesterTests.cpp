@@ -16,7 +16,7 @@
 
 namespace
 {
-size_t Logged(const LogCapture& log, const std::string& start)
+size_t LinesStartingWith(const LogCapture& log, const std::string& start)
 {
     const std::vector<std::string> lines = log.Messages();
     return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
@@ -72,8 +72,8 @@ TEST_F(ConnectionTests, TheNatTypeTheTesterAnswersBecomesTheStatus)
         log.Clear();
         tester.AnswerNatType(c.answered);
         EXPECT_EQ(Run(m, true), c.status) << c.answered;
-        EXPECT_EQ(Logged(log, "Starting NAT connection test."), 1u) << c.answered;
-        EXPECT_EQ(Logged(log, "Connection Tester returned invalid NAT type."), c.status == -2 ? 1u : 0u) << c.answered;
+        EXPECT_EQ(LinesStartingWith(log, "Starting NAT connection test."), 1u) << c.answered;
+        EXPECT_EQ(LinesStartingWith(log, "Connection Tester returned invalid NAT type."), c.status == -2 ? 1u : 0u) << c.answered;
         EXPECT_EQ(m.GetConnectionTester(), nullptr) << "the tester's peer goes with the test";
     }
     // Without force the last result stands: the tester hears nothing more.
@@ -105,7 +105,7 @@ TEST_F(ConnectionTests, ThePortTestReachesAServerButNotAClient)
     for (int i = 0; i < 200; ++i)
         Frame();
     EXPECT_EQ(server.GetPlayers().size(), 1u);
-    EXPECT_EQ(Logged(log, "Unhandled message"), 0u);
+    EXPECT_EQ(LinesStartingWith(log, "Unhandled message"), 0u);
 }
 
 TEST_F(ConnectionTests, ATestWithoutATesterOrAPeerOrAnAnswerEndsWithAnError)
@@ -113,10 +113,10 @@ TEST_F(ConnectionTests, ATestWithoutATesterOrAPeerOrAnAnswerEndsWithAnError)
     NetworkManager m;
     managers = {&m};
     EXPECT_EQ(m.TestConnection(true, true), ConnectionTester::kError);
-    EXPECT_EQ(Logged(log, "Cannot resolve connection tester address"), 1u);
+    EXPECT_EQ(LinesStartingWith(log, "Cannot resolve connection tester address"), 1u);
     m.SetConnectionTesterAddress(tester.GetAddress());
     EXPECT_EQ(m.TestConnection(true, false), ConnectionTester::kError);
-    EXPECT_EQ(Logged(log, "The connection test of this peer's port needs a running server or client"), 1u);
+    EXPECT_EQ(LinesStartingWith(log, "The connection test of this peer's port needs a running server or client"), 1u);
 
     // A tester that takes the connection and never answers: -2 on the frame past 60 s, and it stays.
     tester.AnswerNatType(-2);
@@ -128,10 +128,10 @@ TEST_F(ConnectionTests, ATestWithoutATesterOrAPeerOrAnAnswerEndsWithAnError)
         Frame();
         ASSERT_EQ(m.TestConnection(false, true), ConnectionTester::kUndetermined) << (now - start);
     }
-    EXPECT_EQ(Logged(log, "Timeout during connection test"), 0u);
+    EXPECT_EQ(LinesStartingWith(log, "Timeout during connection test"), 0u);
     Frame(20.0);
     EXPECT_EQ(m.TestConnection(false, true), ConnectionTester::kError);
-    EXPECT_EQ(Logged(log, "Timeout during connection test"), 1u);
+    EXPECT_EQ(LinesStartingWith(log, "Timeout during connection test"), 1u);
     Frame();
     EXPECT_EQ(m.TestConnection(false, true), ConnectionTester::kError);
 }
