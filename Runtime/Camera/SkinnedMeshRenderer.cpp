@@ -853,7 +853,11 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         info->influences = mesh->GetSkinInfluences(info->bonesPerVertex);
         if (!m_Bones.empty())
         {
-            const Matrix4x4f rootInverse = GetRootTransform().GetWorldToLocalMatrix();
+            // The node is drawn by the root's place and turn alone (UpdateTransformInfo): the
+            // vertices carry the root's scale, or a scaled model shows at its old size.
+            Matrix4x4f rootInverse;
+            if (!PositionRotationMatrix(GetRootTransform()).InvertAffine(rootInverse))
+                rootInverse = GetRootTransform().GetWorldToLocalMatrix();
             if (!GetSkinningMatrices(rootInverse, info->boneMatrices, boneCount))
             {
                 FreeSkinningJob(info);

@@ -353,7 +353,9 @@ TEST_F(DiveWorld, AHerosKillFliesIntoTheCameraStaysOnItAndGoesBackHidden)
     const Vector3 at = go->get_transform()->get_position();
     EXPECT_NEAR(at.x, target.x, 1e-3f);
     EXPECT_NEAR(at.z, target.z, 1e-3f);
-    Frames(30);
+    Frames(12);
+    EXPECT_NEAR(go->get_transform()->get_lossyScale().x, 2.0f, 1e-3f) << "the punch ends at its size plus 1";
+    Frames(18);
     EXPECT_FALSE(legacy->get_Dive()->get_IsRunning());
     EXPECT_EQ(go->get_transform()->get_parent(), views->get_transform()) << "back under its parent";
     EXPECT_FALSE(view->get_IsVisible());

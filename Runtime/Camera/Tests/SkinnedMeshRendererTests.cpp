@@ -128,6 +128,39 @@ TEST_F(SkinnedTest, TheStripBendsAsWorkedOutByHand)
     EXPECT_EQ(queue.GetNode(0).batchFlags, 0u);
 }
 
+// A model scaled as a whole (a punch on its root): the drawn node carries the root's place and
+// turn only, so the skinned vertices must carry the scale. Root at (3, 0, 0) scaled 2, the
+// strip's bones unturned under it: each vertex v is drawn at (3, 0, 0) + 2 v.
+TEST_F(SkinnedTest, AScaledModelIsDrawnAtItsScale)
+{
+    device.emplace();
+    Mesh& mesh = NewStrip();
+    GameObject& model = NewObject("model");
+    GameObject& go = NewObject("strip", "SkinnedMeshRenderer");
+    GameObject& b0 = NewObject("bone0");
+    GameObject& b1 = NewObject("bone1");
+    for (GameObject* child : {&go, &b0, &b1})
+        child->GetComponentTransform().SetParent(&model.GetComponentTransform(), false);
+    b1.GetComponentTransform().SetLocalPosition(Vector3f(0, 1, 0));
+    model.GetComponentTransform().SetPosition(Vector3f(3, 0, 0));
+    model.GetComponentTransform().SetLocalScale(Vector3f(2, 2, 2));
+    SkinnedMeshRenderer& r = *go.QueryComponent<SkinnedMeshRenderer>();
+    r.SetMesh(&mesh);
+    r.SetQuality(2);
+    r.SetBones({b0.GetComponentTransform().GetInstanceID(), b1.GetComponentTransform().GetInstanceID()});
+    ASSERT_TRUE(r.SkinNow());
+    r.SyncGeometryFence();
+    const std::vector<Vector3f> p = Positions(r.GetSkinBuffer());
+    ASSERT_EQ(p.size(), 6u);
+    Renderer::ProcessPendingSceneRefreshes(true);
+    RenderNodeQueue queue;
+    ASSERT_EQ(r.AddAsRenderNode(queue, 0), 0);
+    const Matrix4x4f& world = queue.GetNode(0).worldMatrix;
+    const Vector3f strip[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}};
+    for (int i = 0; i < 6; ++i)
+        ExpectNear(world.MultiplyPoint3(p[i]), Vector3f(3, 0, 0) + strip[i] * 2.0f, i);
+}
+
 TEST_F(SkinnedTest, BlendShapesApplyBeforeTheBones)
 {
     device.emplace();
