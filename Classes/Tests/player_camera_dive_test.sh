@@ -3,16 +3,17 @@
 # bats set out by the console among the floor's rats and skeletons). The console word
 # `capture 13 SECONDS FILE bat_swarm` saves the screen that long after the hero's next
 # defeat of a bat, so the frame's time in the dive is known:
-#   - 0.55 s after the defeat the body has flown its 0.4 s and sits on the camera, 0.15 s
-#     into its scale punch (Characters/swarm.prefab.json: the curve from 0 to 1 over 0.3 s,
-#     flat at both ends, so 3u^2 - 2u^3 of the time share u, the scale 1 plus that). Its place
-#     and turn in the camera's space are logged as it lands; the test turns and scales the
-#     figure's boxes (Meshes/FighterSwarm.mesh) by them and the punch and projects every box's
-#     centre with its own pinhole (the logged field of view, aspect 640/1136). Most of those
-#     pixels (the HUD's panels cover some) show the bat's albedo (Materials/Swarm.material)
-#     lit as the floor lights a face turned any way.
+#   - 0.55 s after the defeat the body has flown its 0.4 s and sits on the camera, in its scale
+#     punch (Characters/swarm.prefab.json: the curve from 0 to 1 over 0.3 s, flat at both ends,
+#     so 3u^2 - 2u^3 of the time share u, the scale 1 plus that), u from the frame's time less
+#     the landing's. Its place, turn and time on the camera are logged as it lands; the test
+#     poses the figure's bones (the prefab's rest places, the impact clip's keys), turns and
+#     scales the boxes (Meshes/FighterSwarm.mesh) by the log and the punch and projects them
+#     with its own pinhole (the logged field of view, aspect 640/1136). Every box point the HUD
+#     leaves bare on the frame shows the bat's albedo (Materials/Swarm.material) lit as the floor
+#     lights a face turned any way; the gap between the legs, outside every box's outline, does not.
 #   - The same run (the fixed seed replays it), captured at the defeat itself: the same
-#     defeat at the same time, and at most one of those pixels is the bat's colour.
+#     defeat at the same time, and none of those pixels is the bat's colour.
 #   player_camera_dive_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -34,7 +35,7 @@ for run in dive before; do
 done
 [ "$fail" -eq 0 ] || exit 1
 "$python" - "$(dirname "$0")" "$assets" "$work" <<'PY'
-import json, math, re, sys
+import itertools, json, math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 from floorscene import Floor, stored
@@ -51,14 +52,14 @@ def moment(run):
     if len(hit) != 1 or len(saved) != 1:
         sys.exit("run %s: %d capture triggers and %d saves, one each expected" % (run, len(hit), len(saved)))
     who = hit[0].group(1)
-    landed = [re.match(r"Legacy views: View swarm %s is on the camera at \(%s, %s, %s\) turned \(%s, %s, %s, %s\), field of view %s"
-                       % (who, num, num, num, num, num, num, num, num), l) for l in lines]
+    landed = [re.match(r"Legacy views: View swarm %s is on the camera at \(%s, %s, %s\) turned \(%s, %s, %s, %s\), field of view %s, at %s s$"
+                       % (who, num, num, num, num, num, num, num, num, num), l) for l in lines]
     landed = [m for m in landed if m]
     return {"who": who, "at": float(saved[0].group(1)), "saved": float(saved[0].group(2)),
-            "size": (int(saved[0].group(3)), int(saved[0].group(4))),
             "local": [float(landed[0].group(i)) for i in (1, 2, 3)] if landed else None,
             "turn": [float(landed[0].group(i)) for i in (4, 5, 6, 7)] if landed else None,
-            "fov": float(landed[0].group(8)) if landed else None}
+            "fov": float(landed[0].group(8)) if landed else None,
+            "landed": float(landed[0].group(9)) if landed else None}
 dive, before = moment("dive"), moment("before")
 print("dive: %s at %.3f s, saved at %.3f s; before: %s at %.3f s" % (dive["who"], dive["at"], dive["saved"], before["who"], before["at"]))
 failures = []
@@ -69,49 +70,110 @@ if dive["local"] is None:
 into = dive["saved"] - dive["at"]
 if abs(into - 0.55) > 0.05:
     failures.append("the frame is %.3f s after the defeat, 0.55 asked" % into)
-# The punch at the frame's time.
-u = min(1.0, max(0.0, (into - 0.4) / 0.3))
+# The punch at the frame's time: it starts as the body lands, its steps on the frames after.
+punch = dive["saved"] - dive["landed"]
+if not 0 < punch < 0.3:
+    failures.append("the frame is %.3f s into the punch, inside its 0.3 s expected" % punch)
+u = min(1.0, max(0.0, punch / 0.3))
 scale = 1 + 3 * u * u - 2 * u * u * u
-# The logged place and turn in the camera's space; the model turned by it, scaled by the punch.
-L, turn = dive["local"], dive["turn"]
+# The bones at the frame: the prefab's rest places, the impact clip's position keys over them
+# (the dive's clip ends at rest; the impact starts with the punch).
+prefab = json.load(open(assets + "/Resources/Characters/swarm.prefab.json"))
+rest = {}
+def walk(node, path):
+    for child in node.get("children", []):
+        name = (path + "/" if path else "") + child["m_Name"]
+        t = [c for c in child["components"] if c["class"] == "Transform"][0]
+        rest[name] = t.get("m_LocalPosition", [0, 0, 0])
+        walk(child, name)
+walk(prefab, "")
+clip = json.load(open(assets + "/Resources/Animations/Swarm/Hit.anim.json"))
+for curve in clip["curves"]:
+    if curve["kind"] != "position":
+        sys.exit("the impact clip turns or scales %s: the pose here moves bones only" % curve["path"])
+    keys = [k for k in curve["keys"] if k["time"] <= punch] or curve["keys"][:1]
+    rest[curve["path"]] = keys[-1]["value"]
+def model_place(name):
+    parts = name.split("/")
+    return [sum(rest["/".join(parts[:i + 1])][a] for i in range(len(parts))) for a in range(3)]
 mesh = json.load(open(assets + "/Resources/Meshes/FighterSwarm.mesh"))
 floor = Floor(assets, W, H, pose=([0, 0, 0], (0, 0, 0, 1), dive["fov"]))
-# Every box of the figure at its bone's rest place (the dive's clip ends at rest, the impact's
-# moves the head only), turned and scaled as logged.
-points = []
+L, turn = dive["local"], dive["turn"]
+def on_camera(p):
+    return [a + scale * c for a, c in zip(L, rotate(turn, p))]
+def pixel(p):
+    return floor.to_pixel(on_camera(p))
+boxes = []
 for b in mesh["boxes"]:
-    local = [p + c for p, c in zip(mesh["bonePositions"][b["bone"]], b["centre"])]
-    centre = [a + scale * c for a, c in zip(L, rotate(turn, local))]
-    px, py = (int(c) for c in floor.to_pixel(centre))
-    if 0 <= px < W and 0 <= py < H:
-        points.append((px, py, centre[2]))
-print("on the camera at %s, scale %.3f: the boxes' centres at %s" % (L, scale, [(x, y) for x, y, _ in points]))
-if len(points) < len(mesh["boxes"]) // 2:
-    sys.exit("the landed bat projects mostly off the frame")
+    name = mesh["boneNames"][b["bone"]]
+    centre = [p + c for p, c in zip(model_place(name), b["centre"])]
+    corners = [tuple(pixel([c + s * d for c, s, d in zip(centre, sign, b["size"])])) for sign in itertools.product((-0.5, 0.5), repeat=3)]
+    boxes.append((name, centre, corners))
+# Where this seeded dive puts the bat, the HUD's header lies over the head and the kill bar over
+# the left upper wing; the right wing reaches past the frame's left edge, so its boxes are probed
+# at their inner ends (0.0225 inside the box), the rest at their centres.
+bare = []
+for n, c, _ in boxes:
+    if n.split("/")[-1] in ("Head", "UpperArm.L"):
+        continue
+    if n.split("/")[-1] in ("UpperArm.R", "LowerArm.R"):
+        c = [c[0] - 0.045, c[1], c[2]]
+    bare.append((n, c))
+inside = [(n, tuple(int(v) for v in pixel(c))) for n, c in bare]
+print("on the camera at %s, %.3f s into the punch, scale %.3f: %s" % (L, punch, scale, inside))
+off = [n for n, (x, y) in inside if not (0 <= x < W and 0 <= y < H)]
+if off:
+    failures.append("the boxes of %s project off the frame" % off)
+# Between the legs, just above the feet: outside every box's outline by 8 pixels or more.
+gap = tuple(int(v) for v in pixel([0, 0.03, 0]))
+def hull(points):
+    pts = sorted(set(points))
+    def half(seq):
+        out = []
+        for p in seq:
+            while len(out) >= 2 and (out[-1][0] - out[-2][0]) * (p[1] - out[-2][1]) - (out[-1][1] - out[-2][1]) * (p[0] - out[-2][0]) <= 0:
+                out.pop()
+            out.append(p)
+        return out
+    return half(pts)[:-1] + half(pts[::-1])[:-1]
+def outside_by(p, poly):
+    # 0 inside the convex outline, else the distance to its nearest edge.
+    best, inside_all = 1e9, True
+    for a, b in zip(poly, poly[1:] + poly[:1]):
+        ex, ey = b[0] - a[0], b[1] - a[1]
+        if ex * (p[1] - a[1]) - ey * (p[0] - a[0]) < 0:
+            inside_all = False
+        t = max(0.0, min(1.0, ((p[0] - a[0]) * ex + (p[1] - a[1]) * ey) / (ex * ex + ey * ey or 1)))
+        best = min(best, math.hypot(p[0] - a[0] - t * ex, p[1] - a[1] - t * ey))
+    return 0.0 if inside_all else best
+margin = min(outside_by(gap, hull(corners)) for _, _, corners in boxes)
+print("the gap between the legs at %s, %.1f px outside the nearest box" % (gap, margin))
+if margin < 8:
+    failures.append("the gap point lies within 8 px of a box's outline")
 albedo = json.load(open(assets + "/Resources/Materials/Swarm.material"))["properties"]["_Color"]
-def family(albedo, depth):
-    out = set()
-    for i in range(201):
-        k = floor.ambient + floor.light * i / 200
-        for dd in (-0.3, 0.0, 0.3):
-            f = floor.fog_factor(depth + dd)
-            out.add(stored(tuple(g * (1 - f) + a * k * f for g, a in zip(floor.fog_colour, albedo[:3]))))
-    return out
-bat = family(albedo, sum(z for _, _, z in points) / len(points))
+depth = sum(on_camera(c)[2] for _, c in bare) / len(bare)
+bat = set()
+for i in range(201):
+    k = floor.ambient + floor.light * i / 200
+    for dd in (-0.3, 0.0, 0.3):
+        f = floor.fog_factor(depth + dd)
+        bat.add(stored(tuple(g * (1 - f) + a * k * f for g, a in zip(floor.fog_colour, albedo[:3]))))
 near = lambda got: any(all(abs(a - b) <= 3 for a, b in zip(got, c)) for c in bat)
-# The HUD's panels lie over part of the frame: most centres, not every one, must show the bat.
 for run in ("dive", "before"):
     w, h, bpp, rows = pngframe.read_rows("%s/%s.png" % (work, run), (W, H))
-    # Within 4 pixels of each centre: the boxes' faces are turned by the clips' last poses.
-    def shows(x, y):
-        return any(near(tuple(rows[j][i * bpp:i * bpp + 3])) for j in range(max(0, y - 4), min(H, y + 5), 2)
-                   for i in range(max(0, x - 4), min(W, x + 5), 2))
-    shown = [(x, y) for x, y, _ in points if shows(x, y)]
-    print("%s frame: %d of the %d box centres show the bat's colours" % (run, len(shown), len(points)))
-    if run == "dive" and len(shown) * 2 < len(points):
-        failures.append("the dive frame does not show the bat where its boxes project")
-    if run == "before" and len(shown) > 1:
-        failures.append("the frame at the defeat already shows the bat there")
+    def shows(x, y, reach):
+        return any(near(tuple(rows[j][i * bpp:i * bpp + 3])) for j in range(max(0, y - reach), min(H, y + reach + 1))
+                   for i in range(max(0, x - reach), min(W, x + reach + 1)))
+    # Within 2 pixels: a face's edge may cross a centre, and the gap lies 8 or more from any.
+    shown = [n for n, (x, y) in inside if 0 <= x < W and 0 <= y < H and shows(x, y, 2)]
+    gap_shown = shows(gap[0], gap[1], 2)
+    print("%s frame: %d of the %d bare box points show the bat's colours; the gap %s" % (run, len(shown), len(inside), "does" if gap_shown else "does not"))
+    if run == "dive" and len(shown) != len(inside):
+        failures.append("the dive frame does not show the bat at %s" % [n for n, _ in inside if n not in shown])
+    if run == "dive" and gap_shown:
+        failures.append("the dive frame shows the bat in the gap between its legs")
+    if run == "before" and shown:
+        failures.append("the frame at the defeat already shows the bat at %s" % shown)
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

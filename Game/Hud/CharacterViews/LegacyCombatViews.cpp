@@ -16,6 +16,7 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Hud
 {
@@ -185,8 +186,10 @@ void LegacyCombatView::StartDive()
         if (!WatchFightCommand::IsWatching())
             return;
         char rest[128];
-        std::snprintf(rest, sizeof rest, " turned (%.4f, %.4f, %.4f, %.4f), field of view %.3f", static_cast<double>(turn.x), static_cast<double>(turn.y),
-                      static_cast<double>(turn.z), static_cast<double>(turn.w), static_cast<double>(camera ? camera->get_fieldOfView() : 0.0f));
+        // The game time too: the scale punch starts here, so a frame's punch follows from its own time.
+        std::snprintf(rest, sizeof rest, " turned (%.4f, %.4f, %.4f, %.4f), field of view %.3f, at %.3f s", static_cast<double>(turn.x),
+                      static_cast<double>(turn.y), static_cast<double>(turn.z), static_cast<double>(turn.w),
+                      static_cast<double>(camera ? camera->get_fieldOfView() : 0.0f), static_cast<double>(OrvanEngine::Time::get_time()));
         Log("Legacy views: " + ViewName() + " is on the camera at " + legacy_detail::Vec(local) + rest);
     };
     player.ended = [this](bool whole) {
