@@ -57,6 +57,7 @@ TEST_F(ServerMessageAnswers, AnAnswerIsReadAsAListOfMessagesOrGivesNone)
         {Records(1), 1, "one message"},
         {R"([{"title": "no id"}, {"id": "a"}])", 1, "a message without an id is dropped alone"},
         {R"([{"id": ")" + longId + R"("}, {"id": "a"}])", 1, "an id of 65 characters is dropped"},
+        {R"([{"id": ".."}, {"id": "."}, {"id": "a.b"}])", 1, "ids of dots alone are dropped"},
         {Records(17), 16, "more than one answer may hold"},
         // A number where a text goes is read as its digits, as the record reader does everywhere.
         {R"([{"id": "a", "title": 7}])", 1, "a number for a text"},
@@ -69,12 +70,23 @@ TEST_F(ServerMessageAnswers, AnAnswerIsReadAsAListOfMessagesOrGivesNone)
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].body.size(), GameServerApi::kMaxText);
     EXPECT_EQ(cut[0].actions.size(), GameServerApi::kMaxActions);
+    // Unlabelled actions leave, so the count and the places agree; overlong addresses leave whole.
+    const std::string longLink = "https://" + std::string(GameServerApi::kMaxLink, 'l');
+    const std::vector<App::ServerMessageRecord> bounded = GameServerApi::ParseAnswer(
+        R"([{"id": "a", "banner": ")" + longLink + R"(", "actions": [{"label": "", "link": "a"}, {"label": "Far", "link": ")" + longLink +
+        R"("}, {"label": ")" + std::string(5000, 'L') + R"(", "link": "https://x"}]}])");
+    ASSERT_EQ(bounded.size(), 1u);
+    EXPECT_TRUE(bounded[0].banner.empty());
+    const auto item = OrvanEngine::New<ServerMessageItem>(bounded[0]);
+    ASSERT_EQ(item->GetActionCount(), 1);
+    EXPECT_EQ(item->GetActionLink(0), "https://x");
+    EXPECT_EQ(item->GetActionLabel(0).size(), GameServerApi::kMaxLabel);
 }
 
 TEST(ServerMessages, TheStatusPathHoldsTheIdAsOneEncodedSegment)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"msg-7", "messages/msg-7/status"}, {"msg/7", "messages/msg%2F7/status"}, {"a b?c", "messages/a%20b%3Fc/status"}, {"..", "messages/../status"}};
+        {"msg-7", "messages/msg-7/status"}, {"msg/7", "messages/msg%2F7/status"}, {"a b?c", "messages/a%20b%3Fc/status"}, {"..", "messages/%2E%2E/status"}, {".", "messages/%2E/status"}};
     for (const auto& [id, path] : cases)
         EXPECT_EQ(GameServerApi::StatusPath(id), path) << id;
 }

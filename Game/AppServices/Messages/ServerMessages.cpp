@@ -88,7 +88,8 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
     std::vector<ServerMessageRecord> kept;
     for (ServerMessageRecord& record : read)
     {
-        if (record.id.empty() || record.id.size() > kMaxIdLength)
+        // An id of dots alone would climb out of the status path.
+        if (record.id.empty() || record.id.size() > kMaxIdLength || record.id.find_first_not_of('.') == std::string::npos)
         {
             LogWarning(std::string(ServerMessageItem::kLogPrefix) + "a message without a usable id is dropped");
             continue;
@@ -96,6 +97,17 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
         record.title = MessagesCut(std::move(record.title));
         record.subtitle = MessagesCut(std::move(record.subtitle));
         record.body = MessagesCut(std::move(record.body));
+        // A cut address would lead elsewhere, so an overlong one is dropped whole.
+        if (record.banner.size() > kMaxLink)
+        {
+            LogWarning(std::string(ServerMessageItem::kLogPrefix) + "the banner of " + record.id + " is too long; it is left out");
+            record.banner.clear();
+        }
+        // Only labelled actions count, so the places the window asks for are the kept ones.
+        std::erase_if(record.actions, [](const ServerMessageAction& action) { return action.label.empty() || action.link.size() > kMaxLink; });
+        for (ServerMessageAction& action : record.actions)
+            if (action.label.size() > kMaxLabel)
+                action.label.resize(kMaxLabel);
         if (record.actions.size() > kMaxActions)
             record.actions.resize(kMaxActions);
         kept.push_back(std::move(record));
@@ -103,7 +115,18 @@ std::vector<ServerMessageRecord> GameServerApi::ParseAnswer(const std::string& t
     return kept;
 }
 
-std::string GameServerApi::StatusPath(const std::string& id) { return std::string(kStatusPathStart) + WebActionClient::PercentEncode(id) + kStatusPathEnd; }
+std::string GameServerApi::StatusPath(const std::string& id)
+{
+    // Dots alone stay one segment rather than a step up.
+    if (!id.empty() && id.find_first_not_of('.') == std::string::npos)
+    {
+        std::string escaped;
+        for (size_t i = 0; i < id.size(); ++i)
+            escaped += "%2E";
+        return std::string(kStatusPathStart) + escaped + kStatusPathEnd;
+    }
+    return std::string(kStatusPathStart) + WebActionClient::PercentEncode(id) + kStatusPathEnd;
+}
 
 OrvanEngine::Enumerator GameServerApi::QueryMessages(std::string trigger, std::shared_ptr<std::vector<ServerMessageRecord>> results)
 {

@@ -73,9 +73,11 @@ struct GameServerApi
     static constexpr const char* kStatusPathEnd = "/status";
     // What one answer may hold: more is cut, with a warning.
     static constexpr size_t kMaxMessages = 16, kMaxActions = 3, kMaxText = 4000, kMaxIdLength = 64;
+    // Banner and action addresses beyond this are dropped; action labels are cut to a button's worth.
+    static constexpr size_t kMaxLink = 2048, kMaxLabel = 64;
 
     // The answer's text as a list of messages: a JSON array of records, each with an
-    // id of 1 to 64 characters; anything else gives none (and a warning).
+    // id of 1 to 64 characters, not dots alone; anything else gives none (and a warning).
     static std::vector<ServerMessageRecord> ParseAnswer(const std::string& text);
     // The status call's path, the id one percent-encoded path segment.
     static std::string StatusPath(const std::string& id);
