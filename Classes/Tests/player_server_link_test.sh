@@ -46,7 +46,9 @@ PY
 # Run 1: the link offered, read from the last frame, and opened by a tap.
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 6000 -draw-last 5 -scenario "$work/open.json" -screenshot "$work/link.png"
 grep -q "^Console:" "$work/out1" && { echo "run 1: a console line ran"; fail=1; }
-expect 1 "Account: the log-in offers the link $link"
+expect 1 "Account: the log-in offers a link of ${#link} characters to keep.invalid"
+expect 1 "Link content: shown for a link of ${#link} characters to keep.invalid"
+grep -E "^(Account|Link content):" "$work/out1" | grep -qF "from=login" && { echo "run 1: the link's query reached the log"; fail=1; }
 [ "$(count 1 "$shown")" -eq 1 ] || { grep "^Main screen:" "$work/out1"; echo "run 1: the link was not offered once"; fail=1; }
 [ "$(grep -cxF "orvan: open URL $link" "$work/out1")" -eq 1 ] || { grep "open URL" "$work/out1"; echo "run 1: the tap did not open the address once"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1

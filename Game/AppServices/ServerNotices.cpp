@@ -123,7 +123,7 @@ bool ServerNoticeHandler::OfferAddress(const std::string& address)
         return false;
     }
     m_PendingAddress = address;
-    Log("Account: the log-in offers the link " + address);
+    Log("Account: the log-in offers " + LinkHandler::Describe(address));
     return true;
 }
 

@@ -579,6 +579,9 @@ TEST_F(AppServicesWorld, ALogInsLinkIsKeptForTheMainScreenOnlyWhenItIsABoundedWe
         EXPECT_EQ(handler.OfferAddress(c.address), c.kept) << c.address.substr(0, 40);
         EXPECT_EQ(handler.get_PendingAddress(), c.kept ? c.address : std::string());
         EXPECT_EQ(MessagesWith(log, "is not a web address").size(), c.kept ? 0u : 1u);
+        // The path and query may carry the account's token: only the host is logged.
+        EXPECT_TRUE(MessagesWith(log, "keep.invalid/").empty()) << c.address.substr(0, 40);
+        EXPECT_EQ(MessagesWith(log, "to keep.invalid").size(), c.kept ? 1u : 0u);
         // Taken once: the main screen opens it, and it is not offered again.
         EXPECT_EQ(handler.TakePendingAddress(), c.kept ? c.address : std::string());
         EXPECT_TRUE(handler.get_PendingAddress().empty());

@@ -34,4 +34,17 @@ bool LinkHandler::Follow(std::string_view url)
     OrvanEngine::Application::OpenURL(url);
     return true;
 }
+
+std::string LinkHandler::Describe(std::string_view url)
+{
+    std::string text = "a link of " + std::to_string(url.size()) + " characters";
+    if (!IsWebAddress(url))
+        return text;
+    std::string_view host = url.substr(url.find("://") + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    // Credentials before an '@' are no part of the host.
+    if (const size_t at = host.rfind('@'); at != std::string_view::npos)
+        host = host.substr(at + 1);
+    return text + " to " + std::string(host.substr(0, 255));
+}
 } // namespace Game

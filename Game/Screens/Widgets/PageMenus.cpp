@@ -72,7 +72,7 @@ void LinkMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& param
         // The link has no title of its own: the one another content left in the window goes.
         window->SetTitle(std::string(), std::string(), std::string());
     }
-    Log("Link content: shown for " + (m_Url.empty() ? std::string("no address") : m_Url));
+    Log("Link content: shown for " + (m_Url.empty() ? std::string("no address") : LinkHandler::Describe(m_Url)));
 }
 
 void LinkMenu::OnOpenClicked() { LinkHandler::Follow(m_Url); }
