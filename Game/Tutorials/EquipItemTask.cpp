@@ -87,6 +87,12 @@ OrvanEngine::Ref<InventoryItemCell> RowOf(const std::string& itemId)
             return cell;
     return nullptr;
 }
+// Read again after each wait: a listener may replace the player, or switch the hero, meanwhile.
+Character* EquipLessonHero()
+{
+    Player* player = UiQueries::GetPlayer();
+    return player ? player->get_ActiveCharacter() : nullptr;
+}
 } // namespace equip_item_detail
 
 int32_t EquipItemTask::TabForSlot(TutorialEquipmentSlot slot)
@@ -134,7 +140,10 @@ OrvanEngine::Enumerator EquipItemTask::Execute()
         co_return;
     }
     const ItemStackRef stack = row->get_Stack();
-    if (!hero.IsEquipped(*stack))
+    Character* now = EquipLessonHero();
+    if (!now)
+        co_return;
+    if (!now->IsEquipped(*stack))
     {
         GAME_FORWARD_ROUTINE(GuideUntil(row->OpenButton->get_transform(), [] { return MenuOnTop(kItemWindow); }));
         const OrvanEngine::Ref<CanvasMenuBase> window = Menus().GetMenu(kItemWindow);
@@ -144,8 +153,11 @@ OrvanEngine::Enumerator EquipItemTask::Execute()
             LogWarning("Tutorial: " + itemId + " cannot be worn yet; the equip step is passed over");
         else if (item && item->EquipButton)
         {
-            Character* wearer = &hero;
-            GAME_FORWARD_ROUTINE(GuideUntil(item->EquipButton->get_transform(), [wearer, stack] { return wearer->IsEquipped(*stack); }));
+            // No hero any more ends the wait rather than reading a freed one.
+            GAME_FORWARD_ROUTINE(GuideUntil(item->EquipButton->get_transform(), [stack] {
+                Character* wearer = EquipLessonHero();
+                return !wearer || wearer->IsEquipped(*stack);
+            }));
         }
     }
     GAME_FORWARD_ROUTINE(WaitSeconds::Create(kSettleSeconds));
