@@ -51,6 +51,19 @@ void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, Int
         g_InternalCallGeneration.fetch_add(1, std::memory_order_release);
 }
 
+bool UnregisterInternalCall(std::string_view name)
+{
+    Registry& r = GetRegistry();
+    std::unique_lock<std::shared_mutex> guard(r.lock);
+    const auto it = r.entries.find(name);
+    if (it == r.entries.end())
+        return false;
+    r.entries.erase(it);
+    // Kept call sites must not go on calling what was taken out.
+    g_InternalCallGeneration.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
 const InternalCallEntry* ResolveInternalCall(std::string_view name)
 {
     Registry& r = GetRegistry();

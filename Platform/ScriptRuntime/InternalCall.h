@@ -53,6 +53,9 @@ void RegisterInternalCall(std::string_view name, R (*fn)(A...))
     RegisterInternalCallRaw(name, reinterpret_cast<InternalCallFunction>(fn), GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>());
 }
 
+// Takes that exact name out of the registry; false when it was not there.
+bool UnregisterInternalCall(std::string_view name);
+
 // The registry look-up: whole name, then the name cut before its first "(".
 // Null when neither is registered.
 const InternalCallEntry* ResolveInternalCall(std::string_view name);

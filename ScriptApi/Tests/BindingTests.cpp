@@ -49,6 +49,27 @@ TEST_F(Bindings, EveryObjectModelCallIsRegisteredOnceByItsPlainName)
     EXPECT_EQ(groups["OrvanEngine.Component"], 10);
 }
 
+TEST_F(Bindings, AStandInLeavesTheRegistryAsItFoundIt)
+{
+    const char* fresh = "Orvan.Test.StandIn::Fresh";
+    const char* kept = "Orvan.Test.StandIn::Kept";
+    RegisterInternalCall(kept, +[]() -> int32_t { return 1; });
+    const size_t count = GetInternalCallCount();
+    {
+        const ScopedStandIn a(fresh, +[]() -> int32_t { return 2; });
+        const ScopedStandIn b(kept, +[]() -> int32_t { return 3; });
+        ASSERT_NE(ResolveInternalCall(fresh), nullptr);
+        EXPECT_EQ(reinterpret_cast<int32_t (*)()>(ResolveInternalCall(kept)->function)(), 3);
+    }
+    // A name without a binding before has none after; a replaced one has its own back.
+    EXPECT_EQ(ResolveInternalCall(fresh), nullptr);
+    ASSERT_NE(ResolveInternalCall(kept), nullptr);
+    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(ResolveInternalCall(kept)->function)(), 1);
+    EXPECT_EQ(GetInternalCallCount(), count);
+    EXPECT_TRUE(UnregisterInternalCall(kept));
+    EXPECT_FALSE(UnregisterInternalCall(kept));
+}
+
 TEST_F(Bindings, CoreClassTableFindsEveryRequiredEntryOfTheEngineImage)
 {
     LogCapture log;

@@ -33,6 +33,8 @@ public:
     {
         if (m_Previous)
             RegisterInternalCallRaw(m_Name, m_Previous->function, m_Previous->type, m_Previous->typeName);
+        else
+            UnregisterInternalCall(m_Name);
     }
     ScopedStandIn(const ScopedStandIn&) = delete;
     ScopedStandIn& operator=(const ScopedStandIn&) = delete;
