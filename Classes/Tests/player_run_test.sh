@@ -744,7 +744,7 @@ PY
     status=$?
     cat "$work/out"
     expect_status 0
-    expect "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-screen-width N] [-screen-height N] [-screenshot FILE]"
+    expect "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-paced] [-screen-width N] [-screen-height N] [-screenshot FILE]"
     expect "-screen-width N    the screen's width in pixels, 1 to 8192, headless and in the window"
     expect "-screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG"
     refuse "-> applicationDidFinishLaunching()"

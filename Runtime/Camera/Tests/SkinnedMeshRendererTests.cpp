@@ -141,6 +141,8 @@ TEST_F(SkinnedTest, AScaledModelIsDrawnAtItsScale)
     GameObject& b1 = NewObject("bone1");
     for (GameObject* child : {&go, &b0, &b1})
         child->GetComponentTransform().SetParent(&model.GetComponentTransform(), false);
+    // The children now go with the model's hierarchy: the tear-down destroys only the model.
+    objects.assign(1, &model);
     b1.GetComponentTransform().SetLocalPosition(Vector3f(0, 1, 0));
     model.GetComponentTransform().SetPosition(Vector3f(3, 0, 0));
     model.GetComponentTransform().SetLocalScale(Vector3f(2, 2, 2));
