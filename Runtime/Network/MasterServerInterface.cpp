@@ -338,7 +338,8 @@ void MasterServerInterface::NetworkShutdown()
     m_HostList.clear();
     m_MasterServerAddress = netkit::SystemAddress();
     m_MasterServerAddress.port = kDefaultPort;
-    m_GameType.clear();
+    m_RegisteredGameType.clear();
+    m_QueryGameType.clear();
     m_GameName.clear();
     m_Comment.clear();
     m_PendingRegister = false;
@@ -352,6 +353,14 @@ void MasterServerInterface::NetworkShutdown()
 void MasterServerInterface::SendToMaster(netkit::Peer& peer, const netkit::BitStream& s)
 {
     peer.Send(s, netkit::RELIABLE_ORDERED, 0, m_MasterServerAddress, false, Network().GetTimeMs());
+}
+
+void MasterServerInterface::AnnounceFailure(const MessageIdentifier& message, int64_t value)
+{
+    const bool outer = m_InFailureHandler;
+    m_InFailureHandler = true;
+    Announce(message, value);
+    m_InFailureHandler = outer;
 }
 
 bool MasterServerInterface::CheckAddress() const
@@ -374,7 +383,7 @@ bool MasterServerInterface::EnsureRegistrationConnection()
     if (!peer->Connect(m_MasterServerAddress, "", Network().GetTimeMs()))
     {
         ErrorString("Internal error while attempting to connect to master server\n");
-        Announce(kMessageOnFailedToConnectToMasterServer, -5);
+        AnnounceFailure(kMessageOnFailedToConnectToMasterServer, -5);
         return false;
     }
     Network().Info("Attempting to connect to master server at " + m_MasterServerAddress.ToString());
@@ -385,27 +394,32 @@ bool MasterServerInterface::EnsureRegistrationConnection()
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment)
 {
     const double now = NowSeconds();
+    if (m_InFailureHandler)
+    {
+        ErrorString("A host registration from a master server failure handler was refused; retry on a later frame.");
+        return;
+    }
     if (m_PendingRegister || m_LastUpdateTime > now - kRegistrationIntervalSeconds)
         return;
     if (gameType.empty())
     {
         ErrorString("Empty game type given during host registration, aborting");
-        Announce(kMessageOnMasterServerEvent, kRegistrationFailedGameType);
+        AnnounceFailure(kMessageOnMasterServerEvent, kRegistrationFailedGameType);
         return;
     }
     if (gameName.empty())
     {
         ErrorString("Empty game name given during host registration, aborting");
-        Announce(kMessageOnMasterServerEvent, kRegistrationFailedGameName);
+        AnnounceFailure(kMessageOnMasterServerEvent, kRegistrationFailedGameName);
         return;
     }
     if (Network().GetPeerType() != NetworkManager::kServer || Network().GetOwnAddress().port == 0)
     {
         ErrorString("It's not possible to register a host until it is running.");
-        Announce(kMessageOnMasterServerEvent, kRegistrationFailedNoServer);
+        AnnounceFailure(kMessageOnMasterServerEvent, kRegistrationFailedNoServer);
         return;
     }
-    m_GameType = gameType;
+    m_RegisteredGameType = gameType;
     m_GameName = gameName;
     m_Comment = comment;
     if (!EnsureRegistrationConnection())
@@ -426,7 +440,7 @@ void MasterServerInterface::SendRow(bool withRowID)
     if (!peer)
         return;
     mastertable::UpdateRow update;
-    update.table = m_GameType;
+    update.table = m_RegisteredGameType;
     update.hasRowID = withRowID;
     update.rowID = uint32_t(m_RowID);
     update.cells = m_HostRow;
@@ -505,23 +519,28 @@ void MasterServerInterface::UnregisterHost()
         if (peer->IsConnectedTo(m_MasterServerAddress) && m_RowID != -1)
         {
             mastertable::RemoveRow remove;
-            remove.table = m_GameType;
+            remove.table = m_RegisteredGameType;
             remove.rowID = uint32_t(m_RowID);
             netkit::BitStream s;
             mastertable::WriteRemoveRow(s, remove);
             SendToMaster(*peer, s);
         }
+    // The table is kept: an identifier still on its way is removed from it when it comes.
     m_RowID = -1;
-    m_GameType.clear();
     m_GameName.clear();
     m_Comment.clear();
     m_Registered = false;
+    m_PendingRegister = false;
 }
 
 void MasterServerInterface::QueryHostList(const std::string& gameType)
 {
     const double nowMs = Network().GetTimeMs();
-    m_LastQueryTime = nowMs / 1000.0;
+    if (m_InFailureHandler)
+    {
+        ErrorString("A host list request from a master server failure handler was refused; retry on a later frame.");
+        return;
+    }
     if (m_PendingQuery)
         return;
     if (gameType.empty())
@@ -529,13 +548,14 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         ErrorString("Empty game type given in QueryHostList(), aborting query.");
         return;
     }
-    m_GameType = gameType;
+    m_QueryGameType = gameType;
     if (!CheckAddress())
         return;
     if (m_QueryPeer && m_QueryPeer->IsActive() && m_QueryPeer->IsConnectedTo(m_MasterServerAddress))
     {
+        m_LastQueryTime = nowMs / 1000.0;
         mastertable::Query query;
-        query.table = m_GameType;
+        query.table = m_QueryGameType;
         netkit::BitStream s;
         mastertable::WriteQuery(s, query);
         SendToMaster(*m_QueryPeer, s);
@@ -545,7 +565,11 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     {
         m_QueryPeer = std::make_unique<netkit::Peer>(Network().GetPeer() ? Network().GetPeer()->GetGuid() ^ 0x5157u : 0x51570001u);
         if (!m_QueryPeer->Startup(netkit::OpenLoopbackSocket(0), 1))
-            Announce(kMessageOnFailedToConnectToMasterServer, -2);
+        {
+            m_QueryPeer.reset();
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, -2);
+            return;
+        }
     }
     if (!m_QueryPeer->Connect(m_MasterServerAddress, "", nowMs))
     {
@@ -554,9 +578,11 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         else
         {
             ErrorString("Internal error while attempting to connect to master server.");
-            Announce(kMessageOnFailedToConnectToMasterServer, -3);
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, -3);
         }
+        return;
     }
+    m_LastQueryTime = nowMs / 1000.0;
     m_PendingQuery = true;
 }
 
@@ -579,7 +605,7 @@ void MasterServerInterface::NetworkUpdate(double nowMs)
         SendHostUpdate();
     if (!m_QueryPeer)
         return;
-    if (m_QueryPeer->IsActive() && !m_Registered && !m_PendingRegister && now > m_LastQueryTime + kQueryPeerLifeSeconds)
+    if (m_QueryPeer->IsActive() && now > m_LastQueryTime + kQueryPeerLifeSeconds)
     {
         DisconnectQueryPeer();
         return;
@@ -590,7 +616,7 @@ void MasterServerInterface::NetworkUpdate(double nowMs)
         std::unique_ptr<netkit::Packet> packet = m_QueryPeer->Receive(nowMs);
         if (!packet)
             break;
-        ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+        ProcessPacket(packet->data.data(), packet->data.size(), packet->address, true);
     }
 }
 
@@ -628,7 +654,7 @@ std::vector<HostData> MasterServerInterface::HostsOf(const mastertable::Table& t
     return hosts;
 }
 
-void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from)
+void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, bool fromQueryPeer)
 {
     if (!data || length == 0)
         return;
@@ -638,54 +664,67 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
     {
         case netkit::ID_CONNECTION_REQUEST_ACCEPTED:
             Network().Info("Connected to master server at " + from.ToString());
-            if (m_PendingRegister)
+            if (!fromQueryPeer && m_PendingRegister)
             {
                 m_PendingRegister = false;
                 // This master server has not had the row yet (a redirect or a lost connection
                 // may have come within two seconds of the last send): the guard does not hold here.
                 m_LastUpdateTime = kNever;
-                RegisterHost(m_GameType, m_GameName, m_Comment);
+                RegisterHost(m_RegisteredGameType, m_GameName, m_Comment);
             }
-            if (m_PendingQuery)
+            if (fromQueryPeer && m_PendingQuery)
             {
                 m_PendingQuery = false;
-                QueryHostList(m_GameType);
+                QueryHostList(m_QueryGameType);
             }
             break;
         case netkit::ID_CONNECTION_ATTEMPT_FAILED:
             ErrorString(("Failed to connect to master server at " + from.ToString()).c_str());
-            Announce(kMessageOnFailedToConnectToMasterServer, netkit::ID_CONNECTION_ATTEMPT_FAILED);
-            m_PendingRegister = false;
-            m_Registered = false;
+            if (fromQueryPeer)
+                m_PendingQuery = false;
+            else
+            {
+                m_PendingRegister = false;
+                m_Registered = false;
+            }
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, netkit::ID_CONNECTION_ATTEMPT_FAILED);
             break;
         case netkit::ID_ALREADY_CONNECTED:
             Network().Error("Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection.");
-            Announce(kMessageOnFailedToConnectToMasterServer, netkit::ID_ALREADY_CONNECTED);
-            m_PendingQuery = false;
+            if (fromQueryPeer)
+                m_PendingQuery = false;
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, netkit::ID_ALREADY_CONNECTED);
             break;
         case netkit::ID_DISCONNECTION_NOTIFICATION:
             Network().Info("Disconnected from master server");
+            if (fromQueryPeer)
+                m_PendingQuery = false;
             Announce(kMessageOnDisconnectedFromMasterServer, netkit::ID_DISCONNECTION_NOTIFICATION);
-            m_PendingQuery = false;
             break;
         case netkit::ID_CONNECTION_LOST:
-            if (Network().GetPeerType() == NetworkManager::kServer && from == m_MasterServerAddress && m_Registered)
+            if (!fromQueryPeer && Network().GetPeerType() == NetworkManager::kServer && from == m_MasterServerAddress && m_Registered)
             {
                 Network().Info("Lost connection to master server, reconnecting and resending host info");
                 m_PendingRegister = false;
                 m_Registered = false;
+                // The row counts as unsent, so the resend is not skipped as unchanged.
+                for (mastertable::Cell& c : m_HostRow)
+                    c.empty = true;
                 SendHostUpdate();
             }
             else
             {
                 ErrorString("Connection with master server lost");
+                if (fromQueryPeer)
+                    m_PendingQuery = false;
                 Announce(kMessageOnDisconnectedFromMasterServer, netkit::ID_CONNECTION_LOST);
-                m_PendingQuery = false;
             }
             break;
         case kBanned:
             ErrorString("Temporarily banned from the master server");
-            Announce(kMessageOnFailedToConnectToMasterServer, kBanned);
+            if (fromQueryPeer)
+                m_PendingQuery = false;
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, kBanned);
             break;
         case kQueryReply:
         {
@@ -693,7 +732,7 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
             m_HostList.clear();
             mastertable::Table table;
             if (mastertable::ReadQueryReply(in, table))
-                m_HostList = HostsOf(table, m_GameType);
+                m_HostList = HostsOf(table, m_QueryGameType);
             Announce(kMessageOnMasterServerEvent, kHostListReceived);
             break;
         }
@@ -712,6 +751,21 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
                 break;
             }
             Network().Info("Received identifier " + std::to_string(id) + " from master server");
+            if (!m_Registered && !m_PendingRegister)
+            {
+                // The host unregistered while this row was on its way: take it off the list.
+                if (netkit::Peer* peer = Network().GetPeer(); peer && !fromQueryPeer)
+                {
+                    mastertable::RemoveRow remove;
+                    remove.table = m_RegisteredGameType;
+                    remove.rowID = id;
+                    netkit::BitStream s;
+                    mastertable::WriteRemoveRow(s, remove);
+                    SendToMaster(*peer, s);
+                }
+                Network().Info("Removed row " + std::to_string(id) + " of a host no longer registered");
+                break;
+            }
             m_RowID = int32_t(id);
             Announce(kMessageOnMasterServerEvent, kRegistrationSucceeded);
             break;
@@ -727,10 +781,10 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
             const netkit::SystemAddress old = m_MasterServerAddress;
             m_MasterServerAddress = master;
             m_FacilitatorAddress = facilitator;
-            m_PendingRegister = false;
-            m_Registered = false;
-            if (Network().GetPeerType() == NetworkManager::kServer)
+            if (!fromQueryPeer)
             {
+                m_PendingRegister = false;
+                m_Registered = false;
                 if (netkit::Peer* peer = Network().GetPeer())
                     peer->CloseConnection(old, true, Network().GetTimeMs());
                 Network().Info("Redirecting master server host updates to " + master.ToString());
@@ -748,8 +802,8 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
                     m_QueryPeer.reset();
                 }
                 m_PendingQuery = false;
-                if (!m_GameType.empty())
-                    QueryHostList(m_GameType);
+                if (!m_QueryGameType.empty())
+                    QueryHostList(m_QueryGameType);
             }
             break;
         }

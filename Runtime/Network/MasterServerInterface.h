@@ -18,6 +18,8 @@
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Objects/GameManager.h"
 
+struct MessageIdentifier;
+
 namespace mastertable
 {
 enum ColumnType : uint8_t
@@ -175,8 +177,9 @@ public:
     void NetworkUpdate(double nowMs);
     // The quit sequence: back to the constructed settings.
     void NetworkShutdown() override;
-    // One packet from the master server's address, by its first byte.
-    void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
+    // One packet from the master server's address, by its first byte. Both peers talk to the
+    // same address: `fromQueryPeer` says whose connection events these are.
+    void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, bool fromQueryPeer = false);
 
     // Registration goes over the network manager's peer (the master server sees the
     // server's own address), as one row of the table `gameType`.
@@ -197,8 +200,8 @@ public:
     bool GetDedicatedServer() const { return m_DedicatedServer; }
     void SetDedicatedServer(bool dedicated) { m_DedicatedServer = dedicated; }
     // The table a query names; stamped on every host received.
-    void SetGameType(const std::string& type) { m_GameType = type; }
-    const std::string& GetGameType() const { return m_GameType; }
+    void SetGameType(const std::string& type) { m_QueryGameType = type; }
+    const std::string& GetGameType() const { return m_QueryGameType; }
     const std::vector<HostData>& GetHostList() const { return m_HostList; }
     int32_t GetRowID() const { return m_RowID; }
     bool IsRegistered() const { return m_Registered; }
@@ -224,12 +227,15 @@ private:
     bool UpdateHostRow();
     void SendRow(bool withRowID);
     void SendToMaster(netkit::Peer& peer, const netkit::BitStream& s);
+    // A failure announcement: a handler retrying from it is refused, or the same failure recurses.
+    void AnnounceFailure(const MessageIdentifier& message, int64_t value);
 
     netkit::SystemAddress m_MasterServerAddress;
     netkit::SystemAddress m_FacilitatorAddress;
     int32_t m_UpdateRate = 10;
     bool m_DedicatedServer = false;
-    std::string m_GameType;
+    std::string m_RegisteredGameType;
+    std::string m_QueryGameType;
     std::string m_GameName;
     std::string m_Comment;
     std::vector<HostData> m_HostList;
@@ -239,6 +245,7 @@ private:
     bool m_Registered = false;
     bool m_PendingRegister = false;
     bool m_PendingQuery = false;
+    bool m_InFailureHandler = false;
     static constexpr double kNever = -1e300;
     double m_LastUpdateTime = kNever;   // seconds
     double m_LastQueryTime = 0.0;

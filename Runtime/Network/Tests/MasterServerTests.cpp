@@ -202,8 +202,9 @@ TEST(MasterServer, TheServicesAnswersSetTheRowTheAddressesAndLogTheirText)
     const netkit::SystemAddress from = master.GetMasterServerAddress();
     auto send = [&](std::vector<uint8_t> p) { master.ProcessPacket(p.data(), p.size(), from); };
     send({200, 0, 0, 0x01, 0x02});
-    EXPECT_EQ(master.GetRowID(), 258);
+    EXPECT_EQ(master.GetRowID(), -1) << "nothing is registering: the row is taken off, not kept";
     EXPECT_EQ(Logged(log, "Received identifier 258 from master server"), 1u);
+    EXPECT_EQ(Logged(log, "Removed row 258 of a host no longer registered"), 1u);
     netkit::BitStream redirect;
     redirect.WriteUInt32(~0x7F000001u);
     redirect.WriteUInt16(23467);
@@ -341,6 +342,80 @@ TEST_F(MasterServerRun, ARegisteredHostIsListedByAQueryUntilItUnregisters)
     EXPECT_EQ(hostSide.GetRowID(), -1);
     ASSERT_TRUE(Query("orvan-sample"));
     EXPECT_TRUE(querySide.GetHostList().empty());
+}
+
+// A server registering and querying another table at once: each peer's events are its
+// own, the row stays in its table, and the query peer still closes after its last query.
+TEST_F(MasterServerRun, AServerQueryingAnotherTableKeepsItsRowInItsOwn)
+{
+    hostSide.RegisterHost("orvan-sample", "Crate game", "");
+    hostSide.QueryHostList("orvan-lobby");
+    ASSERT_TRUE(Pump([&] { return hostSide.GetRowID() != -1 && Logged(log, "Incoming host list query response from master server.") == 1; }));
+    EXPECT_EQ(master.GetRows("orvan-sample").size(), 1u);
+    EXPECT_TRUE(master.GetRows("orvan-lobby").empty());
+    EXPECT_EQ(Logged(log, "Internal error"), 0u);
+    EXPECT_EQ(hostSide.GetGameType(), "orvan-lobby");
+    for (int i = 0; i < 30; ++i)
+        Frame(1000.0);
+    EXPECT_EQ(hostSide.GetQueryPeer(), nullptr) << "shut 20 s after the last query, registered or not";
+    EXPECT_TRUE(master.GetRows("orvan-lobby").empty());
+    hostSide.UnregisterHost();
+    ASSERT_TRUE(Pump([&] { return master.GetRows("orvan-sample").empty(); }));
+}
+
+// Unregistering before the identifier came, while connecting or after the row went out,
+// leaves nothing listed and announces no failure.
+TEST_F(MasterServerRun, UnregisteringMidRegistrationLeavesNoRow)
+{
+    struct Case
+    {
+        const char* why;
+        bool waitForRow;
+    };
+    const Case cases[] = {{"while connecting", false}, {"after the row was sent", true}};
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        const std::string table = std::string("orvan-") + (c.waitForRow ? "sent" : "connecting");
+        hostSide.RegisterHost(table, "Crate game", "");
+        if (c.waitForRow)
+            ASSERT_TRUE(Pump([&] { return master.GetRows(table).size() == 1; }, 2000)) << c.why;
+        hostSide.UnregisterHost();
+        for (int i = 0; i < 300; ++i)
+            Frame();
+        EXPECT_TRUE(master.GetRows(table).empty()) << c.why;
+        EXPECT_EQ(hostSide.GetRowID(), -1) << c.why;
+        EXPECT_FALSE(hostSide.IsRegistrationPending()) << c.why;
+        EXPECT_EQ(Logged(log, "Empty game type"), 0u) << c.why;
+        for (int i = 0; i < 300; ++i)
+            Frame();
+    }
+}
+
+// A failed or banned query connection frees the next request; a failure on the main
+// peer leaves a query alone.
+TEST_F(MasterServerRun, AFailedQueryConnectionDoesNotBlockTheNextRequest)
+{
+    struct Case
+    {
+        uint8_t id;
+        bool fromQueryPeer;
+        bool stillPending;
+    };
+    const Case cases[] = {{netkit::ID_CONNECTION_ATTEMPT_FAILED, true, false},
+                          {MasterServerInterface::kBanned, true, false},
+                          {netkit::ID_CONNECTION_ATTEMPT_FAILED, false, true}};
+    for (const Case& c : cases)
+    {
+        MasterServerInterface side;
+        side.SetNetworkManagerForTesting(&client);
+        side.SetMasterServerAddress(master.GetAddress());
+        side.QueryHostList("orvan-sample");
+        ASSERT_TRUE(side.IsQueryPending());
+        const uint8_t packet[] = {uint8_t(c.id)};
+        side.ProcessPacket(packet, 1, master.GetAddress(), c.fromQueryPeer);
+        EXPECT_EQ(side.IsQueryPending(), c.stillPending) << int(c.id) << " " << c.fromQueryPeer;
+    }
 }
 
 // The periodic update sends a row that changed (a player joined) under its
