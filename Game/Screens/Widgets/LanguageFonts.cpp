@@ -123,7 +123,7 @@ void LanguageFontSettings::SetLanguage(OrvanEngine::SystemLanguage language)
     // A switcher may leave (or another come) while the others apply.
     const std::vector<LanguageFontSwitcher*> switchers = m_Switchers;
     for (LanguageFontSwitcher* switcher : switchers)
-        if (std::find(m_Switchers.begin(), m_Switchers.end(), switcher) != m_Switchers.end())
+        if (m_Live.count(switcher))
             switcher->OnFontChanged();
 }
 
@@ -172,13 +172,17 @@ void LanguageFontSettings::OnDisable()
 
 void LanguageFontSettings::AddSwitcher(LanguageFontSwitcher* switcher)
 {
-    if (std::find(m_Switchers.begin(), m_Switchers.end(), switcher) == m_Switchers.end())
+    if (m_Live.insert(switcher).second)
         m_Switchers.push_back(switcher);
 }
 
 bool LanguageFontSettings::FirstTelling(const std::string& what) { return m_Told.insert(what).second; }
 
-void LanguageFontSettings::RemoveSwitcher(LanguageFontSwitcher* switcher) { std::erase(m_Switchers, switcher); }
+void LanguageFontSettings::RemoveSwitcher(LanguageFontSwitcher* switcher)
+{
+    if (m_Live.erase(switcher))
+        std::erase(m_Switchers, switcher);
+}
 
 void LanguageFontSwitcher::Gather()
 {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Game/Base/Json.h"
@@ -90,6 +91,8 @@ private:
     std::set<std::string> m_Told;
     std::map<std::string, OrvanEngine::Ref<OrvanEngine::Font>> m_Loaded;
     std::vector<LanguageFontSwitcher*> m_Switchers;
+    // The same switchers, for membership checks without a walk of the list.
+    std::unordered_set<LanguageFontSwitcher*> m_Live;
     FontLoader m_Loader;
 };
 
