@@ -10,15 +10,17 @@ AttributionKit& AttributionKit::Shared()
     return kit;
 }
 
-void AttributionKit::Note(std::string call)
+void AttributionKit::Note(std::string call, const char* logged)
 {
-    std::fprintf(stderr, "Attribution kit: %s\n", call.c_str());
+    std::fprintf(stderr, "Attribution kit: %s\n", logged ? logged : call.c_str());
+    if (m_Calls.size() >= kMaxCalls)
+        m_Calls.erase(m_Calls.begin());
     m_Calls.push_back(std::move(call));
 }
 
 void AttributionKit::SetDebug(bool on) { Note(on ? "debug on" : "debug off"); }
 void AttributionKit::SetDevKey(const std::string& key) { Note(key.empty() ? "key empty" : "key set"); }
-void AttributionKit::SetCustomerUserId(const std::string& id) { Note("user " + id); }
+void AttributionKit::SetCustomerUserId(const std::string& id) { Note("user " + id, "user set"); }
 void AttributionKit::SetAppId(const std::string& id) { Note("app id " + id); }
 void AttributionKit::InstallConversionDataCallbacks() { Note("callbacks"); }
 void AttributionKit::TrackAppLaunch() { Note("launch"); }

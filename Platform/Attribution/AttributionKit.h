@@ -1,7 +1,8 @@
 #pragma once
 // The install-attribution kit. No such service is reachable here: the stand-in
-// records every call in order (the test face) and writes one line per call to
-// the platform log. The developer key is recorded only as set or not.
+// records the latest calls in order (the test face) and writes one line per call to
+// the platform log. The developer key is recorded only as set or not, the user id is never logged.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,11 +23,14 @@ public:
     void TrackRichEvent(const std::string& name, const std::map<std::string, std::string>& values);
 
     // "debug on", "key set", "user acc-1", "app id x", "callbacks", "launch", "event NAME k=v,...".
+    // The last kMaxCalls calls, oldest first: the game runs with the stand-in for a whole session.
+    static constexpr size_t kMaxCalls = 256;
     const std::vector<std::string>& Calls() const { return m_Calls; }
     void Reset() { m_Calls.clear(); }
 
 private:
-    void Note(std::string call);
+    // `logged` stands in for a call whose text must not reach the log.
+    void Note(std::string call, const char* logged = nullptr);
     std::vector<std::string> m_Calls;
 };
 } // namespace pal

@@ -10,9 +10,11 @@ SocialKit& SocialKit::Shared()
     return kit;
 }
 
-void SocialKit::Note(std::string call)
+void SocialKit::Note(std::string call, const char* logged)
 {
-    std::fprintf(stderr, "Social kit: %s\n", call.c_str());
+    std::fprintf(stderr, "Social kit: %s\n", logged ? logged : call.c_str());
+    if (m_Calls.size() >= kMaxCalls)
+        m_Calls.erase(m_Calls.begin());
     m_Calls.push_back(std::move(call));
 }
 

@@ -117,7 +117,11 @@ TEST_F(MarketingAnalytics, TheAttributionKitStartsAtTheFirstUserIdOnly)
     d.TrackPurchase(&record);
     d.TrackMilestone(MilestoneKind::MatchPlayed, std::string("orvan"));
     EXPECT_TRUE(Attribution().empty()) << "nothing before the kit started";
+    ::testing::internal::CaptureStderr();
     d.SetUserId("acc-1");
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find("acc-1"), std::string::npos) << "the user id never reaches the log";
+    EXPECT_NE(logged.find("user set"), std::string::npos) << logged;
     d.SetUserId("acc-2");
     d.TrackMilestone(MilestoneKind::MatchPlayed, std::string("orvan"));
     d.TrackMilestone(MilestoneKind::MatchPlayed, std::nullopt);
@@ -129,6 +133,12 @@ TEST_F(MarketingAnalytics, TheAttributionKitStartsAtTheFirstUserIdOnly)
                                                        "event af_purchase af_content_id=gems-5,af_order_id=t-1,af_quantity=2"}));
     for (const std::string& call : Attribution())
         EXPECT_EQ(call.find("k-secret"), std::string::npos) << call;
+    // A long session keeps only the latest calls.
+    for (int i = 0; i < 1000; ++i)
+        d.TrackMilestone(MilestoneKind::MatchPlayed, std::nullopt);
+    d.TrackPurchase(&record);
+    EXPECT_LE(Attribution().size(), 256u);
+    EXPECT_EQ(Attribution().back(), "event af_purchase af_content_id=gems-5,af_order_id=t-1,af_quantity=2");
 }
 
 TEST_F(MarketingAnalytics, TheSocialTrackerNamesEachMilestone)
