@@ -1,5 +1,8 @@
 #include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <algorithm>
 
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -69,8 +72,15 @@ void AttributionTracker::Purchase(const PurchaseRecord& record)
 {
     if (!m_Started)
         return;
-    OrvanEngine::AttributionKit::Shared().TrackRichEvent(
-        kPurchaseEvent, {{"af_quantity", std::to_string(record.Quantity)}, {"af_content_id", record.ProductId}, {"af_order_id", record.TransactionId}});
+    // The price is the revenue the attribution side counts; empty fields are left out rather than sent blank.
+    char revenue[32];
+    std::snprintf(revenue, sizeof(revenue), "%.2f", std::isfinite(record.Price) ? static_cast<double>(record.Price) : 0.0);
+    std::map<std::string, std::string> values{{"af_quantity", std::to_string(record.Quantity)}, {"af_content_id", record.ProductId}, {"af_revenue", revenue}};
+    if (!record.TransactionId.empty())
+        values["af_order_id"] = record.TransactionId;
+    if (!record.Currency.empty())
+        values["af_currency"] = record.Currency;
+    OrvanEngine::AttributionKit::Shared().TrackRichEvent(kPurchaseEvent, values);
 }
 
 // ---- social ----------------------------------------------------------------------

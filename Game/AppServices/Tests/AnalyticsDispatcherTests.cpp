@@ -127,10 +127,13 @@ TEST_F(MarketingAnalytics, TheAttributionKitStartsAtTheFirstUserIdOnly)
     d.TrackMilestone(MilestoneKind::MatchPlayed, std::nullopt);
     d.TrackMilestone(MilestoneKind::TutorialDone, std::string("x"));
     d.TrackPurchase(&record);
+    const App::PurchaseRecord bare{"gems-6", "", 1, 4.99f, ""};
+    d.TrackPurchase(&bare);
     EXPECT_EQ(Attribution(), (std::vector<std::string>{"debug off", "key set", "user acc-1", "app id app-7", "callbacks", "launch", "launch",
                                                        "event af_match af_content_id=orvan,af_content_type=match",
                                                        "event af_match af_content_type=match",
-                                                       "event af_purchase af_content_id=gems-5,af_order_id=t-1,af_quantity=2"}));
+                                                       "event af_purchase af_content_id=gems-5,af_currency=EUR,af_order_id=t-1,af_quantity=2,af_revenue=1.99",
+                                                       "event af_purchase af_content_id=gems-6,af_quantity=1,af_revenue=4.99"}));
     for (const std::string& call : Attribution())
         EXPECT_EQ(call.find("k-secret"), std::string::npos) << call;
     // A long session keeps only the latest calls.
@@ -138,7 +141,7 @@ TEST_F(MarketingAnalytics, TheAttributionKitStartsAtTheFirstUserIdOnly)
         d.TrackMilestone(MilestoneKind::MatchPlayed, std::nullopt);
     d.TrackPurchase(&record);
     EXPECT_LE(Attribution().size(), 256u);
-    EXPECT_EQ(Attribution().back(), "event af_purchase af_content_id=gems-5,af_order_id=t-1,af_quantity=2");
+    EXPECT_EQ(Attribution().back(), "event af_purchase af_content_id=gems-5,af_currency=EUR,af_order_id=t-1,af_quantity=2,af_revenue=1.99");
 }
 
 TEST_F(MarketingAnalytics, TheSocialTrackerNamesEachMilestone)
