@@ -117,13 +117,13 @@ bool ServerNoticeHandler::OfferAddress(const std::string& address)
 {
     // From the server's answer: bounded and a plain web address before anything keeps it.
     const bool plain = std::none_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
-    if (address.size() > kMaxAddress || !plain || !LinkHandler::IsWebAddress(address))
+    if (address.size() > kMaxAddress || !plain || !::Game::LinkHandler::IsWebAddress(address))
     {
         LogWarning("Account: the log-in's link of " + std::to_string(address.size()) + " characters is not a web address; nothing is offered");
         return false;
     }
     m_PendingAddress = address;
-    Log("Account: the log-in offers " + LinkHandler::Describe(address));
+    Log("Account: the log-in offers " + ::Game::LinkHandler::Describe(address));
     return true;
 }
 
