@@ -37,12 +37,12 @@ expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
 expect 1 "Services: synced yes active yes env live offset "
 grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice yes start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
-# The log-in started the attribution kit once (the key only said to be empty), and each
+# The log-in started the attribution kit once (the key only said to be empty, the user only said to be set), and each
 # log-in is one launch; both trackers are in (the sample has the social kit).
 attribution=$(sed -n 's/^Attribution kit: //p' "$work/out1")
 want_start="debug off
 key empty
-user acc-1001
+user set
 app id orvan-sample
 callbacks"
 [ "$(printf '%s\n' "$attribution" | head -n 5)" = "$want_start" ] || { echo "run 1: the attribution kit's start: $attribution"; fail=1; }
