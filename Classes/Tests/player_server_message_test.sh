@@ -41,7 +41,9 @@ queries = [e["body"] for e in log if e["path"] == "/v1/messages/query"]
 assert [q["trigger"] for q in queries] == ["floor_reached"], queries
 assert any(e["path"] == "/messages/banner.png" for e in log), "no banner fetched"
 statuses = [e["body"]["status"] for e in log if e["path"] == "/v1/messages/msg%2F7/status"]
-assert statuses == ["Delivered", "Shown"], statuses
+# Each status is its own request, sent without waiting for the one before: the fixture may
+# take them in either order.
+assert sorted(statuses) == ["Delivered", "Shown"], statuses
 PY
 # The banner found by its colours: the served blocks (from the fixture) left to right,
 # filtered at their borders; each block's centre is its colour. The card's left column
@@ -116,10 +118,10 @@ import json, sys
 def statuses(name):
     log = [json.loads(l) for l in open(sys.argv[1] + "/" + name)]
     return [e["body"]["status"] for e in log if e["path"] == "/v1/messages/msg%2F7/status"]
-assert statuses("fixture2.log") == ["Delivered", "Shown", "FirstAction"], statuses("fixture2.log")
+assert sorted(statuses("fixture2.log")) == ["Delivered", "FirstAction", "Shown"], statuses("fixture2.log")
 statuses = statuses("fixture.log")
 # Run 3's record: delivered, shown, its second action; no dismissal after an action.
-assert statuses == ["Delivered", "Shown", "SecondAction"], statuses
+assert sorted(statuses) == ["Delivered", "SecondAction", "Shown"], statuses
 PY
 fi
 [ "$fail" -eq 0 ] || tail -30 "$work/out1"
