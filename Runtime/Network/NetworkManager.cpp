@@ -117,7 +117,8 @@ void NetworkManager::Construct()
 
 NetworkManager::~NetworkManager()
 {
-    Disconnect();
+    // A test's master-server manager may be gone already: only the peer is closed.
+    DisconnectPeer(false);
     // The views outlive no manager: they forget it.
     for (NetworkView* v : m_AllViews)
         v->ForgetManager();
@@ -303,8 +304,22 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
     return true;
 }
 
-void NetworkManager::Disconnect()
+MasterServerInterface* NetworkManager::Master() const
 {
+    return m_MasterForTesting ? m_MasterForTesting : GetManagerIfExists(kNetworkManager) == this ? MasterServerInterface::GetIfExists() : nullptr;
+}
+
+void NetworkManager::Disconnect() { DisconnectPeer(true); }
+
+void NetworkManager::DisconnectPeer(bool withMasterServer)
+{
+    // The row goes while the peer that registered it still runs; the query peer would
+    // otherwise outlive the session by up to its idle time.
+    if (MasterServerInterface* master = withMasterServer ? Master() : nullptr)
+    {
+        master->UnregisterHost();
+        master->DisconnectQueryPeer();
+    }
     if (m_Peer)
     {
         for (const PlayerEntry& p : m_Players)
@@ -517,8 +532,7 @@ void NetworkManager::NetworkUpdate(double nowMs)
         if (packet->data.empty())
             continue;
         // The master server's packets are its manager's (slot 14) when this is the player's manager.
-        MasterServerInterface* master =
-            m_MasterForTesting ? m_MasterForTesting : GetManagerIfExists(kNetworkManager) == this ? MasterServerInterface::GetIfExists() : nullptr;
+        MasterServerInterface* master = Master();
         if (master && packet->address == master->GetMasterServerAddress())
             master->ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
         else

@@ -133,6 +133,7 @@ public:
     bool InitializeServer(uint16_t port, int maxConnections);
     // An IPv4 address in dotted form: host names are not looked up.
     bool Connect(const std::string& address, uint16_t port);
+    // Also unregisters this host and closes the master-server manager's query peer.
     void Disconnect();
     // Receives and dispatches the kit's packets, then synchronises state;
     // `nowMs` is the real time in milliseconds.
@@ -253,6 +254,9 @@ public:
     void Error(const std::string& text) const;
 
 private:
+    // The master-server manager whose packets and registration are this manager's, or null.
+    MasterServerInterface* Master() const;
+    void DisconnectPeer(bool withMasterServer);
     void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
     void SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to);
     void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from);

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkClasses.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Tools/masterserver-double/MasterServerDouble.h"
 
@@ -553,4 +558,79 @@ TEST_F(MasterServerRun, ARedirectMovesQueriesAndRegistrationToTheNewMasterServer
     EXPECT_TRUE(master.GetRows("orvan-sample").empty());
     EXPECT_EQ(Logged(log, "Redirecting master server host updates to " + second.GetAddress().ToString()), 1u);
     EXPECT_NE(hostSide.GetRowID(), -1);
+}
+
+// Disconnecting a server takes its row off the master server and closes the query
+// peer at once, a query still on its way included, instead of leaving it open until
+// its idle time runs out.
+TEST_F(MasterServerRun, DisconnectingTakesTheRowOffAndClosesTheQueryPeer)
+{
+    hostSide.RegisterHost("orvan-sample", "Crate game", "");
+    ASSERT_TRUE(Pump([&] { return master.GetRows("orvan-sample").size() == 1 && hostSide.IsRegistered(); }));
+    hostSide.QueryHostList("orvan-lobby");
+    ASSERT_TRUE(hostSide.IsQueryPending());
+    ASSERT_NE(hostSide.GetQueryPeer(), nullptr);
+    server.Disconnect();
+    EXPECT_EQ(hostSide.GetQueryPeer(), nullptr);
+    EXPECT_FALSE(hostSide.IsQueryPending());
+    EXPECT_FALSE(hostSide.IsRegistered());
+    EXPECT_EQ(hostSide.GetRowID(), -1);
+    ASSERT_TRUE(Pump([&] { return master.GetRows("orvan-sample").empty(); }));
+    EXPECT_EQ(Requests(mastertable::kQuery), 0u);
+}
+
+namespace
+{
+// A game object whose handler retries from inside a failure announcement, as a script might.
+MasterServerInterface* s_Retrying = nullptr;
+int s_Announced = 0;
+void RetryFromHandler(Object*, int, MessageData&)
+{
+    ++s_Announced;
+    if (s_Announced > 3 || !s_Retrying)
+        return;
+    s_Retrying->RegisterHost("orvan-sample", "", "");
+    s_Retrying->QueryHostList("orvan-sample");
+}
+} // namespace
+
+// A handler that retries from inside a failure announcement is refused, with its line,
+// instead of starting the same failure again inside itself.
+TEST_F(MasterServerRun, ARetryFromAFailureHandlerIsRefused)
+{
+    RegisterMessageCallback(ClassID(Transform), kMessageOnMasterServerEvent, &RetryFromHandler, 0);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnFailedToConnectToMasterServer, &RetryFromHandler, 0);
+    BuildMessageTables();
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* listener = CreateGameObjectWithComponents("Listener", components);
+    struct Case
+    {
+        const char* why;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a registration without a game name", [&] { hostSide.RegisterHost("orvan-sample", "", ""); }},
+        {"a failed query connection",
+         [&] {
+             const uint8_t failed[] = {netkit::ID_CONNECTION_ATTEMPT_FAILED};
+             hostSide.ProcessPacket(failed, 1, master.GetAddress(), true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        s_Retrying = &hostSide;
+        s_Announced = 0;
+        c.fail();
+        s_Retrying = nullptr;
+        EXPECT_EQ(s_Announced, 1) << c.why;
+        EXPECT_EQ(Logged(log, "A host registration from a master server failure handler was refused"), 1u) << c.why;
+        EXPECT_EQ(Logged(log, "A host list request from a master server failure handler was refused"), 1u) << c.why;
+        EXPECT_FALSE(hostSide.IsQueryPending()) << c.why;
+        EXPECT_FALSE(hostSide.IsRegistrationPending()) << c.why;
+    }
+    // Outside a handler the same calls go ahead.
+    hostSide.QueryHostList("orvan-sample");
+    EXPECT_TRUE(hostSide.IsQueryPending());
+    DestroyGameObjectHierarchy(*listener);
 }
