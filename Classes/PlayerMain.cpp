@@ -113,6 +113,7 @@ namespace
         "  -netconnect ADDRESS:PORT  connect to a legacy-network server (an IPv4 address) before the first scene\n"
         "  -masterserver ADDRESS:PORT  the master server legacy-network hosts register with and queries ask\n"
         "  -connectiontester ADDRESS:PORT  the connection tester of the legacy network's connection tests\n"
+        "  -netproxy ADDRESS:PORT  relay the legacy network through this proxy (a server asks it for a relay port)\n"
         "  --help             print this and exit\n"
         "On a terminal a log line or warning prints as one line; errors keep their stack traces\n"
         "(-stackTraceLogType sets every kind). The summary counts passes of the player loop.\n"
@@ -125,7 +126,8 @@ namespace
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "fixed-step", "paced", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
                                           "force-gfx-st", "force-gfx-direct", "force-gfx-jobs", "debugallocator", "logframeallocations",
-                                          "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver", "connectiontester"};
+                                          "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver", "connectiontester",
+                                          "netproxy"};
 
     bool SameName(const std::string& a, const char* b)
     {

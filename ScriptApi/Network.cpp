@@ -311,6 +311,48 @@ void Network::set_connectionTesterPort(int32_t port)
     ic(port);
 }
 
+bool Network::get_useProxy()
+{
+    static InternalCall<bool()> ic{NETWORK_CALL("get_useProxy()")};
+    return ic();
+}
+
+void Network::set_useProxy(bool use)
+{
+    static InternalCall<void(bool)> ic{NETWORK_CALL("set_useProxy(System.Boolean)")};
+    ic(use);
+}
+
+Ref<String> Network::get_proxyIP()
+{
+    static InternalCall<Ref<String>()> ic{NETWORK_CALL("get_proxyIP()")};
+    return ic();
+}
+
+void Network::set_proxyIP(const Ref<String>& address)
+{
+    static InternalCall<void(const String*)> ic{NETWORK_CALL("set_proxyIP(System.String)")};
+    ic(address.Get());
+}
+
+int32_t Network::get_proxyPort()
+{
+    static InternalCall<int32_t()> ic{NETWORK_CALL("get_proxyPort()")};
+    return ic();
+}
+
+void Network::set_proxyPort(int32_t port)
+{
+    static InternalCall<void(int32_t)> ic{NETWORK_CALL("set_proxyPort(System.Int32)")};
+    ic(port);
+}
+
+void Network::set_proxyPassword(const Ref<String>& password)
+{
+    static InternalCall<void(const String*)> ic{NETWORK_CALL("set_proxyPassword(System.String)")};
+    ic(password.Get());
+}
+
 bool Network::Destroy(NetworkViewID viewID)
 {
     static InternalCall<bool(NetworkViewID*)> ic{NETWORK_CALL("INTERNAL_CALL_Destroy(OrvanEngine.NetworkViewID&)")};

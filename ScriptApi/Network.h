@@ -126,6 +126,15 @@ public:
     static void set_connectionTesterIP(const Ref<String>& address);
     static int32_t get_connectionTesterPort();
     static void set_connectionTesterPort(int32_t port);
+    // The proxy a server asks for a relay port and a client connects through (the
+    // player's -netproxy sets them); the password is the proxy's own.
+    static bool get_useProxy();
+    static void set_useProxy(bool use);
+    static Ref<String> get_proxyIP();
+    static void set_proxyIP(const Ref<String>& address);
+    static int32_t get_proxyPort();
+    static void set_proxyPort(int32_t port);
+    static void set_proxyPassword(const Ref<String>& password);
     static bool get_isServer();
     static bool get_isClient();
     // The players this peer is connected to (a client: the server).

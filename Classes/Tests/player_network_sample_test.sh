@@ -17,15 +17,19 @@
 # logs the server's row (its port, 1 of 33 players: the server alone when it registered).
 # Both are given the double's connection tester: the server's port test answers 2 (reached),
 # the client's NAT test 2 (no translation on loopback).
+# With MODE "proxy" both are also given the double's proxy (-netproxy): the server asks it for a
+# relay port (the sample logs the answer, -2), the client connects to the proxy instead and names
+# the server, and every message between them crosses the proxy; the same checks hold, the client's
+# server is the proxy's address, and the proxy logs the pair and the messages it passed each way.
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
 # position puts it, projected by hand through the scene's camera (at (0, 0, -10),
 # looking along +z, vertical field of view 60 on the frame's rows), black around it,
 # at its starting place and where the marker stood; the crate's clone, projected the same way.
-#   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS MASTERSERVERDOUBLE
+#   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS MASTERSERVERDOUBLE [MODE]
 set -u
-player=$1 work=$2 databuild=$3 assets=$4 masterdouble=$5
+player=$1 work=$2 databuild=$3 assets=$4 masterdouble=$5 mode=${6:-direct}
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick a port and check the frame"; exit 77; }
@@ -40,10 +44,17 @@ i=0
 while ! grep -q "Master server double on 127.0.0.1:" "$work/master.out" 2> /dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 mport=$(sed -n 's/^Master server double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
 tport=$(sed -n 's/^Connection tester double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
-[ -n "$mport" ] && [ -n "$tport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
+pport=$(sed -n 's/^Proxy double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
+[ -n "$mport" ] && [ -n "$tport" ] && [ -n "$pport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
+proxy_args=
+serverat=$port
+if [ "$mode" = proxy ]; then
+  proxy_args="-netproxy 127.0.0.1:$pport"
+  serverat=$pport
+fi
 # shellcheck disable=SC2086
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" \
-  -connectiontester "127.0.0.1:$tport" > "$work/server.out" 2>&1 &
+  -connectiontester "127.0.0.1:$tport" $proxy_args > "$work/server.out" 2>&1 &
 server=$!
 trap 'kill $server $master 2> /dev/null' EXIT
 i=0
@@ -52,13 +63,14 @@ grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server
 grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
 # shellcheck disable=SC2086
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -masterserver "127.0.0.1:$mport" \
-  -connectiontester "127.0.0.1:$tport" \
+  -connectiontester "127.0.0.1:$tport" $proxy_args \
   -screenshot "$work/client.png" > "$work/client.out" 2>&1
 status=$?
 i=0
 while ! grep -q "Player 1 disconnected" "$work/server.out" && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
 kill $server $master 2> /dev/null
 wait $server 2> /dev/null
+wait $master 2> /dev/null
 echo "--- client"; cat "$work/client.out"
 echo "--- server"; cat "$work/server.out"
 echo "--- master server double"; cat "$work/master.out"
@@ -72,7 +84,7 @@ for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connec
   "Connection Tester requesting test on external IP and port $port" "NetworkSample: the port test answers 2"; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
-for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting" \
+for line in "Connected to server 127.0.0.1:$serverat as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting" \
   "NetworkSample: the crate is here at (-2.0, 1.5, 0.0)" "Connected to master server at 127.0.0.1:$mport" \
   "Incoming host list query response from master server." "Starting NAT connection test." "NetworkSample: the NAT test answers 2"; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
@@ -86,6 +98,24 @@ for line in "Master server double: update of \"OrvanNetworkSample\" from 127.0.0
   [ "$(grep -cF -- "$line" "$work/master.out")" -eq 1 ] || { echo "the master server double should log once: $line"; fail=1; }
 done
 [ "$(grep -c "^Master server double: " "$work/master.out")" -eq 2 ] || { echo "the master server double should take two requests"; fail=1; }
+if [ "$mode" = proxy ]; then
+  for line in "Sending init req. to proxy server at 127.0.0.1:$pport" "NetworkSample: the proxy answered -2, relaying for us at 127.0.0.1" \
+    "Registering new proxied client 127.0.0.1:"; do
+    grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
+  done
+  for line in "Sent connect request to proxy at 127.0.0.1:$pport" "Sending init req. to 127.0.0.1:$port, relayed through proxy" \
+    "NetworkSample: connected to the server through the proxy"; do
+    grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
+  done
+  # The proxy took the server, then the client naming it, refused nothing, and passed messages both ways.
+  pairs=$(sed -n 's/^Proxy double: 1 servers, 1 clients, 127\.0\.0\.1:[0-9]* to \(127\.0\.0\.1:[0-9]*\);.* 0 refused$/\1/p' "$work/master.out")
+  [ "$pairs" = "127.0.0.1:$port" ] || { echo "the proxy should relay one client to 127.0.0.1:$port, got: $pairs"; fail=1; }
+  grep -q "refused$" "$work/master.out" && grep "refused$" "$work/master.out" | grep -qv " 0 refused$" && { echo "the proxy refused a request"; fail=1; }
+  grep -qE "^Proxy double: stopped after [1-9][0-9]* messages to servers and [1-9][0-9]* to clients$" "$work/master.out" ||
+    { echo "the proxy should pass messages both ways"; fail=1; }
+else
+  grep -qF "proxy" "$work/server.out" "$work/client.out" && { echo "a direct run mentions the proxy"; fail=1; }
+fi
 # One test each: the server's port, the client's address translation.
 tests=$(grep "^Connection tester double: " "$work/master.out" | sed 's/ from 127\.0\.0\.1:[0-9]*$//' | sort)
 want_tests="Connection tester double: NAT type test

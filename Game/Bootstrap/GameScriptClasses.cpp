@@ -91,6 +91,7 @@ void RegisterGameScriptClasses()
         .Method("Update", &NetworkSample::Update)
         .Method("OnPlayerConnected", &NetworkSample::OnPlayerConnected)
         .Method("OnConnectedToServer", &NetworkSample::OnConnectedToServer)
+        .Method("OnServerInitialized", &NetworkSample::OnServerInitialized)
         .Method("OnMasterServerEvent", &NetworkSample::OnMasterServerEvent)
         .Method("Ready", &NetworkSample::Ready, {Attr<RPC>()})
         .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});

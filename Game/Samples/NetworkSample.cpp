@@ -126,9 +126,15 @@ void NetworkSample::Ready() { m_PlayerReady = true; }
 
 void NetworkSample::OnPlayerConnected(NetworkPlayer player) { Debug::Log("NetworkSample: player " + std::to_string(player.index) + " connected"); }
 
+void NetworkSample::OnServerInitialized(NetworkPlayer player)
+{
+    Debug::Log("NetworkSample: the proxy answered " + std::to_string(player.index) +
+               (player.index == -2 ? ", relaying for us at " + ToUTF8(Network::get_proxyIP()) : ", no relay"));
+}
+
 void NetworkSample::OnConnectedToServer()
 {
-    Debug::Log("NetworkSample: connected to the server");
+    Debug::Log(std::string("NetworkSample: connected to the server") + (Network::get_useProxy() ? " through the proxy" : ""));
     if (!HasMasterServer(gameType))
         return;
     m_ListAsked = true;

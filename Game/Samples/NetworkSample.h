@@ -8,6 +8,7 @@
 // and the client, once connected, asks for the hosts of that type and logs each; it quits only after that answer came.
 // With a connection tester address set, the server tests whether its port is reached and the client its address
 // translation, and each logs the answer (the client quits only after its answer).
+// With a proxy in use, the server logs the proxy's answer ("OnServerInitialized": -2 a relay port, -1 none).
 // When the moves start the server also network-instantiates the prefab at the resource path `crate` at `crateAt`, so every
 // peer, a later one too, gets a clone with the same view ID; a client logs the clone's arrival.
 #include <string>
@@ -32,6 +33,7 @@ public:
     void Update();
     void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
     void OnConnectedToServer();
+    void OnServerInitialized(OrvanEngine::NetworkPlayer player);
     void OnMasterServerEvent(OrvanEngine::MasterServerEvent event);
     // On the server: a client runs its frames, so the moves can start.
     void Ready();

@@ -109,6 +109,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Glo
 void NetworkManager::Construct()
 {
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
+    m_ProxyAddress.port = kDefaultProxyPort;
     m_RPCNames.insert(kNetworkInstantiate);
     m_RPCNames.insert(kReceiveViewIDBatch);
     m_RPCNames.insert(kRequestViewIDBatch);
@@ -194,6 +195,10 @@ void NetworkManager::NetworkShutdown()
     m_ConnectionTester.reset();
     m_ConnectionTesterAddress = netkit::SystemAddress();
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
+    m_ProxyAddress = netkit::SystemAddress();
+    m_ProxyAddress.port = kDefaultProxyPort;
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 template <class TransferFunction>
@@ -277,6 +282,17 @@ bool NetworkManager::InitializeServer(uint16_t port, int maxConnections)
     for (NetworkView* v : m_AllViews)
         v->SetViewID(v->GetViewID());
     Info("Server started on port " + std::to_string(m_Peer->GetBoundAddress().port));
+    if (m_UseProxy)
+    {
+        // The relay port is asked for once the proxy accepted the connection.
+        m_RelayPort = 0;
+        if (m_ProxyAddress.ip == 0)
+            Error("Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
+        else if (!m_Peer->Connect(m_ProxyAddress, m_ProxyPassword, m_Now))
+            Error("Failed to connect to proxy server at " + m_ProxyAddress.ToString());
+        else
+            Info("Sent connect request to proxy at " + m_ProxyAddress.ToString());
+    }
     return true;
 }
 
@@ -288,12 +304,37 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
         Error("Failed to connect: \"" + address + "\" is not an IPv4 address");
         return false;
     }
+    if (m_UseProxy && m_ProxyAddress.ip == 0)
+    {
+        Error("Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
+        return false;
+    }
     Disconnect();
     m_Peer = std::make_unique<netkit::Peer>(NewPeerGuid());
     std::unique_ptr<netkit::DatagramSocket> socket = netkit::OpenLoopbackSocket(0);
     if (socket && m_WrapSocket)
         socket = m_WrapSocket(std::move(socket));
-    if (!m_Peer->Startup(std::move(socket), 0) || !m_Peer->Connect(to, "", m_Now))
+    if (!m_Peer->Startup(std::move(socket), 0))
+    {
+        m_Peer.reset();
+        Error("Failed to initialize network interface");
+        return false;
+    }
+    if (m_UseProxy)
+    {
+        // The proxy stands in for the server: everything goes to it, the server is named in the connect request.
+        if (!m_Peer->Connect(m_ProxyAddress, m_ProxyPassword, m_Now))
+        {
+            m_Peer.reset();
+            Error("Failed to connect to proxy server at " + m_ProxyAddress.ToString());
+            return false;
+        }
+        m_ProxiedServer = to;
+        m_ServerAddress = m_ProxyAddress;
+        Info("Sent connect request to proxy at " + m_ProxyAddress.ToString());
+        return true;
+    }
+    if (!m_Peer->Connect(to, "", m_Now))
     {
         m_Peer.reset();
         Error("Failed to initialize network interface");
@@ -336,6 +377,7 @@ void NetworkManager::DisconnectPeer(bool withMasterServer)
     m_LevelPrefix = 0;
     m_RPCBuffer.clear();
     m_ServerAddress = netkit::SystemAddress();
+    m_ProxiedServer = netkit::SystemAddress();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -574,10 +616,46 @@ void NetworkManager::SynchroniseState(double now)
     m_LastSendTime = now;
 }
 
-void NetworkManager::SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to)
+void NetworkManager::SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to) { SendToSystem(s, netkit::RELIABLE_ORDERED, to); }
+
+void NetworkManager::SendToSystem(const netkit::BitStream& s, netkit::PacketReliability reliability, const netkit::SystemAddress& to, bool viewState)
 {
-    if (m_Peer)
-        m_Peer->Send(s, netkit::RELIABLE_ORDERED, 0, to, false, m_Now);
+    if (!m_Peer)
+        return;
+    if (m_PeerType == kServer)
+        if (const PlayerEntry* p = FindPlayer(to); p && p->relayed)
+        {
+            netkit::BitStream relayed;
+            WriteRelayHeader(relayed, kProxyToClient, to);
+            relayed.WriteBytes(s.GetData(), s.GetNumberOfBytesUsed());
+            m_Peer->Send(relayed, reliability, 0, m_ProxyAddress, false, m_Now);
+            return;
+        }
+    if (viewState && m_UseProxy && m_PeerType == kClient)
+    {
+        netkit::BitStream marked;
+        marked.WriteUInt8(kProxyClientState);
+        marked.WriteBytes(s.GetData(), s.GetNumberOfBytesUsed());
+        m_Peer->Send(marked, reliability, 0, to, false, m_Now);
+        return;
+    }
+    m_Peer->Send(s, reliability, 0, to, false, m_Now);
+}
+
+void NetworkManager::WriteRelayHeader(netkit::BitStream& out, uint8_t id, const netkit::SystemAddress& farEnd)
+{
+    out.WriteUInt8(id);
+    out.WriteBitsMSB(~farEnd.ip & 0xFFFFFFFFu, 32);
+    out.WriteBitsMSB(farEnd.port, 16);
+}
+
+bool NetworkManager::ReadRelayHeader(const uint8_t* data, size_t length, netkit::SystemAddress& farEnd)
+{
+    if (length < kRelayHeaderBytes)
+        return false;
+    farEnd.ip = ~((uint32_t(data[1]) << 24) | (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 8) | uint32_t(data[4]));
+    farEnd.port = uint16_t((data[5] << 8) | data[6]);
+    return true;
 }
 
 void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from)
@@ -614,6 +692,30 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             break;
         case netkit::ID_CONNECTION_REQUEST_ACCEPTED:
         {
+            if (IsFromProxy(from) && m_PeerType == kServer)
+            {
+                netkit::BitStream ask;
+                ask.WriteUInt8(kProxyService);
+                ask.WriteBitsMSB(uint32_t(kProxyRequestVersion), 32);
+                SendStream(ask, from);
+                Info("Sending init req. to proxy server at " + from.ToString());
+                break;
+            }
+            if (IsFromProxy(from))
+            {
+                // [132, int 1, the server (relay header's address and port), password bit, NAT bit, protocol version]
+                netkit::BitStream request;
+                request.WriteUInt8(kProxyClientConnect);
+                request.WriteBitsMSB(1, 32);
+                request.WriteBitsMSB(~m_ProxiedServer.ip & 0xFFFFFFFFu, 32);
+                request.WriteBitsMSB(m_ProxiedServer.port, 16);
+                request.WriteBit(false);
+                request.WriteBit(false);
+                request.WriteBitsMSB(uint32_t(kProtocolVersion), 32);
+                SendStream(request, from);
+                Info("Sending init req. to " + m_ProxiedServer.ToString() + ", relayed through proxy");
+                break;
+            }
             netkit::BitStream request;
             request.WriteUInt8(kClientInitRequest);
             request.WriteInt32(kProtocolVersion);
@@ -624,7 +726,23 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
         }
         case kClientInitRequest:
             if (m_PeerType == kServer)
-                AcceptClient(in, from);
+            {
+                in.IgnoreBits(8);
+                AcceptClient(in, from, false);
+            }
+            break;
+        case kProxyFromClient:
+            // Only the proxy this server asked may speak for clients it relays.
+            if (m_PeerType == kServer && IsFromProxy(from))
+                ReceiveRelayed(data, length);
+            else
+                Error("A relayed message from " + from.ToString() + ", which is not this server's proxy, was dropped");
+            break;
+        case kProxyService:
+            if (m_PeerType == kServer && IsFromProxy(from))
+                ReceiveProxyAnswer(in);
+            else
+                Error("A proxy answer from " + from.ToString() + ", which is not this server's proxy, was dropped");
             break;
         case kServerInit:
             ReceiveServerInit(in, from);
@@ -651,6 +769,18 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             Announce(kMessageOnFailedToConnect, true, id);
             break;
         case netkit::ID_INVALID_PASSWORD:
+            if (IsFromProxy(from))
+            {
+                Error("The proxy server is using a password and has refused our connection because we did not set it correctly.");
+                if (m_PeerType == kServer)
+                {
+                    Announce(kMessageOnServerInitialized, true, -1);
+                    break;
+                }
+                m_PeerType = kDisconnected;
+                Announce(kMessageOnFailedToConnect, true, id);
+                break;
+            }
             Error("The remote system is using a password and has refused our connection because we did not set the correct password.");
             m_PeerType = kDisconnected;
             Announce(kMessageOnFailedToConnect, true, id);
@@ -659,7 +789,19 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
         case netkit::ID_CONNECTION_LOST:
         {
             const bool lost = id == netkit::ID_CONNECTION_LOST;
-            if (m_PeerType == kServer)
+            if (IsFromProxy(from) && m_PeerType == kServer)
+            {
+                // The relayed players are out of reach with it.
+                Full("Lost connection to proxy server at " + from.ToString());
+                m_RelayPort = 0;
+                std::vector<netkit::SystemAddress> relayed;
+                for (const PlayerEntry& p : m_Players)
+                    if (p.relayed)
+                        relayed.push_back(p.address);
+                for (const netkit::SystemAddress& a : relayed)
+                    RemovePlayer(a, true);
+            }
+            else if (m_PeerType == kServer)
                 RemovePlayer(from, lost);
             else
             {
@@ -680,11 +822,16 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
     }
 }
 
-void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from)
+void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from, bool relayed)
 {
     if (FindPlayer(from))
         return;   // a repeated request of a joined client
-    in.IgnoreBits(8);
+    if (relayed && m_Peer && m_Peer->HasIncomingPassword())
+    {
+        // The relay carries no proof of the password: such a client would skip it.
+        Error("A proxied client " + from.ToString() + " was refused: this server has a password the proxy cannot prove");
+        return;
+    }
     int32_t version = 0;
     in.ReadInt32(version);
     Full("Network protocol version " + std::to_string(version) + " connected");
@@ -692,6 +839,9 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     p.playerIndex = ++m_HighestPlayerID;
     p.initIndex = AllocateInitIndex();
     p.address = from;
+    p.relayed = relayed;
+    if (relayed)
+        Info("Registering new proxied client " + from.ToString());
     m_Players.push_back(p);
 
     netkit::BitStream answer;
@@ -710,6 +860,82 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     Info("Player " + std::to_string(p.playerIndex) + " connected from " + from.ToString());
     SendBufferedRPCs(p);
     Announce(kMessageOnPlayerConnected, true, p.playerIndex);
+}
+
+void NetworkManager::ReceiveProxyAnswer(netkit::BitStream& in)
+{
+    in.IgnoreBits(8);
+    uint64_t version = 0, port = 0;
+    if (!in.ReadBitsMSB(version, 32) || !in.ReadBitsMSB(port, 16))
+    {
+        Error("A damaged answer from the proxy server was dropped");
+        return;
+    }
+    Full("Proxy version " + std::to_string(int32_t(uint32_t(version))));
+    if (port == 0)
+    {
+        Full("Failed to initialize relay service from proxy server. No available ports reported.");
+        Announce(kMessageOnServerInitialized, true, -1);
+        return;
+    }
+    m_RelayPort = uint16_t(port);
+    Full("Successfully initialized relay service from proxy server. Using port " + std::to_string(m_RelayPort) + ".");
+    Announce(kMessageOnServerInitialized, true, -2);
+}
+
+void NetworkManager::ReceiveRelayed(const uint8_t* data, size_t length)
+{
+    netkit::SystemAddress client;
+    // The header and the inner identifier (and, behind a timestamp, its time) must be there.
+    if (length <= kRelayHeaderBytes || !ReadRelayHeader(data, length, client) ||
+        (data[kRelayHeaderBytes] == netkit::ID_TIMESTAMP && length < kRelayHeaderBytes + 10))
+    {
+        Error("A relayed message shorter than its relay header was dropped");
+        return;
+    }
+    const uint8_t* inner = data + kRelayHeaderBytes;
+    const size_t size = length - kRelayHeaderBytes;
+    const uint8_t id = inner[0] == netkit::ID_TIMESTAMP ? inner[9] : inner[0];
+    netkit::BitStream in(inner, size);
+    // The proxy speaks only for the players it brought: a direct player's address is not its to use.
+    const PlayerEntry* player = FindPlayer(client);
+    if (id != kClientInitRequest && !(player && player->relayed))
+    {
+        Error("A relayed message " + std::to_string(id) + " for " + client.ToString() + ", which is no proxied player, was dropped");
+        return;
+    }
+    switch (id)
+    {
+        case kRemoteCall:
+            ReceiveRemoteCall(in, client);
+            break;
+        case netkit::ID_DISCONNECTION_NOTIFICATION:
+        case netkit::ID_CONNECTION_LOST:
+            Info("A proxied client has disconnected from this server. Player ID " + std::to_string(player->playerIndex) + ", IP " + client.ToString());
+            RemovePlayer(client, id == netkit::ID_CONNECTION_LOST);
+            break;
+        case kStateUpdate:
+        case kInitialState:
+            Full("State update from client " + client.ToString() + ", through proxy");
+            ReceiveStateUpdate(in, client);
+            break;
+        case kClientInitRequest:
+        {
+            in.IgnoreBits(8);
+            int32_t proxyVersion = 0;
+            if (!in.ReadInt32(proxyVersion))
+            {
+                Error("A damaged relayed init request from " + client.ToString() + " was dropped");
+                break;
+            }
+            Full("Proxy version " + std::to_string(proxyVersion));
+            AcceptClient(in, client, true);
+            break;
+        }
+        default:
+            Error("Unhandled relayed message " + std::to_string(id) + " from " + client.ToString());
+            break;
+    }
 }
 
 void NetworkManager::ReceiveServerInit(netkit::BitStream& in, const netkit::SystemAddress& from)

@@ -63,6 +63,23 @@ public:
         kRPCBuffered = 4,
     };
     static constexpr int32_t kProtocolVersion = 1;
+    // The proxy relays between a server and clients that cannot reach it: the server asks it
+    // for a relay port, a client connects to it instead and names its server, and every
+    // message crossing it carries the far end's address in a relay header.
+    enum ProxyMessage : uint8_t
+    {
+        kProxyClientConnect = 132,
+        kProxyClientState = 133,
+        kProxyToClient = 134,
+        kProxyFromClient = 135,
+        kProxyService = 136,
+    };
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    // [identifier, IPv4 address with every bit inverted, port], both most significant byte first.
+    static constexpr size_t kRelayHeaderBytes = 7;
+    static constexpr int32_t kProxyRequestVersion = 1;
+    static void WriteRelayHeader(netkit::BitStream& out, uint8_t id, const netkit::SystemAddress& farEnd);
+    static bool ReadRelayHeader(const uint8_t* data, size_t length, netkit::SystemAddress& farEnd);
     // A remote call's payload and name are bounded before they are read.
     static constexpr size_t kMaxRPCPayloadBytes = 64 * 1024;
     static constexpr size_t kMaxRPCNameLength = 256;
@@ -227,6 +244,21 @@ public:
     void SetConnectionTesterAddress(const netkit::SystemAddress& address) { m_ConnectionTesterAddress = address; }
     const ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
 
+    // The proxy: used by the next InitializeServer (which asks it for a relay port,
+    // "OnServerInitialized" -2 or -1) or Connect (which connects to it and names the
+    // server). There is no outside proxy: without an address both refuse.
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    const netkit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const netkit::SystemAddress& address) { m_ProxyAddress = address; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // The public port the proxy gave this server, 0 before one.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // Sends to a connected system: to a relayed player through the proxy with its relay
+    // header; a client's view state through the proxy with its marker.
+    void SendToSystem(const netkit::BitStream& s, netkit::PacketReliability reliability, const netkit::SystemAddress& to, bool viewState = false);
+
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
@@ -259,7 +291,11 @@ private:
     void DisconnectPeer(bool withMasterServer);
     void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
     void SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to);
-    void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from);
+    // `in` is read from the client's protocol version on.
+    void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from, bool relayed);
+    void ReceiveRelayed(const uint8_t* data, size_t length);
+    void ReceiveProxyAnswer(netkit::BitStream& in);
+    bool IsFromProxy(const netkit::SystemAddress& from) const { return m_UseProxy && m_ProxyAddress.ip != 0 && from == m_ProxyAddress; }
     void ReceiveServerInit(netkit::BitStream& in, const netkit::SystemAddress& from);
     void ReceiveStateUpdate(netkit::BitStream& in, const netkit::SystemAddress& from);
     void ReceiveRemoveRPCs(netkit::BitStream& in);
@@ -322,4 +358,10 @@ private:
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int32_t m_ConnectionTesterStatus = -1;
     netkit::SystemAddress m_ConnectionTesterAddress;
+    bool m_UseProxy = false;
+    netkit::SystemAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // A proxied client's server: named to the proxy, which stands in for it (m_ServerAddress).
+    netkit::SystemAddress m_ProxiedServer;
 };

@@ -243,7 +243,7 @@ void NetworkView::SendToPlayers(const std::vector<netkit::SystemAddress>& to, co
     if (!peer)
         return;
     for (const netkit::SystemAddress& a : to)
-        peer->Send(stream, reliability, 0, a, false, GetManager().GetTimeMs());
+        GetManager().SendToSystem(stream, reliability, a, true);
     (void)initial;
 }
 

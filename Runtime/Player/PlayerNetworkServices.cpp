@@ -1,6 +1,7 @@
 // Legacy networking in the player: the engine options -netserver PORT and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
-// loads (-masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are); the loop's network step receives and dispatches every frame; the peer
+// loads (-masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are,
+// -netproxy ADDRESS:PORT relays through a proxy); the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
 #include <cstdlib>
 
@@ -39,6 +40,18 @@ void StartNetworkFromOptions()
     const dynamic_array<core::string> connect = GetCommandLineValues("netconnect");
     const dynamic_array<core::string> master = GetCommandLineValues("masterserver");
     const dynamic_array<core::string> tester = GetCommandLineValues("connectiontester");
+    const dynamic_array<core::string> proxy = GetCommandLineValues("netproxy");
+    if (!proxy.empty())
+    {
+        netkit::SystemAddress at;
+        if (!NetworkManager::ParseAddressAndPort(proxy[0].c_str(), at))
+            ErrorString("-netproxy takes an IPv4 address and a port, as 127.0.0.1:10746");
+        else
+        {
+            manager.SetProxyAddress(at);
+            manager.SetUseProxy(true);
+        }
+    }
     if (!tester.empty())
     {
         netkit::SystemAddress at;

@@ -384,7 +384,9 @@ TEST_F(MasterServerRun, UnregisteringMidRegistrationLeavesNoRow)
         const std::string table = std::string("orvan-") + (c.waitForRow ? "sent" : "connecting");
         hostSide.RegisterHost(table, "Crate game", "");
         if (c.waitForRow)
+        {
             ASSERT_TRUE(Pump([&] { return master.GetRows(table).size() == 1; }, 2000)) << c.why;
+        }
         hostSide.UnregisterHost();
         for (int i = 0; i < 300; ++i)
             Frame();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Tools/masterserver-double/ProxyDouble.h"
 
 namespace
 {
@@ -54,6 +56,8 @@ struct LegacyNetwork : ::testing::Test
     std::vector<GameObject*> objects;
     double now = 1000.0;
     uint16_t port = 0;
+    // A double the frames also run (the proxy's).
+    std::function<void(double)> onFrame;
 
     void SetUp() override
     {
@@ -123,6 +127,8 @@ struct LegacyNetwork : ::testing::Test
     void Frame(double step = 10.0)
     {
         now += step;
+        if (onFrame)
+            onFrame(now);
         for (auto& m : managers)
             m->NetworkUpdate(now);
         std::this_thread::yield();
@@ -799,4 +805,175 @@ TEST_F(LegacyNetwork, ACallTheServersCloneSendsAtOnceReachesTheOthersAfterTheIns
     EXPECT_EQ(CountStarting(log.Messages(), "Could't invoke RPC function 'Opened'"), 0u);
     for (const ReceivedCall& c : s_Calls)
         EXPECT_EQ(c.value, 41);
+}
+
+namespace
+{
+NetworkManager& UseProxy(NetworkManager& m, const ProxyDouble& proxy)
+{
+    m.SetUseProxy(true);
+    m.SetProxyAddress(proxy.GetAddress());
+    return m;
+}
+} // namespace
+
+// A client reaching the server only through the proxy joins, gets the server's state,
+// sends its own view's state and calls both ways, and its leaving reaches the server:
+// every message crosses the proxy with the far end's address, over lossy links.
+TEST_F(LegacyNetwork, AClientThroughTheProxyJoinsSyncsAndCallsAsADirectOneDoes)
+{
+    ProxyDouble proxy;
+    ASSERT_TRUE(proxy.Start());
+    onFrame = [&](double t) { proxy.Update(t); };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& server = UseProxy(*managers.back(), proxy);
+    server.SetDebugLevel(2);
+    Lossy(server, 7);
+    ASSERT_TRUE(server.InitializeServer(0, 8));
+    port = server.GetOwnAddress().port;
+    ASSERT_TRUE(Pump([&] { return server.GetRelayPort() != 0; }));
+    EXPECT_EQ(server.GetRelayPort(), proxy.GetAddress().port);
+    EXPECT_EQ(CountStarting(log.Messages(), "Successfully initialized relay service from proxy server. Using port " +
+                                                std::to_string(proxy.GetAddress().port) + "."),
+              1u);
+    NetworkView& serverCube = Cube(server, NetworkViewID::Scene(1));
+    TransformOf(serverCube).SetLocalPosition(Vector3f(1, 2, 3));
+    server.RegisterRPC("Hit");
+
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& client = UseProxy(*managers.back(), proxy);
+    client.SetDebugLevel(2);
+    Lossy(client, 31);
+    client.RegisterRPC("Hit");
+    NetworkView& clientCube = Cube(client, NetworkViewID::Scene(1));
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    ASSERT_TRUE(Pump([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+    ASSERT_EQ(server.GetPlayers().size(), 1u);
+    const NetworkManager::PlayerEntry& player = server.GetPlayers()[0];
+    EXPECT_TRUE(player.relayed);
+    EXPECT_EQ(player.address, client.GetOwnAddress()) << "the client's own address, not the proxy's";
+    EXPECT_EQ(CountStarting(log.Messages(), "Registering new proxied client " + client.GetOwnAddress().ToString()), 1u);
+    EXPECT_EQ(CountStarting(log.Messages(), "Sending init req. to 127.0.0.1:" + std::to_string(port) + ", relayed through proxy"), 1u);
+
+    // The server's state reaches the client through the proxy.
+    EXPECT_TRUE(Pump([&] { return TransformOf(clientCube).GetLocalPosition() == Vector3f(1, 2, 3); }));
+    // The client's own view: its state goes to the proxy marked, and the server hears it as the client's.
+    const NetworkViewID own = client.AllocateViewID();
+    ASSERT_NE(own, NetworkViewID::Unassigned());
+    NetworkView& onServer = Cube(server, own);
+    NetworkView& onClient = Cube(client, own);
+    TransformOf(onClient).SetLocalPosition(Vector3f(-4, 0.5f, 2));
+    EXPECT_TRUE(Pump([&] { return TransformOf(onServer).GetLocalPosition() == Vector3f(-4, 0.5f, 2); }));
+    EXPECT_GE(CountStarting(log.Messages(), "State update from client " + client.GetOwnAddress().ToString() + ", through proxy"), 1u);
+
+    // Calls both ways: the server runs the client's with the client as sender.
+    netkit::BitStream args;
+    args.WriteInt32(7);
+    ASSERT_TRUE(client.SendRPC(onClient, "Hit", NetworkManager::kRPCServer, 0, args));
+    netkit::BitStream back;
+    back.WriteInt32(9);
+    ASSERT_TRUE(server.SendRPC(serverCube, "Hit", NetworkManager::kRPCOthers, 0, back));
+    ASSERT_TRUE(Pump([&] { return s_Calls.size() == 2; }));
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    ASSERT_EQ(s_Calls.size(), 2u);
+    std::sort(s_Calls.begin(), s_Calls.end(), [](const ReceivedCall& a, const ReceivedCall& b) { return a.value < b.value; });
+    EXPECT_EQ(s_Calls[0].manager, &server);
+    EXPECT_EQ(s_Calls[0].value, 7);
+    EXPECT_EQ(s_Calls[0].sender, player.playerIndex);
+    EXPECT_EQ(s_Calls[1].manager, &client);
+    EXPECT_EQ(s_Calls[1].value, 9);
+    EXPECT_EQ(s_Calls[1].sender, 0);
+    EXPECT_GT(proxy.GetRelayedToServers(), 0u);
+    EXPECT_GT(proxy.GetRelayedToClients(), 0u);
+    EXPECT_EQ(proxy.GetRefused(), 0u);
+
+    // Leaving: the proxy passes the notice on, and the server lets the player go.
+    const int32_t index = player.playerIndex;
+    client.Disconnect();
+    ASSERT_TRUE(Pump([&] { return server.GetPlayers().empty(); }));
+    EXPECT_EQ(CountStarting(log.Messages(), "A proxied client has disconnected from this server. Player ID " + std::to_string(index)), 1u);
+    for (const char* bad : {"was dropped", "was refused", "Unhandled", "was ignored"})
+        for (const std::string& line : log.Messages())
+            EXPECT_EQ(line.find(bad), std::string::npos) << line;
+}
+
+// What the proxy says and what comes as relayed is checked where it enters: a proxy out of
+// ports, a relayed message from anyone but the proxy, shorter than its header, for a
+// player the proxy did not bring, or a proxied join to a server with a password.
+TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter)
+{
+    ProxyDouble proxy;
+    ASSERT_TRUE(proxy.Start());
+    proxy.AnswerRelayPort(0);
+    onFrame = [&](double t) { proxy.Update(t); };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& server = UseProxy(*managers.back(), proxy);
+    server.SetDebugLevel(2);
+    ASSERT_TRUE(server.InitializeServer(0, 8));
+    port = server.GetOwnAddress().port;
+    ASSERT_TRUE(Pump([&] { return CountStarting(log.Messages(), "Failed to initialize relay service from proxy server. No available ports reported.") == 1; }));
+    EXPECT_EQ(server.GetRelayPort(), 0);
+    NetworkManager& direct = Join(false);
+    ASSERT_EQ(server.GetPlayers().size(), 1u);
+    server.RegisterRPC("Hit");
+
+    auto relayed = [](uint8_t id, const netkit::SystemAddress& client, std::vector<uint8_t> body) {
+        netkit::BitStream s;
+        NetworkManager::WriteRelayHeader(s, id, client);
+        std::vector<uint8_t> p(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+        p.insert(p.end(), body.begin(), body.end());
+        return p;
+    };
+    netkit::SystemAddress stranger;
+    stranger.ip = 0x7F000001u;
+    stranger.port = 40001;
+    netkit::BitStream init;
+    init.WriteUInt8(NetworkManager::kClientInitRequest);
+    init.WriteInt32(2);
+    init.WriteInt32(NetworkManager::kProtocolVersion);
+    const std::vector<uint8_t> join = relayed(NetworkManager::kProxyFromClient, stranger,
+                                              std::vector<uint8_t>(init.GetData(), init.GetData() + init.GetNumberOfBytesUsed()));
+    struct Case
+    {
+        const char* why;
+        std::vector<uint8_t> packet;
+        netkit::SystemAddress from;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a relayed join from someone else", join, stranger, "which is not this server's proxy, was dropped"},
+        {"a proxy answer from someone else", {136, 0, 0, 0, 2, 0x27, 0x10}, stranger, "which is not this server's proxy, was dropped"},
+        {"shorter than the relay header", {135, 1, 2, 3}, proxy.GetAddress(), "shorter than its relay header was dropped"},
+        {"a header and no message", relayed(135, stranger, {}), proxy.GetAddress(), "shorter than its relay header was dropped"},
+        {"a timestamp without its time", relayed(135, stranger, {27, 0, 0, 0}), proxy.GetAddress(), "shorter than its relay header was dropped"},
+        {"a damaged answer", {136, 0, 0}, proxy.GetAddress(), "A damaged answer from the proxy server was dropped"},
+        {"a call for the direct player", relayed(135, direct.GetOwnAddress(), {11, 0, 0}), proxy.GetAddress(), "which is no proxied player, was dropped"},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), c.from);
+        const std::vector<std::string> lines = log.Messages();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(c.logged) != std::string::npos; })) << c.why;
+        EXPECT_EQ(server.GetPlayers().size(), 1u) << c.why;
+    }
+    // The relay carries no proof of a password: a proxied join to a server with one is refused.
+    server.GetPeer()->SetIncomingPassword("sesame");
+    log.Clear();
+    server.ProcessPacketForTesting(join.data(), join.size(), proxy.GetAddress());
+    EXPECT_EQ(server.GetPlayers().size(), 1u);
+    EXPECT_EQ(CountStarting(log.Messages(), "A proxied client 127.0.0.1:40001 was refused"), 1u);
+    server.GetPeer()->SetIncomingPassword("");
+    server.ProcessPacketForTesting(join.data(), join.size(), proxy.GetAddress());
+    EXPECT_EQ(server.GetPlayers().size(), 2u);
+    EXPECT_TRUE(server.GetPlayers()[1].relayed);
+
+    // No proxy address: nothing is sent to an outside default.
+    NetworkManager lost;
+    lost.SetUseProxy(true);
+    log.Clear();
+    EXPECT_FALSE(lost.Connect("127.0.0.1", port));
+    EXPECT_EQ(CountStarting(log.Messages(), "Cannot resolve proxy address"), 1u);
+    EXPECT_EQ(lost.GetPeer(), nullptr);
 }

@@ -435,6 +435,44 @@ void Network_SetConnectionTesterIP(const oe::String* address)
     NetworkManager::Get().SetConnectionTesterAddress(parsed);
 }
 
+bool Network_GetUseProxy() { return NetworkManager::Get().GetUseProxy(); }
+void Network_SetUseProxy(bool use) { NetworkManager::Get().SetUseProxy(use); }
+
+oe::Ref<oe::String> Network_GetProxyIP()
+{
+    const std::string text = NetworkManager::Get().GetProxyAddress().ToString();
+    return oe::String::New(text.substr(0, text.rfind(':')));
+}
+
+void Network_SetProxyIP(const oe::String* address)
+{
+    const std::string text = address ? address->ToUTF8() : std::string();
+    netkit::SystemAddress parsed;
+    if (!NetworkManager::ParseAddressAndPort(text + ":1", parsed))
+    {
+        ErrorString(("Network.proxyIP takes a dotted IPv4 address, not \"" + text + "\"").c_str());
+        return;
+    }
+    parsed.port = NetworkManager::Get().GetProxyAddress().port;
+    NetworkManager::Get().SetProxyAddress(parsed);
+}
+
+int32_t Network_GetProxyPort() { return NetworkManager::Get().GetProxyAddress().port; }
+
+void Network_SetProxyPort(int32_t port)
+{
+    if (port < 1 || port > 65535)
+    {
+        ErrorString(("Network.proxyPort takes a port from 1 to 65535, not " + std::to_string(port)).c_str());
+        return;
+    }
+    netkit::SystemAddress a = NetworkManager::Get().GetProxyAddress();
+    a.port = uint16_t(port);
+    NetworkManager::Get().SetProxyAddress(a);
+}
+
+void Network_SetProxyPassword(const oe::String* password) { NetworkManager::Get().SetProxyPassword(password ? password->ToUTF8() : std::string()); }
+
 int32_t Network_GetConnectionTesterPort() { return NetworkManager::Get().GetConnectionTesterAddress().port; }
 
 void Network_SetConnectionTesterPort(int32_t port)
@@ -656,6 +694,13 @@ void RegisterNetworkViewBindings()
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate);
     oe::RegisterInternalCall("OrvanEngine.Network::TestConnection", &Network_TestConnection);
     oe::RegisterInternalCall("OrvanEngine.Network::TestConnectionNAT", &Network_TestConnectionNAT);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_useProxy", &Network_GetUseProxy);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_useProxy", &Network_SetUseProxy);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_proxyIP", &Network_GetProxyIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_proxyIP", &Network_SetProxyIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_proxyPort", &Network_GetProxyPort);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_proxyPort", &Network_SetProxyPort);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_proxyPassword", &Network_SetProxyPassword);
     oe::RegisterInternalCall("OrvanEngine.Network::get_connectionTesterIP", &Network_GetConnectionTesterIP);
     oe::RegisterInternalCall("OrvanEngine.Network::set_connectionTesterIP", &Network_SetConnectionTesterIP);
     oe::RegisterInternalCall("OrvanEngine.Network::get_connectionTesterPort", &Network_GetConnectionTesterPort);

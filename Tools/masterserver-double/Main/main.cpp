@@ -1,6 +1,6 @@
-// orvan-masterserver-double [-port N] [-seconds S]: the master server double and a
-// connection tester double on 127.0.0.1 until S seconds passed (120 unless given) or
-// it is stopped; one line per request they took.
+// orvan-masterserver-double [-port N] [-seconds S]: the master server double, a
+// connection tester double and a proxy double on 127.0.0.1 until S seconds passed (120
+// unless given) or it is stopped; one line per request they took.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "Tools/masterserver-double/ConnectionTesterDouble.h"
 #include "Tools/masterserver-double/MasterServerDouble.h"
+#include "Tools/masterserver-double/ProxyDouble.h"
 
 namespace
 {
@@ -48,8 +49,8 @@ int main(int argc, char** argv)
         {
             std::printf("usage: orvan-masterserver-double [-port N] [-seconds S]\n"
                         "A master server double on 127.0.0.1 (port N, or one the system picks) keeping the hosts the\n"
-                        "legacy network registers and answering their queries, and a connection tester on a port\n"
-                        "the system picks, for S seconds (120 unless given).\n");
+                        "legacy network registers and answering their queries, a connection tester and a proxy\n"
+                        "on ports the system picks, for S seconds (120 unless given).\n");
             return 0;
         }
         if (a == "-port" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 65535, port))
@@ -76,16 +77,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvan-masterserver-double: no port for the connection tester\n");
         return 1;
     }
+    ProxyDouble proxy;
+    if (!proxy.Start())
+    {
+        std::fprintf(stderr, "orvan-masterserver-double: no port for the proxy\n");
+        return 1;
+    }
     std::printf("Master server double on %s\n", master.GetAddress().ToString().c_str());
+    std::printf("Proxy double on %s\n", proxy.GetAddress().ToString().c_str());
     std::printf("Connection tester double on %s\n", tester.GetAddress().ToString().c_str());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    size_t reported = 0, tested = 0;
+    size_t reported = 0, tested = 0, relayServers = 0, relayClients = 0, refused = 0;
     while (!s_Stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
     {
         const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
         master.Update(nowMs);
         tester.Update(nowMs);
+        proxy.Update(nowMs);
+        if (proxy.GetServers().size() != relayServers || proxy.GetClients().size() != relayClients || proxy.GetRefused() != refused)
+        {
+            relayServers = proxy.GetServers().size();
+            relayClients = proxy.GetClients().size();
+            refused = proxy.GetRefused();
+            std::printf("Proxy double: %zu servers, %zu clients", relayServers, relayClients);
+            for (const auto& [client, server] : proxy.GetClients())
+                std::printf(", %s to %s", client.ToString().c_str(), server.ToString().c_str());
+            std::printf("; %zu messages to servers, %zu to clients, %zu refused\n", proxy.GetRelayedToServers(), proxy.GetRelayedToClients(), refused);
+        }
         for (; tested < tester.GetRequests().size(); ++tested)
         {
             const ConnectionTesterDouble::Request& r = tester.GetRequests()[tested];
@@ -103,5 +122,6 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::printf("Proxy double: stopped after %zu messages to servers and %zu to clients\n", proxy.GetRelayedToServers(), proxy.GetRelayedToClients());
     return 0;
 }
