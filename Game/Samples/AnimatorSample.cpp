@@ -229,6 +229,24 @@ void HumanoidSampleLog::Update()
     OrvanEngine::Debug::Log(std::string(text));
 }
 
+void HumanoidWalkLog::Update()
+{
+    ++m_Updates;
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> left = get_transform()->Find("Mannequin/Pelvis/UpperLeg.L/LowerLeg.L/Foot.L");
+    const OrvanEngine::Ref<OrvanEngine::Transform> right = get_transform()->Find("Mannequin/Pelvis/UpperLeg.R/LowerLeg.R/Foot.R");
+    if (!left || !right)
+        return;
+    const OrvanEngine::Vector3 l = left->get_position();
+    const OrvanEngine::Vector3 r = right->get_position();
+    char text[200];
+    std::snprintf(text, sizeof(text), "HumanoidWalk: %s frame %d left %.4f %.4f %.4f right %.4f %.4f %.4f", OrvanEngine::ToUTF8(get_gameObject()->get_name()).c_str(),
+                  static_cast<int>(m_Updates), static_cast<double>(l.x), static_cast<double>(l.y), static_cast<double>(l.z), static_cast<double>(r.x),
+                  static_cast<double>(r.y), static_cast<double>(r.z));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
 void AnimationSample::Update()
 {
     ++m_Frames;

@@ -91,6 +91,17 @@ private:
     int32_t m_Updates = 0;
 };
 
+// On the humanoid sample's walkers: logs at frames 20 and 40 the world positions of both foot
+// bones, "HumanoidWalk: <name> frame <n> left <x y z> right <x y z>".
+class HumanoidWalkLog : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+};
+
 // On the avatar sample's reacher (a humanoid whose controller's layer has its IK pass): in
 // "OnAnimatorIK" it asks for the left hand 0.05 right and 0.05 up of where the retargeted pose put
 // it the first time, and logs at frames 20 and 40 "ReachSample: frame <n> hand <x y z> rest <x y z>".

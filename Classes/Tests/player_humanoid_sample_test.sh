@@ -1,0 +1,101 @@
+#!/bin/sh
+# Foot IK from a humanoid clip's foot goals in the real player (Assets/Scenes/HumanoidSample.scene.json).
+# "Walker" and "Loose" carry the mannequin's avatar and play HumanoidWalk.anim.json, a walk in
+# place: the leg muscles swing the legs, the body root stays at RootT.y 0.95 and the foot goal
+# channels (LeftFootT, RightFootT, relative to that root, rotations identity) step each foot
+# forward along z and lift it, the right half a cycle behind. Walker's state asks for foot IK
+# (HumanoidWalk.controller.json), Loose's does not (HumanoidLooseWalk.controller.json). The
+# mannequin's feet have no child, so a foot bone sits on its goal (the goal's foot length is 0):
+# Walker's foot bones are its place plus the body root plus the goal channels, linear between the
+# keys, looped over the clip's 1 s. Game.HumanoidWalkLog logs both feet's world positions in its
+# Update at passes 20 and 40, having seen 0.04 + (n - 3) / 30 s played (as the avatar sample's
+# runner). -frames 102 runs 53 passes; the last frame drawn shows 0.04 + 51 / 30 s, the left foot
+# high in its step and the right planted. Each foot is a unit cube turned with its goal, so in a
+# column that only one foot's cube crosses, the lowest drawn pixel is half a unit below that foot.
+#   player_humanoid_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
+fresh_home
+. "$(dirname "$0")/screen_size.sh"
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/HumanoidSample.scene
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 102 -screenshot "$work/frame.png" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+grep -qF "orvan-player: 53 frames run" "$work/out" || { echo "not 53 passes"; exit 1; }
+for refusal in "is not valid. Animations will not play" "Avatar(" "avatar is" "Unable to find type"; do
+  if grep -qF "$refusal" "$work/out"; then echo "the player reported: $refusal"; exit 1; fi
+done
+"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets" <<'PY' || exit 1
+import json, re, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+assets = sys.argv[4]
+scene = json.load(open(assets + "/Scenes/HumanoidSample.scene.json"))
+place = {}
+for g in scene["gameObjects"]:
+    for c in g["components"]:
+        if c["class"] == "Transform":
+            place[g["m_Name"]] = c.get("m_LocalPosition", [0, 0, 0])
+        if c["class"] == "Animator":
+            ik = json.load(open(assets + "/" + c["m_Controller"][len("Assets/"):]))["layers"][0]["stateMachine"]["states"][0].get("footIK", False)
+            if ik != (g["m_Name"] == "Walker"):
+                sys.exit("%s's state has footIK %s" % (g["m_Name"], ik))
+walk = json.load(open(assets + "/Resources/Animations/Samples/HumanoidWalk.anim.json"))
+curves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in walk["curves"]}
+period = max(k[-1][0] for k in curves.values())
+def linear(keys, t):
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t0 <= t <= t1:
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
+    return keys[-1][1]
+def feet(name, t):
+    c = t % period
+    x, y, z = place[name]
+    y += linear(curves["RootT.y"], c)
+    return [[x + linear(curves[side + "FootT.x"], c), y + linear(curves[side + "FootT.y"], c), z + linear(curves[side + "FootT.z"], c)]
+            for side in ("Left", "Right")]
+logged = {}
+for line in open(sys.argv[3]).read().splitlines():
+    m = re.match(r"HumanoidWalk: (\w+) frame (\d+) left ([-\d.]+) ([-\d.]+) ([-\d.]+) right ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
+    if m:
+        v = [float(s) for s in m.groups()[2:]]
+        logged[(m.group(1), int(m.group(2)))] = [v[:3], v[3:]]
+failures = []
+if sorted(logged) != [("Loose", 20), ("Loose", 40), ("Walker", 20), ("Walker", 40)]:
+    failures.append("walk lines for %s, expected Walker and Loose at passes 20 and 40" % sorted(logged))
+for (name, n), got in sorted(logged.items()):
+    want = feet(name, 0.04 + (n - 3) / 30.0)
+    for side, g, w in zip(("left", "right"), got, want):
+        miss = max(abs(a - b) for a, b in zip(g, w))
+        # Without foot IK the muscles alone leave the feet well off the goals.
+        if (name == "Walker" and miss > 1e-3) or (name == "Loose" and miss < 0.1):
+            failures.append("pass %d: %s's %s foot at %s, its goal %s (off by %.4f)" % (n, name, side, g, ["%.4f" % v for v in w], miss))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
+scale = height / (2 * 5.68)
+clear = (51, 102, 153)
+def lowest(wx):
+    px = int(width / 2 + scale * (wx - 1.5))
+    for y in range(height):
+        row = rows[height - 1 - y]
+        if any(abs(row[px * bpp + i] - clear[i]) > 3 for i in range(3)):
+            return y
+    return None
+left, right = feet("Walker", 0.04 + 51 / 30.0)
+if abs(left[1] - right[1]) < 0.1:
+    failures.append("the last frame's feet are at one height: %s %s" % (left, right))
+# Columns outside the other foot's cube: 0.4 beyond each foot (the feet are 0.2 apart).
+for foot, wx in ((left, left[0] - 0.4), (right, right[0] + 0.4)):
+    want = height / 2 + scale * (foot[1] - 0.5)
+    got = lowest(wx)
+    if got is None or abs(got - want) > 1.5:
+        failures.append("column at x %.2f: lowest drawn pixel %s, expected %.1f (foot at y %.4f)" % (wx, got, want, foot[1]))
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+echo "the walker's feet stood on the clip's foot goals, drawn there; without foot IK they did not"
