@@ -97,6 +97,7 @@ void HudBadge::Init(int32_t kind, const BadgeContent& content)
     m_Kind = kind;
     m_Place = -1;
     m_Count = -1;
+    m_Shown = m_Bubbled = -1;
     if (Frame)
     {
         Frame->set_anchoredPosition(content.Position);
@@ -118,7 +119,11 @@ void HudBadge::Set(Action tap, Action poll, int32_t count, const RewardSpriteRef
     m_Poll = std::move(poll);
     const bool changed = count != m_Count;
     m_Count = count;
-    HudBadgeActive(CountBubble, count > 1);
+    if (m_Bubbled != (count > 1 ? 1 : 0))
+    {
+        m_Bubbled = count > 1 ? 1 : 0;
+        HudBadgeActive(CountBubble, count > 1);
+    }
     if (CountLabel && changed)
         CountLabel->set_text(OrvanEngine::String::New(std::to_string(count)));
     if (!icon)
@@ -145,5 +150,11 @@ void HudBadge::OnClick()
 
 bool HudBadge::get_IsVisible() const { return VisualRoot ? VisualRoot->get_activeSelf() : true; }
 
-void HudBadge::SetVisible(bool visible) { HudBadgeActive(VisualRoot, visible); }
+void HudBadge::SetVisible(bool visible)
+{
+    if (m_Shown == (visible ? 1 : 0))
+        return;
+    m_Shown = visible ? 1 : 0;
+    HudBadgeActive(VisualRoot, visible);
+}
 } // namespace Game

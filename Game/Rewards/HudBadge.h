@@ -94,5 +94,9 @@ private:
     int32_t m_Kind = 0;
     int32_t m_Count = 0;
     int32_t m_Place = -1;
+    // What the picture and the bubble were last switched to (-1: not yet): the board sets them
+    // on every poll, and each look at an object costs a look-up.
+    int32_t m_Shown = -1;
+    int32_t m_Bubbled = -1;
 };
 } // namespace Game

@@ -97,6 +97,7 @@ void PendingRewardPresenter::Awake()
 void PendingRewardPresenter::OnDestroy()
 {
     Subscribe(false);
+    ReleaseParked();
     if (BoardSlot() == this)
         BoardSlot() = nullptr;
 }
@@ -104,6 +105,7 @@ void PendingRewardPresenter::OnDestroy()
 void PendingRewardPresenter::BuildEntries()
 {
     m_Entries.clear();
+    m_Polled.clear();
     const auto entry = [this](int32_t kind, std::function<void()> tap, std::function<void()> poll) {
         BadgeEntry e;
         e.TapAction = std::move(tap);
@@ -194,8 +196,12 @@ void PendingRewardPresenter::Update()
     if (!floor || !floor->definition)
         return;
     const float step = OrvanEngine::Time::get_unscaledDeltaTime();
-    for (auto& [kind, entry] : m_Entries)
+    if (m_Polled.empty())
+        for (auto& [kind, entry] : m_Entries)
+            m_Polled.push_back(&entry);
+    for (BadgeEntry* polled : m_Polled)
     {
+        BadgeEntry& entry = *polled;
         if (!entry.PollAction)
             continue;
         entry.Countdown -= step;
@@ -218,9 +224,10 @@ BadgeEntry& PendingRewardPresenter::GetEntry(int32_t kind)
 
 OrvanEngine::Ref<HudBadge> PendingRewardPresenter::FindBadge(int32_t kind) const
 {
-    for (const OrvanEngine::Ref<HudBadge>& badge : m_Badges)
-        if (badge && badge->get_Kind() == kind)
-            return badge;
+    // By the kinds kept beside the badges: a poll asks every frame, and each badge's look-up costs.
+    for (size_t i = 0; i < m_BadgeKinds.size(); ++i)
+        if (m_BadgeKinds[i] == kind)
+            return m_Badges[i];
     return nullptr;
 }
 
@@ -240,13 +247,19 @@ OrvanEngine::Ref<HudBadge> PendingRewardPresenter::SetBadge(int32_t kind, int32_
     {
         if (!badge)
             return nullptr;
-        m_Badges.erase(std::find(m_Badges.begin(), m_Badges.end(), badge));
-        if (pool)
-            pool->Release(badge->get_gameObject());
+        const size_t at = static_cast<size_t>(std::find(m_BadgeKinds.begin(), m_BadgeKinds.end(), kind) - m_BadgeKinds.begin());
+        m_Badges.erase(m_Badges.begin() + static_cast<std::ptrdiff_t>(at));
+        m_BadgeKinds.erase(m_BadgeKinds.begin() + static_cast<std::ptrdiff_t>(at));
+        // Parked in the column with its picture off, so a kind that comes back (polls bring
+        // most back within seconds) costs no pool round trip, reparenting or activation walk.
+        badge->SetVisible(false);
+        m_Parked.emplace_back(kind, badge);
         Layout();
         return nullptr;
     }
     BadgeEntry& entry = GetEntry(kind);
+    if (!badge)
+        badge = Unpark(kind);
     if (!badge)
     {
         const BadgeContent& content = BadgeContents::Get(kind);
@@ -268,10 +281,36 @@ OrvanEngine::Ref<HudBadge> PendingRewardPresenter::SetBadge(int32_t kind, int32_
         go->SetActive(true);
         go->get_transform()->SetAsLastSibling();
         m_Badges.push_back(badge);
+        m_BadgeKinds.push_back(kind);
         Layout();
     }
     badge->Set(entry.TapAction, entry.PollAction, count, icon);
     return badge;
+}
+
+OrvanEngine::Ref<HudBadge> PendingRewardPresenter::Unpark(int32_t kind)
+{
+    const auto it = std::find_if(m_Parked.begin(), m_Parked.end(), [kind](const auto& parked) { return parked.first == kind; });
+    if (it == m_Parked.end())
+        return nullptr;
+    OrvanEngine::Ref<HudBadge> badge = it->second;
+    m_Parked.erase(it);
+    if (!badge)
+        return nullptr;
+    badge->get_transform()->SetAsLastSibling();
+    m_Badges.push_back(badge);
+    m_BadgeKinds.push_back(kind);
+    Layout();
+    return badge;
+}
+
+void PendingRewardPresenter::ReleaseParked()
+{
+    const std::shared_ptr<Ui::CellPool> pool = HudBadgePool::Current();
+    for (const auto& [kind, badge] : m_Parked)
+        if (badge && pool)
+            pool->Release(badge->get_gameObject());
+    m_Parked.clear();
 }
 
 void PendingRewardPresenter::Layout()
@@ -282,9 +321,11 @@ void PendingRewardPresenter::Layout()
         const OrvanEngine::Ref<HudBadge>& badge = m_Badges[i];
         if (!badge)
             continue;
-        badge->SetVisible(static_cast<int32_t>(i) < kMaxVisible);
-        // A badge that kept its place keeps its rectangle: each write moves the canvas.
-        if (badge->get_Place() == static_cast<int32_t>(i))
+        const bool visible = static_cast<int32_t>(i) < kMaxVisible;
+        badge->SetVisible(visible);
+        // A badge that kept its place keeps its rectangle (each write moves the canvas); a
+        // hidden one is placed when it comes into view.
+        if (!visible || badge->get_Place() == static_cast<int32_t>(i))
             continue;
         badge->set_Place(static_cast<int32_t>(i));
         if (const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect = badge->get_RectTransform())

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Rewards/CeremonyMenu.h"
@@ -79,7 +80,7 @@ public:
     void OnDestroy();
     void Update();
 
-    // The one way a badge changes: none for a count of 0 (the badge goes back to the pool).
+    // The one way a badge changes: none for a count of 0 (the badge waits hidden for its kind to return).
     OrvanEngine::Ref<HudBadge> SetBadge(int32_t kind, int32_t count, const RewardSpriteRef* icon = nullptr);
     bool HasBadge(int32_t kind) const;
     OrvanEngine::Ref<HudBadge> FindBadge(int32_t kind) const;
@@ -118,6 +119,9 @@ public:
 private:
     void BuildEntries();
     void Layout();
+    // A badge of the kind that left the column, back at its end; none without one.
+    OrvanEngine::Ref<HudBadge> Unpark(int32_t kind);
+    void ReleaseParked();
     void Subscribe(bool on);
     OrvanEngine::Enumerator ChestFlightRoutine(std::shared_ptr<Reward> chest);
     void OpenChestClaimPopup(std::shared_ptr<Reward> chest);
@@ -125,7 +129,13 @@ private:
     void OpenCeremony(std::shared_ptr<CeremonyInputParameters> parameters);
 
     std::map<int32_t, BadgeEntry> m_Entries;
+    // Every entry in the table's order, gathered at the first poll (a map's walk costs more than the polls).
+    std::vector<BadgeEntry*> m_Polled;
     std::vector<OrvanEngine::Ref<HudBadge>> m_Badges;
+    // Badges whose count went to 0, kept hidden for their kind's return; the pool takes them at destruction.
+    std::vector<std::pair<int32_t, OrvanEngine::Ref<HudBadge>>> m_Parked;
+    // The kind of each of m_Badges, in its order.
+    std::vector<int32_t> m_BadgeKinds;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_ClaimRoutine;
     ListedChestClaims m_ClaimAllFirst;
     ClaimAllStrategy m_ClaimAllSecond;

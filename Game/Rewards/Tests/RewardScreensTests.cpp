@@ -1247,12 +1247,26 @@ TEST_F(BadgeBoardWorld, TheFirstFourBadgesShowAndALaterOneWaitsUntilAPlaceFrees)
     EXPECT_TRUE(board->FindBadge(13)->get_IsVisible());
     board->SetBadge(6, 4);
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{5, 6, 12, 13, 15})) << "a count change keeps the place";
+    const Ref<HudBadge> six = board->FindBadge(6);
+    const int32_t freeWithFive = HudBadgePool::Current()->CountFree();
     EXPECT_FALSE(board->SetBadge(6, 0));
+    EXPECT_FALSE(board->FindBadge(6));
+    EXPECT_FALSE(six->get_IsVisible()) << "a departed badge waits hidden";
     EXPECT_TRUE(board->FindBadge(15)->get_IsVisible()) << "a place freed";
+    EXPECT_EQ(board->FindBadge(15)->get_RectTransform()->get_anchoredPosition().y, -3 * PendingRewardPresenter::kSpacing)
+        << "placed as it comes into view";
     board->SetBadge(6, 1);
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{5, 12, 13, 15, 6})) << "re-added at the end";
     EXPECT_FALSE(board->FindBadge(6)->get_IsVisible());
+    EXPECT_EQ(board->FindBadge(6), six) << "the kind's own badge back, not another from the pool";
+    EXPECT_EQ(board->FindBadge(6)->get_Count(), 1);
+    EXPECT_EQ(HudBadgePool::Current()->CountFree(), freeWithFive);
+    EXPECT_FALSE(board->SetBadge(12, 0));
+    EXPECT_TRUE(board->FindBadge(6)->get_IsVisible());
+    EXPECT_EQ(board->FindBadge(6)->get_RectTransform()->get_anchoredPosition().y, -3 * PendingRewardPresenter::kSpacing);
     EXPECT_EQ(factory->made, 30) << "every badge came from the prewarmed pool";
+    OrvanEngine::Object::DestroyImmediate(board->get_gameObject());
+    EXPECT_EQ(HudBadgePool::Current()->CountFree(), freeWithFive + 1) << "the parked badge went back to the pool with the board";
     EXPECT_THROW(board->SetBadge(9, 1), std::exception) << "a style without an entry";
     EXPECT_THROW(board->GetEntry(22), std::exception);
 }
