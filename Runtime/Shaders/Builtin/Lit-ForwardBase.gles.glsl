@@ -55,6 +55,9 @@ void main()
 precision highp float;
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
+#ifdef FADE
+uniform highp float _Fade;
+#endif
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 _LightColor0;
 uniform highp vec4 orvan_SHAr;
@@ -105,6 +108,9 @@ void main()
     float fog = FogFactor(xlv_FOGDEPTH);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     vec3 lit = albedo.rgb * (ShadeSH9(n) + xlv_VERTEXLIGHT + ndotl * _LightColor0.rgb);
+#ifdef FADE
+    albedo.a *= _Fade;
+#endif
     gl_FragColor = vec4(mix(orvan_FogColor.rgb, lit, fog), albedo.a);
 }
 #endif

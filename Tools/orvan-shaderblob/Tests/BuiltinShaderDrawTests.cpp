@@ -152,7 +152,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
                                                "Internal-DeferredShading.shader", "Internal-DepthNormalsTexture.shader", "Internal-ErrorShader.shader",
                                                "Internal-Flare.shader", "Internal-GUITexture.shader", "Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
-                                               "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Curtain.shader", "UI-Default.shader",
+                                               "Lit-Fade.shader", "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Curtain.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "UI-TutorialSpotlight.shader", "Unlit-Color.shader", "Unlit-CrossFadeColor.shader", "Unlit-Texture.shader"}));
     EXPECT_EQ(terrain, (std::vector<std::string>{"Diffuse.shader", "Hidden-TerrainEngine-BillboardTree.shader", "Hidden-TerrainEngine-Details-BillboardWavingDoublePass.shader",
                                                  "Hidden-TerrainEngine-Details-Vertexlit.shader", "Hidden-TerrainEngine-Details-WavingDoublePass.shader",

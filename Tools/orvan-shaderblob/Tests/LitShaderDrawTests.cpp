@@ -129,6 +129,51 @@ TEST_F(LitShaderDrawTest, ForwardBaseLightsTextureTimesColourWithAmbientPlusNDot
     EXPECT_TRUE(log.ExpectNothing());
 }
 
+// The see-through copy of a lit prop: the base pass's colour blended over what is there
+// by the colour's alpha times the fade amount; at 1 it is the lit shader's own picture.
+TEST_F(LitShaderDrawTest, TheFadedLitPassBlendsItsLitColourByTheFadeAmount)
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* fade = FindBuilt("Lit-Fade.shader");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_STREQ(fade->GetName(), "Orvan/Lit Fade");
+    EXPECT_TRUE(fade->IsSupported());
+    Material* material = MakeMaterial(fade);
+    ASSERT_EQ(material->GetPassCount(), 1);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+    struct Case
+    {
+        float fade;
+        std::array<int, 3> expected[4];
+    };
+    // Lit as the base pass's first case, (255, 0, 0), (0, 153, 0), (0, 0, 51), (255, 153, 51),
+    // over the clear colour (0.2, 0.4, 0.6) = (51, 102, 153): lit × f + clear × (1 − f).
+    const Case cases[] = {
+        {1.0f, {{255, 0, 0}, {0, 153, 0}, {0, 0, 51}, {255, 153, 51}}},
+        // 0.3, the faded prop's amount.
+        {0.3f, {{112, 71, 107}, {36, 117, 107}, {36, 71, 122}, {112, 117, 122}}},
+        // Gone: only the clear colour.
+        {0.0f, {{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fade);
+        material->SetFloat(FastPropertyName::GetOrCreate("_Fade"), c.fade);
+        BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+        SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0.6f, -0.8f, 0));
+        SetBuiltinVector("_LightColor0", Vector4f(1, 0.5f, 0.25f, 1));
+        for (const char* name : {"orvan_SHAr", "orvan_SHAg", "orvan_SHAb"})
+            SetBuiltinVector(name, Vector4f(0, 0, 0, 0.2f));
+        DrawPass(*material, *quad, 0);
+        ExpectQuarters(c.expected);
+        device->EndFrame();
+    }
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
 TEST_F(LitShaderDrawTest, ForwardAddAddsNDotLTimesLightWithoutAmbient)
 {
     LogCapture log;
