@@ -8,6 +8,7 @@
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Hud/CharacterViews/GameSoundMapper.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
+#include "Game/Hud/CharacterViews/OccluderFader.h"
 
 namespace Game::Hud
 {
@@ -42,6 +43,7 @@ void InstallCharacterViewFactories()
 
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
+    RegisterOccluderFaderClass(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)
         .Field("value1", &CombatAnimationCondition::value1)

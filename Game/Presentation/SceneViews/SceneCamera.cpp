@@ -1,10 +1,14 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 
+#include <cmath>
+#include <string>
+
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
+#include "Game/CoreServices/Layers.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Events/UiEvents.h"
@@ -17,6 +21,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
@@ -101,6 +106,8 @@ void SceneCamera::Awake()
     m_Camera->set_enabled(false);
     m_FovAnimator->set_DefaultFov(CameraConstants::defaultFov);
     m_FovAnimator->SetFov(CameraConstants::defaultFov);
+    m_Hidden.reserve(4);
+    m_Current.reserve(4);
     m_Usable = true;
 }
 
@@ -148,6 +155,11 @@ void SceneCamera::LateUpdate()
     Character* hero = scene_camera_detail::ActiveHero();
     if (IsHeroInPlay(hero))
         m_ShaderGlobals->set_FocusPoint(hero->Mover->get_Transform()->get_position() + OrvanEngine::Vector3::get_up() * 3.0f);
+    // Props hiding the hero fade even while the rig is held still.
+    if (DeviceTier::Get() > 2 && hero)
+        if (SceneViewManager* views = SceneViewManager::Current())
+            if (const OrvanEngine::Ref<CharacterView> view = views->GetCharacterView(hero); view != nullptr)
+                UpdateOcclusion(view->get_ModelRoot()->get_position());
     if (floor->phase == 8)
         return;
     if (m_Sequencer && m_Sequencer->get_IsPlaying())
@@ -159,6 +171,57 @@ void SceneCamera::LateUpdate()
     OrvanEngine::Vector3 p = m_Rig->get_position();
     LimitToBounds(p);
     m_Rig->set_position(p);
+}
+
+int32_t SceneCamera::OccluderMask() { return Core::Layers::Bit(Core::Layers::Layer08) | Core::Layers::Bit(Core::Layers::Layer12); }
+
+void SceneCamera::UpdateOcclusion(OrvanEngine::Vector3 to)
+{
+    const OrvanEngine::Vector3 from = m_Rig->get_position();
+    const OrvanEngine::Vector3 direction = to - from;
+    const float distance = direction.get_magnitude();
+    m_Current.clear();
+    if (distance > 0.0f && std::isfinite(distance))
+    {
+        const auto hits = OrvanEngine::Physics::RaycastAll(from, direction, distance, OccluderMask());
+        if (hits != nullptr)
+            for (int32_t i = 0; i < hits->Length(); ++i)
+            {
+                const OrvanEngine::Ref<OrvanEngine::RaycastHit> hit = (*hits)[i];
+                const OrvanEngine::Ref<OrvanEngine::Collider> collider = hit != nullptr ? hit->get_collider() : nullptr;
+                if (collider == nullptr || !collider->CompareTag(Hud::OccluderFader::kOccluderTag))
+                    continue;
+                const OrvanEngine::Ref<Hud::OccluderFader> fader = collider->GetComponentInParent<Hud::OccluderFader>();
+                if (fader != nullptr && fader->get_CanFade())
+                    m_Current.push_back({collider, fader});
+            }
+    }
+    const auto holds = [](const std::vector<OccludedObject>& list, const OrvanEngine::Ref<OrvanEngine::Collider>& collider) {
+        for (const OccludedObject& o : list)
+            if (o.collider == collider)
+                return true;
+        return false;
+    };
+    for (size_t i = m_Hidden.size(); i-- > 0;)
+    {
+        if (holds(m_Current, m_Hidden[i].collider))
+            continue;
+        if (m_Hidden[i].collider != nullptr && m_Hidden[i].fader != nullptr)
+        {
+            Log("Scene camera: " + m_Hidden[i].fader->get_gameObject()->get_name()->ToUTF8() + " no longer hides the hero; it fades back in at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+            m_Hidden[i].fader->FadeIn(kOccluderEasing, kOccluderFadeTime, 0.0f);
+        }
+        m_Hidden.erase(m_Hidden.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const OccludedObject& o : m_Current)
+    {
+        if (holds(m_Hidden, o.collider))
+            continue;
+        Log("Scene camera: " + o.fader->get_gameObject()->get_name()->ToUTF8() + " hides the hero; it fades out at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        o.fader->FadeOut(kOccluderEasing, kOccluderFadeTime, 0.0f);
+        m_Hidden.push_back(o);
+    }
+    m_Current.clear();
 }
 
 void SceneCamera::Shake(float amplitude, float decay)
@@ -252,6 +315,10 @@ void SceneCamera::DeactivateForFloor(FloorState* floor)
 {
     if (m_Usable && (!floor || !floor->reentered))
         m_Camera->set_enabled(false);
+    for (const OccludedObject& o : m_Hidden)
+        if (o.fader != nullptr)
+            o.fader->SetFaded(false);
+    m_Hidden.clear();
 }
 
 void SceneCamera::OnFloorPhaseChanged(FloorPhase, FloorPhase next)

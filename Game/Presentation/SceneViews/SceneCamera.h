@@ -6,13 +6,16 @@
 // shakes on the hero's hits while no menu is on top, and keeps its picture clear of
 // menus that cover the scene. It draws on no random stream but a reset's yaw.
 #include <cstdint>
+#include <vector>
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Hud/CharacterViews/OccluderFader.h"
 #include "Game/Presentation/SceneViews/SceneCameraSeams.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Transform.h"
 
@@ -22,9 +25,19 @@ class TweenSequencer;
 class Character;
 class FloorState;
 
+// A prop the camera's cast to the hero hit: its collider and the fader found on it or above.
+struct OccludedObject
+{
+    OrvanEngine::Ref<OrvanEngine::Collider> collider;
+    OrvanEngine::Ref<Hud::OccluderFader> fader;
+};
+
 class SceneCamera : public OrvanEngine::MonoBehaviour
 {
 public:
+    static constexpr int32_t kOccluderEasing = 1;
+    static constexpr float kOccluderFadeTime = 0.25f;
+
     static constexpr int32_t kMenuBacksAway = 23;
     static constexpr int32_t kMenuSlidePanel = 33;
     static constexpr int32_t kMenuSecondSlidePanel = 34;
@@ -42,6 +55,12 @@ public:
     void ResetToHero();
     void LimitToBounds(OrvanEngine::Vector3& position) const;
     static bool IsHeroInPlay(const Character* character);
+    // The props between the rig and the point: newly hit ones fade out, ones no longer hit
+    // fade back in (a destroyed one is dropped without a fade); each prop once.
+    void UpdateOcclusion(OrvanEngine::Vector3 to);
+    const std::vector<OccludedObject>& get_HiddenOccluders() const { return m_Hidden; }
+    // The layers the cast tests: walls and props.
+    static int32_t OccluderMask();
     // The farthest the camera sees on a device tier.
     static float FarClipForTier(int32_t tier);
 
@@ -99,5 +118,7 @@ private:
     OrvanEngine::Ref<BackgroundCamera> m_BackgroundCamera;
     float m_Yaw = 0;
     bool m_Usable = false;
+    std::vector<OccludedObject> m_Hidden;
+    std::vector<OccludedObject> m_Current;
 };
 } // namespace Game

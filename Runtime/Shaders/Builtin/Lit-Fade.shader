@@ -19,18 +19,24 @@ SubShader {
         Program "vp" {
             SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FADE" }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FADE" }
+            SubProgram "metal " { "file:Lit-Fade.metal" }
             SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP+FADE" Keywords { "FOG_EXP" } }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP+FADE" Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-Fade.metal?FOG_EXP" Keywords { "FOG_EXP" } }
             SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP2+FADE" Keywords { "FOG_EXP2" } }
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP2+FADE" Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-Fade.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
             SubProgram "gles " { }
+            SubProgram "metal " { "file:Lit-Fade.metal" }
             SubProgram "gles3 " { Keywords { "FOG_EXP" } }
             SubProgram "gles " { Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-Fade.metal?FOG_EXP" Keywords { "FOG_EXP" } }
             SubProgram "gles3 " { Keywords { "FOG_EXP2" } }
             SubProgram "gles " { Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-Fade.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
         }
     }
 }

@@ -243,7 +243,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
     // and the diffuse one's normal-map variant, the specular base map, the plain diffuse, the three detail
     // shaders and the three tree shaders; two stages each.
     EXPECT_EQ(terrainChecked, 2 * (8 + 3 + 3));
-    // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants, the shadow collector,
+    // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants and its fade's three, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), the GUI's texture and text clip shaders (2), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
@@ -254,7 +254,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
     // the fog's 3, the tilt shift's 7, the overlay's 5, the edges' 5, the fisheye, the sun shafts' 5 and their clear, the antialiasing filters' 10, the two occlusions' 5 each, the older bloom's 3, the grains' 3 and 5, the scratches' 2, the crease shading's 2, the camera motion blur's 8 and its tiled filter's 3,
     // the scattered depth of field's 22, the older depth of field's 12, its blur's 5 and its sprites' 1; the sample's depth plane's 2, the screen triangle sprites' 1),
     // the diffuse terrain first pass's normal-map variant (1); two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 1 + 1 + 1 + 2 + 178 + 1 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 3 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 1 + 1 + 1 + 2 + 178 + 1 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
