@@ -100,6 +100,20 @@ class Floor:
         self.hi = [c + s / 2 for c, s in zip(centre, size)]
         material = find(objects, "Ground", "MeshRenderer")["m_Materials"][0]
         self.ground_albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
+        # The props standing on the floor: (lo, hi, albedo) of each lit cube, unturned.
+        self.props = []
+        def walk(items, origin, scale):
+            for o in items:
+                t = next((c for c in o.get("components", []) if c["class"] == "Transform"), {})
+                at = [origin[i] + scale[i] * t.get("m_LocalPosition", [0, 0, 0])[i] for i in range(3)]
+                size = [scale[i] * t.get("m_LocalScale", [1, 1, 1])[i] for i in range(3)]
+                filt = next((c for c in o.get("components", []) if c["class"] == "MeshFilter"), None)
+                rend = next((c for c in o.get("components", []) if c["class"] == "MeshRenderer"), None)
+                if o.get("m_Name") != "Ground" and filt and rend and filt["m_Mesh"].endswith("/Cube.mesh"):
+                    albedo = json.load(open(assets + rend["m_Materials"][0][len("Assets"):]))["properties"]["_Color"]
+                    self.props.append(([a - z / 2 for a, z in zip(at, size)], [a + z / 2 for a, z in zip(at, size)], albedo))
+                walk(o.get("children", []), at, size)
+        walk(objects, [0, 0, 0], [1, 1, 1])
 
     def fog_factor(self, depth):
         if self.fog_mode == 2:
@@ -135,9 +149,13 @@ class Floor:
         """The outward normal of the ground box's face the eye's ray enters first and the
         ray's length there, the box grown by margin (shrunk when negative); None when the
         ray misses it."""
+        return self.box_face(self.lo, self.hi, direction, margin)
+
+    def box_face(self, lo, hi, direction, margin):
+        """As ground_face, for the box from lo to hi."""
         t0, t1, normal = 0.0, 1e9, None
         for i in range(3):
-            a, b = self.lo[i] - margin, self.hi[i] + margin
+            a, b = lo[i] - margin, hi[i] + margin
             if abs(direction[i]) < 1e-12:
                 if self.eye[i] < a or self.eye[i] > b:
                     return None
@@ -154,6 +172,15 @@ class Floor:
         the ground face it shows (None for the background), or None where the pixel lies
         within a pixel or two of the ground's outline."""
         d = self.ray(px, py)
+        # A prop in front of the ground shows itself; near its outline nothing is certain.
+        ground_t = self.ground_face(d, 0.0)
+        for lo, hi, albedo in self.props:
+            outer, inner = self.box_face(lo, hi, d, margin), self.box_face(lo, hi, d, -margin)
+            if outer is None or (ground_t and outer[1] > ground_t[1] + margin):
+                continue
+            if inner is None or outer[0] != inner[0]:
+                return None, None
+            return self.colour_of(albedo, inner[0], self.box_face(lo, hi, d, 0.0)[1]), inner[0]
         outer, inner = self.ground_face(d, margin), self.ground_face(d, -margin)
         if outer is None and inner is None:
             return self.background, None

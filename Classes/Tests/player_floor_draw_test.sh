@@ -1,6 +1,6 @@
 #!/bin/sh
 # The first floor drawn, through the data builder and the real player.
-# First: the floor scene on its own (its fixed camera, its light, the ground), its
+# First: the floor scene on its own (its fixed camera, its light, the ground, its west pillar), its
 # first frame against colours worked out by hand in floorscene.py from the scene
 # and material files (a ray per sampled pixel, the lit shader's model), then a
 # small golden crop of the ground's far left corner (the near ones are off the tall frame's sides).
@@ -35,7 +35,7 @@ add_start_camera(sys.argv[2])
 PY
 draw_scene_run first
 # The ground's one draw: no light but the floor's own, no shadows.
-grep -qF "orvan-player: last frame drew 1 draw calls," "$work/first/out" || { echo "expected 1 draw call for the floor alone"; exit 1; }
+grep -qF "orvan-player: last frame drew 2 draw calls," "$work/first/out" || { echo "expected 2 draw calls for the floor alone (the ground and the west pillar)"; exit 1; }
 
 "$python" - "$here" "$assets" "$work/first/frame.png" "$golden" "${ORVAN_WRITE_GOLDEN:-0}" <<'PY' || exit 1
 import os, struct, sys, zlib
