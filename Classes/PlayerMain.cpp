@@ -114,6 +114,8 @@ namespace
         "  -masterserver ADDRESS:PORT  the master server legacy-network hosts register with and queries ask\n"
         "  -connectiontester ADDRESS:PORT  the connection tester of the legacy network's connection tests\n"
         "  -netproxy ADDRESS:PORT  relay the legacy network through this proxy (a server asks it for a relay port)\n"
+        "  -facilitator ADDRESS:PORT  the NAT facilitator: a server keeps a connection to it, -natconnect asks it\n"
+        "  -natconnect GUID   connect by NAT punch-through to the legacy-network server of this GUID (16 hex digits)\n"
         "  --help             print this and exit\n"
         "On a terminal a log line or warning prints as one line; errors keep their stack traces\n"
         "(-stackTraceLogType sets every kind). The summary counts passes of the player loop.\n"
@@ -127,7 +129,7 @@ namespace
     const char* const kEngineOptions[] = {"window", "fixed-step", "paced", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
                                           "force-gfx-st", "force-gfx-direct", "force-gfx-jobs", "debugallocator", "logframeallocations",
                                           "stackTraceLogType", "vrmode", "runNativeTests", "netserver", "netconnect", "masterserver", "connectiontester",
-                                          "netproxy"};
+                                          "netproxy", "facilitator", "natconnect"};
 
     bool SameName(const std::string& a, const char* b)
     {

@@ -311,6 +311,42 @@ void Network::set_connectionTesterPort(int32_t port)
     ic(port);
 }
 
+bool Network::get_useNat()
+{
+    static InternalCall<bool()> ic{NETWORK_CALL("get_useNat()")};
+    return ic();
+}
+
+void Network::set_useNat(bool use)
+{
+    static InternalCall<void(bool)> ic{NETWORK_CALL("set_useNat(System.Boolean)")};
+    ic(use);
+}
+
+Ref<String> Network::get_natFacilitatorIP()
+{
+    static InternalCall<Ref<String>()> ic{NETWORK_CALL("get_natFacilitatorIP()")};
+    return ic();
+}
+
+void Network::set_natFacilitatorIP(const Ref<String>& address)
+{
+    static InternalCall<void(const String*)> ic{NETWORK_CALL("set_natFacilitatorIP(System.String)")};
+    ic(address.Get());
+}
+
+int32_t Network::get_natFacilitatorPort()
+{
+    static InternalCall<int32_t()> ic{NETWORK_CALL("get_natFacilitatorPort()")};
+    return ic();
+}
+
+void Network::set_natFacilitatorPort(int32_t port)
+{
+    static InternalCall<void(int32_t)> ic{NETWORK_CALL("set_natFacilitatorPort(System.Int32)")};
+    ic(port);
+}
+
 bool Network::get_useProxy()
 {
     static InternalCall<bool()> ic{NETWORK_CALL("get_useProxy()")};

@@ -128,6 +128,14 @@ public:
     static void set_connectionTesterPort(int32_t port);
     // The proxy a server asks for a relay port and a client connects through (the
     // player's -netproxy sets them); the password is the proxy's own.
+    // NAT punch-through: a server with it keeps a connection to the facilitator, which
+    // lets clients that know its GUID reach it (the player's -facilitator sets both).
+    static bool get_useNat();
+    static void set_useNat(bool use);
+    static Ref<String> get_natFacilitatorIP();
+    static void set_natFacilitatorIP(const Ref<String>& address);
+    static int32_t get_natFacilitatorPort();
+    static void set_natFacilitatorPort(int32_t port);
     static bool get_useProxy();
     static void set_useProxy(bool use);
     static Ref<String> get_proxyIP();

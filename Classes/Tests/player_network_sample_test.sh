@@ -21,6 +21,9 @@
 # relay port (the sample logs the answer, -2), the client connects to the proxy instead and names
 # the server, and every message between them crosses the proxy; the same checks hold, the client's
 # server is the proxy's address, and the proxy logs the pair and the messages it passed each way.
+# With MODE "nat" the server is given the double's NAT facilitator (-facilitator) and logs its GUID;
+# the client is started by -natconnect GUID instead of -netconnect: the facilitator tells both where
+# the other is, each side's probes open the path, and the client then joins as a direct one.
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
@@ -45,24 +48,34 @@ while ! grep -q "Master server double on 127.0.0.1:" "$work/master.out" 2> /dev/
 mport=$(sed -n 's/^Master server double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
 tport=$(sed -n 's/^Connection tester double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
 pport=$(sed -n 's/^Proxy double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
-[ -n "$mport" ] && [ -n "$tport" ] && [ -n "$pport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
+fport=$(sed -n 's/^Facilitator double on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/master.out")
+[ -n "$mport" ] && [ -n "$tport" ] && [ -n "$pport" ] && [ -n "$fport" ] || { cat "$work/master.out"; echo "the master server double did not start"; exit 1; }
 proxy_args=
 serverat=$port
+server_args=
 if [ "$mode" = proxy ]; then
   proxy_args="-netproxy 127.0.0.1:$pport"
   serverat=$pport
+elif [ "$mode" = nat ]; then
+  server_args="-facilitator 127.0.0.1:$fport"
 fi
 # shellcheck disable=SC2086
 timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" -masterserver "127.0.0.1:$mport" \
-  -connectiontester "127.0.0.1:$tport" $proxy_args > "$work/server.out" 2>&1 &
+  -connectiontester "127.0.0.1:$tport" $proxy_args $server_args > "$work/server.out" 2>&1 &
 server=$!
 trap 'kill $server $master 2> /dev/null' EXIT
 i=0
 while ! grep -q "NetworkSample: registered with the master server" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
 grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
 grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
+connect_args="-netconnect 127.0.0.1:$port"
+if [ "$mode" = nat ]; then
+  guid=$(sed -n "s/^Server GUID \([0-9a-f]\{16\}\), reachable through the NAT facilitator at 127\.0\.0\.1:$fport\$/\1/p" "$work/server.out")
+  [ -n "$guid" ] || { cat "$work/server.out"; echo "the server did not give its GUID"; exit 1; }
+  connect_args="-facilitator 127.0.0.1:$fport -natconnect $guid"
+fi
 # shellcheck disable=SC2086
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -masterserver "127.0.0.1:$mport" \
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 $connect_args -masterserver "127.0.0.1:$mport" \
   -connectiontester "127.0.0.1:$tport" $proxy_args \
   -screenshot "$work/client.png" > "$work/client.out" 2>&1
 status=$?
@@ -113,8 +126,19 @@ if [ "$mode" = proxy ]; then
   grep -q "refused$" "$work/master.out" && grep "refused$" "$work/master.out" | grep -qv " 0 refused$" && { echo "the proxy refused a request"; fail=1; }
   grep -qE "^Proxy double: stopped after [1-9][0-9]* messages to servers and [1-9][0-9]* to clients$" "$work/master.out" ||
     { echo "the proxy should pass messages both ways"; fail=1; }
+elif [ "$mode" = nat ]; then
+  for line in "Connected to facilitator at 127.0.0.1:$fport" "Successfully accepted NAT punchthrough connection from 127.0.0.1:"; do
+    grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
+  done
+  for line in "Doing NAT punch through to $guid using 127.0.0.1:$fport" "Successfully performed NAT punchthrough to 127.0.0.1:$port" \
+    "NetworkSample: connected to the server by NAT punch-through via 127.0.0.1:$fport"; do
+    grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
+  done
+  asked=$(grep "^Facilitator double: " "$work/master.out" | sed 's/ asked by 127\.0\.0\.1:[0-9]* / /')
+  [ "$asked" = "Facilitator double: punch-through to $guid (known)" ] || { echo "the facilitator should take one request for $guid, got: $asked"; fail=1; }
+  grep -qF "failed" "$work/client.out" && { echo "the client logged a failure"; fail=1; }
 else
-  grep -qF "proxy" "$work/server.out" "$work/client.out" && { echo "a direct run mentions the proxy"; fail=1; }
+  grep -qiE "proxy|facilitator|punch" "$work/server.out" "$work/client.out" && { echo "a direct run mentions the proxy or the facilitator"; fail=1; }
 fi
 # One test each: the server's port, the client's address translation.
 tests=$(grep "^Connection tester double: " "$work/master.out" | sed 's/ from 127\.0\.0\.1:[0-9]*$//' | sort)

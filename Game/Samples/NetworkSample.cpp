@@ -134,7 +134,10 @@ void NetworkSample::OnServerInitialized(NetworkPlayer player)
 
 void NetworkSample::OnConnectedToServer()
 {
-    Debug::Log(std::string("NetworkSample: connected to the server") + (Network::get_useProxy() ? " through the proxy" : ""));
+    Debug::Log(std::string("NetworkSample: connected to the server") + (Network::get_useProxy() ? " through the proxy" : "") +
+               (Network::get_useNat() ? " by NAT punch-through via " + ToUTF8(Network::get_natFacilitatorIP()) + ":" +
+                                            std::to_string(Network::get_natFacilitatorPort())
+                                      : ""));
     if (!HasMasterServer(gameType))
         return;
     m_ListAsked = true;

@@ -486,7 +486,7 @@ bool MasterServerInterface::UpdateHostRow()
         ip.insert(ip.end(), slot, slot + 16);
     }
     const double own = m_DedicatedServer ? 0.0 : 1.0;
-    const double values[kHostRowCells] = {0.0,
+    const double values[kHostRowCells] = {network.GetUseNat() ? 1.0 : 0.0,
                                           0.0,
                                           double(network.GetPlayers().size()) + own,
                                           double(network.GetMaxConnections()) + own,
@@ -781,6 +781,7 @@ void MasterServerInterface::ProcessPacket(const uint8_t* data, size_t length, co
             const netkit::SystemAddress old = m_MasterServerAddress;
             m_MasterServerAddress = master;
             m_FacilitatorAddress = facilitator;
+            Network().ChangeFacilitator(facilitator);
             if (!fromQueryPeer)
             {
                 m_PendingRegister = false;

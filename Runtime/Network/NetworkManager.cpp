@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -110,6 +111,7 @@ void NetworkManager::Construct()
 {
     m_ConnectionTesterAddress.port = ConnectionTester::kDefaultPort;
     m_ProxyAddress.port = kDefaultProxyPort;
+    m_FacilitatorAddress.port = kDefaultFacilitatorPort;
     m_RPCNames.insert(kNetworkInstantiate);
     m_RPCNames.insert(kReceiveViewIDBatch);
     m_RPCNames.insert(kRequestViewIDBatch);
@@ -199,6 +201,10 @@ void NetworkManager::NetworkShutdown()
     m_ProxyAddress.port = kDefaultProxyPort;
     m_UseProxy = false;
     m_ProxyPassword.clear();
+    m_UseNat = false;
+    m_FacilitatorAddress = netkit::SystemAddress();
+    m_FacilitatorAddress.port = kDefaultFacilitatorPort;
+    m_OldFacilitatorAddress = netkit::SystemAddress();
 }
 
 template <class TransferFunction>
@@ -282,6 +288,15 @@ bool NetworkManager::InitializeServer(uint16_t port, int maxConnections)
     for (NetworkView* v : m_AllViews)
         v->SetViewID(v->GetViewID());
     Info("Server started on port " + std::to_string(m_Peer->GetBoundAddress().port));
+    if (m_UseNat)
+    {
+        if (m_FacilitatorAddress.ip == 0)
+            Error("Cannot resolve facilitator address, make sure you are connected to the internet before using NAT punch-through.");
+        else if (!m_Peer->Connect(m_FacilitatorAddress, "", m_Now))
+            Error("Failed to connect to NAT facilitator at " + m_FacilitatorAddress.ToString());
+        else
+            Info("Server GUID " + GetGuidText() + ", reachable through the NAT facilitator at " + m_FacilitatorAddress.ToString());
+    }
     if (m_UseProxy)
     {
         // The relay port is asked for once the proxy accepted the connection.
@@ -352,6 +367,71 @@ MasterServerInterface* NetworkManager::Master() const
 
 void NetworkManager::Disconnect() { DisconnectPeer(true); }
 
+bool NetworkManager::ParseGuid(const std::string& text, uint64_t& guid)
+{
+    if (text.empty() || text.size() > 16)
+        return false;
+    guid = 0;
+    for (const char c : text)
+    {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return false;
+        guid = (guid << 4) | uint64_t(digit);
+    }
+    return true;
+}
+
+std::string NetworkManager::GetGuidText() const
+{
+    if (!m_Peer)
+        return "0";
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(m_Peer->GetGuid()));
+    return text;
+}
+
+bool NetworkManager::ConnectToGuid(const std::string& guidText)
+{
+    uint64_t guid = 0;
+    if (!ParseGuid(guidText, guid))
+    {
+        Error("Failed to connect: \"" + guidText + "\" is not a GUID of 16 hex digits");
+        return false;
+    }
+    if (m_FacilitatorAddress.ip == 0)
+    {
+        Error("Cannot resolve facilitator address, make sure you are connected to the internet before using NAT punch-through.");
+        return false;
+    }
+    Disconnect();
+    m_Peer = std::make_unique<netkit::Peer>(NewPeerGuid());
+    std::unique_ptr<netkit::DatagramSocket> socket = netkit::OpenLoopbackSocket(0);
+    if (socket && m_WrapSocket)
+        socket = m_WrapSocket(std::move(socket));
+    if (!m_Peer->Startup(std::move(socket), 0) || !m_Peer->Connect(m_FacilitatorAddress, "", m_Now))
+    {
+        m_Peer.reset();
+        Error("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
+        return false;
+    }
+    m_UseNat = true;
+    m_NatTargetGUID = guid;
+    Info("Connecting to the NAT facilitator at " + m_FacilitatorAddress.ToString() + " to reach " + guidText);
+    return true;
+}
+
+void NetworkManager::ChangeFacilitator(const netkit::SystemAddress& address)
+{
+    const bool connected = m_Peer && m_FacilitatorAddress.ip != 0 && m_Peer->IsConnectedTo(m_FacilitatorAddress);
+    if (m_Peer && m_FacilitatorAddress.ip != 0)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true, m_Now);
+    m_OldFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (connected && !m_Peer->Connect(address, "", m_Now))
+        Error("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::DisconnectPeer(bool withMasterServer)
 {
     // The row goes while the peer that registered it still runs; the query peer would
@@ -378,6 +458,7 @@ void NetworkManager::DisconnectPeer(bool withMasterServer)
     m_RPCBuffer.clear();
     m_ServerAddress = netkit::SystemAddress();
     m_ProxiedServer = netkit::SystemAddress();
+    m_NatPunchthrough.Clear();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -573,12 +654,21 @@ void NetworkManager::NetworkUpdate(double nowMs)
             break;
         if (packet->data.empty())
             continue;
+        // The punch-through's instructions and its probes' answers are the plug-in's.
+        if (m_UseNat && m_NatPunchthrough.OnPacket(*m_Peer, *packet, m_FacilitatorAddress, nowMs))
+            continue;
         // The master server's packets are its manager's (slot 14) when this is the player's manager.
         MasterServerInterface* master = Master();
         if (master && packet->address == master->GetMasterServerAddress())
             master->ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
         else
-            ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+            ProcessPacket(packet->data.data(), packet->data.size(), packet->address, packet->guid);
+    }
+    if (m_Peer && m_UseNat)
+    {
+        m_NatPunchthrough.Update(*m_Peer, nowMs);
+        while (std::unique_ptr<netkit::Packet> result = m_NatPunchthrough.TakeResult())
+            ProcessPacket(result->data.data(), result->data.size(), result->address, result->guid);
     }
     if (m_Peer)
         SynchroniseState(nowMs / 1000.0);
@@ -658,7 +748,7 @@ bool NetworkManager::ReadRelayHeader(const uint8_t* data, size_t length, netkit:
     return true;
 }
 
-void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from)
+void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, uint64_t guid)
 {
     if (length == 0)
         return;
@@ -701,6 +791,18 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
                 Info("Sending init req. to proxy server at " + from.ToString());
                 break;
             }
+            if (IsFromFacilitator(from))
+            {
+                Info("Connected to facilitator at " + from.ToString());
+                if (m_PeerType == kServer)
+                    break;
+                char target[17];
+                std::snprintf(target, sizeof target, "%016llx", static_cast<unsigned long long>(m_NatTargetGUID));
+                Info(std::string("Doing NAT punch through to ") + target + " using " + from.ToString());
+                if (!m_NatPunchthrough.OpenNat(*m_Peer, m_NatTargetGUID, m_FacilitatorAddress, m_Now))
+                    Error("Failed to send the NAT punch-through request to " + from.ToString());
+                break;
+            }
             if (IsFromProxy(from))
             {
                 // [132, int 1, the server (relay header's address and port), password bit, NAT bit, protocol version]
@@ -738,6 +840,12 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             else
                 Error("A relayed message from " + from.ToString() + ", which is not this server's proxy, was dropped");
             break;
+        case netkit::ID_NAT_TARGET_NOT_CONNECTED:
+        case netkit::ID_NAT_CONNECTION_TO_TARGET_LOST:
+        case netkit::ID_NAT_PUNCHTHROUGH_FAILED:
+        case netkit::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+            ReceiveNatResult(id, in, from, guid);
+            break;
         case kProxyService:
             if (m_PeerType == kServer && IsFromProxy(from))
                 ReceiveProxyAnswer(in);
@@ -760,6 +868,9 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             break;
         case netkit::ID_CONNECTION_ATTEMPT_FAILED:
             Error("The connection request to " + from.ToString() + " failed. Are you sure the server can be connected to?");
+            // A server's own connection out (the facilitator's, the proxy's) failing leaves it running.
+            if (m_PeerType == kServer)
+                break;
             m_PeerType = kDisconnected;
             Announce(kMessageOnFailedToConnect, true, id);
             break;
@@ -789,6 +900,18 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
         case netkit::ID_CONNECTION_LOST:
         {
             const bool lost = id == netkit::ID_CONNECTION_LOST;
+            if (m_PeerType == kServer && m_OldFacilitatorAddress.ip != 0 && from == m_OldFacilitatorAddress)
+                break;
+            if (IsFromFacilitator(from))
+            {
+                if (m_PeerType != kServer)
+                    break;
+                if (m_Peer->Connect(m_FacilitatorAddress, "", m_Now))
+                    LogString("Connection lost to NAT facilitator, reconnecting.");
+                else
+                    Error("Failed to reconnect to NAT facilitator at " + m_FacilitatorAddress.ToString());
+                break;
+            }
             if (IsFromProxy(from) && m_PeerType == kServer)
             {
                 // The relayed players are out of reach with it.
@@ -860,6 +983,58 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     Info("Player " + std::to_string(p.playerIndex) + " connected from " + from.ToString());
     SendBufferedRPCs(p);
     Announce(kMessageOnPlayerConnected, true, p.playerIndex);
+}
+
+void NetworkManager::ReceiveNatResult(uint8_t id, netkit::BitStream& in, const netkit::SystemAddress& from, uint64_t guid)
+{
+    in.IgnoreBits(8);
+    const auto text = [](uint64_t g) {
+        char t[17];
+        std::snprintf(t, sizeof t, "%016llx", static_cast<unsigned long long>(g));
+        return std::string(t);
+    };
+    if (id == netkit::ID_NAT_TARGET_NOT_CONNECTED || id == netkit::ID_NAT_CONNECTION_TO_TARGET_LOST)
+    {
+        uint64_t target = 0;
+        if (!in.ReadUInt64(target))
+        {
+            Error("A damaged NAT punch-through answer " + std::to_string(id) + " from " + from.ToString() + " was dropped");
+            return;
+        }
+        if (id == netkit::ID_NAT_TARGET_NOT_CONNECTED)
+            Error("NAT target " + text(target) + " not connected to NAT facilitator " + from.ToString());
+        else
+            Error("Connection to target " + text(target) + " lost");
+        Announce(kMessageOnFailedToConnect, true, id);
+        return;
+    }
+    if (id == netkit::ID_NAT_PUNCHTHROUGH_FAILED)
+    {
+        bool initiator = false;
+        if (in.ReadBit(initiator) && initiator)
+        {
+            Error("Initiating NAT punchthrough attempt to target " + text(guid) + " failed");
+            Announce(kMessageOnFailedToConnect, true, id);
+        }
+        else
+            Error("Receiving NAT punchthrough attempt from target " + text(guid) + " failed");
+        return;
+    }
+    uint8_t initiator = 0;
+    if (!in.ReadUInt8(initiator))
+    {
+        Error("A NAT punch-through result from " + from.ToString() + " without its byte was dropped");
+        return;
+    }
+    if (initiator == 0)
+    {
+        Info("Successfully accepted NAT punchthrough connection from " + from.ToString());
+        return;
+    }
+    Info("Successfully performed NAT punchthrough to " + from.ToString());
+    m_ServerAddress = from;
+    if (!m_Peer || !m_Peer->Connect(from, "", m_Now))
+        Error("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
 }
 
 void NetworkManager::ReceiveProxyAnswer(netkit::BitStream& in)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/NetKit/NatPunchthrough.h"
 #include "Platform/NetKit/Peer.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
@@ -259,6 +260,23 @@ public:
     // header; a client's view state through the proxy with its marker.
     void SendToSystem(const netkit::BitStream& s, netkit::PacketReliability reliability, const netkit::SystemAddress& to, bool viewState = false);
 
+    // NAT punch-through: a server with it keeps a connection to the facilitator (and
+    // reconnects when it is lost); ConnectToGuid reaches a server known only by its kit
+    // GUID (16 hex digits, as the master server lists it): the facilitator opens the
+    // path, then the client connects as to any server. No facilitator address: refused.
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool use) { m_UseNat = use; }
+    const netkit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const netkit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    bool ConnectToGuid(const std::string& guidText);
+    // The master server's redirect: leaves the old facilitator (whose notice is then ignored)
+    // and, when connected to it, connects to the new one.
+    void ChangeFacilitator(const netkit::SystemAddress& address);
+    // This peer's kit GUID as 16 hex digits ("0" without a peer).
+    std::string GetGuidText() const;
+    static bool ParseGuid(const std::string& text, uint64_t& guid);
+
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
@@ -279,7 +297,10 @@ public:
     }
 
     // One packet as the update dispatches it (the fuzz target's entry).
-    void ProcessPacketForTesting(const uint8_t* data, size_t length, const netkit::SystemAddress& from) { ProcessPacket(data, length, from); }
+    void ProcessPacketForTesting(const uint8_t* data, size_t length, const netkit::SystemAddress& from, uint64_t guid = 0)
+    {
+        ProcessPacket(data, length, from, guid);
+    }
 
     void Info(const std::string& text) const;
     void Full(const std::string& text) const;
@@ -289,7 +310,9 @@ private:
     // The master-server manager whose packets and registration are this manager's, or null.
     MasterServerInterface* Master() const;
     void DisconnectPeer(bool withMasterServer);
-    void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
+    void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, uint64_t guid = 0);
+    bool IsFromFacilitator(const netkit::SystemAddress& from) const { return m_UseNat && m_FacilitatorAddress.ip != 0 && from == m_FacilitatorAddress; }
+    void ReceiveNatResult(uint8_t id, netkit::BitStream& in, const netkit::SystemAddress& from, uint64_t guid);
     void SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to);
     // `in` is read from the client's protocol version on.
     void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from, bool relayed);
@@ -364,4 +387,9 @@ private:
     uint16_t m_RelayPort = 0;
     // A proxied client's server: named to the proxy, which stands in for it (m_ServerAddress).
     netkit::SystemAddress m_ProxiedServer;
+    bool m_UseNat = false;
+    netkit::SystemAddress m_FacilitatorAddress;
+    netkit::SystemAddress m_OldFacilitatorAddress;
+    uint64_t m_NatTargetGUID = 0;
+    netkit::NatPunchthroughClient m_NatPunchthrough;
 };

@@ -1,7 +1,8 @@
 // Legacy networking in the player: the engine options -netserver PORT and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
 // loads (-masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are,
-// -netproxy ADDRESS:PORT relays through a proxy); the loop's network step receives and dispatches every frame; the peer
+// -netproxy ADDRESS:PORT relays through a proxy, -facilitator ADDRESS:PORT makes a server reachable by NAT
+// punch-through and -natconnect GUID connects through it); the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
 #include <cstdlib>
 
@@ -41,6 +42,19 @@ void StartNetworkFromOptions()
     const dynamic_array<core::string> master = GetCommandLineValues("masterserver");
     const dynamic_array<core::string> tester = GetCommandLineValues("connectiontester");
     const dynamic_array<core::string> proxy = GetCommandLineValues("netproxy");
+    const dynamic_array<core::string> facilitator = GetCommandLineValues("facilitator");
+    const dynamic_array<core::string> natConnect = GetCommandLineValues("natconnect");
+    if (!facilitator.empty())
+    {
+        netkit::SystemAddress at;
+        if (!NetworkManager::ParseAddressAndPort(facilitator[0].c_str(), at))
+            ErrorString("-facilitator takes an IPv4 address and a port, as 127.0.0.1:50005");
+        else
+        {
+            manager.SetFacilitatorAddress(at);
+            manager.SetUseNat(true);
+        }
+    }
     if (!proxy.empty())
     {
         netkit::SystemAddress at;
@@ -71,7 +85,7 @@ void StartNetworkFromOptions()
         else
             masterServer->SetMasterServerAddress(at);
     }
-    if (!server.empty() || !connect.empty())
+    if (!server.empty() || !connect.empty() || !natConnect.empty())
         manager.SetDebugLevel(1);
     manager.NetworkUpdate(NetworkClockMs());
     if (!server.empty())
@@ -84,6 +98,8 @@ void StartNetworkFromOptions()
         else
             manager.InitializeServer(uint16_t(port), 32);
     }
+    else if (!natConnect.empty())
+        manager.ConnectToGuid(natConnect[0].c_str());
     else if (!connect.empty())
     {
         netkit::SystemAddress to;

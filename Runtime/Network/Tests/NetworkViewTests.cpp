@@ -17,6 +17,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Tools/masterserver-double/FacilitatorDouble.h"
 #include "Tools/masterserver-double/ProxyDouble.h"
 
 namespace
@@ -976,4 +977,155 @@ TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter
     EXPECT_FALSE(lost.Connect("127.0.0.1", port));
     EXPECT_EQ(CountStarting(log.Messages(), "Cannot resolve proxy address"), 1u);
     EXPECT_EQ(lost.GetPeer(), nullptr);
+}
+
+namespace
+{
+bool Logs(const LogCapture& log, const std::string& text)
+{
+    const std::vector<std::string> lines = log.Messages();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+} // namespace
+
+// A client that knows the server only by its GUID: the facilitator tells both where the
+// other is, each side's probes open the path, and the client then joins as a direct one.
+TEST_F(LegacyNetwork, AClientReachesAServerByItsGuidThroughTheFacilitator)
+{
+    FacilitatorDouble facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    onFrame = [&](double t) { facilitator.Update(t); };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& server = *managers.back();
+    server.SetDebugLevel(2);
+    server.SetUseNat(true);
+    server.SetFacilitatorAddress(facilitator.GetAddress());
+    Lossy(server, 7);
+    ASSERT_TRUE(server.InitializeServer(0, 8));
+    port = server.GetOwnAddress().port;
+    ASSERT_TRUE(Pump([&] { return facilitator.GetPeers().size() == 1; }));
+    EXPECT_TRUE(Logs(log, "Connected to facilitator at " + facilitator.GetAddress().ToString()));
+    NetworkView& serverCube = Cube(server, NetworkViewID::Scene(1));
+    TransformOf(serverCube).SetLocalPosition(Vector3f(1, 2, 3));
+
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& client = *managers.back();
+    client.SetDebugLevel(2);
+    client.SetFacilitatorAddress(facilitator.GetAddress());
+    Lossy(client, 31);
+    NetworkView& clientCube = Cube(client, NetworkViewID::Scene(1));
+    const std::string guid = server.GetGuidText();
+    ASSERT_EQ(guid.size(), 16u);
+    ASSERT_TRUE(client.ConnectToGuid(guid));
+    ASSERT_TRUE(Pump([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_TRUE(Logs(log, "Doing NAT punch through to " + guid + " using " + facilitator.GetAddress().ToString()));
+    EXPECT_TRUE(Logs(log, "Successfully performed NAT punchthrough to 127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(Logs(log, "Successfully accepted NAT punchthrough connection from " + client.GetOwnAddress().ToString()));
+    ASSERT_EQ(server.GetPlayers().size(), 1u);
+    EXPECT_EQ(server.GetPlayers()[0].address, client.GetOwnAddress());
+    EXPECT_FALSE(server.GetPlayers()[0].relayed);
+    EXPECT_TRUE(Pump([&] { return TransformOf(clientCube).GetLocalPosition() == Vector3f(1, 2, 3); }));
+    ASSERT_EQ(facilitator.GetRequests().size(), 1u);
+    EXPECT_TRUE(facilitator.GetRequests()[0].known);
+    for (const char* bad : {"was dropped", "was refused", "Unhandled", "failed"})
+        EXPECT_FALSE(Logs(log, bad)) << bad;
+}
+
+// A GUID the facilitator does not know, a target that never answers the probes, the
+// results' own edge cases, and the client's refusals before anything is sent.
+TEST_F(LegacyNetwork, APunchThroughThatCannotReachItsTargetFailsWithItsLine)
+{
+    FacilitatorDouble facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    onFrame = [&](double t) { facilitator.Update(t); };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& client = *managers.back();
+    client.SetDebugLevel(2);
+    client.SetFacilitatorAddress(facilitator.GetAddress());
+    ASSERT_TRUE(client.ConnectToGuid("00000000000000ab"));
+    ASSERT_TRUE(Pump([&] { return Logs(log, "NAT target 00000000000000ab not connected to NAT facilitator " + facilitator.GetAddress().ToString()); }));
+    EXPECT_NE(client.GetPeerType(), NetworkManager::kClient);
+
+    // A server that vanished without a word: the facilitator still lists it, its address never answers.
+    {
+        NetworkManager gone;
+        gone.SetUseNat(true);
+        gone.SetFacilitatorAddress(facilitator.GetAddress());
+        ASSERT_TRUE(gone.InitializeServer(0, 8));
+        ASSERT_TRUE(Pump([&] {
+            gone.NetworkUpdate(now);
+            return facilitator.GetPeers().size() == 2;
+        }));
+        const std::string guid = gone.GetGuidText();
+        gone.GetPeer()->Shutdown();
+        log.Clear();
+        ASSERT_TRUE(client.ConnectToGuid(guid));
+        ASSERT_TRUE(Pump([&] { return Logs(log, "Initiating NAT punchthrough attempt to target " + guid + " failed"); }, 1000));
+        EXPECT_NE(client.GetPeerType(), NetworkManager::kClient);
+    }
+
+    // Results as they arrive, each with its line.
+    NetworkManager& server = Server(false);
+    const netkit::SystemAddress from = facilitator.GetAddress();
+    struct Case
+    {
+        std::vector<uint8_t> packet;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{74}, "without its byte was dropped"},
+        {{73}, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
+        {{73, 0x00}, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
+        {{69, 1, 2}, "A damaged NAT punch-through answer 69"},
+        {{71, 0, 0, 0, 0, 0, 0, 0, 9}, "Connection to target 0000000000000009 lost"},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), from, 5);
+        EXPECT_TRUE(Logs(log, c.logged)) << c.logged << "; got " << (log.Messages().empty() ? "" : log.Messages().back());
+    }
+    NetworkManager idle;
+    for (const char* bad : {"xyz", "", "00000000000000000"})
+        EXPECT_FALSE(idle.ConnectToGuid(bad)) << bad;
+    log.Clear();
+    EXPECT_FALSE(idle.ConnectToGuid("00000000000000ab"));
+    EXPECT_TRUE(Logs(log, "Cannot resolve facilitator address"));
+    EXPECT_EQ(idle.GetPeer(), nullptr);
+}
+
+// A server keeps its facilitator: a lost connection is made again, and a move to another
+// facilitator (the master server's redirect) leaves the old one, whose notice is ignored.
+TEST_F(LegacyNetwork, AServerKeepsItsFacilitatorAcrossALossAndAMove)
+{
+    FacilitatorDouble first, second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    onFrame = [&](double t) {
+        first.Update(t);
+        second.Update(t);
+    };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& server = *managers.back();
+    server.SetDebugLevel(2);
+    server.SetUseNat(true);
+    server.SetFacilitatorAddress(first.GetAddress());
+    ASSERT_TRUE(server.InitializeServer(0, 8));
+    ASSERT_TRUE(Pump([&] { return first.GetPeers().size() == 1; }));
+    first.Drop(server.GetOwnAddress(), now);
+    ASSERT_TRUE(Pump([&] { return Logs(log, "Connection lost to NAT facilitator, reconnecting."); }));
+    ASSERT_TRUE(Pump([&] { return first.GetPeers().size() == 1; })) << "connected again";
+    EXPECT_EQ(server.GetPeerType(), NetworkManager::kServer);
+
+    server.ChangeFacilitator(second.GetAddress());
+    ASSERT_TRUE(Pump([&] { return second.GetPeers().size() == 1 && first.GetPeers().empty(); }));
+    EXPECT_EQ(server.GetFacilitatorAddress(), second.GetAddress());
+    log.Clear();
+    const uint8_t notice[] = {netkit::ID_DISCONNECTION_NOTIFICATION};
+    server.ProcessPacketForTesting(notice, 1, first.GetAddress());
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    // A failed connection out leaves the server running.
+    const uint8_t failed[] = {netkit::ID_CONNECTION_ATTEMPT_FAILED};
+    server.ProcessPacketForTesting(failed, 1, second.GetAddress());
+    EXPECT_EQ(server.GetPeerType(), NetworkManager::kServer);
 }

@@ -435,6 +435,42 @@ void Network_SetConnectionTesterIP(const oe::String* address)
     NetworkManager::Get().SetConnectionTesterAddress(parsed);
 }
 
+bool Network_GetUseNat() { return NetworkManager::Get().GetUseNat(); }
+void Network_SetUseNat(bool use) { NetworkManager::Get().SetUseNat(use); }
+
+oe::Ref<oe::String> Network_GetFacilitatorIP()
+{
+    const std::string text = NetworkManager::Get().GetFacilitatorAddress().ToString();
+    return oe::String::New(text.substr(0, text.rfind(':')));
+}
+
+void Network_SetFacilitatorIP(const oe::String* address)
+{
+    const std::string text = address ? address->ToUTF8() : std::string();
+    netkit::SystemAddress parsed;
+    if (!NetworkManager::ParseAddressAndPort(text + ":1", parsed))
+    {
+        ErrorString(("Network.natFacilitatorIP takes a dotted IPv4 address, not \"" + text + "\"").c_str());
+        return;
+    }
+    parsed.port = NetworkManager::Get().GetFacilitatorAddress().port;
+    NetworkManager::Get().SetFacilitatorAddress(parsed);
+}
+
+int32_t Network_GetFacilitatorPort() { return NetworkManager::Get().GetFacilitatorAddress().port; }
+
+void Network_SetFacilitatorPort(int32_t port)
+{
+    if (port < 1 || port > 65535)
+    {
+        ErrorString(("Network.natFacilitatorPort takes a port from 1 to 65535, not " + std::to_string(port)).c_str());
+        return;
+    }
+    netkit::SystemAddress a = NetworkManager::Get().GetFacilitatorAddress();
+    a.port = uint16_t(port);
+    NetworkManager::Get().SetFacilitatorAddress(a);
+}
+
 bool Network_GetUseProxy() { return NetworkManager::Get().GetUseProxy(); }
 void Network_SetUseProxy(bool use) { NetworkManager::Get().SetUseProxy(use); }
 
@@ -694,6 +730,12 @@ void RegisterNetworkViewBindings()
     oe::RegisterInternalCall("OrvanEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate);
     oe::RegisterInternalCall("OrvanEngine.Network::TestConnection", &Network_TestConnection);
     oe::RegisterInternalCall("OrvanEngine.Network::TestConnectionNAT", &Network_TestConnectionNAT);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_useNat", &Network_GetUseNat);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_useNat", &Network_SetUseNat);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_natFacilitatorIP", &Network_GetFacilitatorIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_natFacilitatorIP", &Network_SetFacilitatorIP);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_natFacilitatorPort", &Network_GetFacilitatorPort);
+    oe::RegisterInternalCall("OrvanEngine.Network::set_natFacilitatorPort", &Network_SetFacilitatorPort);
     oe::RegisterInternalCall("OrvanEngine.Network::get_useProxy", &Network_GetUseProxy);
     oe::RegisterInternalCall("OrvanEngine.Network::set_useProxy", &Network_SetUseProxy);
     oe::RegisterInternalCall("OrvanEngine.Network::get_proxyIP", &Network_GetProxyIP);

@@ -1,5 +1,5 @@
 // orvan-masterserver-double [-port N] [-seconds S]: the master server double, a
-// connection tester double and a proxy double on 127.0.0.1 until S seconds passed (120
+// connection tester double, a proxy double and a NAT facilitator double on 127.0.0.1 until S seconds passed (120
 // unless given) or it is stopped; one line per request they took.
 #include <chrono>
 #include <csignal>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Tools/masterserver-double/ConnectionTesterDouble.h"
+#include "Tools/masterserver-double/FacilitatorDouble.h"
 #include "Tools/masterserver-double/MasterServerDouble.h"
 #include "Tools/masterserver-double/ProxyDouble.h"
 
@@ -49,8 +50,8 @@ int main(int argc, char** argv)
         {
             std::printf("usage: orvan-masterserver-double [-port N] [-seconds S]\n"
                         "A master server double on 127.0.0.1 (port N, or one the system picks) keeping the hosts the\n"
-                        "legacy network registers and answering their queries, a connection tester and a proxy\n"
-                        "on ports the system picks, for S seconds (120 unless given).\n");
+                        "legacy network registers and answering their queries, a connection tester, a proxy and\n"
+                        "a NAT facilitator on ports the system picks, for S seconds (120 unless given).\n");
             return 0;
         }
         if (a == "-port" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 65535, port))
@@ -83,18 +84,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvan-masterserver-double: no port for the proxy\n");
         return 1;
     }
+    FacilitatorDouble facilitator;
+    if (!facilitator.Start())
+    {
+        std::fprintf(stderr, "orvan-masterserver-double: no port for the facilitator\n");
+        return 1;
+    }
     std::printf("Master server double on %s\n", master.GetAddress().ToString().c_str());
+    std::printf("Facilitator double on %s\n", facilitator.GetAddress().ToString().c_str());
     std::printf("Proxy double on %s\n", proxy.GetAddress().ToString().c_str());
     std::printf("Connection tester double on %s\n", tester.GetAddress().ToString().c_str());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    size_t reported = 0, tested = 0, relayServers = 0, relayClients = 0, refused = 0;
+    size_t reported = 0, tested = 0, relayServers = 0, relayClients = 0, refused = 0, punched = 0;
     while (!s_Stop && std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
     {
         const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
         master.Update(nowMs);
         tester.Update(nowMs);
         proxy.Update(nowMs);
+        facilitator.Update(nowMs);
+        for (; punched < facilitator.GetRequests().size(); ++punched)
+        {
+            const FacilitatorDouble::Request& r = facilitator.GetRequests()[punched];
+            std::printf("Facilitator double: punch-through to %016llx asked by %s (%s)\n", static_cast<unsigned long long>(r.target),
+                        r.from.ToString().c_str(), r.known ? "known" : "not connected");
+        }
         if (proxy.GetServers().size() != relayServers || proxy.GetClients().size() != relayClients || proxy.GetRefused() != refused)
         {
             relayServers = proxy.GetServers().size();
