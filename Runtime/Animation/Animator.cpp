@@ -131,7 +131,19 @@ void SetAnimatorMessageSender(AnimatorMessageSender sender) { s_AnimatorMessageS
 
 Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode), m_Recorder(label) {}
 
-Animator::~Animator() { DestroyOwnedControllerPlayable(); }
+Animator::~Animator()
+{
+    // A queued matrix job still reads the pose and the animator itself.
+    WaitForJobs();
+    DestroyOwnedControllerPlayable();
+}
+
+void Animator::WaitForJobs()
+{
+    if (!m_JobFence.IsNull() && JobSystemExists())
+        GetJobQueue().WaitForFence(m_JobFence);
+    m_JobFence.Clear();
+}
 
 template <class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
@@ -263,6 +275,7 @@ void Animator::ClearEvaluationData()
 {
     if (!m_EvaluationData)
         return;
+    WaitForJobs();
     InvokeObjectEvent(kObjectEventAnimatorClear);
     m_EvaluationData.reset();
 }
@@ -379,6 +392,8 @@ void Animator::UpdatePlayStateForCulling()
 
 bool Animator::Prepare()
 {
+    // Every pass that binds, evaluates or writes the pose prepares first.
+    WaitForJobs();
     const AnimatorEvaluation* e = s_AnimatorEvaluation;
     return e && e->prepare && m_ControllerPlayable && e->prepare(*this);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/AnimatorEvaluation.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Objects/UserList.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -128,6 +129,10 @@ public:
     // Drops the bindings to the hierarchy (made again at the next pass); the skinned
     // renderers taking this animator's skeleton pose hear of it first.
     void ClearEvaluationData();
+    // The fence of the jobs reading this animator's pose (the skinned renderers' matrix jobs
+    // chain theirs onto it): waited for before the pose or its bindings change or go.
+    JobFence& GetJobFence() { return m_JobFence; }
+    void WaitForJobs();
     // "OnDidModifyAnimatorController": the controller or one of its clips changed or went.
     static void InitializeClass();
 
@@ -182,6 +187,7 @@ private:
     // Parameter warnings already given: (name, status).
     std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
     std::shared_ptr<void> m_EvaluationData;
+    JobFence m_JobFence;
     // In the controller's user list while the animator owns a playable of it.
     UserListNode m_ControllerUse{this};
 };

@@ -721,6 +721,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     if (b && b->skeleton)
         animator.ClearEvaluationData();
     auto fresh = std::make_shared<Binding>();
+    animator.WaitForJobs();
     animator.EvaluationData() = fresh;
     b = fresh.get();
     b->rootID = root->GetInstanceID();

@@ -48,7 +48,11 @@ void RozezazAnimation::RegisterAnimationBinding(int32_t classID, int32_t binding
     GetGenericAnimationBindingCache().RegisterCustomBinding(classID, bindingType, binding);
 }
 
-JobFence* RozezazAnimation::GetAnimationJobFence(Orvan::Component&) { return nullptr; }
+JobFence* RozezazAnimation::GetAnimationJobFence(Orvan::Component& component)
+{
+    auto* animator = dynamic_cast<Animator*>(&component);
+    return animator ? &animator->GetJobFence() : nullptr;
+}
 
 // Each state: whether it plays, its time and its weight.
 int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Animation& animation) { return animation.GetStateCount(); }

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -6,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -1502,5 +1506,55 @@ TEST_F(AnimatorRuntimeFixture, BoundFramesAllocateNothingOnTheHeap)
     AnimatorStateQuery q;
     ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
     EXPECT_EQ(q.nameHash, 101u) << "the frames ran the machine";
+}
+// A job chained on the animator's fence (as a skinned renderer's matrix job is) reads the pose
+// late: the next pass and the animator's destroy wait for it, so it reads the pose it was given.
+struct SlowPoseReader
+{
+    Transform* arm = nullptr;
+    std::atomic<bool> done{false};
+    float seenZ = 0;
+};
+void ReadPoseLate(void* data)
+{
+    auto& r = *static_cast<SlowPoseReader*>(data);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    r.seenZ = r.arm->GetLocalRotation().z;
+    r.done = true;
+}
+
+TEST_F(AnimatorRuntimeFixture, AJobOnTheAnimatorsFenceEndsBeforeItsPoseIsWrittenOrItGoes)
+{
+    CreateJobSystem();
+    BuildTwoStates(*controller, 1);
+    for (const bool destroy : {false, true})
+    {
+        Animator& a = MakeAnimator();
+        Frame(0.1);
+        Transform* bone = arm->QueryComponent<Transform>();
+        const float before = bone->GetLocalRotation().z;
+        SlowPoseReader reader;
+        reader.arm = bone;
+        JobFence job;
+        ScheduleJobDepends(job, &ReadPoseLate, &reader, a.GetJobFence());
+        a.GetJobFence() = job;
+        if (destroy)
+        {
+            DestroyObjectChecked(animator);
+            animator = nullptr;
+        }
+        else
+            Frame(0.1);
+        EXPECT_TRUE(reader.done) << (destroy ? "the destroy" : "the pass") << " did not wait";
+        WaitForFence(job);
+        EXPECT_EQ(reader.seenZ, before) << "the job read a pose written after it was given";
+        if (!destroy)
+        {
+            EXPECT_NE(bone->GetLocalRotation().z, before) << "the pass wrote the next pose";
+            DestroyObjectChecked(animator);
+            animator = nullptr;
+        }
+    }
+    DestroyJobSystem();
 }
 } // namespace animruntimetest

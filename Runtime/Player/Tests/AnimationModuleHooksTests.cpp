@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -60,6 +61,23 @@ TEST(AnimationModuleHooks, ASkinningJobWithoutAPoseWritesIdentitiesAndFreesItsRe
     for (const Matrix4x4f& m : out)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(m.m_Data[i], Matrix4x4f::identity.m_Data[i]);
+}
+
+// The skinned renderers chain their matrix jobs on the animator's own fence; other components have none.
+TEST(AnimationModuleHooks, TheJobFenceIsTheAnimatorsOwn)
+{
+    InitializeAnimationModuleClasses();
+    Animator* animator = CreateObjectFromCode<Animator>();
+    Animator* other = CreateObjectFromCode<Animator>();
+    Transform* transform = CreateObjectFromCode<Transform>();
+    RozezazAnimation module;
+    EXPECT_EQ(module.GetAnimationJobFence(*animator), &animator->GetJobFence());
+    EXPECT_EQ(module.GetAnimationJobFence(*animator), module.GetAnimationJobFence(*animator));
+    EXPECT_NE(module.GetAnimationJobFence(*other), module.GetAnimationJobFence(*animator));
+    EXPECT_EQ(module.GetAnimationJobFence(*transform), nullptr);
+    DestroyObject(transform);
+    DestroyObject(other);
+    DestroyObject(animator);
 }
 
 // An avatar of three nodes (ids 3, 9, 7) on an animator: its bones by path hash only once the
