@@ -6,6 +6,22 @@
 ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED-2}
 export ORVAN_RANDOM_SEED
 
+# CI's disk: with ORVAN_DROP_PASSED_WORK set, a passed case's working folder goes at its end (the
+# cases' folders together took over 4 GB); a failed or skipped one stays to be read. Only a case
+# folder of the build's (PlayerRun...), never a folder a run by hand names. A script that sets an
+# exit trap of its own keeps its folder.
+drop_passed_work() {
+  _rc=$?
+  if [ "$_rc" -eq 0 ]; then
+    case "$_drop_work" in */PlayerRun*) rm -rf "$_drop_work" ;; esac
+  fi
+  exit "$_rc"
+}
+if [ -n "${ORVAN_DROP_PASSED_WORK:-}" ] && [ -n "${work:-}" ]; then
+  _drop_work=$work
+  trap drop_passed_work EXIT
+fi
+
 # The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
 . "$(dirname "$0")/screen_size.sh"
 export SCREEN_W SCREEN_H
