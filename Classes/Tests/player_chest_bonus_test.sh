@@ -19,6 +19,8 @@
 # rewards' own pool) shows the locked chest's coins, read by tesseract off the
 # frame where the prefabs put the cell, as is the window's title; both match their golden crops
 # (ORVAN_RECORD_REWARD_GOLDENS=DIR records them).
+# Run 5, drawn: the bonus asked for and no video reported: window 24 waits on top; its title read
+# by tesseract, its panel's colour worked out from the sheet and the prefab, and its golden crop.
 #   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -178,4 +180,69 @@ tesseract "$work/cell.ppm" "$work/cell" --psm 6 > /dev/null 2>&1 || { echo "tess
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF -- "+999" "$work/cell.txt" || { echo "run 3: OCR did not read '+999' on the offered chest's cell:"; cat "$work/cell.txt"; fail=1; }
 grep -qF "LOCKED CHEST" "$work/title.txt" || { echo "run 3: OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
+
+# Run 5, drawn: the bonus asked for as in run 1, and the video never reported: window 24 on top
+# (window 10 closed before it), its panel waiting for the answer with its status cleared. Its title
+# is read by tesseract; the panel's colour is worked out by hand (the panel sprite's sheet colour
+# under the prefab's tint, opaque once faded in); the panel matches its golden crop.
+place
+printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$(tap 420 2 "$px" "$py")" > "$work/taps5.json"
+run_on_placed_save 5 $screen_args -bundle "$work/bundle" -frames 800 -draw-last 10 -scenario "$work/taps5.json" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 760 menu state" -screenshot "$work/frame5.png"
+grep -qF "Reward popup: the video is ready; the operation is requested (kind 2)" "$work/out5" || { echo "run 5: the bonus was not asked for"; grep -E "^(Reward|Menus): " "$work/out5"; exit 1; }
+# The window's opening lasts until the operation answers, so the manager reports it as opening.
+grep -qxF "Menus: all closed, opening 24" "$work/out5" || { echo "run 5: window 24 is not on top at the end"; grep -E "^(Reward|Menus): " "$work/out5"; exit 1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame5.png" "$work/out5" || { echo "run 5: no ${W}x${H} frame written"; exit 1; }
+"$python" - "$assets" "$work" "$W" "$H" "$(dirname "$0")/golden" "${ORVAN_RECORD_REWARD_GOLDENS:-}" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+from prefabanchors import anchors, child, inside
+window = json.load(open(assets + "/Resources/Menus/Window24.prefab.json"))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+content = child(window, "Content")
+panel = anchors(child(content, "PanelA"))
+def image(node):
+    return next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+def frame(name):
+    w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
+    return bpp, rows
+def at(bpp, rows, x, y):
+    # x, y in 0..1 from the bottom left.
+    r = H - 1 - int(y * H)
+    return tuple(rows[r][int(x * W) * bpp:int(x * W) * bpp + 3])
+def near(a, b, tol=3):
+    return max(abs(p - q) for p, q in zip(a, b)) <= tol
+failures = []
+bpp, rows = frame("frame5.png")
+# The panel between its status and its title: the sprite's colour times the tint.
+(p0, p1) = panel
+img = image(child(content, "PanelA"))
+sprite = sheet[img["m_Sprite"].split("/")[-1]]
+want = tuple(round(255 * sprite[k] * img["m_Color"][c]) for k, c in enumerate("rgb"))
+got = at(bpp, rows, (p0[0] + p1[0]) / 2, p0[1] + 0.66 * (p1[1] - p0[1]))
+print("run 5: the panel is %s, worked out %s" % (got, want))
+if not near(got, want):
+    failures.append("the panel is %s, not %s" % (got, want))
+def cut(box, name):
+    (a0, a1) = box
+    x0, x1 = int(a0[0] * W), int(a1[0] * W)
+    y0, y1 = int((1 - a1[1]) * H), int((1 - a0[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for yy in range(y0, y1):
+            for xx in range(x0, x1):
+                p = rows[yy][xx * bpp:xx * bpp + 3]
+                # White text as black ink on white for tesseract.
+                out.write(b"\0\0\0" if min(p) > 170 else b"\xff\xff\xff")
+cut(inside(panel, anchors(child(child(content, "PanelA"), "Title"))), "popup-title")
+crops = {"panel": (int(p0[0] * W), int(p0[1] * H), int((p1[0] - p0[0]) * W), int((p1[1] - p0[1]) * H))}
+ok = pngframe.golden_crops(rows, H, bpp, crops, "reward-popup", sys.argv[5], sys.argv[6])
+for f in failures:
+    print("run 5: " + f)
+sys.exit(0 if ok and not failures else 1)
+PY
+tesseract "$work/popup-title.ppm" "$work/popup-title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qiF "bonus reward" "$work/popup-title.txt" || { echo "run 5: OCR did not read window 24's title:"; cat "$work/popup-title.txt"; fail=1; }
 exit $fail
