@@ -4,7 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Platform/URLConnection/WWWConnection.h"
 #include "Runtime/Core/Files/ArchiveStorageFormat.h"
 #include "Runtime/Core/Files/WWWBundleStream.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
@@ -45,10 +44,88 @@ bool BeginsWithSignature(const std::vector<uint8_t>& data, const char* signature
 }
 } // namespace
 
+iPhoneWWWUploadHandler::iPhoneWWWUploadHandler(iPhoneWWW& owner, const void* data, size_t length)
+    : UploadHandlerRaw(data, length), m_Owner(owner), m_Length(length)
+{
+}
+
+void iPhoneWWWUploadHandler::OnBytesSent(uint64_t total)
+{
+    m_Owner.m_UploadProgress.store(m_Length == 0 ? 1.0 : std::min(1.0, double(total) / double(m_Length)), std::memory_order_relaxed);
+}
+
+size_t iPhoneWWWDownloadBuffer::OnDataReceived(const void* bytes, size_t length)
+{
+    m_Owner.m_DataReceived.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (GetReceivedBytes() == 0)
+            m_FirstDelivery = length;
+        if (!m_Owner.m_FeedsStream)
+            return DownloadHandlerBuffer::OnDataReceived(bytes, length);
+        AddReceived(length);
+    }
+    // Only this thread feeds the stream while the transfer runs.
+    m_Owner.FeedStream(bytes, length);
+    return length;
+}
+
+void iPhoneWWWDownloadBuffer::OnContentLengthKnown(uint64_t expectedLength)
+{
+    if (expectedLength == 0)
+        return;
+    m_Expected.store(expectedLength, std::memory_order_relaxed);
+    if (m_Owner.m_FeedsStream)
+        return;
+    std::lock_guard<std::mutex> hold(m_Lock);
+    DownloadHandlerBuffer::OnContentLengthKnown(expectedLength);
+}
+
+void iPhoneWWWDownloadBuffer::OnTransferComplete()
+{
+    m_Owner.EndStream();
+    MarkDone();
+}
+
+void iPhoneWWWDownloadBuffer::OnTransferAborted() { Finish(); }
+
+void iPhoneWWWDownloadBuffer::Finish()
+{
+    m_Owner.EndStream();
+    MarkDone();
+}
+
+std::vector<uint8_t> iPhoneWWWDownloadBuffer::Copy() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Data;
+}
+
+size_t iPhoneWWWDownloadBuffer::Read(uint64_t at, void* out, size_t size) const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (at >= m_Data.size())
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, m_Data.size() - at));
+    std::memcpy(out, m_Data.data() + at, n);
+    return n;
+}
+
+size_t iPhoneWWWDownloadBuffer::Size() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Data.size();
+}
+
+uint64_t iPhoneWWWDownloadBuffer::GetFirstDelivery() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_FirstDelivery;
+}
+
 iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postLength, const WWWHeaderMap& headers, WWWBundleStream* stream)
     : WWW(url), m_RequestHeaders(OneHeaderPerName(headers)), m_Stream(stream), m_FeedsStream(stream != nullptr)
 {
-    WebTransportClient::InstallCallbacks();
     if (m_Stream)
         m_Stream->Retain();
     if (StartsWithLowerCaseHttp(url))
@@ -57,31 +134,49 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postL
     m_Uploads = post && postLength > 0;
     if (post && !HasHeader(m_RequestHeaders, "Content-Type"))
         m_RequestHeaders["Content-Type"] = "application/octet-stream";
-    pal::WWWHeaders sent(m_RequestHeaders.begin(), m_RequestHeaders.end());
-    m_Connection = pal::CreateWWWConnection(AsUserData(), post ? "POST" : "GET", sent, url.c_str());
-    // The buffer holds the whole body in memory: the request's limit (sized to the
+    for (const auto& h : m_RequestHeaders)
+        m_Headers.SetUnvalidated(h.first, h.second, true);
+    m_Response.url = url;
+    if (m_Uploads && postData)
+        m_Upload = new iPhoneWWWUploadHandler(*this, postData, size_t(postLength));
+    m_Download = new iPhoneWWWDownloadBuffer(*this);
+    // The buffer holds the whole body in memory: the connection's limit (sized to the
     // machine) bounds it. Bytes fed to a bundle stream go on to the cache on disk,
     // so a cached download may be as large as the transport allows at all.
-    if (m_FeedsStream && m_Connection && m_Connection->request())
-        m_Connection->request()->maximumBodyLength = kStreamedBodyLimit;
-    // The body is copied into the request before the call returns.
-    pal::StartWWWConnection(m_Connection, post ? postData : nullptr, post ? uint64_t(postLength) : 0, false);
+    if (m_FeedsStream)
+        m_Transport.SetStreamedBodyLimit(kStreamedBodyLimit);
+    // Returns at once: the body is copied before, and the platform follows redirects.
+    m_Transport.Send(url, -1, post ? 1 : 0, std::string(), false, true, &m_Headers, m_Upload, m_Download, &m_Response, false);
 }
 
 iPhoneWWW::~iPhoneWWW()
 {
     // No callback runs once the connection is gone.
-    pal::DestroyWWWConnection(m_Connection);
+    m_Transport.Cancel();
+    m_Transport.ReleaseConnection();
     EndStream();
+    if (m_Upload)
+        m_Upload->Release();
+    m_Download->Release();
     if (m_Stream)
         m_Stream->Release();
+}
+
+void iPhoneWWW::FeedStream(const void* bytes, size_t length)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_StreamMutex);
+        if (m_StreamEnded)
+            return;
+    }
+    m_Stream->Feed(bytes, length, false);
 }
 
 void iPhoneWWW::EndStream()
 {
     bool end = false;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<std::mutex> lock(m_StreamMutex);
         end = m_FeedsStream && !m_StreamEnded;
         m_StreamEnded = true;
     }
@@ -89,135 +184,48 @@ void iPhoneWWW::EndStream()
         m_Stream->Feed(nullptr, 0, true);
 }
 
-void iPhoneWWW::SetErrorLocked(const std::string& text)
-{
-    // The first failure is the one reported.
-    if (!m_HasError)
-    {
-        m_HasError = true;
-        m_Error = text;
-    }
-}
-
-void iPhoneWWW::OnResponse(int64_t status, uint64_t expectedLength, const char* headerText)
-{
-    iPhoneWWW* self = this;
-    std::lock_guard<std::mutex> lock(self->m_Mutex);
-    self->m_Status = status;
-    self->m_Expected = expectedLength;
-    // In name order, one "Name: value\r\n" line each, the status line among them.
-    HeaderHelper parsed;
-    parsed.ParseHeaders(headerText);
-    self->m_ResponseHeaders = parsed.ToString();
-}
-
-void iPhoneWWW::OnError(int64_t code, const char* message)
-{
-    iPhoneWWW* self = this;
-    std::lock_guard<std::mutex> lock(self->m_Mutex);
-    const std::string text = message ? message : "";
-    // An HTTP status reads as "404 not found"; the transport's own failures as their message.
-    self->SetErrorLocked(code > 0 ? std::to_string(code) + " " + text : (text.empty() ? "Unknown Error" : text));
-}
-
-void iPhoneWWW::OnData(const void* bytes, size_t length, uint64_t expectedLength)
-{
-    iPhoneWWW* self = this;
-    bool feed = false;
-    {
-        std::lock_guard<std::mutex> lock(self->m_Mutex);
-        self->m_Expected = expectedLength;
-        if (self->m_Received == 0)
-            self->m_FirstDelivery = length;
-        self->m_Received += length;
-        feed = self->m_FeedsStream && !self->m_StreamEnded;
-        if (!self->m_FeedsStream)
-        {
-            const uint8_t* p = static_cast<const uint8_t*>(bytes);
-            self->m_Data.insert(self->m_Data.end(), p, p + length);
-        }
-    }
-    // Only this thread feeds the stream while the transfer runs.
-    if (feed)
-        self->m_Stream->Feed(bytes, length, false);
-}
-
-void iPhoneWWW::OnFinished()
-{
-    iPhoneWWW* self = this;
-    self->EndStream();
-    self->m_Done.store(true, std::memory_order_release);
-}
-
-void iPhoneWWW::OnBodySent(uint64_t written, uint64_t total)
-{
-    iPhoneWWW* self = this;
-    std::lock_guard<std::mutex> lock(self->m_Mutex);
-    self->m_UploadWritten = written;
-    self->m_UploadTotal = total;
-}
-
 bool iPhoneWWW::GetError(std::string* text) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_HasError && text)
-        *text = m_Error;
-    return m_HasError;
-}
-
-std::vector<uint8_t> iPhoneWWW::CopyData() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Data;
-}
-
-size_t iPhoneWWW::ReadData(uint64_t at, void* out, size_t size) const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (at >= m_Data.size())
-        return 0;
-    const size_t n = size_t(std::min<uint64_t>(size, m_Data.size() - at));
-    std::memcpy(out, m_Data.data() + at, n);
-    return n;
-}
-
-size_t iPhoneWWW::GetSize() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Data.size();
+    std::string error;
+    if (m_Transport.IsAborted())
+        error = "cancelled";
+    else if (m_Transport.GetErrorCode() == 0)
+        return false;
+    else
+    {
+        // An HTTP status reads as "404 not found"; the transport's own failures as their message.
+        const int64_t status = m_Transport.GetStatusCode();
+        const std::string message = m_Transport.GetErrorText();
+        error = status > 0 ? std::to_string(status) + " " + message : (message.empty() ? "Unknown Error" : message);
+    }
+    if (text)
+        *text = error;
+    return true;
 }
 
 std::string iPhoneWWW::GetResponseHeaders() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_ResponseHeaders;
-}
-
-int64_t iPhoneWWW::GetStatusCode() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Status;
+    // In name order, one "Name: value\r\n" line each, the status line among them.
+    std::lock_guard<std::mutex> lock(m_Transport.GetLock());
+    return m_Response.headers.ToString();
 }
 
 float iPhoneWWW::GetProgress()
 {
     if (IsDone())
         return 1.0f;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Expected == 0)
+    const uint64_t expected = m_Download->GetExpectedLength();
+    if (expected == 0)
         return 0.0f;
-    const double p = double(m_Received) / double(m_Expected);
+    const double p = double(m_Download->GetReceivedBytes()) / double(expected);
     return p >= 1.0 ? 1.0f : float(p);
 }
 
 float iPhoneWWW::GetUploadProgress() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Uploads)
+    if (!m_Uploads || m_DataReceived.load(std::memory_order_relaxed))
         return 1.0f;
-    if (m_UploadTotal == 0)
-        return 0.0f;
-    return m_UploadWritten >= m_UploadTotal ? 1.0f : float(double(m_UploadWritten) / double(m_UploadTotal));
+    return float(m_UploadProgress.load(std::memory_order_relaxed));
 }
 
 void iPhoneWWW::Cancel()
@@ -225,27 +233,18 @@ void iPhoneWWW::Cancel()
     if (IsDone())
         return;
     // After the abort no callback runs, so the rest is this thread's.
-    pal::AbortWWWConnection(m_Connection);
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        SetErrorLocked("cancelled");
-    }
-    EndStream();
-    m_Done.store(true, std::memory_order_release);
+    m_Transport.Abort();
+    m_Download->Finish();
 }
 
 void iPhoneWWW::WaitUntilDone()
 {
     if (IsDone())
         return;
-    // The finished callback returns before the connection is marked done; a
-    // transfer that ended without one was stopped.
-    pal::WaitForWWWConnection(m_Connection);
+    // A transfer that ended without completing its buffer was stopped.
+    m_Transport.Wait();
     if (!IsDone())
-    {
-        EndStream();
-        m_Done.store(true, std::memory_order_release);
-    }
+        m_Download->Finish();
 }
 
 WWWBundleStream* iPhoneWWW::GetBundleStream()
@@ -258,12 +257,7 @@ WWWBundleStream* iPhoneWWW::GetBundleStream()
     std::vector<uint8_t> data = CopyData();
     // The signature is looked for in the first delivery only: one shorter than
     // the signature is no archive, whatever followed.
-    size_t firstDelivery = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        firstDelivery = size_t(m_FirstDelivery);
-    }
-    data.resize(std::min(data.size(), firstDelivery));
+    data.resize(std::min(data.size(), size_t(m_Download->GetFirstDelivery())));
     if (!BeginsWithSignature(data, kArchiveSignatureFS) && !BeginsWithSignature(data, kArchiveSignatureWeb) &&
         !BeginsWithSignature(data, kArchiveSignatureRaw))
         return nullptr;

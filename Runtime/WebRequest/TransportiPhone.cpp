@@ -78,7 +78,8 @@ int32_t TransportiPhone::Send(const std::string& url, int64_t completionMode, in
         m_Connection = pal::CreateWWWConnection(AsUserData(), methodText, sent, url.c_str());
         connection = m_Connection;
         const uint64_t limit = m_BodyLimit.load(std::memory_order_relaxed);
-        if (limit > 0 && connection && connection->request() && limit < connection->request()->maximumBodyLength)
+        if (limit > 0 && connection && connection->request() &&
+            (limit < connection->request()->maximumBodyLength || m_BodyLimitRaises.load(std::memory_order_relaxed)))
             connection->request()->maximumBodyLength = limit;
     }
     std::vector<uint8_t> bytes;

@@ -65,6 +65,13 @@ public:
     // bytes come and the request fails. 0: the connection's own limit. Never above that one.
     void SetMaximumBodyLength(uint64_t bytes) { m_BodyLimit.store(bytes, std::memory_order_relaxed); }
     uint64_t GetMaximumBodyLength() const { return m_BodyLimit.load(std::memory_order_relaxed); }
+    // A limit that may pass the connection's own: a body streamed on to disk (a cached
+    // bundle) is not held in memory.
+    void SetStreamedBodyLimit(uint64_t bytes)
+    {
+        m_BodyLimitRaises.store(true, std::memory_order_relaxed);
+        m_BodyLimit.store(bytes, std::memory_order_relaxed);
+    }
     std::string GetErrorText() const;
     bool IsAborted() const { return m_Aborted.load(std::memory_order_acquire); }
 
@@ -97,4 +104,5 @@ private:
     bool m_CompleteHandler = false;
     std::atomic<int32_t> m_ErrorCode{0};
     std::atomic<uint64_t> m_BodyLimit{0};
+    std::atomic<bool> m_BodyLimitRaises{false};
 };

@@ -59,7 +59,7 @@ private:
     std::string m_ContentType;
 };
 
-class UploadHandlerRaw final : public UploadHandler
+class UploadHandlerRaw : public UploadHandler
 {
 public:
     // The bytes are copied; null data or length 0 makes a handler without payload.
@@ -125,7 +125,7 @@ protected:
     std::atomic<uint64_t> m_Capacity{0};
 };
 
-class DownloadHandlerBuffer final : public DownloadHandlerBytes
+class DownloadHandlerBuffer : public DownloadHandlerBytes
 {
 public:
     void OnTransferComplete() override { MarkDone(); }
