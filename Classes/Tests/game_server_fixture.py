@@ -113,9 +113,9 @@ def competition_route(handler, path, body):
 
 
 def server_message(port):
-    # Its id needs encoding in a path; a web action and a menu action.
+    # Its id needs encoding in a path; a web action (tracked as "summer") and a menu action.
     return {"id": "msg/7", "title": "Welcome back", "banner": "http://127.0.0.1:%d/messages/banner.png" % port,
-            "actions": [{"label": "Read", "link": "https://example.invalid/news"}, {"label": "Settings", "link": "settings"}]}
+            "actions": [{"label": "Read", "link": "https://example.invalid/news?ref=app&track=msg-summer_2"}, {"label": "Settings", "link": "settings"}]}
 
 
 def online_content_route(handler, path, body=None):

@@ -55,7 +55,8 @@ reports = [e["body"] for e in log if e["path"] == "/v1/promotions/report"]
 tags = sorted((r["id"], r["tag"]) for r in reports)
 for pair in [("promo-gift", "received"), ("promo-link", "received"), ("promo-trig", "received"), ("promo-link", "seen"), ("promo-trig", "seen")]:
     assert pair in tags, (pair, tags)
-assert all(r["trackingTotal"] == 0 and r["tracking"] == [] for r in reports), reports
+# Nothing followed yet: the tracking totals are zero and their list empty, in the reports and the download.
+assert all(r["trackingTotal"] == 0 and r["tracking"] == "" for r in reports + [body]), reports
 assert "/promo/en/banner.png" in paths, paths
 PY
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)

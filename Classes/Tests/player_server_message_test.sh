@@ -8,8 +8,9 @@
 # percent-encoded path), the frame (the banner's four colour blocks at their
 # centres as served, its height a quarter of its width, OCR of the upper-cased
 # title), a tap on the web action (the address handed to the platform, the
-# window closed, the first action reported) and one on the menu action (window 9
-# on the settings, the second action reported).
+# window closed, the first action reported, its tracking id counted) and one on the
+# menu action (window 9 on the settings, the second action reported); that run's
+# promotion download carries the tracking totals the first tap saved.
 #   player_server_message_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -108,7 +109,8 @@ tap_run() { # run point-file status-that-ends-it
 }
 if [ -s "$work/read-point" ]; then
   tap_run 2 read-point FirstAction
-  grep -qF "orvan: open URL https://example.invalid/news" "$work/out2" || { echo "run 2: the web action was not handed to the platform"; fail=1; }
+  grep -qF "orvan: open URL https://example.invalid/news?ref=app&track=msg-summer_2" "$work/out2" || { echo "run 2: the web action was not handed to the platform"; fail=1; }
+  grep -qxF "Link tracking: summer counted" "$work/out2" || { echo "run 2: the action's tracking id was not counted"; fail=1; }
   grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: the window did not close"; fail=1; }
   cp "$work/fixture.log" "$work/fixture2.log"
   tap_run 3 settings-point SecondAction
@@ -122,6 +124,10 @@ assert sorted(statuses("fixture2.log")) == ["Delivered", "FirstAction", "Shown"]
 statuses = statuses("fixture.log")
 # Run 3's record: delivered, shown, its second action; no dismissal after an action.
 assert sorted(statuses) == ["Delivered", "SecondAction", "Shown"], statuses
+# Its promotion downloads carry what run 2's tap counted and saved.
+log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
+downloads = [e["body"] for e in log if e["path"] == "/v1/promotions"]
+assert downloads and all(d["trackingTotal"] == 1 and d["tracking"] == "summer:1" for d in downloads), downloads
 PY
 fi
 [ "$fail" -eq 0 ] || tail -30 "$work/out1"

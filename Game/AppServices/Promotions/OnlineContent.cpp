@@ -1,5 +1,7 @@
 #include "Game/AppServices/Promotions/OnlineContent.h"
 
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/AppServices/Messages/ServerCommands.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
@@ -71,9 +73,8 @@ void OnlineContent::Setup()
 
 void OnlineContent::AddTrackingReport(JsonValue::Object& body)
 {
-    // No message links are tracked yet: the totals are zero.
-    body.Set("trackingTotal", JsonValue(0));
-    body.Set("tracking", JsonValue(JsonValue::Array{}));
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
+    LinkTracker::WriteReport(player.get(), body);
 }
 
 void OnlineContent::ClearAll()

@@ -5,6 +5,7 @@
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/Base/GameLog.h"
@@ -85,6 +86,7 @@ JsonValue PromotionFeed::BuildPayload(const Player* player)
     payload.Set(kLevelKey, JsonValue(player ? player->level : 0));
     payload.Set(kAccountLinkedKey, JsonValue(player != nullptr && !IsNullOrEmpty(player->accountId)));
     payload.Set(kFloorNumberKey, JsonValue(player ? player->GetFloorIndex(false) : 0));
+    LinkTracker::WriteReport(player, payload);
     return JsonValue(std::move(payload));
 }
 

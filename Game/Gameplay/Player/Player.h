@@ -130,6 +130,13 @@ struct ListAndCount
     static void Describe(JsonFields<ListAndCount>& f) { f("items", &ListAndCount::items)("count", &ListAndCount::count); }
 };
 
+// How often the player followed a server message's tracked link, by tracking id
+// (older saves: none). The save's reader keeps only well-formed entries.
+struct LinkCounts
+{
+    OrderedDict<std::string, int32_t> Counts;
+};
+
 // The player's collection: catalogue indices seen and owned.
 struct CollectionState
 {
@@ -284,6 +291,7 @@ public:
     NullableText ratingAppVersion;
     // The achievements' claims by achievement key (older saves: none claimed).
     OrderedDict<std::string, int32_t> achievementClaims;
+    LinkCounts linkCounts;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

@@ -189,7 +189,7 @@ const StoredFields<Player>& PlayerFields()
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
-            "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText);
+            "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts);
     });
     return fields;
 }
@@ -254,6 +254,30 @@ void JsonCodec<ItemFoundCounts>::Read(const JsonIn& in, ItemFoundCounts& v)
             LogWarning("Player save: the found count " + value.Text() + " of " + std::string(name) + " is refused");
     });
 }
+
+void JsonCodec<LinkCounts>::Read(const JsonIn& in, LinkCounts& v)
+{
+    v.Counts.Clear();
+    if (in.IsNull())
+        return;
+    if (in.GetKind() != JsonIn::Kind::Object)
+    {
+        LogWarning("Player save: the link counts are not an object; none are kept");
+        return;
+    }
+    // The bounds the tracker counts within: ids of 1 to 64 characters, at most 32 of them, whole counts from 0.
+    in.ForEachMember([&](std::string_view name, const JsonIn& value) {
+        const bool number = value.GetKind() == JsonIn::Kind::Number;
+        const double d = number ? (value.IsInteger() ? static_cast<double>(value.GetInt64()) : value.GetDouble()) : 0.0;
+        const bool count = number && std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(std::numeric_limits<int32_t>::max());
+        if (count && !name.empty() && name.size() <= 64 && v.Counts.size() < 32)
+            v.Counts.Set(std::string(name), static_cast<int32_t>(d));
+        else
+            LogWarning("Player save: the link count of " + std::string(name.substr(0, 64)) + " is refused");
+    });
+}
+
+void JsonCodec<LinkCounts>::Write(JsonOut& out, const LinkCounts& v) { JsonCodec<OrderedDict<std::string, int32_t>>::Write(out, v.Counts); }
 
 void JsonCodec<ItemFoundCounts>::Write(JsonOut& out, const ItemFoundCounts& v) { JsonCodec<OrderedDict<std::string, int32_t>>::Write(out, v.Counts); }
 void JsonCodec<Character>::Write(JsonOut& out, const Character& v) { CharacterFields().Write(out, v); }

@@ -15,6 +15,7 @@
 namespace Game
 {
 class Player;
+struct LinkCounts;
 
 template <>
 struct JsonCodec<AbilityEntry>
@@ -45,6 +46,12 @@ struct JsonCodec<ItemFoundCounts>
 {
     static void Read(const JsonIn& in, ItemFoundCounts& v);
     static void Write(JsonOut& out, const ItemFoundCounts& v);
+};
+template <>
+struct JsonCodec<LinkCounts>
+{
+    static void Read(const JsonIn& in, LinkCounts& v);
+    static void Write(JsonOut& out, const LinkCounts& v);
 };
 template <>
 struct JsonCodec<Character>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Promotions/PromotionContent.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -132,6 +133,7 @@ void ServerMessageContent::OnActionClicked(int32_t index)
     const std::string link = m_Message->GetActionLink(index);
     const OrvanEngine::Ref<App::IServerMessage> message = m_Message;
     Log(std::string(kLogPrefix) + "action " + std::to_string(index + 1) + " taken");
+    App::LinkTracker::CountFollowed(*message);
     App::LinkHandler::Follow(link);
     message->MarkActionTaken(index);
 }
