@@ -8,7 +8,8 @@
 #     a greyed button's face is its colour times 0.45, worked out by hand;
 #   - a tap on its heroes button opens window 9 with content 23 over it, and the
 #     back key then closes window 9 and the side menu in turn;
-#   - a tap on its settings button opens window 9 with content 47;
+#   - a tap on its settings button opens window 9 with content 47, one on its tools
+#     button the item catalogue (content 45);
 #   - a drag back to the left over the open menu takes it away (top 0);
 #   - halfway through the drag the panel's right edge is where the finger has
 #     moved it to (0.9 of the width hidden, plus the finger's way): the panel's
@@ -57,7 +58,7 @@ area = anchors(panel)
 # A drag over the play field from a quarter of the width to 45 %: the left half.
 lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5])}
 rects = {"panel": pixels(area)}
-for name in ("Heroes", "Settings", "Spawns"):
+for name in ("Heroes", "Settings", "Spawns", "Tools"):
     node = child(panel, name)
     r = inside(area, anchors(node))
     lines[name] = point(centre(r))
@@ -97,7 +98,7 @@ sx=$(sed -n 's/^Slide panel: a drag from the left half at x \([0-9]*\) brings in
 [ -n "$sx" ] && [ "$sx" -gt "$("$python" -c "print(int(float('$fx') * 2))")" ] && [ "$sx" -le $((SCREEN_W / 2)) ] ||
   { grep "Slide panel:\|Input:" "$work/out2"; echo "run 2: the drag did not bring in window 33 from the left half"; fail=1; }
 grep -qF "Slide panel: released, window 33 settles open" "$work/out2" || { grep "Slide panel:" "$work/out2"; echo "run 2: the menu did not settle open"; fail=1; }
-grep -qF "Side menu: open content 23, content 29, window 34, content 24; greyed content 65, content 45" "$work/out2" ||
+grep -qF "Side menu: open content 23, content 29, window 34, content 24, content 45; greyed content 65" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
 grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
@@ -149,6 +150,11 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2
 place
 run 4 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
 grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
+# Run 8: the drag, then the tools.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Tools)" > "$work/tools.json"
+place
+run 8 -frames $((b1 + 20)) -draw-last 1 -scenario "$work/tools.json" -console "later $(at $((b1 + 10))) menu state"
+grep -q "^Menus: top 9 content 45" "$work/out8" || { grep "Menus:" "$work/out8"; echo "run 8: the item catalogue is not in front"; fail=1; }
 # Run 6: the drag in, then one back to the left over the open menu.
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(drag $h 2 "$tx" "$fy" "$fx")" > "$work/back.json"
 place

@@ -244,6 +244,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::RivalRowPool: return "Menus/Social/RivalRow";
     case UiService::FriendCellPool: return "Menus/Social/FriendCell";
     case UiService::RankMilestonePool: return "Menus/Social/RankMilestoneCell";
+    case UiService::DebugOptionPool: return "Menus/Social/ItemCatalogRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     case UiService::HudItemButtonPool: return "Ui/ItemButton";

@@ -2101,6 +2101,113 @@ bool CheckAchievementTable(const std::string& bytes, const std::string& resource
 }
 
 
+// Config/ItemCatalog: three tab lists of keys that each have a layout; a layout's title a
+// text of Localization/en.json and its items rows of the item tables; required floors of 1 or more.
+bool CheckItemCatalog(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    std::set<std::string> items;
+    for (const char* table : {"Items1.tsv", "Items2.tsv", "Items3.tsv"})
+    {
+        std::ifstream in(resourcesRoot + "/Config/" + table, std::ios::binary);
+        std::string line;
+        while (in && std::getline(in, line))
+            if (!line.empty() && line[0] != '#')
+                items.insert(line.substr(0, line.find('\t')));
+    }
+    const std::optional<rapidjson::Document> texts = ReadEnglishTexts(resourcesRoot);
+    const auto layouts = doc.FindMember("layouts");
+    if (layouts == doc.MemberEnd() || !layouts->value.IsArray())
+    {
+        reason = "layouts is missing or not a list";
+        return false;
+    }
+    std::set<int64_t> keys;
+    for (rapidjson::SizeType i = 0; i < layouts->value.Size(); ++i)
+    {
+        const rapidjson::Value& row = layouts->value[i];
+        const std::string at = "layouts[" + std::to_string(i) + "].";
+        if (!row.IsObject() || !row.HasMember("key") || !row["key"].IsInt() || row["key"].GetInt() < 0)
+        {
+            reason = at + "key is missing or not a whole number of 0 or more";
+            return false;
+        }
+        if (!keys.insert(row["key"].GetInt()).second)
+        {
+            reason = at + "key " + std::to_string(row["key"].GetInt()) + " is listed twice";
+            return false;
+        }
+        const auto title = row.FindMember("title");
+        if (title == row.MemberEnd() || !title->value.IsString() || (texts && !texts->HasMember(title->value.GetString())))
+        {
+            reason = at + "title is " + (title == row.MemberEnd() ? std::string("missing") : ValueText(title->value)) + ", not a text of Localization/en.json";
+            return false;
+        }
+        const auto list = row.FindMember("items");
+        if (list == row.MemberEnd() || !list->value.IsArray())
+        {
+            reason = at + "items is missing or not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < list->value.Size(); ++j)
+            if (!list->value[j].IsString() || (!resourcesRoot.empty() && !items.count(list->value[j].GetString())))
+            {
+                reason = at + "items[" + std::to_string(j) + "] is " + ValueText(list->value[j]) + ", no item of Config/Items1.tsv, Items2.tsv or Items3.tsv";
+                return false;
+            }
+    }
+    const auto tabs = doc.FindMember("tabs");
+    if (tabs == doc.MemberEnd() || !tabs->value.IsArray() || tabs->value.Size() != 3)
+    {
+        reason = "tabs is missing or not three lists";
+        return false;
+    }
+    for (rapidjson::SizeType t = 0; t < tabs->value.Size(); ++t)
+    {
+        const rapidjson::Value& tab = tabs->value[t];
+        if (!tab.IsArray())
+        {
+            reason = "tabs[" + std::to_string(t) + "] is not a list";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < tab.Size(); ++i)
+            if (!tab[i].IsInt() || !keys.count(tab[i].GetInt()))
+            {
+                reason = "tabs[" + std::to_string(t) + "][" + std::to_string(i) + "] is " + ValueText(tab[i]) + ", a catalogue key without a layout";
+                return false;
+            }
+    }
+    const auto floors = doc.FindMember("requiredFloors");
+    if (floors != doc.MemberEnd())
+    {
+        if (!floors->value.IsArray())
+        {
+            reason = "requiredFloors is not a list";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < floors->value.Size(); ++i)
+        {
+            const rapidjson::Value& row = floors->value[i];
+            const std::string at = "requiredFloors[" + std::to_string(i) + "].";
+            if (!row.IsObject() || !row.HasMember("key") || !row["key"].IsInt() || !keys.count(row["key"].GetInt()))
+            {
+                reason = at + "key is missing or a catalogue key without a layout";
+                return false;
+            }
+            const auto floor = row.FindMember("floor");
+            if (floor == row.MemberEnd() || !floor->value.IsInt() || floor->value.GetInt() < 1)
+            {
+                reason = at + "floor is " + (floor == row.MemberEnd() ? std::string("missing") : ValueText(floor->value)) + ", not a floor number of 1 or more";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Config/RankMilestones: at least one milestone, each a finite threshold and a kind that
 // milestoneKindSprites gives a sprite of Sheets/SocialSheet.sheet.json.
 bool CheckRankMilestones(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
@@ -3320,6 +3427,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckAchievementTable(bytes, resourcesRoot, reason);
     if (relative == "Config/RankMilestones.json")
         return CheckRankMilestones(bytes, resourcesRoot, reason);
+    if (relative == "Config/ItemCatalog.json")
+        return CheckItemCatalog(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

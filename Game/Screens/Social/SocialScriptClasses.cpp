@@ -15,6 +15,7 @@
 #include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/FriendPicker.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
+#include "Game/Screens/Social/ItemCatalogMenu.h"
 #include "Game/Screens/Social/PlayerNameMenu.h"
 #include "Game/Screens/Social/RankingList.h"
 #include "Game/Screens/Social/RivalRanking.h"
@@ -252,6 +253,22 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnConfirmClicked", &PlayerNameMenu::OnConfirmClicked)
         .Method("OnCloseClicked", &PlayerNameMenu::OnCloseClicked)
         .Method("ShowConnectPrompt", &PlayerNameMenu::ShowConnectPrompt);
+    img.Class<ItemCatalogCell>("Game", "ItemCatalogCell")
+        .Base<MonoBehaviour>()
+        .Field("Frame", &ItemCatalogCell::Frame)
+        .Field("Icon", &ItemCatalogCell::Icon)
+        .Field("Label", &ItemCatalogCell::Label)
+        .Field("Button", &ItemCatalogCell::Button)
+        .Method("Awake", &ItemCatalogCell::Awake);
+    img.Class<ItemCatalogRowView>("Game", "ItemCatalogRowView")
+        .Base<MonoBehaviour>()
+        .Field("TitleLabel", &ItemCatalogRowView::TitleLabel)
+        .Field("LockLabel", &ItemCatalogRowView::LockLabel)
+        .Field("Cells", &ItemCatalogRowView::Cells);
+    img.Class<ItemCatalogMenu>("Game", "ItemCatalogMenu")
+        .Base<MenuBase>()
+        .Field("ScrollView", &ItemCatalogMenu::ScrollView)
+        .Field("RowsParent", &ItemCatalogMenu::RowsParent);
     img.Class<RivalRow>("Game", "RivalRow")
         .Base<MonoBehaviour>()
         .Field("Background", &RivalRow::Background)

@@ -1485,6 +1485,44 @@ TEST(DataBuild, RankMilestonesNeedAMilestoneAndASpriteForEachKind)
     EXPECT_TRUE(CheckGameData("Config/RankMilestones.json", table, reason, sample)) << reason;
 }
 
+// The item catalogue: refused by field for a tab key without a layout, an item the tables
+// lack, a title the English table lacks and a floor below 1; the sample's table passes.
+TEST(DataBuild, ItemCatalogKeysNeedALayoutOfKnownItemsAndTexts)
+{
+    const std::string sample = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const std::string layout = R"({"key": 1, "title": "catalog.key.weapons", "items": ["sword_iron"]})";
+    struct Case
+    {
+        std::string table;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"tabs": [[1], [], []], "layouts": [)" + layout + R"(], "requiredFloors": [{"key": 1, "floor": 2}]})", ""},
+        {R"({"tabs": [[1, 5], [], []], "layouts": [)" + layout + "]}", "tabs[0][1] is 5, a catalogue key without a layout"},
+        {R"({"tabs": [[1], []], "layouts": [)" + layout + "]}", "tabs is missing or not three lists"},
+        {R"({"tabs": [[1], [], []], "layouts": [{"key": 1, "title": "catalog.key.weapons", "items": ["sword_gold"]}]})",
+         "layouts[0].items[0] is \"sword_gold\", no item of Config/Items1.tsv, Items2.tsv or Items3.tsv"},
+        {R"({"tabs": [[1], [], []], "layouts": [{"key": 1, "title": "catalog.nothing", "items": []}]})",
+         "layouts[0].title is \"catalog.nothing\", not a text of Localization/en.json"},
+        {R"({"tabs": [[1], [], []], "layouts": [)" + layout + "," + layout + "]}", "layouts[1].key 1 is listed twice"},
+        {R"({"tabs": [[1], [], []], "layouts": [)" + layout + R"(], "requiredFloors": [{"key": 1, "floor": 0}]})",
+         "requiredFloors[0].floor is 0, not a floor number of 1 or more"},
+        {R"({"tabs": [[1], [], []], "layouts": [)" + layout + R"(], "requiredFloors": [{"key": 3, "floor": 2}]})",
+         "requiredFloors[0].key is missing or a catalogue key without a layout"},
+    };
+    std::string reason;
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/ItemCatalog.json", c.table, reason, sample), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::ifstream in(sample + "/Config/ItemCatalog.json", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reason.clear();
+    EXPECT_TRUE(CheckGameData("Config/ItemCatalog.json", table, reason, sample)) << reason;
+}
+
 // The promotion events' screen fields: text keys of the English table, info row icons of their
 // sheets, a badge kind of 0 or 1, each refusal naming the field.
 TEST(DataBuild, PromotionEventScreensNameKnownTextsAndSprites)
