@@ -251,32 +251,6 @@ Matrix3x3f InverseOrIdentity(const Matrix3x3f& m)
     return r;
 }
 
-void SinCosCycles(float c, float& sine, float& cosine)
-{
-    auto P = [](float l) { float l2 = l * l; return l * (6.2831855f + l2 * (-41.283184f + l2 * 76.03546f)); };
-    auto nearest = [](float x) { return std::floor(x + 0.5f); };
-    cosine = P(0.25f - std::fabs(c - nearest(c)));
-    float c1 = c - 0.25f;
-    sine = P(0.25f - std::fabs(c1 - nearest(c1)));
-}
-
-Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order)
-{
-    static const float kT0[6][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, -1, 1, 1}};
-    static const float kT1[6][4] = {{-1, 1, -1, 1}, {1, 1, -1, -1}, {-1, 1, 1, 1}, {-1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, 1, -1}};
-    if (order < 0 || order > 5)
-        order = kOrderDefault;
-    float sx, cx, sy, cy, sz, cz;
-    SinCosCycles(degrees.x * 0.017453292f * 0.5f * 0.15915494f, sx, cx);
-    SinCosCycles(degrees.y * 0.017453292f * 0.5f * 0.15915494f, sy, cy);
-    SinCosCycles(degrees.z * 0.017453292f * 0.5f * 0.15915494f, sz, cz);
-    float A[4] = {sx * cz, sx * sz, cx * sz, cx * cz};
-    float B[4] = {cx * sz, cx * cz, sx * cz, sx * sz};
-    float q[4];
-    for (int i = 0; i < 4; ++i)
-        q[i] = kT0[order][i] * A[i] * cy + kT1[order][i] * B[i] * sy;
-    return Quaternionf(q[0], q[1], q[2], q[3]);
-}
 }
 
 void TransformNode::CopyPoseToStaging()

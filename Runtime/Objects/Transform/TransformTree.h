@@ -7,6 +7,7 @@
 // TransformNode is the hierarchy part of a transform (father, children, tree and
 // slot, the staging pose and the pose operations). The Transform component
 // derives from it; the few game-object side effects go through its virtuals.
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -233,7 +234,43 @@ Quaternionf Mirror(const Quaternionf& q, const Vector3f& scale);
 Matrix3x3f RotationMatrix(const Quaternionf& q);
 // Inverse by cofactors; the identity when |determinant| < 1e-30.
 Matrix3x3f InverseOrIdentity(const Matrix3x3f& m);
-// Sine and cosine of an angle given in cycles, by the engine polynomial.
-void SinCosCycles(float cycles, float& sine, float& cosine);
-Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order);
+// floor(x + 0.5), as std::floor gives it, without the library call (every float of magnitude
+// 2^23 or more, and NaN, is its own floor).
+inline float NearestWhole(float x)
+{
+    const float y = x + 0.5f;
+    if (!(std::fabs(y) < 8388608.0f))
+        return std::floor(y);
+    const float t = static_cast<float>(static_cast<int32_t>(y));
+    return t > y ? t - 1.0f : t;
+}
+// Sine and cosine of an angle given in cycles, by the engine polynomial. Inline: the pose
+// passes call it three times a bone.
+inline void SinCosCycles(float c, float& sine, float& cosine)
+{
+    const auto P = [](float l) {
+        const float l2 = l * l;
+        return l * (6.2831855f + l2 * (-41.283184f + l2 * 76.03546f));
+    };
+    cosine = P(0.25f - std::fabs(c - NearestWhole(c)));
+    const float c1 = c - 0.25f;
+    sine = P(0.25f - std::fabs(c1 - NearestWhole(c1)));
+}
+inline Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order)
+{
+    static constexpr float kT0[6][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, -1, 1, 1}};
+    static constexpr float kT1[6][4] = {{-1, 1, -1, 1}, {1, 1, -1, -1}, {-1, 1, 1, 1}, {-1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, 1, -1}};
+    if (order < 0 || order > 5)
+        order = kOrderDefault;
+    float sx, cx, sy, cy, sz, cz;
+    SinCosCycles(degrees.x * 0.017453292f * 0.5f * 0.15915494f, sx, cx);
+    SinCosCycles(degrees.y * 0.017453292f * 0.5f * 0.15915494f, sy, cy);
+    SinCosCycles(degrees.z * 0.017453292f * 0.5f * 0.15915494f, sz, cz);
+    const float A[4] = {sx * cz, sx * sz, cx * sz, cx * cz};
+    const float B[4] = {cx * sz, cx * cz, sx * cz, sx * sz};
+    float q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = kT0[order][i] * A[i] * cy + kT1[order][i] * B[i] * sy;
+    return Quaternionf(q[0], q[1], q[2], q[3]);
+}
 }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,4 +263,28 @@ TEST(TransformPose, PolynomialEulerMatchesTheMathLibrary)
     transformmath::SinCosCycles(0.0f, s, c);
     EXPECT_FLOAT_EQ(c, 1.0f);
     EXPECT_NEAR(s, 0.0f, 1e-7f);
+}
+
+// The polynomial's rounding to the nearest cycle is std::floor(x + 0.5) bit for bit, so poses stay
+// what they were: halves, negatives, signed zero, the edge of exact integers, huge and not finite.
+TEST(TransformPose, NearestWholeCycleIsTheLibrarysFloor)
+{
+    const float cases[] = {0.0f, -0.0f, 0.5f, -0.5f, 0.49999997f, -0.50000006f, 1.5f, -1.5f, 2.25f, -2.75f, 123456.5f, -123456.5f,
+                           8388607.0f, -8388607.5f, 8388608.0f, -8388609.0f, 3.0e9f, -3.0e9f, 1e30f, -1e30f,
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    for (const float x : cases)
+    {
+        const float want = std::floor(x + 0.5f), got = transformmath::NearestWhole(x);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof(float)), 0) << x << ": " << got << ", the library gives " << want;
+    }
+    EXPECT_TRUE(std::isnan(transformmath::NearestWhole(std::nanf(""))));
+    // Across a sweep of angles the inline sine and cosine keep their values.
+    for (int i = -4000; i <= 4000; ++i)
+    {
+        const float cycles = static_cast<float>(i) * 0.00137f;
+        float s, c;
+        transformmath::SinCosCycles(cycles, s, c);
+        EXPECT_NEAR(s, std::sin(cycles * 6.2831853f), 2e-3f) << cycles;
+        EXPECT_NEAR(c, std::cos(cycles * 6.2831853f), 2e-3f) << cycles;
+    }
 }
