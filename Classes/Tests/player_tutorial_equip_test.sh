@@ -1,6 +1,7 @@
 #!/bin/sh
-# The equip lesson in the real program, on a placed save (the iron sword worn, the
-# ember axe in the bag): prepared by a console word, it starts in the fight and leads
+# The equip lesson in the real program, on a placed save (the intro done, the iron
+# sword worn, the ember axe in the bag): the game starts it in the fight by itself,
+# no console word asking for it, and it leads
 # taps to the HUD's special button, the axe's row in window 23, the equip button of
 # the item window (27) and window 23's close button. A tap on the row's own equip
 # control meanwhile changes nothing. The axe is worn at the end and the save says so;
@@ -26,17 +27,16 @@ run() {
 }
 make_save_folder
 place_save() {
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0,"Gems":50,"Souls":100},
+"floorIndex":0,"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
     put_save
 }
-lesson='tutorial prepare ondemand.equip_axe'
 
 # Run 1: when the HUD shows in the fight.
 place_save
-run 1 -frames 300 -draw-last 1 -console "$lesson" -console "enter 1" -console "later 80 phase Fight"
+run 1 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown in the fight"; exit 1; }
 expect 1 "Tutorial: on-demand routine ondemand.equip_axe plays"
@@ -67,7 +67,7 @@ at() { echo $(($1 - shown + 80)); }
 
 # Run 2: the taps, the windows on top between them, and the save at the end.
 place_save
-run 2 -frames $((e + 320)) -draw-last 1 -scenario "$work/taps.json" -console "$lesson" -console "enter 1" -console "later 80 phase Fight" \
+run 2 -frames $((e + 320)) -draw-last 1 -scenario "$work/taps.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later $(at $((e + 60))) menu state" -console "later $(at $((e + 130))) menu state" -console "later $(at $((e + 210))) menu state" \
   -console "later $(at $((e + 300))) menu state" -console "later $(at $((e + 305))) save"
 got=$(grep -oE "Menus: top [0-9]*|Tutorial: the tap reaches [A-Za-z()]*|Item row: .*|Item screen: equip .*|Tutorial: (axe_ember is worn|routine ondemand.equip_axe completed)" "$work/out2" | tr '\n' '|')
@@ -79,7 +79,7 @@ worn=$(decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print(s[
 
 # The first hint under the spotlight, shot before the first tap.
 place_save
-run 3 -frames $((e - 5)) -draw-last 10 -screenshot "$work/hint.png" -console "$lesson" -console "enter 1" -console "later 80 phase Fight"
+run 3 -frames $((e - 5)) -draw-last 10 -screenshot "$work/hint.png" -console "enter 1" -console "later 80 phase Fight"
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os, sys, subprocess
 work = sys.argv[1]

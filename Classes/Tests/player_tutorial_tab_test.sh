@@ -1,6 +1,7 @@
 #!/bin/sh
-# The guided tab routine in the real program on the sample bundle: prepared by a
-# console word, it starts in the fight, leads a tap to the HUD's special button
+# The guided tab routine in the real program on the sample bundle: on a placed save
+# (the intro done, a helm in the bag, not worn) the game starts it in the fight by
+# itself, no console word asking for it; it leads a tap to the HUD's special button
 # (a tap beside it changes nothing), then, window 23 open, to its armour tab (a
 # tap on the charms tab changes nothing), and completes once the armour tab shows;
 # a tap on the window's close button then reaches the interface again.
@@ -15,6 +16,7 @@ PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
+need_cipher
 need_tesseract
 fresh_home
 build_sample_bundle
@@ -26,11 +28,20 @@ run() {
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"
 }
-new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
+make_save_folder
+place_save() {
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0,"Gems":50},
+"floorIndex":0,"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"helm_iron","count":1,"itemLevel":1}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+    put_save
+}
 hint() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
 
 # Run 1: when the HUD shows in the fight, and the first guided tap's hint.
-run 1 -frames 400 -draw-last 1 -console "tutorial prepare ondemand.armour_tab" -console "enter 1" -console "later 80 phase Fight"
+place_save
+run 1 -frames 400 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown in the fight"; exit 1; }
 expect 1 "Tutorial: on-demand routine ondemand.armour_tab plays"
@@ -79,8 +90,8 @@ printf '{ "events": [ %s, %s, %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap
 at() { echo $(($1 - shown + 80)); }
 
 # Run 2: the taps, with the state asked before, between and after them.
-new_home
-run 2 -frames $((e + 320)) -draw-last 1 -scenario "$work/taps.json" -console "tutorial prepare ondemand.armour_tab" -console "enter 1" -console "later 80 phase Fight" \
+place_save
+run 2 -frames $((e + 320)) -draw-last 1 -scenario "$work/taps.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e + 40))) menu state" -console "later $(at $((e + 120))) menu state" \
   -console "later $(at $((e + 190))) tutorial state" -console "later $(at $((e + 260))) tutorial state" -console "later $(at $((e + 262))) menu state" \
   -console "later $(at $((e + 310))) menu state"
@@ -93,11 +104,11 @@ Tutorial: on-demand ondemand.armour_tab|Tutorial: the tap reaches Armour|Equipme
 expect 2 "Tutorial: the learning popup reads \"$(hint tutorial.hint.armour)\""
 
 # The same run shot while the tab is pointed at (after the tap on the other tab) and once it shows.
-new_home
-run 3 -frames $((e + 180)) -draw-last 10 -screenshot "$work/pointed.png" -scenario "$work/taps.json" -console "tutorial prepare ondemand.armour_tab" -console "enter 1" \
+place_save
+run 3 -frames $((e + 180)) -draw-last 10 -screenshot "$work/pointed.png" -scenario "$work/taps.json" -console "enter 1" \
   -console "later 80 phase Fight"
-new_home
-run 4 -frames $((e + 262)) -draw-last 10 -screenshot "$work/shown.png" -scenario "$work/taps.json" -console "tutorial prepare ondemand.armour_tab" -console "enter 1" \
+place_save
+run 4 -frames $((e + 262)) -draw-last 10 -screenshot "$work/shown.png" -scenario "$work/taps.json" -console "enter 1" \
   -console "later 80 phase Fight"
 "$python" - "$work" "$(dirname "$0")" "$assets" <<'PY' || fail=1
 import os, json, sys, subprocess

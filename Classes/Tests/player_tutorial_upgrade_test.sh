@@ -1,9 +1,12 @@
 #!/bin/sh
-# The upgrade lesson in the real program on a fresh home (the iron sword worn at
-# level 1): prepared by a console word, it starts in the fight and leads a tap to the
+# The upgrade lesson in the real program on a placed save (the intro done, the iron
+# sword worn at level 1, coins for its upgrade): the game starts it in the fight by
+# itself, no console word asking for it, and it leads a tap to the
 # HUD's special button, then, window 23 open on the weapons tab, to the sword's
 # upgrade control (a tap on the row's name, which opens the item window, changes
-# nothing) and completes once the sword is at level 2; the save says so.
+# nothing) and completes once the sword is at level 2; the save says so. Without the
+# coins, or before the intro is done (with a helm and the axe in the bag too), none of
+# the three equipment lessons starts.
 #   player_tutorial_upgrade_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -22,11 +25,18 @@ run() {
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"
 }
-new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
-lesson='tutorial prepare ondemand.upgrade_sword'
+make_save_folder
+place_save() { # coins, the record's tutorial part, the bag's stacks
+  printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":%s,"Gems":50},"floorIndex":0,%s
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[%s]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' \
+    "$1" "$2" "$3" | put_save
+}
+taught='"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],'
 
 # Run 1: when the HUD shows in the fight.
-run 1 -frames 300 -draw-last 1 -console "$lesson" -console "enter 1" -console "later 80 phase Fight"
+place_save 500 "$taught" ""
+run 1 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown in the fight"; exit 1; }
 expect 1 "Tutorial: on-demand routine ondemand.upgrade_sword plays"
@@ -42,8 +52,8 @@ e=$((shown + 30))
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$special")" "$(tap $((e + 40)) 2 "$open")" "$(tap $((e + 80)) 3 "$upgrade")" > "$work/taps.json"
 at() { echo $(($1 - shown + 80)); }
 
-new_home
-run 2 -frames $((e + 200)) -draw-last 1 -scenario "$work/taps.json" -console "$lesson" -console "enter 1" -console "later 80 phase Fight" \
+place_save 500 "$taught" ""
+run 2 -frames $((e + 200)) -draw-last 1 -scenario "$work/taps.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later $(at $((e + 30))) tutorial state" -console "later $(at $((e + 70))) menu state" -console "later $(at $((e + 150))) tutorial state" \
   -console "later $(at $((e + 160))) save"
 got=$(grep -oE "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the tap reaches [A-Za-z()]*|Item row: .*|Item screen: .*|Tutorial: routine ondemand.upgrade_sword completed" "$work/out2" |
@@ -51,7 +61,17 @@ got=$(grep -oE "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutoria
 want="Tutorial: the tap reaches HudAbilityButton(Clone)|Tutorial: on-demand ondemand.upgrade_sword|Menus: top 23|Tutorial: the tap reaches Action|\
 Item row: upgrade sword_iron|Tutorial: routine ondemand.upgrade_sword completed|Tutorial: on-demand none|"
 [ "$got" = "$want" ] || { echo "run 2, the lesson's taps: $got"; echo "expected: $want"; fail=1; }
-find_save_folder
 level=$(decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); st=s["characters"][0]["equipment"][0]["stack"]; print(st["itemId"], st.get("itemLevel", 0) + st.get("bonusCount", 0))')
 [ "$level" = "sword_iron 2" ] || { echo "run 2 saved the weapon slot as: $level"; fail=1; }
+
+# Runs 3 and 4: no coins for the upgrade; the intro not done though every lesson's item waits.
+lessons="ondemand.armour_tab|ondemand.equip_axe|ondemand.upgrade_sword"
+place_save 0 "$taught" ""
+run 3 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
+place_save 500 "" '{"itemId":"helm_iron","count":1,"itemLevel":1},{"itemId":"axe_ember","count":1,"itemLevel":1}'
+run 4 -frames 300 -draw-last 1 -console "enter 1" -console "later 80 phase Fight"
+for n in 3 4; do
+  grep -qF "HUD: shown at frame" "$work/out$n" || { echo "run $n: the HUD was not shown in the fight"; fail=1; }
+  grep -E "Tutorial: on-demand routine ($lessons) plays" "$work/out$n" && { echo "run $n started a lesson"; fail=1; }
+done
 exit $fail

@@ -229,6 +229,16 @@ TEST(TutorialFactory, EveryMessageClassComesBackAsANewObjectWithEqualValues)
              auto* m = dynamic_cast<EquippedItemRequirement*>(o);
              return m && m->Slot == TutorialEquipmentSlot::Charm && m->Count == 9;
          }},
+        {obj(New<BagItemRequirement>(std::string("axe_ember"), TutorialEquipmentSlot::Armour)),
+         [](auto* o) {
+             auto* m = dynamic_cast<BagItemRequirement*>(o);
+             return m && m->ItemId == NullableText("axe_ember") && m->Slot == TutorialEquipmentSlot::Armour;
+         }},
+        {obj(New<UpgradeReadyRequirement>(TutorialEquipmentSlot::Weapon)),
+         [](auto* o) {
+             auto* m = dynamic_cast<UpgradeReadyRequirement*>(o);
+             return m && m->Slot == TutorialEquipmentSlot::Weapon;
+         }},
     };
     // The second name of the requirement list makes the same class.
     EXPECT_TRUE(dynamic_cast<RequirementList*>(MessageFactory::Create(std::string("Game.RequirementSet")).Get()));

@@ -210,6 +210,18 @@ bool CheckMarkTargetTask(const rapidjson::Value& p, const std::string& field, co
         return TutorialRefuse(reason, field + ".floats", "the marker's seconds must be above 0 and at most 60");
     return true;
 }
+// Whether one of the three item tables lists the id in its first column.
+bool TutorialItemListed(const std::string& resourcesRoot, const std::string& item)
+{
+    for (const char* table : {"Items1", "Items2", "Items3"})
+    {
+        std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/" + table + ".tsv"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == item)
+                return true;
+    }
+    return false;
+}
 // The equip lesson teaches one of the three slots (its tab) and an item the item tables list, or it
 // raises at its start or walks to a row that is never there.
 bool CheckEquipItemTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
@@ -227,15 +239,31 @@ bool CheckEquipItemTask(const rapidjson::Value& p, const std::string& field, con
                 item = e["value"].GetString();
     if (item.empty())
         return TutorialRefuse(reason, field + ".strings", "the lesson needs an itemId");
-    if (resourcesRoot.empty())
+    if (resourcesRoot.empty() || TutorialItemListed(resourcesRoot, item))
         return true;
-    for (const char* table : {"Items1", "Items2", "Items3"})
+    return TutorialRefuse(reason, field + ".strings", "no item '" + item + "' in Config/Items1.tsv, Items2.tsv or Items3.tsv");
+}
+// A bag requirement names an item the item tables list, or else a slot whose items it looks for;
+// with neither it is never met.
+bool CheckBagItemRequirement(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    std::string slot, item;
+    if (p.HasMember("enums") && p["enums"].IsArray())
+        for (const rapidjson::Value& e : p["enums"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "slot" && e.HasMember("value") && e["value"].IsString())
+                slot = e["value"].GetString();
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "itemId" && e.HasMember("value") && e["value"].IsString())
+                item = e["value"].GetString();
+    if (item.empty())
     {
-        std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/" + table + ".tsv"));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == item)
-                return true;
+        if (slot != "Weapon" && slot != "Armour" && slot != "Charm")
+            return TutorialRefuse(reason, field + ".enums", "the requirement needs an itemId or a slot Weapon, Armour or Charm (Game.EquipmentSlot)");
+        return true;
     }
+    if (resourcesRoot.empty() || TutorialItemListed(resourcesRoot, item))
+        return true;
     return TutorialRefuse(reason, field + ".strings", "no item '" + item + "' in Config/Items1.tsv, Items2.tsv or Items3.tsv");
 }
 // The upgrade lesson raises one of the three slots' items to a level an item can have.
@@ -386,6 +414,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.BagItemRequirement" && !CheckBagItemRequirement(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(payloads[i], field, reason))
                     return false;

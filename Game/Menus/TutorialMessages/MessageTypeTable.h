@@ -28,7 +28,9 @@
     X(EntryCountRequirement, "Game.EntryCountRequirement")      \
     X(PendingRewardRequirement, "Game.PendingRewardRequirement") \
     X(TopMenuRequirement, "Game.TopMenuRequirement")            \
-    X(EquippedItemRequirement, "Game.EquippedItemRequirement")
+    X(EquippedItemRequirement, "Game.EquippedItemRequirement")  \
+    X(BagItemRequirement, "Game.BagItemRequirement")            \
+    X(UpgradeReadyRequirement, "Game.UpgradeReadyRequirement")
 
 // The routine classes of the tutorials folder (Game/Tutorials), registered by its set-up.
 #define GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)                      \

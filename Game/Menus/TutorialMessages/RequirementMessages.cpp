@@ -1,15 +1,20 @@
 #include "Game/Menus/TutorialMessages/RequirementMessages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
 
 namespace Game
@@ -134,4 +139,99 @@ void EquippedItemRequirement::FromPayload(const MessagePayload& payload)
     Slot = GetPayloadEnum<TutorialEquipmentSlot>(payload, kSlotKey);
     Count = payload.GetInt(kCountKey);
 }
+
+namespace requirement_detail
+{
+bool IsBagMatch(Character& hero, const ItemStack& stack, const NullableText& itemId, TutorialEquipmentSlot slot)
+{
+    if (hero.IsEquipped(stack))
+        return false;
+    if (itemId && !itemId->empty())
+        return stack.ItemId == *itemId;
+    const Item* item = stack.get_Item().get();
+    return slot != TutorialEquipmentSlot::None && item && static_cast<int32_t>(item->Type) == static_cast<int32_t>(slot);
+}
+
+bool HasBagMatch(Character& hero, const NullableText& itemId, TutorialEquipmentSlot slot)
+{
+    for (const ItemStackRef& s : hero.get_SecondaryList())
+        if (s && IsBagMatch(hero, *s, itemId, slot))
+            return true;
+    return false;
+}
+} // namespace requirement_detail
+
+bool BagItemRequirement::IsFailed()
+{
+    Character* hero = Deref(TutorialPlayerRecord()).get_ActiveCharacter();
+    return !hero || (ItemId && !ItemId->empty() && hero->HasEquippedItemNamed(*ItemId));
+}
+
+bool BagItemRequirement::IsMet()
+{
+    Character* hero = Deref(TutorialPlayerRecord()).get_ActiveCharacter();
+    return hero && requirement_detail::HasBagMatch(*hero, ItemId, Slot);
+}
+
+void BagItemRequirement::Fulfil(Player& player)
+{
+    Character* hero = player.get_ActiveCharacter();
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    if (!hero || !inventory || requirement_detail::HasBagMatch(*hero, ItemId, Slot))
+        return;
+    std::string id = ItemId ? *ItemId : std::string();
+    if (id.empty())
+        for (const ItemRef& item : inventory->get_Items())
+            if (item && Slot != TutorialEquipmentSlot::None && static_cast<int32_t>(item->Type) == static_cast<int32_t>(Slot))
+            {
+                id = item->Id;
+                break;
+            }
+    // An id the item tables lack has nothing to put in the bag.
+    if (id.empty() || !inventory->Contains(id))
+        return;
+    hero->get_SecondaryList().push_back(std::make_shared<ItemStack>(id, 1, 0, 0, &player));
+}
+
+std::shared_ptr<MessagePayload> BagItemRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithString(kItemKey, ItemId).WithEnum(kSlotKey, Slot).Build();
+}
+
+void BagItemRequirement::FromPayload(const MessagePayload& payload)
+{
+    ItemId = payload.GetString(kItemKey);
+    Slot = GetPayloadEnum<TutorialEquipmentSlot>(payload, kSlotKey);
+}
+
+namespace requirement_detail
+{
+// The price the worn item's row asks for its next level; none without a worn item.
+std::optional<double> NextUpgradePrice(Player& player, TutorialEquipmentSlot slot)
+{
+    const ItemStackRef item = ItemInSlot(player, slot);
+    Character* hero = player.get_ActiveCharacter();
+    if (!item || !hero || !item->get_Item() || !hero->Owner)
+        return std::nullopt;
+    const double price = InventoryItemCell::NextUpgradePrice(*hero, *item);
+    return std::isfinite(price) ? std::optional<double>(price) : std::nullopt;
+}
+} // namespace requirement_detail
+
+bool UpgradeReadyRequirement::IsMet()
+{
+    Player& player = Deref(TutorialPlayerRecord());
+    const std::optional<double> price = requirement_detail::NextUpgradePrice(player, Slot);
+    return price && *price <= player.GetCurrency(CurrencyKind::Coins);
+}
+
+void UpgradeReadyRequirement::Fulfil(Player& player)
+{
+    const std::optional<double> price = requirement_detail::NextUpgradePrice(player, Slot);
+    if (price && player.GetCurrency(CurrencyKind::Coins) < *price)
+        player.SetCurrency(CurrencyKind::Coins, *price);
+}
+
+std::shared_ptr<MessagePayload> UpgradeReadyRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kSlotKey, Slot).Build(); }
+void UpgradeReadyRequirement::FromPayload(const MessagePayload& payload) { Slot = GetPayloadEnum<TutorialEquipmentSlot>(payload, kSlotKey); }
 } // namespace Game

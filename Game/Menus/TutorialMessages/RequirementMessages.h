@@ -102,4 +102,41 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
 };
+
+// An item the active hero carries in the bag, not worn: by its id when one is given, else any
+// item of the slot's type. Failed once the hero wears the named item (nothing left to teach);
+// fulfilling it puts one of the item (or the first of the type in the item tables) in the bag.
+class BagItemRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.BagItemRequirement")
+    static constexpr const char* kItemKey = "itemId";
+    static constexpr const char* kSlotKey = EquippedItemRequirement::kSlotKey;
+    BagItemRequirement() = default;
+    BagItemRequirement(NullableText itemId, TutorialEquipmentSlot slot) : ItemId(std::move(itemId)), Slot(slot) {}
+    NullableText ItemId;
+    TutorialEquipmentSlot Slot = TutorialEquipmentSlot::None;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The item worn in a slot can be upgraded now: the player has the coins its row asks for the
+// next level. Fulfilling it raises the coins to that price.
+class UpgradeReadyRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UpgradeReadyRequirement")
+    static constexpr const char* kSlotKey = EquippedItemRequirement::kSlotKey;
+    UpgradeReadyRequirement() = default;
+    explicit UpgradeReadyRequirement(TutorialEquipmentSlot slot) : Slot(slot) {}
+    TutorialEquipmentSlot Slot = TutorialEquipmentSlot::None;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
 } // namespace Game

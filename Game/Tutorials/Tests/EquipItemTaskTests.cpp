@@ -8,13 +8,18 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/EquipItemTask.h"
@@ -57,6 +62,30 @@ public:
     void PointAt(bool, OrvanEngine::Vector3) override {}
 };
 } // namespace
+
+// The hero's owner answers for it and an upgrade costs its level, as in the game's rules.
+struct OwnedHeroSeams
+{
+    struct LevelBalance final : ICharacterBalance
+    {
+        double GetItemStatValue(int32_t, int32_t level, int32_t) override { return level; }
+        double GetFloorFactor(int32_t, double) override { return 1; }
+        double GetGrowthValue(int32_t, int32_t level, int32_t) override { return 40.0 + level; }
+        int32_t GetRankCap() override { return 50; }
+    };
+    std::shared_ptr<ICharacterBalance> balance = CharacterSeams::Balance();
+    std::shared_ptr<IOwnerFacts> owners = CharacterSeams::Owners();
+    OwnedHeroSeams()
+    {
+        CharacterSeams::Balance() = std::make_shared<LevelBalance>();
+        CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+    }
+    ~OwnedHeroSeams()
+    {
+        CharacterSeams::Balance() = balance;
+        CharacterSeams::Owners() = owners;
+    }
+};
 
 struct EquipLessonWorld : GameWorld
 {
@@ -251,5 +280,109 @@ TEST_F(EquipLessonWorld, TheWornItemAndTopWindowRequirementsReadTheHeroAndTheMen
         Frame();
     EXPECT_TRUE(TopMenuRequirement(TutorialMenuId::TabbedOverview).IsMet());
     EXPECT_FALSE(TopMenuRequirement(TutorialMenuId::None).IsMet());
+}
+
+TEST_F(EquipLessonWorld, TheBagRequirementFindsAnUnwornItemByIdOrByItsSlotsType)
+{
+    auto typed = [](const std::string& id, ItemType type) {
+        auto item = std::make_shared<Item>();
+        item->Id = id;
+        item->Type = type;
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = id;
+        stack->set_Item(item);
+        return stack;
+    };
+    const std::shared_ptr<ItemStack> sword = Wear(EquipmentSlotKind::Weapon, "sword_iron");
+    sword->set_Item(typed("sword_iron", ItemType::Weapon)->get_Item());
+    // Worn stacks can sit in the bag's list too: they never count as carried.
+    hero->get_SecondaryList() = {sword, typed("axe_ember", ItemType::Weapon), typed("ring_ember", ItemType::Charm)};
+    struct Case
+    {
+        const char* id;
+        TutorialEquipmentSlot slot;
+        bool failed, met;
+    };
+    const Case cases[] = {
+        {"axe_ember", TutorialEquipmentSlot::None, false, true},   {"axe_ember", TutorialEquipmentSlot::Armour, false, true},
+        {"sword_iron", TutorialEquipmentSlot::None, true, false},  {"mail_scale", TutorialEquipmentSlot::None, false, false},
+        {"", TutorialEquipmentSlot::Charm, false, true},           {"", TutorialEquipmentSlot::Armour, false, false},
+        {"", TutorialEquipmentSlot::None, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        BagItemRequirement requirement(std::string(c.id), c.slot);
+        EXPECT_EQ(requirement.IsFailed(), c.failed) << c.id << " " << EnumText(c.slot);
+        EXPECT_EQ(requirement.IsMet(), c.met) << c.id << " " << EnumText(c.slot);
+    }
+    // Once the axe is worn the lesson has nothing left to teach.
+    Wear(EquipmentSlotKind::Weapon, "axe_ember");
+    EXPECT_TRUE(BagItemRequirement(std::string("axe_ember"), TutorialEquipmentSlot::None).IsFailed());
+}
+
+TEST_F(EquipLessonWorld, FulfillingTheBagRequirementPutsOneListedItemInTheBagOnce)
+{
+    const OwnedHeroSeams seams;
+    const auto roll = ItemStack::RollModifier();
+    ItemStack::RollModifier() = nullptr;
+    ItemTables::Definitions().Set(5, {1, 10});
+    auto inventory = std::make_shared<Inventory>();
+    inventory->LoadText("axe_ember\titem.axe\tWeapon\t\t\t\t5\nmail_scale\titem.mail\tArmour\t\t\t\t5\n", "Config/Items1");
+    ServiceRegistry::set_Inventory(inventory);
+    hero->Owner = model->player.get();
+    BagItemRequirement byId(std::string("axe_ember"), TutorialEquipmentSlot::None);
+    byId.Fulfil(*model->player);
+    byId.Fulfil(*model->player);
+    BagItemRequirement byType(std::nullopt, TutorialEquipmentSlot::Armour);
+    byType.Fulfil(*model->player);
+    // Neither an id the tables lack nor a slot with no item of its type adds anything.
+    BagItemRequirement(std::string("crown_gold"), TutorialEquipmentSlot::None).Fulfil(*model->player);
+    BagItemRequirement(std::nullopt, TutorialEquipmentSlot::Charm).Fulfil(*model->player);
+    std::vector<std::string> ids;
+    for (const ItemStackRef& s : hero->get_SecondaryList())
+        ids.push_back(s->ItemId);
+    EXPECT_EQ(ids, (std::vector<std::string>{"axe_ember", "mail_scale"}));
+    EXPECT_TRUE(byId.IsMet());
+    EXPECT_TRUE(byType.IsMet());
+    ServiceRegistry::Clear(GameService::Inventory);
+    ItemTables::Reset();
+    ItemStack::RollModifier() = roll;
+}
+
+TEST_F(EquipLessonWorld, TheUpgradeIsReadyOnceTheCoinsReachTheRowsPriceAndFulfillingRaisesThemToIt)
+{
+    const OwnedHeroSeams seams;
+    hero->Owner = model->player.get();
+    const std::shared_ptr<ItemStack> sword = Wear(EquipmentSlotKind::Weapon, "sword_iron");
+    auto item = std::make_shared<Item>();
+    item->Type = ItemType::Weapon;
+    sword->set_Item(item);
+    const double price = InventoryItemCell::NextUpgradePrice(*hero, *sword);
+    ASSERT_GE(price, 1.0);
+    struct Case
+    {
+        TutorialEquipmentSlot slot;
+        double coins;
+        bool met;
+    };
+    const Case cases[] = {
+        {TutorialEquipmentSlot::Weapon, price - 1, false}, {TutorialEquipmentSlot::Weapon, price, true}, {TutorialEquipmentSlot::Weapon, price * 3, true},
+        {TutorialEquipmentSlot::Armour, price * 3, false}, {TutorialEquipmentSlot::None, price * 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        model->player->SetCurrency(CurrencyKind::Coins, c.coins);
+        UpgradeReadyRequirement requirement(c.slot);
+        EXPECT_FALSE(requirement.IsFailed());
+        EXPECT_EQ(requirement.IsMet(), c.met) << EnumText(c.slot) << " with " << c.coins;
+    }
+    model->player->SetCurrency(CurrencyKind::Coins, 0);
+    UpgradeReadyRequirement(TutorialEquipmentSlot::Weapon).Fulfil(*model->player);
+    EXPECT_EQ(model->player->GetCurrency(CurrencyKind::Coins), price);
+    // More than the price is left as it is; an empty slot asks nothing.
+    model->player->SetCurrency(CurrencyKind::Coins, price * 3);
+    UpgradeReadyRequirement(TutorialEquipmentSlot::Weapon).Fulfil(*model->player);
+    UpgradeReadyRequirement(TutorialEquipmentSlot::Armour).Fulfil(*model->player);
+    EXPECT_EQ(model->player->GetCurrency(CurrencyKind::Coins), price * 3);
 }
 } // namespace Game::test

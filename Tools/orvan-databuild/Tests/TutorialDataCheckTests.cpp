@@ -154,6 +154,39 @@ TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnI
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, ABagRequirementIsRefusedWithNeitherAnItemNorASlotOrForAnItemTheTablesLack)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("bag-item-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Items2.tsv") << "# id\tname\nmail_scale\titem.mail_scale.name\n";
+    const auto routine = [](const std::string& entries) {
+        return R"({"routines": [{"name": "r", "requirements": [{"type": "Game.BagItemRequirement")" + entries + R"(}], "tasks": []}]})";
+    };
+    const auto slot = [](const std::string& value) { return R"(, "enums": [{"key": "slot", "enum": "Game.EquipmentSlot", "value": ")" + value + R"("}])"; };
+    const auto item = [](const std::string& value) { return R"(, "strings": [{"key": "itemId", "value": ")" + value + R"("}])"; };
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {routine(item("mail_scale")), ""},
+        {routine(slot("Armour")), ""},
+        {routine(item("mail_scale") + slot("None")), ""},
+        {routine(""), "field routines[0].requirements[0].enums: the requirement needs an itemId or a slot Weapon, Armour or Charm (Game.EquipmentSlot)"},
+        {routine(slot("None")), "field routines[0].requirements[0].enums: the requirement needs an itemId or a slot Weapon, Armour or Charm (Game.EquipmentSlot)"},
+        {routine(item("mail_gold")), "field routines[0].requirements[0].strings: no item 'mail_gold' in Config/Items1.tsv, Items2.tsv or Items3.tsv"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", c.payload, reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, AnUpgradeLessonIsRefusedWithoutOneOfTheThreeSlotsOrBelowLevelTwo)
 {
     const auto task = [](const std::string& slot, const std::string& level) {
