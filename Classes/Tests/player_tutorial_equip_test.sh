@@ -1,6 +1,6 @@
 #!/bin/sh
-# The equip lesson in the real program, on a placed save (the intro done, the iron
-# sword worn, the ember axe in the bag): the game starts it in the fight by itself,
+# The equip lesson in the real program, on a placed save (the intro done and the first
+# floor cleared, the iron sword worn, the ember axe in the bag): the game starts it in the fight by itself,
 # no console word asking for it, and it leads
 # taps to the HUD's special button, the axe's row in window 23, the equip button of
 # the item window (27) and window 23's close button. A tap on the row's own equip
@@ -28,7 +28,7 @@ run() {
 make_save_folder
 place_save() {
   printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0,"Gems":50,"Souls":100},
-"floorIndex":0,"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"floorIndex":1,"flags":["tutorial.completed"],"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
     put_save

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The guided tab routine in the real program on the sample bundle: on a placed save
-# (the intro done, a helm in the bag, not worn) the game starts it in the fight by
+# (the intro done and the first floor cleared, a
+# helm in the bag, not worn) the game starts it in the fight by
 # itself, no console word asking for it; it leads a tap to the HUD's special button
 # (a tap beside it changes nothing), then, window 23 open, to its armour tab (a
 # tap on the charms tab changes nothing), and completes once the armour tab shows;
@@ -31,7 +32,7 @@ run() {
 make_save_folder
 place_save() {
   printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0,"Gems":50},
-"floorIndex":0,"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],
+"floorIndex":1,"flags":["tutorial.completed"],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"helm_iron","count":1,"itemLevel":1}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |

@@ -1,11 +1,11 @@
 #!/bin/sh
-# The upgrade lesson in the real program on a placed save (the intro done, the iron
-# sword worn at level 1, coins for its upgrade): the game starts it in the fight by
+# The upgrade lesson in the real program on a placed save (the intro done and the
+# first floor cleared, the iron sword worn at level 1, coins for its upgrade): the game starts it in the fight by
 # itself, no console word asking for it, and it leads a tap to the
 # HUD's special button, then, window 23 open on the weapons tab, to the sword's
 # upgrade control (a tap on the row's name, which opens the item window, changes
 # nothing) and completes once the sword is at level 2; the save says so. Without the
-# coins, or before the intro is done (with a helm and the axe in the bag too), none of
+# coins, or without the intro done (a helm and the axe in the bag too), none of
 # the three equipment lessons starts.
 #   player_tutorial_upgrade_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -26,13 +26,13 @@ run() {
   check_run_errors "$n"
 }
 make_save_folder
-place_save() { # coins, the record's tutorial part, the bag's stacks
-  printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":%s,"Gems":50},"floorIndex":0,%s
+taught='"tutorial.completed"'
+place_save() { # coins, the record's flags, the bag's stacks
+  printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":%s,"Gems":50},"floorIndex":1,"flags":[%s],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[%s]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' \
     "$1" "$2" "$3" | put_save
 }
-taught='"flags":["tutorial.completed"],"completedRoutines":["intro.first_floor"],'
 
 # Run 1: when the HUD shows in the fight.
 place_save 500 "$taught" ""
