@@ -208,6 +208,20 @@ Ref<Texture2D> DownloadHandlerTexture::get_texture()
     return detail::WrapperAs<Texture2D>(ic(this));
 }
 
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const Ref<String>& url, uint32_t crc)
+{
+    static InternalCall<void(ScriptObject*, const String*, uint32_t)> ic{
+        "OrvanEngine.Networking.DownloadHandler::InternalCreateAssetBundle(System.String,System.UInt32)"};
+    ic(this, url.Get(), crc);
+}
+
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const Ref<String>& url, const Hash128& hash, uint32_t crc)
+{
+    static InternalCall<void(ScriptObject*, const String*, const Hash128*, uint32_t)> ic{
+        "OrvanEngine.Networking.DownloadHandler::INTERNAL_CALL_InternalCreateAssetBundle(System.String,OrvanEngine.Hash128&,System.UInt32)"};
+    ic(this, url.Get(), &hash, crc);
+}
+
 DownloadHandlerAudioClip::DownloadHandlerAudioClip(const Ref<String>& url, int32_t audioType)
 {
     static InternalCall<void(ScriptObject*, const String*, int32_t)> ic{

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ScriptApi/Hash128.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -89,6 +90,17 @@ public:
     Ref<Array<uint8_t>> GetData() override;
     // The decoded picture; null before the request is done or for bytes that are no image.
     Ref<Texture2D> get_texture();
+};
+
+// Streams the body into an asset-bundle load as it arrives. With a version hash the bundle
+// goes into the bundle cache, and a later request for the same URL and hash finishes from
+// there without a connection. The bundle is not read through the handler: once loaded it
+// is among the loaded asset bundles.
+class DownloadHandlerAssetBundle final : public DownloadHandler
+{
+public:
+    DownloadHandlerAssetBundle(const Ref<String>& url, uint32_t crc);
+    DownloadHandlerAssetBundle(const Ref<String>& url, const Hash128& hash, uint32_t crc);
 };
 
 class DownloadHandlerAudioClip final : public DownloadHandler

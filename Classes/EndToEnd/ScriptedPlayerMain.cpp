@@ -16,6 +16,7 @@
 // Test.WebRequestRun.Begin adds a game object whose script sends web requests to the
 // recording server named by ORVAN_TEST_WEB_URL (a redirect chain, POSTs answered 303,
 // 307 and 301, a simple and a multipart form, a PUT, a 404, a PNG into a texture, an
+// asset bundle streamed into the bundle cache and fetched again from there, an
 // abort and a host that cannot resolve) and logs each one's code, error and text; then it quits.
 // Test.RenderingRun.Begin adds a camera whose command buffer sets a global value and
 // calls a plugin event at the camera's final image-effect stage, and a culling group
@@ -371,6 +372,39 @@ public:
                 Debug::Log("web texture: " + std::to_string(texture->get_width()) + "x" + std::to_string(texture->get_height()));
             else
                 Debug::Log("web texture: none");
+            r->Dispose();
+        }
+        // The bundle twice under one version: the second comes from the bundle cache, without a connection.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const std::string where = url + "/news.bundle";
+            Ref<OrvanWebRequest> r =
+                New<OrvanWebRequest>(String::New(where), String::New("GET"),
+                                     Ref<Networking::DownloadHandler>(New<Networking::DownloadHandlerAssetBundle>(String::New(where), Hash128(0, 0, 0, 7), 0u)),
+                                     Ref<Networking::UploadHandler>());
+            co_yield r->Send();
+            Ref<String> error = r->get_error();
+            Debug::Log("web bundle " + std::to_string(pass) + ": code " + std::to_string(r->get_responseCode()) + " error " +
+                       (error.IsNullReference() ? std::string("none") : ToUTF8(error)) + " bytes " + std::to_string(r->get_downloadedBytes()));
+            // The bundle is made on the main thread once the stream ends: a few frames at most.
+            std::string news = "none";
+            for (int frame = 0; frame < 600 && news == "none"; ++frame)
+            {
+                ObjectArray<Object> bundles = Resources::FindObjectsOfTypeAll(TypeOf<AssetBundle>());
+                for (int32_t i = 0; i < bundles.Length() && news == "none"; ++i)
+                {
+                    Ref<AssetBundle> bundle = bundles[i].As<AssetBundle>();
+                    ObjectArray<TextAsset> texts = bundle->LoadAssetWithSubAssets<TextAsset>("news");
+                    if (texts.Length() == 1)
+                    {
+                        news = ToUTF8(texts[0]->get_text());
+                        bundle->Unload(true);
+                    }
+                }
+                if (news == "none")
+                    co_yield nullptr;
+            }
+            Debug::Log("web bundle " + std::to_string(pass) + " news: " + news);
             r->Dispose();
         }
         {

@@ -1,14 +1,20 @@
 #!/bin/sh
 # Web requests of a script in the real player, against a recording server on
 # loopback that this script starts: redirects, POSTs answered 303, 307 and 301, a
-# simple and a multipart form, a PUT, a 404, a PNG, an abort and a host that
-# cannot resolve. The server writes every raw request to requests.log.
-#   player_webrequest_test.sh PLAYER WORKDIR TESTBUNDLE
+# simple and a multipart form, a PUT, a 404, a PNG, an asset bundle (built here by the
+# data builder) streamed into the bundle cache and asked for again under the same
+# version, an abort and a host that cannot resolve. The server writes every raw request
+# to requests.log: the bundle's second request never reaches it.
+#   player_webrequest_test.sh PLAYER WORKDIR TESTBUNDLE DATABUILD
 set -u
-player=$1 work=$2 testbundle=$3
+player=$1 work=$2 testbundle=$3 databuild=${4:-}
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 command -v python3 > /dev/null || { echo "no python3 for the server"; exit 77; }
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+mkdir -p "$work/news" || exit 2
+printf 'the cellar is open' > "$work/news/news.txt"
+"$databuild" --bundle "$work/news" --out "$work/news.bundle" --compression lzma || { echo "the data builder failed"; exit 1; }
 fail=0
 expect() {
   grep -qF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }
@@ -58,6 +64,8 @@ class Recorder(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"no such page")
         elif p == "/picture.png":
             self.answer(200, png(3, 2), [("Content-Type", "image/png")])
+        elif p == "/news.bundle":
+            self.answer(200, open(sys.argv[3], "rb").read(), [("Content-Type", "application/octet-stream")])
         elif p == "/slow":
             time.sleep(3)
             self.answer(200, b"late")
@@ -81,7 +89,7 @@ with open(sys.argv[1], "w") as f:
     f.write(str(server.server_address[1]))
 server.serve_forever()
 PY
-python3 "$work/server.py" "$work/port" "$work/requests.log" &
+python3 "$work/server.py" "$work/port" "$work/requests.log" "$work/news.bundle" &
 server=$!
 trap 'kill $server 2> /dev/null' EXIT
 i=0
@@ -103,6 +111,11 @@ expect "web multipart: code 200 error none text field=value one;upload=file byte
 expect "web put: code 200 error none text PUT:stored text"
 expect "web missing: code 404 error Unknown Error text no such page"
 expect "web texture: 3x2"
+expect "web bundle 0: code 200 error none bytes $(wc -c < "$work/news.bundle" | tr -d ' ')"
+expect "web bundle 0 news: the cellar is open"
+expect "web bundle 1 news: the cellar is open"
+grep -q "^web bundle 1: code 0 error none bytes 0$" "$work/out" || { echo "the second bundle request should finish from the cache without a transfer"; fail=1; }
+[ "$(grep -c "^GET /news.bundle " "$work/requests.log")" -eq 1 ] || { echo "the server should see the bundle asked for once"; fail=1; }
 expect "web abort: code"
 expect "error Request aborted"
 expect "web unresolved: code -1003 error Cannot resolve destination host"

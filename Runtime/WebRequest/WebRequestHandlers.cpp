@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptHandles.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleCache.h"
+#include "Runtime/Loading/AssetBundles/AssetBundleLoadOperation.h"
+#include "Runtime/WebRequest/WebRequestHelpers.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/BaseObject.h"
 
@@ -132,4 +137,115 @@ Texture2D* DownloadHandlerTexture::GetTexture()
         }
     }
     return m_TextureID ? dynamic_cast<Texture2D*>(FindObjectByInstanceID(m_TextureID)) : nullptr;
+}
+
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, uint32_t crc)
+    : m_Operation(new AssetBundleLoadFromStreamAsyncOperation(url))
+{
+    m_Operation->SetConvertOnThread(true);
+    m_Operation->SetExpectedCrc(crc);
+}
+
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, uint64_t versionHigh, uint64_t versionLow, uint32_t crc)
+    : DownloadHandlerAssetBundle(url, crc)
+{
+    m_CacheFolder = Cache::GetFolderNameForUrl(url, ::Hash128(versionHigh, versionLow));
+    m_Operation->SetCacheFolderName(m_CacheFolder);
+}
+
+DownloadHandlerAssetBundle::~DownloadHandlerAssetBundle() { ReleaseOperation(); }
+
+void DownloadHandlerAssetBundle::ReleaseOperation()
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (!m_Operation)
+        return;
+    if (!m_Handed)
+        m_Operation->Release();   // the completer's reference
+    m_Operation->Release();
+    m_Operation = nullptr;
+}
+
+void DownloadHandlerAssetBundle::Fail()
+{
+    ErrorString(("Error while downloading Asset Bundle: " + m_Operation->GetErrorMessage()).c_str());
+    m_State.store(kStreamFailed, std::memory_order_release);
+}
+
+int32_t DownloadHandlerAssetBundle::OnBeforeTransfer()
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (m_Operation && !m_CacheFolder.empty())
+    {
+        CachingManager* caching = GetCachingManager();
+        if (caching && caching->IsReady() && m_Operation->TryLoadFromCache())
+        {
+            m_State.store(kStreamFinished, std::memory_order_release);
+            m_Handed = true;
+            m_Operation->QueueForIntegration();
+            return kWebErrorOKCached;
+        }
+    }
+    m_State.store(kStreamStreaming, std::memory_order_release);
+    return 0;
+}
+
+size_t DownloadHandlerAssetBundle::OnDataReceived(const void* bytes, size_t length)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    const int8_t state = m_State.load(std::memory_order_acquire);
+    if (!m_Operation || state == kStreamFailed)
+        return 0;
+    if (state != kStreamStreaming)
+        return length;
+    if (!m_Operation->FeedData(bytes, length))
+    {
+        Fail();
+        return 0;
+    }
+    AddReceived(length);
+    return length;
+}
+
+void DownloadHandlerAssetBundle::OnTransferComplete()
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (!m_Operation || m_Handed)
+        return;
+    if (m_State.load(std::memory_order_acquire) == kStreamStreaming)
+    {
+        if (!m_Operation->FinishData())
+            Fail();
+        else
+            m_State.store(kStreamFinished, std::memory_order_release);
+    }
+    // The bundle is made on the main thread, by the preload queue.
+    m_Handed = true;
+    m_Operation->QueueForIntegration();
+}
+
+void DownloadHandlerAssetBundle::OnTransferAborted() { ReleaseOperation(); }
+
+uint64_t DownloadHandlerAssetBundle::GetExpectedLength() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Operation ? m_Operation->GetExpectedSize() : 0;
+}
+
+float DownloadHandlerAssetBundle::GetProgress() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Operation ? m_Operation->GetProgress() : 0.0f;
+}
+
+bool DownloadHandlerAssetBundle::IsDone() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Operation && m_Operation->IsDone();
+}
+
+int32_t DownloadHandlerAssetBundle::GetAssetBundleInstanceID() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Operation && m_Operation->IsDone() ? m_Operation->GetAssetBundleInstanceID() : 0;
 }

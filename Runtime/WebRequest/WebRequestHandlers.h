@@ -13,6 +13,7 @@
 #include <vector>
 
 class Texture2D;
+class AssetBundleLoadFromStreamAsyncOperation;
 
 class WebHandlerBase
 {
@@ -167,6 +168,54 @@ private:
     bool m_Compressed = false;
     int32_t m_ClipID = 0;
     bool m_ClipTried = false;
+};
+
+// Streams the bytes into an asset-bundle load as they arrive. With a version hash the
+// bundle is written into the bundle cache, and a later request for the same URL and
+// hash is satisfied from there without a transfer (1). A bundle the loader refuses is
+// logged once per failure point; the request itself still ends normally.
+class DownloadHandlerAssetBundle final : public DownloadHandler
+{
+public:
+    enum StreamState : int8_t
+    {
+        kStreamFailed = -1,
+        kStreamWaiting = 0,
+        kStreamStreaming = 1,
+        kStreamFinished = 2,
+    };
+    DownloadHandlerAssetBundle(const std::string& url, uint32_t crc);
+    DownloadHandlerAssetBundle(const std::string& url, uint64_t versionHigh, uint64_t versionLow, uint32_t crc);
+
+    int32_t OnBeforeTransfer() override;
+    size_t OnDataReceived(const void* bytes, size_t length) override;
+    void OnContentLengthKnown(uint64_t) override {}
+    void OnTransferComplete() override;
+    void OnTransferAborted() override;
+    const void* GetDataPointer() const override { return nullptr; }
+    uint64_t GetExpectedLength() const override;
+    uint64_t GetDataLength() const override { return GetExpectedLength(); }
+    float GetProgress() const override;
+    bool IsDone() const override;
+
+    int8_t GetStreamState() const { return m_State.load(std::memory_order_acquire); }
+    // The cache folder a hashed handler writes to and reads from (empty: none).
+    const std::string& GetCacheFolderName() const { return m_CacheFolder; }
+    // Main thread, once done: the loaded bundle's instance ID, 0 when none loaded.
+    int32_t GetAssetBundleInstanceID() const;
+
+protected:
+    ~DownloadHandlerAssetBundle() override;
+
+private:
+    void ReleaseOperation();
+    void Fail();
+
+    mutable std::mutex m_Lock;
+    AssetBundleLoadFromStreamAsyncOperation* m_Operation = nullptr;
+    bool m_Handed = false;   // the completer's reference went to the preload queue
+    std::string m_CacheFolder;
+    std::atomic<int8_t> m_State{kStreamWaiting};
 };
 
 // The bytes are decoded into a texture on the main thread, the first time it is

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptHandles.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
 #include "Runtime/Scripting/Bindings/CoreScriptingClasses.h"
@@ -345,6 +346,17 @@ void Download_InternalCreateAudioClip(oe::ScriptObject* self, const oe::String* 
 {
     StoreHandler<sn::DownloadHandler>(self, new DownloadHandlerAudioClip(binding::UTF8(url), audioType));
 }
+void Download_InternalCreateAssetBundle(oe::ScriptObject* self, const oe::String* url, uint32_t crc)
+{
+    StoreHandler<sn::DownloadHandler>(self, new DownloadHandlerAssetBundle(binding::UTF8(url), crc));
+}
+void Download_InternalCreateAssetBundleCached(oe::ScriptObject* self, const oe::String* url, const OrvanEngine::Hash128* hash, uint32_t crc)
+{
+    ::Hash128 h;
+    if (hash)
+        std::memcpy(h.hashData.bytes, hash, 16);
+    StoreHandler<sn::DownloadHandler>(self, new DownloadHandlerAssetBundle(binding::UTF8(url), h.hashData.u64[0], h.hashData.u64[1], crc));
+}
 void Download_InternalDestroy(oe::ScriptObject* self) { DestroyHandler<sn::DownloadHandler, DownloadHandler>(self); }
 
 oe::Ref<oe::Array<uint8_t>> Buffer_InternalGetData(oe::ScriptObject* self)
@@ -425,6 +437,8 @@ void RegisterWebRequestBindings()
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::InternalCreateBuffer", &Download_InternalCreateBuffer);
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::InternalCreateTexture", &Download_InternalCreateTexture);
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::InternalCreateAudioClip", &Download_InternalCreateAudioClip);
+    oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::InternalCreateAssetBundle", &Download_InternalCreateAssetBundle);
+    oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::INTERNAL_CALL_InternalCreateAssetBundle", &Download_InternalCreateAssetBundleCached);
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandler::InternalDestroy", &Download_InternalDestroy);
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerBuffer::InternalGetData", &Buffer_InternalGetData);
     oe::RegisterInternalCall("OrvanEngine.Networking.DownloadHandlerBuffer::InternalGetText", &Buffer_InternalGetText);
