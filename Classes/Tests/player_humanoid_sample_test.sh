@@ -7,7 +7,8 @@
 # (HumanoidWalk.controller.json), Loose's does not (HumanoidLooseWalk.controller.json). The
 # mannequin's feet have no child, so a foot bone sits on its goal (the goal's foot length is 0):
 # Walker's foot bones are its place plus the body root plus the goal channels, linear between the
-# keys, looped over the clip's 1 s. Game.HumanoidWalkLog logs both feet's world positions in its
+# keys, looped over the clip's 1 s, each moved out along its goal's z by the avatar's feet spacing
+# (Mannequin.avatar.json; the left back, the right forward). Game.HumanoidWalkLog logs both feet's world positions in its
 # Update at passes 20 and 40, having seen 0.04 + (n - 3) / 30 s played (as the avatar sample's
 # runner). -frames 102 runs 53 passes; the last frame drawn shows 0.04 + 51 / 30 s, the left foot
 # high in its step and the right planted. Each foot is a unit cube turned with its goal, so in a
@@ -53,12 +54,16 @@ def linear(keys, t):
         if t0 <= t <= t1:
             return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
     return keys[-1][1]
+spacing = json.load(open(assets + "/Resources/Avatars/Mannequin.avatar.json")).get("feetSpacing", 0.0)
+if spacing == 0:
+    sys.exit("the mannequin has no feet spacing to show")
 def feet(name, t):
     c = t % period
     x, y, z = place[name]
     y += linear(curves["RootT.y"], c)
-    return [[x + linear(curves[side + "FootT.x"], c), y + linear(curves[side + "FootT.y"], c), z + linear(curves[side + "FootT.z"], c)]
-            for side in ("Left", "Right")]
+    out = spacing if name == "Walker" else 0.0
+    return [[x + linear(curves[side + "FootT.x"], c), y + linear(curves[side + "FootT.y"], c), z + linear(curves[side + "FootT.z"], c) + sign * out]
+            for side, sign in (("Left", -1), ("Right", 1))]
 logged = {}
 for line in open(sys.argv[3]).read().splitlines():
     m = re.match(r"HumanoidWalk: (\w+) frame (\d+) left ([-\d.]+) ([-\d.]+) ([-\d.]+) right ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)

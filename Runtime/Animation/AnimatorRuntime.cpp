@@ -1700,8 +1700,16 @@ void RetargetIK(Animator& animator, bool firstIKStep)
     bool solve = false;
     if (firstIKStep && rig.feetIK)
     {
+        // Each foot goal moves out along its own z by the avatar's feet spacing (in the human
+        // scale): the left back, the right forward, level.
+        const float spacing = rig.human->m_Scale * rig.human->m_FeetSpacing;
         for (int32_t g = 0; g < 2; ++g)
-            work.m_GoalArray[g].m_WeightT = work.m_GoalArray[g].m_WeightR = 1.0f;
+        {
+            rozezaz::human::HumanGoal& goal = work.m_GoalArray[g];
+            goal.m_WeightT = goal.m_WeightR = 1.0f;
+            const rm::float3 o = rm::quatMulVec(goal.m_X.q, rm::float3(0, 0, g == 0 ? -spacing : spacing));
+            goal.m_X.t = goal.m_X.t + rm::float3(o.x, 0, o.z);
+        }
         solve = true;
     }
     if (!firstIKStep)

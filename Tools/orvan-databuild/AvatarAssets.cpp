@@ -177,7 +177,7 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
     for (auto m = fields.MemberBegin(); m != fields.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "prefab" && key != "rootMotionBone" && key != "human")
+        if (key != "prefab" && key != "rootMotionBone" && key != "human" && key != "feetSpacing")
         {
             error = "field " + key + ": not a field of an avatar";
             return nullptr;
@@ -233,6 +233,23 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
     // The bone map, in bone order.
     std::vector<BoneDesc> bones(rz::human::kLastBone);
     const bool humanoid = doc.HasMember("human");
+    // How far the foot IK moves each foot goal out along the foot's z (left back, right forward).
+    float feetSpacing = 0;
+    if (doc.HasMember("feetSpacing"))
+    {
+        const rapidjson::Value& v = doc["feetSpacing"];
+        if (!humanoid)
+        {
+            error = "field feetSpacing: only a humanoid avatar has feet to space";
+            return nullptr;
+        }
+        if (!v.IsNumber() || !std::isfinite(v.GetDouble()) || std::fabs(v.GetDouble()) > 1.0)
+        {
+            error = "field feetSpacing: expected a number of metres within -1..1";
+            return nullptr;
+        }
+        feetSpacing = static_cast<float>(v.GetDouble());
+    }
     if (humanoid)
     {
         const rapidjson::Value& human = doc["human"];
@@ -366,6 +383,7 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
             hs->m_Node[h].m_AxesId = static_cast<int32_t>(axes++);
         }
         human->m_Skeleton = hs;
+        human->m_FeetSpacing = feetSpacing;
         human->m_SkeletonPose = hp;
         human->m_LeftHand = alloc.Construct<rz::human::Hand>(4);
         human->m_RightHand = alloc.Construct<rz::human::Hand>(4);

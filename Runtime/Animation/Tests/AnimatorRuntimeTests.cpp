@@ -1113,6 +1113,26 @@ TEST_F(AnimatorRuntimeFixture, FootIKAndScriptGoalsPutTheLimbsOnTheirGoals)
         EXPECT_LT(missed[1][foot], 1e-3f) << "foot " << foot;
         EXPECT_LT(missed[1][foot], missed[0][foot] / 4) << "foot " << foot;
     }
+    // With the avatar's feet spacing the goals move out along their z (rotations identity here):
+    // the left back, the right forward.
+    {
+        m.human->m_FeetSpacing = 0.05f;
+        ra::ControllerConstant* spaced = BuildTwoStates(*controller, 1);
+        spaced->m_StateMachineArray[0]->m_StateConstantArray[0]->m_IKOnFeet = true;
+        spaced->m_LayerArray[0]->m_IKPass = false;
+        animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+        animator->SetAvatar(avatar.get());
+        animator->SetRuntimeAnimatorController(controller.get());
+        animator->SetEnabled(false);
+        animator->SetEnabled(true);
+        Frame(0.1);
+        const Vector3f out(0, 0, 0.05f);
+        EXPECT_LT(Magnitude(worldOf(rh::kLeftFoot) - (rig + leftFoot - out)), 1e-3f) << worldOf(rh::kLeftFoot).z;
+        EXPECT_LT(Magnitude(worldOf(rh::kRightFoot) - (rig + rightFoot + out)), 1e-3f) << worldOf(rh::kRightFoot).z;
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+        m.human->m_FeetSpacing = 0;
+    }
 
     // Scripts' goals: the left hand to a world point, in full or half, once per call.
     ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);

@@ -74,6 +74,10 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
         {R"({"prefab": "Assets/../Secrets.prefab.json"})", "field prefab: 'Assets/../Secrets.prefab.json' is not a prefab file under Assets/"},
         {R"({"prefab": "Assets/Resources/Samples/None.prefab.json"})", "field prefab: 'Assets/Resources/Samples/None.prefab.json' cannot be read"},
         {"{" + prefab + R"(, "bones": 1})", "field bones: not a field of an avatar"},
+        {"{" + prefab + R"(, "feetSpacing": 0.1})", "field feetSpacing: only a humanoid avatar has feet to space"},
+        {"{" + prefab + R"(, "feetSpacing": "wide", "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
+        {"{" + prefab + R"(, "feetSpacing": 1e39, "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
+        {"{" + prefab + R"(, "feetSpacing": -1.5, "human": {"Hips": {"path": "A"}}})", "field feetSpacing: expected a number of metres within -1..1"},
     };
     for (const auto& [text, problem] : bad)
     {
