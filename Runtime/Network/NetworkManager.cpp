@@ -955,6 +955,12 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
         Error("A proxied client " + from.ToString() + " was refused: this server has a password the proxy cannot prove");
         return;
     }
+    // The kit's limit counts only direct connections: relayed joins are held to the same number.
+    if (relayed && m_Players.size() >= size_t(std::max(m_MaxConnections, 0)))
+    {
+        Error("A proxied client " + from.ToString() + " was refused: the server has its " + std::to_string(m_MaxConnections) + " players");
+        return;
+    }
     int32_t version = 0;
     in.ReadInt32(version);
     Full("Network protocol version " + std::to_string(version) + " connected");

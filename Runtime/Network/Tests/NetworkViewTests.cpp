@@ -810,6 +810,12 @@ TEST_F(LegacyNetwork, ACallTheServersCloneSendsAtOnceReachesTheOthersAfterTheIns
 
 namespace
 {
+bool Logs(const LogCapture& log, const std::string& text)
+{
+    const std::vector<std::string> lines = log.Messages();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
 NetworkManager& UseProxy(NetworkManager& m, const ProxyDouble& proxy)
 {
     m.SetUseProxy(true);
@@ -969,6 +975,17 @@ TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter
     server.ProcessPacketForTesting(join.data(), join.size(), proxy.GetAddress());
     EXPECT_EQ(server.GetPlayers().size(), 2u);
     EXPECT_TRUE(server.GetPlayers()[1].relayed);
+    // Relayed joins count against the player limit as direct ones do: 8 in all, whatever the proxy sends.
+    for (uint16_t p = 40002; p < 40020; ++p)
+    {
+        netkit::SystemAddress more = stranger;
+        more.port = p;
+        const std::vector<uint8_t> another = relayed(NetworkManager::kProxyFromClient, more,
+                                                     std::vector<uint8_t>(init.GetData(), init.GetData() + init.GetNumberOfBytesUsed()));
+        server.ProcessPacketForTesting(another.data(), another.size(), proxy.GetAddress());
+    }
+    EXPECT_EQ(server.GetPlayers().size(), 8u);
+    EXPECT_TRUE(Logs(log, "was refused: the server has its 8 players"));
 
     // No proxy address: nothing is sent to an outside default.
     NetworkManager lost;
@@ -978,15 +995,6 @@ TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter
     EXPECT_EQ(CountStarting(log.Messages(), "Cannot resolve proxy address"), 1u);
     EXPECT_EQ(lost.GetPeer(), nullptr);
 }
-
-namespace
-{
-bool Logs(const LogCapture& log, const std::string& text)
-{
-    const std::vector<std::string> lines = log.Messages();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-} // namespace
 
 // A client that knows the server only by its GUID: the facilitator tells both where the
 // other is, each side's probes open the path, and the client then joins as a direct one.
