@@ -23,6 +23,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/ContentDefinitions.h"
@@ -263,6 +264,18 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
             reason = "the text of \"" + key + "\", which the HUD names, is missing";
             return false;
         }
+    // The competition feed's texts are named in code, by item type.
+    for (const char* key : Game::App::CompetitionFeedText::kKeys)
+        if (!doc.HasMember(key))
+        {
+            reason = "the text of \"" + std::string(key) + "\", which the competition feed names, is missing";
+            return false;
+        }
+    if (!doc.HasMember(Game::App::CompetitionFeedText::kFallbackKey))
+    {
+        reason = "the text of \"" + std::string(Game::App::CompetitionFeedText::kFallbackKey) + "\", which the competition feed names, is missing";
+        return false;
+    }
     // A key one shipped language has and another lacks shows as the raw key in the other.
     if (resourcesRoot.empty())
         return true;
@@ -2833,6 +2846,28 @@ bool CheckEventCatalog(const std::string& bytes, const std::string& resourcesRoo
     return true;
 }
 
+// The social sheet holds the competition feed's icons and medals, which the feed names in code.
+bool CheckFeedSprites(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("sprites") || !doc["sprites"].IsArray())
+        return true;   // the sheet's own check names that
+    std::set<std::string> names;
+    for (const rapidjson::Value& sprite : doc["sprites"].GetArray())
+        if (sprite.IsObject() && sprite.HasMember("name") && sprite["name"].IsString())
+            names.insert(sprite["name"].GetString());
+    std::vector<const char*> wanted(std::begin(Game::App::CompetitionFeedText::kIcons), std::end(Game::App::CompetitionFeedText::kIcons));
+    wanted.insert(wanted.end(), std::begin(Game::App::CompetitionFeedText::kMedalIcons), std::end(Game::App::CompetitionFeedText::kMedalIcons));
+    for (const char* name : wanted)
+        if (!names.count(name))
+        {
+            reason = std::string("sprites: no sprite '") + name + "', which the competition feed shows";
+            return false;
+        }
+    return true;
+}
+
 // The common interface sheet holds the status cell's seven sprites, which the cell names in code.
 bool CheckStatusCellSprites(const std::string& bytes, std::string& reason)
 {
@@ -3390,6 +3425,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCharacterSplashSettings(bytes, reason);
     if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
         return CheckStatusCellSprites(bytes, reason);
+    if (relative == std::string("Sheets/") + Game::App::CompetitionFeedText::kSheet + ".sheet.json")
+        return CheckFeedSprites(bytes, reason);
     if (relative == "Config/ConfigSkillsData.asset.json" && !CheckSkillPairs(bytes, resourcesRoot, reason))
         return false;
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())

@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
+#include "Game/Screens/Social/CompetitionFeedMenu.h"
 #include "Game/Screens/Social/FriendPicker.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/ItemCatalogMenu.h"
@@ -253,6 +254,18 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnConfirmClicked", &PlayerNameMenu::OnConfirmClicked)
         .Method("OnCloseClicked", &PlayerNameMenu::OnCloseClicked)
         .Method("ShowConnectPrompt", &PlayerNameMenu::ShowConnectPrompt);
+    img.Class<CompetitionFeedRow>("Game", "CompetitionFeedRow")
+        .Base<MonoBehaviour>()
+        .Field("Label", &CompetitionFeedRow::Label)
+        .Field("Icon", &CompetitionFeedRow::Icon)
+        .Field("Background", &CompetitionFeedRow::Background);
+    img.Class<CompetitionFeedMenu>("Game", "CompetitionFeedMenu")
+        .Base<MenuBase>()
+        .Field("BusyIndicator", &CompetitionFeedMenu::BusyIndicator)
+        .Field("Content", &CompetitionFeedMenu::Content)
+        .Field("RowTemplate", &CompetitionFeedMenu::RowTemplate)
+        .Method("OnEnable", &CompetitionFeedMenu::OnEnable)
+        .Method("OnDisable", &CompetitionFeedMenu::OnDisable);
     img.Class<ItemCatalogCell>("Game", "ItemCatalogCell")
         .Base<MonoBehaviour>()
         .Field("Frame", &ItemCatalogCell::Frame)

@@ -15,6 +15,7 @@
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
+#include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
@@ -1445,6 +1446,18 @@ TEST(DataBuild, AchievementLevelsMeasureTextsAndStatusSpritesAreRefusedByField)
     renamed.replace(renamed.find("\"status_frame_d\""), 16, "\"status_frame_x\"");
     EXPECT_FALSE(CheckGameData("Sheets/MainSheet.sheet.json", renamed, reason, sample));
     EXPECT_EQ(reason, "sprites: no sprite 'status_frame_d', which the status cell shows");
+    // The competition feed's icons and medals on the social sheet likewise.
+    const std::string social = read("Sheets/SocialSheet.sheet.json");
+    reason.clear();
+    EXPECT_TRUE(CheckGameData("Sheets/SocialSheet.sheet.json", social, reason, sample)) << reason;
+    for (const char* name : {"\"feed.flag\"", "\"medal.silver\""})
+    {
+        std::string without = social;
+        ASSERT_NE(without.find(name), std::string::npos) << name;
+        without.replace(without.find(name), std::strlen(name), "\"other\"");
+        EXPECT_FALSE(CheckGameData("Sheets/SocialSheet.sheet.json", without, reason, sample)) << name;
+        EXPECT_EQ(reason, "sprites: no sprite '" + std::string(name).substr(1, std::strlen(name) - 2) + "', which the competition feed shows");
+    }
 }
 
 // The rivals' milestones: refused without a milestone, with a kind that has no sprite, or a
@@ -1627,6 +1640,9 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         keys.push_back(key);
     for (const std::string& key : Game::HudTextKeys())
         keys.push_back(key);
+    for (const char* key : Game::App::CompetitionFeedText::kKeys)
+        keys.push_back(key);
+    keys.push_back(Game::App::CompetitionFeedText::kFallbackKey);
     const auto table = [&](const std::string& without) {
         std::string json = "{";
         for (const std::string& key : keys)
@@ -1642,7 +1658,9 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
     for (const Case& c : {Case{"", ""}, Case{"ceremony.12.title", "the text of \"ceremony.12.title\", which a ceremony or popup preset names, is missing"},
                           Case{"popup.static", "the text of \"popup.static\", which a ceremony or popup preset names, is missing"},
                           Case{"hud.level", "the text of \"hud.level\", which the HUD names, is missing"},
-                          Case{"hud.count.tier.7", "the text of \"hud.count.tier.7\", which the HUD names, is missing"}})
+                          Case{"hud.count.tier.7", "the text of \"hud.count.tier.7\", which the HUD names, is missing"},
+                          Case{"feed.floors", "the text of \"feed.floors\", which the competition feed names, is missing"},
+                          Case{"feed.someone", "the text of \"feed.someone\", which the competition feed names, is missing"}})
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;
