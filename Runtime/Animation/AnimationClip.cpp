@@ -350,6 +350,7 @@ void AnimationClip::ClipWasModified()
     m_UserList.SendMessage(kMessageOnDidModifyMotion, data);
     m_RangeFirst = INFINITY;
     m_RangeLast = -INFINITY;
+    m_CurvesLength = -1.0f;
     // A copy: a state told may leave the list.
     const std::vector<AnimationState*> states = m_States;
     for (AnimationState* state : states)
@@ -515,6 +516,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
             CheckConsistency();
             m_RangeFirst = INFINITY;
             m_RangeLast = -INFINITY;
+            m_CurvesLength = -1.0f;
         }
     }
 }
@@ -724,6 +726,9 @@ float AnimationClip::GetLength() const
     if (!m_Legacy)
         if (GetRuntimeMuscleClip())
             return GetDuration();
+    // Every animator pass asks each of its clips: the scan runs once.
+    if (m_CurvesLength >= 0.0f)
+        return m_CurvesLength;
     float length = 0;
     for (const QuaternionCurve& c : m_RotationCurves)
         length = std::max(length, clipfields::LastKeyTime(c.curve));
@@ -735,6 +740,7 @@ float AnimationClip::GetLength() const
     for (const PPtrCurve& c : m_PPtrCurves)
         if (!c.curve.empty() && std::isfinite(c.curve.back().time))
             length = std::max(length, c.curve.back().time);
+    m_CurvesLength = length;
     return length;
 }
 

@@ -229,6 +229,8 @@ private:
     std::vector<AnimationEvent> m_Events;
     mutable float m_RangeFirst = INFINITY;
     mutable float m_RangeLast = -INFINITY;
+    // The curves' length, scanned once until the clip is modified or read again (-1: not yet).
+    mutable float m_CurvesLength = -1.0f;
     std::vector<AnimationState*> m_States;
     UserList m_UserList{this};
 };

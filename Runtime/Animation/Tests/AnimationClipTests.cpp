@@ -89,6 +89,12 @@ TEST(AnimationClipAsset, RoundTripsCurvesEventsAndSettings)
     WriteObjectToVector(*b, again);
     ASSERT_EQ(again.size(), bytes.size());
     EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
+    // The length is kept until the clip is modified or read again.
+    b->GetPositionCurves()[0].curve.AddKey(AnimationCurveVec3::Keyframe(4.0f, Vector3f(0, 0, 0)));
+    b->ClipWasModified();
+    EXPECT_EQ(b->GetLength(), 4.0f);
+    ASSERT_TRUE(ReadObjectFromVector(*b, bytes));
+    EXPECT_EQ(b->GetLength(), 2.0f);
 }
 
 // Keys arrive from a stored file: unsorted or non-finite ones would be searched and
