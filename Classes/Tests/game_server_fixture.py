@@ -118,8 +118,18 @@ def server_message(port):
             "actions": [{"label": "Read", "link": "https://example.invalid/news?ref=app&track=msg-summer_2"}, {"label": "Settings", "link": "settings"}]}
 
 
+def global_ranking():
+    # Four rows: the player's own account second, one without a name, one whose level is no number.
+    return [{"level": 30, "player": {"id": "acc-7", "name": "Vera"}},
+            {"level": 20, "player": {"id": ACCOUNT, "name": "Ada"}},
+            {"level": 10, "player": {"id": "acc-9"}},
+            {"level": "high", "player": {"id": "acc-11", "name": "Bad"}}]
+
+
 def online_content_route(handler, path, body=None):
-    """Promotions, their reports, the server messages and the banner pictures; None for other paths."""
+    """Promotions, their reports, the server messages, the global ranking and the banner pictures; None for other paths."""
+    if path.startswith("rankings/global/"):
+        return 200, global_ranking()
     if path == "messages/query":
         trigger = body.get("trigger") if isinstance(body, dict) else None
         return 200, [server_message(handler.server.server_address[1])] if trigger == "floor_reached" else []

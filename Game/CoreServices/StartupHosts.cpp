@@ -26,6 +26,7 @@
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
+#include "Game/AppServices/Social/RankingService.h"
 #include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Online/AnalyticsController.h"
@@ -178,6 +179,7 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
     OnlineContent::Setup();
     CompetitionCatalog::Setup();
+    RankingService::Setup();
 }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)

@@ -1,0 +1,72 @@
+#!/bin/sh
+# The global ranking through the real program against the stand-in game server
+# on a fresh home: after the account log-in the game fetches it (four rows
+# served, one with a level that is no number dropped), and the rankings' second
+# tab (window 9 on content 29) lists the three kept rows with the player's own
+# account's row second and highlighted, the nameless one under the default name.
+# Checked: the log lines, the fixture's record of the path, the menu state and
+# OCR of the rows' names in the frame.
+#   player_global_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4
+here=$(dirname "$0")
+. "$here/player_common.sh"
+. "$here/checker_python.sh"
+need_data_builder
+need_python3
+need_tesseract
+fresh_home
+# No promotions: their windows would take the main screen.
+echo '[]' > "$work/promotions.json"
+start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotions.json"
+build_game_server_bundle
+fail=0
+
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+from prefabanchors import anchors, child, inside
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+w9, c29 = load("Window9"), load("Content29")
+panel = child(w9, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+json.dump({"scroll": inside(area, anchors(child(c29, "Scroll")))}, open(work + "/rects.json", "w"))
+PY
+
+printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
+run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
+  -console "when Rankings: the global ranking holds then later 20 social rankings 1" -console "when Rankings: tab 1 shows then later 60 menu state" \
+  -screenshot "$work/global.png"
+got=$(grep -o '^Rankings: the global.*\|^Rankings: tab .*\|^Menus: top .*' "$work/out1" | sed 's/position [0-9.]*/position P/' | tr '\n' '|')
+want="Rankings: the global ranking holds 3 rows|Rankings: tab 1 shows 3 rows, own row 2, position P, connect footer shown|Menus: top 9 content 29 busy false|"
+[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+grep -qF "Rankings: global row 3 dropped" "$work/out1" || { echo "run 1: the row without a whole level was not refused"; fail=1; }
+"$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
+import json, sys
+log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
+paths = [e["path"] for e in log if e["path"].startswith("/v1/rankings/")]
+# The log-in answer's settings name the environment "dev": the path's last segment.
+assert paths and all(p == "/v1/rankings/global/dev" for p in paths), paths
+PY
+"$python" - "$work" <<'PY' || fail=1
+import os, json, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/global.png", (W, H))
+(x0, y0), (x1, y1) = json.load(open(work + "/rects.json"))["scroll"]
+xa, xb, ya, yb = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
+# The names are white over rows of every shade darker than 200: white text black, the rest white, for OCR.
+with open(work + "/list.pgm", "wb") as out:
+    out.write(b"P5 %d %d 255\n" % (2 * (xb - xa), 2 * (yb - ya)))
+    for y in range(ya, yb):
+        line = bytes(0 if min(rows[y][x * bpp:x * bpp + 3]) > 200 else 255 for x in range(xa, xb))
+        out.write(bytes(v for v in line for _ in (0, 1)) * 2)
+PY
+tesseract "$work/list.pgm" "$work/ocr-list" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for name in Vera Ada Wanderer; do
+  grep -qF "$name" "$work/ocr-list.txt" || { echo "OCR did not read '$name' in the list:"; cat "$work/ocr-list.txt"; fail=1; }
+done
+[ "$fail" -eq 0 ] || tail -40 "$work/out1"
+exit $fail

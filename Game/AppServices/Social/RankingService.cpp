@@ -1,0 +1,220 @@
+#include "Game/AppServices/Social/RankingService.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Screens/Social/RankingList.h"
+#include "Game/Utilities/Web/WebActionClient.h"
+
+namespace Game::App
+{
+namespace ranking_service_detail
+{
+bool StepRankingCall(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step && StepNestedRoutine(*step, "The global ranking");
+}
+OrvanEngine::Ref<OrvanEngine::ScriptObject> RankingCallCurrent(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step ? step->get_Current() : nullptr;
+}
+// The first `count` code points of a UTF-8 text (a broken sequence counts as one).
+std::string FirstCodePoints(const std::string& text, size_t count)
+{
+    size_t at = 0, seen = 0;
+    while (at < text.size() && seen < count)
+    {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+        ++seen;
+    }
+    return text.substr(0, at);
+}
+} // namespace ranking_service_detail
+
+std::shared_ptr<RankingService>& RankingService::Current()
+{
+    static std::shared_ptr<RankingService> service;
+    return service;
+}
+
+void RankingService::Setup()
+{
+    if (!Current())
+        Current() = std::make_shared<RankingService>();
+    Current()->Subscribe();
+    if (!std::dynamic_pointer_cast<ServerRankingSource>(IRankingSource::Current()))
+        IRankingSource::Current() = std::make_shared<ServerRankingSource>();
+}
+
+void RankingService::ClearAll()
+{
+    if (Current())
+        Current()->Unsubscribe();
+    Current() = nullptr;
+}
+
+void RankingService::Subscribe()
+{
+    if (m_Subscribed)
+        return;
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->SessionStarted += Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+        hub->PlayerIdentified += Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+        m_Subscribed = true;
+    }
+}
+
+void RankingService::Unsubscribe()
+{
+    if (!m_Subscribed)
+        return;
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->SessionStarted -= Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+        hub->PlayerIdentified -= Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+    }
+    m_Subscribed = false;
+}
+
+void RankingService::OnLoggedIn()
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (host)
+        host->RunCoroutine(StartWithCallback(CreateGlobalFetch(), nullptr));
+}
+
+std::vector<RankingEntry> RankingService::ReadGlobalAnswer(const JsonValue& answer)
+{
+    std::vector<RankingEntry> rows;
+    if (!answer.IsArray())
+    {
+        LogWarning(std::string(kLogPrefix) + "the global ranking is not a list; no rows are kept");
+        return rows;
+    }
+    const JsonValue::Array& list = answer.AsArray();
+    if (list.size() > kMaxRows)
+        LogWarning(std::string(kLogPrefix) + "the global ranking holds " + std::to_string(list.size()) + " rows; the first " + std::to_string(kMaxRows) + " are kept");
+    for (size_t i = 0; i < list.size() && rows.size() < kMaxRows; ++i)
+    {
+        const JsonValue& row = list[i];
+        const JsonValue* level = row.IsObject() ? row.AsObject().TryGet("level") : nullptr;
+        const JsonValue* player = row.IsObject() ? row.AsObject().TryGet("player") : nullptr;
+        const JsonValue* id = player && player->IsObject() ? player->AsObject().TryGet("id") : nullptr;
+        const JsonValue* name = player && player->IsObject() ? player->AsObject().TryGet("name") : nullptr;
+        const double value = level && level->IsNumber() ? level->AsNumber() : -1.0;
+        const bool wholeLevel = std::isfinite(value) && value == std::floor(value) && value >= 0 && value <= 2147483647.0;
+        const bool goodId = id && id->IsString() && !id->AsString().empty() && id->AsString().size() <= kMaxIdLength;
+        if (!wholeLevel || !goodId || (name && !name->IsNull() && !name->IsString()))
+        {
+            LogWarning(std::string(kLogPrefix) + "global row " + std::to_string(i) + " dropped: it needs a whole level and a player id of 1 to 64 characters");
+            continue;
+        }
+        RankingEntry entry;
+        entry.Id = id->AsString();
+        entry.Level = static_cast<int32_t>(value);
+        const std::string shown = name && name->IsString() ? ranking_service_detail::FirstCodePoints(name->AsString(), kMaxNameLength) : std::string();
+        entry.NameIsKey = shown.empty();
+        entry.Name = entry.NameIsKey ? std::string(RankingDefaults::kDefaultNameKey) : shown;
+        entry.SetDefaultAvatar();
+        rows.push_back(std::move(entry));
+    }
+    return rows;
+}
+
+std::string RankingService::GlobalPath(const Player* player)
+{
+    const std::string environment = player ? player->serverSettings.environment : std::string();
+    // A segment of dots alone would climb the path: it reads as none.
+    const bool dotsOnly = environment.find_first_not_of('.') == std::string::npos;
+    return std::string(kGlobalPathStart) + (dotsOnly ? std::string("default") : WebActionClient::PercentEncode(environment));
+}
+
+OrvanEngine::Enumerator RankingService::CreateGlobalFetch()
+{
+    namespace rsd = ranking_service_detail;
+    const std::weak_ptr<RankingService> weak = weak_from_this();
+    std::shared_ptr<Player> player = CurrentGamePlayer();
+    auto call = ServerRequest<JsonValue>::GetFrom(GlobalPath(player.get()));
+    player = nullptr;
+    Log(std::string(kLogPrefix) + "fetching the global ranking");
+    while (rsd::StepRankingCall(call->Routine))
+        co_yield rsd::RankingCallCurrent(call->Routine);
+    const std::shared_ptr<RankingService> self = weak.lock();
+    if (!self)
+        co_return;
+    ++self->Fetches;
+    if (call->IsSuccess())
+    {
+        self->GlobalRows = ReadGlobalAnswer(call->Result);
+        self->HasGlobalRows = true;
+        Log(std::string(kLogPrefix) + "the global ranking holds " + std::to_string(self->GlobalRows.size()) + " rows");
+    }
+    else
+        Log(std::string(kLogPrefix) + "the global ranking failed: " + ToText(call->get_Error()).substr(0, 200));
+    // The rankings are told either way: a failure keeps the rows they had.
+    if (const std::shared_ptr<IRankingSource>& source = IRankingSource::Current())
+        source->Reload();
+    RankingList::RaiseRankingChanged(1);
+}
+
+std::vector<RankedEntryRef> ServerRankingSource::BuildGlobal(const std::vector<RankingEntry>& rows, const Player* player)
+{
+    const std::string own = player && player->accountId ? *player->accountId : std::string();
+    std::vector<RankedEntryRef> ranked;
+    ranked.reserve(rows.size());
+    for (const RankingEntry& row : rows)
+    {
+        auto entry = std::make_shared<RankedEntry>();
+        entry->Entry = row;
+        entry->Entry.Rank = static_cast<int32_t>(ranked.size()) + 1;
+        entry->Score = row.Level;
+        entry->Highlighted = !own.empty() && row.Id == own;
+        ranked.push_back(std::move(entry));
+    }
+    return ranked;
+}
+
+const std::vector<RankedEntryRef>& ServerRankingSource::GetEntries(int32_t tab)
+{
+    const std::shared_ptr<RankingService>& service = RankingService::Current();
+    if (tab != 1 || !service || !service->HasGlobalRows)
+        return m_BuiltIn.GetEntries(tab);
+    if (m_BuiltFrom != service->Fetches)
+        Reload();
+    return m_Global;
+}
+
+int32_t ServerRankingSource::GetPlayerIndex(int32_t tab, Player*)
+{
+    const std::vector<RankedEntryRef>& rows = GetEntries(tab);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->Highlighted)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void ServerRankingSource::Reload()
+{
+    m_BuiltIn.Reload();
+    const std::shared_ptr<RankingService>& service = RankingService::Current();
+    if (!service || !service->HasGlobalRows)
+        return;
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
+    m_Global = BuildGlobal(service->GlobalRows, player.get());
+    m_BuiltFrom = service->Fetches;
+}
+} // namespace Game::App

@@ -1,0 +1,71 @@
+#pragma once
+// The game server's global ranking: fetched after each account log-in, checked
+// where it enters (a JSON list of at most 100 rows, each a whole level and a
+// player with an id of 1 to 64 characters; a name is cut to 32 and shown as
+// typed, none shows the default name) and served to the rankings' second tab,
+// where the row of the player's own account is the highlighted one. The first
+// tab keeps the built-in rows until the friends' ranking is fetched.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Json.h"
+#include "Game/Config/RankingTables.h"
+#include "Game/Screens/Social/SocialPorts.h"
+#include "ScriptApi/Coroutine.h"
+
+namespace Game
+{
+class Player;
+}
+
+namespace Game::App
+{
+class RankingService : public std::enable_shared_from_this<RankingService>
+{
+public:
+    static constexpr const char* kGlobalPathStart = "rankings/global/";
+    static constexpr const char* kLogPrefix = "Rankings: ";
+    static constexpr size_t kMaxRows = 100, kMaxIdLength = 64, kMaxNameLength = 32;
+
+    std::vector<RankingEntry> GlobalRows;
+    bool HasGlobalRows = false;
+    int32_t Fetches = 0;
+
+    static std::shared_ptr<RankingService>& Current();
+    // Makes the service, subscribes it to the log-ins and serves its rows to the screens (once).
+    static void Setup();
+    static void ClearAll();
+    void Subscribe();
+    void Unsubscribe();
+    void OnLoggedIn();
+
+    // The rows of an answer; a row that breaks the rules is dropped with a warning, rows past the bound cut.
+    static std::vector<RankingEntry> ReadGlobalAnswer(const JsonValue& answer);
+    // The path with the player's server environment as one percent-encoded segment.
+    static std::string GlobalPath(const Player* player);
+    // Replaces the rows only when the call succeeded; either way the rankings are told.
+    OrvanEngine::Enumerator CreateGlobalFetch();
+
+private:
+    bool m_Subscribed = false;
+};
+
+// Tab 0: the built-in rows; tab 1: the server's global rows once fetched (the built-in ones before).
+class ServerRankingSource final : public IRankingSource
+{
+public:
+    bool IsReady() override { return true; }
+    const std::vector<RankedEntryRef>& GetEntries(int32_t tab) override;
+    int32_t GetPlayerIndex(int32_t tab, Player* player) override;
+    void Reload() override;
+    // The global rows ranked in order, the player's own account's row highlighted.
+    static std::vector<RankedEntryRef> BuildGlobal(const std::vector<RankingEntry>& rows, const Player* player);
+
+private:
+    BuiltInRankingSource m_BuiltIn;
+    std::vector<RankedEntryRef> m_Global;
+    int32_t m_BuiltFrom = -1;
+};
+} // namespace Game::App

@@ -1,0 +1,72 @@
+// The global ranking: its answer checked where it enters (a list, whole levels,
+// player ids of 1 to 64 characters, names cut to 32 code points and kept as
+// typed, the default name for none, at most 100 rows), the path's segment, and
+// the second tab's rows with the player's own account highlighted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/Social/RankingService.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::RankingService;
+
+struct GlobalRanking : GameWorld
+{
+};
+
+std::string Row(const std::string& level, const std::string& player) { return R"({"level": )" + level + R"(, "player": )" + player + "}"; }
+
+TEST_F(GlobalRanking, AnAnswerKeepsOnlyWellFormedRowsWithinItsBounds)
+{
+    const std::string longName = std::string(30, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9";   // 33 code points
+    const std::string text = "[" + Row("7", R"({"id": "a", "name": "<b>Vera</b>"})") + "," + Row("3", R"({"id": "b"})") + "," +
+                             Row("5", R"({"id": "c", "name": ")" + longName + R"("})") + "," + Row("-1", R"({"id": "d"})") + "," +
+                             Row("1.5", R"({"id": "e"})") + "," + Row("\"3\"", R"({"id": "f"})") + "," + Row("1e12", R"({"id": "g"})") + "," +
+                             Row("2", R"({"name": "no id"})") + "," + Row("2", R"({"id": ""})") + "," + Row("2", R"({"id": ")" + std::string(65, 'x') + R"("})") +
+                             "," + Row("2", R"({"id": "h", "name": 5})") + ",7]";
+    const std::vector<RankingEntry> rows = RankingService::ReadGlobalAnswer(JsonRead<JsonValue>(text));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Id, "a");
+    EXPECT_EQ(rows[0].Name, "<b>Vera</b>") << "markup is kept to be shown as typed";
+    EXPECT_EQ(rows[0].Level, 7);
+    EXPECT_TRUE(rows[1].NameIsKey);
+    EXPECT_EQ(rows[1].Name, RankingDefaults::kDefaultNameKey);
+    EXPECT_EQ(rows[2].Name, std::string(30, 'a') + "\xC3\xA9\xC3\xA9") << "cut at 32 code points, never inside one";
+    for (const char* other : {"{}", "null", "\"[]\"", "3"})
+        EXPECT_TRUE(RankingService::ReadGlobalAnswer(JsonRead<JsonValue>(other)).empty()) << other;
+    std::string many = "[";
+    for (int i = 0; i < 120; ++i)
+        many += (i ? "," : "") + Row(std::to_string(i), R"({"id": "p)" + std::to_string(i) + "\"}");
+    EXPECT_EQ(RankingService::ReadGlobalAnswer(JsonRead<JsonValue>(many + "]")).size(), RankingService::kMaxRows);
+}
+
+TEST_F(GlobalRanking, ThePathHoldsTheEnvironmentAsOneSegmentAndTheOwnAccountsRowIsHighlighted)
+{
+    Player player;
+    EXPECT_EQ(RankingService::GlobalPath(&player), "rankings/global/default");
+    EXPECT_EQ(RankingService::GlobalPath(nullptr), "rankings/global/default");
+    player.serverSettings.environment = "..";
+    EXPECT_EQ(RankingService::GlobalPath(&player), "rankings/global/default") << "a dots-only segment would climb";
+    player.serverSettings.environment = "eu/../x y";
+    EXPECT_EQ(RankingService::GlobalPath(&player), "rankings/global/eu%2F..%2Fx%20y");
+    const std::vector<RankingEntry> rows = RankingService::ReadGlobalAnswer(
+        JsonRead<JsonValue>("[" + Row("9", R"({"id": "acc-2", "name": "Vera"})") + "," + Row("4", R"({"id": "acc-1", "name": "Me"})") + "]"));
+    player.accountId = std::string("acc-1");
+    const auto ranked = App::ServerRankingSource::BuildGlobal(rows, &player);
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_FALSE(ranked[0]->Highlighted);
+    EXPECT_TRUE(ranked[1]->Highlighted);
+    EXPECT_EQ(ranked[1]->Entry.Rank, 2);
+    EXPECT_EQ(ranked[1]->Score, 4);
+    player.accountId.reset();
+    EXPECT_FALSE(App::ServerRankingSource::BuildGlobal(rows, &player)[1]->Highlighted) << "no account, no own row";
+}
+} // namespace
+} // namespace Game::test
