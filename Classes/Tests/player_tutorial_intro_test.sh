@@ -16,7 +16,8 @@
 #     absent from the frame before the tap); the intro's group falls, and the cleared
 #     routine and the transition bring the hero to floor 1 in phase 1; the save
 #     holds the intro as completed and the tutorial flag;
-#   - run 3, the same home: the game starts on floor 1 and the intro does not play.
+#   - run 3, the same home: the game starts on floor 1 and the intro does not play; the golem
+#     warning (the golem is among floor 2's entries) starts by itself in floor 1's fight.
 #   player_tutorial_intro_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -180,6 +181,8 @@ run 3 -batchmode -frames 300
 grep -qF "Player save: the primary save is used" "$work/out3" || { echo "run 3 did not start on run 2's save"; fail=1; }
 expect 3 "Tutorial runner: the game start enters floor 1 (floor_1)"
 grep -qF "Tutorial: intro routine intro.first_floor plays" "$work/out3" && { echo "run 3 played the intro again"; fail=1; }
+# With the intro done, floor 1's fight warns of the golem on floor 2 by itself.
+expect 3 "Tutorial: on-demand routine ondemand.golem_warning plays"
 # The frame 60 after the panel's pointer (run 2 again, on a fresh home: after run 3, which needs run 2's save).
 if [ -n "$panel" ]; then
   new_home

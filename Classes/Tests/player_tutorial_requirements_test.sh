@@ -3,12 +3,15 @@
 # prepared by its console word (which counts the intro it asks for as completed), plays in floor 1's
 # fight (a standing enemy waited for, the menus closed, then its message); with the game mode switched on first, its mode requirement holds it back
 # although the floor is in its fight and nothing else runs; once the player has chosen a name, its name
-# check holds it back too.
-#   player_tutorial_requirements_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# check holds it back too. On a placed save of a player who has done the intro, no console word
+# asking for it, the game starts it in floor 1's fight by itself (the golem is among floor 2's
+# entries), and not on floor 2, which has no golem a floor on.
+#   player_tutorial_requirements_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
+need_cipher
 fresh_home
 build_sample_bundle
 fail=0
@@ -36,4 +39,21 @@ run 3 '-console "rename Ann"'
 expect 3 "HUD: buff row shown for phase Fight"
 [ "$(count 3 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 3: the golem warning played for a named player"; fail=1; }
 grep -qE "^Tutorial: intro none task 0 of 0, on-demand none," "$work/out3" || { echo "run 3: $(grep "^Tutorial: intro" "$work/out3")"; fail=1; }
+
+# Runs 4 and 5: the intro done on a placed save, floor 1 then floor 2, nothing asking for the warning.
+make_save_folder
+for n in 4 5; do
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":0,"completedRoutines":["intro.first_floor"],
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+  timeout 280 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 600 -console "later 20 enter $((n - 3))" -console "later 90 phase Fight" \
+    -console "later 500 tutorial state" > "$work/out$n" 2>&1 || { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
+  check_run_errors "$n"
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  expect "$n" "HUD: buff row shown for phase Fight"
+done
+got=$(grep -oE "^Tutorial: (routine ondemand.golem_warning starts|an active character is on the floor|the menus are closed|the message .* opens window 8)" "$work/out4" | tr '\n' ';')
+[ "$got" = "$want" ] || { echo "run 4: $got"; echo "expected: $want"; fail=1; }
+grep -qF "tutorial prepare" "$work/out4" && { echo "run 4 asked for the warning"; fail=1; }
+[ "$(count 5 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 5: the golem warning played on floor 2"; fail=1; }
 exit $fail

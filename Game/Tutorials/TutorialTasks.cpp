@@ -164,6 +164,33 @@ const std::shared_ptr<const GameModelPredicateRequirement::Predicate>& GameModel
 
 std::shared_ptr<MessagePayload> GameModelCheckRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
+bool FloorEntryRequirement::IsMet()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    if (!floor || !levels || !Character)
+        return false;
+    // Wide sums: a stored ahead near the int limits never wraps onto a real floor.
+    const int64_t number = static_cast<int64_t>(floor->floorNumber) + Ahead;
+    const std::vector<FloorDefinitionRef>& floors = levels->get_Floors();
+    if (number < 1 || number > static_cast<int64_t>(floors.size()))
+        return false;
+    const FloorDefinition* definition = floors[static_cast<size_t>(number - 1)].get();
+    return definition && definition->bossEntries && definition->bossEntries->ContainsKey(*Character);
+}
+
+std::shared_ptr<MessagePayload> FloorEntryRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithString(kCharacterKey, Character).WithInt(kAheadKey, Ahead).Build();
+}
+
+void FloorEntryRequirement::FromPayload(const MessagePayload& payload)
+{
+    Character = payload.GetString(kCharacterKey);
+    Ahead = payload.GetInt(kAheadKey);
+}
+
 bool RoutineCompletedRequirement::IsMet()
 {
     const Player* player = RequirementPlayer();

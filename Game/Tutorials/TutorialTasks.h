@@ -71,6 +71,25 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// Met while the floor `Ahead` numbers on from the one in play lists the character among its
+// weighted entries (0: the floor in play). No floor in play, or a number past the table: not met.
+class FloorEntryRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.FloorEntryRequirement")
+    static constexpr const char* kCharacterKey = "character";
+    static constexpr const char* kAheadKey = "ahead";
+    FloorEntryRequirement() = default;
+    FloorEntryRequirement(NullableText character, int32_t ahead) : Character(std::move(character)), Ahead(ahead) {}
+    NullableText Character;
+    int32_t Ahead = 0;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // Met while the game mode's activity is the one asked for.
 class ModeActiveRequirement final : public RequirementMessage
 {

@@ -266,6 +266,30 @@ bool CheckBagItemRequirement(const rapidjson::Value& p, const std::string& field
         return true;
     return TutorialRefuse(reason, field + ".strings", "no item '" + item + "' in Config/Items1.tsv, Items2.tsv or Items3.tsv");
 }
+// A floor-entry requirement names a character prototype the character table lists and looks
+// no floors back (behind the floor in play it would warn about what was already met).
+bool CheckFloorEntryRequirement(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    std::string character;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "character" && e.HasMember("value") && e["value"].IsString())
+                character = e["value"].GetString();
+    if (character.empty())
+        return TutorialRefuse(reason, field + ".strings", "the requirement needs a character");
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "ahead" && e.HasMember("value") &&
+                (!e["value"].IsInt() || e["value"].GetInt() < 0))
+                return TutorialRefuse(reason, field + ".integers", "ahead must be a floor count of 0 or more");
+    if (resourcesRoot.empty())
+        return true;
+    std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/Characters.tsv"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == character)
+            return true;
+    return TutorialRefuse(reason, field + ".strings", "no character prototype '" + character + "' in Config/Characters.tsv");
+}
 // The upgrade lesson raises one of the three slots' items to a level an item can have.
 bool CheckUpgradeItemTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -416,6 +440,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.BagItemRequirement" && !CheckBagItemRequirement(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.FloorEntryRequirement" && !CheckFloorEntryRequirement(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(payloads[i], field, reason))
                     return false;

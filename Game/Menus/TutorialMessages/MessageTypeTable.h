@@ -42,6 +42,7 @@
     X(SetPlayerFlagTask, "Game.SetPlayerFlagTask")                  \
     X(ShowMessagePopupTask, "Game.ShowMessagePopupTask")            \
     X(FloorKindRequirement, "Game.FloorKindRequirement")            \
+    X(FloorEntryRequirement, "Game.FloorEntryRequirement")          \
     X(ModeActiveRequirement, "Game.ModeActiveRequirement")          \
     X(RunActiveRequirement, "Game.RunActiveRequirement")            \
     X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement") \

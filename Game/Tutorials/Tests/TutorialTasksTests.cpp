@@ -157,6 +157,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<RunActiveRequirement*>(o);
              return m && m->Expected;
          }},
+        {Obj(New<FloorEntryRequirement>(std::string("golem_boss"), 2).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<FloorEntryRequirement*>(o);
+             return m && m->Character == NullableText("golem_boss") && m->Ahead == 2;
+         }},
         {Obj(New<RoutineCompletedRequirement>(std::string("intro.first_floor")).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<RoutineCompletedRequirement*>(o);
@@ -734,6 +739,44 @@ TEST_F(TutorialTasksWorld, TheActiveCharacterWaitHoldsUntilAnEnemyStandsAndTheMe
     EXPECT_EQ(steps, 5);
     // No menu manager: nothing to close, no frame taken.
     EXPECT_EQ(StepsOf(OrvanEngine::New<CloseAllMenusTask>()->Execute()), 0);
+}
+
+TEST_F(TutorialTasksWorld, TheFloorEntryRequirementLooksAtTheEntriesOfTheFloorSoManyNumbersOn)
+{
+    // Floors 1 to 3: the golem among the second's entries only; the third has none.
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    std::vector<FloorDefinitionRef> floors;
+    for (const char* entries : {"rat", "golem_boss", ""})
+    {
+        auto floor = std::make_shared<FloorDefinition>();
+        if (*entries)
+        {
+            floor->bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
+            floor->bossEntries->Set(entries, 10);
+        }
+        floors.push_back(floor);
+    }
+    levels->set_Floors(floors);
+    ServiceRegistry::set_DungeonLevels(levels);
+    struct Case
+    {
+        int32_t floorNumber, ahead;
+        bool met;
+    };
+    const Case cases[] = {{1, 1, true}, {2, 0, true}, {2, 1, false}, {1, 0, false}, {3, 1, false},
+                          {0, 2, true}, {1, -1, false}, {1, INT32_MAX, false}, {2, INT32_MIN, false}};
+    for (const Case& c : cases)
+    {
+        EnterLevel("floor", 4);
+        model->currentFloor->floorNumber = c.floorNumber;
+        FloorEntryRequirement requirement(std::string("golem_boss"), c.ahead);
+        EXPECT_EQ(requirement.IsMet(), c.met) << c.floorNumber << " + " << c.ahead;
+        EXPECT_FALSE(requirement.IsFailed());
+    }
+    EXPECT_FALSE(FloorEntryRequirement(std::nullopt, 1).IsMet()) << "no character named";
+    model->currentFloor.reset();
+    EXPECT_FALSE(FloorEntryRequirement(std::string("golem_boss"), 1).IsMet()) << "no floor in play";
+    ServiceRegistry::set_DungeonLevels(nullptr);
 }
 
 TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunNameAndCompletedRoutineRequirementsReadTheGameAsItIs)

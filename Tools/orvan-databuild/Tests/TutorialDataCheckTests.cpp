@@ -187,6 +187,38 @@ TEST(TutorialDataChecks, ABagRequirementIsRefusedWithNeitherAnItemNorASlotOrForA
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AFloorEntryRequirementIsRefusedWithoutACharacterTheTableListsOrLookingBack)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("floor-entry-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Characters.tsv") << "# id\tname\ngolem_boss\tcharacter.golem_boss.name\n";
+    const auto routine = [](const std::string& entries) {
+        return R"({"routines": [{"name": "r", "requirements": [{"type": "Game.FloorEntryRequirement")" + entries + R"(}], "tasks": []}]})";
+    };
+    const auto character = [](const std::string& value) { return R"(, "strings": [{"key": "character", "value": ")" + value + R"("}])"; };
+    const auto ahead = [](const std::string& value) { return R"(, "integers": [{"key": "ahead", "value": )" + value + "}]"; };
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {routine(character("golem_boss") + ahead("1")), ""},
+        {routine(character("golem_boss")), ""},
+        {routine(ahead("1")), "field routines[0].requirements[0].strings: the requirement needs a character"},
+        {routine(character("golem_boss") + ahead("-1")), "field routines[0].requirements[0].integers: ahead must be a floor count of 0 or more"},
+        {routine(character("golem_king") + ahead("1")), "field routines[0].requirements[0].strings: no character prototype 'golem_king' in Config/Characters.tsv"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", c.payload, reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, AnUpgradeLessonIsRefusedWithoutOneOfTheThreeSlotsOrBelowLevelTwo)
 {
     const auto task = [](const std::string& slot, const std::string& level) {
