@@ -6,7 +6,9 @@
 #   - Runs 3 and 4: the on-demand routine, prepared by a console word, starts in
 #     the fight and leads a tap to side button C: a tap beside it changes nothing,
 #     a tap on it opens window 33, the routine completes, and a tap on the button
-#     then reaches the interface again (window 33 closes).
+#     then reaches the interface again (window 33 closes). The word counts the intro as
+#     done, which makes the golem warning due on floor 1 as well: a chosen name (its
+#     name check) holds it back here.
 #   player_tutorial_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -42,7 +44,7 @@ expect 1 "Tutorial: routine intro.first_floor is not due on this floor"
 # The on-demand routine: where side button C is, and when it is highlighted.
 new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
 new_home
-run 3 -frames 400 -console "tutorial prepare ondemand.base_screen" -console "enter 1" -console "later 80 phase Fight"
+run 3 -frames 400 -console "tutorial prepare ondemand.base_screen" -console "rename Ann" -console "enter 1" -console "later 80 phase Fight"
 grep -qF "Tutorial: ondemand.base_screen prepared" "$work/out3" || { echo "run 3: the routine was not prepared"; fail=1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out3" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out3"; echo "the HUD was not shown in the fight"; exit 1; }
@@ -79,7 +81,7 @@ printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
 new_home
-run 4 -frames $((e + 220)) -scenario "$work/taps.json" -console "tutorial prepare ondemand.base_screen" -console "enter 1" -console "later 80 phase Fight" \
+run 4 -frames $((e + 220)) -scenario "$work/taps.json" -console "tutorial prepare ondemand.base_screen" -console "rename Ann" -console "enter 1" -console "later 80 phase Fight" \
   -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e + 40))) menu state" -console "later $(at $((e + 120))) menu state" \
   -console "later $(at $((e + 125))) tutorial state" -console "later $(at $((e + 200))) menu state"
 got=$(lines 4 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*" | sed 's/Tutorial: intro [^,]*, /Tutorial: /g')
