@@ -799,7 +799,7 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
                 char target[17];
                 std::snprintf(target, sizeof target, "%016llx", static_cast<unsigned long long>(m_NatTargetGUID));
                 Info(std::string("Doing NAT punch through to ") + target + " using " + from.ToString());
-                if (!m_NatPunchthrough.OpenNat(*m_Peer, m_NatTargetGUID, m_FacilitatorAddress, m_Now))
+                if (!m_Peer || !m_NatPunchthrough.OpenNat(*m_Peer, m_NatTargetGUID, m_FacilitatorAddress, m_Now))
                     Error("Failed to send the NAT punch-through request to " + from.ToString());
                 break;
             }
@@ -904,7 +904,7 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
                 break;
             if (IsFromFacilitator(from))
             {
-                if (m_PeerType != kServer)
+                if (m_PeerType != kServer || !m_Peer)
                     break;
                 if (m_Peer->Connect(m_FacilitatorAddress, "", m_Now))
                     LogString("Connection lost to NAT facilitator, reconnecting.");

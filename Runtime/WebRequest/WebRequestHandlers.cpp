@@ -174,20 +174,39 @@ void DownloadHandlerAssetBundle::Fail()
 
 int32_t DownloadHandlerAssetBundle::OnBeforeTransfer()
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    if (m_Operation && !m_CacheFolder.empty())
+    AssetBundleLoadFromStreamAsyncOperation* operation = nullptr;
     {
-        CachingManager* caching = GetCachingManager();
-        if (caching && caching->IsReady() && m_Operation->TryLoadFromCache())
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (!m_Operation || m_CacheFolder.empty())
         {
-            m_State.store(kStreamFinished, std::memory_order_release);
-            m_Handed = true;
-            m_Operation->QueueForIntegration();
-            return kWebErrorOKCached;
+            m_State.store(kStreamStreaming, std::memory_order_release);
+            return 0;
+        }
+        // The lookup reads the disk: it runs without the lock, which the main thread's
+        // progress takes, on a reference of its own should the handler be let go meanwhile.
+        operation = m_Operation;
+        operation->Retain();
+    }
+    CachingManager* caching = GetCachingManager();
+    const bool cached = caching && caching->IsReady() && operation->TryLoadFromCache();
+    int32_t result = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (m_Operation == operation)
+        {
+            if (cached)
+            {
+                m_State.store(kStreamFinished, std::memory_order_release);
+                m_Handed = true;
+                operation->QueueForIntegration();
+                result = kWebErrorOKCached;
+            }
+            else
+                m_State.store(kStreamStreaming, std::memory_order_release);
         }
     }
-    m_State.store(kStreamStreaming, std::memory_order_release);
-    return 0;
+    operation->Release();
+    return result;
 }
 
 size_t DownloadHandlerAssetBundle::OnDataReceived(const void* bytes, size_t length)

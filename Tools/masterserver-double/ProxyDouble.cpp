@@ -94,7 +94,10 @@ void ProxyDouble::Handle(const netkit::Packet& packet, double nowMs)
         server.port = uint16_t(port);
         if (!in.ReadBit(nat) || !in.ReadBitsMSB(version, 32) || !m_Servers.count(server) || client != m_Clients.end())
         {
+            // A client it cannot relay hears so at once instead of waiting for ever.
             ++m_Refused;
+            if (client == m_Clients.end())
+                m_Peer->CloseConnection(from, true, nowMs);
             return;
         }
         m_Clients[from] = server;

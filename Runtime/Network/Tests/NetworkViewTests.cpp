@@ -987,6 +987,22 @@ TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter
     EXPECT_EQ(server.GetPlayers().size(), 8u);
     EXPECT_TRUE(Logs(log, "was refused: the server has its 8 players"));
 
+    // A client naming a server a proxy does not relay for hears so at once instead of waiting.
+    ProxyDouble other;
+    ASSERT_TRUE(other.Start());
+    onFrame = [&](double t) {
+        proxy.Update(t);
+        other.Update(t);
+    };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& astray = UseProxy(*managers.back(), other);
+    astray.SetDebugLevel(2);
+    ASSERT_TRUE(astray.Connect("127.0.0.1", port));
+    ASSERT_TRUE(Pump([&] { return Logs(log, "The server closed the connection"); }));
+    EXPECT_NE(astray.GetPeerType(), NetworkManager::kClient);
+    EXPECT_EQ(other.GetRefused(), 1u);
+    EXPECT_TRUE(other.GetClients().empty());
+
     // No proxy address: nothing is sent to an outside default.
     NetworkManager lost;
     lost.SetUseProxy(true);
