@@ -4,8 +4,9 @@
 # served, one with a level that is no number dropped), and the rankings' second
 # tab (window 9 on content 29) lists the three kept rows with the player's own
 # account's row second and highlighted, the nameless one under the default name.
-# Checked: the log lines, the fixture's record of the path, the menu state and
-# OCR of the rows' names in the frame.
+# Experience bought meanwhile raises the level step by step, and each new level
+# is reported to the game service once. Checked: the log lines, the fixture's
+# record of the path, the menu state and OCR of the rows' names in the frame.
 #   player_global_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -36,11 +37,20 @@ PY
 
 printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
+  -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
   -console "when Rankings: the global ranking holds then later 20 social rankings 1" -console "when Rankings: tab 1 shows then later 60 menu state" \
   -screenshot "$work/global.png"
 got=$(grep -o '^Rankings: the global.*\|^Rankings: tab .*\|^Menus: top .*' "$work/out1" | sed 's/position [0-9.]*/position P/' | tr '\n' '|')
 want="Rankings: the global ranking holds 3 rows|Rankings: tab 1 shows 3 rows, own row 2, position P, connect footer shown|Menus: top 9 content 29 busy false|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+# The 5000 experience buy level after level from 1: each new level goes to the game service once, in order.
+"$python" - "$work/out1" <<'PY' || { echo "run 1: the levels reported"; fail=1; }
+import re, sys
+text = open(sys.argv[1]).read()
+scores = [int(v) for v in re.findall(r"^Test game service: score (\d+)$", text, re.M)]
+reported = [int(v) for v in re.findall(r"^Rankings: level (\d+) reported$", text, re.M)]
+assert scores and scores == list(range(2, 2 + len(scores))) and reported == scores, (scores, reported)
+PY
 grep -qF "Rankings: global row 3 dropped" "$work/out1" || { echo "run 1: the row without a whole level was not refused"; fail=1; }
 "$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
 import json, sys

@@ -8,7 +8,11 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -68,6 +72,12 @@ void RankingService::ClearAll()
 
 void RankingService::Subscribe()
 {
+    if (!m_GameSubscribed)
+        if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+        {
+            events->add_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
+            m_GameSubscribed = true;
+        }
     if (m_Subscribed)
         return;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
@@ -80,6 +90,10 @@ void RankingService::Subscribe()
 
 void RankingService::Unsubscribe()
 {
+    if (m_GameSubscribed)
+        if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+            events->remove_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
+    m_GameSubscribed = false;
     if (!m_Subscribed)
         return;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
@@ -95,6 +109,16 @@ void RankingService::OnLoggedIn()
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
     if (host)
         host->RunCoroutine(StartWithCallback(CreateGlobalFetch(), nullptr));
+}
+
+void RankingService::OnPlayerLevelledUp(Player* player, bool)
+{
+    if (!player || player->level <= LastReportedLevel)
+        return;
+    LastReportedLevel = player->level;
+    Core::IGameCenterService* service = Core::ServiceRegistry::get_GameCenter();
+    const bool reported = service && service->ReportScore(player->level);
+    Log(std::string(kLogPrefix) + "level " + std::to_string(player->level) + (reported ? " reported" : " not reported"));
 }
 
 std::vector<RankingEntry> RankingService::ReadGlobalAnswer(const JsonValue& answer)

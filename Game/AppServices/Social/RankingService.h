@@ -32,6 +32,8 @@ public:
     std::vector<RankingEntry> GlobalRows;
     bool HasGlobalRows = false;
     int32_t Fetches = 0;
+    // The highest level reported to the platform's leaderboard this run.
+    int32_t LastReportedLevel = 0;
 
     static std::shared_ptr<RankingService>& Current();
     // Makes the service, subscribes it to the log-ins and serves its rows to the screens (once).
@@ -40,6 +42,8 @@ public:
     void Subscribe();
     void Unsubscribe();
     void OnLoggedIn();
+    // Each level the player reaches goes to the platform's leaderboard once a run.
+    void OnPlayerLevelledUp(Player* player, bool);
 
     // The rows of an answer; a row that breaks the rules is dropped with a warning, rows past the bound cut.
     static std::vector<RankingEntry> ReadGlobalAnswer(const JsonValue& answer);
@@ -50,6 +54,7 @@ public:
 
 private:
     bool m_Subscribed = false;
+    bool m_GameSubscribed = false;
 };
 
 // Tab 0: the built-in rows; tab 1: the server's global rows once fetched (the built-in ones before).

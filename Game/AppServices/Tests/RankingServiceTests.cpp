@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "Game/AppServices/Social/RankingService.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/GameCenterService.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
 {
@@ -67,6 +73,37 @@ TEST_F(GlobalRanking, ThePathHoldsTheEnvironmentAsOneSegmentAndTheOwnAccountsRow
     EXPECT_EQ(ranked[1]->Score, 4);
     player.accountId.reset();
     EXPECT_FALSE(App::ServerRankingSource::BuildGlobal(rows, &player)[1]->Highlighted) << "no account, no own row";
+}
+TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+    const OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    Core::ServiceRegistry::set_GameCenter(app->AddComponent<Core::TestGameCenterService>());
+    {
+        auto service = std::make_shared<RankingService>();
+        service->Subscribe();
+        Player player;
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        for (int32_t level : {5, 5, 4, 6})
+        {
+            player.level = level;
+            hub->RaisePlayerLevelledUp(&player, false);
+        }
+        std::vector<std::string> scores;
+        for (const std::string& m : log.Messages())
+            if (m.rfind("Test game service: score", 0) == 0)
+                scores.push_back(m);
+        EXPECT_EQ(scores, (std::vector<std::string>{"Test game service: score 5", "Test game service: score 6"}));
+        EXPECT_EQ(service->LastReportedLevel, 6);
+        service->Unsubscribe();
+        player.level = 9;
+        hub->RaisePlayerLevelledUp(&player, false);
+        EXPECT_EQ(service->LastReportedLevel, 6) << "unsubscribed, nothing is reported";
+    }
+    Core::ServiceRegistry::set_GameCenter(OrvanEngine::Ref<Core::TestGameCenterService>());
+    OrvanEngine::Object::DestroyImmediate(app);
+    ServiceRegistry::ClearEvents();
 }
 } // namespace
 } // namespace Game::test
