@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/Layers.h"
@@ -21,6 +22,7 @@
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
@@ -30,8 +32,16 @@ namespace
 using OrvanEngine::Ref;
 using OrvanEngine::Vector3;
 
+// The fader's layer, whatever an earlier case of the process left the lookup bound to (the core
+// services' device answers from a table of its own).
+int32_t OccluderLayerOnly(const OrvanEngine::String* name)
+{
+    return name && name->ToUTF8() == Hud::OccluderFader::kOccluderLayer ? 12 : -1;
+}
+
 struct OccluderWorld : GameWorld
 {
+    std::optional<OrvanEngine::scripttest::ScopedStandIn> layerLookup;
     std::unique_ptr<OrvanEngine::scripttest::ScopedTestTimeManager> time;
     std::unique_ptr<OrvanEngine::scripttest::PhysicsFacingScene> physics;
     Ref<OrvanEngine::Shader> fadeShader, ownShader;
@@ -46,6 +56,7 @@ struct OccluderWorld : GameWorld
         physics = std::make_unique<OrvanEngine::scripttest::PhysicsFacingScene>();
         OrvanEngine::scripttest::DefineTag(20100, Hud::OccluderFader::kOccluderTag);
         OrvanEngine::scripttest::NameEngineLayer(12, Hud::OccluderFader::kOccluderLayer);
+        layerLookup.emplace("OrvanEngine.LayerMask::NameToLayer", &OccluderLayerOnly);
         savedLayer08 = Core::Layers::Layer08;
         savedLayer12 = Core::Layers::Layer12;
         Core::Layers::Layer08 = OrvanEngine::LayerMask::NameToLayer(Hud::OccluderFader::kOccluderLayer);
@@ -63,6 +74,7 @@ struct OccluderWorld : GameWorld
         physics.reset();
         OrvanEngine::Object::DestroyImmediate(fadeShader);
         OrvanEngine::Object::DestroyImmediate(ownShader);
+        layerLookup.reset();
         Core::Layers::Layer08 = savedLayer08;
         Core::Layers::Layer12 = savedLayer12;
         AppSettings::TierOverride = 0;
