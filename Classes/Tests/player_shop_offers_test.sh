@@ -16,6 +16,8 @@
 #     first featured entry opens the purchase dialog at the price table's price;
 #     its button opens the featured store pack alone (window 27, content 53), whose
 #     gems tesseract reads and whose button opens the pack's store entry;
+#   - the slots' contents button lists the three slots in window 28 (content 22): its title and
+#     the first row read by tesseract, the row's colour over the panel worked out by hand;
 #   - a gem pack of the store section opens the store entry (window 28, content
 #     27) in its processing state; the scenario answers for the store: "failed"
 #     shows the failure text (read by tesseract) and its OK button, "completed"
@@ -111,7 +113,17 @@ single = json.load(open(assets + "/Resources/Menus/Window27.prefab.json"))
 scontent = inside(anchors(child(single, "Panel")), anchors(child(child(single, "Panel"), "Content")))
 currency = json.load(open(assets + "/Resources/Menus/Content53.prefab.json"))
 open(work + "/featured_buy", "w").write(point(centre(inside(scontent, anchors(child(currency, "Buy"))))) + "\n")
+# The slots' contents button, and in window 28 its title and the contents list's first row
+# (rows 150 canvas units apart, 135 tall, from the top of the list's scroll view).
+open(work + "/contents", "w").write(point(centre(inside(slots, anchors(child(child(offers, "Slots"), "Contents"))))) + "\n")
+listed = json.load(open(assets + "/Resources/Menus/Content22.prefab.json"))
+scroll = inside(wcontent, anchors(child(listed, "Scroll")))
+row0 = ([scroll[0][0], scroll[1][1] - 135 / 2208.0], [scroll[1][0], scroll[1][1]])
+def part(r, x0, x1):
+    return ([r[0][0] + (r[1][0] - r[0][0]) * x0, r[0][1]], [r[0][0] + (r[1][0] - r[0][0]) * x1, r[1][1]])
 json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body"))), "message": inside(wcontent, anchors(child(entry, "Message"))),
+           "contentsTitle": inside(anchors(child(window, "Panel")), anchors(child(child(window, "Panel"), "Header"))),
+           "row0": row0, "row0Name": part(row0, 0.12, 0.75), "row0Gap": part(row0, 0.105, 0.115),
            "featuredTitle": inside(inside(content, anchors(child(offers, "Featured"))), anchors(child(child(offers, "Featured"), "Title"))),
            "featured0Currency": inside(featured(0), anchors(child(cell, "Currency"))),
            "featuredGems": inside(scontent, anchors(child(currency, "Amount2"))),
@@ -251,6 +263,49 @@ place
 run 9 -batchmode -frames $((b + 60)) -scenario "$work/featured_buy.json" -console "later $(at $o) shop offers" -console "later $(at $((b + 40))) menu state"
 grep -qF "Store entry: product.gems2 processing" "$work/out9" || { grep "Store\|Featured" "$work/out9"; echo "the featured offer's button did not open the pack's store entry"; fail=1; }
 grep -q "^Menus: top 28 content 27" "$work/out9" || { grep "Menus:" "$work/out9"; echo "the store entry is not on top"; fail=1; }
+
+# The slots' contents: window 28 with content 22 lists the three slots as their cells describe them;
+# its title and the first row's name are read by tesseract, and beside the row's icon its background
+# (the row prefab's colour at its alpha 0.2) over window 28's panel (the panel sprite's sheet colour
+# under the prefab's tint), worked out by hand.
+read kx ky < "$work/contents"
+printf '{ "events": [ %s ] }\n' "$(tap $s 1 "$kx" "$ky")" > "$work/contents.json"
+place
+run 10 -frames $((s + 40)) -scenario "$work/contents.json" -screenshot "$work/contents.png" -console "later $(at $((s - 5))) shop offers" \
+  -console "later $(at $((s + 30))) menu state"
+grep -qF "Offers: the slots' contents open (3 rows)" "$work/out10" || { grep "Offers:" "$work/out10"; echo "the contents button did not open the slots' contents"; fail=1; }
+grep -q "^Menus: top 28 content 22" "$work/out10" || { grep "Menus:" "$work/out10"; echo "the slots' contents are not on top"; fail=1; }
+listed=$(grep "^Offer contents: " "$work/out10" | tail -n 1)
+echo "$listed"
+echo "$listed" | grep -q "^Offer contents: 3 rows; .*; .*; " || { echo "the contents list does not hold three rows"; fail=1; }
+first=$(echo "$listed" | sed 's/^Offer contents: 3 rows; \([^;]*\) [^ ;]*;.*/\1/')
+crop contents.png contentsTitle contents_title
+crop contents.png row0Name contents_row
+tesseract "$work/contents_title.ppm" "$work/contents_title" --psm 7 > /dev/null 2>&1
+tesseract "$work/contents_row.ppm" "$work/contents_row" --psm 7 > /dev/null 2>&1
+title=$(grep -o '"shop.contents.title": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+grep -qF "$title" "$work/contents_title.txt" || { echo "OCR of the contents window's title (expected $title):"; cat "$work/contents_title.txt"; fail=1; }
+word=$(echo "$first" | cut -d' ' -f1)
+[ -n "$word" ] && grep -qF "$word" "$work/contents_row.txt" || { echo "OCR of the first row (expected '$first'):"; cat "$work/contents_row.txt"; fail=1; }
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+(mn, mx) = json.load(open(work + "/rects.json"))["row0Gap"]
+w, h, bpp, rows = pngframe.read_rows(work + "/contents.png", (W, H))
+x, y = int((mn[0] + mx[0]) / 2 * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+got = list(rows[y][x * bpp:x * bpp + 3])
+row = next(c for c in json.load(open(assets + "/Resources/Menus/Shop/EventRow.prefab.json"))["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+panel = next(c for c in next(n for n in json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))["children"] if n["m_Name"] == "Panel")["components"]
+             if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+under = [sheet[panel["m_Sprite"].split("/")[-1]][k] * panel["m_Color"][c] for k, c in enumerate("rgb")]
+want = [round(255 * (row["a"] * row[c] + (1 - row["a"]) * under[k])) for k, c in enumerate("rgb")]
+print("the first row beside its icon: %s, worked out %s" % (got, want))
+sys.exit(1 if any(abs(g - e) > 3 for g, e in zip(got, want)) else 0)
+PY
 
 # A store pack: the entry opens processing; the store's answer "failed" shows the failure, "completed" closes it and grants.
 answer() { printf '{ "frame": %d, "do": "pluginMessage", "object": "StoreMessages", "method": "OnStoreMessage", "text": "%s" }' "$1" "$2"; }

@@ -246,6 +246,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::RankMilestonePool: return "Menus/Social/RankMilestoneCell";
     case UiService::DebugOptionPool: return "Menus/Social/ItemCatalogRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
+    case UiService::OfferSectionPool: return "Menus/Shop/EventRow";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     case UiService::HudItemButtonPool: return "Ui/ItemButton";
     case UiService::IndicatorPool: return RewardIndicator::kPrefabPath;

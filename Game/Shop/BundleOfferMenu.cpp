@@ -21,6 +21,7 @@
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
+#include "Game/Shop/OfferContentsMenu.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -89,6 +90,8 @@ void BundleOfferMenu::OnAwake()
 {
     if (FeaturedButton)
         FeaturedButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &BundleOfferMenu::OpenPromotionContent));
+    if (ContentsButton)
+        ContentsButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &BundleOfferMenu::OpenSlotContents));
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
         if (!cache->IsSheetLoaded(AugmentTabMenu::kSheet))
             cache->LoadSheet(AugmentTabMenu::kSheet);
@@ -141,6 +144,42 @@ void BundleOfferMenu::OpenPromotionContent()
         return;
     Log("Offers: the featured offer opens");
     manager->OpenMenu(CurrencyOfferMenu::kWindow, CurrencyOfferMenu::kMenuId, nullptr, false, true);
+}
+
+void BundleOfferMenu::OpenSlotContents()
+{
+    MenuManager* manager = OffersManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    // The slots' rows as their cells show them now: the offer's description and price.
+    struct Line
+    {
+        std::optional<SpriteRef> icon;
+        std::string name, price;
+    };
+    std::vector<Line> lines;
+    for (const OrvanEngine::Ref<ShopCell>& cell : m_OfferCells)
+        if (cell && cell->get_Data())
+            lines.push_back({cell->get_Data()->Icon, cell->get_Data()->PriceText, cell->get_Data()->AmountText});
+    auto parameters = OrvanEngine::New<OfferContentsMenu::InputParameters>();
+    parameters->Value = static_cast<int64_t>(lines.size());
+    parameters->Fill = [lines](OfferContentsMenu& contents) {
+        Ui::ISpriteCache* sprites = Ui::ServiceRegistry::get_SpriteCache();
+        for (const Line& line : lines)
+        {
+            const OrvanEngine::Ref<EventRowView> row = contents.AddRow();
+            if (!row)
+                return;
+            OffersSetText(row->NameText, line.name);
+            OffersSetText(row->ValueText, line.price);
+            if (row->Marker)
+                row->Marker->get_gameObject()->SetActive(false);
+            if (row->Icon && sprites && line.icon)
+                row->Icon->set_sprite(sprites->GetLoadedSprite(line.icon->Sheet(), line.icon->Sprite()));
+        }
+    };
+    Log("Offers: the slots' contents open (" + std::to_string(lines.size()) + " rows)");
+    manager->OpenMenu(OfferContentsMenu::kWindow, OfferContentsMenu::kMenuId, parameters, false, true);
 }
 
 void BundleOfferMenu::Close()
@@ -347,6 +386,7 @@ void BundleOfferMenu::OnRefresh()
     OffersSetText(StoreTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.store")));
     OffersSetText(FeaturedTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.featured")));
     OffersSetText(FeaturedButtonLabel, TextUtils::ToUpper(LocalizedText::Get("shop.featured.open")));
+    OffersSetText(ContentsButtonLabel, TextUtils::ToUpper(LocalizedText::Get("shop.contents.open")));
     const int64_t period = ShopSettings::Current().offers.refreshPeriod;
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(OffersNow(), player->deals.lastRefresh, &elapsed))

@@ -59,6 +59,9 @@ public:
     // The featured store entry on its own (window 27, content 53).
     OrvanEngine::Ref<OrvanEngine::UI::Button> FeaturedButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> FeaturedButtonLabel;
+    // In the slot section: what the slots hold, listed in content 22 (window 28).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ContentsButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ContentsButtonLabel;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -70,6 +73,8 @@ public:
 
     void Rebuild();
     void OpenPromotionContent();
+    // Content 22 listing each shown slot's offer (its description and price), unless the manager is busy.
+    void OpenSlotContents();
     void OnCellClicked(ShopCell* cell);
     bool HasOfferCell(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_OfferCells.size(); }
     OrvanEngine::Ref<ShopCell> GetOfferCell(int32_t index) const { return HasOfferCell(index) ? m_OfferCells[static_cast<size_t>(index)] : nullptr; }

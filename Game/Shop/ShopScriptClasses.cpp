@@ -12,6 +12,7 @@
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
+#include "Game/Shop/OfferContentsMenu.h"
 #include "Game/Shop/OfferPreview.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ProductBonusMenu.h"
@@ -198,7 +199,15 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("FeaturedTitle", &BundleOfferMenu::FeaturedTitle)
         .Field("FeaturedButton", &BundleOfferMenu::FeaturedButton)
         .Field("FeaturedButtonLabel", &BundleOfferMenu::FeaturedButtonLabel)
+        .Field("ContentsButton", &BundleOfferMenu::ContentsButton)
+        .Field("ContentsButtonLabel", &BundleOfferMenu::ContentsButtonLabel)
         .Method("Update", &BundleOfferMenu::Update);
+    img.Class<OfferContentsMenu::InputParameters>("Game", "OfferContentsParameters");
+    img.Class<OfferContentsMenu>("Game", "OfferContentsMenu")
+        .Base<MenuBase>()
+        .Field("ListRoot", &OfferContentsMenu::ListRoot)
+        .Field("ScrollView", &OfferContentsMenu::ScrollView)
+        .Method("OnDestroy", &OfferContentsMenu::OnDestroy);
     img.Class<ShopEntryMenu::InputParameters>("Game", "ShopEntryParameters");
     img.Class<ShopEntryMenu>("Game", "ShopEntryMenu")
         .Base<MenuBase>()

@@ -374,6 +374,8 @@ public:
     OrderedDict<std::string, int32_t> offerPurchaseCounts;
     int32_t freeOfferClaims = 0;
     ShopVisitRecord shopVisits;
+    // The offers' contents list was looked at (older saves: not yet).
+    bool offersNoticeSeen = false;
 
     Player();
     ~Player() override;

@@ -1,6 +1,8 @@
 // The bonus totals of owned products (content 48): lines in registry order, the
 // plain-number kind, cancelled sums hidden, negative sums shown, the last shown
 // line without its separator, the empty state, and a rebuild on a purchase.
+// The offers' contents list (content 22): rows the opener fills, stacked from the
+// top and given back at each close, the notice flag, and the back key's two paths.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +18,9 @@
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Shop/OfferContentsMenu.h"
 #include "Game/Shop/ProductBonusMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -150,6 +155,112 @@ TEST_F(ProductBonusWorld, DuringAModeRunTheDescriptionSaysTheRunText)
     model->player->modeState.SetActiveRun(std::string("r1"));
     menu->Rebuild();
     EXPECT_NE(menu->Description->get_text()->ToUTF8(), normal);
+}
+
+class ContentsRowFactory final : public IPoolFactory<Ref<GameObject>>
+{
+public:
+    int32_t made = 0;
+    Ref<GameObject> Create() override
+    {
+        ++made;
+        auto go = OrvanEngine::New<GameObject>("Row");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        Ref<EventRowView> row = go->AddComponent<EventRowView>();
+        row->NameText = ProductBonusWorld::TextUnder(go, "Name");
+        row->ValueText = ProductBonusWorld::TextUnder(go, "Value");
+        go->SetActive(false);
+        return go;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const Ref<GameObject>& item) override { item->SetActive(false); }
+    void Destroy(const Ref<GameObject>&) override {}
+};
+
+struct OfferContentsWorld : ProductBonusWorld
+{
+    std::shared_ptr<ContentsRowFactory> factory = std::make_shared<ContentsRowFactory>();
+    std::shared_ptr<Ui::CellPool> pool;
+    Ref<OfferContentsMenu> menu;
+    void SetUp() override
+    {
+        ProductBonusWorld::SetUp();
+        pool = std::make_shared<Ui::CellPool>(factory, 1, PoolGrowth::AddOne, false);
+        Ui::ServiceRegistry::SetShared(Ui::UiService::OfferSectionPool, pool);
+        auto root = OrvanEngine::New<GameObject>("Content22");
+        root->AddComponent<OrvanEngine::RectTransform>();
+        menu = root->AddComponent<OfferContentsMenu>();
+        auto list = OrvanEngine::New<GameObject>("List");
+        menu->ListRoot = list->AddComponent<OrvanEngine::RectTransform>();
+        menu->ListRoot->SetParent(root->get_transform(), false);
+    }
+    void TearDown() override
+    {
+        menu = nullptr;
+        Ui::ServiceRegistry::SetShared(Ui::UiService::OfferSectionPool, nullptr);
+        ProductBonusWorld::TearDown();
+    }
+    Ref<OfferContentsMenu::InputParameters> Rows(std::vector<std::string> names)
+    {
+        auto p = OrvanEngine::New<OfferContentsMenu::InputParameters>();
+        p->Fill = [names](OfferContentsMenu& contents) {
+            for (const std::string& name : names)
+                if (const Ref<EventRowView> row = contents.AddRow())
+                    row->NameText->set_text(OrvanEngine::String::New(name));
+        };
+        return p;
+    }
+};
+
+TEST_F(OfferContentsWorld, RowsStackFromTheTopAndGoBackToThePoolAtEveryClose)
+{
+    menu->OnOpened(Rows({"a", "b", "c"}));
+    ASSERT_EQ(menu->get_Rows().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Ref<EventRowView>& row = menu->get_Rows()[i];
+        EXPECT_TRUE(row->get_gameObject()->get_activeSelf()) << i;
+        EXPECT_EQ(row->get_transform()->get_parent().Get(), static_cast<OrvanEngine::Transform*>(menu->ListRoot.Get())) << i;
+        const auto rect = SoftCast<OrvanEngine::RectTransform>(row->get_transform());
+        EXPECT_EQ(rect->get_anchoredPosition().y, -OfferContentsMenu::kRowHeight * static_cast<float>(i)) << i;
+    }
+    EXPECT_EQ(menu->get_Rows()[2]->NameText->get_text()->ToUTF8(), "c");
+    EXPECT_EQ(menu->ListRoot->get_sizeDelta().y, 3 * OfferContentsMenu::kRowHeight) << "the list is as tall as its rows";
+    EXPECT_TRUE(model->player->offersNoticeSeen);
+    // Reopened and closed many times, with fewer rows and none: the pool keeps its first size.
+    for (int32_t n = 0; n < 100; ++n)
+    {
+        menu->OnClosed();
+        menu->OnOpened(n % 2 ? Rows({"d"}) : Rows({"e", "f", "g"}));
+    }
+    EXPECT_EQ(factory->made, 3);
+    EXPECT_EQ(menu->get_Rows().size(), 1u) << "a reopening shows only what its opener fills";
+    menu->OnOpened(nullptr);
+    EXPECT_TRUE(menu->get_Rows().empty());
+    EXPECT_EQ(pool->CountFree(), 3);
+    EXPECT_THROW(menu->OnOpened(OrvanEngine::New<OrvanEngine::ScriptObject>()), std::exception) << "another content's parameters";
+}
+
+TEST_F(OfferContentsWorld, TheBackKeyRunsTheOpenersCallbackOrFallsThroughWithoutOne)
+{
+    menu->OnOpened(nullptr);
+    EXPECT_FALSE(menu->OnBackPressed()) << "no parameters: the framework handles it";
+    auto p = Rows({});
+    menu->OnOpened(p);
+    EXPECT_FALSE(menu->OnBackPressed()) << "no back callback";
+    int32_t backs = 0, seconds = 0;
+    p->OnBack = [&] { ++backs; };
+    p->OnSecond = [&] { ++seconds; };
+    EXPECT_TRUE(menu->OnBackPressed());
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(seconds, 0) << "the second callback is not this content's";
+    // Without a pool no row is made, and that is said once a row is asked for.
+    Ui::ServiceRegistry::SetShared(Ui::UiService::OfferSectionPool, nullptr);
+    EXPECT_FALSE(menu->AddRow());
+    const OfferContentsMenu::FrameSettings frame = OfferContentsMenu::GetFrameSettings();
+    EXPECT_EQ(frame.TitleKey, OfferContentsMenu::kTitleKey);
+    ASSERT_TRUE(frame.PreferredSize);
+    EXPECT_EQ(frame.PreferredSize->x, 100.0f);
 }
 } // namespace
 } // namespace Game::test
