@@ -50,6 +50,7 @@
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/CombatViewChecks.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
+#include "Tools/orvan-databuild/SpeechBubbleChecks.h"
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 namespace
@@ -3382,7 +3383,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")
@@ -3423,6 +3424,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckUiTiming(bytes, reason);
     if (relative == "Config/CharacterSplashSettings.asset.json")
         return CheckCharacterSplashSettings(bytes, reason);
+    if (relative == "Config/SpeechBubbleTextData.asset.json")
+        return CheckSpeechBubbleTexts(bytes, resourcesRoot, reason);
     if (relative == std::string("Sheets/") + Game::StatusCellSprites::kSheet + ".sheet.json")
         return CheckStatusCellSprites(bytes, reason);
     if (relative == std::string("Sheets/") + Game::App::CompetitionFeedText::kSheet + ".sheet.json")

@@ -135,6 +135,7 @@ void SceneViewManager::Awake()
     go->get_transform()->set_position(OrvanEngine::Vector3(0, 0, CameraConstants::parkedZ));
     m_SceneCamera = go->GetComponent<SceneCamera>();
     m_HealthBars = FloatingHealthBars::Create(get_transform());
+    m_SpeechBubbles = Hud::SpeechBubblePresenter::Create(get_transform());
     // The floor's light on the fighters' shadows, set by each floor's preparation.
     if (!GetComponent<SceneLightingController>())
         get_gameObject()->AddComponent<SceneLightingController>();

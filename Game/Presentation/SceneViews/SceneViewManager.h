@@ -14,6 +14,7 @@
 #include "Game/Presentation/Effects/RewardIndicator.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "ScriptApi/Coroutine.h"
+#include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -72,6 +73,7 @@ public:
     // Worlds without the camera's prefab give the manager their own camera.
     void set_SceneCameraForTest(const OrvanEngine::Ref<SceneCamera>& camera) { m_SceneCamera = camera; }
     OrvanEngine::Ref<FloatingHealthBars> get_HealthBars() const { return m_HealthBars; }
+    OrvanEngine::Ref<Hud::SpeechBubblePresenter> get_SpeechBubbles() const { return m_SpeechBubbles; }
     void set_HealthBars(const OrvanEngine::Ref<FloatingHealthBars>& bars) { m_HealthBars = bars; }
     bool get_IsReady() const { return m_IsReady; }
     OrvanEngine::Ref<CharacterView> get_CurrentCharacterView() const { return m_CurrentCharacterView; }
@@ -158,6 +160,7 @@ private:
 
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;
     OrvanEngine::Ref<FloatingHealthBars> m_HealthBars;
+    OrvanEngine::Ref<Hud::SpeechBubblePresenter> m_SpeechBubbles;
     // Indicators handed out and not yet given back.
     std::vector<OrvanEngine::Ref<RewardIndicator>> m_Indicators;
     OrvanEngine::Ref<CharacterView> m_CurrentCharacterView;
