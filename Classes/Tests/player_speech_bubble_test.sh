@@ -30,8 +30,7 @@ n=1
 for run in spoken:bundle again:bundle quiet:quiet-bundle; do
   name=${run%%:*} bundle=${run#*:}
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  # Drawn for the last 300 refreshes: a renderer is seen only in frames that are drawn.
-  run_checked $n -bundle "$work/$bundle" $screen_args -frames 1300 -draw-last 300 -screenshot "$work/$name.png" \
+  run_checked $n -bundle "$work/$bundle" $screen_args -frames 1300 -draw-last 2 -screenshot "$work/$name.png" \
     -console "fight" -console "enter 1" -console "later 150 phase Fight"
   cp "$work/out$n" "$work/$name.out"
   grep -qF -- "$(frame_line "$work/$name.png")" "$work/$name.out" || { tail -10 "$work/$name.out"; echo "the $name run wrote no frame"; exit 1; }

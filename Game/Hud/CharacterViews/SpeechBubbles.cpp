@@ -28,6 +28,19 @@ namespace
 {
 std::string SpeechKeyText(const OrvanEngine::Ref<OrvanEngine::String>& s) { return s == nullptr ? std::string() : s->ToUTF8(); }
 
+// In the scene camera's picture by its pose alone: the renderer's own "seen" flag is set only in
+// frames that are drawn, and whether a frame is drawn must not change what the game does.
+bool InSceneCameraView(OrvanEngine::Vector3 point)
+{
+    const SceneViewManager* manager = SceneViewManager::Current();
+    const OrvanEngine::Ref<SceneCamera> scene = manager ? manager->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = scene != nullptr ? scene->get_Camera() : OrvanEngine::Ref<OrvanEngine::Camera>();
+    if (camera == nullptr || !camera->get_enabled())
+        return false;
+    const OrvanEngine::Vector3 v = camera->WorldToViewportPoint(point);
+    return v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+}
+
 void FillSpeechTable(std::map<std::string, OrvanEngine::Ref<SpeechBubbleTextEntry>>& table,
                      const OrvanEngine::Ref<OrvanEngine::List<OrvanEngine::Ref<SpeechBubbleTextEntry>>>& entries)
 {
@@ -205,7 +218,7 @@ void SpeechBubblePresenter::Awake()
     if (textData == nullptr && ResourceUtil::Exists(SpeechBubbleTextData::kResourcePath))
         textData = ResourceUtil::LoadCopy<SpeechBubbleTextData>(SpeechBubbleTextData::kResourcePath);
     if (textData == nullptr)
-        textData = OrvanEngine::New<SpeechBubbleTextData>();
+        textData = OrvanEngine::ScriptableObject::CreateInstance<SpeechBubbleTextData>();
     textData->Init();
     std::vector<ISpeechBubbleView*> views;
     for (int32_t i = 0; i < poolSize && bubblePrefab != nullptr; ++i)
@@ -282,6 +295,13 @@ bool SpeechBubblePresenter::Show(const OrvanEngine::Ref<OrvanEngine::MonoBehavio
     return true;
 }
 
+void SpeechBubblePresenter::Forget(const OrvanEngine::MonoBehaviour* source)
+{
+    for (const OrvanEngine::Ref<SpeechBubbleTextView>& view : m_Views)
+        if (view != nullptr && view->IsShowing(source))
+            view->Hide();
+}
+
 void SpeechBubbleSource::Start()
 {
     m_Renderer = GetComponentInChildren<OrvanEngine::Renderer>(true);
@@ -296,6 +316,8 @@ void SpeechBubbleSource::OnEnable()
 
 void SpeechBubbleSource::OnDisable()
 {
+    if (SpeechBubblePresenter* presenter = SpeechBubblePresenter::Current())
+        presenter->Forget(this);
     if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
         events->remove_CharacterLabelUpdated(UiEvent028Handler::Bind<&SpeechBubbleSource::OnTick>(OrvanEngine::Ref<SpeechBubbleSource>(this)));
 }
@@ -322,7 +344,7 @@ bool SpeechBubbleSource::HasAnchor() const
 bool SpeechBubbleSource::CanSpeak() const
 {
     IGameModel* model = ServiceRegistry::get_Game();
-    if (!model || m_Renderer == nullptr || m_View == nullptr || !m_Renderer->get_isVisible())
+    if (!model || m_Renderer == nullptr || m_View == nullptr || !InSceneCameraView(m_Renderer->get_bounds().get_center()))
         return false;
     const Character* character = m_View->get_Character();
     if (!character || character->IsDead || m_View->get_IsPreview())

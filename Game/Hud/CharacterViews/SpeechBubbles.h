@@ -120,6 +120,7 @@ public:
     bool IsAvailable() const override { return !m_Showing; }
     void Hide();
     bool get_IsShowing() const { return m_Showing; }
+    bool IsShowing(const OrvanEngine::MonoBehaviour* source) const { return m_Showing && m_Source.Get() == source; }
     std::string get_Text() const { return m_Text; }
 
 private:
@@ -154,6 +155,8 @@ public:
     // A line of the key, or the fallback (with a warning naming the key and the speaker).
     std::string GetText(const std::string& key, const std::string& speaker);
     bool Show(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& source, const std::string& text);
+    // Hides the source's bubbles: a view going back to its pool takes its line with it.
+    void Forget(const OrvanEngine::MonoBehaviour* source);
     // The next draw of the bubbles' own stream, in [0, 1).
     float NextDraw();
     bool get_IsRunning() const { return m_Scheduler != nullptr; }

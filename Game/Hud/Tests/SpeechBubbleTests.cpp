@@ -31,7 +31,7 @@ Ref<Hud::SpeechBubbleTextEntry> SpeechEntry(const char* key, std::initializer_li
 
 TEST_F(GameWorld, TheLinesTableAnswersByKeyTheOverrideSpeaksForEveryoneAndAnUnknownKeyHasNone)
 {
-    const Ref<Hud::SpeechBubbleTextData> data = OrvanEngine::New<Hud::SpeechBubbleTextData>();
+    const Ref<Hud::SpeechBubbleTextData> data = OrvanEngine::ScriptableObject::CreateInstance<Hud::SpeechBubbleTextData>();
     data->regularEntries = OrvanEngine::New<OrvanEngine::List<Ref<Hud::SpeechBubbleTextEntry>>>();
     data->regularEntries->Add(SpeechEntry("hero", {"Line.A", "Line.B"}));
     data->overrideEntries = OrvanEngine::New<OrvanEngine::List<Ref<Hud::SpeechBubbleTextEntry>>>();
@@ -147,6 +147,18 @@ TEST_F(GameWorld, ABubbleGoesWhenItsSourceGoesAndThePresentersStreamIsTheSameEac
     bubble->Show(second, "brief", 0);
     OrvanEngine::scripttest::RunTestFrame();
     EXPECT_TRUE(bubble->IsAvailable());
+    // A source switched off (its view pooled) takes its bubble with it.
+    const Ref<OrvanEngine::GameObject> holder = OrvanEngine::New<OrvanEngine::GameObject>("Presenter");
+    const Ref<Hud::SpeechBubblePresenter> presenter = holder->AddComponent<Hud::SpeechBubblePresenter>();
+    presenter->timing = OrvanEngine::New<Hud::SpeechBubbleTiming>();
+    presenter->bubblePrefab = go;
+    presenter->Awake();
+    ASSERT_EQ(presenter->get_Views().size(), 1u);
+    const Ref<Hud::SpeechBubbleTextView> pooled = presenter->get_Views()[0];
+    pooled->Show(second, "kept", 10);
+    second->set_enabled(false);
+    EXPECT_TRUE(pooled->IsAvailable()) << "hidden when its source went off";
+    OrvanEngine::Object::DestroyImmediate(holder);
     EXPECT_TRUE(log.ExpectNothing());
 
     const auto draws = [] {
