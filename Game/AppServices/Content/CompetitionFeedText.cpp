@@ -21,7 +21,7 @@ std::string FeedText(int32_t place) { return LocalizedText::Get(CompetitionFeedT
 // The inventory holds each item's name as shown; an id it lacks is shown as it came.
 std::string FeedItemName(const std::string& id)
 {
-    Inventory* inventory = ServiceRegistry::get_Inventory();
+    Inventory* inventory = ::Game::ServiceRegistry::get_Inventory();
     const ItemRef item = inventory && inventory->Contains(id) ? inventory->FindItem(id) : nullptr;
     return item ? item->Name : id;
 }
@@ -83,7 +83,7 @@ CompetitionFeedLine CompetitionFeedText::Format(const CompetitionFeedItem& item,
     case 3:
     case 4:
     {
-        const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+        const CharacterPrototypeRegistry* prototypes = ::Game::ServiceRegistry::get_CharacterPrototypes();
         const std::string name = prototypes && prototypes->Has(item.Parameter) ? prototypes->Get(item.Parameter)->DisplayName : item.Parameter;
         context.Set("name", name);
         line = {FeedText(3, context), subject, name, line.MedalIcon, kIcons[2]};
@@ -105,7 +105,7 @@ CompetitionFeedLine CompetitionFeedText::Format(const CompetitionFeedItem& item,
         break;
     case 9:
     {
-        Inventory* inventory = ServiceRegistry::get_Inventory();
+        Inventory* inventory = ::Game::ServiceRegistry::get_Inventory();
         const ItemRef found = inventory && inventory->Contains(item.Parameter) ? inventory->FindItem(item.Parameter) : nullptr;
         const std::string name = found ? found->Name : item.Parameter;
         const int32_t rarity = found ? found->DefinitionId : 1;
