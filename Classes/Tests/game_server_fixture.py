@@ -3,7 +3,7 @@
 
 It serves the sync, the log-ins (both paths, restore, download, transfer), the
 configuration refresh, the record upload, the token refresh, the log upload,
-the feedback, the push feedback of the message service and the analytics
+the feedback, the push feedback of the message service, the device registration and the analytics
 batches (failing or slow on request), and writes one JSON line per request to
 the log: method, path, the version header and the body (the push feedback also
 with its bytes and its length and type headers). It ends by itself after --seconds.
@@ -221,7 +221,7 @@ class Handler(BaseHTTPRequestHandler):
             return 200, {"token": TOKEN}
         if "/pushnotification/deliveries/" in path and path.endswith("/feedback"):
             return 200, {}
-        if path in ("logs", "feedback"):
+        if path in ("logs", "feedback", "devices"):
             return 200, {"accepted": True}
         competitions = competition_route(self, path, body)
         if competitions is not None:

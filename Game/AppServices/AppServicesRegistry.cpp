@@ -4,6 +4,7 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
@@ -20,6 +21,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<App::PlayerSync> playerSync;
     OrvanEngine::Ref<App::LogCapture> lateChild;
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
+    OrvanEngine::Ref<App::NotificationBridge> notificationBridge;
 };
 AppRegistryEntries& RegistryEntries()
 {
@@ -47,5 +49,6 @@ OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntr
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }
+OrvanEngine::Ref<App::NotificationBridge>& Registry::NotificationBridge() { return RegistryEntries().notificationBridge; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
 } // namespace Game::App

@@ -22,6 +22,7 @@ class BackendSession;
 class PlayerSync;
 class LogCapture;
 class AnalyticsDispatcher;
+class NotificationBridge;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -42,6 +43,8 @@ struct Registry
     static OrvanEngine::Ref<App::LogCapture>& LateChild();
     // The marketing analytics: made with the registry, its trackers added at the first set-up.
     static std::shared_ptr<App::AnalyticsDispatcher>& Analytics();
+    // Ties the notification manager's events to the services: made at the first set-up.
+    static OrvanEngine::Ref<App::NotificationBridge>& NotificationBridge();
     // Back to empty (tests).
     static void ClearAll();
 };

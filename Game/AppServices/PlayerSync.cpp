@@ -1,6 +1,8 @@
 #include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/PlayerSync.h"
 
+#include <algorithm>
+
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 
@@ -85,7 +87,11 @@ void PlayerSync::StartTransfer(std::shared_ptr<PendingAccountLink> link)
         host->RunCoroutine(StartWithCallback(routine, nullptr));
 }
 
-void PlayerSync::SyncSoon() { NextSyncTime = NowGame() + kSoonSeconds; }
+void PlayerSync::SyncSoon()
+{
+    NextSyncTime = NowGame() + kSoonSeconds;
+    SoonAsked = true;
+}
 
 OrvanEngine::Enumerator PlayerSync::SyncRoutine()
 {
@@ -121,6 +127,7 @@ OrvanEngine::Enumerator PlayerSync::SyncRoutine()
             co_yield nullptr;
         if (self == nullptr)
             co_return;
+        self->SoonAsked = false;
         if (!self->Active)
         {
             auto login = std::make_shared<App::AccountLogin>([self] {
@@ -169,7 +176,9 @@ OrvanEngine::Enumerator PlayerSync::SyncRoutine()
         }
         if (self == nullptr)
             co_return;
-        self->NextSyncTime = self->NowGame() + Core::ServiceRegistry::get_Balance().SyncInterval;
+        const float regular = self->NowGame() + Core::ServiceRegistry::get_Balance().SyncInterval;
+        self->NextSyncTime = self->SoonAsked ? std::min(self->NextSyncTime, regular) : regular;
+        self->SoonAsked = false;
         self->LastSyncRealtime = self->NowReal();
     }
 }

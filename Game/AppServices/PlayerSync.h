@@ -35,6 +35,8 @@ public:
     std::shared_ptr<App::AccountLogin> Login;
     float LastSyncRealtime = 0;
     float NextSyncTime = 0;
+    // A sync asked for while a round runs: that round's end keeps the sooner time.
+    bool SoonAsked = false;
     bool Held = false;
     std::shared_ptr<PendingAccountLink> PendingLink;
     std::string StatusText;

@@ -7,6 +7,7 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
+#include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -39,8 +40,8 @@ public:
     explicit ServicesStateCommand(const std::vector<std::string>& words)
     {
         m_Verb = words.empty() ? std::string() : words[0];
-        if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics")
-            ThrowArgument("Services: the words are state, notice, native and analytics, not " + m_Verb);
+        if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics" && m_Verb != "push")
+            ThrowArgument("Services: the words are state, notice, native, analytics and push, not " + m_Verb);
     }
     OrvanEngine::Enumerator Run() override
     {
@@ -50,6 +51,8 @@ public:
             Log(ServicesCommands::NativeLine());
         else if (m_Verb == "analytics")
             Log(ServicesCommands::AnalyticsLine());
+        else if (m_Verb == "push")
+            Log(NotificationBridge::StateLine());
         else
             ServicesCommands::OpenNotice();
         co_return;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/NotificationBridge.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
@@ -397,6 +399,9 @@ void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
     CoroutineHelper::Stop(Ref<OrvanEngine::MonoBehaviour>(this), RestartHandle);
     if (const std::shared_ptr<App::RestartMarker> marker = App::ServiceRegistry::Restart())
         marker->Restarting = true;
+    // An opened notification's link waits for play to begin again.
+    if (const Ref<App::NotificationBridge>& bridge = App::Registry::NotificationBridge())
+        bridge->Hold();
     RestartHandle = CoroutineHelper::Start(Ref<OrvanEngine::MonoBehaviour>(this), RestartRoutine(std::move(player)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppBootstrap.h"
@@ -38,6 +39,12 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &App::LogCapture::OnEnable)
         .Method("OnDisable", &App::LogCapture::OnDisable)
         .Method("Update", &App::LogCapture::Update);
+    img.Class<App::NotificationBridge>("App", "NotificationBridge")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &App::NotificationBridge::OnEnable)
+        .Method("OnDisable", &App::NotificationBridge::OnDisable)
+        .Method("Update", &App::NotificationBridge::Update)
+        .Method("OnApplicationQuit", &App::NotificationBridge::OnApplicationQuit);
     img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
     img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>().Method("OnDestroy", &Mode::ModeBootstrap::OnDestroy);
     img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();

@@ -23,6 +23,7 @@
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -175,6 +176,9 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         GameObjectUtil::CreatePersistentChild<Online::StoreMessageReceiver>(get_CachedTransform())->get_gameObject()->set_name(
             OrvanEngine::String::New(Online::StoreMessageReceiver::kObjectName));
     }
+    // Listens from its enable message on; made once, a restart keeps it.
+    if (Registry::NotificationBridge() == nullptr)
+        Registry::NotificationBridge() = GameObjectUtil::CreatePersistentChild<NotificationBridge>(get_CachedTransform());
     if (Registry::LateChild() == nullptr)
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
     OnlineContent::Setup();

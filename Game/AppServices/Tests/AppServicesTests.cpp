@@ -4,6 +4,7 @@
 // refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <random>
@@ -17,6 +18,10 @@
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/ConfigRefresh.h"
 #include "Game/AppServices/LogCapture.h"
+#include "Game/AppServices/NotificationBridge.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/Online/NotificationManager.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/RichTextGuard.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -30,6 +35,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/Online/StartParams.h"
@@ -432,6 +438,46 @@ TEST_F(AppServicesWorld, ThePlayerSyncLogsInRefreshesAndUploadsOnceSynced)
     EXPECT_FLOAT_EQ(sync->NextSyncTime, gameTime + 3);
 }
 
+// A sync asked for while a round runs (a command of the upload's answer, a notification) is kept:
+// the round's end takes the sooner time, not the interval's.
+TEST_F(AppServicesWorld, ASyncAskedForDuringARoundIsNotLost)
+{
+    OrvanEngine::Ref<BackendSession> session = MakeSession();
+    OrvanEngine::Ref<PlayerSync> sync = MakeSync();
+    float gameTime = 0;
+    sync->GameTime = [&] { return gameTime; };
+    sync->RealTime = [&] { return gameTime; };
+    auto config = std::make_shared<GameConfig>();
+    config->Version = 3;
+    ConfigProvider::Current().SetConfig(config);
+    session->SetSynced(true);
+    server->Answer200(R"({"code":0,"name":"N","id":"id9","token":"t9"})");
+    server->Answer200(R"({"Status":0})");
+    server->Answer200(R"({"status":0,"data":"d1","commands":[{"kind":4,"payload":{"a":1}}]})");
+    bool askSoon = true;
+    App::ServiceRegistry::Events()->CommandsReceived += Delegate<void(const App::ServerCommand&)>::Lambda([&](const App::ServerCommand&) {
+        if (askSoon)
+            sync->SyncSoon();
+    });
+    OrvanEngine::Enumerator loop = sync->SyncRoutine();
+    for (int i = 0; i < 40 && sync->Uploads == 0; ++i)
+        loop->MoveNext();
+    for (int i = 0; i < 3; ++i)
+        loop->MoveNext();
+    ASSERT_EQ(sync->Uploads, 1);
+    EXPECT_FLOAT_EQ(sync->NextSyncTime, gameTime + PlayerSync::kSoonSeconds);
+    // The next round goes 3 s on; one that nobody hurried waits the interval.
+    askSoon = false;
+    server->Answer200(R"({"status":0,"data":"d2","commands":[{"kind":4,"payload":{"a":1}}]})");
+    gameTime += 3.5f;
+    for (int i = 0; i < 40 && sync->Uploads == 1; ++i)
+        loop->MoveNext();
+    for (int i = 0; i < 3; ++i)
+        loop->MoveNext();
+    ASSERT_EQ(sync->Uploads, 2);
+    EXPECT_FLOAT_EQ(sync->NextSyncTime, gameTime + Core::ServiceRegistry::get_Balance().SyncInterval);
+}
+
 TEST_F(AppServicesWorld, AFetchedConfigurationPassesTheStoredCopysChecks)
 {
     AppFolderStandIns::Install();
@@ -709,6 +755,123 @@ TEST_F(AppServicesWorld, LogUploadsWaitFiveSecondsAfterAFailure)
     EXPECT_EQ(capture->Uploads, 1);
     EXPECT_NE(server->bodies.back().find("\"lines\":[\"x\""), std::string::npos) << server->bodies.back();
     OrvanEngine::Object::DestroyImmediate(capture->get_gameObject());
+}
+// The bridge keeps the device's push registration in the player record and tells the game
+// server; a refused registration is logged where the app services' diagnostics go.
+TEST_F(AppServicesWorld, ThePushRegistrationIsKeptInThePlayerAndReportedToTheServer)
+{
+    struct Case
+    {
+        const char* provider;
+        bool accepted;
+        int32_t value;
+    };
+    const Case cases[] = {{"apns", true, 1}, {"apns", false, 1}, {"other", true, 0}};
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    const OrvanEngine::Ref<App::NotificationBridge> bridge = OrvanEngine::New<OrvanEngine::GameObject>("bridge")->AddComponent<App::NotificationBridge>();
+    for (const Case& c : cases)
+    {
+        model->player = std::make_shared<Player>();
+        model->player->accountId = std::string("acc-7");
+        server->requests.clear();
+        server->bodies.clear();
+        appLog.clear();
+        if (c.accepted)
+            server->Answer200(R"({"accepted":true})");
+        else
+            server->Fail();
+        bridge->OnPushRegistered(c.provider, "0a1b2c");
+        const PushRegistration& r = model->player->pushRegistration;
+        EXPECT_TRUE(r.registered) << c.provider;
+        EXPECT_EQ(r.token, "0a1b2c");
+        EXPECT_EQ(r.value, c.value) << c.provider;
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        ASSERT_EQ(server->requests, (std::vector<std::string>{"POST /devices"})) << c.provider;
+        const App::DeviceRegistrationBody body = JsonRead<App::DeviceRegistrationBody>(server->bodies[0]);
+        EXPECT_EQ(body.accountId, "acc-7");
+        EXPECT_EQ(body.pushToken, "0a1b2c");
+        EXPECT_EQ(body.provider, c.provider);
+        EXPECT_EQ(body.value, c.value);
+        const bool failedLine = std::any_of(appLog.begin(), appLog.end(), [](const std::string& l) { return l.find("device registration failed") != std::string::npos; });
+        EXPECT_EQ(failedLine, !c.accepted) << c.provider;
+    }
+    // The registration survives the save.
+    const std::shared_ptr<Player> again = std::make_shared<Player>();
+    PlayerJson::Read(PlayerJson::Write(*model->player), *again);
+    EXPECT_EQ(again->pushRegistration.token, "0a1b2c");
+    EXPECT_TRUE(again->pushRegistration.registered);
+    // An older save without it reads an empty one.
+    const std::shared_ptr<Player> older = std::make_shared<Player>();
+    PlayerJson::Read(R"({"version":9})", *older);
+    EXPECT_FALSE(older->pushRegistration.registered);
+    EXPECT_TRUE(older->pushRegistration.token.empty());
+    OrvanEngine::Object::DestroyImmediate(bridge->get_gameObject());
+    OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
+}
+
+// A received notification's action brings the next sync 3 s forward (and the competitions'
+// exchange for its second action); one without an action or with another changes nothing.
+// An opened notification's link waits while no floor is in play or a restart holds it, and
+// is followed once when play begins; one without a link clears the kept one.
+TEST_F(AppServicesWorld, ReceivedActionsBringTheSyncForwardAndOpenedLinksWaitForPlay)
+{
+    struct Case
+    {
+        Online::NotificationUserData info;
+        float nextSync;
+        bool exchange;
+    };
+    const Case cases[] = {
+        {{{"action", "sync"}}, 103.0f, false},
+        {{{"id", "4"}, {"action", "exchange"}}, 103.0f, true},
+        {{{"action", "dance"}}, 500.0f, false},
+        {{}, 500.0f, false},
+    };
+    const OrvanEngine::Ref<PlayerSync> sync = MakeSync();
+    float now = 100.0f;
+    sync->GameTime = [&] { return now; };
+    const std::shared_ptr<App::CompetitionCatalog> kept = App::CompetitionCatalog::Current();
+    App::CompetitionCatalog::Current() = std::make_shared<App::CompetitionCatalog>();
+    const OrvanEngine::Ref<App::NotificationBridge> bridge = OrvanEngine::New<OrvanEngine::GameObject>("bridge")->AddComponent<App::NotificationBridge>();
+    for (const Case& c : cases)
+    {
+        sync->NextSyncTime = 500.0f;
+        App::CompetitionCatalog::Current()->NextExchangeTime = 50.0f;
+        Online::ReceivedNotification n;
+        n.UserData = c.info;
+        bridge->OnNotificationsReceived({n});
+        EXPECT_FLOAT_EQ(sync->NextSyncTime, c.nextSync) << c.info.size();
+        EXPECT_EQ(App::CompetitionCatalog::Current()->NextExchangeTime == 0.0f, c.exchange) << c.info.size();
+    }
+
+    static std::vector<std::string> opened;
+    opened.clear();
+    OrvanEngine::scripttest::ScopedStandIn openUrl("OrvanEngine.Application::OpenURL",
+                                                   +[](const OrvanEngine::String* url) { opened.push_back(url ? url->ToUTF8() : std::string()); });
+    Online::ReceivedNotification tapped;
+    tapped.UserData = {{"link", "https://example.invalid/chest?player=7"}};
+    bridge->OnNotificationOpened(tapped);
+    EXPECT_TRUE(opened.empty()) << "no floor in play";
+    EXPECT_EQ(App::NotificationBridge::PendingLink().value_or(""), "https://example.invalid/chest?player=7");
+    bridge->Hold();
+    bridge->FollowPendingLink();
+    EXPECT_TRUE(opened.empty()) << "held by a restart";
+    bridge->OnGameStarted(nullptr);
+    bridge->OnGameStarted(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/chest?player=7"})) << "followed once when play begins";
+    EXPECT_FALSE(App::NotificationBridge::PendingLink().has_value());
+    EXPECT_NE(App::NotificationBridge::StateLine().find("pending none held no"), std::string::npos) << App::NotificationBridge::StateLine();
+    // Only web addresses are opened; a notification without a link clears the kept one.
+    tapped.UserData = {{"link", "file:///etc/passwd"}};
+    bridge->OnNotificationOpened(tapped);
+    bridge->OnNotificationOpened(Online::ReceivedNotification());
+    EXPECT_FALSE(App::NotificationBridge::PendingLink().has_value());
+    bridge->OnGameStarted(nullptr);
+    EXPECT_EQ(opened.size(), 1u);
+    App::NotificationBridge::PendingLink().reset();
+    OrvanEngine::Object::DestroyImmediate(bridge->get_gameObject());
+    App::CompetitionCatalog::Current() = kept;
 }
 } // namespace
 } // namespace Game::test

@@ -158,6 +158,21 @@ struct PlayerServerSettings
     }
 };
 
+// The device's registration for push messages, as last reported to the game
+// server. The token addresses this device: it stays in the encrypted save.
+struct PushRegistration
+{
+    std::string token;
+    std::string languageCode;
+    int32_t value = 0;
+    bool registered = false;
+    static void Describe(JsonFields<PushRegistration>& f)
+    {
+        f("token", &PushRegistration::token)("languageCode", &PushRegistration::languageCode)("value", &PushRegistration::value)(
+            "registered", &PushRegistration::registered);
+    }
+};
+
 struct UnlockEntry
 {
     std::string key;
@@ -363,6 +378,7 @@ public:
     PlayerServerSettings serverSettings;
     std::string serverData;
     bool uploadMarker = false;
+    PushRegistration pushRegistration;
     // The state word of every server promotion seen, by its id; kept after the
     // server stops sending the promotion.
     OrderedDict<std::string, int64_t> promotionStates;

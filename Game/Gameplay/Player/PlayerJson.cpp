@@ -184,7 +184,7 @@ const StoredFields<Player>& PlayerFields()
             "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("bonusPopups", &P::bonusPopups)("killCount", &P::killCount)(
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
-            "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(
+            "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("pushRegistration", &P::pushRegistration)("promotionStates", &P::promotionStates)("missions", &P::missions)(
             "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)("offersNoticeSeen", &P::offersNoticeSeen)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
