@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/OrvanAppController.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Notifications/InfoValue.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -137,6 +138,14 @@ char* getPreferredLanguage() { return copyCString(FirstLanguage().c_str()); }
 
 void setGcFreeSpaceDivisor(int32_t divisor) { s_GcFreeSpaceDivisor = divisor; }
 
+int32_t bundleLiveState()
+{
+    bool live = false;
+    if (!pal::MainBundle().InfoBool("IsLive", live))
+        return -1;
+    return live ? 1 : 0;
+}
+
 bool isStoreReviewAvailable() { return SystemVersionNumber() >= 10.3; }
 
 void requestStoreReview()
@@ -198,6 +207,7 @@ void RegisterNativeHelpers()
     RegisterInternalCall("Game.NativeNotifications::NativeWasLaunchedByRemoteNotification", &Native_WasLaunchedByRemoteNotification);
     RegisterInternalCall("Game.NativeRuntime::NativeSetGcFreeSpaceDivisor", &setGcFreeSpaceDivisor);
     RegisterInternalCall("Game.NativeRuntime::NativeGetGcFreeSpaceDivisor", &GcFreeSpaceDivisor);
+    RegisterInternalCall("Game.NativeRuntime::NativeBundleLiveState", &bundleLiveState);
     GameNativeHooks& hooks = GetGameNativeHooks();
     hooks.notifyGameOfLocalNotification = [](const pal::InfoValue& userInfo) { recordLocalNotificationLaunch(&userInfo); };
     hooks.notifyGameOfRemoteNotification = [](const pal::InfoValue& payload) { recordRemoteNotificationLaunch(&payload); };

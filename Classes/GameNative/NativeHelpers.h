@@ -31,6 +31,8 @@ char* getPreferredLanguage();
 void setGcFreeSpaceDivisor(int32_t divisor);
 bool isStoreReviewAvailable();
 void requestStoreReview();
+// The bundle's "IsLive": 1 live, 0 testing, -1 when the bundle names none.
+int32_t bundleLiveState();
 // A heap copy of the text (length + 1 bytes); NULL for NULL.
 char* copyCString(const char* text);
 }

@@ -218,6 +218,8 @@ TEST_F(GameNative, TheFeedbackPostGoesToTheHostTheBuildNames)
         if (c.live)
             info.Entries()["IsLive"] = (pal::PropertyValue::Bool(*c.live));
         pal::MainBundle().SetInfoDictionary(info);
+        // The game reads the same flag (none: it keeps its built-in setting).
+        EXPECT_EQ(bundleLiveState(), c.live ? (*c.live ? 1 : 0) : -1) << c.name;
         gamenative::ResetMessageApiFeedbackUrlFormat();
         app.SendSelectedFeedbackToMessageAPI(Dictionary({{"deliveryId", pal::InfoValue::String("abc")}, {"deviceId", pal::InfoValue::String("d1")}}));
         ASSERT_TRUE(server.WaitForRequests(++sent)) << c.name;

@@ -13,7 +13,8 @@
 # quits. A second run with the server gone keeps
 # version 10 and stays unsynced, quietly. A push notification tapped while the
 # app is inactive reports "selected" to the message service, once. The log-in
-# starts the attribution kit.
+# starts the attribution kit. A bundle built as a testing one makes a testing
+# game, on the environment the log-in stored.
 #   player_game_server_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -32,6 +33,7 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 # the session's sync until its next sync request: the state is read well before the second one.
 run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 services analytics" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
+expect 1 "Build settings: the bundle makes this a live build"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
@@ -147,4 +149,16 @@ divisor, tier = int(w[5]), int(w[7])
 assert divisor == (16 if tier <= 1 else 3), w
 PY
 stop_game_server
+
+# The bundle's project setting decides whether the game is a live build: a testing build
+# takes the environment the log-in stored (dev), not the live address.
+python3 - "$work/assets/ProjectSettings/AppServices.json" <<'PY' || exit 2
+import json, sys
+json.dump({"isLive": False}, open(sys.argv[1], "w"))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the testing data build failed"; exit 1; }
+run 5 -frames 200
+expect 5 "Build settings: the bundle makes this a testing build"
+expect 5 "Backend: environment dev at https://dev.orvan-game.invalid/"
+grep -qF "Backend: environment live" "$work/out5" && { echo "run 5: a testing build chose the live address"; fail=1; }
 exit $fail

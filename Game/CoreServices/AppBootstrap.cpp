@@ -141,6 +141,12 @@ void QuitConfirmation::Show()
 
 void AppBootstrap::Start()
 {
+    // The phone code's message host follows the bundle's setting; the game follows it too.
+    if (const std::optional<bool> live = NativeRuntime::BundleIsLive())
+    {
+        AppSettings::IsLive = *live;
+        Log(std::string("Build settings: the bundle makes this a ") + (*live ? "live" : "testing") + " build");
+    }
     if (AppSettings::IsLive && !CheckLiveBuild())
         return;
     // The static tables: the kinds, the skills, then the icons the kinds name.

@@ -3,6 +3,7 @@
 // divisor goes to the phone code's entry point (a counting runtime frees at once,
 // so the runtime only keeps it); the value is kept here too for the game to read.
 #include <cstdint>
+#include <optional>
 
 #include "ScriptApi/GameNativeCalls.h"
 
@@ -17,6 +18,17 @@ struct NativeRuntime
         if (auto* native = OrvanEngine::FindGameNativeCall<void(int32_t)>(kSetDivisorCall))
             native(divisor);
         Divisor() = divisor;
+    }
+    // Whether the bundle says this is a live build; none when it names nothing or
+    // the build binds no phone code (tests keep the built-in setting then).
+    static constexpr const char* kLiveStateCall = "Game.NativeRuntime::NativeBundleLiveState";
+    static std::optional<bool> BundleIsLive()
+    {
+        auto* native = OrvanEngine::FindGameNativeCall<int32_t()>(kLiveStateCall);
+        const int32_t state = native ? native() : -1;
+        if (state < 0)
+            return std::nullopt;
+        return state == 1;
     }
     static int32_t& Divisor()
     {
