@@ -60,10 +60,15 @@ frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 # The fixture's log: method and path of each request, in order. The competitions
 # poll and the log upload (every 5 s of real time) may go at any step once the
 # account is active, so their requests are checked apart: none before the log-in.
+# A failed exchange drops the session's sync, which asks for it again: only the first sync counts.
 order=$(python3 -c '
 import json, sys
+synced = False
 for line in open(sys.argv[1]):
     e = json.loads(line)
+    if e["path"] == "/v1/sync" and synced:
+        continue
+    synced = synced or e["path"] == "/v1/sync"
     if e["path"] not in ("/v1/competitions/exchange", "/v1/logs"):
         print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
 want="GET /v1/sync version
