@@ -415,6 +415,8 @@ bool NetworkManager::ConnectToGuid(const std::string& guidText)
         Error("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
         return false;
     }
+    // Only this session needs the facilitator: a later one gets the game's own setting back.
+    m_NatForGuid = !m_UseNat;
     m_UseNat = true;
     m_NatTargetGUID = guid;
     Info("Connecting to the NAT facilitator at " + m_FacilitatorAddress.ToString() + " to reach " + guidText);
@@ -423,6 +425,9 @@ bool NetworkManager::ConnectToGuid(const std::string& guidText)
 
 void NetworkManager::ChangeFacilitator(const netkit::SystemAddress& address)
 {
+    // A redirect moving only the master keeps the connection; marking it old would mute its losses.
+    if (address == m_FacilitatorAddress)
+        return;
     const bool connected = m_Peer && m_FacilitatorAddress.ip != 0 && m_Peer->IsConnectedTo(m_FacilitatorAddress);
     if (m_Peer && m_FacilitatorAddress.ip != 0)
         m_Peer->CloseConnection(m_FacilitatorAddress, true, m_Now);
@@ -451,6 +456,7 @@ void NetworkManager::DisconnectPeer(bool withMasterServer)
         m_Peer.reset();
     }
     m_Players.clear();
+    m_RelayedPlayers = 0;
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendingEnabledGroups = 0;
@@ -459,6 +465,9 @@ void NetworkManager::DisconnectPeer(bool withMasterServer)
     m_ServerAddress = netkit::SystemAddress();
     m_ProxiedServer = netkit::SystemAddress();
     m_NatPunchthrough.Clear();
+    if (m_NatForGuid)
+        m_UseNat = false;
+    m_NatForGuid = false;
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
@@ -548,7 +557,11 @@ void NetworkManager::RemovePlayer(const netkit::SystemAddress& address, bool los
         m_UsedInitIndexes[size_t(initIndex)] = false;
     it = find();
     if (it != m_Players.end())
+    {
+        if (it->relayed)
+            --m_RelayedPlayers;
         m_Players.erase(it);
+    }
 }
 
 // ---- views ----
@@ -668,7 +681,7 @@ void NetworkManager::NetworkUpdate(double nowMs)
     {
         m_NatPunchthrough.Update(*m_Peer, nowMs);
         while (std::unique_ptr<netkit::Packet> result = m_NatPunchthrough.TakeResult())
-            ProcessPacket(result->data.data(), result->data.size(), result->address, result->guid);
+            ReceiveNatResultPacket(*result);
     }
     if (m_Peer)
         SynchroniseState(nowMs / 1000.0);
@@ -712,13 +725,11 @@ void NetworkManager::SendToSystem(const netkit::BitStream& s, netkit::PacketReli
 {
     if (!m_Peer)
         return;
-    if (m_PeerType == kServer)
+    // The player lookup is paid only while someone is relayed.
+    if (m_PeerType == kServer && m_RelayedPlayers > 0)
         if (const PlayerEntry* p = FindPlayer(to); p && p->relayed)
         {
-            netkit::BitStream relayed;
-            WriteRelayHeader(relayed, kProxyToClient, to);
-            relayed.WriteBytes(s.GetData(), s.GetNumberOfBytesUsed());
-            m_Peer->Send(relayed, reliability, 0, m_ProxyAddress, false, m_Now);
+            SendRelayed(s, reliability, to);
             return;
         }
     if (viewState && m_UseProxy && m_PeerType == kClient)
@@ -730,6 +741,14 @@ void NetworkManager::SendToSystem(const netkit::BitStream& s, netkit::PacketReli
         return;
     }
     m_Peer->Send(s, reliability, 0, to, false, m_Now);
+}
+
+void NetworkManager::SendRelayed(const netkit::BitStream& s, netkit::PacketReliability reliability, const netkit::SystemAddress& client)
+{
+    netkit::BitStream relayed;
+    WriteRelayHeader(relayed, kProxyToClient, client);
+    relayed.WriteBytes(s.GetData(), s.GetNumberOfBytesUsed());
+    m_Peer->Send(relayed, reliability, 0, m_ProxyAddress, false, m_Now);
 }
 
 void NetworkManager::WriteRelayHeader(netkit::BitStream& out, uint8_t id, const netkit::SystemAddress& farEnd)
@@ -842,9 +861,15 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             break;
         case netkit::ID_NAT_TARGET_NOT_CONNECTED:
         case netkit::ID_NAT_CONNECTION_TO_TARGET_LOST:
+            if (IsFromFacilitator(from))
+                ReceiveNatResult(id, in, from, guid);
+            else
+                Error("A NAT punch-through answer from " + from.ToString() + ", which is not the facilitator, was dropped");
+            break;
         case netkit::ID_NAT_PUNCHTHROUGH_FAILED:
         case netkit::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
-            ReceiveNatResult(id, in, from, guid);
+            // These are the punch-through's own verdicts, never a peer's word: a forged success would redirect the join.
+            Error("A NAT punch-through result from " + from.ToString() + " off the wire was dropped");
             break;
         case kProxyService:
             if (m_PeerType == kServer && IsFromProxy(from))
@@ -876,6 +901,9 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             break;
         case netkit::ID_NO_FREE_INCOMING_CONNECTIONS:
             Error("The system we attempted to connect to is not accepting new connections.");
+            // A server's refusal comes over a made connection, which the server has dropped already.
+            if (m_Peer && m_PeerType != kServer)
+                m_Peer->CloseConnection(from, false, m_Now);
             m_PeerType = kDisconnected;
             Announce(kMessageOnFailedToConnect, true, id);
             break;
@@ -893,6 +921,8 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
                 break;
             }
             Error("The remote system is using a password and has refused our connection because we did not set the correct password.");
+            if (m_Peer)
+                m_Peer->CloseConnection(from, false, m_Now);
             m_PeerType = kDisconnected;
             Announce(kMessageOnFailedToConnect, true, id);
             break;
@@ -901,7 +931,10 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
         {
             const bool lost = id == netkit::ID_CONNECTION_LOST;
             if (m_PeerType == kServer && m_OldFacilitatorAddress.ip != 0 && from == m_OldFacilitatorAddress)
+            {
+                m_OldFacilitatorAddress = netkit::SystemAddress();
                 break;
+            }
             if (IsFromFacilitator(from))
             {
                 if (m_PeerType != kServer || !m_Peer)
@@ -949,16 +982,34 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
 {
     if (FindPlayer(from))
         return;   // a repeated request of a joined client
+    // A refused client is told, or it would wait for ever: the proxy keeps its connection up.
+    const auto refuse = [&](uint8_t why) {
+        netkit::BitStream answer;
+        answer.WriteUInt8(why);
+        if (!m_Peer)
+            return;
+        if (relayed)
+            SendRelayed(answer, netkit::RELIABLE_ORDERED, from);
+        else
+        {
+            // No close notice: it would reach the client with the refusal as a second, wrong verdict.
+            m_Peer->Send(answer, netkit::RELIABLE_ORDERED, 0, from, false, m_Now);
+            m_Peer->CloseConnection(from, false, m_Now);
+        }
+    };
     if (relayed && m_Peer && m_Peer->HasIncomingPassword())
     {
         // The relay carries no proof of the password: such a client would skip it.
         Error("A proxied client " + from.ToString() + " was refused: this server has a password the proxy cannot prove");
+        refuse(netkit::ID_INVALID_PASSWORD);
         return;
     }
-    // The kit's limit counts only direct connections: relayed joins are held to the same number.
-    if (relayed && m_Players.size() >= size_t(std::max(m_MaxConnections, 0)))
+    // The kit's limit counts only direct connections: every join is held to the number of players.
+    if (m_Players.size() >= size_t(std::max(m_MaxConnections, 0)))
     {
-        Error("A proxied client " + from.ToString() + " was refused: the server has its " + std::to_string(m_MaxConnections) + " players");
+        Error(std::string(relayed ? "A proxied client " : "A client ") + from.ToString() + " was refused: the server has its " +
+              std::to_string(m_MaxConnections) + " players");
+        refuse(netkit::ID_NO_FREE_INCOMING_CONNECTIONS);
         return;
     }
     int32_t version = 0;
@@ -970,7 +1021,10 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     p.address = from;
     p.relayed = relayed;
     if (relayed)
+    {
         Info("Registering new proxied client " + from.ToString());
+        ++m_RelayedPlayers;
+    }
     m_Players.push_back(p);
 
     netkit::BitStream answer;
@@ -989,6 +1043,14 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     Info("Player " + std::to_string(p.playerIndex) + " connected from " + from.ToString());
     SendBufferedRPCs(p);
     Announce(kMessageOnPlayerConnected, true, p.playerIndex);
+}
+
+void NetworkManager::ReceiveNatResultPacket(const netkit::Packet& result)
+{
+    if (result.data.empty())
+        return;
+    netkit::BitStream in(result.data.data(), result.data.size());
+    ReceiveNatResult(result.data[0], in, result.address, result.guid);
 }
 
 void NetworkManager::ReceiveNatResult(uint8_t id, netkit::BitStream& in, const netkit::SystemAddress& from, uint64_t guid)

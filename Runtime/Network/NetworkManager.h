@@ -301,6 +301,8 @@ public:
     {
         ProcessPacket(data, length, from, guid);
     }
+    // One verdict as the punch-through client queues it.
+    void NatResultForTesting(const netkit::Packet& result) { ReceiveNatResultPacket(result); }
 
     void Info(const std::string& text) const;
     void Full(const std::string& text) const;
@@ -313,6 +315,10 @@ private:
     void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, uint64_t guid = 0);
     bool IsFromFacilitator(const netkit::SystemAddress& from) const { return m_UseNat && m_FacilitatorAddress.ip != 0 && from == m_FacilitatorAddress; }
     void ReceiveNatResult(uint8_t id, netkit::BitStream& in, const netkit::SystemAddress& from, uint64_t guid);
+    // A verdict of this peer's own punch-through client (its result queue).
+    void ReceiveNatResultPacket(const netkit::Packet& result);
+    // Sends to a proxied client through the proxy.
+    void SendRelayed(const netkit::BitStream& s, netkit::PacketReliability reliability, const netkit::SystemAddress& client);
     void SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to);
     // `in` is read from the client's protocol version on.
     void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from, bool relayed);
@@ -388,6 +394,8 @@ private:
     // A proxied client's server: named to the proxy, which stands in for it (m_ServerAddress).
     netkit::SystemAddress m_ProxiedServer;
     bool m_UseNat = false;
+    bool m_NatForGuid = false;   // m_UseNat was set by ConnectToGuid alone
+    size_t m_RelayedPlayers = 0;   // entries of m_Players with relayed set
     netkit::SystemAddress m_FacilitatorAddress;
     netkit::SystemAddress m_OldFacilitatorAddress;
     uint64_t m_NatTargetGUID = 0;

@@ -1012,6 +1012,71 @@ TEST_F(LegacyNetwork, TheProxysAnswersAndRelayedMessagesAreCheckedWhereTheyEnter
     EXPECT_EQ(lost.GetPeer(), nullptr);
 }
 
+// A join the server refuses, through the proxy or direct, is told so: the proxied client's
+// link to the proxy stays up and would never time out, and relayed players fill the limit
+// a direct join is held to.
+TEST_F(LegacyNetwork, ARefusedJoinHearsWhyThroughTheProxyOrDirect)
+{
+    ProxyDouble proxy;
+    ASSERT_TRUE(proxy.Start());
+    onFrame = [&](double t) { proxy.Update(t); };
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& server = UseProxy(*managers.back(), proxy);
+    server.SetDebugLevel(2);
+    ASSERT_TRUE(server.InitializeServer(0, 1));
+    port = server.GetOwnAddress().port;
+    ASSERT_TRUE(Pump([&] { return server.GetRelayPort() != 0; }));
+    const auto proxied = [&] {
+        managers.push_back(std::make_unique<NetworkManager>());
+        NetworkManager& m = UseProxy(*managers.back(), proxy);
+        m.SetDebugLevel(2);
+        EXPECT_TRUE(m.Connect("127.0.0.1", port));
+        return &m;
+    };
+    NetworkManager& first = *proxied();
+    ASSERT_TRUE(Pump([&] { return first.GetPeerType() == NetworkManager::kClient; }));
+
+    struct Case
+    {
+        const char* why;
+        bool viaProxy;
+        const char* password;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"a proxied join past the limit", true, "", "The system we attempted to connect to is not accepting new connections."},
+        {"a direct join past the relayed players", false, "", "The system we attempted to connect to is not accepting new connections."},
+        {"a proxied join to a server with a password", true, "sesame", "has refused our connection"},
+    };
+    for (const Case& c : cases)
+    {
+        server.GetPeer()->SetIncomingPassword(c.password);
+        if (*c.password && !server.GetPlayers().empty())
+        {
+            first.Disconnect();   // room, so only the password refuses
+            ASSERT_TRUE(Pump([&] { return server.GetPlayers().empty(); }));
+        }
+        log.Clear();
+        NetworkManager* late = nullptr;
+        if (c.viaProxy)
+            late = proxied();
+        else
+        {
+            managers.push_back(std::make_unique<NetworkManager>());
+            late = managers.back().get();
+            late->SetDebugLevel(2);
+            ASSERT_TRUE(late->Connect("127.0.0.1", port));
+        }
+        EXPECT_TRUE(Pump([&] { return Logs(log, c.heard); }, 1000)) << c.why;
+        for (int i = 0; i < 50; ++i)
+            Frame();
+        EXPECT_NE(late->GetPeerType(), NetworkManager::kClient) << c.why;
+        EXPECT_TRUE(Logs(log, "was refused")) << c.why;
+        EXPECT_FALSE(Logs(log, "The server closed the connection")) << c.why << ": one failure, not a leave as well";
+        EXPECT_LE(server.GetPlayers().size(), 1u) << c.why;
+    }
+}
+
 // A client that knows the server only by its GUID: the facilitator tells both where the
 // other is, each side's probes open the path, and the client then joins as a direct one.
 TEST_F(LegacyNetwork, AClientReachesAServerByItsGuidThroughTheFacilitator)
@@ -1088,27 +1153,56 @@ TEST_F(LegacyNetwork, APunchThroughThatCannotReachItsTargetFailsWithItsLine)
         EXPECT_NE(client.GetPeerType(), NetworkManager::kClient);
     }
 
-    // Results as they arrive, each with its line.
+    // Results as they arrive, each with its line: the facilitator's answers only from it, the
+    // punch-through's verdicts only from its own queue (a forged success would redirect the join).
     NetworkManager& server = Server(false);
-    const netkit::SystemAddress from = facilitator.GetAddress();
+    server.SetUseNat(true);
+    server.SetFacilitatorAddress(facilitator.GetAddress());
+    netkit::SystemAddress stranger;
+    stranger.ip = 0x7F000001u;
+    stranger.port = 40001;
     struct Case
     {
         std::vector<uint8_t> packet;
+        bool queued;   // the punch-through client's own result, not the wire's
+        netkit::SystemAddress from;
         const char* logged;
     };
+    const netkit::SystemAddress from = facilitator.GetAddress();
     const Case cases[] = {
-        {{74}, "without its byte was dropped"},
-        {{73}, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
-        {{73, 0x00}, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
-        {{69, 1, 2}, "A damaged NAT punch-through answer 69"},
-        {{71, 0, 0, 0, 0, 0, 0, 0, 9}, "Connection to target 0000000000000009 lost"},
+        {{74}, true, from, "without its byte was dropped"},
+        {{73}, true, from, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
+        {{73, 0x00}, true, from, "Receiving NAT punchthrough attempt from target 0000000000000005 failed"},
+        {{69, 1, 2}, false, from, "A damaged NAT punch-through answer 69"},
+        {{71, 0, 0, 0, 0, 0, 0, 0, 9}, false, from, "Connection to target 0000000000000009 lost"},
+        {{74, 1}, false, stranger, "off the wire was dropped"},
+        {{74, 1}, false, from, "off the wire was dropped"},
+        {{73, 0x80}, false, stranger, "off the wire was dropped"},
+        {{69, 0, 0, 0, 0, 0, 0, 0, 9}, false, stranger, "which is not the facilitator, was dropped"},
+        {{71, 0, 0, 0, 0, 0, 0, 0, 9}, false, stranger, "which is not the facilitator, was dropped"},
     };
     for (const Case& c : cases)
     {
         log.Clear();
-        server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), from, 5);
+        if (c.queued)
+        {
+            netkit::Packet result;
+            result.data = c.packet;
+            result.address = c.from;
+            result.guid = 5;
+            server.NatResultForTesting(result);
+        }
+        else
+            server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), c.from, 5);
         EXPECT_TRUE(Logs(log, c.logged)) << c.logged << "; got " << (log.Messages().empty() ? "" : log.Messages().back());
+        EXPECT_FALSE(Logs(log, "Successfully performed")) << c.logged;
     }
+    // NAT was the GUID session's alone: hosting afterwards does not reach for the facilitator.
+    ASSERT_TRUE(client.GetUseNat());
+    log.Clear();
+    ASSERT_TRUE(client.InitializeServer(0, 8));
+    EXPECT_FALSE(client.GetUseNat());
+    EXPECT_FALSE(Logs(log, "reachable through the NAT facilitator"));
     NetworkManager idle;
     for (const char* bad : {"xyz", "", "00000000000000000"})
         EXPECT_FALSE(idle.ConnectToGuid(bad)) << bad;
@@ -1140,6 +1234,12 @@ TEST_F(LegacyNetwork, AServerKeepsItsFacilitatorAcrossALossAndAMove)
     ASSERT_TRUE(Pump([&] { return Logs(log, "Connection lost to NAT facilitator, reconnecting."); }));
     ASSERT_TRUE(Pump([&] { return first.GetPeers().size() == 1; })) << "connected again";
     EXPECT_EQ(server.GetPeerType(), NetworkManager::kServer);
+    // A redirect naming the same facilitator changes nothing: a later loss is still made good.
+    server.ChangeFacilitator(first.GetAddress());
+    log.Clear();
+    first.Drop(server.GetOwnAddress(), now);
+    ASSERT_TRUE(Pump([&] { return Logs(log, "Connection lost to NAT facilitator, reconnecting."); }));
+    ASSERT_TRUE(Pump([&] { return first.GetPeers().size() == 1; })) << "connected again";
 
     server.ChangeFacilitator(second.GetAddress());
     ASSERT_TRUE(Pump([&] { return second.GetPeers().size() == 1 && first.GetPeers().empty(); }));
