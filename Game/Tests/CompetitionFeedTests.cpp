@@ -5,6 +5,7 @@
 // the catalog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +112,15 @@ TEST_F(CompetitionFeedWorld, EachTypeSaysWhatHappenedWithItsIconAndTheAuthorsMed
         {"Rival Ann", 9, "axe", "Ann found rare Ember Axe", "Ember Axe", "feed.gem2", "medal.gold"},
         {"Rival Ann", 9, "blade", "Ann found rare item.blade", "item.blade", "feed.gem3", "medal.gold"},
         {"Rival Ann", 9, "gone", "Ann found rare gone", "gone", "feed.gem1", "medal.gold"},
+        {"Rival Bo", 10, "", "Bo reached 5", "5", "feed.level", "medal.silver"},
+        {"Rival Cy", 10, "", "Cy reached 1", "1", "feed.level", "medal.bronze"},
+        {"Rival Di", 10, "", "Di reached 2147483648", "2147483648", "feed.level", ""},
+        {"Nobody", 10, "", "Someone reached ?", "?", "feed.level", ""},
     };
+    // Places as the server sends them: the largest must not wrap when it becomes a floor.
+    entry->Participants[1].Position = 4;
+    entry->Participants[2].Position = -3;
+    entry->Participants[3].Position = INT32_MAX;
     for (const Case& c : cases)
     {
         const App::CompetitionFeedLine line = CompetitionFeedText::Format(Item(c.author, c.type, c.parameter), *entry);

@@ -1,6 +1,7 @@
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <charconv>
 
 #include "Game/Base/GameLog.h"
@@ -115,8 +116,8 @@ CompetitionFeedLine CompetitionFeedText::Format(const CompetitionFeedItem& item,
     }
     case 10:
     {
-        // The author's place names the floor reached; no author, no floor.
-        const std::string level = author ? std::to_string(std::max(author->Position, 0) + 1) : std::string("?");
+        // The author's place names the floor reached; no author, no floor. Widened: the place comes from the server or the save unbounded.
+        const std::string level = author ? std::to_string(static_cast<int64_t>(std::max(author->Position, 0)) + 1) : std::string("?");
         context.Set("level", level);
         line = {FeedText(14, context), subject, level, line.MedalIcon, kIcons[9]};
         break;
