@@ -8,6 +8,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
 
 namespace Game::App
 {
@@ -117,9 +118,9 @@ TrackingResult LinkTracker::FindTrackingId(const IServerMessage& message)
 
 bool LinkTracker::Count(Player& player, const std::string& id)
 {
-    if (id.empty() || id.size() > kMaxIdLength)
+    if (!JsonCodec<LinkCounts>::IsTrackableId(id))
     {
-        LogWarning("Link tracking: an id of " + std::to_string(id.size()) + " characters is not counted");
+        LogWarning("Link tracking: an id of " + std::to_string(id.size()) + " characters, or one holding other than letters, digits, '.' and '-', is not counted");
         return false;
     }
     int32_t* count = player.linkCounts.Counts.TryGet(id);

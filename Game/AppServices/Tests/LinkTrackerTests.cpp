@@ -87,6 +87,8 @@ TEST_F(LinkTracking, ALinkIsTrackedByItsFirstPrefixedValue)
     // A message: the first of its links that is tracked; none of them gives not found.
     App::ServerMessageItem message = MessageWithLinks({"settings", "", "https://x.invalid/?a=1&track=msg-b_1", "track=msg-c"});
     EXPECT_EQ(LinkTracker::GetLinkTexts(message), (std::vector<std::string>{"settings", "https://x.invalid/?a=1&track=msg-b_1", "track=msg-c"}));
+    // The id as the link gives it; counting refuses one that would garble the report.
+    EXPECT_EQ(LinkTracker::ParseLink("https://x.invalid/?a=1&track=msg-a:5,b_1")->Id, "a:5,b");
     const App::TrackingResult first = LinkTracker::FindTrackingId(message);
     EXPECT_TRUE(first.Found);
     EXPECT_EQ(first.Id, "b");
@@ -107,6 +109,11 @@ TEST_F(LinkTracking, CountsStayWithinTheirBoundsAndTheReportCarriesTheirTotals)
     EXPECT_TRUE(LinkTracker::Count(player, "b"));
     EXPECT_FALSE(LinkTracker::Count(player, ""));
     EXPECT_FALSE(LinkTracker::Count(player, std::string(65, 'x')));
+    // An id that would read as more entries in the joined list, or is still encoded, is not counted.
+    for (const char* bad : {"a:5,b", "a,b", "a b", "a%2Cb", "a#b", "a\nb"})
+        EXPECT_FALSE(LinkTracker::Count(player, bad)) << bad;
+    EXPECT_TRUE(LinkTracker::Count(player, "Spring-2.b"));
+    EXPECT_EQ(player.linkCounts.Counts.size(), 3u);
     for (int i = 0; i < 40; ++i)
         LinkTracker::Count(player, "id" + std::to_string(i));
     EXPECT_EQ(player.linkCounts.Counts.size(), LinkTracker::kMaxIds);
@@ -146,7 +153,7 @@ TEST_F(LinkTracking, TheSaveKeepsTheCountsAndItsReaderRefusesWhatTheTrackerWould
     PlayerJson::Read(R"({"version":9,"level":4})", older);
     EXPECT_TRUE(older.linkCounts.Counts.empty());
 
-    std::string many = R"({"version":9,"linkCounts":{"ok":2,"neg":-1,"nan":1.5,"big":1e300,"text":"3",")" + std::string(65, 'x') + R"(":1,"":1)";
+    std::string many = R"({"version":9,"linkCounts":{"ok":2,"neg":-1,"nan":1.5,"big":1e300,"text":"3","a:5,b":1,"a b":1,")" + std::string(65, 'x') + R"(":1,"":1)";
     for (int i = 0; i < 40; ++i)
         many += ",\"k" + std::to_string(i) + "\":1";
     many += "}}";
@@ -154,7 +161,7 @@ TEST_F(LinkTracking, TheSaveKeepsTheCountsAndItsReaderRefusesWhatTheTrackerWould
     PlayerJson::Read(many, hostile);
     EXPECT_EQ(hostile.linkCounts.Counts.size(), LinkTracker::kMaxIds);
     EXPECT_EQ(*hostile.linkCounts.Counts.TryGet("ok"), 2);
-    for (const char* refused : {"neg", "nan", "big", "text", ""})
+    for (const char* refused : {"neg", "nan", "big", "text", "", "a:5,b", "a b"})
         EXPECT_EQ(hostile.linkCounts.Counts.TryGet(refused), nullptr) << refused;
     EXPECT_EQ(LinkTracker::Total(&hostile), 2 + 31);
 }

@@ -255,6 +255,16 @@ void JsonCodec<ItemFoundCounts>::Read(const JsonIn& in, ItemFoundCounts& v)
     });
 }
 
+bool JsonCodec<LinkCounts>::IsTrackableId(std::string_view id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
 void JsonCodec<LinkCounts>::Read(const JsonIn& in, LinkCounts& v)
 {
     v.Counts.Clear();
@@ -265,12 +275,12 @@ void JsonCodec<LinkCounts>::Read(const JsonIn& in, LinkCounts& v)
         LogWarning("Player save: the link counts are not an object; none are kept");
         return;
     }
-    // The bounds the tracker counts within: ids of 1 to 64 characters, at most 32 of them, whole counts from 0.
+    // The bounds the tracker counts within: ids it would count, at most 32 of them, whole counts from 0.
     in.ForEachMember([&](std::string_view name, const JsonIn& value) {
         const bool number = value.GetKind() == JsonIn::Kind::Number;
         const double d = number ? (value.IsInteger() ? static_cast<double>(value.GetInt64()) : value.GetDouble()) : 0.0;
         const bool count = number && std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(std::numeric_limits<int32_t>::max());
-        if (count && !name.empty() && name.size() <= 64 && v.Counts.size() < 32)
+        if (count && IsTrackableId(name) && v.Counts.size() < 32)
             v.Counts.Set(std::string(name), static_cast<int32_t>(d));
         else
             LogWarning("Player save: the link count of " + std::string(name.substr(0, 64)) + " is refused");

@@ -4,6 +4,8 @@
 // abilities, items and equipment), the statistics record and the timed
 // records. What a loaded record rebuilds (prototypes, catalogue items, owners,
 // badges, the owner link, the hasher) is not stored.
+#include <string_view>
+
 #include "Game/Base/Json.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/Missions.h"
@@ -52,6 +54,8 @@ struct JsonCodec<LinkCounts>
 {
     static void Read(const JsonIn& in, LinkCounts& v);
     static void Write(JsonOut& out, const LinkCounts& v);
+    // Ids are joined as "id:count,..." in the reports: 1 to 64 letters, digits, '.' or '-', nothing else.
+    static bool IsTrackableId(std::string_view id);
 };
 template <>
 struct JsonCodec<Character>
