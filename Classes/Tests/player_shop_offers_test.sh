@@ -278,6 +278,9 @@ grep -q "^Menus: top 28 content 22" "$work/out10" || { grep "Menus:" "$work/out1
 listed=$(grep "^Offer contents: " "$work/out10" | tail -n 1)
 echo "$listed"
 echo "$listed" | grep -q "^Offer contents: 3 rows; .*; .*; " || { echo "the contents list does not hold three rows"; fail=1; }
+# Every row reads a text of the tables, not its key (the tier offer's name is one of them).
+echo "$listed" | grep -q "CONTENT\." && { echo "a row shows a text key"; fail=1; }
+echo "$listed" | grep -qF "TIER 1 GEAR 200" || { echo "the tier offer's row does not read TIER 1 GEAR 200"; fail=1; }
 first=$(echo "$listed" | sed 's/^Offer contents: 3 rows; \([^;]*\) [^ ;]*;.*/\1/')
 crop contents.png contentsTitle contents_title
 crop contents.png row0Name contents_row
