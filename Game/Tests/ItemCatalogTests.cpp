@@ -182,7 +182,9 @@ TEST_F(ItemCatalogWorld, ARowSortsItsItemsSkipsUnknownOnesAndMarksEachCellSeenOr
     EXPECT_EQ(ToUTF8(view->TitleLabel->get_text()), "WEAPONS");
     // The last item is the one met: every item cell shows its state, the last included.
     player->levelRecord.ItemIds = {"low_armour"};
-    row->UpdateCells(player);
+    // Met by the active hero counts too; the menu's log line shows the count the cells were set from.
+    player->characters[0]->Stats.ItemIds = {"low_armour", "rare"};
+    EXPECT_EQ(row->UpdateCells(player, ItemCatalogSeen(player)), 1);
     const auto cells = view->TakeCells(4);
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_TRUE(cells[0]->get_Dimmed());

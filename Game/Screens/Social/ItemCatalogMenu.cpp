@@ -268,13 +268,16 @@ void ItemCatalogRow::Build()
     CatalogSetText(m_View->TitleLabel, layout == table.Layouts.end() ? std::string() : TextUtils::ToUpper(LocalizedText::Get(layout->second.TitleKey)));
 }
 
-void ItemCatalogRow::UpdateCells(const Player* player)
+int32_t ItemCatalogRow::UpdateCells(const Player* player, const ItemCatalogSeen& seen)
 {
+    int32_t met = 0;
+    for (const ItemRef& item : m_Items)
+        met += seen.Has(item->Id) ? 1 : 0;
     // Every item cell, the last one included; the key cell after them.
     for (size_t i = 0; i < m_Cells.size() && i < m_Items.size(); ++i)
     {
-        const bool seen = ItemCatalogMenu::HasSeenItem(player, m_Items[i]->Id);
-        m_Cells[i]->SetState(false, false, !seen, seen, false);
+        const bool known = seen.Has(m_Items[i]->Id);
+        m_Cells[i]->SetState(false, false, !known, known, false);
     }
     if (m_View && m_View->LockLabel)
     {
@@ -284,7 +287,8 @@ void ItemCatalogRow::UpdateCells(const Player* player)
             CatalogSetText(m_View->LockLabel, GetLockText(player));
     }
     if (m_Cells.size() > m_Items.size())
-        m_Cells[m_Items.size()]->SetState(false, false, !IsUnlocked(player), false, false);
+        m_Cells[m_Items.size()]->SetState(false, false, !IsUnlocked(player, seen), false, false);
+    return met;
 }
 
 int32_t ItemCatalogRow::GetRequiredFloor() const
@@ -294,7 +298,9 @@ int32_t ItemCatalogRow::GetRequiredFloor() const
     return floor == table.RequiredFloors.end() ? -1 : floor->second;
 }
 
-bool ItemCatalogRow::IsUnlocked(const Player* player) const
+bool ItemCatalogRow::IsUnlocked(const Player* player, const ItemCatalogSeen&) const { return IsFloorReached(player); }
+
+bool ItemCatalogRow::IsFloorReached(const Player* player) const
 {
     const int32_t required = GetRequiredFloor();
     return required < 0 || (player && player->GetFloorNumber(true) >= required);
@@ -302,16 +308,16 @@ bool ItemCatalogRow::IsUnlocked(const Player* player) const
 
 std::string ItemCatalogRow::GetLockText(const Player* player) const
 {
-    if (IsUnlocked(player))
+    if (IsFloorReached(player))
         return {};
     TextContext context;
     context.Set("floor", std::to_string(GetRequiredFloor()));
     return MenuHelper::Colorize(LocalizedText::Get(kLockKey, context));
 }
 
-bool LimitedItemCatalogRow::IsUnlocked(const Player* player) const
+bool LimitedItemCatalogRow::IsUnlocked(const Player*, const ItemCatalogSeen& seen) const
 {
-    return std::any_of(m_Items.begin(), m_Items.end(), [&](const ItemRef& item) { return ItemCatalogMenu::HasSeenItem(player, item->Id); });
+    return std::any_of(m_Items.begin(), m_Items.end(), [&](const ItemRef& item) { return seen.Has(item->Id); });
 }
 
 std::string ItemCatalogMenu::GetTabTitle(int32_t tab)
@@ -341,21 +347,21 @@ std::unique_ptr<ItemCatalogRow> ItemCatalogMenu::CreateRow(OrvanEngine::Ref<Item
     return std::make_unique<ItemCatalogRow>(std::move(view), key);
 }
 
-bool ItemCatalogMenu::HasSeenItem(const Player* player, const std::string& id)
+ItemCatalogSeen::ItemCatalogSeen(const Player* player)
 {
     if (!player)
-        return false;
-    const auto in = [&](const std::vector<std::string>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
-    if (in(player->levelRecord.ItemIds))
-        return true;
+        return;
+    m_Ids.insert(player->levelRecord.ItemIds.begin(), player->levelRecord.ItemIds.end());
     const int32_t active = player->activeCharacterIndex;
     if (active < 0 || active >= static_cast<int32_t>(player->characters.size()))
-        return false;
-    const Character* hero = player->characters[static_cast<size_t>(active)].get();
-    return hero && in(hero->Stats.ItemIds);
+        return;
+    if (const Character* hero = player->characters[static_cast<size_t>(active)].get())
+        m_Ids.insert(hero->Stats.ItemIds.begin(), hero->Stats.ItemIds.end());
 }
 
-bool ItemCatalogMenu::IsCatalogKeyAvailable(const Player* player, int32_t key)
+bool ItemCatalogMenu::HasSeenItem(const Player* player, const std::string& id) { return ItemCatalogSeen(player).Has(id); }
+
+bool ItemCatalogMenu::IsCatalogKeyAvailable(const ItemCatalogSeen& seen, int32_t key)
 {
     const ItemCatalogTable& table = ItemCatalogTable::Current();
     const auto layout = table.Layouts.find(key);
@@ -363,14 +369,15 @@ bool ItemCatalogMenu::IsCatalogKeyAvailable(const Player* player, int32_t key)
         return false;
     if (key != kLimitedKey)
         return true;
-    return std::any_of(layout->second.Items.begin(), layout->second.Items.end(), [&](const std::string& id) { return HasSeenItem(player, id); });
+    return std::any_of(layout->second.Items.begin(), layout->second.Items.end(), [&](const std::string& id) { return seen.Has(id); });
 }
 
 int32_t ItemCatalogMenu::CountAvailableCatalogKeys(const Player* player)
 {
+    const ItemCatalogSeen seen(player);
     int32_t count = 0;
     for (int32_t key : GetTabKeys(2))
-        count += IsCatalogKeyAvailable(player, key) ? 1 : 0;
+        count += IsCatalogKeyAvailable(seen, key) ? 1 : 0;
     return count;
 }
 
@@ -411,9 +418,10 @@ void ItemCatalogMenu::Rebuild()
     Clear();
     const Player* player = CatalogPlayer();
     const int32_t tab = ShownTab();
+    const ItemCatalogSeen seen(player);
     for (int32_t key : GetTabKeys(tab))
     {
-        if (!IsCatalogKeyAvailable(player, key))
+        if (!IsCatalogKeyAvailable(seen, key))
             continue;
         const OrvanEngine::Ref<ItemCatalogRowView> view = TakeView();
         if (!view)
@@ -445,15 +453,13 @@ void ItemCatalogMenu::Clear()
 void ItemCatalogMenu::UpdateRows()
 {
     const Player* player = CatalogPlayer();
+    const ItemCatalogSeen known(player);
     std::string line;
     for (const std::unique_ptr<ItemCatalogRow>& row : m_Rows)
     {
-        row->UpdateCells(player);
-        int32_t seen = 0;
-        for (const ItemRef& item : row->get_Items())
-            seen += HasSeenItem(player, item->Id) ? 1 : 0;
+        const int32_t seen = row->UpdateCells(player, known);
         line += (line.empty() ? "" : ", ") + std::string("key ") + std::to_string(row->get_Key()) + " " + std::to_string(seen) + "/" +
-                std::to_string(row->get_Items().size()) + (row->IsUnlocked(player) ? " open" : " locked");
+                std::to_string(row->get_Items().size()) + (row->IsUnlocked(player, known) ? " open" : " locked");
     }
     Log(std::string(kLogPrefix) + "tab " + std::to_string(ShownTab()) + ": " + (line.empty() ? std::string("no rows") : line));
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Game/Gameplay/Items/Inventory.h"
@@ -98,6 +100,19 @@ private:
     std::vector<OrvanEngine::Ref<ItemCatalogCell>> m_Cells;
 };
 
+// The ids in the player's and the active hero's records of items met, gathered once per
+// refresh: a late save has met every item, and each cell asks. Views into the player's
+// records; the set lives only while they stay unchanged.
+class ItemCatalogSeen
+{
+public:
+    explicit ItemCatalogSeen(const Player* player);
+    bool Has(std::string_view id) const { return m_Ids.count(id) != 0; }
+
+private:
+    std::unordered_set<std::string_view> m_Ids;
+};
+
 class ItemCatalogRow
 {
 public:
@@ -109,12 +124,17 @@ public:
 
     int32_t get_Key() const { return m_Key; }
     void Build();
-    void UpdateCells(const Player* player);
+    void UpdateCells(const Player* player) { UpdateCells(player, ItemCatalogSeen(player)); }
+    // How many of the row's items were met.
+    int32_t UpdateCells(const Player* player, const ItemCatalogSeen& seen);
     // The sorted items of a layout; an id the inventory lacks is left out with an error.
     static std::vector<ItemRef> GetItems(const ItemCatalogTable::Layout& layout);
     int32_t GetRequiredFloor() const;
-    virtual bool IsUnlocked(const Player* player) const;
-    virtual bool ShowsLockText(const Player* player) const { return !IsUnlocked(player); }
+    bool IsUnlocked(const Player* player) const { return IsUnlocked(player, ItemCatalogSeen(player)); }
+    virtual bool IsUnlocked(const Player* player, const ItemCatalogSeen& seen) const;
+    // The floor's part of the lock, which needs no look at the items met.
+    bool IsFloorReached(const Player* player) const;
+    virtual bool ShowsLockText(const Player* player) const { return !IsFloorReached(player); }
     // Empty when unlocked.
     virtual std::string GetLockText(const Player* player) const;
     const std::vector<ItemRef>& get_Items() const { return m_Items; }
@@ -132,7 +152,8 @@ class LimitedItemCatalogRow final : public ItemCatalogRow
 {
 public:
     using ItemCatalogRow::ItemCatalogRow;
-    bool IsUnlocked(const Player* player) const override;
+    using ItemCatalogRow::IsUnlocked;
+    bool IsUnlocked(const Player* player, const ItemCatalogSeen& seen) const override;
     bool ShowsLockText(const Player*) const override { return false; }
     std::string GetLockText(const Player*) const override { return {}; }
 };
@@ -164,7 +185,8 @@ public:
     static std::vector<int32_t> GetTabKeys(int32_t tab);
     static std::unique_ptr<ItemCatalogRow> CreateRow(OrvanEngine::Ref<ItemCatalogRowView> view, int32_t key);
     // A key with a layout; the limited key only once one of its items was met.
-    static bool IsCatalogKeyAvailable(const Player* player, int32_t key);
+    static bool IsCatalogKeyAvailable(const Player* player, int32_t key) { return IsCatalogKeyAvailable(ItemCatalogSeen(player), key); }
+    static bool IsCatalogKeyAvailable(const ItemCatalogSeen& seen, int32_t key);
     static int32_t CountAvailableCatalogKeys(const Player* player);
     // In the player's or the active hero's record of items met.
     static bool HasSeenItem(const Player* player, const std::string& id);
