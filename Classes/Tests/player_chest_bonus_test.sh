@@ -184,7 +184,7 @@ grep -qF "LOCKED CHEST" "$work/title.txt" || { echo "run 3: OCR did not read the
 # Run 5, drawn: the bonus asked for as in run 1, and the video never reported: window 24 on top
 # (window 10 closed before it), its panel waiting for the answer with its status cleared. Its title
 # is read by tesseract; the panel's colour is worked out by hand (the panel sprite's sheet colour
-# under the prefab's tint, opaque once faded in); the panel matches its golden crop.
+# under the prefab's tint, opaque once faded in); the panel below its title matches its golden crop.
 place
 printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$(tap 420 2 "$px" "$py")" > "$work/taps5.json"
 run_on_placed_save 5 $screen_args -bundle "$work/bundle" -frames 800 -draw-last 10 -scenario "$work/taps5.json" -console "enter 1" -console "later 80 phase Fight" \
@@ -237,7 +237,10 @@ def cut(box, name):
                 # White text as black ink on white for tesseract.
                 out.write(b"\0\0\0" if min(p) > 170 else b"\xff\xff\xff")
 cut(inside(panel, anchors(child(child(content, "PanelA"), "Title"))), "popup-title")
-crops = {"panel": (int(p0[0] * W), int(p0[1] * H), int((p1[0] - p0[0]) * W), int((p1[1] - p0[1]) * H))}
+# The golden crop is the panel below its title: the title's glyphs move with the shared glyph atlas
+# (other texts change it), and tesseract reads the title above.
+title = inside(panel, anchors(child(child(content, "PanelA"), "Title")))
+crops = {"panel": (int(p0[0] * W), int(p0[1] * H), int((p1[0] - p0[0]) * W), int((title[0][1] - p0[1]) * H))}
 ok = pngframe.golden_crops(rows, H, bpp, crops, "reward-popup", sys.argv[5], sys.argv[6])
 for f in failures:
     print("run 5: " + f)
