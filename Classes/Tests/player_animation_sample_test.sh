@@ -140,7 +140,8 @@ prefab = json.load(open(assets + "/Resources/Samples/knight.prefab.json"))
 def rig(o, path=""):
     here = [(path, next(c for c in o["components"] if c["class"] == "Transform"))]
     for c in o.get("children", []):
-        if all(k["class"] == "Transform" for k in c["components"]):
+        # The speech bubble's anchor is no bone of the rig.
+        if all(k["class"] == "Transform" for k in c["components"]) and c["m_Name"] != "BubbleAnchor":
             here += rig(c, path + "/" + c["m_Name"])
     return here
 floor_knight = json.load(open(assets + "/Resources/Characters/knight.prefab.json"))
