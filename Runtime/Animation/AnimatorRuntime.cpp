@@ -18,6 +18,7 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/StateMachineBehaviours.h"
 #include "Runtime/Animation/Rozezaz/ClipSampling.h"
+#include "Runtime/Animation/Rozezaz/FeetPivot.h"
 #include "Runtime/Animation/Rozezaz/GenericRootMotion.h"
 #include "Runtime/Animation/Rozezaz/HumanClipMotion.h"
 #include "Runtime/Animation/Rozezaz/HumanIK.h"
@@ -273,6 +274,8 @@ struct Binding
     Vector3f deltaPosition = Vector3f::zero;
     Quaternionf deltaRotation = Quaternionf(0, 0, 0, 1);
     bool hasRootMotion = false;
+    // The humanoid feet pivot, carried between updates.
+    ra::FeetPivotMemory feetPivot;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
     // The avatar's constant bound and its change count: a replaced or altered one (the human
@@ -927,6 +930,11 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
     Vector3f p = Vector3f::zero;
     Quaternionf q(0, 0, 0, 0);
     float weights = 0;
+    // The humanoid clips' feet, blended by weight, for the feet pivot.
+    namespace rm = rozezaz::math;
+    ra::FeetPivotInput feet;
+    feet.prevLeft = feet.prevRight = feet.goalLeft = feet.goalRight = rm::float3(0, 0, 0);
+    float humanWeights = 0;
     for (int32_t s = 1; s >= 0; --s)
     {
         const sm::StateSlot& slot = w.slots[s];
@@ -959,11 +967,24 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
                 d = ra::MotionOutputDeltaX(out);
                 // Human motion is measured in the avatar's human scale; a mirrored clip moves the other way about x.
                 d.t = d.t * b.rig.human->m_Scale;
+                rm::float3 feetAt[4] = {out.m_PrevLeftFootX.t, out.m_PrevRightFootX.t, b.rig.clipPose.m_GoalArray[0].m_X.t,
+                                        b.rig.clipPose.m_GoalArray[1].m_X.t};
                 if (leaf.mirror)
                 {
                     d.t.x = -d.t.x;
                     d.q = rozezaz::math::float4(d.q.x, -d.q.y, -d.q.z, d.q.w);
+                    for (rm::float3& f : feetAt)
+                        f.x = -f.x;
+                    std::swap(feetAt[0], feetAt[1]);
+                    std::swap(feetAt[2], feetAt[3]);
                 }
+                feet.prevLeft = feet.prevLeft + feetAt[0] * weight;
+                feet.prevRight = feet.prevRight + feetAt[1] * weight;
+                feet.goalLeft = feet.goalLeft + feetAt[2] * weight;
+                feet.goalRight = feet.goalRight + feetAt[3] * weight;
+                feet.deltaTime += out.m_DeltaTime * weight;
+                feet.loopPositionXZWeight += out.m_LoopPositionXZWeight * weight;
+                humanWeights += weight;
             }
             else
             {
@@ -980,13 +1001,35 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
         }
     }
     if (!b.hasRootMotion)
+    {
+        b.feetPivot.m_FirstEval = true;
         return;
+    }
     // Clips without root motion weigh in as no motion.
     if (weights < 1.0f)
         q.w += (q.w < 0.0f ? -1.0f : 1.0f) * (1.0f - weights);
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     b.deltaPosition = p;
     b.deltaRotation = n > 1e-6f && std::isfinite(n) ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : Quaternionf(0, 0, 0, 1);
+    const float scale = b.rig.human ? b.rig.human->m_Scale : 0.0f;
+    if (humanWeights > 0.0f && scale > 0.0f)
+    {
+        // Humanoid clips whose feet disagree (a transition between two walks) move the body
+        // about the pivot foot, in the human scale like the rest of their motion.
+        const float r = 1.0f / humanWeights;
+        feet.prevLeft = feet.prevLeft * r;
+        feet.prevRight = feet.prevRight * r;
+        feet.goalLeft = feet.goalLeft * r;
+        feet.goalRight = feet.goalRight * r;
+        feet.deltaTime *= r;
+        feet.loopPositionXZWeight *= r;
+        feet.delta = rm::xform(rm::float3(p.x / scale, p.y / scale, p.z / scale), rm::float4(b.deltaRotation.x, b.deltaRotation.y, b.deltaRotation.z, b.deltaRotation.w),
+                               rm::float3(1, 1, 1));
+        const rm::xform corrected = ra::ComputeFeetPivot(feet, b.feetPivot);
+        b.deltaPosition = Vector3f(corrected.t.x, corrected.t.y, corrected.t.z) * scale;
+    }
+    else
+        b.feetPivot.m_FirstEval = true;
     if (!std::isfinite(b.deltaPosition.x) || !std::isfinite(b.deltaPosition.y) || !std::isfinite(b.deltaPosition.z))
         b.deltaPosition = Vector3f::zero;
 }
