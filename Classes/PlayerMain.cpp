@@ -111,6 +111,7 @@ namespace
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
         "  -netserver PORT    start a legacy-network server on 127.0.0.1:PORT before the first scene\n"
         "  -netconnect ADDRESS:PORT  connect to a legacy-network server (an IPv4 address) before the first scene\n"
+        "                     (several, comma-separated: a host's internal addresses, the first to answer a ping)\n"
         "  -masterserver ADDRESS:PORT  the master server legacy-network hosts register with and queries ask\n"
         "  -connectiontester ADDRESS:PORT  the connection tester of the legacy network's connection tests\n"
         "  -netproxy ADDRESS:PORT  relay the legacy network through this proxy (a server asks it for a relay port)\n"

@@ -487,6 +487,7 @@ void MasterServer::ClearHostList()
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
     img.ValueType<MasterServerEvent>("OrvanEngine", "MasterServerEvent");
+    img.ValueType<NetworkConnectionError>("OrvanEngine", "NetworkConnectionError");
     img.ValueType<ConnectionTesterStatus>("OrvanEngine", "ConnectionTesterStatus");
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);
     img.ValueType<NetworkViewID>("OrvanEngine", "NetworkViewID")

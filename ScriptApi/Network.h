@@ -222,6 +222,22 @@ public:
     Ref<String> m_GUID;
 };
 
+// Why a connection attempt failed ("OnFailedToConnect"): the kit's refusals, the
+// punch-through's verdicts, and no answer from a host's internal addresses.
+enum class NetworkConnectionError : int32_t
+{
+    InternalDirectConnectFailed = -5,
+    IncorrectParameters = -3,
+    NoError = 0,
+    ConnectionFailed = 15,
+    AlreadyConnectedToServer = 16,
+    TooManyConnectedPlayers = 18,
+    InvalidPassword = 23,
+    NATTargetNotConnected = 69,
+    NATTargetConnectionLost = 71,
+    NATPunchthroughFailed = 73,
+};
+
 // What "OnMasterServerEvent" reports.
 enum class MasterServerEvent : int32_t
 {

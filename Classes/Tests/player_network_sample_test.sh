@@ -24,6 +24,9 @@
 # With MODE "nat" the server is given the double's NAT facilitator (-facilitator) and logs its GUID;
 # the client is started by -natconnect GUID instead of -netconnect: the facilitator tells both where
 # the other is, each side's probes open the path, and the client then joins as a direct one.
+# With MODE "internal" the client is given two addresses (-netconnect SILENT,SERVER): a host's internal
+# ones. It pings both and joins the one that answers; a second client given only the silent one gives
+# up after 5 s ("OnFailedToConnect" -5: the sample logs it and quits).
 # Checked: both logs (the server's frame count is the call's first argument on the
 # client; the client saw the cube at three or more places on its way, x never going
 # back, ending where the server stopped it), and the client's frame: the cube where the last synced
@@ -69,6 +72,19 @@ while ! grep -q "NetworkSample: registered with the master server" "$work/server
 grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
 grep -q "NetworkSample: registered with the master server" "$work/server.out" || { cat "$work/server.out" "$work/master.out"; echo "the server did not register"; exit 1; }
 connect_args="-netconnect 127.0.0.1:$port"
+if [ "$mode" = internal ]; then
+  # A bound socket nobody reads: an internal address that never answers.
+  python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); sys.stdout.flush(); time.sleep(150)' \
+    > "$work/silent.port" &
+  silent=$!
+  trap 'kill $server $master $silent 2> /dev/null' EXIT
+  i=0
+  while [ ! -s "$work/silent.port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  sport=$(cat "$work/silent.port")
+  [ -n "$sport" ] || { echo "no silent socket"; exit 1; }
+  connect_args="-netconnect 127.0.0.1:$sport,127.0.0.1:$port"
+fi
 if [ "$mode" = nat ]; then
   guid=$(sed -n "s/^Server GUID \([0-9a-f]\{16\}\), reachable through the NAT facilitator at 127\.0\.0\.1:$fport\$/\1/p" "$work/server.out")
   [ -n "$guid" ] || { cat "$work/server.out"; echo "the server did not give its GUID"; exit 1; }
@@ -139,6 +155,26 @@ elif [ "$mode" = nat ]; then
   grep -qF "failed" "$work/client.out" && { echo "the client logged a failure"; fail=1; }
 else
   grep -qiE "proxy|facilitator|punch" "$work/server.out" "$work/client.out" && { echo "a direct run mentions the proxy or the facilitator"; fail=1; }
+fi
+if [ "$mode" = internal ]; then
+  for line in "Pinging NAT target(s) internally: 127.0.0.1:$sport, 127.0.0.1:$port" "Received pong from 127.0.0.1:$port" \
+    "Connecting to 127.0.0.1:$port"; do
+    grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
+  done
+  grep -qF "Received pong from 127.0.0.1:$sport" "$work/client.out" && { echo "the silent address answered"; fail=1; }
+  grep -qF "Unable to connect internally" "$work/client.out" && { echo "the joined client gave up"; fail=1; }
+  timeout 60 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$sport,127.0.0.1:$sport" \
+    > "$work/alone.out" 2>&1
+  alone=$?
+  echo "--- a client given only the silent address"; cat "$work/alone.out"
+  [ "$alone" -eq 0 ] || { echo "the lone client's exit status $alone"; fail=1; }
+  for line in "Unable to connect internally to NAT target(s), no response." "NetworkSample: failed to connect, error -5"; do
+    [ "$(grep -cF -- "$line" "$work/alone.out")" -eq 1 ] || { echo "the lone client should log once: $line"; fail=1; }
+  done
+  grep -qF "Connecting to" "$work/alone.out" && { echo "the lone client connected to something"; fail=1; }
+  kill $silent 2> /dev/null
+else
+  grep -qF "Pinging NAT target" "$work/client.out" && { echo "a single address was pinged"; fail=1; }
 fi
 # One test each: the server's port, the client's address translation.
 tests=$(grep "^Connection tester double: " "$work/master.out" | sed 's/ from 127\.0\.0\.1:[0-9]*$//' | sort)

@@ -144,6 +144,12 @@ void NetworkSample::OnConnectedToServer()
     MasterServer::RequestHostList(gameType);
 }
 
+void NetworkSample::OnFailedToConnect(NetworkConnectionError error)
+{
+    Debug::Log("NetworkSample: failed to connect, error " + std::to_string(int32_t(error)));
+    Application::Quit();
+}
+
 void NetworkSample::OnMasterServerEvent(MasterServerEvent event)
 {
     if (event == MasterServerEvent::RegistrationSucceeded)

@@ -33,6 +33,8 @@ public:
     void Update();
     void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
     void OnConnectedToServer();
+    // Logs the error and quits: a client with no server has nothing to show.
+    void OnFailedToConnect(OrvanEngine::NetworkConnectionError error);
     void OnServerInitialized(OrvanEngine::NetworkPlayer player);
     void OnMasterServerEvent(OrvanEngine::MasterServerEvent event);
     // On the server: a client runs its frames, so the moves can start.

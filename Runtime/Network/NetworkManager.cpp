@@ -325,6 +325,11 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
         return false;
     }
     Disconnect();
+    return StartClientPeer() && ConnectPeerTo(to);
+}
+
+bool NetworkManager::StartClientPeer()
+{
     m_Peer = std::make_unique<netkit::Peer>(NewPeerGuid());
     std::unique_ptr<netkit::DatagramSocket> socket = netkit::OpenLoopbackSocket(0);
     if (socket && m_WrapSocket)
@@ -335,6 +340,11 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
         Error("Failed to initialize network interface");
         return false;
     }
+    return true;
+}
+
+bool NetworkManager::ConnectPeerTo(const netkit::SystemAddress& to)
+{
     if (m_UseProxy)
     {
         // The proxy stands in for the server: everything goes to it, the server is named in the connect request.
@@ -358,6 +368,51 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
     m_ServerAddress = to;
     Info("Connecting to " + to.ToString());
     return true;
+}
+
+bool NetworkManager::ConnectInternally(const std::vector<netkit::SystemAddress>& targets)
+{
+    if (targets.empty() || targets.size() > kMaxNatPingTargets)
+    {
+        Error("Unable to connect internally to NAT target(s): " + std::to_string(targets.size()) + " addresses given, from 1 to " +
+              std::to_string(kMaxNatPingTargets) + " are taken");
+        return false;
+    }
+    if (m_UseProxy && m_ProxyAddress.ip == 0)
+    {
+        Error("Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
+        return false;
+    }
+    Disconnect();
+    if (!StartClientPeer())
+        return false;
+    std::string named;
+    for (const netkit::SystemAddress& a : targets)
+    {
+        m_Peer->Ping(a, m_Now);
+        named += (named.empty() ? "" : ", ") + a.ToString();
+    }
+    m_NatPingTargets = targets;
+    m_PingingNatTarget = true;
+    m_NatPingStartTime = m_Now;
+    Info("Pinging NAT target(s) internally: " + named);
+    return true;
+}
+
+void NetworkManager::ReceivePong(const netkit::SystemAddress& from)
+{
+    LogString(("Received pong from " + from.ToString()).c_str());
+    if (!m_PingingNatTarget || !m_Peer)
+        return;
+    // Anyone can answer a ping; only an address we pinged may choose the server.
+    if (std::find(m_NatPingTargets.begin(), m_NatPingTargets.end(), from) == m_NatPingTargets.end())
+    {
+        Error("A pong from " + from.ToString() + ", which was not pinged, was ignored");
+        return;
+    }
+    m_PingingNatTarget = false;
+    m_NatPingTargets.clear();
+    ConnectPeerTo(from);
 }
 
 MasterServerInterface* NetworkManager::Master() const
@@ -471,6 +526,8 @@ void NetworkManager::DisconnectPeer(bool withMasterServer)
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
+    m_PingingNatTarget = false;
+    m_NatPingTargets.clear();
     m_UsedInitIndexes.clear();
     for (NetworkView* v : m_AllViews)
         v->ClearOwnerAndInitialState();
@@ -651,6 +708,13 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const
 void NetworkManager::NetworkUpdate(double nowMs)
 {
     m_Now = nowMs;
+    if (m_PingingNatTarget && nowMs - m_NatPingStartTime > kNatPingGiveUpMs)
+    {
+        m_PingingNatTarget = false;
+        m_NatPingTargets.clear();
+        Error("Unable to connect internally to NAT target(s), no response.");
+        Announce(kMessageOnFailedToConnect, true, -5);
+    }
     // Runs without a peer too: a NAT type test needs none.
     if (m_ConnectionTester)
     {
@@ -969,8 +1033,10 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
             }
             break;
         }
-        case netkit::ID_ALREADY_CONNECTED:
         case netkit::ID_PONG:
+            ReceivePong(from);
+            break;
+        case netkit::ID_ALREADY_CONNECTED:
             break;
         default:
             Error("Unhandled message " + std::to_string(id) + " from " + from.ToString());

@@ -277,6 +277,16 @@ public:
     std::string GetGuidText() const;
     static bool ParseGuid(const std::string& text, uint64_t& guid);
 
+    // A NAT host's internal addresses (as its host row lists them): each is pinged and
+    // the first to answer is connected to, as by Connect. Only a pinged address is taken.
+    // No answer within 5 s: "OnFailedToConnect" -5. Refused (logged): none, more than
+    // kMaxNatPingTargets, or no peer.
+    static constexpr size_t kMaxNatPingTargets = 10;
+    static constexpr double kNatPingGiveUpMs = 5000.0;
+    bool ConnectInternally(const std::vector<netkit::SystemAddress>& targets);
+    bool IsPingingNatTarget() const { return m_PingingNatTarget; }
+    const netkit::SystemAddress& GetServerAddressForTesting() const { return m_ServerAddress; }
+
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
@@ -312,6 +322,11 @@ private:
     // The master-server manager whose packets and registration are this manager's, or null.
     MasterServerInterface* Master() const;
     void DisconnectPeer(bool withMasterServer);
+    // A fresh client peer on an ephemeral port (the test's socket wrapper applied); false, logged, when it cannot start.
+    bool StartClientPeer();
+    // Connects the running peer to a server, directly or through the proxy.
+    bool ConnectPeerTo(const netkit::SystemAddress& to);
+    void ReceivePong(const netkit::SystemAddress& from);
     void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from, uint64_t guid = 0);
     bool IsFromFacilitator(const netkit::SystemAddress& from) const { return m_UseNat && m_FacilitatorAddress.ip != 0 && from == m_FacilitatorAddress; }
     void ReceiveNatResult(uint8_t id, netkit::BitStream& in, const netkit::SystemAddress& from, uint64_t guid);
@@ -399,5 +414,8 @@ private:
     netkit::SystemAddress m_FacilitatorAddress;
     netkit::SystemAddress m_OldFacilitatorAddress;
     uint64_t m_NatTargetGUID = 0;
+    bool m_PingingNatTarget = false;
+    double m_NatPingStartTime = 0.0;
+    std::vector<netkit::SystemAddress> m_NatPingTargets;
     netkit::NatPunchthroughClient m_NatPunchthrough;
 };

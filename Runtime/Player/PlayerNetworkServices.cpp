@@ -1,10 +1,14 @@
 // Legacy networking in the player: the engine options -netserver PORT and
 // -netconnect ADDRESS:PORT start the manager's peer before the first scene
-// loads (-masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are,
+// loads (-netconnect A:P,B:P,... pings a NAT host's internal addresses and joins the first to answer;
+// -masterserver and -connectiontester ADDRESS:PORT set where the master server and the connection tester are,
 // -netproxy ADDRESS:PORT relays through a proxy, -facilitator ADDRESS:PORT makes a server reachable by NAT
 // punch-through and -natconnect GUID connects through it); the loop's network step receives and dispatches every frame; the peer
 // shuts down with the modules.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
@@ -102,13 +106,26 @@ void StartNetworkFromOptions()
         manager.ConnectToGuid(natConnect[0].c_str());
     else if (!connect.empty())
     {
-        netkit::SystemAddress to;
-        if (!NetworkManager::ParseAddressAndPort(connect[0].c_str(), to))
-            ErrorString("-netconnect takes an IPv4 address and a port, as 127.0.0.1:5000");
+        // Several addresses are one NAT host's internal ones: the first to answer a ping is joined.
+        const std::string text(connect[0].c_str());
+        std::vector<netkit::SystemAddress> targets;
+        bool parsed = true;
+        for (size_t begin = 0; parsed && begin <= text.size();)
+        {
+            const size_t end = std::min(text.find(',', begin), text.size());
+            netkit::SystemAddress to;
+            parsed = NetworkManager::ParseAddressAndPort(text.substr(begin, end - begin), to);
+            targets.push_back(to);
+            begin = end + 1;
+        }
+        if (!parsed)
+            ErrorString("-netconnect takes an IPv4 address and a port, as 127.0.0.1:5000, or several separated by commas");
+        else if (targets.size() > 1)
+            manager.ConnectInternally(targets);
         else
         {
-            const std::string text(connect[0].c_str());
-            manager.Connect(text.substr(0, text.rfind(':')), to.port);
+            const size_t colon = text.rfind(':');
+            manager.Connect(text.substr(0, colon), targets[0].port);
         }
     }
 }

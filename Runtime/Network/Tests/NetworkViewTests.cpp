@@ -15,6 +15,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Tools/masterserver-double/FacilitatorDouble.h"
@@ -1209,6 +1210,73 @@ TEST_F(LegacyNetwork, APunchThroughThatCannotReachItsTargetFailsWithItsLine)
     log.Clear();
     EXPECT_FALSE(idle.ConnectToGuid("00000000000000ab"));
     EXPECT_TRUE(Logs(log, "Cannot resolve facilitator address"));
+    EXPECT_EQ(idle.GetPeer(), nullptr);
+}
+
+namespace
+{
+std::vector<int64_t> s_FailedToConnect;
+void RecordFailedToConnect(Object*, int, MessageData& data) { s_FailedToConnect.push_back(data.intValue); }
+} // namespace
+
+// A host's internal addresses: each is pinged, the one that answers is joined; a pong from
+// anyone else is no server; silence for more than 5 s gives up with -5, once.
+TEST_F(LegacyNetwork, AClientJoinsTheFirstInternalAddressToAnswerItsPing)
+{
+    RegisterMessageCallback(ClassID(Transform), kMessageOnFailedToConnect, &RecordFailedToConnect, MessageIdentifier::kInt);
+    BuildMessageTables();
+    s_FailedToConnect.clear();
+    const char* const components[] = {"Transform", nullptr};
+    objects.push_back(CreateGameObjectWithComponents("Listener", components));
+    // Bound and never read: an address that stays silent.
+    const std::unique_ptr<netkit::DatagramSocket> silent = netkit::OpenLoopbackSocket(0);
+    ASSERT_NE(silent, nullptr);
+    NetworkManager& server = Server();
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& client = *managers.back();
+    client.SetDebugLevel(2);
+    Lossy(client, 5);
+    const netkit::SystemAddress serverAt = server.GetOwnAddress();
+    ASSERT_TRUE(client.ConnectInternally({silent->GetBoundAddress(), serverAt}));
+    EXPECT_TRUE(client.IsPingingNatTarget());
+    EXPECT_TRUE(Logs(log, "Pinging NAT target(s) internally: " + silent->GetBoundAddress().ToString() + ", " + serverAt.ToString()));
+    ASSERT_TRUE(Pump([&] { return client.GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_TRUE(Logs(log, "Received pong from " + serverAt.ToString()));
+    EXPECT_FALSE(client.IsPingingNatTarget());
+    ASSERT_EQ(server.GetPlayers().size(), 1u);
+    EXPECT_EQ(server.GetPlayers()[0].address, client.GetOwnAddress());
+    // Long past the give-up time: a joined client has nothing to give up.
+    Frame(6000.0);
+    EXPECT_FALSE(Logs(log, "Unable to connect internally"));
+    EXPECT_TRUE(s_FailedToConnect.empty());
+
+    // Only silence: still waiting at 5 s, given up just after, and not again.
+    log.Clear();
+    ASSERT_TRUE(client.ConnectInternally({silent->GetBoundAddress()}));
+    const uint8_t pong[] = {netkit::ID_PONG};
+    netkit::SystemAddress stranger = silent->GetBoundAddress();
+    stranger.port = uint16_t(stranger.port == 65535 ? 1 : stranger.port + 1);
+    client.ProcessPacketForTesting(pong, 1, stranger);
+    EXPECT_TRUE(Logs(log, "A pong from " + stranger.ToString() + ", which was not pinged, was ignored"));
+    EXPECT_TRUE(client.IsPingingNatTarget());
+    Frame(5000.0);
+    EXPECT_TRUE(client.IsPingingNatTarget());
+    EXPECT_TRUE(s_FailedToConnect.empty());
+    Frame(1.0);
+    EXPECT_FALSE(client.IsPingingNatTarget());
+    EXPECT_TRUE(Logs(log, "Unable to connect internally to NAT target(s), no response."));
+    Frame(6000.0);
+    EXPECT_EQ(s_FailedToConnect, std::vector<int64_t>{-5});
+    EXPECT_NE(client.GetPeerType(), NetworkManager::kClient);
+    EXPECT_EQ(client.GetServerAddressForTesting(), netkit::SystemAddress());
+
+    // A disconnect ends the wait; a list of none or of too many is refused before any peer starts.
+    ASSERT_TRUE(client.ConnectInternally({silent->GetBoundAddress()}));
+    client.Disconnect();
+    EXPECT_FALSE(client.IsPingingNatTarget());
+    NetworkManager idle;
+    EXPECT_FALSE(idle.ConnectInternally({}));
+    EXPECT_FALSE(idle.ConnectInternally(std::vector<netkit::SystemAddress>(NetworkManager::kMaxNatPingTargets + 1, serverAt)));
     EXPECT_EQ(idle.GetPeer(), nullptr);
 }
 
