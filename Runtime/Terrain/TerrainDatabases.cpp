@@ -51,15 +51,39 @@ void SplatDatabase::Transfer(TransferFunction& transfer)
 }
 ORVAN_TERRAIN_INSTANTIATE(SplatDatabase, Transfer)
 
+namespace
+{
+// Stored type trees mark the byte list's "Array" as the node the stream aligns after,
+// as for a string, rather than the list itself.
+void RecordAlignedTerrainBytes(TypeTreeBuildTransfer& transfer, std::vector<uint8_t>& bytes, const char* name)
+{
+    transfer.BeginField(name, SerializeTraits<std::vector<uint8_t>>::GetTypeString(), &bytes, 0);
+    transfer.BeginArrayField("Array", "Array", nullptr, 0);
+    uint8_t element = 0;
+    transfer.Transfer(element, "data");
+    transfer.EndArrayField();
+    transfer.Align();
+    transfer.EndField();
+}
+} // namespace
+
 template <class TransferFunction>
 void DetailPatch::Transfer(TransferFunction& transfer)
 {
     TerrainAABBField box{bounds};
     transfer.Transfer(box, "bounds");
-    transfer.Transfer(layerIndices, "layerIndices");
-    transfer.Align();
-    transfer.Transfer(numberOfObjects, "numberOfObjects");
-    transfer.Align();
+    if constexpr (TransferFunction::kIsTypeTreeBuilding)
+    {
+        RecordAlignedTerrainBytes(transfer, layerIndices, "layerIndices");
+        RecordAlignedTerrainBytes(transfer, numberOfObjects, "numberOfObjects");
+    }
+    else
+    {
+        transfer.Transfer(layerIndices, "layerIndices");
+        transfer.Align();
+        transfer.Transfer(numberOfObjects, "numberOfObjects");
+        transfer.Align();
+    }
 }
 ORVAN_TERRAIN_INSTANTIATE(DetailPatch, Transfer)
 

@@ -263,6 +263,7 @@ public:
     }
 
     std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
+    std::vector<TerrainStoredVector3>& GetRandomRotations() { return m_RandomRotations; }
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
