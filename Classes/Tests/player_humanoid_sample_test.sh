@@ -103,4 +103,94 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the walker's feet stood on the clip's foot goals, drawn there; without foot IK they did not"
+# "Strider" (above the others, root motion on) plays HumanoidStrideSlow, a 0.5 m/s walk along +x
+# whose left foot goal stays put in the world while the right rides with the body; at pass 15
+# Game.HumanoidStrideLog cross-fades it (a quarter of its 4 s) into HumanoidStrideFast, 1 m/s with
+# the right foot put. It logs every pass the body's place and both states' normalized times.
+# While the two walks blend, their feet disagree: the body moves about the feet pivot, the
+# blend of the goals weighted toward the foot that moves less, and each update's motion gains
+# how far last update's pivot lies from where this update's previous feet put it. Python derives
+# every pass's place from the clips' keys and the logged times: the transition's weight is the
+# number of its updates over 30, the first update only places the pivot. Without the correction
+# the body would end 0.1 further on. The last frame's top cube (the head, centred on the body)
+# is drawn where the derived place, one more 1/30 s of the fast walk on, projects.
+"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" "$assets" <<'PY' || exit 1
+import json, re, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+assets = sys.argv[4]
+def clip(name):
+    c = json.load(open(assets + "/Resources/Animations/Samples/%s.anim.json" % name))
+    return {k["attribute"]: [(q["time"], q["value"]) for q in k["keys"]] for k in c["curves"]}, max(q["time"] for k in c["curves"] for q in k["keys"])
+def linear(keys, t):
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t0 <= t <= t1:
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0)
+    return keys[-1][1] if t > keys[-1][0] else keys[0][1]
+slow, fast = clip("HumanoidStrideSlow"), clip("HumanoidStrideFast")
+def at(c, attr, n):
+    return linear(c[0][attr], n * c[1])
+rows = []
+for line in open(sys.argv[3]).read().splitlines():
+    m = re.match(r"HumanoidStride: pass (\d+) x ([-\d.]+) y [-\d.]+ z [-\d.]+ current ([-\d.]+) next ([-\d.]+) fading ([01])$", line)
+    if m:
+        rows.append((int(m.group(1)), float(m.group(2)), float(m.group(3)), float(m.group(4)), m.group(5) == "1"))
+failures = []
+if [r[0] for r in rows] != list(range(1, 54)):
+    sys.exit("stride lines for passes %s, expected 1 to 53" % [r[0] for r in rows])
+fading = [r[0] for r in rows if r[4]]
+if fading != list(range(16, 45)):
+    failures.append("in transition at passes %s, expected 16 to 44" % fading)
+def derive(correct):
+    x = rows[0][1]
+    xs = [x]
+    pivot, pw, first, steps = 0.0, 0.5, True, 0
+    for (k, _, c0, n0, f0), (_, _, c1, n1, f1) in zip(rows, rows[1:]):
+        if f1:
+            steps += 1
+            w = min(1.0, steps / 30.0)
+            leaves = [(slow, c0, c1, 1 - w), (fast, n0 if f0 else 0.0, n1, w)]
+        elif f0:
+            leaves = [(fast, n0, c1, 1.0)]
+        else:
+            leaves = [(slow if steps == 0 else fast, c0, c1, 1.0)]
+        p = L = R = GL = GR = dt = 0.0
+        for c, a, b, w in leaves:
+            p += w * (at(c, "RootT.x", b) - at(c, "RootT.x", a))
+            L += w * at(c, "LeftFootT.x", a)
+            R += w * at(c, "RightFootT.x", a)
+            GL += w * at(c, "LeftFootT.x", b)
+            GR += w * at(c, "RightFootT.x", b)
+            dt += w * (b - a) * c[1]
+        left = abs(GL + p - L) / dt if dt else 0.0
+        right = abs(GR + p - R) / dt if dt else 0.0
+        if correct and not first:
+            p += pivot - (L + (R - L) * pw)
+        pw = min(1.0, max(0.0, left / (left + right))) if left + right > 0 else 0.5
+        pivot = GL + (GR - GL) * pw
+        first = False
+        x += p
+        xs.append(x)
+    return xs
+want, loose = derive(True), derive(False)
+for r, w in zip(rows, want):
+    if abs(r[1] - w) > 1e-4:
+        failures.append("pass %d: the strider at x %.5f, derived %.5f" % (r[0], r[1], w))
+if abs(loose[-1] - want[-1]) < 0.05:
+    failures.append("the pivot made no difference (%.4f against %.4f)" % (want[-1], loose[-1]))
+width, height, bpp, image = pngframe.read_rows(sys.argv[2], pngframe.screen())
+scale = height / (2 * 5.68)
+clear = (51, 102, 153)
+def drawn(y):
+    row = image[y]
+    return [px for px in range(width) if any(abs(row[px * bpp + i] - clear[i]) > 3 for i in range(3))]
+top = next((y for y in range(height) if drawn(y)), None)
+expect = width / 2 + scale * (want[-1] + 1.0 / 30.0 - 1.5)
+span = drawn(top + 20) if top is not None else []
+if not span or abs((span[0] + span[-1]) / 2.0 - expect) > 1.5:
+    failures.append("the strider's head drawn over %s, its centre expected at x %.1f" % (span[:1] + span[-1:], expect))
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+echo "the walker's feet stood on the clip's foot goals, drawn there; without foot IK they did not; the strider moved about its feet pivot"

@@ -247,6 +247,26 @@ void HumanoidWalkLog::Update()
     OrvanEngine::Debug::Log(std::string(text));
 }
 
+void HumanoidStrideLog::Update()
+{
+    ++m_Updates;
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    if (!animator)
+        return;
+    const OrvanEngine::Vector3 p = get_transform()->get_position();
+    const bool fading = animator->IsInTransition(0);
+    const float current = animator->GetCurrentAnimatorStateInfo(0).get_normalizedTime();
+    const float next = fading ? animator->GetNextAnimatorStateInfo(0).get_normalizedTime() : 0.0f;
+    char text[200];
+    std::snprintf(text, sizeof(text), "HumanoidStride: pass %d x %.5f y %.5f z %.5f current %.6f next %.6f fading %d", static_cast<int>(m_Updates),
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z), static_cast<double>(current), static_cast<double>(next),
+                  fading ? 1 : 0);
+    OrvanEngine::Debug::Log(std::string(text));
+    if (m_Updates == 15)
+        animator->CrossFade(OrvanEngine::String::New("Fast"), 0.25f);
+}
+
 void AnimationSample::Update()
 {
     ++m_Frames;

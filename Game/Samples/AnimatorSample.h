@@ -102,6 +102,17 @@ private:
     int32_t m_Updates = 0;
 };
 
+// Cross-fades a root-motion walk into a faster one at pass 15 and logs, every pass, where
+// the body is and the two states' normalized times.
+class HumanoidStrideLog : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+};
+
 // On the avatar sample's reacher (a humanoid whose controller's layer has its IK pass): in
 // "OnAnimatorIK" it asks for the left hand 0.05 right and 0.05 up of where the retargeted pose put
 // it the first time, and logs at frames 20 and 40 "ReachSample: frame <n> hand <x y z> rest <x y z>".
