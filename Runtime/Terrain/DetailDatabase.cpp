@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/TexturePacking.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -86,11 +88,90 @@ bool CopyDetailMesh(DetailPrototype& p, GameObject& go, Texture2D*& texture)
 }
 } // namespace
 
+DetailDatabase::~DetailDatabase() { DiscardPreloadedAtlas(); }
+
 void DetailDatabase::Cleanup()
 {
+    DiscardPreloadedAtlas();
     if (Texture2D* atlas = m_AtlasTexture)
         DestroyObject(atlas);
     m_AtlasTexture = PPtr<Texture2D>();
+}
+
+void DetailDatabase::DiscardPreloadedAtlas()
+{
+    // Never registered: freed directly, not through the object table.
+    DestroyAndFreeObject(m_PreloadedAtlas);
+    m_PreloadedAtlas = nullptr;
+    m_PreloadAtlasRects.clear();
+}
+
+void DetailDatabase::AwakeFromLoadThreaded()
+{
+    m_PrototypesDirty = true;
+    PreloadTextureAtlas();
+}
+
+void DetailDatabase::PreloadTextureAtlas()
+{
+    DiscardPreloadedAtlas();
+    // Fewer stored textures than prototypes would leave prototypes without a rectangle:
+    // the main thread packs them instead.
+    if (m_PreloadTextureAtlasData.empty() || m_PreloadTextureAtlasData.size() < m_DetailPrototypes.size())
+        return;
+    std::vector<Texture2D*> textures(m_PreloadTextureAtlasData.size(), nullptr);
+    bool srgb = false;
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        // Only what has been read already: nothing is loaded from here.
+        Object* o = InstanceIDToObjectThreadSafe(m_PreloadTextureAtlasData[i].GetInstanceID(), kInstanceIDThreadSafeNoLoad);
+        if (!o || !IsDerivedFrom(o->GetClassID(), Texture2D::kClassID))
+            return;
+        textures[i] = static_cast<Texture2D*>(o);
+        srgb = srgb || textures[i]->GetStoredColorSpace() == 1;
+    }
+    auto* atlas = static_cast<Texture2D*>(ProduceHelper<Texture2D>(kMemTerrain, kCreateObjectFromNonMainThread));
+    atlas->Reset();
+    atlas->SetHideFlags(61);
+    atlas->SetStoredColorSpace(srgb ? 1 : 0);
+    std::vector<AtlasRect> rects(textures.size());
+    if (!atlas->InitTexture(2, 2, kTexFormatARGB32, Texture2D::kMipmapMask) ||
+        !PackTextures(*atlas, 2048, static_cast<int>(textures.size()), textures.data(), rects.data(), 0, false, false))
+    {
+        DestroyAndFreeObject(atlas);
+        return;
+    }
+    m_PreloadedAtlas = atlas;
+    m_PreloadAtlasRects = std::move(rects);
+}
+
+bool DetailDatabase::AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures)
+{
+    Texture2D* atlas = m_PreloadedAtlas;
+    m_PreloadedAtlas = nullptr;
+    // The stored list must name the very textures the prototypes draw with; a reload keeps
+    // the atlas it has.
+    bool usable = atlas && !static_cast<Texture2D*>(m_AtlasTexture) && m_PreloadAtlasRects.size() >= textures.size() &&
+                  m_PreloadTextureAtlasData.size() >= textures.size();
+    for (size_t i = 0; usable && i < textures.size(); ++i)
+        usable = static_cast<Texture2D*>(m_PreloadTextureAtlasData[i]) == textures[i];
+    if (!usable || !RegisterObjectWithNewInstanceID(atlas))
+    {
+        DestroyAndFreeObject(atlas);
+        m_PreloadAtlasRects.clear();
+        return false;
+    }
+    atlas->SetWrapMode(kTexWrapClamp);
+    for (size_t i = 0; i < m_DetailPrototypes.size() && i < textures.size(); ++i)
+    {
+        const AtlasRect& r = m_PreloadAtlasRects[i];
+        for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
+    }
+    m_PreloadAtlasRects.clear();
+    ApplyPackedAtlas(*atlas, false);
+    m_AtlasTexture = PPtr<Texture2D>(atlas);
+    return true;
 }
 
 void DetailDatabase::SetupPrototypeMeshes(std::vector<Texture2D*>& textures)
@@ -138,6 +219,11 @@ void DetailDatabase::RefreshPrototypes()
 {
     std::vector<Texture2D*> textures;
     SetupPrototypeMeshes(textures);
+    if (m_PreloadedAtlas && AdoptPreloadedAtlas(textures))
+    {
+        m_PrototypesDirty = false;
+        return;
+    }
     Texture2D* atlas = m_AtlasTexture;
     if (!atlas)
     {

@@ -67,6 +67,12 @@ void TerrainData::ReportRepairedHeightmap(bool repaired) const
         ErrorString((std::string("Terrain data '") + GetName() + "': its height map's samples or scale do not fit its size; they were reset").c_str());
 }
 
+void TerrainData::AwakeOnLoadingThread()
+{
+    Super::AwakeOnLoadingThread();
+    m_DetailDatabase.AwakeFromLoadThreaded();
+}
+
 void TerrainData::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);

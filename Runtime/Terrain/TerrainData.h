@@ -37,6 +37,7 @@ public:
     const std::vector<int32_t>& GetUsers() const { return m_Users; }
     void NotifyUsers(int32_t flags);
 
+    void AwakeOnLoadingThread() override;
     void AwakeAfterLoad(int awakeMode) override;
     void CheckConsistency() override;
     void ReportRepairedHeightmap(bool repaired) const;

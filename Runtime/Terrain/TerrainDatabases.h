@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Graphics/AtlasPacking.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -249,6 +250,9 @@ class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_Trees(trees) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
 
     std::vector<DetailPatch>& GetPatches() { return m_Patches; }
     const std::vector<DetailPatch>& GetPatches() const { return m_Patches; }
@@ -272,7 +276,11 @@ public:
     // Run time: the prototypes' meshes and the atlas of their textures, and per patch and
     // render mode a mesh of its objects, placed the same way every time it is made.
     void Cleanup();
+    // Loading thread: packs the atlas from the stored texture list when every texture is
+    // already read; the main thread's AwakeFromLoad registers and uploads it, or packs afresh.
+    void AwakeFromLoadThreaded();
     void AwakeFromLoad() { RefreshPrototypes(); }
+    const Texture2D* GetPreloadedAtlas() const { return m_PreloadedAtlas; }
     void RefreshPrototypesIfDirty()
     {
         if (m_PrototypesDirty)
@@ -295,6 +303,9 @@ public:
 
 private:
     void SetupPrototypeMeshes(std::vector<Texture2D*>& textures);
+    void PreloadTextureAtlas();
+    bool AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures);
+    void DiscardPreloadedAtlas();
     const DetailPatch* PatchAt(int x, int z) const;
     void CountPatchVertices(const DetailPatch& patch, int renderMode, float density, uint32_t& vertices, uint32_t& indices) const;
     void GeneratePatchMesh(Mesh& mesh, int px, int pz, const Vector3f& terrainSize, int renderMode, float density);
@@ -305,6 +316,9 @@ private:
     TreeDatabase* m_Trees;
     bool m_PrototypesDirty = true;
     PPtr<Texture2D> m_AtlasTexture;   // by reference: the engine's cleanup may destroy it first
+    // Packed on the loading thread and not yet registered, with one rectangle per stored texture.
+    Texture2D* m_PreloadedAtlas = nullptr;
+    std::vector<AtlasRect> m_PreloadAtlasRects;
     uint32_t m_Random[4] = {0u, 1u, 1812433254u, 1900727103u};
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;

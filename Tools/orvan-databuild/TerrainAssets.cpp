@@ -479,6 +479,8 @@ bool BuildTerrainDetails(SerializedFileBuilder& file, int64_t& local, const std:
         p.prototypeTexture = PPtr<Texture2D>(texture);
         p.usePrototypeMesh = 0;
         details.GetPrototypes().push_back(p);
+        // Stored beside the prototypes so that loading packs the detail atlas off the main thread.
+        details.GetPreloadTextureAtlasData().push_back(p.prototypeTexture);
         bands.emplace_back(band0, band1);
         counts.push_back(count);
     }

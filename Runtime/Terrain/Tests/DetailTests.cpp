@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -338,4 +339,105 @@ TEST(DetailDatabaseTest, APatchWithTooFewCountsForItsLayersIsReadOnlyAsFarAsItsC
     EXPECT_TRUE(log.ExpectMessages({"Detail removed: invalid detail layer 9"}));
     EXPECT_EQ(patch.layerIndices, (std::vector<uint8_t>{static_cast<uint8_t>(a), static_cast<uint8_t>(b)}));
     EXPECT_EQ(patch.numberOfObjects.size(), 54u);
+}
+
+// Loading packs the atlas off the main thread from the stored texture list; the main thread
+// then registers that atlas, or packs afresh when the list cannot stand for the prototypes.
+// Either way the prototypes end with the same atlas and texture coordinates.
+TEST(DetailDatabaseTest, AnAtlasPackedWhileLoadingIsTheOneTheMainThreadWouldPack)
+{
+    struct Result
+    {
+        std::vector<Vector2f> uvs;
+        std::vector<ColorRGBA32> texels;
+        int width = 0, height = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        int listed;      // stored textures, in prototype order
+        bool swapped;    // the list names the textures in the other order
+        bool foreign;    // the second entry names a mesh
+        bool preloads;   // whether the loading thread packs
+    } const kCases[] = {
+        {"main thread only", -1, false, false, false},
+        {"every texture listed in prototype order", 2, false, false, true},
+        {"no list", 0, false, false, false},
+        {"fewer textures than prototypes", 1, false, false, false},
+        {"an entry that is not a texture", 2, false, true, false},
+        // Packed, but for other prototypes than these: thrown away and packed again.
+        {"the list in the other order", 2, true, false, true},
+    };
+    Result reference;
+    for (const Case& c : kCases)
+    {
+        DetailWorld w;
+        std::vector<Texture2D*> textures;
+        for (int side : {8, 4})
+        {
+            Texture2D* t = CreateObjectFromCode<Texture2D>();
+            ASSERT_TRUE(t->InitTexture(side, side, kTexFormatRGBA32, 0, 1, -1));
+            ImageView level;
+            ASSERT_TRUE(t->GetImageReference(&level, 0, 0));
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                {
+                    const uint8_t texel[4] = {static_cast<uint8_t>(side * 20), static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 30), 255};
+                    std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, texel, 4);
+                }
+            w.made.push_back(t);
+            textures.push_back(t);
+            DetailPrototype p;
+            p.prototypeTexture = PPtr<Texture2D>(t);
+            w.Details().GetPrototypes().push_back(p);
+        }
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        w.made.push_back(mesh);
+        std::vector<PPtr<Texture2D>>& list = w.Details().GetPreloadTextureAtlasData();
+        for (int i = 0; i < c.listed; ++i)
+            list.push_back(PPtr<Texture2D>(textures[static_cast<size_t>(c.swapped ? 1 - i : i)]));
+        if (c.foreign)
+            list[1] = PPtr<Texture2D>::FromInstanceID(mesh->GetInstanceID());
+        // As a fresh load: no atlas yet.
+        w.Details().Cleanup();
+
+        const Texture2D* preloaded = nullptr;
+        if (c.listed >= 0)
+        {
+            w.Details().AwakeFromLoadThreaded();
+            preloaded = w.Details().GetPreloadedAtlas();
+            EXPECT_EQ(preloaded != nullptr, c.preloads) << c.what;
+            EXPECT_EQ(w.Details().GetAtlasTexture(), nullptr) << c.what;   // nothing registered off the main thread
+        }
+        w.Details().AwakeFromLoad();
+        EXPECT_EQ(w.Details().GetPreloadedAtlas(), nullptr) << c.what;
+        Texture2D* atlas = w.Details().GetAtlasTexture();
+        ASSERT_TRUE(atlas) << c.what;
+        if (c.preloads && !c.swapped)
+        {
+            EXPECT_EQ(atlas, preloaded) << c.what;   // the loading thread's atlas itself, now registered
+        }
+        EXPECT_NE(atlas->GetInstanceID(), 0) << c.what;
+        EXPECT_EQ(atlas->GetHideFlags(), 61u) << c.what;
+        EXPECT_EQ(atlas->GetSettings().m_WrapMode, kTexWrapClamp) << c.what;
+
+        Result r;
+        for (const DetailPrototype& p : w.Details().GetPrototypes())
+            r.uvs.insert(r.uvs.end(), p.uvs.begin(), p.uvs.end());
+        r.width = atlas->GetDataWidth();
+        r.height = atlas->GetDataHeight();
+        r.texels.resize(static_cast<size_t>(r.width * r.height));
+        ASSERT_TRUE(atlas->GetPixels32(0, r.texels.data(), r.texels.size())) << c.what;
+        if (c.listed < 0)
+        {
+            ASSERT_EQ(r.uvs.size(), 8u);
+            EXPECT_NE(r.uvs[0], r.uvs[4]);   // two rectangles, not one
+            reference = r;
+            continue;
+        }
+        EXPECT_EQ(r.uvs, reference.uvs) << c.what;
+        EXPECT_EQ(r.width, reference.width) << c.what;
+        EXPECT_EQ(r.height, reference.height) << c.what;
+        EXPECT_TRUE(r.texels == reference.texels) << c.what;
+    }
 }

@@ -5,12 +5,15 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -165,4 +168,51 @@ TEST_F(TerrainComponentTest, ACamerasRecordOutlivesAHundredUnusedFramesAndMoving
     b.GetIntermediateRenderers().Clear(0);
     SetManager(kTimeManager, nullptr);
     DestroyObject(time);
+}
+
+TEST_F(TerrainComponentTest, GlobalIlluminationAsksTheModuleForTheQuadMaterialPlacementAndBounds)
+{
+    Terrain* t = MakeTerrain();
+    t->GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(10, 1, -4));
+    ITerrainManager* gi = GetITerrainManager();
+    ASSERT_EQ(gi, static_cast<ITerrainManager*>(&GetTerrainManager()));
+    EXPECT_STREQ(gi->GetTerrainMetaTextureProperty(), "_MainTex");
+
+    // The unit quad: made once, hidden and unsaved, four corners in the XZ plane.
+    Mesh* quad = gi->GetTerrainMetaMesh(*t);
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(gi->GetTerrainMetaMesh(*t), quad);
+    EXPECT_EQ(quad->GetHideFlags(), 61u);
+    ASSERT_EQ(quad->GetVertexCount(), 4u);
+    Vector3f corners[4];
+    quad->GetVerticesAsFloat3(corners);
+    float uvs[8] = {};
+    ASSERT_TRUE(quad->GetUVsAs(0, 2, uvs));
+    const float kCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(corners[i], Vector3f(kCorners[i][0], 0, kCorners[i][1])) << i;
+        EXPECT_EQ(uvs[2 * i], kCorners[i][0]) << i;
+        EXPECT_EQ(uvs[2 * i + 1], kCorners[i][1]) << i;
+    }
+    std::vector<uint32_t> triangles;
+    quad->GetTriangles(triangles, 0);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+
+    // The height map's bounds moved to the terrain: 32 x 400 x 48 for raw heights 100 to 800.
+    const AABB box = gi->GetWorldBounds(*t);
+    EXPECT_FLOAT_EQ(box.m_Center.x, 10 + 16);
+    EXPECT_FLOAT_EQ(box.m_Center.y, 1 + (50 + 400) / 2.0f);
+    EXPECT_FLOAT_EQ(box.m_Center.z, -4 + 24);
+    EXPECT_FLOAT_EQ(box.m_Extent.y, (400 - 50) / 2.0f);
+
+    t->SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 0.0625f), 1);
+    EXPECT_EQ(gi->GetLightmapScaleOffset(*t, 1), Vector4f(0.5f, 0.25f, 0.125f, 0.0625f));
+    ASSERT_TRUE(t->GetSplatMaterials());
+    EXPECT_EQ(gi->GetTerrainMetaMaterial(*t), t->GetSplatMaterials()->GetBaseMapMaterial());
+
+    // Anything that is not a terrain gets nothing.
+    EXPECT_EQ(gi->GetTerrainMetaMesh(*data), nullptr);
+    EXPECT_EQ(gi->GetTerrainMetaMaterial(*data), nullptr);
+    EXPECT_EQ(gi->GetLightmapScaleOffset(*data, 0), Vector4f(1, 1, 0, 0));
 }
