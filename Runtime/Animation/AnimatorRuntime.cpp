@@ -84,6 +84,10 @@ struct ControllerState
     std::vector<float> clipLengths;
     // Resolved on the main thread before each pass; read by the workers.
     std::vector<const AnimationClip*> clips;
+    // The object destructions counted when every clip was last found: while the count
+    // stays, no clip can have gone and the pointers hold.
+    uint64_t clipsFoundAt = 0;
+    bool clipsFound = false;
     bool valid = false;
     int32_t firstEval = 1;
     // The behaviours this playable's messages reach, in the controller's order: a copy
@@ -432,12 +436,26 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
 
 void ResolveClips(ControllerState& state)
 {
+    // Read before the lookups: a destruction during them shows at the next pass.
+    const uint64_t destructions = GetObjectDestructionCount();
+    if (state.clipsFound && state.clipsFoundAt == destructions)
+    {
+        // A clip edited since has another length.
+        for (size_t k = 0; k < state.clips.size(); ++k)
+            state.clipLengths[k] = state.clips[k]->GetLength();
+        return;
+    }
+    bool all = true;
     for (size_t k = 0; k < state.clipIDs.size(); ++k)
     {
         const AnimationClip* clip = dynamic_cast<const AnimationClip*>(FindObjectOrLoad(state.clipIDs[k]));
         state.clips[k] = clip;
         state.clipLengths[k] = clip ? clip->GetLength() : 0.0f;
+        all = all && clip;
     }
+    // A clip not found yet (not loaded, or gone) is looked for again at every pass.
+    state.clipsFound = all;
+    state.clipsFoundAt = destructions;
 }
 
 Vector3f ToVector(const rozezaz::math::float3& v) { return Vector3f(v.x, v.y, v.z); }

@@ -286,6 +286,23 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     SUCCEED();
 }
 
+// The clips found at one pass are kept while no object is destroyed; a clip destroyed
+// between frames is found gone, not read, and the state plays nothing in its place.
+TEST_F(AnimatorRuntimeFixture, AClipDestroyedBetweenFramesIsNoLongerPlayed)
+{
+    BuildTwoStates(*controller, 1);
+    MakeAnimator();
+    Frame(0.25);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
+    swing.reset();
+    Frame(0.25);
+    EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 67.5f), 5.0f) << "the destroyed swing still posed the arm";
+    // Nor at the pass after.
+    Frame(0.25);
+    EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 90.0f), 5.0f);
+}
+
 // A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
 // the listed transforms of weight above 0; what the base layer's mask leaves out keeps its own pose.
 TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
