@@ -6,6 +6,7 @@
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/TextFitApplier.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
 namespace Game::App
@@ -22,6 +23,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<App::LogCapture> lateChild;
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
     OrvanEngine::Ref<App::NotificationBridge> notificationBridge;
+    OrvanEngine::Ref<App::TextFitApplier> textFitApplier;
 };
 AppRegistryEntries& RegistryEntries()
 {
@@ -50,5 +52,6 @@ OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntri
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }
 OrvanEngine::Ref<App::NotificationBridge>& Registry::NotificationBridge() { return RegistryEntries().notificationBridge; }
+OrvanEngine::Ref<App::TextFitApplier>& Registry::TextFitApplier() { return RegistryEntries().textFitApplier; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
 } // namespace Game::App

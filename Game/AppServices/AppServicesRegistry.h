@@ -23,6 +23,7 @@ class PlayerSync;
 class LogCapture;
 class AnalyticsDispatcher;
 class NotificationBridge;
+class TextFitApplier;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -45,6 +46,8 @@ struct Registry
     static std::shared_ptr<App::AnalyticsDispatcher>& Analytics();
     // Ties the notification manager's events to the services: made at the first set-up.
     static OrvanEngine::Ref<App::NotificationBridge>& NotificationBridge();
+    // Wraps the menus' right-to-left texts: made when the menus start in a right-to-left language.
+    static OrvanEngine::Ref<App::TextFitApplier>& TextFitApplier();
     // Back to empty (tests).
     static void ClearAll();
 };

@@ -107,7 +107,8 @@ public:
     static constexpr const char* kDirectoryName = "MenuDirectory";
     static constexpr const char* kDisabledMaterialPath = "Materials/UiDisabled";
     static constexpr const char* kOverlayMaterialPath = "Materials/UiOverlay";
-    static constexpr const char* kRightToLeftWatched = "MenuManager";
+    // The menu manager's object, named by its script class.
+    static constexpr const char* kRightToLeftWatched = "Game.MenuManager";
 
     OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
     // The step the running set-up is at (-1 before and after it).

@@ -3,6 +3,8 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/NotificationBridge.h"
+#include "Game/AppServices/RtlTextWrapper.h"
+#include "Game/AppServices/TextFitApplier.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppBootstrap.h"
@@ -45,6 +47,8 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &App::NotificationBridge::OnDisable)
         .Method("Update", &App::NotificationBridge::Update)
         .Method("OnApplicationQuit", &App::NotificationBridge::OnApplicationQuit);
+    img.Class<App::RtlTextWrapper>("App", "RtlTextWrapper").Base<MonoBehaviour>().Method("OnDestroy", &App::RtlTextWrapper::OnDestroy);
+    img.Class<App::TextFitApplier>("App", "TextFitApplier").Base<MonoBehaviour>().Method("OnDestroy", &App::TextFitApplier::OnDestroy);
     img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
     img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>().Method("OnDestroy", &Mode::ModeBootstrap::OnDestroy);
     img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();

@@ -24,6 +24,8 @@
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/NotificationBridge.h"
+#include "Game/AppServices/TextFitApplier.h"
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
@@ -92,6 +94,9 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
     MakeBackendServices();
+    // The menu side starts the right-to-left text fitter when the language reads right to left.
+    if (!Ui::UiServiceFactories::RightToLeftFixer())
+        Ui::UiServiceFactories::RightToLeftFixer() = [](const std::string& watched) { TextFitApplier::StartFor(watched); };
     // The stored copy, or the built-in one when that is newer; nothing when one is current.
     ConfigProvider::Current().LoadStartupConfig();
     if (!m_EventSink)
