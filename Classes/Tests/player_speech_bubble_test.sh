@@ -5,7 +5,7 @@
 # in the last frame inside the bubble's box, and the box sits with its bottom centre on the
 # hero's bubble anchor (2 above its logged place) projected through the logged camera pose by
 # hand. A second run logs the same line at the same frame; a copy whose hero never speaks
-# (chance 0) logs no line and draws no bubble.
+# (chance 0) logs no line and draws no bubble. The other fighters are kept quiet throughout.
 #   player_speech_bubble_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -17,17 +17,26 @@ command -v tesseract > /dev/null 2>&1 || { echo "no tesseract"; exit 77; }
 fresh_home
 build_sample_bundle
 fail=0
-rm -rf "$work/quiet" && cp -r "$assets" "$work/quiet" || exit 2
-python3 - "$work/quiet/Resources/Characters/knight.prefab.json" <<'PY' || exit 2
-import json, sys
-prefab = json.load(open(sys.argv[1]))
-source = next(c for c in prefab["components"] if c.get("script") == "Game.SpeechBubbleSource")
-source["chance"] = 0
-json.dump(prefab, open(sys.argv[1], "w"), indent=1)
+# Copies of the data where only the hero speaks, and where nobody does: every fighter has a
+# chance of its own, and this case follows the hero's one bubble.
+copy_speakers() { # NAME HERO_CHANCE
+  rm -rf "$work/$1" && cp -r "$assets" "$work/$1" || exit 2
+  python3 - "$work/$1/Resources/Characters" "$2" <<'PY' || exit 2
+import glob, json, sys
+for path in glob.glob(sys.argv[1] + "/*.prefab.json"):
+    prefab = json.load(open(path))
+    sources = [c for c in prefab["components"] if c.get("script") == "Game.SpeechBubbleSource"]
+    for source in sources:
+        source["chance"] = float(sys.argv[2]) if source["speakerKey"] == "hero" else 0
+    if sources:
+        json.dump(prefab, open(path, "w"), indent=1)
 PY
-"$databuild" --assets "$work/quiet" --out "$work/quiet-bundle" > "$work/quiet.log" 2>&1 || { cat "$work/quiet.log"; echo "the data builder failed on the quiet copy"; exit 1; }
+  "$databuild" --assets "$work/$1" --out "$work/$1-bundle" > "$work/$1.log" 2>&1 || { cat "$work/$1.log"; echo "the data builder failed on the $1 copy"; exit 1; }
+}
+copy_speakers hero 1
+copy_speakers quiet 0
 n=1
-for run in spoken:bundle again:bundle quiet:quiet-bundle; do
+for run in spoken:hero-bundle again:hero-bundle quiet:quiet-bundle; do
   name=${run%%:*} bundle=${run#*:}
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   run_checked $n -bundle "$work/$bundle" $screen_args -frames 1300 -draw-last 2 -screenshot "$work/$name.png" \
@@ -48,7 +57,7 @@ import pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 num = r"([-\d.]+)"
 out = open(work + "/spoken.out").read()
-lines = re.findall(r'^Speech bubbles: Hero 0 says "([^"]*)" at \(%s, %s, %s\), frame (\d+)$' % (num, num, num), out, re.M)
+lines = re.findall(r'^Speech bubbles: Hero 0 \[hero\] says "([^"]*)" at \(%s, %s, %s\), frame (\d+)$' % (num, num, num), out, re.M)
 if len(re.findall(r"^Speech bubbles: ", out, re.M)) != 1 or len(lines) != 1:
     sys.exit("not one line spoken: %s" % re.findall(r"^Speech bubbles: .*$", out, re.M))
 said, frame = lines[0][0], int(lines[0][4])

@@ -1,4 +1,5 @@
 #include "Game/Hud/CharacterViews/FightCapture.h"
+#include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Presentation/PresentationCommands.h"
 
 #include <algorithm>
@@ -152,5 +153,6 @@ void PresentationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<PresentationCommand>(words); });
     SceneViewManager::RegisterConsoleWord();
     Hud::FightCapture::RegisterConsoleWord();
+    Hud::SpeechBubblePresenter::RegisterConsoleWord();
 }
 } // namespace Game

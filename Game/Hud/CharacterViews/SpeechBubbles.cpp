@@ -12,6 +12,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
@@ -52,6 +53,25 @@ void FillSpeechTable(std::map<std::string, OrvanEngine::Ref<SpeechBubbleTextEntr
             table[SpeechKeyText(e->key)] = e;
 }
 } // namespace
+
+namespace speech_bubble_detail
+{
+class LogSpeechCommand final : public IGameOperation
+{
+public:
+    explicit LogSpeechCommand(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return []() -> OrvanEngine::Enumerator {
+            if (const SpeechBubblePresenter* presenter = SpeechBubblePresenter::Current())
+                presenter->LogBubbles();
+            else
+                Log(std::string(SpeechBubblePresenter::kLogPrefix) + "no speech bubbles");
+            co_return;
+        }();
+    }
+};
+} // namespace speech_bubble_detail
 
 void SpeechBubbleTextData::Init()
 {
@@ -291,8 +311,42 @@ bool SpeechBubblePresenter::Show(const OrvanEngine::Ref<OrvanEngine::MonoBehavio
     const OrvanEngine::Vector3 at = s->get_AnchorPosition();
     char where[96];
     std::snprintf(where, sizeof(where), "(%.4f, %.4f, %.4f)", static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
-    Log(std::string(kLogPrefix) + s->get_SpeakerName() + " says \"" + text + "\" at " + where + ", frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    Log(std::string(kLogPrefix) + s->get_SpeakerName() + " [" + s->get_SpeakerKey() + "] says \"" + text + "\" at " + where + ", frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     return true;
+}
+
+void SpeechBubblePresenter::LogBubbles() const
+{
+    std::string text = std::string(kLogPrefix) + "frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", " + std::to_string(m_Views.size()) + " bubbles" +
+                       (m_Scheduler ? "" : ", not running");
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> layer = get_transform().As<OrvanEngine::RectTransform>();
+    const OrvanEngine::Vector2 layerSize = layer != nullptr ? layer->get_rect().get_size() : OrvanEngine::Vector2(0.0f, 0.0f);
+    for (size_t i = 0; i < m_Views.size(); ++i)
+    {
+        const OrvanEngine::Ref<SpeechBubbleTextView>& view = m_Views[i];
+        text += "; bubble " + std::to_string(i);
+        if (view == nullptr || !view->get_IsShowing())
+        {
+            text += " free";
+            continue;
+        }
+        const auto* source = dynamic_cast<const ISpeechBubbleSource*>(view->get_Source());
+        const OrvanEngine::Vector3 at = view->get_transform()->get_localPosition();
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = view->get_transform().As<OrvanEngine::RectTransform>();
+        const OrvanEngine::Vector2 size = rect != nullptr ? rect->get_rect().get_size() : OrvanEngine::Vector2(0.0f, 0.0f);
+        char where[160];
+        std::snprintf(where, sizeof(where), " at (%.1f, %.1f) size (%.0f, %.0f) on (%.1f, %.1f), %.2f s left", static_cast<double>(at.x), static_cast<double>(at.y),
+                      static_cast<double>(size.x), static_cast<double>(size.y), static_cast<double>(layerSize.x), static_cast<double>(layerSize.y),
+                      static_cast<double>(view->get_TimeLeft()));
+        text += " \"" + view->get_Text() + "\" by " + (source ? source->get_SpeakerName() : std::string("none")) + where;
+    }
+    Log(text);
+}
+
+void SpeechBubblePresenter::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("speech"), "LogSpeechCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<speech_bubble_detail::LogSpeechCommand>(words); });
 }
 
 void SpeechBubblePresenter::Forget(const OrvanEngine::MonoBehaviour* source)
@@ -302,10 +356,13 @@ void SpeechBubblePresenter::Forget(const OrvanEngine::MonoBehaviour* source)
             view->Hide();
 }
 
-void SpeechBubbleSource::Start()
+void SpeechBubbleSource::Start() { m_Renderer = GetComponentInChildren<OrvanEngine::Renderer>(true); }
+
+const CharacterView* SpeechBubbleSource::View() const
 {
-    m_Renderer = GetComponentInChildren<OrvanEngine::Renderer>(true);
-    m_View = GetComponent<CharacterView>();
+    if (m_View == nullptr)
+        m_View = GetComponent<CharacterView>();
+    return m_View.Get();
 }
 
 void SpeechBubbleSource::OnEnable()
@@ -337,17 +394,21 @@ bool SpeechBubbleSource::HasAnchor() const
 {
     if (anchor != nullptr)
         return true;
-    LogWarning(std::string(SpeechBubblePresenter::kLogPrefix) + get_gameObject()->get_name()->ToUTF8() + " has no bubble anchor");
+    // Asked every frame a bubble shows: one warning is enough.
+    if (!m_WarnedAnchor)
+        LogWarning(std::string(SpeechBubblePresenter::kLogPrefix) + get_gameObject()->get_name()->ToUTF8() + " has no bubble anchor");
+    m_WarnedAnchor = true;
     return false;
 }
 
 bool SpeechBubbleSource::CanSpeak() const
 {
     IGameModel* model = ServiceRegistry::get_Game();
-    if (!model || m_Renderer == nullptr || m_View == nullptr || !InSceneCameraView(m_Renderer->get_bounds().get_center()))
+    const CharacterView* view = View();
+    if (!model || m_Renderer == nullptr || view == nullptr || !InSceneCameraView(m_Renderer->get_bounds().get_center()))
         return false;
-    const Character* character = m_View->get_Character();
-    if (!character || character->IsDead || m_View->get_IsPreview())
+    const Character* character = view->get_Character();
+    if (!character || character->IsDead || view->get_IsPreview())
         return false;
     const FloorState* floor = model->get_CurrentFloor();
     if (!floor || floor->phase != 4)
@@ -358,9 +419,12 @@ bool SpeechBubbleSource::CanSpeak() const
 
 std::string SpeechBubbleSource::get_SpeakerName() const
 {
-    const Character* character = m_View != nullptr ? m_View->get_Character() : nullptr;
+    const CharacterView* view = View();
+    const Character* character = view != nullptr ? view->get_Character() : nullptr;
     return character ? character->Name : get_gameObject()->get_name()->ToUTF8();
 }
+
+std::string SpeechBubbleSource::get_SpeakerKey() const { return SpeechKeyText(speakerKey); }
 
 void RegisterSpeechBubbleClasses(OrvanEngine::ScriptImageBuilder& img)
 {

@@ -74,6 +74,8 @@ public:
     virtual bool CanSpeak() const = 0;
     // Who speaks, for the log.
     virtual std::string get_SpeakerName() const = 0;
+    // Whose lines it says.
+    virtual std::string get_SpeakerKey() const = 0;
 };
 
 class ISpeechBubbleView
@@ -122,6 +124,8 @@ public:
     bool get_IsShowing() const { return m_Showing; }
     bool IsShowing(const OrvanEngine::MonoBehaviour* source) const { return m_Showing && m_Source.Get() == source; }
     std::string get_Text() const { return m_Text; }
+    float get_TimeLeft() const { return m_Showing ? m_Timer.get_Remaining() : 0.0f; }
+    const OrvanEngine::MonoBehaviour* get_Source() const { return m_Source.Get(); }
 
 private:
     void Place(const ISpeechBubbleSource& source);
@@ -159,6 +163,10 @@ public:
     void Forget(const OrvanEngine::MonoBehaviour* source);
     // The next draw of the bubbles' own stream, in [0, 1).
     float NextDraw();
+    // One line: each bubble's text, speaker, place on the layer and time left.
+    void LogBubbles() const;
+    // The console word "speech".
+    static void RegisterConsoleWord();
     bool get_IsRunning() const { return m_Scheduler != nullptr; }
     const std::vector<OrvanEngine::Ref<SpeechBubbleTextView>>& get_Views() const { return m_Views; }
 
@@ -185,10 +193,14 @@ public:
     bool HasAnchor() const override;
     bool CanSpeak() const override;
     std::string get_SpeakerName() const override;
+    std::string get_SpeakerKey() const override;
 
 private:
+    const CharacterView* View() const;
     OrvanEngine::Ref<OrvanEngine::Renderer> m_Renderer;
-    OrvanEngine::Ref<CharacterView> m_View;
+    // Looked up when first needed: a character's view joins its model after the model's parts woke.
+    mutable OrvanEngine::Ref<CharacterView> m_View;
+    mutable bool m_WarnedAnchor = false;
 };
 
 void RegisterSpeechBubbleClasses(OrvanEngine::ScriptImageBuilder& img);
