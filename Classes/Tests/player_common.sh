@@ -6,6 +6,11 @@
 ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED-2}
 export ORVAN_RANDOM_SEED
 
+# A fresh home starts as a player who has been through the intro (the game start sends a new
+# player there first), as CTest sets it; a case of the new player's first run unsets it.
+ORVAN_SKIP_INTRO=${ORVAN_SKIP_INTRO-1}
+export ORVAN_SKIP_INTRO
+
 # CI's disk: with ORVAN_DROP_PASSED_WORK set, a passed case's working folder goes at its end (the
 # cases' folders together took over 4 GB); a failed or skipped one stays to be read. Only a case
 # folder of the build's (PlayerRun...), never a folder a run by hand names. A script that sets an

@@ -24,6 +24,8 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
+# A new player's first run: the game start may send it to the intro.
+unset ORVAN_SKIP_INTRO
 need_data_builder
 need_cipher
 need_tesseract

@@ -237,6 +237,21 @@ TEST_F(OperationPatternTest, TheDebugWordFlipsOneOfTheBuildsSwitches)
         EXPECT_EQ(StartupConsole::FlipsADebugSwitch(line), flips) << line;
 }
 
+// Only a state report, typed or later, leaves the floors to the game.
+TEST(StartupConsoleLines, OnlyAStateReportTypedOrLaterCountsAsReporting)
+{
+    for (const auto& [line, reports] : std::initializer_list<std::pair<const char*, bool>>{{"menu state", true},
+                                                                                           {"later 900 tutorial state", true},
+                                                                                           {"LATER  5  Audio  STATE", true},
+                                                                                           {"enter 1", false},
+                                                                                           {"later 80 phase Fight", false},
+                                                                                           {"later state", false},
+                                                                                           {"state", false},
+                                                                                           {"menu state 3", false},
+                                                                                           {"", false}})
+        EXPECT_EQ(StartupConsole::OnlyReports(line), reports) << line;
+}
+
 // The wait of a number of seconds, stepped by hand. The test world's time
 // manager does not move, so each step takes the same frame time.
 TEST_F(OperationPatternTest, AWaitEndsAtOnceAtZeroOrLessAndOtherwiseCountsFrameTimeOverTheTimeScale)

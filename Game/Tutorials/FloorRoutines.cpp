@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <cmath>
 #include <memory>
@@ -32,6 +33,8 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -584,6 +587,9 @@ StartSettings& StartSettings::Current()
                 LogError(std::string(TutorialRunner::kLogPrefix) + kPath + " cannot be read: " + ErrorMessage(e));
             }
         }
+        // Runs that check other features start as a player past the intro would.
+        if (const char* skip = std::getenv(kSkipIntroVariable); skip && *skip && std::string(skip) != "0")
+            made->skipIntro = true;
         return made;
     }();
     return *settings;
@@ -610,6 +616,14 @@ StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32
         choice.enters = true;
         return choice;
     default:
+        // The main screen offers the floors, but a new player (no floor played yet) meets the
+        // intro first; a player from before the intro keeps the main screen.
+        if (!settings.skipIntro && !introFinished && !settings.linesDriveTheRun && floorIndex < 0)
+        {
+            choice.enters = true;
+            choice.intro = true;
+            choice.level = settings.introLevel;
+        }
         return choice;
     }
 }
@@ -619,7 +633,8 @@ bool FloorStartRoutine::MoveNext()
     if (m_State != 0)
         return false;
     m_State = 1;
-    const bool introFinished = m_Player && PlayerRules::HasFinishedIntro(*m_Player);
+    // Under the second debug switch no intro starts.
+    const bool introFinished = AppSettings::DebugSwitch2 || (m_Player && PlayerRules::HasFinishedIntro(*m_Player));
     const StartChoice choice = ChooseStart(m_Settings, introFinished, m_Player ? m_Player->GetFloorIndex(false) : 0);
     if (!choice.enters)
         return false;
@@ -646,8 +661,9 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
 {
     using namespace tutorial_routine_detail;
     // The menus may be up before the game side: its model, player and operations come first.
-    const StartSettings settings = StartSettings::Current();
-    const bool mayEnter = settings.startMode == 0 || settings.startMode == 1;
+    StartSettings settings = StartSettings::Current();
+    settings.linesDriveTheRun = StartupConsole::LinesDoMoreThanReport();
+    const bool mayEnter = settings.startMode == 0 || settings.startMode == 1 || (!settings.skipIntro && !settings.linesDriveTheRun);
     for (int32_t frame = 0; mayEnter && frame < kStartWaitFrames; ++frame)
     {
         IGameModel* ready = ServiceRegistry::get_Game();

@@ -155,13 +155,18 @@ struct FloorTransitionRoutine
     static OrvanEngine::Enumerator Run();
 };
 // How the game opens: start mode 0 plays the intro level until the intro is finished, then the
-// player's floor; 1 always floor 1; any other mode enters nothing (the main screen chooses).
+// player's floor; 1 always floor 1; any other mode leaves the floor to the main screen, except
+// that a new player (no floor played) meets the intro level first unless console lines drive the run.
 struct StartSettings
 {
     static constexpr const char* kPath = "Config/StartSettings";
+    // Set (not "0"), it turns skipIntro on whatever the file says.
+    static constexpr const char* kSkipIntroVariable = "ORVAN_SKIP_INTRO";
     int32_t startMode = 2;
     std::string introLevel = "floor_intro";
     bool skipIntro = false;
+    // Not stored: the program was started with console lines that choose the floors themselves.
+    bool linesDriveTheRun = false;
     static StartSettings Read(const std::string& text);
     // Read once from the bundle; the defaults without the file.
     static StartSettings& Current();

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 
 #include <memory>
+#include <vector>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -60,6 +61,34 @@ bool StartupConsole::FlipsADebugSwitch(const std::string& line)
 {
     const std::string first = Split(line, ' ').front();
     return ToLowerInvariant(first) == kDebugSwitchWord;
+}
+
+bool StartupConsole::LinesDriveTheRun()
+{
+    for (const std::string& line : NativeLines())
+        if (!FlipsADebugSwitch(line))
+            return true;
+    return false;
+}
+
+bool StartupConsole::OnlyReports(const std::string& line)
+{
+    std::vector<std::string> words;
+    for (std::string& word : Split(line, ' '))
+        if (!word.empty())
+            words.push_back(std::move(word));
+    size_t first = 0;
+    if (words.size() >= 2 && ToLowerInvariant(words[0]) == "later")
+        first = 2;
+    return words.size() == first + 2 && ToLowerInvariant(words[first + 1]) == "state";
+}
+
+bool StartupConsole::LinesDoMoreThanReport()
+{
+    for (const std::string& line : NativeLines())
+        if (!FlipsADebugSwitch(line) && !OnlyReports(line))
+            return true;
+    return false;
 }
 
 std::vector<std::string> StartupConsole::NativeLines()

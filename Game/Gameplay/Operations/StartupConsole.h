@@ -17,6 +17,12 @@ struct StartupConsole
     static constexpr const char* kDebugSwitchWord = "debug";
     // Whether the line's command is the debug switches' (any case).
     static bool FlipsADebugSwitch(const std::string& line);
+    // Whether the program was given lines other than the debug switches': they drive the run
+    // themselves, so neither the main screen nor a new player's intro chooses a floor.
+    static bool LinesDriveTheRun();
+    // The same, leaving out the lines that only report ("menu state", "later 900 tutorial state").
+    static bool LinesDoMoreThanReport();
+    static bool OnlyReports(const std::string& line);
     // The lines the program was given (none when the native call is missing).
     static std::vector<std::string> NativeLines();
     // Registers the operations' commands, runs the lines that flip a debug switch

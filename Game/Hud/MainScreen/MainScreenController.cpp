@@ -46,15 +46,6 @@ namespace Game
 namespace
 {
 void MainScreenLog(const std::string& text) { Log(std::string(MainScreenController::kLogPrefix) + text); }
-
-// Lines other than the debug switches' drive the run themselves.
-bool MainScreenHasConsoleLines()
-{
-    for (const std::string& line : StartupConsole::NativeLines())
-        if (!StartupConsole::FlipsADebugSwitch(line))
-            return true;
-    return false;
-}
 } // namespace
 
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MainScreenController::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
@@ -62,7 +53,7 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MainScreenController::Create(const 
     // The screens' timings, once a run, before any sequence reads them.
     UiTimingConfig::Load();
     OrvanEngine::Ref<MainScreenController> controller = GameObjectUtil::CreatePersistentChild<MainScreenController>(parent);
-    controller->OffersEntry = !MainScreenHasConsoleLines();
+    controller->OffersEntry = !StartupConsole::LinesDriveTheRun();
     return controller;
 }
 

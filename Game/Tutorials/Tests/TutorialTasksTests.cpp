@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Config/AppSettings.h"
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -595,25 +596,33 @@ TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNo
         bool skipIntro;
         bool introFinished;
         int32_t floorIndex;
+        bool linesDriveTheRun;
         bool enters;
         bool intro;
         int32_t floorNumber;
     };
     const Case cases[] = {
-        {0, false, false, 4, true, true, 1},       // the intro first
-        {0, true, false, 4, true, false, 5},       // the intro skipped: the player's floor
-        {0, false, true, 2, true, false, 3},       // finished: the player's floor
-        {0, false, true, -7, true, false, 1},      // a broken index never goes below floor 1
-        {0, false, true, INT32_MAX, true, false, 1},
-        {1, false, false, 9, true, false, 1},      // always floor 1
-        {2, false, false, 0, false, false, 1},     // the main screen chooses
-        {-1, false, false, 0, false, false, 1},
+        {0, false, false, 4, false, true, true, 1},       // the intro first
+        {0, false, false, 4, true, true, true, 1},        // console lines or not
+        {0, true, false, 4, false, true, false, 5},       // the intro skipped: the player's floor
+        {0, false, true, 2, false, true, false, 3},       // finished: the player's floor
+        {0, false, true, -7, false, true, false, 1},      // a broken index never goes below floor 1
+        {0, false, true, INT32_MAX, false, true, false, 1},
+        {1, false, false, 9, false, true, false, 1},      // always floor 1
+        {2, false, false, -1, false, true, true, 1},      // a new player meets the intro first
+        {2, false, true, -1, false, false, false, 1},     // then the main screen chooses
+        {2, false, false, 0, false, false, false, 1},     // a player from before the intro keeps it
+        {2, true, false, -1, false, false, false, 1},     // the intro skipped
+        {2, false, false, -1, true, false, false, 1},     // console lines choose the floors
+        {-1, false, false, -1, false, true, true, 1},
+        {-1, false, true, -1, false, false, false, 1},
     };
     for (const Case& c : cases)
     {
         TutorialRoutines::StartSettings settings;
         settings.startMode = c.mode;
         settings.skipIntro = c.skipIntro;
+        settings.linesDriveTheRun = c.linesDriveTheRun;
         const TutorialRoutines::StartChoice choice = TutorialRoutines::ChooseStart(settings, c.introFinished, c.floorIndex);
         EXPECT_EQ(choice.enters, c.enters) << c.mode << " " << c.floorIndex;
         EXPECT_EQ(choice.intro, c.intro) << c.mode << " " << c.floorIndex;
@@ -630,8 +639,8 @@ TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNo
     EXPECT_EQ(read.startMode, 0);
     EXPECT_EQ(read.introLevel, "lvl");
     EXPECT_TRUE(read.skipIntro);
-    // A start mode past 32 bits is no start mode of the game: it enters nothing.
-    EXPECT_FALSE(TutorialRoutines::ChooseStart(TutorialRoutines::StartSettings::Read(R"({"startMode": 4294967296})"), false, 0).enters);
+    // A start mode past 32 bits never wraps onto mode 0: past the intro it enters nothing.
+    EXPECT_FALSE(TutorialRoutines::ChooseStart(TutorialRoutines::StartSettings::Read(R"({"startMode": 4294967296})"), true, -1).enters);
 }
 
 TEST_F(TutorialTasksWorld, TheFloorStartAsksForTheIntroOrTheNextFloorAtLeastOneOnceAndThenNothing)
@@ -654,6 +663,8 @@ TEST_F(TutorialTasksWorld, TheFloorStartAsksForTheIntroOrTheNextFloorAtLeastOneO
         {0, true, INT32_MAX, true, "", 1}, // a hostile index never wraps
         {1, false, 9, true, "", 1},
         {2, true, 3, false, "", 0},
+        {2, false, -1, true, "floor_intro", 0},
+        {2, false, 3, false, "", 0},
     };
     for (const Case& c : cases)
     {
@@ -686,6 +697,26 @@ TEST_F(TutorialTasksWorld, TheFloorStartAsksForTheIntroOrTheNextFloorAtLeastOneO
     OrvanEngine::New<FloorStartRoutine>(settings, nullptr, [&](const FloorStartRoutine::Request& r) { asked.push_back(r); })->MoveNext();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].introLevel, "floor_intro");
+    // Under the second debug switch no intro starts: the player's floor, or nothing on the main screen.
+    struct SwitchOff
+    {
+        ~SwitchOff() { AppSettings::DebugSwitch2 = false; }
+    } switchOff;
+    AppSettings::DebugSwitch2 = true;
+    model->player->flags.clear();
+    for (const int32_t mode : {0, 2})
+    {
+        asked.clear();
+        settings.startMode = mode;
+        model->player->floorIndex = mode == 0 ? 2 : -1;
+        OrvanEngine::New<FloorStartRoutine>(settings, model->player.get(), [&](const FloorStartRoutine::Request& r) { asked.push_back(r); })->MoveNext();
+        ASSERT_EQ(asked.size(), mode == 0 ? 1u : 0u) << mode;
+        if (mode == 0)
+        {
+            EXPECT_EQ(asked[0].introLevel, "");
+            EXPECT_EQ(asked[0].level, 3);
+        }
+    }
 }
 
 TEST(TutorialMessagePopup, AnArabicTextLosesItsLineBreakMarkersAndTheLineFeedsAtItsEnds)
