@@ -565,6 +565,8 @@ TEST_F(GameStartup, TheAdvertisementBridgeHearsEachStartsHubsOnceReadinessFollow
         model->player = std::make_shared<Player>();
     hearsOnce("after a restart");
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
+    // This world's floor table has no intro level: the new player's start leaves the floor to the main screen.
+    EXPECT_FALSE(MessagesWith(log, "the intro level floor_intro is not in the floor table").empty());
 }
 
 TEST_F(GameStartup, ResumingRestartsOnlyAfterMoreThanTheBackgroundLimitAndOnlyWhenSettled)

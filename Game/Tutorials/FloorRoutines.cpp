@@ -680,14 +680,21 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
     Player* player = model ? model->get_Player() : nullptr;
     bool entered = false;
     const OrvanEngine::Ref<FloorStartRoutine> start = OrvanEngine::New<FloorStartRoutine>(settings, player, [&](const FloorStartRoutine::Request& request) {
-        entered = true;
         if (!request.introLevel.empty())
         {
+            // A table without the intro level would fail the entry: the main screen chooses instead.
+            if (!Deref(ServiceRegistry::get_DungeonLevels()).ContainsKey(request.introLevel))
+            {
+                LogWarning(std::string(TutorialRunner::kLogPrefix) + "the intro level " + request.introLevel + " is not in the floor table");
+                return;
+            }
+            entered = true;
             RoutineLog("the game start enters the intro level " + request.introLevel);
             // Floor number 0: the floor after the intro is the player's first.
             RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(request.introLevel, 0, false, nullptr), 0.0f);
             return;
         }
+        entered = true;
         const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
         const int32_t count = static_cast<int32_t>(levels.get_Floors().size());
         const int32_t number = std::clamp(request.level, 1, std::max(count, 1));

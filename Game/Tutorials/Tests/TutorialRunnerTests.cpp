@@ -240,6 +240,17 @@ TEST_F(TutorialRunnerWorld, TheDefeatCountdownTicksThreeTwoOneOnceEach)
 TEST_F(TutorialRunnerWorld, TheGameStartEntersNothingWhileAFloorIsInPlay)
 {
     ScriptLogCapture log;
+    // The main screen's start mode past the intro: no new player to send to the intro level.
+    TutorialRoutines::StartSettings& settings = TutorialRoutines::StartSettings::Current();
+    const TutorialRoutines::StartSettings saved = settings;
+    struct Restore
+    {
+        TutorialRoutines::StartSettings& settings;
+        TutorialRoutines::StartSettings saved;
+        ~Restore() { settings = saved; }
+    } restore{settings, saved};
+    settings.startMode = 2;
+    settings.skipIntro = true;
     for (const bool inPlay : {true, false})
     {
         if (inPlay)
