@@ -80,6 +80,7 @@ public:
     // The same controller again does nothing; another one drops the owned playable and makes a new one.
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     Avatar* GetAvatar() const { return m_Avatar; }
+    InstanceID GetAvatarID() const { return m_Avatar.GetInstanceID(); }
     void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
     int32_t GetUpdateMode() const { return m_UpdateMode; }
     // Restarts the graph (new time mode and stages) when the mode changes.

@@ -17,6 +17,7 @@ public:
     bool CanRunOnWorkerThread() const override;
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
+    InstanceID GetControllerID() const { return m_Controller.GetInstanceID(); }
     void SetSpeed(float speed) { m_Speed = speed; }
     float GetSpeed() const { return m_Speed; }
     // The evaluation's per-playable records (controller memory, workspaces), made when it binds.

@@ -88,6 +88,9 @@ struct ControllerState
     // stays, no clip can have gone and the pointers hold.
     uint64_t clipsFoundAt = 0;
     bool clipsFound = false;
+    // The same for the controller found by its id.
+    RuntimeAnimatorController* controller = nullptr;
+    uint64_t controllerFoundAt = 0;
     bool valid = false;
     int32_t firstEval = 1;
     // The behaviours this playable's messages reach, in the controller's order: a copy
@@ -282,6 +285,9 @@ struct Binding
     ra::FeetPivotMemory feetPivot;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
+    // The avatar found by its id, kept while the object table's destruction count stays.
+    Avatar* avatar = nullptr;
+    uint64_t avatarFoundAt = 0;
     // The avatar's constant bound and its change count: a replaced or altered one (the human
     // rig points into it) binds anew, even at the old one's address.
     const ra::AvatarConstant* avatarConstant = nullptr;
@@ -391,17 +397,26 @@ Binding* BindingOf(Animator& animator) { return static_cast<Binding*>(animator.E
 // Makes (or remakes, for another controller) the playable's records; null when it cannot play.
 ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
 {
-    RuntimeAnimatorController* controller = playable.GetController();
     ControllerState* state = StateOf(playable);
+    // Read before the lookup, as the clips' count.
+    const uint64_t destructions = GetObjectDestructionCount();
+    const bool kept = state && state->controller && state->controllerID == playable.GetControllerID() && state->controllerFoundAt == destructions;
+    RuntimeAnimatorController* controller = kept ? state->controller : playable.GetController();
     const InstanceID id = controller ? controller->GetInstanceID() : 0;
     const ra::ControllerConstant* constant = controller ? controller->GetControllerConstant() : nullptr;
     if (state && state->controllerID == id && state->constant == constant)
+    {
+        state->controller = controller;
+        state->controllerFoundAt = destructions;
         return state->valid ? state : nullptr;
+    }
     auto fresh = std::make_shared<ControllerState>();
     playable.EvaluationData() = fresh;
     state = fresh.get();
     state->controllerID = id;
     state->constant = constant;
+    state->controller = controller;
+    state->controllerFoundAt = destructions;
     if (!constant)
         return nullptr;
     for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
@@ -709,7 +724,9 @@ void BindLayerMasks(Binding& b, const ra::ControllerConstant& c, Transform& root
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
 {
     Binding* b = BindingOf(animator);
-    Avatar* avatar = animator.GetAvatar();
+    const uint64_t destructions = GetObjectDestructionCount();
+    const bool kept = b && b->avatar && b->avatarID == animator.GetAvatarID() && b->avatarFoundAt == destructions;
+    Avatar* avatar = kept ? b->avatar : animator.GetAvatar();
     const InstanceID avatarID = avatar ? avatar->GetInstanceID() : 0;
     // A clip whose muscle clip was replaced since is bound again.
     bool sameMuscle = b && b->muscle.size() == state.clips.size();
@@ -718,7 +735,11 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     if (b && sameMuscle && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID &&
         (b->skeleton == nullptr) == animator.GetHasTransformHierarchy() &&
         b->avatarConstant == (avatar ? avatar->GetAvatarConstant() : nullptr) && b->avatarChanges == (avatar ? avatar->GetConstantChanges() : 0))
+    {
+        b->avatar = avatar;
+        b->avatarFoundAt = destructions;
         return b;
+    }
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
         return nullptr;
@@ -765,6 +786,8 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         BindHumanRig(*b, avatar, *root);
     b->controllerID = state.controllerID;
     b->avatarID = avatarID;
+    b->avatar = avatar;
+    b->avatarFoundAt = destructions;
     b->avatarChanges = avatar ? avatar->GetConstantChanges() : 0;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());

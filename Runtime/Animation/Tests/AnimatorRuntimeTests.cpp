@@ -286,21 +286,33 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     SUCCEED();
 }
 
-// The clips found at one pass are kept while no object is destroyed; a clip destroyed
-// between frames is found gone, not read, and the state plays nothing in its place.
-TEST_F(AnimatorRuntimeFixture, AClipDestroyedBetweenFramesIsNoLongerPlayed)
+// The clips and the controller found at one pass are kept while no object is destroyed;
+// one destroyed between frames is found gone, not read, and nothing plays in its place.
+TEST_F(AnimatorRuntimeFixture, AClipOrControllerDestroyedBetweenFramesIsNoLongerPlayed)
 {
-    BuildTwoStates(*controller, 1);
-    MakeAnimator();
-    Frame(0.25);
-    Frame(0.25);
-    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
-    swing.reset();
-    Frame(0.25);
-    EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 67.5f), 5.0f) << "the destroyed swing still posed the arm";
-    // Nor at the pass after.
-    Frame(0.25);
-    EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 90.0f), 5.0f);
+    for (const bool destroyController : {false, true})
+    {
+        SCOPED_TRACE(destroyController ? "the controller" : "the clip");
+        if (!swing)
+        {
+            TearDown();
+            SetUp();
+        }
+        BuildTwoStates(*controller, 1);
+        MakeAnimator();
+        Frame(0.25);
+        Frame(0.25);
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
+        if (destroyController)
+            controller.reset();
+        else
+            swing.reset();
+        Frame(0.25);
+        EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 67.5f), 5.0f) << "the destroyed object still posed the arm";
+        // Nor at the pass after.
+        Frame(0.25);
+        EXPECT_GT(std::fabs(ZDegrees(Arm().GetLocalRotation()) - 90.0f), 5.0f);
+    }
 }
 
 // A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
