@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -94,8 +95,8 @@ Texture2D* SplatDatabase::GetAlphaTexture(int index)
 
 Texture2D* SplatDatabase::GetBaseMap()
 {
-    // Only the gamma blend is built: the stored colour space is always that one.
-    if (m_ColorSpace != 0)
+    // Built for the colour space active then: a switch between gamma and linear rebuilds it.
+    if (m_ColorSpace != GetActiveColorSpace())
         RecalculateBaseMap();
     return m_BaseMap;
 }
@@ -226,11 +227,13 @@ void SplatDatabase::RecalculateBaseMap()
     const Vector3f size = m_Owner ? m_Owner->GetHeightmap().WorldSize() : Vector3f(1.0f, 1.0f, 1.0f);
     char message[200];
     std::vector<splatdetail::LayerSampler> samplers(L);
+    bool anySRGB = false;
     for (size_t k = 0; k < L; ++k)
     {
         splatdetail::LayerSampler& s = samplers[k];
         const SplatPrototype& p = m_Splats[k];
         Texture2D* texture = p.texture;
+        anySRGB = anySRGB || (texture && texture->GetStoredColorSpace() != 0);
         const float kx = p.tileSize.x != 0.0f ? size.x / p.tileSize.x : 1.0f;
         const float kz = p.tileSize.y != 0.0f ? size.z / p.tileSize.y : 1.0f;
         if (!texture)
@@ -266,6 +269,13 @@ void SplatDatabase::RecalculateBaseMap()
                   s.stepY / 2) &
                  s.maskY;
     }
+    const int32_t activeColorSpace = GetActiveColorSpace();
+    base->SetStoredColorSpace(anySRGB ? 1 : 0);
+    // sRGB layers under linear rendering blend in (approximately) linear light: squared, weighed, rooted.
+    const bool linear = anySRGB && activeColorSpace == kLinearColorSpace && L >= 1;
+    double squares[256];
+    for (int b = 0; b < 256; ++b)
+        squares[b] = (b / 255.0) * (b / 255.0);
     std::vector<uint8_t> weights;
     GetAlphamaps(weights);
     const uint32_t R = static_cast<uint32_t>(std::clamp(m_AlphamapResolution, 1, 2048));
@@ -285,13 +295,24 @@ void SplatDatabase::RecalculateBaseMap()
         {
             const size_t q = L * (std::min(ay >> 16, R - 1) * R + std::min(ax >> 16, R - 1));
             uint32_t sum = 0;
+            double v[4] = {0.0, 0.0, 0.0, 0.0};
             for (size_t k = 0; k < L; ++k)
             {
                 splatdetail::LayerSampler& s = samplers[k];
                 const size_t at = std::min<size_t>(s.rowStart + (s.posX >> 16), s.texels.size() - 1);
-                sum += splatdetail::Weigh(s.texels[at], weights[q + k]);
+                if (linear)
+                {
+                    const double a = weights[q + k] / 255.0;
+                    for (int c = 0; c < 4; ++c)
+                        v[c] += squares[(s.texels[at] >> (8 * c)) & 0xFFu] * a;
+                }
+                else
+                    sum += splatdetail::Weigh(s.texels[at], weights[q + k]);
                 s.posX = (s.posX + s.stepX) & s.maskX;
             }
+            if (linear)
+                for (int c = 0; c < 4; ++c)
+                    sum |= static_cast<uint32_t>(std::min(255.0, std::floor(std::sqrt(v[c]) * 255.0))) << (8 * c);
             if (L == 0)
                 sum = 0xFFFFFFFFu;
             const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)};
@@ -327,6 +348,6 @@ void SplatDatabase::RecalculateBaseMap()
         }
     base->Apply(true, false);
     metallic->Apply(true, false);
-    m_ColorSpace = 0;
+    m_ColorSpace = activeColorSpace;
     m_BaseMapDirty = false;
 }

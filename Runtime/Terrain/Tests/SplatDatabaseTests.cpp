@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -194,5 +196,72 @@ TEST(SplatDatabaseTest, AHostileTilingStillBlendsTheLayersColour)
         splats.AwakeFromLoad();
         for (const ColorRGBA32& c : t.Pixels(splats.GetBaseMap()))
             ASSERT_TRUE(c.r == 254 && c.g == 0 && c.b == 0) << tile.x << " " << int(c.r) << " " << int(c.g);
+    }
+}
+
+namespace
+{
+int32_t s_SplatTestColorSpace = kGammaColorSpace;
+struct SplatColorSpaceScope
+{
+    SplatColorSpaceScope()
+    {
+        SetDesiredColorSpaceProvider([](int32_t& out) {
+            out = s_SplatTestColorSpace;
+            return true;
+        });
+    }
+    ~SplatColorSpaceScope() { SetDesiredColorSpaceProvider(nullptr); }
+};
+} // namespace
+
+// sRGB layers under linear rendering blend in linear light (squared, weighed, rooted); plain
+// layers, or gamma rendering, keep the packed 8-bit blend. A switch of the active colour space
+// rebuilds the base map when it is next asked for.
+TEST(SplatDatabaseTest, SRGBLayersUnderLinearRenderingBlendInLinearLightAndASwitchRebuildsTheBaseMap)
+{
+    SplatColorSpaceScope scope;
+    const ColorRGBA32 a(200, 60, 20, 255), b(10, 90, 240, 255);
+    for (bool srgb : {true, false})
+    {
+        SCOPED_TRACE(srgb ? "sRGB layers" : "plain layers");
+        s_SplatTestColorSpace = kGammaColorSpace;
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        Texture2D* first = t.Texture(4, [&](int, int) { return a; });
+        Texture2D* second = t.Texture(4, [&](int, int) { return b; });
+        first->SetStoredColorSpace(srgb ? 1 : 0);
+        second->SetStoredColorSpace(srgb ? 1 : 0);
+        t.AddLayer(first);
+        t.AddLayer(second);
+        splats.GetAlphaTextures().push_back(
+            PPtr<Texture2D>(t.Texture(16, [](int x, int) { return x < 8 ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(100, 155, 0, 0); })));
+        splats.AwakeFromLoad();
+        EXPECT_EQ(splats.GetColorSpace(), kGammaColorSpace);
+        for (int space : {kGammaColorSpace, kLinearColorSpace, kGammaColorSpace})
+        {
+            s_SplatTestColorSpace = space;
+            Texture2D* baseMap = splats.GetBaseMap();
+            ASSERT_NE(baseMap, nullptr);
+            EXPECT_EQ(splats.GetColorSpace(), space);
+            EXPECT_EQ(baseMap->GetStoredColorSpace(), srgb ? 1 : 0);
+            const std::vector<ColorRGBA32> base = t.Pixels(baseMap);
+            for (int x : {0, 15})
+            {
+                const ColorRGBA32& got = base[static_cast<size_t>(5 * 16 + x)];
+                const uint8_t w0 = x < 8 ? 255 : 100, w1 = x < 8 ? 0 : 155;
+                const uint8_t ca[3] = {a.r, a.g, a.b}, cb[3] = {b.r, b.g, b.b}, out[3] = {got.r, got.g, got.b};
+                for (int c = 0; c < 3; ++c)
+                {
+                    int want = SplatWeighed(ca[c], w0) + SplatWeighed(cb[c], w1);
+                    if (srgb && space == kLinearColorSpace)
+                    {
+                        const double v = (ca[c] / 255.0) * (ca[c] / 255.0) * (w0 / 255.0) + (cb[c] / 255.0) * (cb[c] / 255.0) * (w1 / 255.0);
+                        want = static_cast<int>(std::floor(std::sqrt(v) * 255.0));
+                    }
+                    EXPECT_EQ(out[c], want) << "space " << space << " column " << x << " channel " << c;
+                }
+            }
+        }
     }
 }
