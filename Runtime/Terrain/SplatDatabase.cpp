@@ -255,8 +255,18 @@ void SplatDatabase::RecalculateBaseMap()
         std::vector<ColorRGBA32> read(static_cast<size_t>(s.w) * s.h);
         s.texels.assign(read.size(), 0);
         if (texture->GetPixels32(level, read.data(), read.size()))
+        {
+            // A layer texture without alpha carries the layer's smoothness there for the base map.
+            if (m_MaterialRequiresSmoothness && !HasAlphaTextureFormat(texture->GetTextureFormat()))
+            {
+                const float smooth = std::isfinite(p.smoothness) ? std::clamp(p.smoothness, 0.0f, 1.0f) : 0.0f;
+                const uint8_t alpha = static_cast<uint8_t>(std::floor(smooth * 255.0f));
+                for (ColorRGBA32& c : read)
+                    c.a = alpha;
+            }
             for (size_t t = 0; t < read.size(); ++t)
                 s.texels[t] = splatdetail::Pack(read[t]);
+        }
         else
             ErrorStringObject("Failed to get pixels of splat texture", owner);
         s.maskX = s.w * 65536u - 1u;

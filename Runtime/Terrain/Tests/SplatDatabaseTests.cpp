@@ -265,3 +265,46 @@ TEST(SplatDatabaseTest, SRGBLayersUnderLinearRenderingBlendInLinearLightAndASwit
         }
     }
 }
+
+// A layer texture without alpha lends the base map its layer's smoothness as alpha while the
+// material asks for smoothness; one with alpha, or no such need, keeps the texture's own.
+TEST(SplatDatabaseTest, ALayerWithoutAlphaBlendsItsSmoothnessIntoTheBaseMapsAlpha)
+{
+    struct Case
+    {
+        const char* what;
+        int format;
+        bool requiresSmoothness;
+        float smoothness;
+        uint8_t alpha;   // one full-weight layer: (a x 255) >> 8
+    } const kCases[] = {
+        {"no alpha, smoothness wanted", kTexFormatRGB24, true, 0.5f, (127 * 255) >> 8},
+        {"no alpha, smoothness not wanted", kTexFormatRGB24, false, 0.5f, 254},
+        {"own alpha", kTexFormatRGBA32, true, 0.5f, (40 * 255) >> 8},
+        {"a smoothness that is not a number", kTexFormatRGB24, true, std::numeric_limits<float>::quiet_NaN(), 0},
+        {"a smoothness past 1", kTexFormatRGB24, true, 7.0f, 254},
+    };
+    for (const Case& c : kCases)
+    {
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        Texture2D* layer = CreateObjectFromCode<Texture2D>();
+        t.made.push_back(layer);
+        ASSERT_TRUE(layer->InitTexture(4, 4, c.format, Texture2D::kNoFillFlag, 1, -1)) << c.what;
+        ImageView level;
+        ASSERT_TRUE(layer->GetImageReference(&level, 0, 0)) << c.what;
+        const int bytes = c.format == kTexFormatRGB24 ? 3 : 4;
+        const uint8_t texel[4] = {200, 100, 50, 40};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * bytes, texel, static_cast<size_t>(bytes));
+        t.AddLayer(layer);
+        splats.GetSplatPrototypes()[0].smoothness = c.smoothness;
+        splats.SetMaterialRequiresSmoothness(c.requiresSmoothness);
+        splats.AwakeFromLoad();
+        ASSERT_NE(splats.GetBaseMap(), nullptr) << c.what;
+        const ColorRGBA32 got = t.Pixels(splats.GetBaseMap())[17];
+        EXPECT_EQ(got.r, (200 * 255) >> 8) << c.what;
+        EXPECT_EQ(got.a, c.alpha) << c.what;
+    }
+}
