@@ -22,8 +22,8 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 # The answers come on the wall clock: each run ends on the game's line of the upload it waits for (a
 # scenario mark), not at a count of frames, which only bounds a run whose line never comes.
 end_after() { printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "$1" "$2" > "$work/end$3.json"; }
-# The retry that carries the floor's run summary beside what was kept.
-end_after "Analytics: the upload failed; 2 events kept" 30 1
+# The retry that carries the floor's run summary beside what was kept (the start's timing and its timed offer).
+end_after "Analytics: the upload failed; 3 events kept" 30 1
 run 1 -frames 6000 -scenario "$work/end1.json" -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
@@ -56,6 +56,10 @@ for p in posts[1:]:
     stamps = again
 last = posts[-1]["body"]
 assert "run_summary" in [e["Header"]["name"] for e in last], last
+# The start's timed offer, heard from the gameplay hub: its slot's key and the player's currencies beside it.
+offers = [e for e in last if e["Header"]["name"] == "offer_started"]
+assert len(offers) == 1 and offers[0]["Params"]["id"] and offers[0]["Params"]["category"] == "started", offers
+assert "gems" in offers[0]["Params"] and "floor" in offers[0]["Params"], offers
 open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
 PY
 stop_game_server

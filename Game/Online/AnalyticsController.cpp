@@ -14,7 +14,15 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/Goals.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/Runestones.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Rewards/RewardPopup.h"
+#include "Game/Shop/ShopOffer.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Time.h"
 
@@ -335,6 +343,9 @@ void AnalyticsController::OnFloorsAdvanced(Player*, int32_t, int32_t second, int
 
 void AnalyticsController::Update()
 {
+    // The menu side's hub may come after this controller's enable.
+    if (!m_MenusSubscribed)
+        SubscribeMenus();
     IGameModel* model = Game::ServiceRegistry::get_Game();
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     if (!floor || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
@@ -345,8 +356,207 @@ void AnalyticsController::Update()
         stats.playSeconds += dt;
 }
 
+void AnalyticsController::TrackKind4Gain(Player* player, const std::string& text, CurrencyKind kind, double amount)
+{
+    AnalyticsEvent event(kKind4Gain);
+    event.Set(kIdKey, JsonValue(text));
+    if (kind != CurrencyKind::Keys || amount == 0 || !std::isfinite(amount))
+    {
+        LogError("Analytics: a gain of " + text + " is not of keys or is empty; not reported");
+        return;
+    }
+    event.Set("amount", JsonValue(amount));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label)
+{
+    const Reward& r = Deref(reward);
+    std::string form;
+    std::string detail;
+    if (kind == kGrantKind)
+    {
+        if (!r.itemIds.empty())
+        {
+            form = "item";
+            detail = r.itemIds.front();
+        }
+        else
+        {
+            const std::pair<bool, const char*> parts[] = {
+                {!r.kind1Shares.empty(), "coins"},       {!r.kind2Shares.empty(), "gems"},          {!r.kind4Shares.empty(), "keys"},
+                {r.characterValue0 != 0, "hero_value"},  {r.characterValue1 != 0, "hero_bonus"},    {r.kind3Grants != 0, "grants"},
+                {r.characterValue3 != 0, "hero_extra"},
+            };
+            for (const auto& [held, name] : parts)
+                if (held)
+                {
+                    form = name;
+                    break;
+                }
+            if (form.empty())
+            {
+                LogError("Analytics: a reward of kind " + kind + " holds nothing to report");
+                return;
+            }
+        }
+    }
+    else if (kind == kMessageKind)
+    {
+        form = "message";
+        detail = r.displayText.value_or(std::string());
+    }
+    else
+    {
+        LogError("Analytics: a reward of kind " + kind + " is not reported");
+        return;
+    }
+    AnalyticsEvent event(kReward);
+    event.Set(kCategoryKey, JsonValue(label));
+    event.Set("kind", JsonValue(std::string(kind == kGrantKind ? "granted" : "message")));
+    event.Set(kDetailKey, JsonValue(detail));
+    event.Set("form", JsonValue(form));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackRating(Player* player, const std::string& choice, const std::string& detail)
+{
+    AnalyticsEvent event(kRating);
+    event.Set(kCategoryKey, JsonValue(choice));
+    event.Set(kDetailKey, JsonValue(detail));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackKeyed(Player* player, const char* name, const std::string& id, double amount)
+{
+    AnalyticsEvent event(name);
+    event.Set(kIdKey, JsonValue(id));
+    event.Set("amount", JsonValue(amount));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::OnItemLevelBought(Player* player, ItemStack* stack, double price)
+{
+    TrackSpend(player, Deref(stack).ItemId, "item_level", CurrencyKind::Gems, 1, 0, price);
+    TrackSimple(player, kItemLevelBought);
+}
+
+void AnalyticsController::OnItemCaughtUp(ItemStack* stack, double price)
+{
+    Player* player = ModelPlayer();
+    TrackSpend(player, Deref(stack).ItemId, "item_catch_up", CurrencyKind::Gems, 1, 0, price);
+    TrackSimple(player, kItemCaughtUp);
+}
+
+void AnalyticsController::OnAugmentBought(Player* player, const std::string& product, CurrencyKind kind, double price) { TrackKind4Gain(player, product, kind, price); }
+
+void AnalyticsController::OnRewardGranted(Player* player, Reward* reward)
+{
+    const Reward& r = Deref(reward);
+    if (r.itemLines.empty())
+        return;
+    AnalyticsEvent event(r.itemLines.size() > 1 ? kRewardItems : kRewardItem);
+    int32_t i = 0;
+    for (const ItemAmountRef& line : r.itemLines)
+    {
+        if (!line)
+            continue;
+        const std::string n = std::to_string(++i);
+        event.Set("item" + n, JsonValue(line->id));
+        event.Set("count" + n, JsonValue(line->count));
+    }
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::OnRunestoneAcquired(Player* player, Runestone* runestone, bool skip)
+{
+    if (skip)
+        return;
+    AnalyticsEvent event(kRunestone);
+    event.Set(kIdKey, JsonValue(Deref(runestone).id.value_or(std::string())));
+    event.Set("upgrades", JsonValue(Deref(player).upgradeCards.Count()));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::OnGoalAssigned(Player* player, Goal* goal) { TrackKeyed(player, kGoalAssigned, Deref(goal).ObjectiveKey, goal->RewardAmount); }
+void AnalyticsController::OnGoalCompleted(Player* player, Goal* goal, bool) { TrackKeyed(player, kGoalCompleted, Deref(goal).ObjectiveKey, goal->RewardAmount); }
+
+void AnalyticsController::OnOfferStarted(PlayerSlot* slot)
+{
+    AnalyticsEvent event(kOfferStarted);
+    event.Set(kIdKey, JsonValue(Deref(slot).key));
+    event.Set(kCategoryKey, JsonValue(std::string("started")));
+    AddCommonParams(ModelPlayer(), event);
+    Send(event);
+}
+
+void AnalyticsController::OnOfferCounted(PlayerSlot* slot)
+{
+    AnalyticsEvent event(kOfferCounted);
+    event.Set(kIdKey, JsonValue(Deref(slot).key));
+    event.Set(kCategoryKey, JsonValue(std::string("counted")));
+    AddCommonParams(ModelPlayer(), event);
+    Send(event);
+}
+
+void AnalyticsController::OnRewardClaimShown(Reward* reward) { TrackReward(ModelPlayer(), reward, kGrantKind, "claim_shown"); }
+void AnalyticsController::OnRewardClaimConfirmed(Reward* reward) { TrackReward(ModelPlayer(), reward, kGrantKind, "claim_confirmed"); }
+
+void AnalyticsController::OnOperationCompleted(OperationResult* result)
+{
+    if (!result || !result->Success)
+        return;
+    const OrvanEngine::Ref<RewardOperationRequest> request = result->Data.As<RewardOperationRequest>();
+    if (!request || !request->OfferedReward)
+        return;
+    Player* player = ModelPlayer();
+    TrackReward(player, request->OfferedReward.get(), kGrantKind, "video");
+    TrackSimple(player, kVideoReward);
+}
+
+void AnalyticsController::OnCurrencyPurchaseMade(Player* player, OrvanEngine::ScriptObject* offer, OrvanEngine::ScriptObject*, CurrencyKind kind, int32_t count, double amount)
+{
+    const auto* shop = dynamic_cast<const ShopOffer*>(offer);
+    const ContentDefinition* entry = shop ? shop->GetEntry() : nullptr;
+    TrackSpend(player, entry ? entry->Id : std::string(), "offer", kind, count, 0, amount);
+    TrackSimple(player, kPurchaseMade);
+}
+
+void AnalyticsController::SubscribeMenus()
+{
+    IUiEvents* menus = Ui::ServiceRegistry::get_Events();
+    if (!menus || m_MenusSubscribed)
+        return;
+    const OrvanEngine::Ref<AnalyticsController> self(this);
+    menus->add_CurrencyPurchaseMade(UiEvent016Handler::Bind<&AnalyticsController::OnCurrencyPurchaseMade>(self));
+    menus->add_OperationCompleted(UiEvent015Handler::Bind<&AnalyticsController::OnOperationCompleted>(self));
+    menus->add_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
+    menus->add_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
+    m_MenusSubscribed = true;
+}
+
+void AnalyticsController::UnsubscribeMenus()
+{
+    IUiEvents* menus = Ui::ServiceRegistry::get_Events();
+    if (!menus || !m_MenusSubscribed)
+        return;
+    m_MenusSubscribed = false;
+    const OrvanEngine::Ref<AnalyticsController> self(this);
+    menus->remove_CurrencyPurchaseMade(UiEvent016Handler::Bind<&AnalyticsController::OnCurrencyPurchaseMade>(self));
+    menus->remove_OperationCompleted(UiEvent015Handler::Bind<&AnalyticsController::OnOperationCompleted>(self));
+    menus->remove_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
+    menus->remove_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
+}
+
 void AnalyticsController::OnEnable()
 {
+    SubscribeMenus();
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || m_Subscribed)
         return;
@@ -359,11 +569,21 @@ void AnalyticsController::OnEnable()
     events->add_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->add_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
     events->add_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
+    events->add_ItemLevelBought(GameEvent045Handler::Bind<&AnalyticsController::OnItemLevelBought>(self));
+    events->add_ItemCaughtUp(GameEvent044Handler::Bind<&AnalyticsController::OnItemCaughtUp>(self));
+    events->add_AugmentBought(GameEvent096Handler::Bind<&AnalyticsController::OnAugmentBought>(self));
+    events->add_RewardGranted(GameEvent047Handler::Bind<&AnalyticsController::OnRewardGranted>(self));
+    events->add_RunestoneAcquired(GameEvent080Handler::Bind<&AnalyticsController::OnRunestoneAcquired>(self));
+    events->add_GoalAssigned(GameEvent110Handler::Bind<&AnalyticsController::OnGoalAssigned>(self));
+    events->add_GoalCompleted(GameEvent112Handler::Bind<&AnalyticsController::OnGoalCompleted>(self));
+    events->add_OfferStarted(GameEvent120Handler::Bind<&AnalyticsController::OnOfferStarted>(self));
+    events->add_OfferCounted(GameEvent122Handler::Bind<&AnalyticsController::OnOfferCounted>(self));
     m_Subscribed = true;
 }
 
 void AnalyticsController::OnDisable()
 {
+    UnsubscribeMenus();
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || !m_Subscribed)
         return;
@@ -377,5 +597,14 @@ void AnalyticsController::OnDisable()
     events->remove_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
     events->remove_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
+    events->remove_ItemLevelBought(GameEvent045Handler::Bind<&AnalyticsController::OnItemLevelBought>(self));
+    events->remove_ItemCaughtUp(GameEvent044Handler::Bind<&AnalyticsController::OnItemCaughtUp>(self));
+    events->remove_AugmentBought(GameEvent096Handler::Bind<&AnalyticsController::OnAugmentBought>(self));
+    events->remove_RewardGranted(GameEvent047Handler::Bind<&AnalyticsController::OnRewardGranted>(self));
+    events->remove_RunestoneAcquired(GameEvent080Handler::Bind<&AnalyticsController::OnRunestoneAcquired>(self));
+    events->remove_GoalAssigned(GameEvent110Handler::Bind<&AnalyticsController::OnGoalAssigned>(self));
+    events->remove_GoalCompleted(GameEvent112Handler::Bind<&AnalyticsController::OnGoalCompleted>(self));
+    events->remove_OfferStarted(GameEvent120Handler::Bind<&AnalyticsController::OnOfferStarted>(self));
+    events->remove_OfferCounted(GameEvent122Handler::Bind<&AnalyticsController::OnOfferCounted>(self));
 }
 } // namespace Game::Online

@@ -17,6 +17,11 @@ class Player;
 class Battlefield;
 class Character;
 class ItemStack;
+class Reward;
+class Runestone;
+class Goal;
+class PlayerSlot;
+class OperationResult;
 } // namespace Game
 
 namespace Game::Online
@@ -70,6 +75,24 @@ public:
     static constexpr const char* kIdKey = "id";
     static constexpr const char* kCode2Key = "code2";
     static constexpr const char* kFrameRateKey = "fps";
+    static constexpr const char* kDetailKey = "detail";
+    static constexpr const char* kKind4Gain = "keys_gain";
+    static constexpr const char* kReward = "reward";
+    static constexpr const char* kRating = "rating";
+    static constexpr const char* kItemLevelBought = "item_level_bought";
+    static constexpr const char* kItemCaughtUp = "item_caught_up";
+    static constexpr const char* kPurchaseMade = "purchase_made";
+    static constexpr const char* kRewardItem = "reward_item";
+    static constexpr const char* kRewardItems = "reward_items";
+    static constexpr const char* kRunestone = "runestone";
+    static constexpr const char* kGoalAssigned = "goal_assigned";
+    static constexpr const char* kGoalCompleted = "goal_completed";
+    static constexpr const char* kOfferStarted = "offer_started";
+    static constexpr const char* kOfferCounted = "offer_counted";
+    static constexpr const char* kVideoReward = "video_reward";
+    // The two kinds of reward TrackReward tells apart: a granted reward and a message one.
+    static constexpr const char* kGrantKind = "grant";
+    static constexpr const char* kMessageKind = "message";
     // The first gain of each item kind, once over the play; the three item-count keys.
     static constexpr const char* kFirstKindNames[3] = {"first_weapon", "first_armour", "first_charm"};
     static constexpr const char* kItemCountKeys[3] = {"items_weapon", "items_armour", "items_charm"};
@@ -85,6 +108,11 @@ public:
     void TrackFloorEnd(Player* player, int32_t floorNumber, int32_t value);
     void TrackLevelResult(Player* player, const std::string& key, bool hasContent, bool form, bool won, int32_t resultCode);
     void TrackTiming(Player* player, const std::string& label, int64_t milliseconds);
+    // Currency kind 4 gained by a purchase; another kind or 0 is logged as an error and not reported.
+    void TrackKind4Gain(Player* player, const std::string& text, CurrencyKind kind, double amount);
+    // A reward of one of the two kinds; what it holds names its form. Another kind, or a grant holding nothing, is logged and not reported.
+    void TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label);
+    void TrackRating(Player* player, const std::string& choice, const std::string& detail);
     // The start-up's timing: with the common parameters once there is a player.
     void TrackStartupTiming(const std::string& label, int64_t milliseconds);
 
@@ -98,6 +126,20 @@ public:
     void OnFloorsAdvanced(Player* player, int32_t, int32_t second, int32_t);
     // An item stack gained levels (event 40): unless skipped, its kind's total grows.
     void OnItemUpgraded(Character* character, ItemStack* stack, int32_t amount, bool skip);
+    void OnItemLevelBought(Player* player, ItemStack* stack, double price);
+    void OnItemCaughtUp(ItemStack* stack, double price);
+    void OnAugmentBought(Player* player, const std::string& product, CurrencyKind kind, double price);
+    void OnRewardGranted(Player* player, Reward* reward);
+    void OnRunestoneAcquired(Player* player, Runestone* runestone, bool skip);
+    void OnGoalAssigned(Player* player, Goal* goal);
+    void OnGoalCompleted(Player* player, Goal* goal, bool);
+    void OnOfferStarted(PlayerSlot* slot);
+    void OnOfferCounted(PlayerSlot* slot);
+    // The menu-side hub's.
+    void OnRewardClaimShown(Reward* reward);
+    void OnRewardClaimConfirmed(Reward* reward);
+    void OnOperationCompleted(OperationResult* result);
+    void OnCurrencyPurchaseMade(Player* player, OrvanEngine::ScriptObject* offer, OrvanEngine::ScriptObject*, CurrencyKind kind, int32_t count, double amount);
 
     PlayStats& get_Stats() { return stats; }
     int32_t get_RememberedLevelId() const { return rememberedLevelId; }
@@ -113,9 +155,13 @@ private:
     void TrackLevelEnd(Player* player, const std::string& reason, int32_t resultCode);
     void TrackLossMilestone(Player* player);
     static Player* ModelPlayer();
+    void SubscribeMenus();
+    void UnsubscribeMenus();
+    void TrackKeyed(Player* player, const char* name, const std::string& id, double amount);
 
     int32_t rememberedLevelId = -1;
     PlayStats stats;
     bool m_Subscribed = false;
+    bool m_MenusSubscribed = false;
 };
 } // namespace Game::Online

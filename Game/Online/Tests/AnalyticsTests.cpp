@@ -25,6 +25,9 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ServerRequest.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Online/NestedRoutineRunner.h"
@@ -473,6 +476,107 @@ TEST_F(AnalyticsControllerWorld, TheBoostEndNeedsItsStartAndTheFrameRateNeedsFiv
     controller->OnReborn(model->player.get(), 12, 1);
     EXPECT_EQ(names.back(), C::kFloorEnd);
     EXPECT_EQ(events.back().get_Data()->Params.Get(C::kFloorKey).AsNumber(), 12);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(AnalyticsControllerWorld, AReportedRewardIsNamedByWhatItHoldsAndAnUnknownOrEmptyOneIsNotReported)
+{
+    using C = Online::AnalyticsController;
+    struct Case
+    {
+        const char* kind;
+        std::function<void(Reward&)> fill;
+        const char* form;   // null: nothing reported
+        const char* detail;
+    };
+    const Case cases[] = {
+        {C::kGrantKind, [](Reward& r) { r.itemIds = {"sword-2", "shield-1"}; r.kind2Shares = {3}; }, "item", "sword-2"},
+        {C::kGrantKind, [](Reward& r) { r.kind4Shares = {1}; r.characterValue0 = 2; }, "keys", ""},
+        {C::kGrantKind, [](Reward& r) { r.characterValue3 = 7; }, "hero_extra", ""},
+        {C::kGrantKind, [](Reward&) {}, nullptr, nullptr},
+        {C::kMessageKind, [](Reward& r) { r.displayText = "Welcome back"; }, "message", "Welcome back"},
+        {C::kMessageKind, [](Reward&) {}, "message", ""},
+        {"coupon", [](Reward& r) { r.kind2Shares = {3}; }, nullptr, nullptr},
+    };
+    int i = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(i++);
+        Reward reward;
+        c.fill(reward);
+        const size_t before = events.size();
+        controller->TrackReward(model->player.get(), &reward, c.kind, "claim");
+        if (!c.form)
+        {
+            EXPECT_EQ(events.size(), before);
+            continue;
+        }
+        ASSERT_EQ(events.size(), before + 1);
+        const auto& params = events.back().get_Data()->Params;
+        EXPECT_EQ(*events.back().GetName(), C::kReward);
+        EXPECT_EQ(params.Get("form").AsString(), c.form);
+        EXPECT_EQ(params.Get(C::kDetailKey).AsString(), c.detail);
+        EXPECT_EQ(params.Get(C::kCategoryKey).AsString(), "claim");
+        EXPECT_EQ(params.Get("gems").AsNumber(), 5) << "with the common parameters";
+    }
+}
+
+TEST_F(AnalyticsControllerWorld, PurchasesAndGainsAreReportedOnlyInTheirCurrencyAndAboveNothing)
+{
+    using C = Online::AnalyticsController;
+    Player* player = model->player.get();
+    ItemStack stack;
+    stack.ItemId = "sword-2";
+    // A level bought with gems: the spend and its own event; with nothing paid only its own event.
+    controller->OnItemLevelBought(player, &stack, 40);
+    ASSERT_EQ(names, (std::vector<std::string>{C::kSpend, C::kItemLevelBought}));
+    EXPECT_EQ(events[0].get_Data()->Params.Get(C::kIdKey).AsString(), "sword-2");
+    EXPECT_EQ(events[0].get_Data()->Params.Get("amount").AsNumber(), 40);
+    controller->OnItemCaughtUp(&stack, 0);
+    EXPECT_EQ(Count(C::kSpend), 1);
+    EXPECT_EQ(Count(C::kItemCaughtUp), 1);
+    // Keys gained by a product: another kind, nothing or NaN is not reported.
+    const std::pair<CurrencyKind, double> gains[] = {{CurrencyKind::Keys, 3}, {CurrencyKind::Gems, 3}, {CurrencyKind::Keys, 0},
+                                                     {CurrencyKind::Keys, std::nan("")}};
+    for (const auto& [kind, amount] : gains)
+        controller->OnAugmentBought(player, "augment-1", kind, amount);
+    ASSERT_EQ(Count(C::kKind4Gain), 1);
+    EXPECT_EQ(events.back().get_Data()->Params.Get("amount").AsNumber(), 3);
+    // The reward's item lines, numbered from 1; a reward without any reports nothing.
+    Reward reward;
+    controller->OnRewardGranted(player, &reward);
+    reward.itemLines = {std::make_shared<ItemAmount>("sword-2", 2), std::make_shared<ItemAmount>("ring-1", 1)};
+    controller->OnRewardGranted(player, &reward);
+    EXPECT_EQ(Count(C::kRewardItem) + Count(C::kRewardItems), 1);
+    EXPECT_EQ(events.back().get_Data()->Params.Get("item2").AsString(), "ring-1");
+    EXPECT_EQ(events.back().get_Data()->Params.Get("count1").AsNumber(), 2);
+}
+
+TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAreHeardOnceItExistsAndNoLongerOnceDisabled)
+{
+    using C = Online::AnalyticsController;
+    auto hub = std::make_shared<UiEventHub>();
+    Ui::ServiceRegistry::set_Events(hub);
+    Reward reward;
+    reward.kind2Shares = {5};
+    // The hub came after the enable: the next frame joins it.
+    controller->Update();
+    hub->RaiseRewardClaimShown(&reward);
+    hub->RaiseRewardClaimConfirmed(&reward);
+    ASSERT_EQ(Count(C::kReward), 2);
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kCategoryKey).AsString(), "claim_confirmed");
+    controller->Update();
+    hub->RaiseRewardClaimShown(&reward);
+    EXPECT_EQ(Count(C::kReward), 3) << "joined once";
+    controller->OnDisable();
+    hub->RaiseRewardClaimShown(&reward);
+    EXPECT_EQ(Count(C::kReward), 3);
+    Ui::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
 } // namespace Game::test
