@@ -8,7 +8,9 @@
 #     effect, an unaffordable cell's icon is its flat colour through the disabled
 #     material and the first milestone row is its colour at alpha 0.2 over the
 #     panel, both worked out by hand; the window draws above the HUD's side
-#     buttons (the third cell's icon is one colour over and beside them);
+#     buttons (the third cell's icon is one colour over and beside them); the header's
+#     restart button, locked below its floor, reads "OPENS AT FLOOR n" (tesseract) and is
+#     its colour greyed by the button and the disabled material, worked out by hand;
 #   - a tap on the second product opens the purchase dialog (window 10, content
 #     66), whose button buys it: event 95, nothing of kind 4 left, the product in
 #     the save; a tap on the screen outside its elements closes window 34;
@@ -217,6 +219,24 @@ for name, (mn, mx) in buttons.items():
         for y in range(y0, y1):
             line = bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3)
             out.write(line * 3)
+# The locked header button greys twice: the button's disabled colour (the selectable's default,
+# 200/255 at alpha 128/255) over the panel, through the disabled material's tint. Worked out from
+# the prefab, the sheet and the material, at a corner the label leaves free.
+def component(node, script):
+    return next(c for c in node["components"] if c.get("script") == script)
+action = child(p0, "HeaderAction")
+colour = component(action, "OrvanEngine.UI.Image")["m_Color"]
+sprite = component(action, "OrvanEngine.UI.Image")["m_Sprite"].split("/")[-1]
+panel = component(child(window, "Panel"), "OrvanEngine.UI.Image")["m_Color"]
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+tint = json.load(open(assets + "/Resources/Materials/UiDisabled.material"))["properties"]["_Color"]
+dim, alpha = 200 / 255, 128 / 255
+expect = [round(255 * (alpha * colour[c] * sheet[sprite][k] * dim * tint[k] + (1 - alpha) * panel[c])) for k, c in enumerate("rgb")]
+(mn, mx) = buttons["header"]
+x, y = int((mn[0] + (mx[0] - mn[0]) * 0.04) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * 0.08)) * H)
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the locked header button: %s, worked out %s through the disabled material" % (got, expect)); sys.exit(1)
 PY
 for i in 0 1 2; do
   tab=$(echo "milestones augments shop" | cut -d' ' -f$((i + 1)))

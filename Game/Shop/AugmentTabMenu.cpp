@@ -146,11 +146,11 @@ void AugmentTabMenu::OnAwake()
     const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
     if (Backdrop)
         Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBackdropTapped));
+    // Set up once: each set-up adds its action to the button again.
     if (HeaderAction)
-        HeaderAction->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnRestartOptionsClicked));
+        HeaderAction->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.header.restart")), ScriptAction<>(self, &AugmentTabMenu::OnRestartOptionsClicked));
     if (QuickStart)
-        QuickStart->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
-    ShopSetText(QuickStartLabel, TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")));
+        QuickStart->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")), ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
     if (Bonuses)
         Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
     if (InfoButton)
@@ -656,12 +656,10 @@ void AugmentTabMenu::RefreshHeader()
         const bool locked = player->GetFloorIndex(!ShopRunActive()) + 1 < unlock;
         if (HeaderAction)
         {
-            HeaderAction->set_interactable(!locked);
-            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(HeaderAction->get_targetGraphic().Get()))
-                image->set_material(locked ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr);
+            HeaderAction->SetInteractable(!locked, locked ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr);
+            HeaderAction->SetLabel(locked ? TextUtils::ToUpper(LocalizedText::Get("shop.header.locked", TextContext().Set("floor", unlock)))
+                                          : TextUtils::ToUpper(LocalizedText::Get("shop.header.restart")));
         }
-        ShopSetText(HeaderActionLabel, locked ? TextUtils::ToUpper(LocalizedText::Get("shop.header.locked", TextContext().Set("floor", unlock)))
-                                              : TextUtils::ToUpper(LocalizedText::Get("shop.header.restart")));
         if (m_SubTab == 2)
         {
             // The shop shown: what it offers that is affordable now counts as seen.
@@ -825,7 +823,7 @@ OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int3
     case 1: return MainTab0;
     case 2: return MainTab1;
     case 3: return MainTab2;
-    case 4: return HeaderAction;
+    case 4: return HeaderAction ? HeaderAction->FirstButton : nullptr;
     case 6: return SubTab2;
     case 7: return m_ShopCells.empty() ? nullptr : OrvanEngine::Ref<OrvanEngine::Component>(m_ShopCells.front()->Button);
     default: return nullptr;

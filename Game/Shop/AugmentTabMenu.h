@@ -17,6 +17,7 @@
 #include "Game/Shop/FloorMilestones.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopCell.h"
+#include "Game/Shop/ShopPanelWidgets.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
@@ -129,10 +130,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> ShopBalance;
     OrvanEngine::Ref<OrvanEngine::UI::Text> ShopBalanceLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Counter0, Counter1, Counter2, Counter3;
-    OrvanEngine::Ref<OrvanEngine::UI::Button> HeaderAction;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderActionLabel;
-    OrvanEngine::Ref<OrvanEngine::UI::Button> QuickStart;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> QuickStartLabel;
+    // The header's restart options and the quick start.
+    OrvanEngine::Ref<MenuActionButton> HeaderAction;
+    OrvanEngine::Ref<MenuActionButton> QuickStart;
     // On the augments sub tab: the owned products' bonus totals (window 27, content 48).
     OrvanEngine::Ref<OrvanEngine::UI::Button> Bonuses;
     OrvanEngine::Ref<OrvanEngine::UI::Text> BonusesLabel;

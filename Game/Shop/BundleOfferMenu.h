@@ -81,6 +81,7 @@ public:
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_OfferCells() const { return m_OfferCells; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ProductCells() const { return m_ProductCells; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_FeaturedCells() const { return m_FeaturedCells; }
+    const std::vector<OrvanEngine::Ref<ShopCell>>& get_StoreCells() const { return m_StoreCells; }
     // The featured entries the settings name, in order: at most three, keys without an entry skipped.
     static std::vector<const ContentDefinition*> FeaturedEntries(const OfferBalance& balance);
     int32_t get_Refreshes() const { return m_Refreshes; }

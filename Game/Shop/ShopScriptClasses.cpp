@@ -23,6 +23,7 @@
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
 #include "Game/Shop/ShopOffer.h"
+#include "Game/Shop/ShopPanelWidgets.h"
 #include "Game/Shop/StoreEntryMenus.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -117,6 +118,16 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &EventRowView::NameText)
         .Field("ValueText", &EventRowView::ValueText)
         .Field("Marker", &EventRowView::Marker);
+    img.Class<MenuActionButton>("Game", "MenuActionButton")
+        .Base<MonoBehaviour>()
+        .Field("FirstRow", &MenuActionButton::FirstRow)
+        .Field("FirstButton", &MenuActionButton::FirstButton)
+        .Field("FirstImage", &MenuActionButton::FirstImage)
+        .Field("FirstLabel", &MenuActionButton::FirstLabel)
+        .Field("SecondRow", &MenuActionButton::SecondRow)
+        .Field("SecondButton", &MenuActionButton::SecondButton)
+        .Field("SecondImage", &MenuActionButton::SecondImage)
+        .Field("SecondLabel", &MenuActionButton::SecondLabel);
     img.Class<ModeVisibilityToggle>("Game", "ModeVisibilityToggle")
         .Base<MonoBehaviour>()
         .Field("ModeObject", &ModeVisibilityToggle::ModeObject)
@@ -146,9 +157,7 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Counter2", &AugmentTabMenu::Counter2)
         .Field("Counter3", &AugmentTabMenu::Counter3)
         .Field("HeaderAction", &AugmentTabMenu::HeaderAction)
-        .Field("HeaderActionLabel", &AugmentTabMenu::HeaderActionLabel)
         .Field("QuickStart", &AugmentTabMenu::QuickStart)
-        .Field("QuickStartLabel", &AugmentTabMenu::QuickStartLabel)
         .Field("Bonuses", &AugmentTabMenu::Bonuses)
         .Field("BonusesLabel", &AugmentTabMenu::BonusesLabel)
         .Field("InfoButton", &AugmentTabMenu::InfoButton)
