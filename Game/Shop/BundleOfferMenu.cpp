@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <unordered_map>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -66,6 +68,18 @@ void OffersShow(const OrvanEngine::Ref<OrvanEngine::GameObject>& section, bool s
     if (section)
         section->SetActive(shown);
 }
+
+// Upper-casing goes through ICU; the refresh every 2 s asks for the same few texts (titles, offer
+// descriptions) again, so the cased form is kept by its source text (a language switch changes the source).
+std::string OffersUpper(const std::string& source)
+{
+    static std::unordered_map<std::string, std::string> cased;
+    if (const auto found = cased.find(source); found != cased.end())
+        return found->second;
+    if (cased.size() >= 256)
+        cased.clear();
+    return cased.emplace(source, TextUtils::ToUpper(source)).first->second;
+}
 } // namespace
 
 std::string BundleOfferMenu::FormatTimeLeft(int64_t seconds)
@@ -107,6 +121,8 @@ void BundleOfferMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
             LogWarning("Offers: opening parameters of another kind are not used");
     }
     m_Open = true;
+    // The window's title may have been another content's meanwhile.
+    m_WrittenTitles = {};
     if (Player* player = OffersPlayer())
     {
         player->deals.seen = true;
@@ -209,7 +225,7 @@ OrvanEngine::Ref<ShopCellData> BundleOfferMenu::OfferRecord(const OrvanEngine::R
     auto data = OrvanEngine::New<ShopCellData>();
     data->Payload = offer;
     const bool canBuy = offer->CanBuy();
-    data->PriceText = TextUtils::ToUpper(offer->GetDescription());
+    data->PriceText = OffersUpper(offer->GetDescription());
     data->Icon = offer->GetIcon();
     data->Interactable = canBuy;
     data->Greyed = !canBuy;
@@ -379,14 +395,24 @@ void BundleOfferMenu::OnRefresh()
     if (!player)
         return;
     ++m_Refreshes;
+    // The titles change only with the language: each is cased and written when its text changes.
+    const auto title = [this](size_t slot, const char* key) -> const std::string* {
+        std::string text = LocalizedText::Get(key);
+        if (m_WrittenTitles[slot] && *m_WrittenTitles[slot] == text)
+            return nullptr;
+        m_WrittenTitles[slot] = std::move(text);
+        m_CasedTitle = OffersUpper(*m_WrittenTitles[slot]);
+        return &m_CasedTitle;
+    };
     if (auto* host = dynamic_cast<WindowFrame*>(Opener.Get()))
-        host->SetTitle(TextUtils::ToUpper(LocalizedText::Get(kTitleKey)), std::string(), std::string());
-    OffersSetText(SlotTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.slots")));
-    OffersSetText(ProductTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.products")));
-    OffersSetText(StoreTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.store")));
-    OffersSetText(FeaturedTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.featured")));
-    OffersSetText(FeaturedButtonLabel, TextUtils::ToUpper(LocalizedText::Get("shop.featured.open")));
-    OffersSetText(ContentsButtonLabel, TextUtils::ToUpper(LocalizedText::Get("shop.contents.open")));
+        if (const std::string* text = title(0, kTitleKey))
+            host->SetTitle(*text, std::string(), std::string());
+    const std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Text>*, const char*> labels[] = {
+        {&SlotTitle, "shop.offers.slots"},           {&ProductTitle, "shop.offers.products"}, {&StoreTitle, "shop.offers.store"},
+        {&FeaturedTitle, "shop.offers.featured"},    {&FeaturedButtonLabel, "shop.featured.open"}, {&ContentsButtonLabel, "shop.contents.open"}};
+    for (size_t j = 0; j < std::size(labels); ++j)
+        if (const std::string* text = title(j + 1, labels[j].second))
+            OffersSetText(*labels[j].first, *text);
     const int64_t period = ShopSettings::Current().offers.refreshPeriod;
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(OffersNow(), player->deals.lastRefresh, &elapsed))
@@ -411,7 +437,7 @@ void BundleOfferMenu::OnRefresh()
                 continue;
             offer->RefreshPrice();
             const bool canBuy = offer->CanBuy();
-            cell->SetPrice(TextUtils::ToUpper(offer->GetDescription()), offer->GetPriceText(1), offer->GetPriceIcon(), canBuy, !canBuy);
+            cell->SetPrice(OffersUpper(offer->GetDescription()), offer->GetPriceText(1), offer->GetPriceIcon(), canBuy, !canBuy);
         }
 }
 

@@ -5,7 +5,9 @@
 // keys of the settings) and the store's gem packs. Prices,
 // affordability and the countdown are kept current every 2 seconds and on the
 // currency, augment and slot events; a tap buys or opens the purchase dialog.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,9 @@ private:
     std::vector<OrvanEngine::Ref<ShopCell>> m_ProductCells;
     std::vector<OrvanEngine::Ref<ShopCell>> m_StoreCells;
     std::vector<OrvanEngine::Ref<ShopCell>> m_FeaturedCells;
+    // The window title's and the section labels' texts last written (none: written at the next refresh).
+    std::array<std::optional<std::string>, 7> m_WrittenTitles;
+    std::string m_CasedTitle;
     float m_NextRefresh = 0;
     int32_t m_Refreshes = 0;
     bool m_Subscribed = false;

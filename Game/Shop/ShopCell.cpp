@@ -25,6 +25,16 @@ void ShopCellText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std
         text->set_text(OrvanEngine::String::New(value));
 }
 
+// The price line is set again at every refresh of its screen, mostly to what it shows already:
+// a label is written (a new engine string) only when its text changes.
+void ShopCellTextOnce(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std::string& value, std::optional<std::string>& shown)
+{
+    if (!text || (shown && *shown == value))
+        return;
+    text->set_text(OrvanEngine::String::New(value));
+    shown = value;
+}
+
 void ShopCellShade(const OrvanEngine::Ref<OrvanEngine::UI::Image>& image, bool greyed)
 {
     if (image)
@@ -73,6 +83,10 @@ void ShopCell::Bind(const OrvanEngine::Ref<ShopCellData>& data, Listener listene
         ThrowNullReference("A shop cell was bound to no record");
     m_Data = data;
     m_Listener = std::move(listener);
+    m_OnPriceLabel.reset();
+    m_OnAmountLabel.reset();
+    m_OnPlainAmountLabel.reset();
+    m_OnCurrencyImage.reset();
     const ShopCellLook look = ShopCellLook::Decide(*data, m_DefaultFontSize);
     ShopCellActive(EmptySlot, look.EmptySlot);
     if (Icon)
@@ -121,7 +135,7 @@ void ShopCell::SetPrice(const std::string& priceText, const std::string& amountT
         if (look.PriceLabel)
         {
             PriceLabel->set_fontSize(look.FontSize);
-            ShopCellText(PriceLabel, priceText);
+            ShopCellTextOnce(PriceLabel, priceText, m_OnPriceLabel);
         }
     }
     ShopCellActive(IconRow, look.RowIcons >= 0);
@@ -138,19 +152,22 @@ void ShopCell::SetPrice(const std::string& priceText, const std::string& amountT
     if (CurrencyIconImage)
     {
         CurrencyIconImage->set_enabled(look.AmountWithIcon);
-        if (currencyIcon)
+        if (currencyIcon && (!m_OnCurrencyImage || *m_OnCurrencyImage != *currencyIcon))
+        {
             CurrencyIconImage->set_sprite(ShopCellSprite(*currencyIcon));
+            m_OnCurrencyImage = currencyIcon;
+        }
         ShopCellShade(CurrencyIconImage, greyed);
     }
     if (AmountLabel)
     {
         AmountLabel->set_enabled(look.AmountWithIcon);
-        ShopCellText(AmountLabel, amountText);
+        ShopCellTextOnce(AmountLabel, amountText, m_OnAmountLabel);
     }
     if (PlainAmountLabel)
     {
         PlainAmountLabel->get_gameObject()->SetActive(look.PlainAmount);
-        ShopCellText(PlainAmountLabel, amountText);
+        ShopCellTextOnce(PlainAmountLabel, amountText, m_OnPlainAmountLabel);
     }
 }
 

@@ -100,5 +100,8 @@ private:
     Listener m_Listener;
     int32_t m_DefaultFontSize = 0;
     bool m_Awake = false;
+    // What the price line's labels and currency image were last given (none: unknown, written next time).
+    std::optional<std::string> m_OnPriceLabel, m_OnAmountLabel, m_OnPlainAmountLabel;
+    std::optional<SpriteRef> m_OnCurrencyImage;
 };
 } // namespace Game

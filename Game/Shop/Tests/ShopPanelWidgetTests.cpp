@@ -1,10 +1,12 @@
 // The shop screen's action button: the first row shown by its set-up, every set-up
 // adding its action once more, the look and label acting on the row last set up,
-// and a hide taking both rows away.
+// and a hide taking both rows away. A shop cell's price line written again at each refresh: a
+// label keeps its text until the text changes, and a new record writes everything again.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopPanelWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -113,6 +115,54 @@ TEST_F(MenuActionButtonWorld, TheLookAndLabelActOnTheCurrentRowAndAHideTakesBoth
     button->FirstRow->SetActive(true);
     button->Hide();
     EXPECT_FALSE(button->FirstRow->get_activeSelf());
+}
+struct ShopCellPriceWorld : MenuActionButtonWorld
+{
+    Ref<ShopCell> cell;
+    void SetUp() override
+    {
+        MenuActionButtonWorld::SetUp();
+        cell = go->AddComponent<ShopCell>();
+        cell->PriceLabel = button->FirstLabel;
+        cell->AmountLabel = button->SecondLabel;
+        cell->Button = button->FirstButton;
+        cell->Icon = button->FirstImage;
+    }
+    void TearDown() override
+    {
+        cell = nullptr;
+        MenuActionButtonWorld::TearDown();
+    }
+};
+
+TEST_F(ShopCellPriceWorld, ThePriceLineFollowsEachChangeAndANewRecordWritesItAgain)
+{
+    auto data = OrvanEngine::New<ShopCellData>();
+    data->Icon = SpriteRef{"Shop", "effect_1"};
+    data->PriceText = "+10% MIGHT";
+    data->AmountText = "50";
+    data->CurrencyIcon = SpriteRef{"Shop", "currency_4"};
+    cell->Bind(data, nullptr);
+    const struct
+    {
+        const char* price;
+        const char* amount;
+        bool affordable;
+    } steps[] = {{"+10% MIGHT", "50", true}, {"+10% MIGHT", "50", false}, {"+20% MIGHT", "50", false}, {"+20% MIGHT", "80", true},
+                 {"", "80", true}, {"+20% MIGHT", "80", true}};
+    for (const auto& step : steps)
+    {
+        cell->SetPrice(step.price, step.amount, data->CurrencyIcon, step.affordable, !step.affordable);
+        // An empty price hides its label, which keeps the text it had.
+        EXPECT_EQ(Read(cell->PriceLabel), *step.price ? step.price : "+20% MIGHT") << step.price << " " << step.amount;
+        EXPECT_EQ(cell->PriceLabel->get_enabled(), *step.price != 0);
+        EXPECT_EQ(Read(cell->AmountLabel), step.amount);
+        EXPECT_EQ(cell->Button->get_interactable(), step.affordable);
+    }
+    // Written by someone else: the next record puts its own texts back.
+    cell->AmountLabel->set_text(OrvanEngine::String::New("999"));
+    cell->Bind(data, nullptr);
+    EXPECT_EQ(Read(cell->AmountLabel), "80");
 }
 } // namespace
 } // namespace Game::test
