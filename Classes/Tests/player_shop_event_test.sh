@@ -8,7 +8,10 @@
 #     the rivals and the player by score, the player's row where the catalogue puts it;
 #   - drawn: tesseract reads the tier label, the points and the player's ranking row; the bar is
 #     the fill sprite's colour up to the points' share and the bar's own colour after it; the
-#     player's row carries the marker, the row above it is its colour at alpha 0.2 over the panel;
+#     player's row carries the marker and the highlight colour, the row above it the normal colour,
+#     both at alpha 0.2 over the panel; each row's state icon is the online sprite when the catalogue
+#     has its rival seen under 120 s ago (the player: now) and the offline one otherwise (119 s and
+#     120 s among them), its avatar the social sheet's sprite, none where the rival has no avatar;
 #   - without a run (the last run the event's, a past run of it on the record) the page shows
 #     the event's description and its history tab lists that run with its points;
 #   - the event tab wears the attention sprite (its colour drawn) until the page is looked at.
@@ -30,7 +33,7 @@ points=150
 # The catalogue's event and what the page should make of 150 points: the next tier (1-based),
 # the tiers' count and that tier's threshold; the rewards; the player's place among the rivals
 # (a rival with the same score stays ahead).
-read event next tiers threshold rewards place rows <<EOF2
+read event next tiers threshold rewards place rows online <<EOF2
 $("$python" - "$assets/Resources/Config/EventCatalog.json" "$points" <<'PY'
 import json, sys
 e = json.load(open(sys.argv[1]))["entries"][0]
@@ -38,7 +41,8 @@ p = int(sys.argv[2])
 t = sorted(e["tiers"])
 n = next(i for i, v in enumerate(t) if v > p)
 place = 1 + sum(1 for r in e["rivals"] if r["score"] >= p)
-print(e["key"], n + 1, len(t), t[n], len(e["rewards"]), place, len(e["rivals"]) + 1)
+online = 1 + sum(1 for r in e["rivals"] if 0 <= r.get("seenAgo", -1) < 120)
+print(e["key"], n + 1, len(t), t[n], len(e["rewards"]), place, len(e["rivals"]) + 1, online)
 PY
 )
 EOF2
@@ -87,6 +91,7 @@ slots = max(8, rows)
 def row(j):
     return inside(lst, [[0, 1 - (j + 1) / slots], [1, 1 - j / slots]])
 rects["own"], rects["above"] = row(place - 1), row(place - 2)
+rects["rows"] = [row(j) for j in range(rows)]
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
           "ranking": point(centre(ranking))}
 for name, value in points.items():
@@ -120,7 +125,7 @@ run 1 -batchmode -frames 900 -scenario "$work/taps.json" -console "later 800 men
 grep -E "^(Shop|Menus: top)" "$work/out1"
 expect 1 "$page"
 expect 1 "Shop: event tab 0 lists $rewards rewards of $event"
-expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place"
+expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
 grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top"; fail=1; }
 [ "$(count 1 "Shop: event tab 1 lists")" -eq 1 ] || { echo "run 1: the ranking was not listed once"; fail=1; }
 
@@ -128,7 +133,7 @@ grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place_run run
 run 2 -frames 900 -draw-last 10 -scenario "$work/taps.json" -console "later 800 menu state" -screenshot "$work/frame.png"
-expect 2 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place"
+expect 2 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
 grep -qF "$(frame_line "$work/frame.png")" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$assets" "$work" "$points" "$threshold" "$place" <<'PY' || fail=1
 import json, os, sys
@@ -176,10 +181,25 @@ check("the bar past the points' share", pixel(rects["Bar"], (share + 1) / 2), ba
 # The list's rows alternate two colours at alpha 0.2 over the panel; the row above the
 # player's (an even row when the player's is odd) and the marker on the player's row.
 panel = node(window, ["Panel"])["m_Color"]
-row_above = (34 / 255, 36 / 255, 64 / 255) if (place - 2) % 2 == 0 else (90 / 255, 96 / 255, 150 / 255)
-check("the row above the player's", pixel(rects["above"], 0.7), [0.2 * row_above[k] + 0.8 * panel[c] for k, c in enumerate("rgb")])
+normal, highlight = (34 / 255, 36 / 255, 64 / 255), (90 / 255, 96 / 255, 150 / 255)
+over = lambda colour: [0.2 * colour[k] + 0.8 * panel[c] for k, c in enumerate("rgb")]
+check("the row above the player's", pixel(rects["above"], 0.66), over(normal))
+check("the player's row", pixel(rects["own"], 0.66), over(highlight))
 marker = json.load(open(assets + "/Resources/Menus/Shop/EventRow.prefab.json"))
 check("the player's row's marker", pixel(rects["own"], 0.015), tinted(node(marker, ["Marker"])))
+# The state icon and the avatar of each row, the lines in the catalogue's order by score.
+social = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/SocialSheet.sheet.json"))["sprites"]}
+entry = json.load(open(assets + "/Resources/Config/EventCatalog.json"))["entries"][0]
+lines = [(r["score"], r.get("seenAgo", -1), r.get("avatar")) for r in entry["rivals"]]
+lines = sorted(lines + [(points, 0, "avatar.default")], key=lambda l: -l[0])   # stable: a rival ties ahead
+def part(j, prefab_name):
+    (mn, mx) = [c for c in marker["children"] if c["m_Name"] == prefab_name][0]["components"][0]["m_AnchorMin"], \
+               [c for c in marker["children"] if c["m_Name"] == prefab_name][0]["components"][0]["m_AnchorMax"]
+    return pixel(rects["rows"][j], (mn[0] + mx[0]) / 2, (mn[1] + mx[1]) / 2)
+for j, (score, ago, avatar) in enumerate(lines):
+    state = sheet["status_online" if 0 <= ago < 120 else "status_offline"][:3]
+    check("row %d's state icon (seen %ds ago)" % (j + 1, ago), part(j, "Online"), state)
+    check("row %d's avatar (%s)" % (j + 1, avatar), part(j, "Avatar"), social[avatar][:3] if avatar else over(highlight if j == place - 1 else normal))
 sys.exit(bad)
 PY
 for name in tiers progress own_name own_value; do

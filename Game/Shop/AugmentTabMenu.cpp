@@ -1,6 +1,7 @@
 #include "Game/Shop/AugmentTabMenu.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Game/Base/Errors.h"
@@ -26,6 +27,7 @@
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/EventCatalog.h"
+#include "Game/Shop/EventCatalogRules.h"
 #include "Game/Shop/EventPageRules.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
@@ -971,6 +973,8 @@ EventRowView& AugmentTabMenu::EventRow(size_t j)
         row.Marker->get_gameObject()->SetActive(false);
     if (row.Icon)
         row.Icon->get_gameObject()->SetActive(false);
+    if (row.Ranking)
+        row.Ranking->HideRankingParts();
     ShopSetText(row.ValueText, std::string());
     return row;
 }
@@ -1012,19 +1016,32 @@ void AugmentTabMenu::FillEventRanking(const EventCatalogEntry& entry, const Play
     const NullableText& own = player.get_Name();
     const std::string name = own && !(*own).empty() ? std::string(*own) : LocalizedText::Get(RankingDefaults::kDefaultNameKey);
     const std::vector<EventPageRules::RankingLine> lines = EventPageRules::Ranking(entry.rivals, name, run ? std::max(run->points, 0) : 0);
-    size_t ownRow = 0;
+    size_t ownRow = 0, online = 0;
+    const int64_t now = EventNow();
     for (size_t i = 0; i < lines.size(); ++i)
     {
         EventRowView& row = EventRow(i);
-        ShopSetText(row.NameText, std::to_string(i + 1) + ". " + (lines[i].nameIsKey ? LocalizedText::Get(lines[i].name) : lines[i].name));
-        ShopSetText(row.ValueText, std::to_string(lines[i].score));
+        const std::string shown = std::to_string(i + 1) + ". " + (lines[i].nameIsKey ? LocalizedText::Get(lines[i].name) : lines[i].name);
+        if (row.Ranking)
+        {
+            // The catalogue says how long ago each rival was seen; -1 (or nonsense) is never.
+            const bool seen = lines[i].seenAgo >= 0 && lines[i].seenAgo <= EventCatalogRules::kMaxSeenAgo;
+            row.Ranking->Bind({shown, lines[i].score, lines[i].avatar, seen ? now - lines[i].seenAgo : INT64_MIN}, lines[i].own, now);
+            online += row.Ranking->get_ShowsOnline() ? 1 : 0;
+        }
+        else
+        {
+            ShopSetText(row.NameText, shown);
+            ShopSetText(row.ValueText, std::to_string(lines[i].score));
+        }
         if (row.Marker)
             row.Marker->get_gameObject()->SetActive(lines[i].own);
         if (lines[i].own)
             ownRow = i + 1;
     }
     HideEventRowsFrom(lines.size());
-    Log("Shop: event tab 1 lists " + std::to_string(lines.size()) + " ranking rows, the player's on row " + std::to_string(ownRow));
+    Log("Shop: event tab 1 lists " + std::to_string(lines.size()) + " ranking rows, the player's on row " + std::to_string(ownRow) + ", " +
+        std::to_string(online) + " online");
 }
 
 void AugmentTabMenu::FillEventHistory(const Player& player)

@@ -75,6 +75,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> ValueText;
     // The player's own ranking line.
     OrvanEngine::Ref<OrvanEngine::UI::Image> Marker;
+    // The ranking's look of the row (name, score, avatar, online state).
+    OrvanEngine::Ref<RankingRow> Ranking;
 };
 
 // Main page 2: one object while the mode controller is active, the other otherwise.

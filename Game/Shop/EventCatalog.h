@@ -28,7 +28,13 @@ struct EventRival
 {
     std::string name;
     int32_t score = 0;
-    static void Describe(JsonFields<EventRival>& f) { f("name", &EventRival::name)("score", &EventRival::score); }
+    // A sprite of the social sheet (none: no avatar) and how long ago the rival was last seen (-1: never).
+    std::string avatar;
+    int64_t seenAgo = -1;
+    static void Describe(JsonFields<EventRival>& f)
+    {
+        f("name", &EventRival::name)("score", &EventRival::score)("avatar", &EventRival::avatar)("seenAgo", &EventRival::seenAgo);
+    }
 };
 
 struct EventCatalogEntry

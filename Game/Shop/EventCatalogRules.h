@@ -56,6 +56,18 @@ inline bool CheckRunMinutes(int64_t minutes, std::string& reason)
     return true;
 }
 
+// How long ago a rival was last seen: a year at most.
+inline constexpr int64_t kMaxSeenAgo = 31622400;
+inline bool CheckSeenAgo(int64_t seconds, std::string& reason)
+{
+    if (seconds < -1 || seconds > kMaxSeenAgo)
+    {
+        reason = "is not -1 (never) or a whole number of seconds from 0 to 31622400";
+        return false;
+    }
+    return true;
+}
+
 // A tier's threshold or a rival's score: points a run can reach.
 inline bool CheckPoints(int64_t points, bool zeroAllowed, std::string& reason)
 {

@@ -36,8 +36,8 @@ std::vector<RankingLine> Ranking(const std::vector<EventRival>& rivals, const st
     std::vector<RankingLine> lines;
     lines.reserve(rivals.size() + 1);
     for (const EventRival& r : rivals)
-        lines.push_back({r.name, true, r.score, false});
-    lines.push_back({playerName, false, playerPoints, true});
+        lines.push_back({r.name, true, r.score, false, r.avatar, r.seenAgo});
+    lines.push_back({playerName, false, playerPoints, true, std::string(kPlayerAvatar), 0});
     std::stable_sort(lines.begin(), lines.end(), [](const RankingLine& a, const RankingLine& b) { return a.score > b.score; });
     return lines;
 }

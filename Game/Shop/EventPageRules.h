@@ -14,6 +14,8 @@ namespace Game::EventPageRules
 inline constexpr size_t kHistoryRows = 25;
 // The event tabs: rewards, ranking and history (only the first two while a run is active).
 inline constexpr int32_t kRewardsTab = 0, kRankingTab = 1, kHistoryTab = 3;
+// The player's own ranking line shows the default avatar of the social sheet.
+inline constexpr const char* kPlayerAvatar = "avatar.default";
 
 struct TierProgress
 {
@@ -37,6 +39,9 @@ struct RankingLine
     bool nameIsKey = false;
     int32_t score = 0;
     bool own = false;
+    std::string avatar;
+    // Seconds since the line's owner was last seen; -1 for never (the player: 0).
+    int64_t seenAgo = -1;
 };
 // The rivals and the player by score, highest first; on a tie the rival stays ahead.
 std::vector<RankingLine> Ranking(const std::vector<EventRival>& rivals, const std::string& playerName, int32_t playerPoints);

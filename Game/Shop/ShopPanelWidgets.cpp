@@ -1,5 +1,9 @@
 #include "Game/Shop/ShopPanelWidgets.h"
 
+#include <climits>
+
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -7,7 +11,84 @@ namespace Game
 namespace
 {
 const OrvanEngine::Ref<OrvanEngine::UI::Button> kNoActionButton;
+
+OrvanEngine::Ref<OrvanEngine::Sprite> RankingRowSprite(const char* sheet, const std::string& name)
+{
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    if (!cache || name.empty())
+        return nullptr;
+    if (!cache->IsSheetLoaded(sheet))
+        cache->LoadSheet(sheet);
+    return cache->GetLoadedSprite(sheet, name);
+}
+
+void RankingRowText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std::string& value)
+{
+    if (text)
+        text->set_text(OrvanEngine::String::New(value));
+}
 } // namespace
+
+const OrvanEngine::Color RankingRow::kNormalColour(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
+const OrvanEngine::Color RankingRow::kHighlightColour(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);
+
+void RankingRow::Awake()
+{
+    if (m_Made)
+        return;
+    m_Made = true;
+    m_OnlineIcon = RankingRowSprite(kIconSheet, kOnlineSprite);
+    m_OfflineIcon = RankingRowSprite(kIconSheet, kOfflineSprite);
+}
+
+void RankingRow::Bind(const RankingRowEntry& entry, bool highlighted)
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    Bind(entry, highlighted, clock ? clock->GetUnixTime() : 0);
+}
+
+void RankingRow::Bind(const RankingRowEntry& entry, bool highlighted, int64_t now)
+{
+    Awake();
+    if (Background)
+        Background->set_color(highlighted ? kHighlightColour : kNormalColour);
+    m_Entry = entry;
+    RankingRowText(NameText, entry.name);
+    UpdateOnlineIcon(now);
+    const OrvanEngine::Ref<OrvanEngine::Sprite> avatar = RankingRowSprite(kAvatarSheet, entry.avatar);
+    if (AvatarImage)
+    {
+        AvatarImage->get_gameObject()->SetActive(avatar != nullptr);
+        if (avatar)
+            AvatarImage->set_sprite(avatar);
+    }
+    UpdateScore(now);
+}
+
+void RankingRow::UpdateScore(int64_t now)
+{
+    RankingRowText(ScoreText, std::to_string(m_Entry.score));
+    UpdateOnlineIcon(now);
+}
+
+void RankingRow::UpdateOnlineIcon(int64_t now)
+{
+    // A last-seen time in the future counts as now; one too far back to subtract as never.
+    int64_t ago = 0;
+    m_Online = !__builtin_sub_overflow(now, m_Entry.lastSeen, &ago) && ago < kOnlineSeconds;
+    if (!OnlineImage)
+        return;
+    OnlineImage->get_gameObject()->SetActive(true);
+    OnlineImage->set_sprite(m_Online ? m_OnlineIcon : m_OfflineIcon);
+}
+
+void RankingRow::HideRankingParts()
+{
+    if (OnlineImage)
+        OnlineImage->get_gameObject()->SetActive(false);
+    if (AvatarImage)
+        AvatarImage->get_gameObject()->SetActive(false);
+}
 
 void MenuActionButton::Hide()
 {

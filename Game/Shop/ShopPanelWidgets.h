@@ -1,6 +1,7 @@
 #pragma once
 // Small widgets of the augment tab screen. Each shows what its caller hands it and
 // changes no game state.
+#include <cstdint>
 #include <string>
 
 #include "ScriptApi/Behaviour.h"
@@ -40,5 +41,52 @@ public:
 
 private:
     int32_t m_Current = -1;
+};
+// One line of a ranking as a row shows it.
+struct RankingRowEntry
+{
+    std::string name;
+    int32_t score = 0;
+    // A sprite of the social sheet; empty for none.
+    std::string avatar;
+    // Unix seconds; INT64_MIN for never.
+    int64_t lastSeen = INT64_MIN;
+};
+
+// A ranking list's row: its name, score, avatar and whether the entry was seen lately.
+class RankingRow : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int64_t kOnlineSeconds = 120;
+    static constexpr const char* kIconSheet = "Shop";
+    static constexpr const char* kOnlineSprite = "status_online";
+    static constexpr const char* kOfflineSprite = "status_offline";
+    static constexpr const char* kAvatarSheet = "SocialSheet";
+    // The rows' colours (alpha 0.2 over their list).
+    static const OrvanEngine::Color kNormalColour;
+    static const OrvanEngine::Color kHighlightColour;
+
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ScoreText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> OnlineImage;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> AvatarImage;
+
+    void Awake();
+    // The entry at the server clock's time.
+    void Bind(const RankingRowEntry& entry, bool highlighted);
+    void Bind(const RankingRowEntry& entry, bool highlighted, int64_t now);
+    void UpdateScore(int64_t now);
+    void UpdateOnlineIcon(int64_t now);
+    // Hides what only a ranking line shows (the row serves other lists too).
+    void HideRankingParts();
+    const RankingRowEntry& get_Entry() const { return m_Entry; }
+    bool get_ShowsOnline() const { return m_Online; }
+
+private:
+    RankingRowEntry m_Entry;
+    OrvanEngine::Ref<OrvanEngine::Sprite> m_OnlineIcon, m_OfflineIcon;
+    bool m_Made = false;
+    bool m_Online = false;
 };
 } // namespace Game

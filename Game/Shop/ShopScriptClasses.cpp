@@ -117,7 +117,15 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Icon", &EventRowView::Icon)
         .Field("NameText", &EventRowView::NameText)
         .Field("ValueText", &EventRowView::ValueText)
-        .Field("Marker", &EventRowView::Marker);
+        .Field("Marker", &EventRowView::Marker)
+        .Field("Ranking", &EventRowView::Ranking);
+    img.Class<RankingRow>("Game", "RankingRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &RankingRow::Background)
+        .Field("NameText", &RankingRow::NameText)
+        .Field("ScoreText", &RankingRow::ScoreText)
+        .Field("OnlineImage", &RankingRow::OnlineImage)
+        .Field("AvatarImage", &RankingRow::AvatarImage);
     img.Class<MenuActionButton>("Game", "MenuActionButton")
         .Base<MonoBehaviour>()
         .Field("FirstRow", &MenuActionButton::FirstRow)

@@ -2776,8 +2776,20 @@ bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, 
             reason = at + "rivals[" + std::to_string(i) + "] is not an object";
             return false;
         }
-        if (!textKey(rival, "name", where, true) || !number(rival, "score", where, true, [&](int64_t v) { return R::CheckPoints(v, true, why); }))
+        if (!textKey(rival, "name", where, true) || !number(rival, "score", where, true, [&](int64_t v) { return R::CheckPoints(v, true, why); }) ||
+            !number(rival, "seenAgo", where, false, [&](int64_t v) { return R::CheckSeenAgo(v, why); }))
             return false;
+        const auto avatar = rival.FindMember("avatar");
+        if (avatar != rival.MemberEnd())
+        {
+            const std::string problem = avatar->value.IsString() ? SpriteProblem(resourcesRoot, "SocialSheet", avatar->value.GetString(), sheets)
+                                                                 : ValueText(avatar->value) + " is not a sprite name";
+            if (!problem.empty())
+            {
+                reason = where + "avatar " + problem;
+                return false;
+            }
+        }
     }
     return true;
 }

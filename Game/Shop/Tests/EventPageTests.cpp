@@ -56,7 +56,7 @@ TEST(ShopEventPage, TheRankingPutsThePlayerByScoreWithTheMarkerOnItsRowOnly)
 {
     std::vector<EventRival> rivals;
     for (int32_t k = 0; k < 9; ++k)
-        rivals.push_back({"rival." + std::to_string(k), 900 - 100 * k});
+        rivals.push_back({"rival." + std::to_string(k), 900 - 100 * k, k == 0 ? "avatar.rival1" : "", k == 0 ? 30 : -1});
     const std::vector<RankingLine> lines = Ranking(rivals, "Ada", 650);
     ASSERT_EQ(lines.size(), 10u);
     for (size_t i = 0; i < lines.size(); ++i)
@@ -70,8 +70,14 @@ TEST(ShopEventPage, TheRankingPutsThePlayerByScoreWithTheMarkerOnItsRowOnly)
     EXPECT_EQ(lines[3].name, "Ada");
     EXPECT_FALSE(lines[3].nameIsKey);
     EXPECT_TRUE(lines[0].nameIsKey);
+    // Each line keeps its owner's avatar and last sighting; the player's is the default avatar, seen now.
+    EXPECT_EQ(lines[0].avatar, "avatar.rival1");
+    EXPECT_EQ(lines[0].seenAgo, 30);
+    EXPECT_EQ(lines[1].seenAgo, -1);
+    EXPECT_EQ(lines[3].avatar, kPlayerAvatar);
+    EXPECT_EQ(lines[3].seenAgo, 0);
     // A tie keeps the rival ahead; without rivals the player is alone.
-    const std::vector<RankingLine> tie = Ranking({{"rival.a", 650}}, "Ada", 650);
+    const std::vector<RankingLine> tie = Ranking({{"rival.a", 650, "", -1}}, "Ada", 650);
     ASSERT_EQ(tie.size(), 2u);
     EXPECT_TRUE(tie[1].own);
     ASSERT_EQ(Ranking({}, "Ada", 0).size(), 1u);

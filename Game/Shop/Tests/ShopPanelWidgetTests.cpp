@@ -1,11 +1,17 @@
 // The shop screen's action button: the first row shown by its set-up, every set-up
 // adding its action once more, the look and label acting on the row last set up,
 // and a hide taking both rows away. A shop cell's price line written again at each refresh: a
-// label keeps its text until the text changes, and a new record writes everything again.
+// label keeps its text until the text changes, and a new record writes everything again. A
+// ranking row: online for less than 120 s since last seen, avatar only with a sprite, the
+// highlight colour on the player's line.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopPanelWidgets.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -163,6 +169,90 @@ TEST_F(ShopCellPriceWorld, ThePriceLineFollowsEachChangeAndANewRecordWritesItAga
     cell->AmountLabel->set_text(OrvanEngine::String::New("999"));
     cell->Bind(data, nullptr);
     EXPECT_EQ(Read(cell->AmountLabel), "80");
+}
+class RankingSheetStandIn final : public Ui::ISpriteCache
+{
+public:
+    std::map<std::string, Ref<OrvanEngine::Sprite>> sprites;
+    bool IsSheetLoaded(const std::string&) override { return true; }
+    void LoadSheet(const std::string&) override {}
+    void UnloadSheet(const std::string&, bool) override {}
+    Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override
+    {
+        const auto found = sprites.find(sheet + "/" + sprite);
+        return found == sprites.end() ? nullptr : found->second;
+    }
+};
+
+struct RankingRowWorld : MenuActionButtonWorld
+{
+    std::shared_ptr<RankingSheetStandIn> sheet = std::make_shared<RankingSheetStandIn>();
+    Ref<RankingRow> row;
+    void SetUp() override
+    {
+        MenuActionButtonWorld::SetUp();
+        for (const char* name : {"Shop/status_online", "Shop/status_offline", "SocialSheet/avatar.rival1"})
+            sheet->sprites[name] = OrvanEngine::scripttest::MakeTestSprite({});
+        Ui::ServiceRegistry::set_SpriteCache(sheet);
+        row = go->AddComponent<RankingRow>();
+        row->Background = button->FirstImage;
+        row->NameText = button->FirstLabel;
+        row->ScoreText = button->SecondLabel;
+        for (auto* image : {&row->OnlineImage, &row->AvatarImage})
+        {
+            auto part = OrvanEngine::New<GameObject>("Part");
+            part->get_transform()->SetParent(go->get_transform(), false);
+            *image = part->AddComponent<OrvanEngine::UI::Image>();
+        }
+    }
+    void TearDown() override
+    {
+        row = nullptr;
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
+        MenuActionButtonWorld::TearDown();
+    }
+};
+
+TEST_F(RankingRowWorld, AnEntrySeenUnderTwoMinutesAgoIsOnlineAndOneWithoutAvatarStillShowsItsNameAndScore)
+{
+    const int64_t now = 1'800'000'000;
+    const Ref<OrvanEngine::Sprite> online = sheet->sprites["Shop/status_online"], offline = sheet->sprites["Shop/status_offline"];
+    const struct
+    {
+        const char* avatar;
+        int64_t lastSeen;
+        bool highlighted;
+        bool online;
+        bool avatarShown;
+    } cases[] = {
+        {"avatar.rival1", now - 119, false, true, true},
+        {"avatar.rival1", now - 120, false, false, true},
+        {"", now, true, true, false},                      // no avatar: hidden, name and score still shown
+        {"avatar.unknown", now + 50, false, true, false},  // seen "later" than now: online; a sprite the sheet lacks: hidden
+        {"avatar.rival1", INT64_MIN, true, false, true},   // never seen: the subtraction would overflow
+    };
+    int32_t score = 90;
+    for (const auto& c : cases)
+    {
+        row->Bind({"5. Ada", score, c.avatar, c.lastSeen}, c.highlighted, now);
+        const std::string what = std::string(c.avatar) + " " + std::to_string(now - c.lastSeen);
+        EXPECT_EQ(Read(row->NameText), "5. Ada") << what;
+        EXPECT_EQ(Read(row->ScoreText), std::to_string(score)) << what;
+        EXPECT_EQ(row->get_ShowsOnline(), c.online) << what;
+        EXPECT_EQ(row->OnlineImage->get_sprite(), c.online ? online : offline) << what;
+        EXPECT_EQ(row->AvatarImage->get_gameObject()->get_activeSelf(), c.avatarShown) << what;
+        EXPECT_EQ(row->Background->get_color(), c.highlighted ? RankingRow::kHighlightColour : RankingRow::kNormalColour) << what;
+        score += 10;
+    }
+    // Time passing turns the last one-minute entry offline at the next score update.
+    row->Bind({"1. Rival", 940, "avatar.rival1", now - 60}, false, now);
+    row->UpdateScore(now + 59);
+    EXPECT_TRUE(row->get_ShowsOnline());
+    row->UpdateScore(now + 60);
+    EXPECT_FALSE(row->get_ShowsOnline());
+    row->HideRankingParts();
+    EXPECT_FALSE(row->OnlineImage->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(row->AvatarImage->get_gameObject()->get_activeSelf());
 }
 } // namespace
 } // namespace Game::test

@@ -2429,6 +2429,7 @@ TEST(DataBuild, EventCatalogPageFieldsNameTextsSpritesAndPointsInRange)
     ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Localization " + root + "/Sheets").c_str()), 0);
     { std::ofstream(root + "/Localization/en.json") << R"({"ev.a": "A", "ev.t": "T", "rival.a": "R"})"; }
     { std::ofstream(root + "/Sheets/Shop.sheet.json") << R"({"sprites": [{"name": "gem", "size": [4, 4]}]})"; }
+    { std::ofstream(root + "/Sheets/SocialSheet.sheet.json") << R"({"sprites": [{"name": "face", "size": [4, 4]}]})"; }
     const auto catalog = [](const std::string& fields) {
         return R"({"cap": 3, "entries": [{"key": "a", "name": "ev.a", "count": 2)" + std::string(fields.empty() ? "" : ", ") + fields + "}]}";
     };
@@ -2449,6 +2450,12 @@ TEST(DataBuild, EventCatalogPageFieldsNameTextsSpritesAndPointsInRange)
         {catalog(R"("rivals": [{"name": "rival.b", "score": 5}])"), "entries[0].rivals[0].name \"rival.b\" is not a text of Localization/en.json"},
         {catalog(R"("rivals": [{"name": "rival.a", "score": -1}])"), "entries[0].rivals[0].score -1 is not a whole number from 0 to 1000000000"},
         {catalog(R"("rivals": [{"name": "rival.a"}])"), "entries[0].rivals[0].score is missing, not a whole number"},
+        {catalog(R"("rivals": [{"name": "rival.a", "score": 1, "avatar": "face", "seenAgo": -1}, {"name": "rival.a", "score": 1, "seenAgo": 0}])"), ""},
+        {catalog(R"("rivals": [{"name": "rival.a", "score": 1, "avatar": "mask"}])"),
+         "entries[0].rivals[0].avatar 'mask' is not a sprite of Sheets/SocialSheet.sheet.json"},
+        {catalog(R"("rivals": [{"name": "rival.a", "score": 1, "seenAgo": -2}])"),
+         "entries[0].rivals[0].seenAgo -2 is not -1 (never) or a whole number of seconds from 0 to 31622400"},
+        {catalog(R"("rivals": [{"name": "rival.a", "score": 1, "seenAgo": 9e99}])"), "entries[0].rivals[0].seenAgo is 9e99, not a whole number"},
     };
     for (const auto& [bytes, why] : cases)
     {
