@@ -126,10 +126,29 @@ def global_ranking():
             {"level": "high", "player": {"id": "acc-11", "name": "Bad"}}]
 
 
+def friends_ranking(body):
+    # The asked friends' rows (the second nameless), the player's own at a level the device does not have, and a
+    # stranger nobody asked for.
+    ids = body.get("ids") if isinstance(body, dict) else None
+    ids = ids if isinstance(ids, list) else []
+    rows = [{"level": 40, "player": {"id": "acc-99", "name": "Mallory"}},
+            {"level": 99, "player": {"id": ACCOUNT, "name": "Ada"}}]
+    levels = [25, 12, 7]
+    names = ["Annika", None, "Carmen"]
+    for i, friend in enumerate(ids[:3]):
+        player = {"id": friend}
+        if names[i]:
+            player["name"] = names[i]
+        rows.append({"level": levels[i], "player": player})
+    return rows
+
+
 def online_content_route(handler, path, body=None):
-    """Promotions, their reports, the server messages, the global ranking and the banner pictures; None for other paths."""
+    """Promotions, their reports, the server messages, the rankings and the banner pictures; None for other paths."""
     if path.startswith("rankings/global/"):
         return 200, global_ranking()
+    if path.startswith("rankings/friends/"):
+        return 200, friends_ranking(body)
     if path == "messages/query":
         trigger = body.get("trigger") if isinstance(body, dict) else None
         return 200, [server_message(handler.server.server_address[1])] if trigger == "floor_reached" else []

@@ -77,6 +77,8 @@ public:
     Event<const Online::AnalyticsEventData&> AnalyticsTracked;
     // A server message joined the message queue.
     Event<> ServerMessageQueued;
+    // The friends' game records arrived (a social log-in), or could not be loaded (false).
+    Event<bool> FriendRecordsLoaded;
 
     bool HasSyncState() const { return m_HasSyncState; }
     bool get_SyncState() const { return m_SyncState; }

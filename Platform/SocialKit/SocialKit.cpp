@@ -36,4 +36,9 @@ void SocialKit::LogAppEvent(const std::string& name, const std::map<std::string,
     }
     Note(std::move(call));
 }
+std::vector<SocialKit::Friend> SocialKit::Friends()
+{
+    Note("friends " + std::to_string(m_Friends.size()));
+    return m_Friends;
+}
 } // namespace pal

@@ -84,6 +84,7 @@ void RankingService::Subscribe()
     {
         hub->SessionStarted += Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
         hub->PlayerIdentified += Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+        hub->FriendRecordsLoaded += Delegate<void(bool)>::BindRaw<&RankingService::OnFriendRecordsLoaded>(this);
         m_Subscribed = true;
     }
 }
@@ -100,6 +101,7 @@ void RankingService::Unsubscribe()
     {
         hub->SessionStarted -= Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
         hub->PlayerIdentified -= Delegate<void()>::BindRaw<&RankingService::OnLoggedIn>(this);
+        hub->FriendRecordsLoaded -= Delegate<void(bool)>::BindRaw<&RankingService::OnFriendRecordsLoaded>(this);
     }
     m_Subscribed = false;
 }
@@ -109,6 +111,13 @@ void RankingService::OnLoggedIn()
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
     if (host)
         host->RunCoroutine(StartWithCallback(CreateGlobalFetch(), nullptr));
+}
+
+void RankingService::OnFriendRecordsLoaded(bool loaded)
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (loaded && host)
+        host->RunCoroutine(StartWithCallback(CreateFriendsRanking(), nullptr));
 }
 
 void RankingService::OnPlayerLevelledUp(Player* player, bool)
@@ -121,17 +130,17 @@ void RankingService::OnPlayerLevelledUp(Player* player, bool)
     Log(std::string(kLogPrefix) + "level " + std::to_string(player->level) + (reported ? " reported" : " not reported"));
 }
 
-std::vector<RankingEntry> RankingService::ReadGlobalAnswer(const JsonValue& answer)
+std::vector<RankingEntry> RankingService::ReadAnswer(const JsonValue& answer, const std::string& which)
 {
     std::vector<RankingEntry> rows;
     if (!answer.IsArray())
     {
-        LogWarning(std::string(kLogPrefix) + "the global ranking is not a list; no rows are kept");
+        LogWarning(std::string(kLogPrefix) + "the " + which + " ranking is not a list; no rows are kept");
         return rows;
     }
     const JsonValue::Array& list = answer.AsArray();
     if (list.size() > kMaxRows)
-        LogWarning(std::string(kLogPrefix) + "the global ranking holds " + std::to_string(list.size()) + " rows; the first " + std::to_string(kMaxRows) + " are kept");
+        LogWarning(std::string(kLogPrefix) + "the " + which + " ranking holds " + std::to_string(list.size()) + " rows; the first " + std::to_string(kMaxRows) + " are kept");
     for (size_t i = 0; i < list.size() && rows.size() < kMaxRows; ++i)
     {
         const JsonValue& row = list[i];
@@ -144,7 +153,7 @@ std::vector<RankingEntry> RankingService::ReadGlobalAnswer(const JsonValue& answ
         const bool goodId = id && id->IsString() && !id->AsString().empty() && id->AsString().size() <= kMaxIdLength;
         if (!wholeLevel || !goodId || (name && !name->IsNull() && !name->IsString()))
         {
-            LogWarning(std::string(kLogPrefix) + "global row " + std::to_string(i) + " dropped: it needs a whole level and a player id of 1 to 64 characters");
+            LogWarning(std::string(kLogPrefix) + which + " row " + std::to_string(i) + " dropped: it needs a whole level and a player id of 1 to 64 characters");
             continue;
         }
         RankingEntry entry;
@@ -195,6 +204,129 @@ OrvanEngine::Enumerator RankingService::CreateGlobalFetch()
     RankingList::RaiseRankingChanged(1);
 }
 
+std::string RankingService::FriendsPath(const Player* player)
+{
+    const std::string account = player && player->accountId ? *player->accountId : std::string();
+    if (account.empty() || account.find_first_not_of('.') == std::string::npos)
+        return std::string();
+    return std::string(kFriendsPathStart) + WebActionClient::PercentEncode(account);
+}
+
+OrvanEngine::Enumerator RankingService::CreateFriendsFetch(int32_t mode, std::vector<OrvanEngine::SocialKit::Friend> friends)
+{
+    namespace rsd = ranking_service_detail;
+    const std::weak_ptr<RankingService> weak = weak_from_this();
+    std::shared_ptr<Player> player = CurrentGamePlayer();
+    const std::string path = FriendsPath(player.get());
+    player = nullptr;
+    if (path.empty())
+    {
+        Log(std::string(kLogPrefix) + "no account yet; the friends' ranking is not fetched");
+        co_return;
+    }
+    JsonValue::Array ids;
+    for (const OrvanEngine::SocialKit::Friend& f : friends)
+        ids.push_back(JsonValue(f.id));
+    JsonValue::Object body;
+    body.Set("mode", JsonValue(mode));
+    body.Set("ids", JsonValue(std::move(ids)));
+    auto call = ServerRequest<JsonValue>::PostTo(path, JsonValue(std::move(body)));
+    Log(std::string(kLogPrefix) + "fetching the friends' ranking of " + std::to_string(friends.size()) + " friends");
+    while (rsd::StepRankingCall(call->Routine))
+        co_yield rsd::RankingCallCurrent(call->Routine);
+    const std::shared_ptr<RankingService> self = weak.lock();
+    if (!self)
+        co_return;
+    if (call->IsSuccess())
+    {
+        self->FriendRows = ReadAnswer(call->Result, "friends'");
+        self->AskedFriends = std::move(friends);
+        self->HasFriendRows = true;
+        ++self->FriendFetches;
+        Log(std::string(kLogPrefix) + "the friends' ranking holds " + std::to_string(self->FriendRows.size()) + " rows");
+    }
+    else
+        Log(std::string(kLogPrefix) + "the friends' ranking failed: " + ToText(call->get_Error()).substr(0, 200));
+}
+
+OrvanEngine::Enumerator RankingService::CreateFriendsRanking()
+{
+    namespace rsd = ranking_service_detail;
+    // The kit's answer is outside data too: only ids the server can take are asked for, at most a ranking's worth.
+    std::vector<OrvanEngine::SocialKit::Friend> friends;
+    for (OrvanEngine::SocialKit::Friend& f : OrvanEngine::SocialKit::Shared().Friends())
+    {
+        if (f.id.empty() || f.id.size() > kMaxIdLength || friends.size() >= kMaxRows)
+        {
+            LogWarning(std::string(kLogPrefix) + "a friend of the social kit was left out: it needs an id of 1 to 64 characters, at most 100 friends");
+            continue;
+        }
+        f.name = ranking_service_detail::FirstCodePoints(f.name, kMaxNameLength);
+        friends.push_back(std::move(f));
+    }
+    if (friends.empty())
+    {
+        Log(std::string(kLogPrefix) + "no friends play; the friends' ranking is not fetched");
+        co_return;
+    }
+    const OrvanEngine::Ref<OrvanEngine::ScriptObject> fetch = CreateFriendsFetch(1, std::move(friends));
+    while (rsd::StepRankingCall(fetch))
+        co_yield rsd::RankingCallCurrent(fetch);
+    if (const std::shared_ptr<IRankingSource>& source = IRankingSource::Current())
+        source->Reload();
+    RankingList::RaiseRankingChanged(0);
+}
+
+std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
+                                                         const Player* player)
+{
+    const std::string own = player && player->accountId ? *player->accountId : std::string();
+    std::vector<RankedEntryRef> ranked;
+    bool ownSeen = false;
+    for (const RankingEntry& row : rows)
+    {
+        const bool isOwn = !own.empty() && row.Id == own;
+        const auto known = std::find_if(friends.begin(), friends.end(), [&](const OrvanEngine::SocialKit::Friend& f) { return f.id == row.Id; });
+        if ((!isOwn && known == friends.end()) || (isOwn && ownSeen))
+        {
+            LogWarning(std::string(kLogPrefix) + "a friends' row for " + row.Id.substr(0, kMaxIdLength) + " was dropped: no friend has that id");
+            continue;
+        }
+        auto entry = std::make_shared<RankedEntry>();
+        entry->Entry = row;
+        if (isOwn)
+        {
+            // The player's own row: the server's name unless it has none, the level this device knows.
+            ownSeen = true;
+            entry->Entry.Level = player->level;
+            if (row.NameIsKey)
+            {
+                entry->Entry.NameIsKey = player->profile.displayText.empty();
+                entry->Entry.Name = entry->Entry.NameIsKey ? std::string(Player::kDefaultNameKey) : player->profile.displayText;
+            }
+            entry->Highlighted = true;
+        }
+        else if (row.NameIsKey && !known->name.empty())
+        {
+            entry->Entry.NameIsKey = false;
+            entry->Entry.Name = known->name;
+        }
+        entry->Score = entry->Entry.Level;
+        ranked.push_back(std::move(entry));
+    }
+    for (RankedEntryRef& row : BuiltInRankingSource::Build(player))
+        if (!row->Highlighted || !ownSeen)
+            ranked.push_back(std::move(row));
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RankedEntryRef& a, const RankedEntryRef& b) {
+        if (a->Score != b->Score)
+            return a->Score > b->Score;
+        return !a->Highlighted && b->Highlighted;
+    });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        ranked[i]->Entry.Rank = static_cast<int32_t>(i) + 1;
+    return ranked;
+}
+
 std::vector<RankedEntryRef> ServerRankingSource::BuildGlobal(const std::vector<RankingEntry>& rows, const Player* player)
 {
     const std::string own = player && player->accountId ? *player->accountId : std::string();
@@ -215,6 +347,12 @@ std::vector<RankedEntryRef> ServerRankingSource::BuildGlobal(const std::vector<R
 const std::vector<RankedEntryRef>& ServerRankingSource::GetEntries(int32_t tab)
 {
     const std::shared_ptr<RankingService>& service = RankingService::Current();
+    if (tab == 0 && service && service->HasFriendRows)
+    {
+        if (m_FriendsBuiltFrom != service->FriendFetches)
+            Reload();
+        return m_Friends;
+    }
     if (tab != 1 || !service || !service->HasGlobalRows)
         return m_BuiltIn.GetEntries(tab);
     if (m_BuiltFrom != service->Fetches)
@@ -235,9 +373,16 @@ void ServerRankingSource::Reload()
 {
     m_BuiltIn.Reload();
     const std::shared_ptr<RankingService>& service = RankingService::Current();
-    if (!service || !service->HasGlobalRows)
+    if (!service)
         return;
     const std::shared_ptr<Player> player = CurrentGamePlayer();
+    if (service->HasFriendRows)
+    {
+        m_Friends = RankingService::BuildFriends(service->FriendRows, service->AskedFriends, player.get());
+        m_FriendsBuiltFrom = service->FriendFetches;
+    }
+    if (!service->HasGlobalRows)
+        return;
     m_Global = BuildGlobal(service->GlobalRows, player.get());
     m_BuiltFrom = service->Fetches;
 }

@@ -3,8 +3,11 @@
 // where it enters (a JSON list of at most 100 rows, each a whole level and a
 // player with an id of 1 to 64 characters; a name is cut to 32 and shown as
 // typed, none shows the default name) and served to the rankings' second tab,
-// where the row of the player's own account is the highlighted one. The first
-// tab keeps the built-in rows until the friends' ranking is fetched.
+// where the row of the player's own account is the highlighted one. The friends'
+// ranking is fetched once the friends' records arrive (a social log-in) for the
+// ids the social kit gives, checked the same way; the first tab then shows the
+// rows of those friends and the player's own, among the built-in rivals (a row
+// of someone who is no friend is dropped). Before that it keeps the built-in rows.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "Game/Config/RankingTables.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MarketingKits.h"
 
 namespace Game
 {
@@ -26,12 +30,18 @@ class RankingService : public std::enable_shared_from_this<RankingService>
 {
 public:
     static constexpr const char* kGlobalPathStart = "rankings/global/";
+    static constexpr const char* kFriendsPathStart = "rankings/friends/";
     static constexpr const char* kLogPrefix = "Rankings: ";
     static constexpr size_t kMaxRows = 100, kMaxIdLength = 64, kMaxNameLength = 32;
 
     std::vector<RankingEntry> GlobalRows;
     bool HasGlobalRows = false;
     int32_t Fetches = 0;
+    // The friends' rows as the server ranked them, and the friends they were asked for.
+    std::vector<RankingEntry> FriendRows;
+    std::vector<OrvanEngine::SocialKit::Friend> AskedFriends;
+    bool HasFriendRows = false;
+    int32_t FriendFetches = 0;
     // The highest level reported to the platform's leaderboard this run.
     int32_t LastReportedLevel = 0;
 
@@ -42,15 +52,29 @@ public:
     void Subscribe();
     void Unsubscribe();
     void OnLoggedIn();
+    // Starts the friends' ranking when the records arrived.
+    void OnFriendRecordsLoaded(bool loaded);
     // Each level the player reaches goes to the platform's leaderboard once a run.
     void OnPlayerLevelledUp(Player* player, bool);
 
     // The rows of an answer; a row that breaks the rules is dropped with a warning, rows past the bound cut.
-    static std::vector<RankingEntry> ReadGlobalAnswer(const JsonValue& answer);
+    static std::vector<RankingEntry> ReadGlobalAnswer(const JsonValue& answer) { return ReadAnswer(answer, "global"); }
+    // `which` names the ranking in the warnings ("global", "friends'").
+    static std::vector<RankingEntry> ReadAnswer(const JsonValue& answer, const std::string& which);
     // The path with the player's server environment as one percent-encoded segment.
     static std::string GlobalPath(const Player* player);
     // Replaces the rows only when the call succeeded; either way the rankings are told.
     OrvanEngine::Enumerator CreateGlobalFetch();
+    // The player's account id as one percent-encoded segment; empty without an account.
+    static std::string FriendsPath(const Player* player);
+    // Posts the mode and the ids; replaces the friends' rows only when the call succeeded.
+    OrvanEngine::Enumerator CreateFriendsFetch(int32_t mode, std::vector<OrvanEngine::SocialKit::Friend> friends);
+    // The kit's friends (none: nothing asked), then the fetch; the rankings are told.
+    OrvanEngine::Enumerator CreateFriendsRanking();
+    // Tab 0: the friends' rows whose id is a friend's (named by the row, else by the kit), the player's own
+    // (the row of its account at this device's level, else added), and the built-in rivals, highest level first.
+    static std::vector<RankedEntryRef> BuildFriends(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
+                                                    const Player* player);
 
 private:
     bool m_Subscribed = false;
@@ -72,5 +96,7 @@ private:
     BuiltInRankingSource m_BuiltIn;
     std::vector<RankedEntryRef> m_Global;
     int32_t m_BuiltFrom = -1;
+    std::vector<RankedEntryRef> m_Friends;
+    int32_t m_FriendsBuiltFrom = -1;
 };
 } // namespace Game::App

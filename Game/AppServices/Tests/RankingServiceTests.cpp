@@ -1,9 +1,11 @@
 // The global ranking: its answer checked where it enters (a list, whole levels,
 // player ids of 1 to 64 characters, names cut to 32 code points and kept as
 // typed, the default name for none, at most 100 rows), the path's segment, and
-// the second tab's rows with the player's own account highlighted.
+// the second tab's rows with the player's own account highlighted; the friends'
+// rows of the first tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,72 @@ TEST_F(GlobalRanking, ThePathHoldsTheEnvironmentAsOneSegmentAndTheOwnAccountsRow
     player.accountId.reset();
     EXPECT_FALSE(App::ServerRankingSource::BuildGlobal(rows, &player)[1]->Highlighted) << "no account, no own row";
 }
+// The friends' rows on the first tab: only ids the social kit asked for and the player's own
+// account (once, at this device's level, under the server's name unless it has none) among
+// the built-in rivals by level; without an account the player's built-in row stands in.
+TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRivals)
+{
+    const std::vector<RankingEntry> rows = RankingService::ReadAnswer(
+        JsonRead<JsonValue>("[" + Row("40", R"({"id": "x", "name": "Mallory"})") + "," + Row("99", R"({"id": "acc-1", "name": "Ada"})") + "," +
+                            Row("25", R"({"id": "f1", "name": "Ann"})") + "," + Row("12", R"({"id": "f2"})") + "," +
+                            Row("50", R"({"id": "acc-1", "name": "Twice"})") + "]"),
+        "friends'");
+    ASSERT_EQ(rows.size(), 5u);
+    const std::vector<OrvanEngine::SocialKit::Friend> friends = {{"f1", "Annie"}, {"f2", "Bo"}};
+    Player player;
+    player.level = 13;
+    struct Case
+    {
+        const char* why;
+        const char* account;
+        size_t rows;
+        const char* ownName;
+    };
+    const Case cases[] = {
+        {"the own account's row", "acc-1", 12, "Ada"},
+        {"no account: its rows are nobody's", nullptr, 12, RankingDefaults::kDefaultNameKey},
+    };
+    const size_t rivals = RankingDefaults::RivalEntries().size();
+    for (const Case& c : cases)
+    {
+        if (c.account)
+            player.accountId = std::string(c.account);
+        else
+            player.accountId.reset();
+        const auto ranked = RankingService::BuildFriends(rows, friends, &player);
+        ASSERT_EQ(ranked.size(), c.rows) << c.why;
+        ASSERT_EQ(ranked.size(), rivals + 3) << c.why;
+        std::vector<std::string> names;
+        size_t own = 0;
+        for (size_t i = 0; i < ranked.size(); ++i)
+        {
+            EXPECT_EQ(ranked[i]->Entry.Rank, int32_t(i) + 1) << c.why;
+            if (i)
+                EXPECT_GE(ranked[i - 1]->Score, ranked[i]->Score) << c.why;
+            names.push_back(ranked[i]->Entry.Name);
+            if (ranked[i]->Highlighted)
+            {
+                ++own;
+                EXPECT_EQ(ranked[i]->Entry.Name, c.ownName) << c.why;
+                EXPECT_EQ(ranked[i]->Score, 13) << c.why << ": the device's level, not the server's";
+            }
+        }
+        EXPECT_EQ(own, 1u) << c.why;
+        for (const char* gone : {"Mallory", "Twice"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << c.why << ": " << gone;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Ann"), 1) << c.why << ": the server's name first";
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Bo"), 1) << c.why << ": the kit's name for a nameless row";
+    }
+    EXPECT_EQ(RankingService::FriendsPath(&player), "") << "no account, no path";
+    for (const char* dots : {"", ".", ".."})
+    {
+        player.accountId = std::string(dots);
+        EXPECT_EQ(RankingService::FriendsPath(&player), "") << dots;
+    }
+    player.accountId = std::string("acc/../x y");
+    EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/acc%2F..%2Fx%20y");
+}
+
 TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)
 {
     auto hub = std::make_shared<GameSignalHub>();

@@ -4,9 +4,11 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/MarketingKits.h"
 
 namespace Game
 {
@@ -105,13 +107,17 @@ void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::
 void StandInSocialConnection::SetFriends(const std::vector<std::string>& names)
 {
     m_Friends.clear();
+    std::vector<OrvanEngine::SocialKit::Friend> kitFriends;
     for (size_t i = 0; i < names.size(); ++i)
     {
         OrvanEngine::Ref<Core::SocialProfile> profile = OrvanEngine::New<Core::SocialProfile>();
         profile->Id = "friend-" + std::to_string(i + 1);
         profile->Name = names[i];
         m_Friends.push_back(profile);
+        kitFriends.push_back({profile->Id, names[i]});
     }
+    // The social kit answers the friends' ids the rankings ask for.
+    OrvanEngine::SocialKit::Shared().SetFriends(std::move(kitFriends));
 }
 
 void StandInSocialConnection::Connect(const std::string& source, ResultCallback onResult)
@@ -119,6 +125,10 @@ void StandInSocialConnection::Connect(const std::string& source, ResultCallback 
     if (NextLoginSucceeds)
         m_Connected = true;
     Log("Social: the log-in from " + source + (m_Connected ? " connected" : " failed"));
+    // The stand-in has its friends' records at once.
+    if (m_Connected)
+        if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())
+            hub->FriendRecordsLoaded.Raise(true);
     // What the caller learns is whether an account is connected now, not that the routine ran.
     if (onResult)
         onResult(m_Connected);

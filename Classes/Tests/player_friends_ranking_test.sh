@@ -1,0 +1,94 @@
+#!/bin/sh
+# The friends' ranking through the real program against the stand-in game server
+# on a fresh home: after the account log-in the console scripts the social kit's
+# friends (Annika, Bo, Carmen) and connects the social account; the friends'
+# records arrive, the game posts their ids to the server, which answers their rows
+# (Bo's without a name), the player's own row (as Ada) at a level this device does not have,
+# and a stranger's. The rankings' first tab (window 9 on content 29) lists the
+# friends and the player among the built-in rivals by level, the stranger dropped,
+# Bo under the kit's name and the player's row as Ada at the device's level, highlighted.
+# Checked: the log lines, the fixture's record of the path and body, the menu state
+# and OCR of the rows' names in the frame.
+#   player_friends_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+. "$here/checker_python.sh"
+need_data_builder
+need_python3
+need_tesseract
+need_cipher
+fresh_home
+# No promotions: their windows would take the main screen.
+echo '[]' > "$work/promotions.json"
+start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotions.json"
+build_game_server_bundle
+fail=0
+
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+from prefabanchors import anchors, child, inside
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+w9, c29 = load("Window9"), load("Content29")
+panel = child(w9, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+json.dump({"scroll": inside(area, anchors(child(c29, "Scroll")))}, open(work + "/rects.json", "w"))
+PY
+
+printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
+run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
+  -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
+  -console "when Rankings: the global ranking holds then later 10 social friends Annika Bo Carmen" \
+  -console "when Rankings: the global ranking holds then later 15 social connect" \
+  -console "when Rankings: the friends' ranking holds then later 20 social rankings 0" \
+  -console "when Rankings: tab 0 shows then later 60 menu state" -console "when Rankings: tab 0 shows then later 30 save" \
+  -screenshot "$work/friends.png"
+got=$(grep -o "^Rankings: fetching the friends.*\|^Rankings: the friends.*\|^Rankings: tab 0.*\|^Menus: top .*\|^Social kit: friends .*" "$work/out1" | sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
+want="Social kit: friends 3|Rankings: fetching the friends' ranking of 3 friends|Rankings: the friends' ranking holds 5 rows|Rankings: tab 0 shows 13 rows, own row R, position P|Menus: top 9 content 29 busy false|"
+[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+grep -qF "Rankings: a friends' row for acc-99 was dropped: no friend has that id" "$work/out1" || { echo "run 1: the stranger's row was not dropped"; fail=1; }
+save=$(find "$work/home" -name PlayerSave.json | head -n 1)
+[ -n "$save" ] && decrypt "$save" > "$work/save1.json" || { echo "run 1: no save to read the level from"; fail=1; }
+# The own row's rank: the rivals (590 ... 10) and the friends (25, 12, 7) above the saved level, plus one.
+"$python" - "$work/out1" "$work/save1.json" <<'PY' || { echo "run 1: the own row's rank"; fail=1; }
+import json, re, sys
+level = json.load(open(sys.argv[2]))["level"]
+rank = int(re.search(r"^Rankings: tab 0 shows 13 rows, own row (\d+)", open(sys.argv[1]).read(), re.M).group(1))
+above = [v for v in (590, 448, 289, 124, 90, 55, 32, 18, 10, 25, 12, 7) if v >= level]
+assert 1 < level < 99 and rank == len(above) + 1, (level, rank, above)
+PY
+"$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
+import json, sys
+log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
+asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
+assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/acc-1001", [e["path"] for e in asks]
+assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"]}, asks[0]["body"]
+PY
+"$python" - "$work" <<'PY' || fail=1
+import os, json, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/friends.png", (W, H))
+(x0, y0), (x1, y1) = json.load(open(work + "/rects.json"))["scroll"]
+xa, xb, ya, yb = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
+# The names are white over rows of every shade darker than 200: white text black, the rest white, for OCR.
+with open(work + "/list.pgm", "wb") as out:
+    out.write(b"P5 %d %d 255\n" % (2 * (xb - xa), 2 * (yb - ya)))
+    for y in range(ya, yb):
+        line = bytes(0 if min(rows[y][x * bpp:x * bpp + 3]) > 200 else 255 for x in range(xa, xb))
+        out.write(bytes(v for v in line for _ in (0, 1)) * 2)
+PY
+tesseract "$work/list.pgm" "$work/ocr-list" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for name in Annika Bo Carmen; do
+  grep -qw "$name" "$work/ocr-list.txt" || { echo "OCR did not read '$name' in the list:"; cat "$work/ocr-list.txt"; fail=1; }
+done
+grep -qF "Mallory" "$work/ocr-list.txt" && { echo "OCR read the stranger:"; cat "$work/ocr-list.txt"; fail=1; }
+# The own row under the server's name at this device's level (the server said 99).
+level=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["level"])' "$work/save1.json" 2> /dev/null)
+grep -qE "Ada[^0-9]* $level\b" "$work/ocr-list.txt" || { echo "OCR did not read the own row as Ada at level $level:"; cat "$work/ocr-list.txt"; fail=1; }
+[ "$fail" -eq 0 ] || tail -40 "$work/out1"
+exit $fail
