@@ -63,6 +63,10 @@ PY
 "$python" - "$work" <<'PY' || { echo "the fixture's record"; fail=1; }
 import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
+# The message service is asked at the log-in and once for the levels the experience bought in one frame
+# (a trigger still being asked is not asked again).
+triggers = [e["body"]["trigger"] for e in log if e["path"] == "/v1/messages/query"]
+assert triggers == ["logged_in", "level_up"], triggers
 asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
 assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/acc-1001", [e["path"] for e in asks]
 assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"]}, asks[0]["body"]

@@ -61,7 +61,7 @@ frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
 # poll and the log upload (every 5 s of real time) may go at any step once the
 # account is active, so their requests are checked apart: none before the log-in.
 # A failed exchange drops the session's sync, which asks for it again: only the first sync counts.
-# The rankings' fetch after the log-in may go at any step too.
+# The rankings' fetch and the log-in's message query may go at any step too.
 order=$(python3 -c '
 import json, sys
 synced = False
@@ -70,7 +70,7 @@ for line in open(sys.argv[1]):
     if e["path"] == "/v1/sync" and synced:
         continue
     synced = synced or e["path"] == "/v1/sync"
-    if e["path"] not in ("/v1/competitions/exchange", "/v1/logs") and not e["path"].startswith("/v1/rankings/"):
+    if e["path"] not in ("/v1/competitions/exchange", "/v1/logs", "/v1/messages/query") and not e["path"].startswith("/v1/rankings/"):
         print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
 want="GET /v1/sync version
 POST /v1/login version

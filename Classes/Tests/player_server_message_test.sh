@@ -39,7 +39,8 @@ for status in Delivered Shown; do grep -qx "Messages: msg/7 $status reported" "$
 import json, sys
 log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
 queries = [e["body"] for e in log if e["path"] == "/v1/messages/query"]
-assert [q["trigger"] for q in queries] == ["floor_reached"], queries
+# The log-in asks for its own trigger's messages (none served), the console line for the floor's.
+assert sorted(q["trigger"] for q in queries) == ["floor_reached", "logged_in"], queries
 assert any(e["path"] == "/messages/banner.png" for e in log), "no banner fetched"
 statuses = [e["body"]["status"] for e in log if e["path"] == "/v1/messages/msg%2F7/status"]
 # Each status is its own request, sent without waiting for the one before: the fixture may

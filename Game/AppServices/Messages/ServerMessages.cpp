@@ -286,9 +286,20 @@ void ServerMessageQueue::Subscribe()
 {
     Unsubscribe();
     if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    {
         events->add_FloorFinished(GameEvent006Handler::BindRaw<&ServerMessageQueue::OnFloorFinished>(this));
+        events->add_BoostEnded(GameEvent092Handler::BindRaw<&ServerMessageQueue::OnBoostEnded>(this));
+        events->add_ChallengeEnded(GameEvent109Handler::BindRaw<&ServerMessageQueue::OnChallengeEnded>(this));
+        events->add_ProgressReborn(GameEvent060Handler::BindRaw<&ServerMessageQueue::OnReborn>(this));
+        events->add_PlayerLevelledUp(GameEvent061Handler::BindRaw<&ServerMessageQueue::OnLevelledUp>(this));
+    }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->add_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->SessionStarted += Delegate<void()>::BindRaw<&ServerMessageQueue::OnLoggedIn>(this);
+        hub->PlayerIdentified += Delegate<void()>::BindRaw<&ServerMessageQueue::OnLoggedIn>(this);
+    }
     m_Subscribed = true;
 }
 
@@ -297,9 +308,20 @@ void ServerMessageQueue::Unsubscribe()
     if (!m_Subscribed)
         return;
     if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    {
         events->remove_FloorFinished(GameEvent006Handler::BindRaw<&ServerMessageQueue::OnFloorFinished>(this));
+        events->remove_BoostEnded(GameEvent092Handler::BindRaw<&ServerMessageQueue::OnBoostEnded>(this));
+        events->remove_ChallengeEnded(GameEvent109Handler::BindRaw<&ServerMessageQueue::OnChallengeEnded>(this));
+        events->remove_ProgressReborn(GameEvent060Handler::BindRaw<&ServerMessageQueue::OnReborn>(this));
+        events->remove_PlayerLevelledUp(GameEvent061Handler::BindRaw<&ServerMessageQueue::OnLevelledUp>(this));
+    }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->remove_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->SessionStarted -= Delegate<void()>::BindRaw<&ServerMessageQueue::OnLoggedIn>(this);
+        hub->PlayerIdentified -= Delegate<void()>::BindRaw<&ServerMessageQueue::OnLoggedIn>(this);
+    }
     m_Subscribed = false;
 }
 
@@ -318,6 +340,9 @@ void ServerMessageQueue::Query(const std::string& trigger)
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
     if (!host)
         return;
+    // A burst of one moment (levels bought at once) asks once: one answer holds all its messages.
+    if (!m_InFlight.insert(trigger).second)
+        return;
     ++Queries;
     host->RunCoroutine(StartWithCallback(QueryRoutine(weak_from_this(), trigger), nullptr));
 }
@@ -325,8 +350,22 @@ void ServerMessageQueue::Query(const std::string& trigger)
 OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger)
 {
     auto results = std::make_shared<std::vector<ServerMessageRecord>>();
-    for (OrvanEngine::Enumerator query = GameServerApi::QueryMessages(trigger, results); StepNestedRoutine(*query, "The message query");)
-        co_yield query->get_Current();
+    {
+        // The trigger may be asked again once this answer came, or the routine was dropped.
+        struct InFlightTrigger
+        {
+            std::weak_ptr<ServerMessageQueue> queue;
+            std::string trigger;
+            ~InFlightTrigger()
+            {
+                if (const std::shared_ptr<ServerMessageQueue> self = queue.lock())
+                    self->m_InFlight.erase(trigger);
+            }
+        };
+        const InFlightTrigger inFlight{queue, trigger};
+        for (OrvanEngine::Enumerator query = GameServerApi::QueryMessages(trigger, results); StepNestedRoutine(*query, "The message query");)
+            co_yield query->get_Current();
+    }
     AppLog::Write(std::string(ServerMessageItem::kLogPrefix) + std::to_string(results->size()) + " for " + trigger);
     for (ServerMessageRecord& record : *results)
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace Game
 {
 class Battlefield;
+class Player;
 }
 
 namespace Game::App
@@ -128,6 +130,12 @@ class ServerMessageQueue : public std::enable_shared_from_this<ServerMessageQueu
 {
 public:
     static constexpr const char* kFloorTrigger = "floor_reached";
+    // The other game moments the message service can release messages for.
+    static constexpr const char* kLoginTrigger = "logged_in";
+    static constexpr const char* kBoostEndedTrigger = "boost_ended";
+    static constexpr const char* kChallengeEndedTrigger = "challenge_ended";
+    static constexpr const char* kRebornTrigger = "reborn";
+    static constexpr const char* kLevelTrigger = "level_up";
     static constexpr int32_t kWindowId = 27;
     static constexpr int32_t kContentId = 54;
 
@@ -138,7 +146,13 @@ public:
     void Subscribe();
     void Unsubscribe();
     void OnFloorFinished(Battlefield* field);
+    void OnLoggedIn() { Query(kLoginTrigger); }
+    void OnBoostEnded() { Query(kBoostEndedTrigger); }
+    void OnChallengeEnded(Player*, int32_t, int32_t) { Query(kChallengeEndedTrigger); }
+    void OnReborn(Player*, int32_t, int32_t) { Query(kRebornTrigger); }
+    void OnLevelledUp(Player*, bool) { Query(kLevelTrigger); }
     void OnMenuClosed(AnyObject closed, AnyObject next);
+    // A trigger whose query is not answered yet is not asked again.
     void Query(const std::string& trigger);
     OrvanEngine::Ref<ServerMessageItem> PopFirst();
     // Opens the next message over the main screen; false when there is none or a window is up.
@@ -149,5 +163,7 @@ public:
 private:
     static OrvanEngine::Enumerator QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger);
     bool m_Subscribed = false;
+    // Triggers whose query has not been answered yet.
+    std::set<std::string> m_InFlight;
 };
 } // namespace Game::App

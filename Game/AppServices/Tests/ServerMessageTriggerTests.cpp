@@ -1,0 +1,75 @@
+// The server message queue asks the message service at each game moment it knows:
+// a log-in, a floor reached, a boost or challenge over, a rebirth, a new level; once
+// unsubscribed it asks nothing. (A moment whose query is still unanswered is not asked
+// again: the player run buying many levels at once shows it.)
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Messages/ServerMessages.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+struct ServerMessageTriggers : GameWorld
+{
+};
+
+TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubscribing)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+    App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("host");
+    App::Registry::Coroutines() = host->AddComponent<Core::CoroutineRunnerComponent>();
+    auto queue = std::make_shared<App::ServerMessageQueue>();
+    queue->Subscribe();
+    queue->Subscribe();   // again: still one handler each
+    Player player;
+    struct Moment
+    {
+        const char* why;
+        std::function<void()> raise;
+    };
+    const Moment moments[] = {
+        {"a log-in", [] { App::ServiceRegistry::Events()->SessionStarted.Raise(); }},
+        {"a floor reached", [&] { hub->RaiseFloorFinished(nullptr); }},
+        {"a boost over", [&] { hub->RaiseBoostEnded(); }},
+        {"a challenge over", [&] { hub->RaiseChallengeEnded(&player, 1, 2); }},
+        {"a rebirth", [&] { hub->RaiseProgressReborn(&player, 3, 1); }},
+        {"a new level", [&] { hub->RaisePlayerLevelledUp(&player, false); }},
+    };
+    int32_t asked = 0;
+    for (const Moment& m : moments)
+    {
+        m.raise();
+        EXPECT_EQ(queue->Queries, ++asked) << m.why;
+    }
+    // Without a game server each query is answered (failed) at once, so the same moment asks again.
+    App::ServiceRegistry::Events()->PlayerIdentified.Raise();
+    hub->RaisePlayerLevelledUp(&player, false);
+    EXPECT_EQ(queue->Queries, asked + 2) << "a log-in as another device's, a second level";
+    asked += 2;
+    queue->Unsubscribe();
+    for (const Moment& m : moments)
+        m.raise();
+    EXPECT_EQ(queue->Queries, asked) << "unsubscribed, nothing is asked";
+    App::Registry::Coroutines() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(host);
+    App::ServiceRegistry::Events() = nullptr;
+    ServiceRegistry::ClearEvents();
+}
+} // namespace
+} // namespace Game::test
