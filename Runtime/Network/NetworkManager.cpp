@@ -1169,6 +1169,12 @@ void NetworkManager::ReceiveNatResult(uint8_t id, netkit::BitStream& in, const n
     m_ServerAddress = from;
     if (!m_Peer || !m_Peer->Connect(from, "", m_Now))
         Error("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
+    // The path is open: a client needs the facilitator no more (a server keeps it for the next join).
+    else if (m_PeerType != kServer && m_FacilitatorAddress.ip != 0)
+    {
+        m_Peer->CloseConnection(m_FacilitatorAddress, true, m_Now);
+        Full("Closed the connection to NAT facilitator " + m_FacilitatorAddress.ToString());
+    }
 }
 
 void NetworkManager::ReceiveProxyAnswer(netkit::BitStream& in)

@@ -1117,6 +1117,11 @@ TEST_F(LegacyNetwork, AClientReachesAServerByItsGuidThroughTheFacilitator)
     EXPECT_TRUE(Pump([&] { return TransformOf(clientCube).GetLocalPosition() == Vector3f(1, 2, 3); }));
     ASSERT_EQ(facilitator.GetRequests().size(), 1u);
     EXPECT_TRUE(facilitator.GetRequests()[0].known);
+    // The client leaves the facilitator once the path is open; the server stays for the next join.
+    EXPECT_FALSE(client.GetPeer()->IsConnectedTo(facilitator.GetAddress()));
+    EXPECT_TRUE(Pump([&] { return facilitator.GetPeers().size() == 1; }));
+    EXPECT_TRUE(server.GetPeer()->IsConnectedTo(facilitator.GetAddress()));
+    EXPECT_EQ(client.GetPeerType(), NetworkManager::kClient);
     for (const char* bad : {"was dropped", "was refused", "Unhandled", "failed"})
         EXPECT_FALSE(Logs(log, bad)) << bad;
 }
