@@ -7,9 +7,11 @@
 # prepared (a name that is none: every routine counts as done, nothing plays).
 # Run 3, drawn: OCR reads the window's title (the localised title upper-cased), its text and the
 # cell's amount off the frame, in the bands the window prefab's anchors give.
-#   player_reward_gift_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Run 4, headless, no console word: a placed save past floor 1 with the golem warning seen; floor 2's
+# fight brings the gift by itself, in the same order.
+#   player_reward_gift_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=${5:-}
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 W=$SCREEN_W H=$SCREEN_H
@@ -59,6 +61,24 @@ coins() { grep "^Rewards: the player holds " "$1" | tail -1 | awk '{ print $5 }'
 gift=$(coins "$work/gift") plain=$(coins "$work/plain")
 [ -n "$gift" ] && [ -n "$plain" ] && [ $((gift - plain)) -eq "$value" ] ||
   { echo "the gift run holds ${gift:-no} coins, the plain one ${plain:-no}: not $value more"; fail=1; }
+
+# Run 4: no console word asks for it. A placed save of a player past floor 1 who has seen the golem
+# warning: floor 2's fight brings the gift by itself, in the same order, and the tap takes it.
+need_cipher
+rm -rf "$work/home" && mkdir -p "$work/home" && ORVAN_HOME="$work/home" && export ORVAN_HOME || exit 2
+make_save_folder
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":1,"flags":["tutorial.completed"],
+"completedRoutines":["intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword"],
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+timeout 200 "$player" $screen_args -batchmode -bundle "$work/bundle" -frames 600 -scenario "$work/tap.json" -console "enter 2" -console "later 80 phase Fight" \
+  -console "later 250 menu state" -console "later 450 menu state" > "$work/met" 2>&1 || { tail -30 "$work/met"; echo "the met run failed"; exit 1; }
+grep -qF "Player save: the primary save is used" "$work/met" || { echo "met run: not on the placed save"; fail=1; }
+grep -qF "tutorial prepare" "$work/met" && { echo "met run: asked for the routine"; fail=1; }
+[ "$(grep -c "^Tutorial: on-demand routine ondemand.reward_gift plays$" "$work/met")" = 1 ] || { echo "met run: the gift did not play once"; fail=1; }
+order=$(grep -E "^Tutorial: a reward of|^Ceremony: \"|^Menus: top|^Tutorial: the reward window|^Tutorial: routine ondemand.reward_gift completed" "$work/met" | tr '\n' '|')
+[ "$order" = "$want" ] || { echo "met run: $order"; echo "expected: $want"; fail=1; }
+grep -q "Exception" "$work/met" && { grep -B2 -A6 "Exception" "$work/met" | head -20; echo "met run: an error on the way"; fail=1; }
 
 # Run 3: the window drawn while it waits, its texts read off the frame.
 command -v tesseract > /dev/null || { echo "no tesseract: the frame is not read"; exit $fail; }

@@ -9,6 +9,9 @@
 #     then reaches the interface again (window 33 closes). The word counts the intro as
 #     done, which makes the golem warning due on floor 1 as well: a chosen name (its
 #     name check) holds it back here.
+#   - Runs 5 and 6: no console word; on a placed save past floor 2 with the intro and the
+#     other lessons done, floor 3's fight starts the routine by itself and run 4's taps
+#     lead it to window 33; the save lists it completed.
 #   player_tutorial_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -89,4 +92,33 @@ want="Tutorial: on-demand ondemand.base_screen, step slot 2 value 2|Menus: top 0
 [ "$got" = "$want" ] || { echo "run 4, before, beside, on and after the button: $got"; echo "expected: $want"; fail=1; }
 [ "$(count 4 "Tutorial: the tap reaches ButtonC")" -eq 1 ] || { grep "Tutorial:" "$work/out4"; echo "run 4: not one tap passed on to the button"; fail=1; }
 [ "$(count 4 "Tutorial: routine ondemand.base_screen completed")" -eq 1 ] || { echo "run 4: the on-demand routine did not complete once"; fail=1; }
+# Runs 5 and 6: no console word asks for it. A placed save of a player past floor 2 with the intro
+# and every other lesson done: floor 3's fight starts the routine by itself, and the same taps as
+# run 4's lead it to window 33.
+place_past_floor_two() {
+  new_home
+  make_save_folder
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":2,"flags":["tutorial.completed"],
+"completedRoutines":["intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift"],
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+}
+place_past_floor_two
+run 5 -frames 400 -console "enter 3" -console "later 80 phase Fight"
+grep -qF "Player save: the primary save is used" "$work/out5" || { echo "run 5 did not start on the placed save"; fail=1; }
+grep -qF "tutorial prepare" "$work/out5" && { echo "run 5 asked for the routine"; fail=1; }
+expect 5 "Tutorial: on-demand routine ondemand.base_screen plays"
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out5" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out5"; echo "run 5: the HUD was not shown in the fight"; exit 1; }
+e=$((shown + 30))
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$qx" "$qy")" > "$work/taps6.json"
+place_past_floor_two
+run 6 -frames $((e + 220)) -scenario "$work/taps6.json" -console "enter 3" -console "later 80 phase Fight" \
+  -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e + 40))) menu state" -console "later $(at $((e + 120))) menu state" \
+  -console "later $(at $((e + 125))) tutorial state" -console "later $(at $((e + 200))) menu state"
+got=$(lines 6 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*" | sed 's/Tutorial: intro [^,]*, /Tutorial: /g')
+[ "$got" = "$want" ] || { echo "run 6, before, beside, on and after the button: $got"; echo "expected: $want"; fail=1; }
+[ "$(count 6 "Tutorial: routine ondemand.base_screen completed")" -eq 1 ] || { echo "run 6: the routine did not complete once"; fail=1; }
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen"]' ] ||
+  { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 exit $fail
