@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainDatabases.h"
@@ -67,16 +69,85 @@ Texture2D* PrepareGenerated(PPtr<Texture2D>& slot, int side)
     slot = PPtr<Texture2D>(texture);
     return texture;
 }
+
+// A texture made on the loading thread: outside the object table until registered.
+Texture2D* PrepareUnregistered(Texture2D*& slot, int side)
+{
+    DestroyAndFreeObject(slot);
+    slot = static_cast<Texture2D*>(ProduceHelper<Texture2D>(kMemTerrain, kCreateObjectFromNonMainThread));
+    slot->Reset();
+    if (!slot->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, -1))
+    {
+        DestroyAndFreeObject(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
+
+// The loading thread sees only objects already read, and loads nothing.
+Texture2D* SplatTextureOf(const PPtr<Texture2D>& reference, bool onLoadingThread)
+{
+    if (!onLoadingThread)
+        return reference;
+    Object* o = InstanceIDToObjectThreadSafe(reference.GetInstanceID(), kInstanceIDThreadSafeNoLoad);
+    return o && IsDerivedFrom(o->GetClassID(), Texture2D::kClassID) ? static_cast<Texture2D*>(o) : nullptr;
+}
 } // namespace splatdetail
+
+SplatDatabase::~SplatDatabase() { DiscardPreparedBaseMaps(); }
+
+void SplatDatabase::DiscardPreparedBaseMaps()
+{
+    DestroyAndFreeObject(m_PreparedBaseMap);
+    DestroyAndFreeObject(m_PreparedMetallicMap);
+    m_PreparedBaseMap = nullptr;
+    m_PreparedMetallicMap = nullptr;
+}
+
+void SplatDatabase::AwakeFromLoadThreaded()
+{
+    DiscardPreparedBaseMaps();
+    RecalculateBaseMap(true);
+}
 
 void SplatDatabase::AwakeFromLoad()
 {
-    CreateMissingAlphamaps();
-    RecalculateBaseMap();
+    const bool madeAlphamaps = CreateMissingAlphamaps();
+    // Maps prepared while loading stand only for the weights they saw and only in place of none.
+    Texture2D* base = m_PreparedBaseMap;
+    Texture2D* metallic = m_PreparedMetallicMap;
+    m_PreparedBaseMap = m_PreparedMetallicMap = nullptr;
+    if (!base || !metallic || madeAlphamaps || static_cast<Texture2D*>(m_BaseMap) || static_cast<Texture2D*>(m_MetallicSpecularMap) ||
+        !RegisterObjectWithNewInstanceID(base))
+    {
+        m_PreparedBaseMap = base;
+        m_PreparedMetallicMap = metallic;
+        DiscardPreparedBaseMaps();
+        RecalculateBaseMap();
+        return;
+    }
+    if (!RegisterObjectWithNewInstanceID(metallic))
+    {
+        DestroyAndFreeObject(metallic);
+        DestroyObject(base);
+        RecalculateBaseMap();
+        return;
+    }
+    for (Texture2D* t : {base, metallic})
+    {
+        t->SetHideFlags(61);
+        t->GetSettings().m_WrapMode = kTexWrapClamp;
+        t->Apply(true, false);
+    }
+    m_BaseMap = PPtr<Texture2D>(base);
+    m_MetallicSpecularMap = PPtr<Texture2D>(metallic);
+    m_ColorSpace = m_PreparedColorSpace;
+    m_BaseMapDirty = false;
 }
 
 void SplatDatabase::Cleanup()
 {
+    DiscardPreparedBaseMaps();
     if (Texture2D* t = m_BaseMap)
         DestroyObject(t);
     if (Texture2D* t = m_MetallicSpecularMap)
@@ -117,8 +188,9 @@ void SplatDatabase::SetMaterialRequiresSmoothness(bool value)
     m_MaterialRequiresSmoothness = value;
 }
 
-void SplatDatabase::CreateMissingAlphamaps()
+bool SplatDatabase::CreateMissingAlphamaps()
 {
+    bool made = false;
     const size_t needed = (std::min(m_Splats.size(), splatdetail::kMaxLayers) + 3) / 4;
     // Too short a list is extended, so every layer has a map to weigh it.
     if (m_AlphaTextures.size() < needed)
@@ -153,16 +225,18 @@ void SplatDatabase::CreateMissingAlphamaps()
         texture->SetName(name);
         m_AlphaTextures[i] = PPtr<Texture2D>(texture);
         m_BaseMapDirty = true;
+        made = true;
     }
+    return made;
 }
 
-void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
+void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights, bool onLoadingThread)
 {
     const int32_t owner = m_Owner ? m_Owner->GetInstanceID() : 0;
     char message[200];
     for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
-        Texture2D* map = m_AlphaTextures[i];
+        Texture2D* map = splatdetail::SplatTextureOf(m_AlphaTextures[i], onLoadingThread);
         if (!map)
         {
             std::snprintf(message, sizeof(message), "splatdatabase alphamap %d is null", static_cast<int>(i));
@@ -190,7 +264,7 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
     std::vector<ColorRGBA32> scratch(r * r);
     for (size_t i = 0; 4 * i < layers; ++i)
     {
-        Texture2D* map = i < m_AlphaTextures.size() ? static_cast<Texture2D*>(m_AlphaTextures[i]) : nullptr;
+        Texture2D* map = i < m_AlphaTextures.size() ? splatdetail::SplatTextureOf(m_AlphaTextures[i], onLoadingThread) : nullptr;
         if (map && static_cast<size_t>(map->GetDataWidth()) == r && static_cast<size_t>(map->GetDataHeight()) == r &&
             map->GetPixels32(0, scratch.data(), scratch.size()))
         {
@@ -210,17 +284,34 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
     }
 }
 
-void SplatDatabase::RecalculateBaseMap()
+void SplatDatabase::RecalculateBaseMap(bool onLoadingThread)
 {
     const int32_t owner = m_Owner ? m_Owner->GetInstanceID() : 0;
+    const size_t layerCount = std::min(m_Splats.size(), splatdetail::kMaxLayers);
+    if (onLoadingThread)
+    {
+        // Everything it blends must have been read already, and every layer needs its map.
+        if (m_AlphaTextures.size() < (layerCount + 3) / 4)
+            return;
+        for (size_t k = 0; k < layerCount; ++k)
+            if (!splatdetail::SplatTextureOf(m_Splats[k].texture, true))
+                return;
+        for (const PPtr<Texture2D>& map : m_AlphaTextures)
+            if (!splatdetail::SplatTextureOf(map, true))
+                return;
+    }
     const int W = std::clamp(m_BaseMapResolution, 1, 2048);
     const int S = std::max(1, std::min(m_AlphamapResolution, W / 4));
-    Texture2D* base = splatdetail::PrepareGenerated(m_BaseMap, W);
-    Texture2D* metallic = base ? splatdetail::PrepareGenerated(m_MetallicSpecularMap, S) : nullptr;
+    Texture2D* base = onLoadingThread ? splatdetail::PrepareUnregistered(m_PreparedBaseMap, W) : splatdetail::PrepareGenerated(m_BaseMap, W);
+    Texture2D* metallic = !base               ? nullptr
+                          : onLoadingThread ? splatdetail::PrepareUnregistered(m_PreparedMetallicMap, S)
+                                            : splatdetail::PrepareGenerated(m_MetallicSpecularMap, S);
     ImageView baseLevel, metallicLevel;
     if (!base || !metallic || !base->GetImageReference(&baseLevel, 0, 0) || !metallic->GetImageReference(&metallicLevel, 0, 0))
     {
         ErrorStringObject("Unable to create base map", owner);
+        if (onLoadingThread)
+            DiscardPreparedBaseMaps();
         return;
     }
     const size_t L = std::min(m_Splats.size(), splatdetail::kMaxLayers);
@@ -232,7 +323,7 @@ void SplatDatabase::RecalculateBaseMap()
     {
         splatdetail::LayerSampler& s = samplers[k];
         const SplatPrototype& p = m_Splats[k];
-        Texture2D* texture = p.texture;
+        Texture2D* texture = splatdetail::SplatTextureOf(p.texture, onLoadingThread);
         anySRGB = anySRGB || (texture && texture->GetStoredColorSpace() != 0);
         const float kx = p.tileSize.x != 0.0f ? size.x / p.tileSize.x : 1.0f;
         const float kz = p.tileSize.y != 0.0f ? size.z / p.tileSize.y : 1.0f;
@@ -287,7 +378,7 @@ void SplatDatabase::RecalculateBaseMap()
     for (int b = 0; b < 256; ++b)
         squares[b] = (b / 255.0) * (b / 255.0);
     std::vector<uint8_t> weights;
-    GetAlphamaps(weights);
+    GetAlphamaps(weights, onLoadingThread);
     const uint32_t R = static_cast<uint32_t>(std::clamp(m_AlphamapResolution, 1, 2048));
     auto* pixels = static_cast<uint8_t*>(baseLevel.GetPixels());
     const uint32_t step = static_cast<uint32_t>((static_cast<uint64_t>(R) * 65536u) / static_cast<uint32_t>(W));
@@ -356,6 +447,14 @@ void SplatDatabase::RecalculateBaseMap()
             const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)};
             std::memcpy(metallicPixels + static_cast<size_t>(y) * static_cast<size_t>(metallicLevel.GetRowBytes()) + static_cast<size_t>(x) * 4, bytes, 4);
         }
+    if (onLoadingThread)
+    {
+        // Mip maps now; registration and upload wait for the main thread.
+        base->RebuildMipMap();
+        metallic->RebuildMipMap();
+        m_PreparedColorSpace = activeColorSpace;
+        return;
+    }
     base->Apply(true, false);
     metallic->Apply(true, false);
     m_ColorSpace = activeColorSpace;

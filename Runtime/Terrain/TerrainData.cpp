@@ -70,6 +70,7 @@ void TerrainData::ReportRepairedHeightmap(bool repaired) const
 void TerrainData::AwakeOnLoadingThread()
 {
     Super::AwakeOnLoadingThread();
+    m_SplatDatabase.AwakeFromLoadThreaded();
     m_DetailDatabase.AwakeFromLoadThreaded();
 }
 

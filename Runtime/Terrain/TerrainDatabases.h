@@ -55,6 +55,9 @@ class SplatDatabase
 {
 public:
     explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
+    ~SplatDatabase();
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
 
     std::vector<SplatPrototype>& GetSplatPrototypes() { return m_Splats; }
     const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
@@ -69,10 +72,15 @@ public:
     // Run time: alpha maps a layer needs and has not get a fresh one (layer 0 full), and the
     // base map (every layer pre-blended) with its metallic/specular companion is generated
     // here, owned and destroyed by the database.
+    // Loading thread: generates both maps, unregistered and not uploaded, when every layer
+    // texture and alpha map is already read; AwakeFromLoad then registers and uploads them.
+    void AwakeFromLoadThreaded();
     void AwakeFromLoad();
     void Cleanup();
-    void CreateMissingAlphamaps();
-    void RecalculateBaseMap();
+    // True when a map was made.
+    bool CreateMissingAlphamaps();
+    void RecalculateBaseMap(bool onLoadingThread = false);
+    const Texture2D* GetPreparedBaseMap() const { return m_PreparedBaseMap; }
     void RecalculateBaseMapIfDirty()
     {
         if (m_BaseMapDirty)
@@ -83,7 +91,7 @@ public:
     Texture2D* GetMetallicSpecularMap();
     Texture2D* GetAlphaTexture(int index);
     // Layer k's weight at alpha texel t is weights[t * layers + k]; a missing map weighs 0.
-    void GetAlphamaps(std::vector<uint8_t>& weights);
+    void GetAlphamaps(std::vector<uint8_t>& weights, bool onLoadingThread = false);
     void SetMaterialRequiresMetallic(bool value);
     void SetMaterialRequiresSmoothness(bool value);
 
@@ -104,6 +112,11 @@ private:
     PPtr<Texture2D> m_BaseMap;
     PPtr<Texture2D> m_MetallicSpecularMap;
     bool m_BaseMapDirty = true;
+    // Generated on the loading thread, not yet registered, for the colour space then active.
+    Texture2D* m_PreparedBaseMap = nullptr;
+    Texture2D* m_PreparedMetallicMap = nullptr;
+    int32_t m_PreparedColorSpace = -1;
+    void DiscardPreparedBaseMaps();
 };
 
 struct DetailPatch

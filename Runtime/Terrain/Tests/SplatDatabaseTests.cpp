@@ -308,3 +308,67 @@ TEST(SplatDatabaseTest, ALayerWithoutAlphaBlendsItsSmoothnessIntoTheBaseMapsAlph
         EXPECT_EQ(got.a, c.alpha) << c.what;
     }
 }
+
+// Loading prepares both maps off the main thread when every layer texture and alpha map has
+// been read; the after-load step registers those very textures. Otherwise it blends them
+// itself. Either way the maps are the same.
+TEST(SplatDatabaseTest, BaseMapsPreparedWhileLoadingAreTheOnesTheMainThreadWouldMake)
+{
+    struct Case
+    {
+        const char* what;
+        bool threaded;         // the loading-thread step runs first
+        bool unreadLayer;      // the second layer names an object not read yet
+        bool unreadAlphamap;   // the alpha map names an object not read yet
+        bool prepares;
+    } const kCases[] = {
+        {"main thread only", false, false, false, false},
+        {"everything read", true, false, false, true},
+        {"a layer texture not read", true, true, false, false},
+        {"an alpha map not read", true, false, true, false},
+    };
+    std::vector<ColorRGBA32> reference;
+    for (const Case& c : kCases)
+    {
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        t.AddLayer(t.Texture(4, [](int x, int y) { return ColorRGBA32(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(50 * y), 20, 255); }));
+        t.AddLayer(t.Texture(4, [](int, int) { return ColorRGBA32(10, 90, 240, 255); }));
+        splats.GetAlphaTextures().push_back(
+            PPtr<Texture2D>(t.Texture(16, [](int x, int) { return x < 8 ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(100, 155, 0, 0); })));
+        const InstanceID unread = 0x7FFFFF0;   // no object of the table, none to load
+        if (c.unreadLayer)
+            splats.GetSplatPrototypes()[1].texture = PPtr<Texture2D>::FromInstanceID(unread);
+        if (c.unreadAlphamap)
+            splats.GetAlphaTextures()[0] = PPtr<Texture2D>::FromInstanceID(unread);
+        splats.Cleanup();   // as a fresh load: no maps yet
+        const Texture2D* prepared = nullptr;
+        if (c.threaded)
+        {
+            splats.AwakeFromLoadThreaded();
+            prepared = splats.GetPreparedBaseMap();
+            EXPECT_EQ(prepared != nullptr, c.prepares) << c.what;
+            EXPECT_EQ(prepared ? prepared->GetInstanceID() : 0, 0) << c.what;   // nothing registered off the main thread
+        }
+        LogCapture log;
+        splats.AwakeFromLoad();
+        EXPECT_EQ(splats.GetPreparedBaseMap(), nullptr) << c.what;
+        Texture2D* base = splats.GetBaseMap();
+        ASSERT_NE(base, nullptr) << c.what;
+        EXPECT_NE(base->GetInstanceID(), 0) << c.what;
+        EXPECT_EQ(base->GetHideFlags(), 61) << c.what;
+        EXPECT_FALSE(splats.IsBaseMapDirty()) << c.what;
+        ASSERT_NE(splats.GetMetallicSpecularMap(), nullptr) << c.what;
+        if (c.prepares)
+        {
+            EXPECT_EQ(base, prepared) << c.what;
+        }
+        if (c.unreadLayer || c.unreadAlphamap)
+            continue;   // blended without that texture, or with a fresh map: other pixels
+        const std::vector<ColorRGBA32> pixels = t.Pixels(base);
+        if (!c.threaded)
+            reference = pixels;
+        else
+            EXPECT_TRUE(pixels == reference) << c.what;
+    }
+}
