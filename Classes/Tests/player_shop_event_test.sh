@@ -12,6 +12,8 @@
 #     both at alpha 0.2 over the panel; each row's state icon is the online sprite when the catalogue
 #     has its rival seen under 120 s ago (the player: now) and the offline one otherwise (119 s and
 #     120 s among them), its avatar the social sheet's sprite, none where the rival has no avatar;
+#   - the rewards tab drawn: each row's icon is its catalogue sprite's colour and tesseract
+#     reads the first reward's name;
 #   - without a run (the last run the event's, a past run of it on the record) the page shows
 #     the event's description and its history tab lists that run with its points;
 #   - the event tab wears the attention sprite (its colour drawn) until the page is looked at.
@@ -178,8 +180,8 @@ fill = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar", "Fill"]))
 bar = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar"]))
 check("the bar inside the points' share", pixel(rects["Bar"], share / 2), fill)
 check("the bar past the points' share", pixel(rects["Bar"], (share + 1) / 2), bar)
-# The list's rows alternate two colours at alpha 0.2 over the panel; the row above the
-# player's (an even row when the player's is odd) and the marker on the player's row.
+# The rows' normal and highlight colours at alpha 0.2 over the panel, beside the names: the row
+# above the player's and the player's; the marker on the player's row.
 panel = node(window, ["Panel"])["m_Color"]
 normal, highlight = (34 / 255, 36 / 255, 64 / 255), (90 / 255, 96 / 255, 150 / 255)
 over = lambda colour: [0.2 * colour[k] + 0.8 * panel[c] for k, c in enumerate("rgb")]
@@ -209,6 +211,47 @@ grep -qF "TIER $next/$tiers" "$work/tiers.txt" || { echo "OCR of the tier label 
 grep -qE "$points ?/ ?$threshold" "$work/progress.txt" || { echo "OCR of the points (expected $points / $threshold):"; cat "$work/progress.txt"; fail=1; }
 grep -qE "^$place\. ?Ada" "$work/own_name.txt" || { echo "OCR of the player's row (expected $place. Ada):"; cat "$work/own_name.txt"; fail=1; }
 grep -qw "$points" "$work/own_value.txt" || { echo "OCR of the player's score (expected $points):"; cat "$work/own_value.txt"; fail=1; }
+
+# The rewards tab drawn: each row's icon and the first row's name.
+printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
+place_run run
+run 5 -frames 900 -draw-last 10 -scenario "$work/rewards.json" -screenshot "$work/rewards.png"
+expect 5 "Shop: event tab 0 lists $rewards rewards of $event"
+grep -qF "$(frame_line "$work/rewards.png")" "$work/out5" || { echo "run 5: no frame written"; exit 1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/rewards.png", (W, H))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+row_prefab = json.load(open(assets + "/Resources/Menus/Shop/EventRow.prefab.json"))
+icon = next(c for c in row_prefab["children"] if c["m_Name"] == "Icon")["components"][0]
+name = next(c for c in row_prefab["children"] if c["m_Name"] == "Name")["components"][0]
+entry = json.load(open(assets + "/Resources/Config/EventCatalog.json"))["entries"][0]
+bad = 0
+for j, reward in enumerate(entry["rewards"]):
+    (mn, mx) = rects["rows"][j]
+    fx, fy = (icon["m_AnchorMin"][0] + icon["m_AnchorMax"][0]) / 2, (icon["m_AnchorMin"][1] + icon["m_AnchorMax"][1]) / 2
+    x, y = int((mn[0] + (mx[0] - mn[0]) * fx) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * fy)) * H)
+    got, want = list(rows[y][x * bpp:x * bpp + 3]), [round(255 * v) for v in sheet[reward["icon"]][:3]]
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("reward row %d's icon %s: %s, worked out %s" % (j + 1, reward["icon"], got, want)); bad = 1
+(mn, mx) = rects["rows"][0]
+x0, x1 = int((mn[0] + (mx[0] - mn[0]) * name["m_AnchorMin"][0]) * W), int((mn[0] + (mx[0] - mn[0]) * name["m_AnchorMax"][0]) * W)
+y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/reward0.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+sys.exit(bad)
+PY
+tesseract "$work/reward0.ppm" "$work/reward0" --psm 7 > /dev/null 2>&1
+reward_key=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["rewards"][0]["text"])' "$assets/Resources/Config/EventCatalog.json")
+want=$(grep -o "\"$reward_key\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/')
+[ -n "$want" ] && grep -qF "$want" "$work/reward0.txt" || { echo "OCR of the first reward (expected $want):"; cat "$work/reward0.txt"; fail=1; }
 
 # Without a run: the description and the history of the past run.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \

@@ -996,15 +996,22 @@ void AugmentTabMenu::FillEventRewards(const EventCatalogEntry& entry)
     for (const EventRewardLine& reward : entry.rewards)
     {
         EventRowView& row = EventRow(shown++);
-        ShopSetText(row.NameText, LocalizedText::Get(reward.text));
-        const OrvanEngine::Ref<OrvanEngine::Sprite> icon = reward.icon.empty() ? nullptr : ShopSprite(reward.icon);
-        if (!icon && !reward.icon.empty())
-            LogWarning("Shop: the event reward " + reward.text + " names the icon " + reward.icon + ", which the shop's sheet lacks; shown without");
-        if (row.Icon && icon)
+        bool found = true;
+        if (row.Named)
+            found = row.Named->Bind({reward.text, reward.icon});
+        else
         {
-            row.Icon->set_sprite(icon);
-            row.Icon->get_gameObject()->SetActive(true);
+            ShopSetText(row.NameText, LocalizedText::Get(reward.text));
+            const OrvanEngine::Ref<OrvanEngine::Sprite> icon = reward.icon.empty() ? nullptr : ShopSprite(reward.icon);
+            found = icon || reward.icon.empty();
+            if (row.Icon && icon)
+            {
+                row.Icon->set_sprite(icon);
+                row.Icon->get_gameObject()->SetActive(true);
+            }
         }
+        if (!found)
+            LogWarning("Shop: the event reward " + reward.text + " names the icon " + reward.icon + ", which the shop's sheet lacks; shown without");
     }
     HideEventRowsFrom(shown);
     Log("Shop: event tab 0 lists " + std::to_string(shown) + " rewards of " + entry.key);

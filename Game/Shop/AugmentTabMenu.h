@@ -77,6 +77,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Image> Marker;
     // The ranking's look of the row (name, score, avatar, online state).
     OrvanEngine::Ref<RankingRow> Ranking;
+    // The rewards' look: a name and its icon.
+    OrvanEngine::Ref<NamedIconCell> Named;
 };
 
 // Main page 2: one object while the mode controller is active, the other otherwise.

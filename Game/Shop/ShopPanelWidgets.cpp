@@ -4,6 +4,7 @@
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -28,6 +29,19 @@ void RankingRowText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const s
         text->set_text(OrvanEngine::String::New(value));
 }
 } // namespace
+
+bool NamedIconCell::Bind(const NamedIconDefinition& definition)
+{
+    RankingRowText(Label, LocalizedText::Get(definition.nameKey));
+    const OrvanEngine::Ref<OrvanEngine::Sprite> icon = RankingRowSprite(kSheet, definition.sprite);
+    if (Icon)
+    {
+        Icon->get_gameObject()->SetActive(icon != nullptr);
+        if (icon)
+            Icon->set_sprite(icon);
+    }
+    return icon || definition.sprite.empty();
+}
 
 const OrvanEngine::Color RankingRow::kNormalColour(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
 const OrvanEngine::Color RankingRow::kHighlightColour(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);

@@ -42,6 +42,25 @@ public:
 private:
     int32_t m_Current = -1;
 };
+// What a named icon cell shows: a text key and a sprite of the shop's sheet.
+struct NamedIconDefinition
+{
+    std::string nameKey;
+    std::string sprite;
+};
+
+// A label with the localised name of a definition and its icon.
+class NamedIconCell : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kSheet = "Shop";
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+
+    // False when the definition names a sprite the sheet lacks; the icon is hidden without one.
+    bool Bind(const NamedIconDefinition& definition);
+};
+
 // One line of a ranking as a row shows it.
 struct RankingRowEntry
 {

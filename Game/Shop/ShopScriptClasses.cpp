@@ -118,7 +118,12 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &EventRowView::NameText)
         .Field("ValueText", &EventRowView::ValueText)
         .Field("Marker", &EventRowView::Marker)
-        .Field("Ranking", &EventRowView::Ranking);
+        .Field("Ranking", &EventRowView::Ranking)
+        .Field("Named", &EventRowView::Named);
+    img.Class<NamedIconCell>("Game", "NamedIconCell")
+        .Base<MonoBehaviour>()
+        .Field("Label", &NamedIconCell::Label)
+        .Field("Icon", &NamedIconCell::Icon);
     img.Class<RankingRow>("Game", "RankingRow")
         .Base<MonoBehaviour>()
         .Field("Background", &RankingRow::Background)

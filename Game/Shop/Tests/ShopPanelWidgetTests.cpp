@@ -3,7 +3,8 @@
 // and a hide taking both rows away. A shop cell's price line written again at each refresh: a
 // label keeps its text until the text changes, and a new record writes everything again. A
 // ranking row: online for less than 120 s since last seen, avatar only with a sprite, the
-// highlight colour on the player's line.
+// highlight colour on the player's line. A named icon cell: the localised name, the icon only
+// when the sheet has it.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +15,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopPanelWidgets.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -253,6 +255,33 @@ TEST_F(RankingRowWorld, AnEntrySeenUnderTwoMinutesAgoIsOnlineAndOneWithoutAvatar
     row->HideRankingParts();
     EXPECT_FALSE(row->OnlineImage->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(row->AvatarImage->get_gameObject()->get_activeSelf());
+}
+TEST_F(RankingRowWorld, ANamedIconCellShowsTheLocalisedNameAndAnIconOnlyWhenTheSheetHasIt)
+{
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("reward.gems", "Gems for every tier");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    sheet->sprites["Shop/currency_2"] = OrvanEngine::scripttest::MakeTestSprite({});
+    Ref<NamedIconCell> cell = go->AddComponent<NamedIconCell>();
+    cell->Label = button->FirstLabel;
+    cell->Icon = button->SecondImage;
+    const struct
+    {
+        const char* sprite;
+        bool found;
+        bool shown;
+    } cases[] = {{"currency_2", true, true}, {"ruby", false, false}, {"", true, false}, {"currency_2", true, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(cell->Bind({"reward.gems", c.sprite}), c.found) << c.sprite;
+        EXPECT_EQ(Read(cell->Label), "Gems for every tier") << c.sprite;
+        EXPECT_EQ(cell->Icon->get_gameObject()->get_activeSelf(), c.shown) << c.sprite;
+        if (c.shown)
+        {
+            EXPECT_EQ(cell->Icon->get_sprite(), sheet->sprites["Shop/currency_2"]);
+        }
+    }
+    LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
 }
 } // namespace
 } // namespace Game::test
