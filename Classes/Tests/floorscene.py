@@ -53,10 +53,12 @@ def start_camera(assets):
 
 def add_start_camera(assets):
     """Puts the start camera into the copy of the floor's scene at assets, for a run of the
-    floor alone (no game places one there)."""
+    floor alone (no game places one there). The backdrop goes: it is the game's scene
+    camera that tints it and moves it."""
     eye, q, cam = start_camera(assets)
     path = assets + "/Scenes/Floor1.scene.json"
     scene = json.load(open(path))
+    scene["gameObjects"] = [o for o in scene["gameObjects"] if not is_backdrop(o)]
     camera = dict(cam)
     camera["field of view"] = START_FOV
     scene["gameObjects"].insert(0, {"m_Name": "StartCamera", "tag": "MainCamera", "components": [
@@ -64,10 +66,24 @@ def add_start_camera(assets):
     json.dump(scene, open(path, "w"), indent=1)
 
 
+def is_backdrop(o):
+    return any(c.get("script") == "Game.ParallaxBackground" for c in o.get("components", []))
+
+
+def tint(background, index):
+    """A backdrop layer's colour: white towards the clear colour brightened by its place,
+    k = (index + 1) / 2 + 1, at 0.8."""
+    k = (index + 1) * 0.5 + 1
+    return tuple(0.2 + 0.8 * background[c] * k for c in "rgb")
+
+
 class Floor:
-    def __init__(self, assets, width, height, pose=None):
+    def __init__(self, assets, width, height, pose=None, backdrop_shift=None):
         """pose: (eye, rotation quaternion, vertical field of view) of the camera; the start
-        camera's by default."""
+        camera's by default, for the floor alone (no backdrop). With a pose, the game's run:
+        the backdrop stands behind the floor, its layers moved by their factors of
+        backdrop_shift (the rig's (dx, dy) since it was bound); without that shift a ray
+        meeting it is not worked out."""
         scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
         objects = scene["gameObjects"]
         eye, q, cam = start_camera(assets)
@@ -113,7 +129,29 @@ class Floor:
                     albedo = json.load(open(assets + rend["m_Materials"][0][len("Assets"):]))["properties"]["_Color"]
                     self.props.append(([a - z / 2 for a, z in zip(at, size)], [a + z / 2 for a, z in zip(at, size)], albedo))
                 walk(o.get("children", []), at, size)
-        walk(objects, [0, 0, 0], [1, 1, 1])
+        # The backdrop: each layer's cubes, unlit, in the tint of the layer's place, at the
+        # layer's (0, 0, z) plus its factors of the rig's movement.
+        self.backdrop = []
+        self.backdrop_known = backdrop_shift is not None
+        shift = backdrop_shift or (0.0, 0.0)
+        for o in (objects if pose else []):
+            if not is_backdrop(o):
+                continue
+            base = next(c for c in o["components"] if c["class"] == "Transform").get("m_LocalPosition", [0, 0, 0])
+            for index, layer in enumerate(o.get("children", [])):
+                script = next((c for c in layer["components"] if c.get("script") == "Game.Hud.ParallaxLayer"), None)
+                if not script:
+                    continue
+                t = next(c for c in layer["components"] if c["class"] == "Transform")
+                at = [base[0] + shift[0] * script.get("factorX", 0), base[1] + shift[1] * script.get("factorY", 0),
+                      base[2] + t.get("m_LocalPosition", [0, 0, 0])[2]]
+                colour = stored(tint(bg, index))
+                for face in layer.get("children", []):
+                    ft = next(c for c in face["components"] if c["class"] == "Transform")
+                    c = [at[i] + ft.get("m_LocalPosition", [0, 0, 0])[i] for i in range(3)]
+                    z = ft.get("m_LocalScale", [1, 1, 1])
+                    self.backdrop.append(([c[i] - z[i] / 2 for i in range(3)], [c[i] + z[i] / 2 for i in range(3)], colour, layer["m_Name"]))
+        walk([o for o in objects if not is_backdrop(o)], [0, 0, 0], [1, 1, 1])
 
     def fog_factor(self, depth):
         if self.fog_mode == 2:
@@ -183,10 +221,27 @@ class Floor:
             return self.colour_of(albedo, inner[0], self.box_face(lo, hi, d, 0.0)[1]), inner[0]
         outer, inner = self.ground_face(d, margin), self.ground_face(d, -margin)
         if outer is None and inner is None:
-            return self.background, None
+            return self.behind(d, margin)
         if outer is None or inner is None or outer[0] != inner[0]:
             return None, None
         # The ray is fwd + x·right + y·up, so its length along it is the view depth.
         exact = self.ground_face(d, 0.0)
         normal, t = inner[0], exact[1] if exact else inner[1]
         return self.colour_of(self.ground_albedo, normal, t), normal
+
+    def behind(self, d, margin=0.04):
+        """What a ray past the ground and the props shows: the nearest backdrop cube's tint
+        (None near its outline or when the backdrop's shift is not known), or the clear colour."""
+        best = None
+        for lo, hi, colour, name in self.backdrop:
+            outer = self.box_face(lo, hi, d, margin)
+            if outer is None:
+                continue
+            if best is None or outer[1] < best[0]:
+                inner = self.box_face(lo, hi, d, -margin)
+                best = (outer[1], colour if inner is not None and inner[0] == outer[0] else None)
+        if best is None:
+            return self.background, None
+        if not self.backdrop_known:
+            return None, None
+        return best[1], None

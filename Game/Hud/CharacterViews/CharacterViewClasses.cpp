@@ -9,6 +9,7 @@
 #include "Game/Hud/CharacterViews/GameSoundMapper.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Hud/CharacterViews/OccluderFader.h"
+#include "Game/Hud/CharacterViews/ParallaxBackground.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 
 namespace Game::Hud
@@ -45,6 +46,7 @@ void InstallCharacterViewFactories()
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterOccluderFaderClass(img);
+    RegisterParallaxClasses(img);
     RegisterSpeechBubbleClasses(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)

@@ -1,6 +1,7 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Game/Base/GameLog.h"
@@ -26,6 +27,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/TypedLookups.h"
 
 namespace Game
 {
@@ -94,6 +96,9 @@ void SceneCamera::Awake()
     if (ISceneCameraController* controller = get_Controller())
         controller->SetCamera(this);
     m_Shake = go->AddComponent<CameraShake>();
+    // Reported after the rig's step of the frame, so the backdrop moves in the same frame.
+    m_MoveNotifier = GameObjectUtil::GetOrAddComponent<Hud::CameraMoveNotifier>(go);
+    m_MoveNotifier->ownUpdate = false;
     // The prefab's authored values, or the defaults.
     m_ShaderGlobals = go->GetComponent<SceneShaderGlobals>();
     if (!m_ShaderGlobals)
@@ -148,6 +153,13 @@ void SceneCamera::OnDisable()
 void SceneCamera::OnMenuChanging(MenuId from, MenuId to) { OnMenuOpening(static_cast<int32_t>(from), static_cast<int32_t>(to)); }
 
 void SceneCamera::LateUpdate()
+{
+    StepRig();
+    if (m_MoveNotifier != nullptr)
+        m_MoveNotifier->Report();
+}
+
+void SceneCamera::StepRig()
 {
     FloorState* floor = scene_camera_detail::CurrentFloor();
     if (!floor || !m_Usable)
@@ -309,6 +321,21 @@ void SceneCamera::ActivateForFloor(FloorState* floor)
         m_FovAnimator->set_DefaultFov(CameraConstants::defaultFov);
         m_FovAnimator->SetFov(CameraConstants::defaultFov);
     }
+    BindBackdrop();
+}
+
+void SceneCamera::BindBackdrop()
+{
+    m_Backdrop = OrvanEngine::Object::FindObjectOfType<Hud::ParallaxBackground>();
+    if (m_Backdrop == nullptr || m_MoveNotifier == nullptr)
+        return;
+    m_Backdrop->Bind(m_MoveNotifier, true);
+    m_Backdrop->SetTint(m_Camera->get_backgroundColor());
+    const OrvanEngine::Vector3 from = m_MoveNotifier->get_LastPosition();
+    char text[200];
+    std::snprintf(text, sizeof(text), "Scene camera: the backdrop's %d layers follow the rig from (%.4f, %.4f, %.4f)", static_cast<int>(m_Backdrop->get_Layers().size()),
+                  static_cast<double>(from.x), static_cast<double>(from.y), static_cast<double>(from.z));
+    Log(text);
 }
 
 void SceneCamera::DeactivateForFloor(FloorState* floor)

@@ -11,6 +11,7 @@
 #include "Game/Events/GameEventList.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/CharacterViews/OccluderFader.h"
+#include "Game/Hud/CharacterViews/ParallaxBackground.h"
 #include "Game/Presentation/SceneViews/SceneCameraSeams.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/Camera.h"
@@ -82,6 +83,11 @@ public:
     OrvanEngine::Ref<CameraFovAnimator> get_FovAnimator() const { return m_FovAnimator; }
     OrvanEngine::Ref<BackgroundCamera> get_BackgroundCamera() const { return m_BackgroundCamera; }
     OrvanEngine::Ref<SceneShaderGlobals> get_ShaderGlobals() const { return m_ShaderGlobals; }
+    OrvanEngine::Ref<Hud::CameraMoveNotifier> get_MoveNotifier() const { return m_MoveNotifier; }
+    // The floor's backdrop, bound when the floor is entered; none on a floor without one.
+    OrvanEngine::Ref<Hud::ParallaxBackground> get_Backdrop() const { return m_Backdrop; }
+    // Binds the floor's backdrop to the rig's movement and tints it with the clear colour.
+    void BindBackdrop();
     OrvanEngine::Ref<TweenSequencer> get_Sequencer() const { return m_Sequencer; }
     OrvanEngine::Vector3 get_TargetOffset() const { return m_TargetOffset; }
     void set_TargetOffset(OrvanEngine::Vector3 offset) { m_TargetOffset = offset; }
@@ -116,6 +122,9 @@ private:
     OrvanEngine::Vector3 m_TargetOffset{};
     OrvanEngine::Ref<CameraFovAnimator> m_FovAnimator;
     OrvanEngine::Ref<BackgroundCamera> m_BackgroundCamera;
+    OrvanEngine::Ref<Hud::CameraMoveNotifier> m_MoveNotifier;
+    OrvanEngine::Ref<Hud::ParallaxBackground> m_Backdrop;
+    void StepRig();
     float m_Yaw = 0;
     bool m_Usable = false;
     std::vector<OccludedObject> m_Hidden;

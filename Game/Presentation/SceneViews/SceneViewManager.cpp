@@ -711,6 +711,11 @@ void SceneViewManager::LogViews() const
                       static_cast<double>(q.z), static_cast<double>(q.w), camera ? static_cast<double>(camera->get_fieldOfView()) : 0.0,
                       camera && camera->get_enabled() ? "filming" : "off");
         Log(std::string(kLogPrefix) + text + ", offset " + scene_view_detail::VectorText(m_SceneCamera->get_TargetOffset()));
+        if (const OrvanEngine::Ref<Hud::ParallaxBackground> backdrop = m_SceneCamera->get_Backdrop(); backdrop != nullptr)
+            for (const OrvanEngine::Ref<Hud::ParallaxLayer>& layer : backdrop->get_Layers())
+                if (layer != nullptr)
+                    Log(std::string(kLogPrefix) + "backdrop layer " + OrvanEngine::ToUTF8(layer->get_gameObject()->get_name()) + " at " +
+                        scene_view_detail::VectorText(layer->get_transform()->get_position()));
     }
     if (m_HealthBars)
         m_HealthBars->LogBars();
