@@ -181,7 +181,7 @@ TEST_F(BackdropWorld, TintsBrightenBySiblingPlaceOnOneSharedCopyPerMaterial)
 // The camera lives for the run, the backdrop only for its floor.
 TEST_F(BackdropWorld, ADestroyedBackdropIsNoLongerCalled)
 {
-    const Ref<OrvanEngine::GameObject> layer = Child(backdrop->get_transform(), "Layer", true, 1, 0, Vector3());
+    Child(backdrop->get_transform(), "Layer", true, 1, 0, Vector3());
     background->Bind(notifier, true);
     ASSERT_TRUE(static_cast<bool>(notifier->moved));
     OrvanEngine::Object::DestroyImmediate(backdrop);
