@@ -84,14 +84,17 @@ for fx, fy in ((0.03, 0.12), (0.97, 0.12), (0.03, 0.88)):
     if any(abs(g - e) > 3 for g, e in zip(got, colour)):
         print("the tier graphic at %d %d is %s, expected %s" % (x, y, got, colour))
         ok = False
-def crop(name, r):
+def crop(name, r, white_text=False):
     (mn, mx) = r
     x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    # The title stands on the play field (ground, fighters, the backdrop's light edges): only
+    # its white glyphs are kept, dark on light, so nothing behind them reads as a letter.
+    keep = (lambda p: bytes([0, 0, 0]) if min(p) > 200 else bytes([255, 255, 255])) if white_text else bytes
     with open("%s/%s.ppm" % (work, name), "wb") as f:
         f.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
         for yy in range(y0, y1):
-            f.write(bytes(b for xx in range(x0, x1) for b in rows[yy][xx * bpp:xx * bpp + 3]))
-crop("title", inside(box, anchors(child(panel, "Title"))))
+            f.write(b"".join(keep(rows[yy][xx * bpp:xx * bpp + 3]) for xx in range(x0, x1)))
+crop("title", inside(box, anchors(child(panel, "Title"))), white_text=True)
 crop("label", inside(tier_box, anchors(child(tier, "Label"))))
 crop("amount", inside(box, anchors(child(panel, "Amount"))))
 sys.exit(0 if ok else 1)

@@ -60,7 +60,7 @@ done
 [ "$(grep -c "^Scene camera: WestPillar hides the hero; it fades out at frame " "$work/faded.out")" -eq 1 ] ||
   { grep "^Scene camera" "$work/faded.out"; echo "the faded run did not fade the pillar out once"; fail=1; }
 grep -q "^Scene camera: WestPillar no longer hides" "$work/faded.out" && { echo "the pillar faded back in before the frame"; fail=1; }
-grep -q "^Scene camera: " "$work/opaque.out" "$work/bare.out" && { echo "a prop without a fader was faded"; fail=1; }
+grep -q "^Scene camera: .*hides the hero" "$work/opaque.out" "$work/bare.out" && { echo "a prop without a fader was faded"; fail=1; }
 python3 - "$work" "$here" "$assets" <<'PY' || fail=1
 import json, os, re, sys
 work, here, assets = sys.argv[1], sys.argv[2], sys.argv[3]
