@@ -141,11 +141,18 @@ void QuitConfirmation::Show()
 
 void AppBootstrap::Start()
 {
-    // The phone code's message host follows the bundle's setting; the game follows it too.
-    if (const std::optional<bool> live = NativeRuntime::BundleIsLive())
+    // The phone code's message host follows the bundle's setting; the game follows it too,
+    // also when the bundle names none (the phone code then takes the testing host).
+    const int32_t live = NativeRuntime::BundleLiveState();
+    if (live == 0 || live == 1)
     {
-        AppSettings::IsLive = *live;
-        Log(std::string("Build settings: the bundle makes this a ") + (*live ? "live" : "testing") + " build");
+        AppSettings::IsLive = live == 1;
+        Log(std::string("Build settings: the bundle makes this a ") + (live == 1 ? "live" : "testing") + " build");
+    }
+    else if (live == NativeRuntime::kNamesNone)
+    {
+        AppSettings::IsLive = false;
+        Log("Build settings: the bundle names no IsLive: a testing build, as the phone code's message host");
     }
     if (AppSettings::IsLive && !CheckLiveBuild())
         return;

@@ -19,16 +19,19 @@ struct NativeRuntime
             native(divisor);
         Divisor() = divisor;
     }
-    // Whether the bundle says this is a live build; none when it names nothing or
-    // the build binds no phone code (tests keep the built-in setting then).
+    // What the bundle says of a live build: 1 live, 0 testing, kNamesNone when it
+    // names nothing, kNoPhoneCode when the build binds no phone code (tests keep
+    // the built-in setting then).
     static constexpr const char* kLiveStateCall = "Game.NativeRuntime::NativeBundleLiveState";
-    static std::optional<bool> BundleIsLive()
+    static constexpr int32_t kNamesNone = -1;
+    static constexpr int32_t kNoPhoneCode = -2;
+    static int32_t BundleLiveState()
     {
         auto* native = OrvanEngine::FindGameNativeCall<int32_t()>(kLiveStateCall);
-        const int32_t state = native ? native() : -1;
-        if (state < 0)
-            return std::nullopt;
-        return state == 1;
+        if (!native)
+            return kNoPhoneCode;
+        const int32_t state = native();
+        return state == 0 || state == 1 ? state : kNamesNone;
     }
     static int32_t& Divisor()
     {
