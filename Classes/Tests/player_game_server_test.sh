@@ -34,6 +34,10 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 services analytics" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Build settings: the bundle makes this a live build"
+# The app services' fields in their registry's order, and at the quit their teardown in its order, once.
+expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, PlayerSync, NotificationBridge, LateChild"
+[ "$(grep -c "^App services: torn down: " "$work/out1")" = 1 ] || { echo "run 1: not one teardown"; fail=1; }
+expect 1 "App services: torn down: Log, Coroutines, Promotions, Notices"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
@@ -167,4 +171,16 @@ run 5 -frames 200
 expect 5 "Build settings: the bundle makes this a testing build"
 expect 5 "Backend: environment dev at https://dev.orvan-game.invalid/"
 grep -qF "Backend: environment live" "$work/out5" && { echo "run 5: a testing build chose the live address"; fail=1; }
+
+# A bundle that names no IsLive: the phone code takes the testing message host, and the game is a testing build with it.
+python3 - "$work/bundle/Info.json" <<'PY' || exit 2
+import json, sys
+info = json.load(open(sys.argv[1]))
+info.pop("IsLive")
+json.dump(info, open(sys.argv[1], "w"))
+PY
+run 6 -frames 200
+expect 6 "Build settings: the bundle names no IsLive: a testing build, as the phone code's message host"
+expect 6 "Backend: environment dev at https://dev.orvan-game.invalid/"
+grep -qF "Backend: environment live" "$work/out6" && { echo "run 6: a bundle without IsLive chose the live address"; fail=1; }
 exit $fail

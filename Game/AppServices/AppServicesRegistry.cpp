@@ -24,6 +24,8 @@ struct AppRegistryEntries
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
     OrvanEngine::Ref<App::NotificationBridge> notificationBridge;
     OrvanEngine::Ref<App::TextFitApplier> textFitApplier;
+    std::vector<std::string> made;
+    std::vector<std::string> teardown;
 };
 AppRegistryEntries& RegistryEntries()
 {
@@ -53,5 +55,7 @@ OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntrie
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }
 OrvanEngine::Ref<App::NotificationBridge>& Registry::NotificationBridge() { return RegistryEntries().notificationBridge; }
 OrvanEngine::Ref<App::TextFitApplier>& Registry::TextFitApplier() { return RegistryEntries().textFitApplier; }
+std::vector<std::string>& Registry::MadeRecord() { return RegistryEntries().made; }
+std::vector<std::string>& Registry::TeardownRecord() { return RegistryEntries().teardown; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
 } // namespace Game::App

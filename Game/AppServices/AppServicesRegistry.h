@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -48,6 +49,11 @@ struct Registry
     static OrvanEngine::Ref<App::NotificationBridge>& NotificationBridge();
     // Wraps the menus' right-to-left texts: made when the menus start in a right-to-left language.
     static OrvanEngine::Ref<App::TextFitApplier>& TextFitApplier();
+    // One run's record: the fields in the order they were made, and the teardown's
+    // steps in the order they ran.
+    static std::vector<std::string>& MadeRecord();
+    static std::vector<std::string>& TeardownRecord();
+    static void NoteMade(const char* field) { MadeRecord().emplace_back(field); }
     // Back to empty (tests).
     static void ClearAll();
 };

@@ -33,7 +33,7 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnApplicationPause", &AppBootstrap::OnApplicationPause)
         .Method("OnApplicationFocus", &AppBootstrap::OnApplicationFocus);
     img.Class<DevBootstrap>("Game", "DevBootstrap").Base<CoroutineHost>();
-    img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>();
+    img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>().Method("OnDestroy", &App::ServicesBootstrap::OnDestroy);
     img.Class<App::BackendSession>("App", "BackendSession").Base<MonoBehaviour>().Method("OnDestroy", &App::BackendSession::OnDestroy);
     img.Class<App::PlayerSync>("App", "PlayerSync").Base<MonoBehaviour>();
     img.Class<App::LogCapture>("App", "LogCapture")

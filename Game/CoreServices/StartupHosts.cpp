@@ -1,5 +1,9 @@
 #include "Game/CoreServices/StartupHosts.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Utilities/SmallComponents.h"
@@ -27,6 +31,7 @@
 #include "Game/AppServices/TextFitApplier.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/Social/RankingService.h"
@@ -74,8 +79,6 @@ public:
 OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
 {
     // Made once: a restart keeps the services and their listeners.
-    if (!ServiceRegistry::Events())
-        ServiceRegistry::Events() = std::make_shared<AppEventHub>();
     if (!ServiceRegistry::Resume())
         ServiceRegistry::Resume() = std::make_shared<ResumeNotifier>();
     if (!ServiceRegistry::Restart())
@@ -92,13 +95,15 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         RequestService::Current() = std::make_shared<RequestService>();
     if (!GameplaySeams::AppServices())
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
-    ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
+    if (ServiceRegistry::get_Bootstrap().Get() != this)
+    {
+        ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
+        Registry::NoteMade("Bootstrap");
+    }
     MakeBackendServices();
     // The menu side starts the right-to-left text fitter when the language reads right to left.
     if (!Ui::UiServiceFactories::RightToLeftFixer())
         Ui::UiServiceFactories::RightToLeftFixer() = [](const std::string& watched) { TextFitApplier::StartFor(watched); };
-    // The stored copy, or the built-in one when that is newer; nothing when one is current.
-    ConfigProvider::Current().LoadStartupConfig();
     if (!m_EventSink)
     {
         const OrvanEngine::Ref<EventSinkService> sink = GameObjectUtil::CreatePersistentChild<EventSinkService>(get_CachedTransform());
@@ -119,18 +124,46 @@ OrvanEngine::Ref<EventSinkService> ServicesBootstrap::get_EventSink() const { re
 
 void ServicesBootstrap::MakeBackendServices()
 {
+    // In the registry's order: the hub before the dispatcher that listens to it,
+    // the configuration before the session that reads it.
     if (!Registry::Environment())
+    {
         Registry::Environment() = std::make_shared<EnvironmentSelector>();
+        Registry::NoteMade("Environment");
+    }
+    if (Registry::Coroutines() == nullptr)
+    {
+        Registry::Coroutines() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+        Registry::NoteMade("Coroutines");
+    }
+    if (!ServiceRegistry::Events())
+    {
+        ServiceRegistry::Events() = std::make_shared<AppEventHub>();
+        Registry::NoteMade("Events");
+    }
     if (!Registry::Api())
+    {
         Registry::Api() = std::make_shared<ApiContext>();
+        Registry::NoteMade("ApiContext");
+    }
+    // The stored copy, or the built-in one when that is newer; nothing when one is current.
+    if (!ConfigProvider::Current().get_Config())
+    {
+        ConfigProvider::Current().LoadStartupConfig();
+        Registry::NoteMade("Config");
+    }
     if (!ServerServices::Current())
         ServerServices::Current() = std::make_shared<AppServerServices>();
-    if (Registry::Coroutines() == nullptr)
-        Registry::Coroutines() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
-    if (Registry::Session() == nullptr)
-        Registry::Session() = GameObjectUtil::CreatePersistentChild<BackendSession>(get_CachedTransform());
     if (!Registry::Analytics())
+    {
         Registry::Analytics() = std::make_shared<AnalyticsDispatcher>();
+        Registry::NoteMade("Analytics");
+    }
+    if (Registry::Session() == nullptr)
+    {
+        Registry::Session() = GameObjectUtil::CreatePersistentChild<BackendSession>(get_CachedTransform());
+        Registry::NoteMade("Session");
+    }
 }
 
 void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
@@ -142,11 +175,22 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
     if (session == nullptr)
         return;
     session->Subscribe();
-    if (Registry::PlayerSync() == nullptr)
+    // Events reported before this reach no tracker; a restart keeps the ones added.
+    if (const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics(); analytics && analytics->Trackers().empty())
+        analytics->AddTrackers(AnalyticsSettings::FromBuild());
+    const bool first = Registry::PlayerSync() == nullptr;
+    if (first)
     {
         Registry::PlayerSync() = GameObjectUtil::CreatePersistentChild<PlayerSync>(get_CachedTransform());
+        Registry::NoteMade("PlayerSync");
         PlayerSync::StartLoop(Registry::PlayerSync());
         session->StartLoop();
+    }
+    // Listens from its enable message on; made once, a restart keeps it.
+    if (Registry::NotificationBridge() == nullptr)
+    {
+        Registry::NotificationBridge() = GameObjectUtil::CreatePersistentChild<NotificationBridge>(get_CachedTransform());
+        Registry::NoteMade("NotificationBridge");
     }
     try
     {
@@ -157,9 +201,6 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         LogError(std::string("App services: ") + e.what());
     }
     Notices().Subscribe();
-    // Events reported before this reach no tracker; a restart keeps the ones added.
-    if (const std::shared_ptr<AnalyticsDispatcher>& analytics = Registry::Analytics(); analytics && analytics->Trackers().empty())
-        analytics->AddTrackers(AnalyticsSettings::FromBuild());
     if (Online::OnlineRegistry::Tracker() == nullptr)
     {
         // The tracker loads its queue at its start message; its loop starts once per run.
@@ -181,14 +222,53 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         GameObjectUtil::CreatePersistentChild<Online::StoreMessageReceiver>(get_CachedTransform())->get_gameObject()->set_name(
             OrvanEngine::String::New(Online::StoreMessageReceiver::kObjectName));
     }
-    // Listens from its enable message on; made once, a restart keeps it.
-    if (Registry::NotificationBridge() == nullptr)
-        Registry::NotificationBridge() = GameObjectUtil::CreatePersistentChild<NotificationBridge>(get_CachedTransform());
-    if (Registry::LateChild() == nullptr)
-        Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
     OnlineContent::Setup();
     CompetitionCatalog::Setup();
     RankingService::Setup();
+    if (Registry::LateChild() == nullptr)
+    {
+        Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
+        Registry::NoteMade("LateChild");
+    }
+    if (first)
+    {
+        std::string made;
+        for (const std::string& field : Registry::MadeRecord())
+            made += (made.empty() ? "" : ", ") + field;
+        Log("App services: made " + made);
+    }
+}
+
+void ServicesBootstrap::OnDestroy() { TearDownServices(); }
+
+void ServicesBootstrap::TearDownServices()
+{
+    if (std::exchange(m_TornDown, true))
+        return;
+    std::vector<std::string>& steps = Registry::TeardownRecord();
+    AppLog::Write("App services: tearing down");
+    steps.emplace_back("Log");
+    if (const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines())
+    {
+        host->StopRunning();
+        steps.emplace_back("Coroutines");
+    }
+    if (const std::shared_ptr<PromotionService>& promotions = OnlineContent::Promotions())
+    {
+        promotions->Unsubscribe();
+        steps.emplace_back("Promotions");
+    }
+    Notices().Unsubscribe();
+    steps.emplace_back("Notices");
+    if (const OrvanEngine::Ref<TextFitApplier>& fitter = Registry::TextFitApplier())
+    {
+        fitter->Unsubscribe();
+        steps.emplace_back("TextFitApplier");
+    }
+    std::string done;
+    for (const std::string& step : steps)
+        done += (done.empty() ? "" : ", ") + step;
+    Log("App services: torn down: " + done);
 }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)

@@ -46,6 +46,10 @@ public:
     OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
     OrvanEngine::Enumerator PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player);
     OrvanEngine::Ref<EventSinkService> get_EventSink() const;
+    // When the bootstrap goes away: the routines stop and the listeners leave
+    // their hubs, in the registry's teardown order; once.
+    void OnDestroy();
+    void TearDownServices();
 
 private:
     OrvanEngine::Enumerator RaiseConfigLoaded();
@@ -56,6 +60,7 @@ private:
     void SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& player);
     // The sink is a coroutine host of its own.
     OrvanEngine::Ref<Core::CoroutineHost> m_EventSink;
+    bool m_TornDown = false;
 };
 } // namespace Game::App
 

@@ -5,6 +5,8 @@
 // frame rates by tier, and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -443,6 +447,42 @@ TEST_F(GameStartup, AStartUpThatCannotCompleteQuitsWithItsStatusAndTheReasonInst
     EXPECT_EQ(MessagesWith(log, "Game start-up: the start-up cannot complete, so the game quits: Config/Characters: line 2, cell 3").size(), 1u)
         << ::testing::PrintToString(log.Messages());
     EXPECT_TRUE(MessagesWith(log, "the launch is complete").empty());
+}
+
+TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrderOnce)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30 + kUiSetupFrames, log);
+    ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
+    // The creation's order of the registry's fields: its creation routine's, then its set-up's.
+    const std::vector<std::string> order = {"FirstChild", "Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config",
+                                            "Commands", "Analytics", "OnlinePoller", "Session", "TriggerDirectory", "Social", "SpareChild",
+                                            "Rankings", "PromotionFeed", "Achievements", "RecordStore", "WordFilter", "GameServer",
+                                            "SessionInfo", "OnlineOperations", "PlayerSync", "ReportChild", "ContentCatalog",
+                                            "NotificationBridge", "LateChild"};
+    const std::vector<std::string> made = App::Registry::MadeRecord();
+    ASSERT_GE(made.size(), 8u) << ::testing::PrintToString(made);
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 8),
+              (std::vector<std::string>{"Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config", "Analytics", "Session"}));
+    size_t at = 0;
+    for (const std::string& field : made)
+    {
+        const auto found = std::find(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(), field);
+        ASSERT_NE(found, order.end()) << field << " made out of order: " << ::testing::PrintToString(made);
+        at = static_cast<size_t>(found - order.begin()) + 1;
+    }
+    // The bootstrap going away stops the routines and takes the listeners off, in order and once.
+    const Ref<App::ServicesBootstrap> services = app->CreatedHosts[1].As<App::ServicesBootstrap>();
+    ASSERT_TRUE(services);
+    const bool promotions = static_cast<bool>(App::OnlineContent::Promotions());
+    OrvanEngine::Object::DestroyImmediate(services->get_gameObject());
+    std::vector<std::string> steps = {"Log", "Coroutines"};
+    if (promotions)
+        steps.push_back("Promotions");
+    steps.push_back("Notices");
+    EXPECT_EQ(App::Registry::TeardownRecord(), steps);
+    EXPECT_EQ(MessagesWith(log, "App services: torn down: ").size(), 1u);
 }
 
 TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
