@@ -22,8 +22,9 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 # The answers come on the wall clock: each run ends on the game's line of the upload it waits for (a
 # scenario mark), not at a count of frames, which only bounds a run whose line never comes.
 end_after() { printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "$1" "$2" > "$work/end$3.json"; }
-# The retry that carries the floor's run summary beside what was kept (the start's timing and its timed offer).
-end_after "Analytics: the upload failed; 3 events kept" 30 1
+# The retry that carries the floor's run summary beside what was kept (the start's timing and its timed offer): the
+# summary may be tracked while a post of the two is out, so the run ends on the post of three, not on a count kept.
+end_after "Analytics: posting 3 events" 30 1
 run 1 -frames 6000 -scenario "$work/end1.json" -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
@@ -38,9 +39,15 @@ assert 30.0 <= posts[0] < 40.0, posts[0]
 for answer, again in zip(failed, posts[1:]):
     assert 2.95 <= again - answer <= 3.1, (answer, again)
 PY
-python3 - "$work/fixture1.log" <<'PY' || { echo "run 1: the batches"; fail=1; }
-import json, sys
-posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+python3 - "$work/fixture1.log" "$work/out1" <<'PY' || { echo "run 1: the batches"; fail=1; }
+import json, sys, time
+# The run may end before the fixture has read the last post it started: a bounded wait for it.
+posted = sum(1 for l in open(sys.argv[2]) if l.startswith("Analytics: posting "))
+for _ in range(100):
+    posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+    if len(posts) >= posted:
+        break
+    time.sleep(0.1)
 assert len(posts) >= 2, "posts: %d" % len(posts)
 first = posts[0]["body"]
 assert isinstance(first, list) and first, first
