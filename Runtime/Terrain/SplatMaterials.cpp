@@ -73,6 +73,10 @@ Shader* SplatMaterials::FindTerrainShader(const std::string& name)
     return shader && shader->IsSupported() ? shader : nullptr;
 }
 
+Shader* SplatMaterials::GetFirstPassShader() const { return m_FirstPassShader; }
+Shader* SplatMaterials::GetAddPassShader() const { return m_AddPassShader; }
+Shader* SplatMaterials::GetBaseMapShader() const { return m_BaseMapShader; }
+
 SplatMaterials::SplatMaterials(PPtr<TerrainData> data, PPtr<Material> materialTemplate, const char* const* shaderNames, ColorRGBA32 legacySpecular,
                                float legacyShininess)
     : m_TerrainData(data), m_MaterialTemplate(materialTemplate), m_LegacySpecular(legacySpecular), m_LegacyShininess(legacyShininess)

@@ -34,9 +34,10 @@ public:
     void GetSplatMaterials(std::vector<Material*>& out) const;
     Material* GetBaseMapMaterial() const;
 
-    Shader* GetFirstPassShader() const { return m_FirstPassShader; }
-    Shader* GetAddPassShader() const { return m_AddPassShader; }
-    Shader* GetBaseMapShader() const { return m_BaseMapShader; }
+    // Out of line: resolving a shader reference needs the shader's class.
+    Shader* GetFirstPassShader() const;
+    Shader* GetAddPassShader() const;
+    Shader* GetBaseMapShader() const;
 
     // A shader by name: one already loaded, else the built-in file of that name.
     static Shader* FindTerrainShader(const std::string& name);
