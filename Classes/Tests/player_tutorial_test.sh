@@ -119,6 +119,9 @@ run 6 -frames $((e + 220)) -scenario "$work/taps6.json" -console "enter 3" -cons
 got=$(lines 6 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*" | sed 's/Tutorial: intro [^,]*, /Tutorial: /g')
 [ "$got" = "$want" ] || { echo "run 6, before, beside, on and after the button: $got"; echo "expected: $want"; fail=1; }
 [ "$(count 6 "Tutorial: routine ondemand.base_screen completed")" -eq 1 ] || { echo "run 6: the routine did not complete once"; fail=1; }
+# The side buttons are brought in before the guided tap's highlight.
+got=$(lines 6 "Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC")
+[ "$got" = "Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC|" ] || { echo "run 6, the routine's first steps: $got"; fail=1; }
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen"]' ] ||
   { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 exit $fail

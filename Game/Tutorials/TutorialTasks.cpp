@@ -378,6 +378,22 @@ OrvanEngine::Enumerator ShowProgressPanelTask::Execute()
 std::shared_ptr<MessagePayload> ShowProgressPanelTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
 void ShowProgressPanelTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
 
+OrvanEngine::Enumerator AnimateSideButtonsTask::Execute()
+{
+    const bool show = Show;
+    if (Hud::HudController* hud = tutorial_tasks_detail::TaskHud())
+        hud->AnimateSideButtons(show, Hud::HudController::kShowDuration);
+    else
+    {
+        LogWarning("Tutorial: the HUD has no side buttons to slide; the step is skipped");
+        co_return;
+    }
+    Log(std::string("Tutorial: the side buttons slide ") + (show ? "in" : "out"));
+    GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(Hud::HudController::kShowDuration));
+}
+std::shared_ptr<MessagePayload> AnimateSideButtonsTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
+void AnimateSideButtonsTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
+
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {
     for (;;)

@@ -292,6 +292,21 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// The HUD's side buttons (the ability bar with them) slid in or out over the HUD's show time, waited out.
+// Without a HUD the step is skipped with a warning.
+class AnimateSideButtonsTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.AnimateSideButtonsTask")
+    static constexpr const char* kShowKey = ShowProgressPanelTask::kShowKey;
+    AnimateSideButtonsTask() = default;
+    explicit AnimateSideButtonsTask(bool show) : Show(show) {}
+    bool Show = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // Waits, a frame at a time, while the menu manager is busy (opening or closing a menu).
 class WaitForMenusIdleTask final : public PayloadTask
 {

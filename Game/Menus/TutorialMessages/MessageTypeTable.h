@@ -51,6 +51,7 @@
     X(WaitForActiveCharacterTask, "Game.WaitForActiveCharacterTask") \
     X(WaitForActiveCharacterTask, "Game.WaitForActiveCharactersTask") \
     X(ShowProgressPanelTask, "Game.ShowProgressPanelTask")          \
+    X(AnimateSideButtonsTask, "Game.AnimateSideButtonsTask")        \
     X(WaitForMenusIdleTask, "Game.WaitForMenusIdleTask")            \
     X(WaitForTargetInRangeTask, "Game.WaitForTargetInRangeTask")    \
     X(PointAtElementTask, "Game.PointAtElementTask")                \

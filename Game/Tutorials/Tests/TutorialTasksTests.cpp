@@ -175,6 +175,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
         {Obj(New<ShowProgressPanelTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowProgressPanelTask*>(o); return m && m->Show; }},
+        {Obj(New<AnimateSideButtonsTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<AnimateSideButtonsTask*>(o); return m && m->Show; }},
         {Obj(New<WaitForMenusIdleTask>().Get()), [](auto* o) { return dynamic_cast<WaitForMenusIdleTask*>(o) != nullptr; }},
         {Obj(New<WaitForTargetInRangeTask>(0.1f).Get()),
          [](auto* o) {
@@ -906,6 +907,25 @@ TEST(TutorialTargetRange, TheHerosTargetCountsOnlyStandingAndWithinTheThreshold)
 TEST_F(TutorialTasksWorld, ThePanelAndPointerTasksWorkOnTheHudAndPassOverWhatItLacks)
 {
     ScriptLogCapture log;
+    // The side buttons slide as asked and the step waits the slide out; without a HUD it is skipped.
+    const TutorialRoutines::WaitFactory savedWait = TutorialRoutines::Wait();
+    std::vector<float> waits;
+    TutorialRoutines::Wait() = [&waits](float seconds) -> OrvanEngine::Enumerator {
+        waits.push_back(seconds);
+        return [](float) -> OrvanEngine::Enumerator { co_yield nullptr; }(seconds);
+    };
+    for (const bool show : {false, true})
+    {
+        EXPECT_EQ(StepsOf(OrvanEngine::New<AnimateSideButtonsTask>(show)->Execute()), 1) << show;
+        EXPECT_EQ(hud->get_SideButtonsShown(), show);
+        EXPECT_EQ(MessagesWith(log, std::string("Tutorial: the side buttons slide ") + (show ? "in" : "out")).size(), 1u);
+    }
+    TutorialRoutines::Wait() = savedWait;
+    EXPECT_EQ(waits, (std::vector<float>{Hud::HudController::kShowDuration, Hud::HudController::kShowDuration}));
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, Ref<Hud::HudController>());
+    EXPECT_EQ(StepsOf(OrvanEngine::New<AnimateSideButtonsTask>(true)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no side buttons to slide; the step is skipped").size(), 1u);
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
     // Without a panel the panel step is skipped with a warning; with one it hides and shows it, in one step each.
     EXPECT_EQ(StepsOf(OrvanEngine::New<ShowProgressPanelTask>(false)->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no progress panel; the step is skipped").size(), 1u);
