@@ -1,3 +1,5 @@
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 
 #include <charconv>
@@ -232,6 +234,9 @@ void RatingPrompt::OnResult(int32_t result)
 void RatingPrompt::TrackResult(int32_t reason, int32_t result)
 {
     Log(std::string(kLogPrefix) + "result " + RatingResultName(result) + " for reason \"" + RatingReasonName(reason) + "\"");
+    if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+        if (IGameModel* model = Game::ServiceRegistry::get_Game(); model && model->get_Player())
+            analytics->TrackRating(model->get_Player(), RatingResultName(result), RatingReasonName(reason));
 }
 
 void RatingPrompt::RegisterConsoleWord()

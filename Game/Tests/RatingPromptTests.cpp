@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Online/AnalyticsTracker.h"
+#include "ScriptApi/GameObject.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Config/ConfigValidation.h"
@@ -157,6 +161,25 @@ TEST_F(RatingWorld, AWaitPastTheLargestTimeIsClampedAndTheBalanceRefusesANegativ
     balance.RatingRepeatDelay = -1;
     const std::vector<std::string> problems = ConfigValidation::CheckBalance(balance);
     EXPECT_NE(std::find(problems.begin(), problems.end(), "balance: RatingFirstDelay or RatingRepeatDelay is negative"), problems.end());
+}
+
+TEST_F(RatingWorld, AnAnswerIsReportedToTheAnalyticsWithItsReason)
+{
+    CoreTestDevice::Reset();
+    const OrvanEngine::Ref<Online::AnalyticsController> analytics =
+        OrvanEngine::New<OrvanEngine::GameObject>("analytics")->AddComponent<Online::AnalyticsController>();
+    std::vector<Online::AnalyticsEvent> sent;
+    analytics->Sink = [&](const Online::AnalyticsEvent& e) { sent.push_back(e); };
+    Online::OnlineRegistry::Controller() = analytics;
+    RatingPrompt prompt;
+    prompt.TrackResult(RatingPrompt::kReasonHud, RatingPrompt::kResultLater);
+    prompt.OnResult(3);
+    Online::OnlineRegistry::Controller() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(analytics->get_gameObject());
+    ASSERT_EQ(sent.size(), 1u) << "a result past rate reports nothing";
+    EXPECT_EQ(*sent[0].GetName(), Online::AnalyticsController::kRating);
+    EXPECT_EQ(sent[0].get_Data()->Params.Get(Online::AnalyticsController::kCategoryKey).AsString(), "later");
+    EXPECT_EQ(sent[0].get_Data()->Params.Get(Online::AnalyticsController::kDetailKey).AsString(), "hud");
 }
 
 TEST_F(RatingWorld, AResultPastRateChangesNothingAndTheReasonIsSetOnlyWhileAPromptIsPending)
