@@ -222,16 +222,19 @@ public:
     Ref<String> m_GUID;
 };
 
-// Why a connection attempt failed ("OnFailedToConnect"): the kit's refusals, the
-// punch-through's verdicts, and no answer from a host's internal addresses.
+// Why a connection attempt failed ("OnFailedToConnect", "OnFailedToConnectToMasterServer"):
+// the kit's refusals, the punch-through's verdicts, no answer from a host's internal
+// addresses, a master-server query peer that could not start, and a ban.
 enum class NetworkConnectionError : int32_t
 {
     InternalDirectConnectFailed = -5,
     IncorrectParameters = -3,
+    QueryPeerStartFailed = -2,
     NoError = 0,
     ConnectionFailed = 15,
     AlreadyConnectedToServer = 16,
     TooManyConnectedPlayers = 18,
+    Banned = 22,
     InvalidPassword = 23,
     NATTargetNotConnected = 69,
     NATTargetConnectionLost = 71,

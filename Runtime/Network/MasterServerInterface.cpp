@@ -567,7 +567,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         if (!m_QueryPeer->Startup(netkit::OpenLoopbackSocket(0), 1))
         {
             m_QueryPeer.reset();
-            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, -2);
+            AnnounceFailure(kMessageOnFailedToConnectToMasterServer, kQueryPeerStartFailed);
             return;
         }
     }

@@ -154,6 +154,8 @@ public:
         kText = 202,
     };
     static constexpr uint16_t kDefaultPort = 23466;
+    // "OnFailedToConnectToMasterServer" when the query peer's socket cannot be opened.
+    static constexpr int32_t kQueryPeerStartFailed = -2;
     // The host row's columns, in the order it is sent.
     static constexpr int kHostRowCells = 8;
     static const char* const kHostRowColumns[kHostRowCells];

@@ -395,6 +395,7 @@ bool NetworkManager::ConnectInternally(const std::vector<netkit::SystemAddress>&
     m_NatPingTargets = targets;
     m_PingingNatTarget = true;
     m_NatPingStartTime = m_Now;
+    m_NatPingLastSent = m_Now;
     Info("Pinging NAT target(s) internally: " + named);
     return true;
 }
@@ -708,13 +709,6 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const
 void NetworkManager::NetworkUpdate(double nowMs)
 {
     m_Now = nowMs;
-    if (m_PingingNatTarget && nowMs - m_NatPingStartTime > kNatPingGiveUpMs)
-    {
-        m_PingingNatTarget = false;
-        m_NatPingTargets.clear();
-        Error("Unable to connect internally to NAT target(s), no response.");
-        Announce(kMessageOnFailedToConnect, true, -5);
-    }
     // Runs without a peer too: a NAT type test needs none.
     if (m_ConnectionTester)
     {
@@ -746,6 +740,23 @@ void NetworkManager::NetworkUpdate(double nowMs)
         m_NatPunchthrough.Update(*m_Peer, nowMs);
         while (std::unique_ptr<netkit::Packet> result = m_NatPunchthrough.TakeResult())
             ReceiveNatResultPacket(*result);
+    }
+    // After the receive loop: a pong already waiting wins over a long frame's give-up.
+    if (m_PingingNatTarget && m_Peer)
+    {
+        if (nowMs - m_NatPingStartTime > kNatPingGiveUpMs)
+        {
+            m_PingingNatTarget = false;
+            m_NatPingTargets.clear();
+            Error("Unable to connect internally to NAT target(s), no response.");
+            Announce(kMessageOnFailedToConnect, true, -5);
+        }
+        else if (nowMs - m_NatPingLastSent >= kNatPingResendMs)
+        {
+            for (const netkit::SystemAddress& a : m_NatPingTargets)
+                m_Peer->Ping(a, nowMs);
+            m_NatPingLastSent = nowMs;
+        }
     }
     if (m_Peer)
         SynchroniseState(nowMs / 1000.0);

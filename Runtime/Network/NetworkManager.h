@@ -283,6 +283,8 @@ public:
     // kMaxNatPingTargets, or no peer.
     static constexpr size_t kMaxNatPingTargets = 10;
     static constexpr double kNatPingGiveUpMs = 5000.0;
+    // Pings are unreliable: unanswered addresses are pinged again this often until the give-up.
+    static constexpr double kNatPingResendMs = 1000.0;
     bool ConnectInternally(const std::vector<netkit::SystemAddress>& targets);
     bool IsPingingNatTarget() const { return m_PingingNatTarget; }
     const netkit::SystemAddress& GetServerAddressForTesting() const { return m_ServerAddress; }
@@ -416,6 +418,7 @@ private:
     uint64_t m_NatTargetGUID = 0;
     bool m_PingingNatTarget = false;
     double m_NatPingStartTime = 0.0;
+    double m_NatPingLastSent = 0.0;
     std::vector<netkit::SystemAddress> m_NatPingTargets;
     netkit::NatPunchthroughClient m_NatPunchthrough;
 };

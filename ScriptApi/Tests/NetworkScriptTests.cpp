@@ -1,8 +1,11 @@
 // Legacy networking's script values over the engine: the stream a view serializes
 // through (the state packer), and the view ID's text and comparison.
 #include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/NatPunchthrough.h"
+#include "Platform/NetKit/Peer.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Scripting/Bindings/NetworkBindings.h"
@@ -36,6 +39,32 @@ NetworkViewID ScriptViewID(int32_t prefix, int32_t id, int32_t type)
     return v;
 }
 } // namespace
+
+// Every code the engine hands "OnFailedToConnect" and "OnFailedToConnectToMasterServer"
+// has its enumerator, so a handler's switch can name it.
+TEST(ScriptNetworkCodes, EveryConnectionFailureTheEngineDeliversHasItsEnumerator)
+{
+    struct Case
+    {
+        int32_t delivered;
+        NetworkConnectionError named;
+    };
+    const Case cases[] = {
+        {-5, NetworkConnectionError::InternalDirectConnectFailed},
+        {-3, NetworkConnectionError::IncorrectParameters},
+        {MasterServerInterface::kQueryPeerStartFailed, NetworkConnectionError::QueryPeerStartFailed},
+        {netkit::ID_CONNECTION_ATTEMPT_FAILED, NetworkConnectionError::ConnectionFailed},
+        {netkit::ID_ALREADY_CONNECTED, NetworkConnectionError::AlreadyConnectedToServer},
+        {netkit::ID_NO_FREE_INCOMING_CONNECTIONS, NetworkConnectionError::TooManyConnectedPlayers},
+        {MasterServerInterface::kBanned, NetworkConnectionError::Banned},
+        {netkit::ID_INVALID_PASSWORD, NetworkConnectionError::InvalidPassword},
+        {netkit::ID_NAT_TARGET_NOT_CONNECTED, NetworkConnectionError::NATTargetNotConnected},
+        {netkit::ID_NAT_CONNECTION_TO_TARGET_LOST, NetworkConnectionError::NATTargetConnectionLost},
+        {netkit::ID_NAT_PUNCHTHROUGH_FAILED, NetworkConnectionError::NATPunchthroughFailed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int32_t(c.named), c.delivered);
+}
 
 TEST_F(ScriptNetworkValues, AStreamSerializesThroughItsPackerUntilItsCallReturns)
 {

@@ -1222,6 +1222,35 @@ namespace
 {
 std::vector<int64_t> s_FailedToConnect;
 void RecordFailedToConnect(Object*, int, MessageData& data) { s_FailedToConnect.push_back(data.intValue); }
+
+// Drops its first `drops` outgoing datagrams and counts those that came in.
+class PingTapSocket final : public netkit::DatagramSocket
+{
+public:
+    PingTapSocket(std::unique_ptr<netkit::DatagramSocket> inner, int drops, int* received) : m_Inner(std::move(inner)), m_Drops(drops), m_Received(received) {}
+    bool SendTo(const uint8_t* data, size_t length, const netkit::SystemAddress& to) override
+    {
+        if (m_Drops > 0)
+        {
+            --m_Drops;
+            return true;
+        }
+        return m_Inner->SendTo(data, length, to);
+    }
+    bool ReceiveFrom(std::vector<uint8_t>& data, netkit::SystemAddress& from) override
+    {
+        const bool got = m_Inner->ReceiveFrom(data, from);
+        if (got && m_Received)
+            ++*m_Received;
+        return got;
+    }
+    netkit::SystemAddress GetBoundAddress() const override { return m_Inner->GetBoundAddress(); }
+
+private:
+    std::unique_ptr<netkit::DatagramSocket> m_Inner;
+    int m_Drops;
+    int* m_Received;
+};
 } // namespace
 
 // A host's internal addresses: each is pinged, the one that answers is joined; a pong from
@@ -1283,6 +1312,43 @@ TEST_F(LegacyNetwork, AClientJoinsTheFirstInternalAddressToAnswerItsPing)
     EXPECT_FALSE(idle.ConnectInternally({}));
     EXPECT_FALSE(idle.ConnectInternally(std::vector<netkit::SystemAddress>(NetworkManager::kMaxNatPingTargets + 1, serverAt)));
     EXPECT_EQ(idle.GetPeer(), nullptr);
+
+    // Exact sockets from here on: the first ping is lost, and the answer to the next one
+    // waits in the socket through a frame longer than the give-up time.
+    int serverHeard = 0;
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& direct = *managers.back();
+    direct.SetSocketWrapperForTesting([&serverHeard](std::unique_ptr<netkit::DatagramSocket> s) {
+        return std::unique_ptr<netkit::DatagramSocket>(new PingTapSocket(std::move(s), 0, &serverHeard));
+    });
+    ASSERT_TRUE(direct.InitializeServer(0, 8));
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& late = *managers.back();
+    late.SetSocketWrapperForTesting([](std::unique_ptr<netkit::DatagramSocket> s) {
+        return std::unique_ptr<netkit::DatagramSocket>(new PingTapSocket(std::move(s), 1, nullptr));
+    });
+    late.NetworkUpdate(now);
+    s_FailedToConnect.clear();
+    log.Clear();
+    ASSERT_TRUE(late.ConnectInternally({direct.GetOwnAddress()}));
+    // Each second unanswered brings another ping, until one reaches the server.
+    const double pinged = now;
+    for (int i = 0; i < 4000 && serverHeard == 0 && now - pinged < 4000.0; ++i)
+    {
+        now += 10.0;
+        late.NetworkUpdate(now);
+        direct.NetworkUpdate(now);
+        std::this_thread::yield();
+    }
+    ASSERT_GT(serverHeard, 0) << "the lost ping was never sent again";
+    EXPECT_TRUE(late.IsPingingNatTarget());
+    now += 6000.0;
+    late.NetworkUpdate(now);
+    EXPECT_TRUE(Logs(log, "Received pong from " + direct.GetOwnAddress().ToString()));
+    EXPECT_FALSE(Logs(log, "Unable to connect internally"));
+    EXPECT_FALSE(late.IsPingingNatTarget());
+    ASSERT_TRUE(Pump([&] { return late.GetPeerType() == NetworkManager::kClient; }));
+    EXPECT_TRUE(s_FailedToConnect.empty());
 }
 
 // A server keeps its facilitator: a lost connection is made again, and a move to another
