@@ -30,6 +30,8 @@
 #include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/LevelMilestone.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Screens/SpriteCache.h"
@@ -472,6 +474,9 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     ServiceRegistry::GetObject(UiService::HighlightOverlay).As<OrvanEngine::MonoBehaviour>()->get_transform()->set_position(OrvanEngine::Vector3(1000, 1000, 0));
     ServiceRegistry::SetShared(UiService::HighlightConfigs, MakeShared(UiService::HighlightConfigs));
     ServiceRegistry::SetShared(UiService::ViewPresets, MakeShared(UiService::ViewPresets));
+    LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this), Game::ServiceRegistry::get_Events());
+    if (IGameModel* model = Game::ServiceRegistry::get_Game(); model && model->get_Player())
+        LevelMilestone::Bind(model->get_Player());
     m_Step = -1;
 }
 
@@ -500,6 +505,7 @@ void UiBootstrap::OnTeardown()
         prompt->Shutdown();
     ServiceRegistry::set_RatingPrompt(nullptr);
     ServiceRegistry::SetShared(UiService::ViewPresets, nullptr);
+    LevelMilestone::Clear();
 }
 
 void UiBootstrap::OnEnable()
@@ -529,6 +535,9 @@ void UiBootstrap::OnDisable()
 
 void UiBootstrap::OnGameReady()
 {
+    // The loaded player: the milestone reads and writes its phase there.
+    if (IGameModel* model = Game::ServiceRegistry::get_Game())
+        LevelMilestone::Bind(model->get_Player());
     OrvanEngine::RenderSettings::set_fog(false);
     OrvanEngine::RenderSettings::set_ambientLight(OrvanEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
     OrvanEngine::RenderSettings::set_ambientIntensity(1.0f);

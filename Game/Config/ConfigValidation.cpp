@@ -82,6 +82,8 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     // A run started from a counter covers at least one floor; a ticket's level is a level.
     if (b.CounterRunFloors < 1)
         problems.push_back("balance: CounterRunFloors " + std::to_string(b.CounterRunFloors) + " is not above 0");
+    if (b.LevelMilestoneLevel < 1)
+        problems.push_back("balance: LevelMilestoneLevel " + std::to_string(b.LevelMilestoneLevel) + " is not above 0");
     if (b.CounterTicketLevel < 0)
         problems.push_back("balance: CounterTicketLevel " + std::to_string(b.CounterTicketLevel) + " is negative");
     if (!(b.DailyLimit >= 0) || b.OfferInterval < 0 || b.OfferMinimumFloor < 0 || b.OfferLimitMain < 0 || b.OfferLimitRun < 0)

@@ -1,4 +1,5 @@
 #include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/LevelMilestone.h"
 
 #include <algorithm>
 #include <random>
@@ -131,7 +132,7 @@ void PendingRewardPresenter::BuildEntries()
     entry(15, nullptr, unkept(15));
     entry(16, nullptr, unkept(16));
     entry(17, nullptr, nullptr);
-    entry(18, nullptr, nullptr);
+    entry(kMilestoneKind, [this] { ClaimMilestone(); }, [this] { RefreshMilestoneBadge(); });
     entry(19, nullptr, unkept(19));
     entry(27, nullptr, nullptr);
     entry(20, nullptr, unkept(20));
@@ -180,6 +181,7 @@ void PendingRewardPresenter::RefreshAll()
     RefreshModeRunRewardBadge();
     RefreshFilteredRewardBadge();
     RefreshChestBadges();
+    RefreshMilestoneBadge();
 }
 
 void PendingRewardPresenter::Update()
@@ -572,6 +574,21 @@ void PendingRewardPresenter::OpenBundleOffers()
 {
     if (MenuManager* menus = BoardMenus(); menus && !menus->get_IsBusy())
         menus->OpenMenu(kContentWindow, kBundleOffersContent, nullptr, false, true, 0.0f);
+}
+
+void PendingRewardPresenter::RefreshMilestoneBadge()
+{
+    const LevelMilestone* milestone = LevelMilestone::Current();
+    SetBadge(kMilestoneKind, milestone && milestone->IsReady() ? 1 : 0);
+}
+
+void PendingRewardPresenter::ClaimMilestone()
+{
+    LevelMilestone* milestone = LevelMilestone::Current();
+    if (!milestone || BoardMenusBusy())
+        return;
+    milestone->Claim();
+    RefreshMilestoneBadge();
 }
 
 void PendingRewardPresenter::OpenModePanel()

@@ -51,7 +51,7 @@ public:
     static constexpr int32_t kMaxVisible = 4;
     // Canvas units from one badge's top to the next one's.
     static constexpr float kSpacing = 280.0f;
-    static constexpr int32_t kChestKind = 1, kSecondChestKind = 2, kUnlockKind = 4;
+    static constexpr int32_t kChestKind = 1, kSecondChestKind = 2, kUnlockKind = 4, kMilestoneKind = 18;
     static constexpr int32_t kLockedChestType = 7, kReadyChestType = 6;
     static constexpr const char* kChestSource = "Chest";
     static constexpr const char* kLogPrefix = "Badges: ";
@@ -110,6 +110,8 @@ public:
     void ClaimAllPending();
     void OpenBundleOffers();
     void OpenModePanel();
+    void RefreshMilestoneBadge();
+    void ClaimMilestone();
     bool get_IsClaimRunning() const { return bool(m_ClaimRoutine); }
 
     // Events that change what the board counts.

@@ -307,6 +307,8 @@ public:
     // The achievements' claims by achievement key (older saves: none claimed).
     OrderedDict<std::string, int32_t> achievementClaims;
     LinkCounts linkCounts;
+    // The level milestone: 0 open, 1 ready, 2 claimed.
+    int32_t levelMilestonePhase = 0;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

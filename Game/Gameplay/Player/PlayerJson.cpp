@@ -189,7 +189,8 @@ const StoredFields<Player>& PlayerFields()
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)("offersNoticeSeen", &P::offersNoticeSeen)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
-            "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts);
+            "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts)(
+            "levelMilestonePhase", &P::levelMilestonePhase);
     });
     return fields;
 }

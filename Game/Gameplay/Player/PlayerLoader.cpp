@@ -681,6 +681,9 @@ void Player::RepairValues()
                     RepairIndex(a->Level, 0, INT32_MAX - 1, "the level of ability " + std::to_string(a->Slot) + " of " + c->PrototypeName);
     RepairIndex(level, 1, std::max(ProgressBalance::Current().levelCap, 1), "the level");
     RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
+    // Kept as saved, and taken as claimed, so that it never pays.
+    if (levelMilestonePhase < 0 || levelMilestonePhase > 2)
+        LogWarning(std::string(PlayerSaveLoader::kRepairLead) + "the level milestone's phase is " + std::to_string(levelMilestonePhase) + "; it counts as claimed");
     RepairBudget(progressBudget, "the progress budget");
     RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
     for (size_t i = 0; i < rewards.size(); ++i)
