@@ -130,7 +130,8 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &RankingRow::NameText)
         .Field("ScoreText", &RankingRow::ScoreText)
         .Field("OnlineImage", &RankingRow::OnlineImage)
-        .Field("AvatarImage", &RankingRow::AvatarImage);
+        .Field("AvatarImage", &RankingRow::AvatarImage)
+        .Method("Awake", &RankingRow::Awake);
     img.Class<MenuActionButton>("Game", "MenuActionButton")
         .Base<MonoBehaviour>()
         .Field("FirstRow", &MenuActionButton::FirstRow)
