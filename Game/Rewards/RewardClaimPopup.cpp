@@ -53,7 +53,9 @@ void RewardClaimPopup::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject
     host->SetContent(PopupContents::At(kPopupPreset), true, cell, std::string(), nullptr, std::string());
     Bind(true);
     Refresh();
-    if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
+    // Opened with nothing offered, there is no claim to announce.
+    IUiEvents* events = Ui::ServiceRegistry::get_Events();
+    if (events && m_Reward)
         events->RaiseRewardClaimShown(m_Reward.get());
     Log(std::string(kLogPrefix) + "offered a reward of type " + std::to_string(m_Reward ? m_Reward->type : -1) + " (" +
         (m_Reward ? reward_claim_detail::AmountOf(*m_Reward) : std::string()) + ")");
@@ -96,7 +98,8 @@ bool RewardClaimPopup::OnDeclineClicked()
 {
     if (!m_OnDeclined)
         return true;
-    if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
+    IUiEvents* events = Ui::ServiceRegistry::get_Events();
+    if (events && m_Reward)
         events->RaiseRewardClaimConfirmed(m_Reward.get());
     Log(std::string(kLogPrefix) + "declined");
     const std::function<void()> declined = m_OnDeclined;

@@ -1776,6 +1776,22 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
 }
 
 
+// Opened bare (as the menu check opens every content), the popup shows and announces no claim:
+// the claim's listeners read the reward.
+TEST_F(RewardPopupWorld, TheClaimPopupOpenedWithNothingOfferedAnnouncesNoClaim)
+{
+    int32_t shown = 0;
+    hub->add_RewardClaimShown(UiEvent009Handler::Lambda([&](Reward* reward) {
+        ++shown;
+        EXPECT_NE(reward, nullptr);
+    }));
+    manager->OpenMenu(RewardClaimPopup::kWindowId, RewardClaimPopup::kMenuId);
+    UntilTop(RewardClaimPopup::kWindowId);
+    ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
+    EXPECT_EQ(manager->GetTopMenu()->ShownContentId(), RewardClaimPopup::kMenuId);
+    EXPECT_EQ(shown, 0);
+}
+
 TEST_F(RewardPopupWorld, TheClaimPopupsItemCellIsARewardCellOfTheDatasKindShowingTheOfferedChest)
 {
     RewardPopup::TestPlatform() = 8;
