@@ -8,6 +8,9 @@ RichTextGuard::RichTextGuard() : m_Pattern(kPattern) {}
 
 bool RichTextGuard::Protect(std::string& text)
 {
+    // One guard serves every text: the spans are this text's alone, and a span a
+    // wrap cut apart must not follow into the next one.
+    m_Spans.Clear();
     // Matches are taken from the text as it came in.
     const std::string entry = text;
     for (std::sregex_iterator it(entry.begin(), entry.end(), m_Pattern), end; it != end; ++it)
@@ -24,15 +27,10 @@ bool RichTextGuard::Protect(std::string& text)
 
 bool RichTextGuard::Restore(std::string& text)
 {
-    m_Restored.clear();
     for (const auto& [inner, whole] : m_Spans)
         if (text.find(inner) != std::string::npos)
-        {
             text = ReplaceAll(text, inner, whole);
-            m_Restored.push_back(inner);
-        }
-    for (const std::string& key : m_Restored)
-        m_Spans.Remove(key);
+    m_Spans.Clear();
     return true;
 }
 } // namespace Game::App

@@ -21,7 +21,6 @@ public:
 
 private:
     std::regex m_Pattern;
-    std::vector<std::string> m_Restored;
     OrderedDict<std::string, std::string> m_Spans;
 };
 } // namespace Game::App

@@ -182,9 +182,11 @@ void RtlTextWrapper::Reflow(const OrvanEngine::Ref<OrvanEngine::String>& current
     for (size_t k = 0; k < m_Lines.size(); ++k)
     {
         const int32_t next = k + 1 < m_Lines.size() ? std::clamp(m_Lines[k + 1].startCharIdx, from, size) : size;
+        // A line ended by a hard break leaves the break out: the separator below stands for it.
+        const int32_t end = k + 1 < m_Lines.size() && next > from && reading[next - 1] == u'\n' ? next - 1 : next;
         if (k > 0)
             result += u'\n';
-        result += Reversed(CopyRange(from, next - from, reading));
+        result += Reversed(CopyRange(from, end - from, reading));
         from = next;
     }
     ++m_Reflows;

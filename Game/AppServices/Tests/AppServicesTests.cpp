@@ -684,6 +684,18 @@ TEST_F(AppServicesWorld, TheRichTextGuardKeepsSpansWholeAcrossAWrap)
     guard.Protect(twice);
     guard.Restore(twice);
     EXPECT_EQ(twice, "<i>run</i>, <i>run</i>");
+
+    // A span the wrap broke apart is lost to its own text only, not put into the next.
+    std::string cut = "<color=#f00>two words</color> here";
+    guard.Protect(cut);
+    cut = "two\nwords here";
+    guard.Restore(cut);
+    EXPECT_EQ(cut, "two\nwords here");
+    std::string later = "say two words";
+    guard.Protect(later);
+    guard.Restore(later);
+    EXPECT_EQ(later, "say two words");
+    EXPECT_EQ(guard.Spans().Count(), 0);
 }
 
 TEST_F(AppServicesWorld, LogCaptureKeepsTenLinesByLevelWithoutTheToken)

@@ -163,6 +163,14 @@ TEST_F(RtlWorld, AWrappedTextPutsItsFirstWordsOnTopAndIsReflowedOnce)
     EXPECT_EQ(Shown(text), " CBA\nFED");
 }
 
+TEST_F(RtlWorld, AHardBreakStaysOneBreakWhenItsLinesSwap)
+{
+    const Ref<Text> text = MakeText(nullptr, BoxFor("ABC DEF GHI JKL", 1.0f));
+    Wrap(text);
+    Set(text, "FED\nCBA");
+    EXPECT_EQ(Shown(text), "CBA\nFED");
+}
+
 TEST_F(RtlWorld, ATextOnOneLineIsLeftAsItIsAndKeepsItsAlignment)
 {
     const Ref<Text> text = MakeText(nullptr, BoxFor("ABC DEF", 3.0f), TextAnchor::MiddleLeft);
