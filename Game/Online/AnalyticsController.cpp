@@ -484,8 +484,17 @@ void AnalyticsController::OnRunestoneAcquired(Player* player, Runestone* runesto
     Send(event);
 }
 
-void AnalyticsController::OnGoalAssigned(Player* player, Goal* goal) { TrackKeyed(player, kGoalAssigned, Deref(goal).ObjectiveKey, goal->RewardAmount); }
-void AnalyticsController::OnGoalCompleted(Player* player, Goal* goal, bool) { TrackKeyed(player, kGoalCompleted, Deref(goal).ObjectiveKey, goal->RewardAmount); }
+// The goal is checked before either of its fields is read (arguments have no order).
+void AnalyticsController::OnGoalAssigned(Player* player, Goal* goal)
+{
+    const Goal& g = Deref(goal);
+    TrackKeyed(player, kGoalAssigned, g.ObjectiveKey, g.RewardAmount);
+}
+void AnalyticsController::OnGoalCompleted(Player* player, Goal* goal, bool)
+{
+    const Goal& g = Deref(goal);
+    TrackKeyed(player, kGoalCompleted, g.ObjectiveKey, g.RewardAmount);
+}
 
 void AnalyticsController::OnOfferStarted(PlayerSlot* slot)
 {

@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Online/AnalyticsController.h"
@@ -36,6 +37,7 @@
 #include "Game/Tests/ServerTestServices.h"
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
 
@@ -552,9 +554,29 @@ TEST_F(AnalyticsControllerWorld, PurchasesAndGainsAreReportedOnlyInTheirCurrency
     controller->OnRewardGranted(player, &reward);
     reward.itemLines = {std::make_shared<ItemAmount>("sword-2", 2), std::make_shared<ItemAmount>("ring-1", 1)};
     controller->OnRewardGranted(player, &reward);
-    EXPECT_EQ(Count(C::kRewardItem) + Count(C::kRewardItems), 1);
+    EXPECT_EQ(Count(C::kRewardItems), 1);
+    EXPECT_EQ(Count(C::kRewardItem), 0) << "two lines are reported as lines";
     EXPECT_EQ(events.back().get_Data()->Params.Get("item2").AsString(), "ring-1");
     EXPECT_EQ(events.back().get_Data()->Params.Get("count1").AsNumber(), 2);
+}
+
+TEST_F(AnalyticsControllerWorld, AGoalIsReportedByItsObjectiveAndRewardAndAMissingOneIsANullReference)
+{
+    using C = Online::AnalyticsController;
+    Goal goal;
+    goal.ObjectiveKey = "kills";
+    goal.RewardAmount = 40;
+    Player* player = model->player.get();
+    controller->OnGoalAssigned(player, &goal);
+    ASSERT_EQ(Count(C::kGoalAssigned), 1);
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kIdKey).AsString(), "kills");
+    EXPECT_EQ(events.back().get_Data()->Params.Get("amount").AsNumber(), 40);
+    controller->OnGoalCompleted(player, &goal, true);
+    EXPECT_EQ(Count(C::kGoalCompleted), 1);
+    const size_t before = events.size();
+    EXPECT_THROW(controller->OnGoalAssigned(player, nullptr), OrvanEngine::ScriptException);
+    EXPECT_THROW(controller->OnGoalCompleted(player, nullptr, false), OrvanEngine::ScriptException);
+    EXPECT_EQ(events.size(), before);
 }
 
 TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAreHeardOnceItExistsAndNoLongerOnceDisabled)
