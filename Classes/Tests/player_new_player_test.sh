@@ -1,7 +1,8 @@
 #!/bin/sh
 # A new player of the shipped sample (start mode 2, the main screen's), taps only, its only
 # console lines "menu state" and "tutorial state" probes:
-#   - run 1, a fresh home: the game start enters the intro level, not the main screen's entry;
+#   - run 1, a fresh home and no console lines (any line keeps the main screen from offering
+#     a floor): the game start enters the intro level, not the main screen's entry;
 #     the intro points at ability button 0 and tesseract reads the learning popup's hint;
 #   - run 2, the same on a fresh home: a tap beside the button changes nothing (top 0, no
 #     strike); one on it strikes and the intro goes on, completes, and brings the hero to
@@ -85,7 +86,7 @@ PY
 
 # Run 1: where the pointer comes, and the hint on the frame 120 after it (the fade in is over).
 new_home
-run 1 -batchmode -frames 700 -console "later 5 tutorial state"
+run 1 -batchmode -frames 700
 expect 1 "Tutorial runner: the game start enters the intro level floor_intro"
 grep -q "Main screen: offering floor" "$work/out1" && { echo "run 1: the main screen offered a floor to a new player"; fail=1; }
 expect 1 "Tutorial: intro routine intro.first_floor plays"
