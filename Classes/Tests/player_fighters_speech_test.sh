@@ -56,8 +56,26 @@ for who, key, line, _ in said:
         sys.exit("%s (%s) said %r, not one of its lines %s" % (who, key, line, own.get(key)))
 if all(key == "hero" for _, key, _, _ in said):
     sys.exit("only the hero spoke")
-# Every speaker in view rolled 1: the rest found no bubble.
+# Every speaker in view rolled 1 and they are asked in the order they came into the fight
+# (the hero, then the units by number): the first two take the bubbles, each later one in
+# view is told there is none. A later tick starts the order again.
 print("said %s; dropped for %s" % ([(w, l) for w, _, l, _ in said], dropped))
+def spawn_order(name):
+    m = re.fullmatch(r"(Hero|Unit) (\d+)", name)
+    if not m:
+        sys.exit("a speaker %r outside the fight's heroes and units" % name)
+    return (m.group(1) != "Hero", int(m.group(2)))
+asked = re.findall(r'^Speech bubbles: (?:(.+) \[\w+\] says "[^"]*" at \([^)]*\), frame \d+|no free bubble for (.+); the line is dropped)$', out, re.M)
+asked = [a or b for a, b in asked]
+tick = asked[:1]
+for name in asked[1:]:
+    if spawn_order(name) <= spawn_order(tick[-1]):
+        break
+    tick.append(name)
+if tick[:2] != [w for w, _, _, _ in said]:
+    sys.exit("the tick asked %s in turn, but the bubbles went to %s" % (tick, [w for w, _, _, _ in said]))
+if len(tick) < 3 or tick[2:] != dropped[:len(tick) - 2]:
+    sys.exit("after the two bubbles the tick asked %s, yet dropped %s" % (tick[2:], dropped))
 state = re.findall(r"^Speech bubbles: frame \d+, 2 bubbles; (.*)$", out, re.M)
 if not state:
     sys.exit("the speech word logged nothing")
