@@ -150,7 +150,9 @@ void ServicesBootstrap::MakeBackendServices()
     if (!ConfigProvider::Current().get_Config())
     {
         ConfigProvider::Current().LoadStartupConfig();
-        Registry::NoteMade("Config");
+        // Both copies may be refused: only a configuration that is there is named as made.
+        if (ConfigProvider::Current().get_Config())
+            Registry::NoteMade("Config");
     }
     if (!ServerServices::Current())
         ServerServices::Current() = std::make_shared<AppServerServices>();

@@ -159,7 +159,8 @@ void LevelMilestoneWatcher::OnFloorEntered(FloorState*)
 {
     if (!LevelMilestone::Current())
         return;
-    if (!m_Player || !m_State || m_Player->modeState.get_IsRunActive())
+    // Current() may have bound a player replaced since: its milestone, ready or claimed, is not ours to open.
+    if (!m_Subscribed || !m_Player || !m_State || m_State->get_Phase() != LevelMilestoneState::kOpen || m_Player->modeState.get_IsRunActive())
         return;
     const int32_t level = PlayerRules::GetCappedLevel(*m_Player);
     const int32_t needed = Core::ServiceRegistry::get_Balance().LevelMilestoneLevel;

@@ -145,6 +145,25 @@ TEST_F(MilestoneWorld, AClaimGivesOneTicketSavesOnceAndASecondClaimPaysNothing)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(MilestoneWorld, APlayerSwappedInWithAClaimedMilestoneIsNotMadeReadyByTheEntryThatFindsIt)
+{
+    player().levelRecord.HighestFloor = 12;
+    Install();
+    // A new record (another account) whose milestone was claimed, noticed first inside the entry's handler.
+    const std::shared_ptr<Player> first = model->player;
+    auto claimed = std::make_shared<Player>();
+    claimed->levelRecord.HighestFloor = 20;
+    claimed->levelMilestonePhase = 2;
+    auto other = std::make_shared<Character>();
+    other->Owner = claimed.get();
+    claimed->characters.push_back(other);
+    model->player = claimed;
+    hub->RaiseFloorEntered(nullptr);
+    EXPECT_EQ(claimed->levelMilestonePhase, 2);
+    EXPECT_FALSE(LevelMilestone::Current()->Claim());
+    EXPECT_EQ(other->Items.Values[4], 0);
+}
+
 TEST_F(MilestoneWorld, ASavedPhaseOutsideItsRangeIsKeptAndCountsAsClaimed)
 {
     player().levelRecord.HighestFloor = 20;
