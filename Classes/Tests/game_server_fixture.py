@@ -172,6 +172,13 @@ def online_content_route(handler, path, body=None):
     return None
 
 
+class Server(ThreadingHTTPServer):
+    # The player starts a burst of requests in one frame (levels bought at once, a screen's
+    # downloads). socketserver's listen backlog of 5 drops the rest of the burst's SYNs, and
+    # each dropped one waits out the client's retransmission (1 s, then 3 s, 7 s...).
+    request_queue_size = 128
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -284,7 +291,7 @@ def main():
     p.add_argument("--login-link", default=None)
     p.add_argument("--login-instructions", default="1,3")
     a = p.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
+    server = Server(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
     server.lock = threading.Lock()
     server.events_seen = 0

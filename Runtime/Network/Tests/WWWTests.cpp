@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Platform/Foundation/Folders.h"
@@ -115,6 +119,35 @@ TEST(WWWDownload, GetsBodyHeadersAndSendsTheEngineVersion)
     EXPECT_EQ(*r.Header("X-Orvan-Version"), "5.4.2f2");
     ASSERT_NE(r.Header("Accept"), nullptr);
     EXPECT_EQ(*r.Header("Accept"), "text/plain");
+}
+
+// Downloads begun in one frame, more than the server serves at once, all go out and
+// each ends with its own answer; none is lost or left waiting.
+TEST(WWWDownload, ABurstBegunAtOnceAllGoOutAndComplete)
+{
+    constexpr int kBurst = 24;
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", r.target + " " + r.body)); }, kBurst);
+    std::vector<std::unique_ptr<Download>> downloads;
+    for (int i = 0; i < kBurst; ++i)
+    {
+        const std::string body = "n=" + std::to_string(i);
+        downloads.push_back(std::make_unique<Download>(WWW::Create(server.URL("/burst/" + std::to_string(i)), body.data(), int64_t(body.size()), {})));
+    }
+    // Bounded: a download that never ends fails here instead of hanging the case.
+    for (int waited = 0; waited < 2000; ++waited)
+    {
+        if (std::all_of(downloads.begin(), downloads.end(), [](const std::unique_ptr<Download>& d) { return (*d)->IsDone(); }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int i = 0; i < kBurst; ++i)
+    {
+        Download& d = *downloads[size_t(i)];
+        ASSERT_TRUE(d->IsDone()) << i;
+        EXPECT_FALSE(d->GetError(nullptr)) << i;
+        EXPECT_EQ(Text(d->CopyData()), "/burst/" + std::to_string(i) + " n=" + std::to_string(i));
+    }
+    EXPECT_EQ(server.Requests().size(), size_t(kBurst));
 }
 
 TEST(WWWDownload, PostsTheBodyWithItsContentType)

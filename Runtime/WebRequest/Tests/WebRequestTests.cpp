@@ -68,6 +68,8 @@ void Serve(const LoopbackRequest& r, LoopbackConnection& c)
     }
     else if (r.target.rfind("/moved/", 0) == 0)
         c.Send(HttpResponse(std::atoi(r.target.c_str() + 7), "Moved", "", "Location: /landed\r\n"));
+    else if (r.target.rfind("/burst/", 0) == 0)
+        c.Send(HttpResponse(200, "OK", r.target));
     else if (r.target == "/missing")
         c.Send(HttpResponse(404, "Not Found", "no such page"));
     else if (r.target == "/twice")
@@ -189,6 +191,44 @@ TEST_F(WebRequestTransfers, APostFollowsRedirectsByTheirRules)
         EXPECT_EQ(second.target, "/landed");
         EXPECT_EQ(second.body, k.secondBody);
     }
+}
+
+// Requests begun together, more than the server serves at once, are neither lost nor
+// held back: each goes out once and gets its own answer.
+TEST_F(WebRequestTransfers, ABurstBegunAtOnceAllGoOutAndComplete)
+{
+    constexpr int kBurst = 24;
+    LoopbackServer server(&Serve, kBurst);
+    RequestRef requests[kBurst];
+    DownloadHandlerBuffer* buffers[kBurst];
+    for (int i = 0; i < kBurst; ++i)
+    {
+        requests[i]->SetUrl(server.URL("/burst/" + std::to_string(i)));
+        buffers[i] = new DownloadHandlerBuffer();
+        buffers[i]->Retain();
+        requests[i]->SetDownloadHandler(buffers[i]);
+        buffers[i]->Release();
+    }
+    for (RequestRef& r : requests)
+        ASSERT_EQ(r->Begin(), 0);
+    for (int i = 0; i < kBurst; ++i)
+    {
+        ASSERT_TRUE(WaitUntilDone(*requests[i].r)) << i;
+        EXPECT_EQ(requests[i]->GetState(), OrvanWebRequest::kStateDone) << i;
+        EXPECT_EQ(requests[i]->GetLatestStatusCode(), 200) << i;
+        EXPECT_EQ(BodyOf(*buffers[i]), "/burst/" + std::to_string(i));
+    }
+    std::vector<std::string> targets;
+    for (const LoopbackRequest& q : server.Requests())
+        targets.push_back(q.target);
+    std::sort(targets.begin(), targets.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBurst; ++i)
+        expected.push_back("/burst/" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(targets, expected);
+    for (DownloadHandlerBuffer* b : buffers)
+        b->Release();
 }
 
 TEST_F(WebRequestTransfers, FailuresKeepTheirCodesTextsAndBodies)
