@@ -130,8 +130,9 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postL
         m_Stream->Retain();
     if (StartsWithLowerCaseHttp(url))
         m_RequestHeaders["X-Orvan-Version"] = ORVAN_ENGINE_VERSION;
-    const bool post = postLength >= 0;
-    m_Uploads = post && postLength > 0;
+    // Post data of no bytes asks for a GET, as no post data does.
+    const bool post = postLength > 0;
+    m_Uploads = post;
     if (post && !HasHeader(m_RequestHeaders, "Content-Type"))
         m_RequestHeaders["Content-Type"] = "application/octet-stream";
     for (const auto& h : m_RequestHeaders)

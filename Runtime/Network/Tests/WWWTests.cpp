@@ -176,6 +176,20 @@ TEST(WWWDownload, PostsTheBodyWithItsContentType)
     }
 }
 
+TEST(WWWDownload, PostDataOfNoBytesIsAGetWithoutABody)
+{
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", r.method)); }, 1);
+    const char empty[1] = {0};
+    Download www(WWW::Create(server.URL("/form"), empty, 0, {}));
+    www->WaitUntilDone();
+    EXPECT_EQ(Text(www->CopyData()), "GET");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    const LoopbackRequest r = server.Requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(r.Header("Content-Type"), nullptr);
+}
+
 TEST(WWWDownload, FailuresKeepTheirTextAndTheBytesThatCame)
 {
     LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(404, "Not Found", "no page here")); }, 1);
