@@ -98,7 +98,19 @@ grep -F "tok-7f3a-secret" "$work/out1" && { echo "run 1: the token is in the log
 # The log lines went up in batches, without the token.
 grep -qF '"/v1/logs"' "$work/fixture.log" || { echo "run 1: no log upload"; fail=1; }
 grep '"/v1/logs"' "$work/fixture.log" | grep -F "tok-7f3a-secret" && { echo "run 1: the token went up with the log"; fail=1; }
-grep '"/v1/logs"' "$work/fixture.log" | grep -qF "Account: logged in as acc-1001" || { echo "run 1: the log upload lacks the log-in line"; fail=1; }
+grep '"/v1/logs"' "$work/fixture.log" | grep -qF "Account: logged in as acc-1001" || {
+  echo "run 1: the log upload lacks the log-in line; the requests, each batch's size and first line:"
+  python3 -c '
+import json, sys
+for l in open(sys.argv[1]):
+    e = json.loads(l)
+    b = e.get("body")
+    lines = b.get("lines", []) if isinstance(b, dict) else (b if isinstance(b, list) else [])
+    print(" ", e["method"], e["path"], "%d lines, first %r" % (len(lines), lines[0].split(" | ")[-1][:60]) if e["path"] == "/v1/logs" and lines else "")
+' "$work/fixture.log"
+  grep -E "^(Account: logged in|Competitions: the exchange failed)" "$work/out1" | head -n 8
+  fail=1
+}
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }
 [ -n "$save" ] && { decrypt "$save" | python3 -c '
