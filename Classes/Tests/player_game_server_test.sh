@@ -24,13 +24,15 @@ need_data_builder
 need_cipher
 need_python3
 fresh_home
-start_game_server "$work/fixture.log" --seconds 100
+# The exchange at the log-in is answered: a refusal then would drop the session's sync while the
+# log-in line waits in the log capture's ten, and a slow run would lose it before the next sync.
+start_game_server "$work/fixture.log" --seconds 100 --competitions --competitions-fail-at 2
 build_game_server_bundle
 fail=0
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 
-# The fixture refuses the competitions exchange (sent at the log-in and 47 s on), which drops
-# the session's sync until its next sync request: the state is read well before the second one.
+# The fixture refuses the second competitions exchange (47 s on), which drops the session's
+# sync until its next sync request: the state is read well before it.
 run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 services analytics" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Build settings: the bundle makes this a live build"
