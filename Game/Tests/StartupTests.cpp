@@ -21,6 +21,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Rewards/LevelMilestone.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
@@ -251,6 +252,12 @@ struct GameStartup : GameWorld
         m_Data.Close();
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
+        // The UI set-up's registrations and the level milestone are global: a runner left running
+        // there would refuse a later case's taps, a milestone would add its badge to a later board.
+        for (Ui::UiService s : {Ui::UiService::TutorialPlayer, Ui::UiService::TutorialAutoPlayer})
+            Ui::ServiceRegistry::SetObject(s, nullptr);
+        Ui::ServiceRegistry::set_Tutorial(nullptr);
+        LevelMilestone::Clear();
         Ui::ServiceRegistry::set_Events(nullptr);
         Ui::ServiceRegistry::set_Input(nullptr);
         Core::ServiceRegistry::ClearAll();
