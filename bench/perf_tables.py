@@ -39,9 +39,10 @@ def header_comment(source, limit):
     except OSError:
         pass
     text = " ".join(lines).replace("|", "/")
-    m = re.match(r"(.{20,%d}?[.:;])(\s|$)" % limit, text)
-    if m:
-        return m.group(1).rstrip(":;")
+    # The first sentence, when it fits; a cut inside brackets would leave them open.
+    m = re.match(r"(.{20,%d}?\.)(\s|$)" % limit, text)
+    if m and m.group(1).count("(") == m.group(1).count(")"):
+        return m.group(1)
     return text if len(text) <= limit else text[: text.rfind(" ", 0, limit - 2)] + " …"
 
 
