@@ -237,7 +237,7 @@ TEST_F(RankingRowWorld, AnEntrySeenUnderTwoMinutesAgoIsOnlineAndOneWithoutAvatar
     for (const auto& c : cases)
     {
         row->Bind({"5. Ada", score, c.avatar, c.lastSeen}, c.highlighted, now);
-        const std::string what = std::string(c.avatar) + " " + std::to_string(now - c.lastSeen);
+        const std::string what = std::string(c.avatar) + " last seen " + std::to_string(c.lastSeen);
         EXPECT_EQ(Read(row->NameText), "5. Ada") << what;
         EXPECT_EQ(Read(row->ScoreText), std::to_string(score)) << what;
         EXPECT_EQ(row->get_ShowsOnline(), c.online) << what;
