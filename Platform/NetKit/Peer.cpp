@@ -485,9 +485,11 @@ bool Peer::HandleDatagram(const uint8_t* data, size_t length, const SystemAddres
                 SendRaw(answer, from);
                 return true;
             }
-            const int rtt = int(nowMs - double(stamp) / 1000.0);
+            // The stamp is the sender's: a forged one must not overflow the conversion.
+            const double elapsed = nowMs - double(stamp) / 1000.0;
+            const int rtt = !(elapsed > 0.0) ? 0 : elapsed >= 2147483647.0 ? INT32_MAX : int(elapsed);
             if (it != m_Connections.end())
-                it->second.lastPing = rtt < 0 ? 0 : rtt;
+                it->second.lastPing = rtt;
             if (loud)
                 Event(ID_PONG, from, it != m_Connections.end() ? it->second.guid : 0);
             return true;

@@ -266,4 +266,13 @@ TEST(NetKitPeers, MalformedDatagramsAreDropped)
     const uint8_t good[] = {4, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 'a'};
     EXPECT_TRUE(p.HandleDatagram(good, sizeof good, from, 0.0));
     EXPECT_EQ(p.Receive(0.0), nullptr);
+    // A pong's stamp is the sender's: one far from the clock must not overflow the round trip.
+    for (const uint64_t stamp : {uint64_t(0), uint64_t(1) << 63, ~uint64_t(0)})
+    {
+        BitStream pong;
+        pong.WriteUInt8(8);
+        pong.WriteUInt8(0);
+        pong.WriteUInt64(stamp);
+        EXPECT_TRUE(p.HandleDatagram(pong.GetData(), pong.GetNumberOfBytesUsed(), from, 1e300)) << stamp;
+    }
 }
