@@ -100,19 +100,31 @@ grep -F "tok-7f3a-secret" "$work/out1" && { echo "run 1: the token is in the log
 # The log lines went up in batches, without the token.
 grep -qF '"/v1/logs"' "$work/fixture.log" || { echo "run 1: no log upload"; fail=1; }
 grep '"/v1/logs"' "$work/fixture.log" | grep -F "tok-7f3a-secret" && { echo "run 1: the token went up with the log"; fail=1; }
-grep '"/v1/logs"' "$work/fixture.log" | grep -qF "Account: logged in as acc-1001" || {
-  echo "run 1: the log upload lacks the log-in line; the requests, each batch's size and first line:"
-  python3 -c '
+# The log-in line goes up with the newest lines of the capture's ring of ten. On a slow machine more than ten lines
+# may come between the log-in and the first upload (the answers come on the wall clock): then the first batch must
+# be a full ring of lines the player logged after the log-in, in the order logged.
+python3 - "$work/fixture.log" "$work/out1" <<'PY' || { echo "run 1: the log upload lacks the log-in line"; fail=1; }
 import json, sys
+batches = []
 for l in open(sys.argv[1]):
     e = json.loads(l)
+    if e["path"] != "/v1/logs":
+        continue
     b = e.get("body")
     lines = b.get("lines", []) if isinstance(b, dict) else (b if isinstance(b, list) else [])
-    print(" ", e["method"], e["path"], "%d lines, first %r" % (len(lines), lines[0].split(" | ")[-1][:60]) if e["path"] == "/v1/logs" and lines else "")
-' "$work/fixture.log"
-  grep -E "^(Account: logged in|Competitions: the exchange failed)" "$work/out1" | head -n 8
-  fail=1
-}
+    batches.append([x.split(" | ")[-1] for x in lines])
+login = "Account: logged in as acc-1001"
+if any(m.startswith(login) for b in batches for m in b):
+    sys.exit(0)
+out = [l.rstrip("\n") for l in open(sys.argv[2], errors="replace")]
+at = next(i for i, l in enumerate(out) if l.startswith(login))
+first = batches[0]
+print("first batch of %d lines: %r" % (len(first), first))
+assert len(first) == 10, "the log-in line dropped from a ring that was not full"
+place = at
+for m in first:
+    place = next(i for i in range(place + 1, len(out)) if out[i].startswith(m[:60]))
+PY
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }
 [ -n "$save" ] && { decrypt "$save" | python3 -c '
