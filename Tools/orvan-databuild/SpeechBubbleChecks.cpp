@@ -50,19 +50,58 @@ bool CheckPresenter(const rapidjson::Value& c, const std::string& at, std::strin
     return true;
 }
 
-bool CheckSource(const rapidjson::Value& c, const std::string& at, std::string& reason)
+// The speaker keys of the lines' table; empty when the build has no table to read.
+struct SpeakerKeys
+{
+    std::string root;
+    bool read = false;
+    bool present = false;
+    std::set<std::string> keys;
+};
+
+void ReadSpeakerKeys(SpeakerKeys& speakers)
+{
+    speakers.read = true;
+    if (speakers.root.empty())
+        return;
+    std::ifstream in(speakers.root + "/Config/SpeechBubbleTextData.asset.json", std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    rapidjson::Document table;
+    table.Parse(bytes.c_str(), bytes.size());
+    if (table.HasParseError() || !table.IsObject() || !table.HasMember("fields") || !table["fields"].IsObject())
+        return;
+    speakers.present = true;
+    const rapidjson::Value& fields = table["fields"];
+    // Only the regular entries answer a speaker's own key; the override stands in for every key.
+    if (!fields.HasMember("regularEntries") || !fields["regularEntries"].IsArray())
+        return;
+    for (const rapidjson::Value& e : fields["regularEntries"].GetArray())
+        if (e.IsObject() && e.HasMember("key") && e["key"].IsString())
+            speakers.keys.insert(e["key"].GetString());
+}
+
+bool CheckSource(const rapidjson::Value& c, const std::string& at, SpeakerKeys& speakers, std::string& reason)
 {
     double chance = 0;
     if (!SpeechFloat(c, "chance", 0.0, chance) || chance < 0 || chance > 1)
         return Refuse(reason, at + "chance", "a finite number from 0 to 1");
     if (!c.HasMember("speakerKey") || !c["speakerKey"].IsString() || c["speakerKey"].GetStringLength() == 0)
         return Refuse(reason, at + "speakerKey", "the key of the speaker's lines");
+    if (!speakers.read)
+        ReadSpeakerKeys(speakers);
+    if (speakers.present && speakers.keys.count(c["speakerKey"].GetString()) == 0)
+        return Refuse(reason, at + "speakerKey",
+                      std::string("'") + c["speakerKey"].GetString() + "' has no entry in Config/SpeechBubbleTextData.asset.json (fields.regularEntries)");
     if (!c.HasMember("anchor") || !c["anchor"].IsString() || c["anchor"].GetStringLength() == 0)
         return Refuse(reason, at + "anchor", "a reference to the transform the bubble is placed at");
     return true;
 }
 
-bool CheckNode(const rapidjson::Value& node, const std::string& path, std::string& reason)
+bool CheckNode(const rapidjson::Value& node, const std::string& path, SpeakerKeys& speakers, std::string& reason)
 {
     if (!node.IsObject())
         return true;
@@ -75,12 +114,12 @@ bool CheckNode(const rapidjson::Value& node, const std::string& path, std::strin
             const std::string at = path + "components (" + script + ").";
             if (script == "Game.SpeechBubblePresenter" && !CheckPresenter(c, at, reason))
                 return false;
-            if (script == "Game.SpeechBubbleSource" && !CheckSource(c, at, reason))
+            if (script == "Game.SpeechBubbleSource" && !CheckSource(c, at, speakers, reason))
                 return false;
         }
     if (node.HasMember("children") && node["children"].IsArray())
         for (const rapidjson::Value& child : node["children"].GetArray())
-            if (!CheckNode(child, path + "children.", reason))
+            if (!CheckNode(child, path + "children.", speakers, reason))
                 return false;
     return true;
 }
@@ -146,11 +185,13 @@ bool CheckSpeechBubbleTexts(const std::string& bytes, const std::string& resourc
     return true;
 }
 
-bool CheckPrefabSpeechBubbles(const std::string& bytes, std::string& reason)
+bool CheckPrefabSpeechBubbles(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject())
         return true;
-    return speech_checks::CheckNode(doc, std::string(), reason);
+    speech_checks::SpeakerKeys speakers;
+    speakers.root = resourcesRoot;
+    return speech_checks::CheckNode(doc, std::string(), speakers, reason);
 }

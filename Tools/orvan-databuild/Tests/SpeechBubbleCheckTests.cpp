@@ -1,6 +1,7 @@
 // The speech bubbles' data is refused where it enters the bundle, naming the field: a lines'
 // table with a key twice, no lines or a line no language file has, and a presenter whose show
-// outlasts its interval or a source whose chance is no probability. The shipped files pass.
+// outlasts its interval or a source whose chance is no probability or whose speaker has no
+// lines. The shipped files pass.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -55,6 +56,9 @@ TEST(SpeechBubbleChecks, ABrokenLinesTableTimingOrSourceIsRefusedByFieldAndTheSh
         {"Prefabs/a.prefab.json", source(R"(, "anchor": "~/A:Transform", "speakerKey": "hero", "chance": 1)"), ""},
         {"Prefabs/a.prefab.json", source(R"(, "anchor": "~/A:Transform", "speakerKey": "hero", "chance": 1.5)"), s + "chance: a finite number from 0 to 1"},
         {"Prefabs/a.prefab.json", source(R"(, "anchor": "~/A:Transform", "chance": 1)"), s + "speakerKey: the key of the speaker's lines"},
+        // A key the lines' table lacks would show "..." in the game.
+        {"Prefabs/a.prefab.json", source(R"(, "anchor": "~/A:Transform", "speakerKey": "nobody", "chance": 1)"),
+         s + "speakerKey: 'nobody' has no entry in Config/SpeechBubbleTextData.asset.json (fields.regularEntries)"},
         {"Prefabs/a.prefab.json", source(R"(, "speakerKey": "hero", "chance": 1)"), s + "anchor: a reference to the transform the bubble is placed at"},
     };
     for (const Case& c : cases)
