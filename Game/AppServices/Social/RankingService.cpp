@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -283,13 +284,20 @@ std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<Ranki
     const std::string own = player && player->accountId ? *player->accountId : std::string();
     std::vector<RankedEntryRef> ranked;
     bool ownSeen = false;
+    // The answer is the server's: a friend it lists twice is shown once, by its first row.
+    std::unordered_set<std::string> shown;
     for (const RankingEntry& row : rows)
     {
         const bool isOwn = !own.empty() && row.Id == own;
         const auto known = std::find_if(friends.begin(), friends.end(), [&](const OrvanEngine::SocialKit::Friend& f) { return f.id == row.Id; });
-        if ((!isOwn && known == friends.end()) || (isOwn && ownSeen))
+        if (!isOwn && known == friends.end())
         {
             LogWarning(std::string(kLogPrefix) + "a friends' row for " + row.Id.substr(0, kMaxIdLength) + " was dropped: no friend has that id");
+            continue;
+        }
+        if (!shown.insert(row.Id).second)
+        {
+            LogWarning(std::string(kLogPrefix) + "a friends' row for " + row.Id.substr(0, kMaxIdLength) + " was dropped: that id has a row already");
             continue;
         }
         auto entry = std::make_shared<RankedEntry>();

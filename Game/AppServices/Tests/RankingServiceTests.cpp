@@ -76,7 +76,7 @@ TEST_F(GlobalRanking, ThePathHoldsTheEnvironmentAsOneSegmentAndTheOwnAccountsRow
     player.accountId.reset();
     EXPECT_FALSE(App::ServerRankingSource::BuildGlobal(rows, &player)[1]->Highlighted) << "no account, no own row";
 }
-// The friends' rows on the first tab: only ids the social kit asked for and the player's own
+// The friends' rows on the first tab: only ids the social kit asked for, each once, and the player's own
 // account (once, at this device's level, under the server's name unless it has none) among
 // the built-in rivals by level; without an account the player's built-in row stands in.
 TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRivals)
@@ -84,9 +84,9 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
     const std::vector<RankingEntry> rows = RankingService::ReadAnswer(
         JsonRead<JsonValue>("[" + Row("40", R"({"id": "x", "name": "Mallory"})") + "," + Row("99", R"({"id": "acc-1", "name": "Ada"})") + "," +
                             Row("25", R"({"id": "f1", "name": "Ann"})") + "," + Row("12", R"({"id": "f2"})") + "," +
-                            Row("50", R"({"id": "acc-1", "name": "Twice"})") + "]"),
+                            Row("50", R"({"id": "acc-1", "name": "Twice"})") + "," + Row("30", R"({"id": "f1", "name": "Ann again"})") + "]"),
         "friends'");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     const std::vector<OrvanEngine::SocialKit::Friend> friends = {{"f1", "Annie"}, {"f2", "Bo"}};
     Player player;
     player.level = 13;
@@ -117,7 +117,9 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
         {
             EXPECT_EQ(ranked[i]->Entry.Rank, int32_t(i) + 1) << c.why;
             if (i)
+            {
                 EXPECT_GE(ranked[i - 1]->Score, ranked[i]->Score) << c.why;
+            }
             names.push_back(ranked[i]->Entry.Name);
             if (ranked[i]->Highlighted)
             {
@@ -127,7 +129,8 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
             }
         }
         EXPECT_EQ(own, 1u) << c.why;
-        for (const char* gone : {"Mallory", "Twice"})
+        // A stranger, and a second row of the player or of a friend.
+        for (const char* gone : {"Mallory", "Twice", "Ann again"})
             EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << c.why << ": " << gone;
         EXPECT_EQ(std::count(names.begin(), names.end(), "Ann"), 1) << c.why << ": the server's name first";
         EXPECT_EQ(std::count(names.begin(), names.end(), "Bo"), 1) << c.why << ": the kit's name for a nameless row";
