@@ -250,21 +250,41 @@ OrvanEngine::Enumerator RankingService::CreateFriendsFetch(int32_t mode, std::ve
         Log(std::string(kLogPrefix) + "the friends' ranking failed: " + ToText(call->get_Error()).substr(0, 200));
 }
 
+std::vector<OrvanEngine::SocialKit::Friend> RankingService::AskableFriends(std::vector<OrvanEngine::SocialKit::Friend> kit)
+{
+    // The kit's answer is outside data too: only ids the server can take, each once, at most a ranking's worth.
+    std::vector<OrvanEngine::SocialKit::Friend> friends;
+    std::unordered_set<std::string> asked;
+    size_t malformed = 0, twice = 0, past = 0;
+    for (OrvanEngine::SocialKit::Friend& f : kit)
+    {
+        if (f.id.empty() || f.id.size() > kMaxIdLength)
+            ++malformed;
+        else if (asked.count(f.id))
+            ++twice;
+        else if (friends.size() >= kMaxRows)
+            ++past;
+        else
+        {
+            asked.insert(f.id);
+            f.name = ranking_service_detail::FirstCodePoints(f.name, kMaxNameLength);
+            friends.push_back(std::move(f));
+        }
+    }
+    // One line for each kind, however long the kit's list.
+    if (malformed)
+        LogWarning(std::string(kLogPrefix) + std::to_string(malformed) + " of the social kit's friends left out: an id needs 1 to 64 characters");
+    if (twice)
+        LogWarning(std::string(kLogPrefix) + std::to_string(twice) + " of the social kit's friends left out: the id came before");
+    if (past)
+        LogWarning(std::string(kLogPrefix) + std::to_string(past) + " of the social kit's friends left out: at most 100 are asked for");
+    return friends;
+}
+
 OrvanEngine::Enumerator RankingService::CreateFriendsRanking()
 {
     namespace rsd = ranking_service_detail;
-    // The kit's answer is outside data too: only ids the server can take are asked for, at most a ranking's worth.
-    std::vector<OrvanEngine::SocialKit::Friend> friends;
-    for (OrvanEngine::SocialKit::Friend& f : OrvanEngine::SocialKit::Shared().Friends())
-    {
-        if (f.id.empty() || f.id.size() > kMaxIdLength || friends.size() >= kMaxRows)
-        {
-            LogWarning(std::string(kLogPrefix) + "a friend of the social kit was left out: it needs an id of 1 to 64 characters, at most 100 friends");
-            continue;
-        }
-        f.name = ranking_service_detail::FirstCodePoints(f.name, kMaxNameLength);
-        friends.push_back(std::move(f));
-    }
+    std::vector<OrvanEngine::SocialKit::Friend> friends = AskableFriends(OrvanEngine::SocialKit::Shared().Friends());
     if (friends.empty())
     {
         Log(std::string(kLogPrefix) + "no friends play; the friends' ranking is not fetched");

@@ -69,6 +69,9 @@ public:
     static std::string FriendsPath(const Player* player);
     // Posts the mode and the ids; replaces the friends' rows only when the call succeeded.
     OrvanEngine::Enumerator CreateFriendsFetch(int32_t mode, std::vector<OrvanEngine::SocialKit::Friend> friends);
+    // The kit's friends the server is asked for: ids of 1 to 64 characters, each once, the first 100 (names cut to 32);
+    // one warning for each kind left out.
+    static std::vector<OrvanEngine::SocialKit::Friend> AskableFriends(std::vector<OrvanEngine::SocialKit::Friend> kit);
     // The kit's friends (none: nothing asked), then the fetch; the rankings are told.
     OrvanEngine::Enumerator CreateFriendsRanking();
     // Tab 0: the friends' rows whose id is a friend's (named by the row, else by the kit), the player's own

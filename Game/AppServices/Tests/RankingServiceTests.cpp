@@ -145,6 +145,30 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
     EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/acc%2F..%2Fx%20y");
 }
 
+// The social kit's list is outside data: a malformed or repeated id is not asked for, nor a
+// friend past the first 100, and a long list costs one warning a kind, not one a friend.
+TEST_F(GlobalRanking, TheKitsFriendsAreAskedForOnceEachWithinTheBound)
+{
+    using Friend = OrvanEngine::SocialKit::Friend;
+    std::vector<Friend> kit = {{"f1", "Ann"}, {"", "No id"}, {"f1", "Ann again"}, {std::string(65, 'x'), "Long"}, {"f2", std::string(40, 'b')}};
+    for (int i = 0; i < 150; ++i)
+        kit.push_back({"p" + std::to_string(i), "P"});
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const std::vector<Friend> asked = RankingService::AskableFriends(kit);
+    ASSERT_EQ(asked.size(), RankingService::kMaxRows);
+    EXPECT_EQ(asked[0].id, "f1");
+    EXPECT_EQ(asked[0].name, "Ann");
+    EXPECT_EQ(asked[1].id, "f2");
+    EXPECT_EQ(asked[1].name, std::string(32, 'b'));
+    EXPECT_EQ(asked.back().id, "p97");
+    EXPECT_TRUE(log.ExpectMessages({"Rankings: 2 of the social kit's friends left out: an id needs 1 to 64 characters",
+                                    "Rankings: 1 of the social kit's friends left out: the id came before",
+                                    "Rankings: 52 of the social kit's friends left out: at most 100 are asked for"}));
+    log.Clear();
+    EXPECT_TRUE(RankingService::AskableFriends({}).empty());
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
 TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)
 {
     auto hub = std::make_shared<GameSignalHub>();
