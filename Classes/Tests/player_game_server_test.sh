@@ -37,9 +37,9 @@ run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 ser
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Build settings: the bundle makes this a live build"
 # The app services' fields in their registry's order, and at the quit their teardown in its order, once.
-expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, PlayerSync, NotificationBridge, LateChild"
+expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, TriggerDirectory, PlayerSync, NotificationBridge, LateChild"
 [ "$(grep -c "^App services: torn down: " "$work/out1")" = 1 ] || { echo "run 1: not one teardown"; fail=1; }
-expect 1 "App services: torn down: Log, Coroutines, Promotions, Notices"
+expect 1 "App services: torn down: Log, Coroutines, TriggerDirectory, Promotions, Notices"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"

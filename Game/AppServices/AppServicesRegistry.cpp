@@ -6,6 +6,7 @@
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/TextFitApplier.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
@@ -19,6 +20,7 @@ struct AppRegistryEntries
     std::shared_ptr<ApiContext> api;
     OrvanEngine::Ref<Core::CoroutineRunnerComponent> coroutines;
     OrvanEngine::Ref<App::BackendSession> session;
+    std::shared_ptr<App::TriggerDirectory> triggerDirectory;
     OrvanEngine::Ref<App::PlayerSync> playerSync;
     OrvanEngine::Ref<App::LogCapture> lateChild;
     std::shared_ptr<App::AnalyticsDispatcher> analytics;
@@ -50,6 +52,7 @@ std::shared_ptr<EnvironmentSelector>& Registry::Environment() { return RegistryE
 std::shared_ptr<ApiContext>& Registry::Api() { return RegistryEntries().api; }
 OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { return RegistryEntries().coroutines; }
 OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
+std::shared_ptr<App::TriggerDirectory>& Registry::TriggerDirectory() { return RegistryEntries().triggerDirectory; }
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
 OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 std::shared_ptr<App::AnalyticsDispatcher>& Registry::Analytics() { return RegistryEntries().analytics; }

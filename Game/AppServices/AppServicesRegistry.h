@@ -25,6 +25,7 @@ class LogCapture;
 class AnalyticsDispatcher;
 class NotificationBridge;
 class TextFitApplier;
+class TriggerDirectory;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -40,6 +41,8 @@ struct Registry
     static std::shared_ptr<ApiContext>& Api();
     static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Coroutines();
     static OrvanEngine::Ref<App::BackendSession>& Session();
+    // The promotions' trigger names: made with the registry, started at the set-up.
+    static std::shared_ptr<App::TriggerDirectory>& TriggerDirectory();
     static OrvanEngine::Ref<App::PlayerSync>& PlayerSync();
     // The log capture, the last child made.
     static OrvanEngine::Ref<App::LogCapture>& LateChild();

@@ -1,5 +1,7 @@
 #include "Game/AppServices/BackendSession.h"
 
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
+
 #include <algorithm>
 
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -185,7 +187,9 @@ OrvanEngine::Enumerator BackendSession::SyncLoop()
                     co_return;
                 self->pendingConfigRefresh = false;
             }
-            // The trigger directory and the promotion feed are not part of this build.
+            if (self->pendingTriggerRefresh)
+                if (const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory())
+                    triggers->Refresh();
             self->pendingTriggerRefresh = false;
             self->pendingPromotionRefresh = false;
         }

@@ -10,6 +10,7 @@
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
@@ -40,8 +41,9 @@ public:
     explicit ServicesStateCommand(const std::vector<std::string>& words)
     {
         m_Verb = words.empty() ? std::string() : words[0];
-        if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics" && m_Verb != "push")
-            ThrowArgument("Services: the words are state, notice, native, analytics and push, not " + m_Verb);
+        if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics" && m_Verb != "push" &&
+            m_Verb != "triggers")
+            ThrowArgument("Services: the words are state, notice, native, analytics, push and triggers, not " + m_Verb);
     }
     OrvanEngine::Enumerator Run() override
     {
@@ -53,6 +55,11 @@ public:
             Log(ServicesCommands::AnalyticsLine());
         else if (m_Verb == "push")
             Log(NotificationBridge::StateLine());
+        else if (m_Verb == "triggers")
+        {
+            const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory();
+            Log(triggers ? triggers->StateLine() : std::string("Triggers: none"));
+        }
         else
             ServicesCommands::OpenNotice();
         co_return;

@@ -33,6 +33,7 @@
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/Social/RankingService.h"
 #include "Game/AppServices/WordFilter.h"
@@ -166,6 +167,11 @@ void ServicesBootstrap::MakeBackendServices()
         Registry::Session() = GameObjectUtil::CreatePersistentChild<BackendSession>(get_CachedTransform());
         Registry::NoteMade("Session");
     }
+    if (Registry::TriggerDirectory() == nullptr)
+    {
+        Registry::TriggerDirectory() = std::make_shared<TriggerDirectory>();
+        Registry::NoteMade("TriggerDirectory");
+    }
 }
 
 void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
@@ -188,6 +194,8 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         PlayerSync::StartLoop(Registry::PlayerSync());
         session->StartLoop();
     }
+    if (const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory())
+        triggers->Start();
     // Listens from its enable message on; made once, a restart keeps it.
     if (Registry::NotificationBridge() == nullptr)
     {
@@ -254,6 +262,11 @@ void ServicesBootstrap::TearDownServices()
     {
         host->StopRunning();
         steps.emplace_back("Coroutines");
+    }
+    if (const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory(); triggers && triggers->IsStarted())
+    {
+        triggers->Stop();
+        steps.emplace_back("TriggerDirectory");
     }
     if (const std::shared_ptr<PromotionService>& promotions = OnlineContent::Promotions())
     {

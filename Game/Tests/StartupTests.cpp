@@ -469,9 +469,10 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
                                             "SessionInfo", "OnlineOperations", "PlayerSync", "ReportChild", "ContentCatalog",
                                             "NotificationBridge", "LateChild"};
     const std::vector<std::string> made = App::Registry::MadeRecord();
-    ASSERT_GE(made.size(), 8u) << ::testing::PrintToString(made);
-    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 8),
-              (std::vector<std::string>{"Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config", "Analytics", "Session"}));
+    ASSERT_GE(made.size(), 9u) << ::testing::PrintToString(made);
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 9),
+              (std::vector<std::string>{"Bootstrap", "Environment", "Coroutines", "Events", "ApiContext", "Config", "Analytics", "Session",
+                                        "TriggerDirectory"}));
     size_t at = 0;
     for (const std::string& field : made)
     {
@@ -484,7 +485,7 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
     ASSERT_TRUE(services);
     const bool promotions = static_cast<bool>(App::OnlineContent::Promotions());
     OrvanEngine::Object::DestroyImmediate(services->get_gameObject());
-    std::vector<std::string> steps = {"Log", "Coroutines"};
+    std::vector<std::string> steps = {"Log", "Coroutines", "TriggerDirectory"};
     if (promotions)
         steps.push_back("Promotions");
     steps.push_back("Notices");

@@ -4,6 +4,7 @@
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
@@ -216,6 +217,15 @@ NullableText PromotionService::GetTriggerName(Promotion& promotion)
 {
     if (promotion.Content && promotion.Content->TriggerName)
         return promotion.Content->TriggerName;
+    // A triggered promotion may name its triggers only as value keys: the first name,
+    // contents' first, whose look-up answers this promotion.
+    const std::shared_ptr<TriggerDirectory> directory = Registry::TriggerDirectory();
+    if (!directory)
+        return std::nullopt;
+    for (const std::vector<std::string>& names : {directory->ContentTriggers(), directory->ValueTriggers()})
+        for (const std::string& name : names)
+            if (FindByTrigger(name).get() == &promotion)
+                return name;
     return std::nullopt;
 }
 
