@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -22,6 +23,7 @@
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -128,7 +130,7 @@ void PendingRewardPresenter::BuildEntries()
     entry(11, nullptr, nullptr);
     entry(12, nullptr, unkept(12));
     entry(13, nullptr, unkept(13));
-    entry(14, nullptr, unkept(14));
+    entry(kCollectionKind, [this] { ClaimCollectionReward(); }, [this] { RefreshCollectionBadge(); });
     entry(15, nullptr, unkept(15));
     entry(16, nullptr, unkept(16));
     entry(17, nullptr, nullptr);
@@ -182,6 +184,8 @@ void PendingRewardPresenter::RefreshAll()
     RefreshFilteredRewardBadge();
     RefreshChestBadges();
     RefreshMilestoneBadge();
+    // Shown on entering a floor, not only at its first poll.
+    RefreshCollectionBadge();
 }
 
 void PendingRewardPresenter::Update()
@@ -405,6 +409,12 @@ void PendingRewardPresenter::RefreshFilteredRewardBadge()
 
 void PendingRewardPresenter::RefreshUnkeptBadge(int32_t kind) { SetBadge(kind, 0); }
 
+void PendingRewardPresenter::RefreshCollectionBadge()
+{
+    if (BoardPlayer())
+        SetBadge(kCollectionKind, CollectionCatalogue::CountUnseen());
+}
+
 // ---- the claims --------------------------------------------------------------------
 
 void PendingRewardPresenter::OpenCeremony(std::shared_ptr<CeremonyInputParameters> parameters)
@@ -567,6 +577,28 @@ void PendingRewardPresenter::ClaimPendingUnlock()
         return;
     SaveOps::Save(player);
     RefreshPendingUnlockBadge();
+    OpenCeremony(p);
+}
+
+void PendingRewardPresenter::ClaimCollectionReward()
+{
+    // Not held back by busy menus: the ceremony queues behind them, and the entries are only marked.
+    Player* player = BoardPlayer();
+    if (!player)
+        return;
+    const int32_t fresh = CollectionCatalogue::CountUnseen();
+    if (fresh <= 0)
+        return;
+    CollectionCatalogue::MarkAllSeen();
+    SaveOps::Save(player);
+    Log(std::string(kLogPrefix) + std::to_string(fresh) + " new collection entries seen");
+    auto shown = std::make_shared<Reward>();
+    shown->type = kCollectionRewardType;
+    shown->extraRewards = fresh;
+    auto p = std::make_shared<CeremonyInputParameters>();
+    p->SingleReward = shown;
+    p->SkipChest = CeremonyPresets::Get(kCollectionPreset).Flag;
+    RefreshCollectionBadge();
     OpenCeremony(p);
 }
 

@@ -51,7 +51,11 @@ public:
     static constexpr int32_t kMaxVisible = 4;
     // Canvas units from one badge's top to the next one's.
     static constexpr float kSpacing = 280.0f;
-    static constexpr int32_t kChestKind = 1, kSecondChestKind = 2, kUnlockKind = 4, kMilestoneKind = 18;
+    static constexpr int32_t kChestKind = 1, kSecondChestKind = 2, kUnlockKind = 4, kCollectionKind = 14, kMilestoneKind = 18;
+    // The collection's ceremony takes only this preset's flag (whether it skips the chest).
+    static constexpr int32_t kCollectionPreset = 22;
+    // A collection reward's type; its count of nested rewards is how many entries were new.
+    static constexpr int32_t kCollectionRewardType = 20;
     static constexpr int32_t kLockedChestType = 7, kReadyChestType = 6;
     static constexpr const char* kChestSource = "Chest";
     static constexpr const char* kLogPrefix = "Badges: ";
@@ -100,6 +104,8 @@ public:
     void RefreshPendingUnlockBadge();
     void RefreshModeRunRewardBadge();
     void RefreshFilteredRewardBadge();
+    // Kind 14: the collection's entries owned and not yet seen.
+    void RefreshCollectionBadge();
     // Kinds whose part of the record this game does not keep: their count is 0.
     void RefreshUnkeptBadge(int32_t kind);
 
@@ -108,6 +114,8 @@ public:
     void ClaimChest();
     void ClaimPendingUnlock();
     void ClaimAllPending();
+    // Marks every collection entry seen and shows how many were new.
+    void ClaimCollectionReward();
     void OpenBundleOffers();
     void OpenModePanel();
     void RefreshMilestoneBadge();

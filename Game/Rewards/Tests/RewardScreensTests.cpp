@@ -33,6 +33,8 @@
 #include "Game/Gameplay/BossHunt/CardAugments.h"
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Player/CollectionCatalogue.h"
+#include "Game/Config/DebugHelpers.h"
 #include "Game/Gameplay/Player/UpgradeCards.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -1444,6 +1446,53 @@ TEST_F(BadgeBoardWorld, ThreeTapsOnTheUnlockBadgeShowTheAbilityTheRunestoneAndTh
     EXPECT_EQ(titles[1], TextUtils::ToUpper(LocalizedText::Get(PendingRewardPresenter::kRunestoneTitleKey)));
     EXPECT_EQ(window->get_Parameters().SingleReward->GetKind2Total(), 15) << "the grant shown is the grant paid";
     FloorOps::LevelGrantAmount() = keptGrant;
+}
+
+// Kind 14: the collection's owned entries not yet seen. A tap marks every entry
+// seen before window 26 opens with one reward of type 20 counting the new ones
+// (chest skipped, no texts); a second tap, or a collection with nothing new, shows nothing.
+TEST_F(BadgeBoardWorld, TheCollectionBadgeCountsNewEntriesAndItsTapMarksThemSeenBeforeItsCeremony)
+{
+    const Ref<CollectionCatalogue> kept = CollectionCatalogue::Current();
+    CollectionCatalogue::Current() = OrvanEngine::ScriptableObject::CreateInstance<CollectionCatalogue>();
+    CollectionCatalogue::Current()->Entries = OrvanEngine::New<OrvanEngine::List<Ref<CollectionCatalogueEntry>>>();
+    for (int32_t i = 0; i < 3; ++i)
+        CollectionCatalogue::Current()->Entries->Add(OrvanEngine::New<CollectionCatalogueEntry>());
+    CollectionState& state = player().collectionState;
+    state.unlocked = {0, 2};
+    state.seen = {0, 2};
+    board->RefreshAll();
+    EXPECT_FALSE(board->HasBadge(PendingRewardPresenter::kCollectionKind)) << "nothing new";
+    state.unlocked = {0, 1, 2};
+    state.seen = {0};
+    board->RefreshAll();
+    ASSERT_TRUE(board->HasBadge(PendingRewardPresenter::kCollectionKind));
+    EXPECT_EQ(board->FindBadge(PendingRewardPresenter::kCollectionKind)->get_Count(), 2);
+    int32_t opened = 0;
+    std::vector<int32_t> seenWhenOpened;
+    hub->add_MenuActivated(UiEvent003Handler::Lambda([&](MenuId id) {
+        if (int32_t(id) != CeremonyMenu::kMenuId)
+            return;
+        ++opened;
+        seenWhenOpened = player().collectionState.seen;
+    }));
+    Tap(PendingRewardPresenter::kCollectionKind);
+    EXPECT_EQ(state.seen, (std::vector<int32_t>{0, 1, 2})) << "marked at the tap";
+    EXPECT_FALSE(board->HasBadge(PendingRewardPresenter::kCollectionKind));
+    UntilTop(CeremonyMenu::kMenuId);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(seenWhenOpened, (std::vector<int32_t>{0, 1, 2})) << "seen before the window opened";
+    const CeremonyInputParameters& shown = window->get_Parameters();
+    ASSERT_TRUE(shown.SingleReward);
+    EXPECT_EQ(shown.SingleReward->type, PendingRewardPresenter::kCollectionRewardType);
+    EXPECT_EQ(shown.SingleReward->extraRewards, 2);
+    EXPECT_EQ(shown.SkipChest, CeremonyPresets::Get(PendingRewardPresenter::kCollectionPreset).Flag);
+    EXPECT_TRUE(shown.Title.empty() && shown.Subtitle.empty());
+    EXPECT_FALSE(shown.RewardQueue);
+    board->ClaimCollectionReward();
+    Frames(3);
+    EXPECT_EQ(opened, 1) << "nothing new: no ceremony";
+    CollectionCatalogue::Current() = kept;
 }
 
 // Kind 2: a locked chest opens as a ready one and flies; it is granted once and leaves the list.
