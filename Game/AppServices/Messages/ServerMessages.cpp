@@ -1,6 +1,7 @@
 #include "Game/AppServices/Messages/ServerMessages.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -341,9 +342,10 @@ void ServerMessageQueue::Query(const std::string& trigger)
     if (!host)
         return;
     // A burst of one moment (levels bought at once) asks once: one answer holds all its messages.
-    if (!m_InFlight.insert(trigger).second)
+    if (m_InFlight.count(trigger))
         return;
-    ++Queries;
+    // The routine marks the trigger at its first step, which the start runs at once; a host
+    // that cannot start it (inactive) leaves no mark, so the moment is asked again next time.
     host->RunCoroutine(StartWithCallback(QueryRoutine(weak_from_this(), trigger), nullptr));
 }
 
@@ -351,18 +353,29 @@ OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMes
 {
     auto results = std::make_shared<std::vector<ServerMessageRecord>>();
     {
-        // The trigger may be asked again once this answer came, or the routine was dropped.
+        // Marked while this routine runs: the trigger may be asked again once this answer came,
+        // or the routine was dropped.
         struct InFlightTrigger
         {
             std::weak_ptr<ServerMessageQueue> queue;
             std::string trigger;
+            InFlightTrigger(std::weak_ptr<ServerMessageQueue> q, std::string t) : queue(std::move(q)), trigger(std::move(t))
+            {
+                if (const std::shared_ptr<ServerMessageQueue> self = queue.lock())
+                {
+                    self->m_InFlight.insert(trigger);
+                    ++self->Queries;
+                }
+            }
+            InFlightTrigger(const InFlightTrigger&) = delete;
+            InFlightTrigger& operator=(const InFlightTrigger&) = delete;
             ~InFlightTrigger()
             {
                 if (const std::shared_ptr<ServerMessageQueue> self = queue.lock())
                     self->m_InFlight.erase(trigger);
             }
         };
-        const InFlightTrigger inFlight{queue, trigger};
+        const InFlightTrigger inFlight(queue, trigger);
         for (OrvanEngine::Enumerator query = GameServerApi::QueryMessages(trigger, results); StepNestedRoutine(*query, "The message query");)
             co_yield query->get_Current();
     }

@@ -140,6 +140,7 @@ public:
     static constexpr int32_t kContentId = 54;
 
     std::deque<OrvanEngine::Ref<ServerMessageItem>> Pending;
+    // Queries started (a host that could not start one counts none).
     int32_t Queries = 0;
 
     static std::shared_ptr<ServerMessageQueue>& Current();

@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
 {
@@ -70,6 +71,30 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     OrvanEngine::Object::DestroyImmediate(host);
     App::ServiceRegistry::Events() = nullptr;
     ServiceRegistry::ClearEvents();
+}
+// A moment met while the host cannot start the query (its object inactive) asked nothing,
+// so it is no query in flight: the next time the same moment comes, it is asked.
+TEST_F(ServerMessageTriggers, AMomentTheHostCouldNotAskIsAskedTheNextTime)
+{
+    App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("host");
+    App::Registry::Coroutines() = host->AddComponent<Core::CoroutineRunnerComponent>();
+    auto queue = std::make_shared<App::ServerMessageQueue>();
+    host->SetActive(false);
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        queue->Query(App::ServerMessageQueue::kLoginTrigger);
+        EXPECT_EQ(queue->Queries, 0) << "an inactive host starts nothing";
+        EXPECT_EQ(log.Count(), 1u) << "the engine says why";
+    }
+    host->SetActive(true);
+    queue->Query(App::ServerMessageQueue::kLoginTrigger);
+    EXPECT_EQ(queue->Queries, 1) << "not left marked as asked";
+    queue->Query(App::ServerMessageQueue::kLoginTrigger);
+    EXPECT_EQ(queue->Queries, 2) << "answered (failed) at once, so asked again";
+    App::Registry::Coroutines() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(host);
+    App::ServiceRegistry::Events() = nullptr;
 }
 } // namespace
 } // namespace Game::test
