@@ -883,10 +883,10 @@ bool Prepare(Animator& animator)
     return EnsureBinding(animator, *state) != nullptr;
 }
 
-float ClipSeconds(const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float length)
+float ClipSeconds(const sm::ClipPlayable& leaf, float length)
 {
-    float t = slot.time + leaf.cycleOffset;
-    if (slot.loop)
+    float t = leaf.time + leaf.cycleOffset;
+    if (leaf.loop)
         t -= std::floor(t);
     else
         t = std::clamp(t, 0.0f, 1.0f);
@@ -910,25 +910,25 @@ bool CollectEvent(void* context, uint32_t index)
     return true;
 }
 
-// The events each weighted clip of the slot passed in this update, both ways and across loops.
+// The events each weighted clip playable of the slot passed in this update, both ways and across loops.
 void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot& slot)
 {
-    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    for (uint32_t i = 0; i < slot.clipCount; ++i)
     {
-        const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+        const sm::ClipPlayable& leaf = slot.clips[i];
         if (leaf.weight <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
             continue;
         const AnimationClip& clip = *state.clips[leaf.clipID];
         if (!clip.HasEvents())
             continue;
         const float length = state.clipLengths[leaf.clipID];
-        const bool cycles = slot.loop && length > 0.0f;
-        float from = slot.previousTime + leaf.cycleOffset, to = slot.time + leaf.cycleOffset;
+        const bool cycles = leaf.loop && length > 0.0f;
+        float from = leaf.previousTime + leaf.cycleOffset, to = leaf.time + leaf.cycleOffset;
         if (!std::isfinite(from) || !std::isfinite(to))
             continue;
-        if (cycles || !slot.loop)
+        if (cycles || !leaf.loop)
             from *= length, to *= length;
-        if (!slot.loop)
+        if (!leaf.loop)
             from = std::clamp(from, -1e-6f, length), to = std::clamp(to, 0.0f, length);
         else if (cycles)
         {
@@ -937,7 +937,7 @@ void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot
             from -= k, to -= k;
         }
         EventCollector collector{&b, state.clipIDs[leaf.clipID]};
-        clip.VisitEventsInRange(from, to, to < from, length, slot.loop, &CollectEvent, &collector);
+        clip.VisitEventsInRange(from, to, to < from, length, leaf.loop, &CollectEvent, &collector);
     }
 }
 
@@ -982,21 +982,21 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
         const float slotWeight = s == 1 ? 1.0f - destination : destination;
         if (slotWeight <= 0.0f)
             continue;
-        for (uint32_t i = 0; i < slot.leaves.count; ++i)
+        for (uint32_t i = 0; i < slot.clipCount; ++i)
         {
-            const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+            const sm::ClipPlayable& leaf = slot.clips[i];
             const float weight = leaf.weight * slotWeight;
             if (weight <= 0.0f || leaf.clipID >= b.muscle.size() || !state.clips[leaf.clipID])
                 continue;
             MuscleSampler& m = b.muscle[leaf.clipID];
             const ra::ClipMuscleConstant* cmc = state.clips[leaf.clipID]->GetRuntimeMuscleClip();
-            if (!m.rootMotion || !m.motion || !cmc || !std::isfinite(slot.time) || !std::isfinite(slot.previousTime))
+            if (!m.rootMotion || !m.motion || !cmc || !std::isfinite(leaf.time) || !std::isfinite(leaf.previousTime))
                 continue;
             ra::ClipMotionInput in;
-            in.m_PrevNormalizedTime = slot.previousTime;
-            in.m_NormalizedTime = slot.time;
+            in.m_PrevNormalizedTime = leaf.previousTime;
+            in.m_NormalizedTime = leaf.time;
             in.m_CycleOffset = leaf.cycleOffset;
-            in.m_Speed = slot.time < slot.previousTime ? -1.0f : 1.0f;
+            in.m_Speed = leaf.time < leaf.previousTime ? -1.0f : 1.0f;
             ra::MotionOutput out;
             ra::MotionOutputReset(out);
             rozezaz::math::xform d;
@@ -1151,18 +1151,18 @@ void AddRotation(Binding& b, uint32_t k, Quaternionf q, float w)
     b.wQ[k] += w;
 }
 
-float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf)
+float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf)
 {
     float normalized = 0, cycles = 0;
-    const float time = ra::ComputeClipTime(slot.loop, normalized, cycles, slot.time < 0.0f, slot.time, cmc.m_StartTime, cmc.m_StopTime,
+    const float time = ra::ComputeClipTime(leaf.loop, normalized, cycles, leaf.time < 0.0f, leaf.time, cmc.m_StartTime, cmc.m_StopTime,
                                            cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
     return std::isfinite(time) ? time : cmc.m_StartTime;
 }
 
 // The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
-void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float w)
+void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler& m, const sm::ClipPlayable& leaf, float w)
 {
-    ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, slot, leaf), *m.pose, *m.output);
+    ra::SampleClipCurves(*m.clip, MuscleClipSeconds(cmc, leaf), *m.pose, *m.output);
     const float* v = m.output->m_Values;
     for (const MuscleChannel& c : m.channels)
     {
@@ -1203,9 +1203,9 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
 {
     if (weight <= 0.0f)
         return;
-    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    for (uint32_t i = 0; i < slot.clipCount; ++i)
     {
-        const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+        const sm::ClipPlayable& leaf = slot.clips[i];
         const float w = leaf.weight * weight;
         if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
             continue;
@@ -1214,7 +1214,7 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
         if (!b.clipObjectCurves[leaf.clipID].empty() && layerWeight > 0.0f)
         {
             const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
-            const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, slot, leaf) : ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
+            const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, leaf) : ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
             OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], seconds, w * layerWeight);
         }
         if (m.clip && m.pose && m.output && m.human)
@@ -1222,8 +1222,8 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
             if (b.rig.human)
             {
                 ra::ClipMotionInput in;
-                in.m_PrevNormalizedTime = slot.previousTime;
-                in.m_NormalizedTime = slot.time;
+                in.m_PrevNormalizedTime = leaf.previousTime;
+                in.m_NormalizedTime = leaf.time;
                 in.m_CycleOffset = leaf.cycleOffset;
                 ra::MotionOutput out;
                 ra::MotionOutputReset(out);
@@ -1234,15 +1234,15 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
                 b.rig.weight += w;
             }
             if (!m.channels.empty())
-                AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
+                AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
             continue;
         }
         if (m.clip && m.pose && m.output)
         {
-            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, slot, leaf, w);
+            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
             continue;
         }
-        const float t = ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
+        const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
         for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
         {
             const uint32_t k = bc.target;

@@ -570,6 +570,20 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
     s.time = now;
     s.loop = state.m_Loop;
     previousField = now;
+    // The state's clip playables at its new times.
+    s.clipCount = 0;
+    for (uint32_t i = 0; i < s.leaves.count && i < s.clips.size(); ++i)
+    {
+        const animation::BlendTreeLeaf& leaf = s.leaves.leaves[i];
+        ClipPlayable& clip = s.clips[s.clipCount++];
+        clip.clipID = leaf.clipID;
+        clip.weight = leaf.weight;
+        clip.previousTime = previous;
+        clip.time = now;
+        clip.cycleOffset = leaf.cycleOffset;
+        clip.mirror = leaf.mirror;
+        clip.loop = state.m_Loop;
+    }
 }
 
 uint32_t TransitionCountOfList(int32_t kind, const StateMachineConstant& c, const StateMachineMemory& m, const OffsetPtr<TransitionConstant>*& list)
@@ -584,6 +598,12 @@ uint32_t TransitionCountOfList(int32_t kind, const StateMachineConstant& c, cons
     return c.m_AnyStateTransitionConstantCount;
 }
 } // namespace smdetail
+
+void StateSlot::Clear()
+{
+    leaves.count = 0;
+    clipCount = 0;
+}
 
 bool StateSlot::HasWeight() const
 {
@@ -677,7 +697,8 @@ void CreateStateMachineWorkspace(const StateMachineConstant& constant, StateMach
     for (StateSlot& slot : workspace.slots)
     {
         slot.leaves.leaves.assign(largest, animation::BlendTreeLeaf{});
-        slot.leaves.count = 0;
+        slot.clips.assign(largest, ClipPlayable{});
+        slot.Clear();
     }
 }
 
@@ -726,7 +747,8 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     {
         for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)
             M.m_MotionSetAutoWeightArray[i] = 0.0f;
-        W.slots[0].leaves.count = W.slots[1].leaves.count = 0;
+        W.slots[0].Clear();
+        W.slots[1].Clear();
         return;
     }
     W.slots[0].messageMask = W.slots[1].messageMask = kStateMessageUnset;
@@ -818,7 +840,7 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     if (!M.m_InTransition)
     {
         W.destinationWeight = 0.0f;
-        W.slots[0].leaves.count = 0;
+        W.slots[0].Clear();
         return;
     }
     if (started || taken)
@@ -869,7 +891,7 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
         M.m_CleanAfterTransition = true;
         // The destination now plays alone as the current state.
         std::swap(W.slots[0], W.slots[1]);
-        W.slots[0].leaves.count = 0;
+        W.slots[0].Clear();
         W.destinationWeight = 0.0f;
         M.m_InInterruptedTransition = false;
     }

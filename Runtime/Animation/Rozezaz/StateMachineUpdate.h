@@ -106,10 +106,29 @@ struct StateMachineInput
     int32_t firstEval = 0;
 };
 
+// The leaf of a state's graph: one clip played at its state's times. The state machine makes
+// one a weighted blend tree leaf whenever it sets the state's times; the pose, root motion and
+// event passes read the clip, its port weight and its times from here alone.
+struct ClipPlayable
+{
+    uint32_t clipID = 0xFFFFFFFFu;
+    // The port weight in its state's mixer.
+    float weight = 0;
+    // The state's normalised times before and after this update's advance.
+    float previousTime = 0;
+    float time = 0;
+    float cycleOffset = 0;
+    bool mirror = false;
+    bool loop = false;
+};
+
 // One state being played: its leaves for the single motion set evaluated here.
 struct StateSlot
 {
     animation::BlendTreeOutput leaves;
+    // One a weighted leaf, in the leaves' order; `clipCount` of them in use.
+    std::vector<ClipPlayable> clips;
+    uint32_t clipCount = 0;
     uint32_t messageMask = kStateMessageUnset;
     uint32_t stateIndex = 0;
     // Normalised times before and after the last advance.
@@ -121,6 +140,8 @@ struct StateSlot
     bool loop = false;
     bool ikOnFeet = false;
     bool HasWeight() const;
+    // No motion: no leaves and no clip playables.
+    void Clear();
 };
 
 struct StateMachineWorkspace

@@ -504,6 +504,51 @@ TEST(RozezazStateMachine, AStatesMirrorAndCycleOffsetReachItsLeaves)
     }
 }
 
+// Each weighted leaf of a played state becomes a clip playable at the state's times; through a
+// transition each state's playables keep their own times, the destination's move to the current
+// slot when it ends, and a state whose motion is gone leaves no playable of its old clip.
+TEST(RozezazStateMachine, EachStatesClipPlayablesCarryItsLeavesAndTimes)
+{
+    Machine m(2, {});
+    sm::TransitionConstant* t = m.Transition(1, 0.2f, {});
+    t->m_HasExitTime = true;
+    t->m_ExitTime = 0.5f;
+    t->m_HasFixedDuration = true;
+    m.From(0, {t});
+    m.states[1]->m_Loop = false;
+    const auto expectSlot = [&](int slot, uint32_t clip, bool loop, const char* when) {
+        const sm::StateSlot& s = m.workspace.slots[slot];
+        ASSERT_EQ(s.clipCount, 1u) << when;
+        const sm::ClipPlayable& p = s.clips[0];
+        EXPECT_EQ(p.clipID, clip) << when;
+        EXPECT_EQ(p.weight, s.leaves.leaves[0].weight) << when;
+        EXPECT_EQ(p.cycleOffset, s.leaves.leaves[0].cycleOffset) << when;
+        EXPECT_EQ(p.mirror, s.leaves.leaves[0].mirror) << when;
+        EXPECT_EQ(p.time, s.time) << when;
+        EXPECT_EQ(p.previousTime, s.previousTime) << when;
+        EXPECT_EQ(p.loop, loop) << when;
+    };
+    m.Update(0.3f);
+    expectSlot(1, 0, true, "first update");
+    EXPECT_EQ(m.workspace.slots[0].clipCount, 0u);
+    EXPECT_NEAR(m.workspace.slots[1].clips[0].time, 0.3f, 1e-6f);
+    m.Update(0.3f);
+    ASSERT_TRUE(m.memory.m_InTransition);
+    expectSlot(1, 0, true, "source in the transition");
+    EXPECT_NEAR(m.workspace.slots[1].clips[0].previousTime, 0.3f, 1e-6f);
+    EXPECT_NEAR(m.workspace.slots[1].clips[0].time, 0.6f, 1e-6f);
+    expectSlot(0, 1, false, "destination in the transition");
+    m.Update(0.1f);
+    ASSERT_FALSE(m.memory.m_InTransition);
+    expectSlot(1, 1, false, "destination after the transition");
+    EXPECT_EQ(m.workspace.slots[0].clipCount, 0u);
+
+    // The played state loses its motion: its old clip no longer plays.
+    m.states[1]->m_BlendTreeCount = 0;
+    m.Update(0.1f);
+    EXPECT_EQ(m.workspace.slots[1].clipCount, 0u);
+}
+
 TEST(RozezazStateMachine, InterruptionSelfTransitionsAndTriggers)
 {
     // Parameters: 1 go (trigger), 2 other (trigger), 3 any (bool).
