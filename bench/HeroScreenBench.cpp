@@ -28,67 +28,11 @@
 #include "UILibrary/Graphics/Text.h"
 #include "bench/BenchPair.h"
 #include "bench/PlayerRunHarness.h"
+#include "bench/SampleBundleGame.h"
 
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr int kMaxFrames = 600;
-
-// The player's start-up on the built sample bundle, as the sample bundle's end-to-end cases start it.
-class HeroScreenStartup : public player_e2e::ScriptingStartup
-{
-public:
-    void TestBody() override {}
-    std::string error;
-
-    bool Begin()
-    {
-        setenv("LP_NUM_THREADS", "0", 1);
-        if (!pal::IsGLAvailable())
-        {
-            error = "no OpenGL ES driver";
-            return false;
-        }
-        SetUp();
-        if (HasFatalFailure() || !IsRuntimeInitialized())
-        {
-            error = error.empty() ? "the player did not start" : error;
-            return false;
-        }
-        Start();
-        if (HasFatalFailure())
-        {
-            error = "the player did not become ready";
-            return false;
-        }
-        Frames(60);
-        return true;
-    }
-    void End() { TearDown(); }
-    static void Frames(int n) { app().AdvanceDisplayFrames(n); }
-
-protected:
-    std::vector<std::string> ExtraArguments() override { return {"-fixed-step"}; }
-    void WriteMoreData(const std::string&) override
-    {
-        const std::string databuild = playerrun::BinaryFolder() + "/orvan-databuild";
-        const std::string command = "'" + databuild + "' --assets '" + std::string(ORVAN_SOURCE_DIR) + "/Assets' --out '" + bundlePath + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            error = "the data builder failed: " + command;
-    }
-};
-
-// Frames until the manager is idle; false when it stays busy.
-bool FramesUntilIdle(Game::MenuManager& manager)
-{
-    for (int i = 0; i < kMaxFrames; ++i)
-    {
-        HeroScreenStartup::Frames(1);
-        if (!manager.get_IsBusy())
-            return true;
-    }
-    return false;
-}
 
 void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
@@ -101,22 +45,10 @@ std::string LabelOf(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label)
     return label ? OrvanEngine::ToUTF8(label->get_text()) : std::string();
 }
 
-// Started once for every run of the benchmark (the engine starts once in a process) and ended by main.
-HeroScreenStartup* g_Player = nullptr;
-bool g_Started = false;
-
 void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
 {
-    if (!g_Player)
-    {
-        g_Player = new HeroScreenStartup();
-        g_Started = g_Player->Begin();
-    }
-    if (!g_Started)
-    {
-        state.SkipWithError(g_Player->error.c_str());
+    if (!samplegame::Start(state))
         return;
-    }
     const OrvanEngine::Ref<Game::MenuManager> manager = Game::Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
     {
@@ -124,7 +56,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
         return;
     }
     manager->CloseAllMenus();
-    if (!FramesUntilIdle(*manager))
+    if (!samplegame::FramesUntilIdle(*manager))
     {
         state.SkipWithError("the menus did not come to rest");
         return;
@@ -133,7 +65,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
     // One opening first: the texts the screen shows are what the direct side writes.
     manager->OpenMenu(kHeroWindow, Game::HeroDetailsMenu::kMenuId);
     const OrvanEngine::Ref<Game::CanvasMenuBase> window = manager->GetMenu(kHeroWindow);
-    if (!FramesUntilIdle(*manager) || !window || manager->GetTopMenuId() != kHeroWindow || window->ShownContentId() != Game::HeroDetailsMenu::kMenuId)
+    if (!samplegame::FramesUntilIdle(*manager) || !window || manager->GetTopMenuId() != kHeroWindow || window->ShownContentId() != Game::HeroDetailsMenu::kMenuId)
     {
         state.SkipWithError("window 9 did not show the hero screen");
         return;
@@ -157,7 +89,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
     const std::string name = LabelOf(shown->NameLabel), level = LabelOf(shown->LevelLabel);
     const std::string headlines[] = {LabelOf(shown->HeadlineA), LabelOf(shown->HeadlineB), LabelOf(shown->HeadlineC)};
     manager->CloseMenu(true);
-    FramesUntilIdle(*manager);
+    samplegame::FramesUntilIdle(*manager);
 
     const OrvanEngine::Ref<Game::CharacterPreviewCamera> preview = manager->get_CharacterPreview();
     const OrvanEngine::Ref<Game::PreviewSubject> subject = manager->get_CharacterPreviewSubject();
@@ -178,9 +110,9 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
             watch.Start();
             manager->OpenMenu(kHeroWindow, Game::HeroDetailsMenu::kMenuId);
             int frames = 0;
-            while (frames < kMaxFrames && (frames == 0 || manager->get_IsBusy()))
+            while (frames < samplegame::kMaxFrames && (frames == 0 || manager->get_IsBusy()))
             {
-                HeroScreenStartup::Frames(1);
+                samplegame::Frames(1);
                 ++frames;
             }
             watch.Stop();
@@ -188,7 +120,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
             openFrames += frames;
             ++openings;
             manager->CloseMenu(true);
-            ok = FramesUntilIdle(*manager) && ok;
+            ok = samplegame::FramesUntilIdle(*manager) && ok;
         },
         [&](benchpair::Stopwatch& watch) {
             watch.Start();
@@ -225,7 +157,7 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
             preview->get_Camera()->set_enabled(true);
             screen->PreviewImage->set_texture(preview->get_Texture());
             screen->PreviewImage->set_enabled(true);
-            HeroScreenStartup::Frames(1);
+            samplegame::Frames(1);
             watch.Stop();
             ok = ok && made.size() == rows.size();
             preview->get_Camera()->set_enabled(false);
@@ -246,18 +178,4 @@ void HeroScreenOpenAgainstTheFilledPrefab(benchmark::State& state)
 BENCHMARK(HeroScreenOpenAgainstTheFilledPrefab)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_Player)
-    {
-        if (g_Started)
-            g_Player->End();
-        delete g_Player;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return samplegame::RunBenchmarksThenEnd(argc, argv); }

@@ -37,81 +37,15 @@
 #include "UILibrary/Graphics/Text.h"
 #include "bench/BenchPair.h"
 #include "bench/PlayerRunHarness.h"
+#include "bench/SampleBundleGame.h"
 
 namespace
 {
-constexpr int kMaxFrames = 600;
-
-class OffersStartup : public player_e2e::ScriptingStartup
-{
-public:
-    void TestBody() override {}
-    std::string error;
-
-    bool Begin()
-    {
-        setenv("LP_NUM_THREADS", "0", 1);
-        if (!pal::IsGLAvailable())
-        {
-            error = "no OpenGL ES driver";
-            return false;
-        }
-        SetUp();
-        if (HasFatalFailure() || !IsRuntimeInitialized())
-        {
-            error = error.empty() ? "the player did not start" : error;
-            return false;
-        }
-        Start();
-        if (HasFatalFailure())
-        {
-            error = "the player did not become ready";
-            return false;
-        }
-        Frames(60);
-        return true;
-    }
-    void End() { TearDown(); }
-    static void Frames(int n) { app().AdvanceDisplayFrames(n); }
-
-protected:
-    std::vector<std::string> ExtraArguments() override { return {"-fixed-step"}; }
-    void WriteMoreData(const std::string&) override
-    {
-        const std::string databuild = playerrun::BinaryFolder() + "/orvan-databuild";
-        const std::string command = "'" + databuild + "' --assets '" + std::string(ORVAN_SOURCE_DIR) + "/Assets' --out '" + bundlePath + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            error = "the data builder failed: " + command;
-    }
-};
-
-bool FramesUntilIdle(Game::MenuManager& manager)
-{
-    for (int i = 0; i < kMaxFrames; ++i)
-    {
-        OffersStartup::Frames(1);
-        if (!manager.get_IsBusy())
-            return true;
-    }
-    return false;
-}
-
-OffersStartup* g_Player = nullptr;
-bool g_Started = false;
-
 // The started game with the offers screen shown in window 9; null (and the error set) otherwise.
 Game::BundleOfferMenu* OpenOffers(benchmark::State& state, OrvanEngine::Ref<Game::MenuManager>& manager)
 {
-    if (!g_Player)
-    {
-        g_Player = new OffersStartup();
-        g_Started = g_Player->Begin();
-    }
-    if (!g_Started)
-    {
-        state.SkipWithError(g_Player->error.c_str());
+    if (!samplegame::Start(state))
         return nullptr;
-    }
     manager = Game::Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
     {
@@ -119,10 +53,10 @@ Game::BundleOfferMenu* OpenOffers(benchmark::State& state, OrvanEngine::Ref<Game
         return nullptr;
     }
     manager->CloseAllMenus();
-    FramesUntilIdle(*manager);
+    samplegame::FramesUntilIdle(*manager);
     manager->OpenMenu(Game::BundleOfferMenu::kWindow, Game::BundleOfferMenu::kMenuId);
     const OrvanEngine::Ref<Game::CanvasMenuBase> window = manager->GetMenu(Game::BundleOfferMenu::kWindow);
-    if (!FramesUntilIdle(*manager) || !window || window->ShownContentId() != Game::BundleOfferMenu::kMenuId)
+    if (!samplegame::FramesUntilIdle(*manager) || !window || window->ShownContentId() != Game::BundleOfferMenu::kMenuId)
     {
         state.SkipWithError("window 9 did not show the offers screen");
         return nullptr;
@@ -153,7 +87,7 @@ void OffersScreenOpenAgainstBindingItsPooledCells(benchmark::State& state)
     for (const OrvanEngine::Ref<Game::ShopCell>& cell : AllCells(*screen))
         records.push_back(cell->get_Data());
     manager->CloseMenu(true);
-    FramesUntilIdle(*manager);
+    samplegame::FramesUntilIdle(*manager);
     const std::shared_ptr<Game::Ui::CellPool> pool = Game::Ui::ServiceRegistry::Get<Game::Ui::CellPool>(Game::Ui::UiService::OfferCellPool);
     if (records.empty() || !pool)
     {
@@ -173,9 +107,9 @@ void OffersScreenOpenAgainstBindingItsPooledCells(benchmark::State& state)
             watch.Start();
             manager->OpenMenu(Game::BundleOfferMenu::kWindow, Game::BundleOfferMenu::kMenuId);
             int frames = 0;
-            while (frames < kMaxFrames && (frames == 0 || manager->get_IsBusy()))
+            while (frames < samplegame::kMaxFrames && (frames == 0 || manager->get_IsBusy()))
             {
-                OffersStartup::Frames(1);
+                samplegame::Frames(1);
                 ++frames;
             }
             watch.Stop();
@@ -183,7 +117,7 @@ void OffersScreenOpenAgainstBindingItsPooledCells(benchmark::State& state)
             openFrames += frames;
             ++openings;
             manager->CloseMenu(true);
-            ok = FramesUntilIdle(*manager) && ok;
+            ok = samplegame::FramesUntilIdle(*manager) && ok;
         },
         [&](benchpair::Stopwatch& watch) {
             watch.Start();
@@ -212,7 +146,7 @@ void OffersScreenOpenAgainstBindingItsPooledCells(benchmark::State& state)
                 go->SetActive(true);
                 taken.push_back(go);
             }
-            OffersStartup::Frames(1);
+            samplegame::Frames(1);
             watch.Stop();
             for (const auto& go : taken)
                 pool->Release(go);
@@ -305,25 +239,11 @@ void OffersRefreshAgainstAPlainLoop(benchmark::State& state)
     state.counters["cells"] = double(plain.size());
     const bool refreshed = screen->get_Refreshes() > before;
     manager->CloseMenu(true);
-    FramesUntilIdle(*manager);
+    samplegame::FramesUntilIdle(*manager);
     if (plain.empty() || !refreshed || plainCount == 0)
         state.SkipWithError("the offers screen showed no cells or did not refresh");
 }
 BENCHMARK(OffersRefreshAgainstAPlainLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_Player)
-    {
-        if (g_Started)
-            g_Player->End();
-        delete g_Player;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return samplegame::RunBenchmarksThenEnd(argc, argv); }
