@@ -25,17 +25,6 @@ start_game_server "$work/fixture.log" --seconds 280 --promotions "$work/promotio
 build_game_server_bundle
 fail=0
 
-"$python" - "$assets" "$work" <<'PY' || exit 1
-import json, sys
-assets, work = sys.argv[1], sys.argv[2]
-from prefabanchors import anchors, child, inside
-load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
-w9, c29 = load("Window9"), load("Content29")
-panel = child(w9, "Panel")
-area = inside(anchors(panel), anchors(child(panel, "Content")))
-json.dump({"scroll": inside(area, anchors(child(c29, "Scroll")))}, open(work + "/rects.json", "w"))
-PY
-
 printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
   -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
@@ -63,21 +52,7 @@ paths = [e["path"] for e in log if e["path"].startswith("/v1/rankings/")]
 # The log-in answer's settings name the environment "dev": the path's last segment.
 assert paths and all(p == "/v1/rankings/global/dev" for p in paths), paths
 PY
-"$python" - "$work" <<'PY' || fail=1
-import os, json, sys
-import pngframe
-work = sys.argv[1]
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/global.png", (W, H))
-(x0, y0), (x1, y1) = json.load(open(work + "/rects.json"))["scroll"]
-xa, xb, ya, yb = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
-# The names are white over rows of every shade darker than 200: white text black, the rest white, for OCR.
-with open(work + "/list.pgm", "wb") as out:
-    out.write(b"P5 %d %d 255\n" % (2 * (xb - xa), 2 * (yb - ya)))
-    for y in range(ya, yb):
-        line = bytes(0 if min(rows[y][x * bpp:x * bpp + 3]) > 200 else 255 for x in range(xa, xb))
-        out.write(bytes(v for v in line for _ in (0, 1)) * 2)
-PY
+"$python" "$here/ranking_list_ocr.py" "$assets" "$work/global.png" "$work/list.pgm" || fail=1
 tesseract "$work/list.pgm" "$work/ocr-list" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 for name in Vera Ada Wanderer; do
   grep -qF "$name" "$work/ocr-list.txt" || { echo "OCR did not read '$name' in the list:"; cat "$work/ocr-list.txt"; fail=1; }
