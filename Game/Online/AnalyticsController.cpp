@@ -1,7 +1,15 @@
 #include "Game/Online/AnalyticsController.h"
 
+#include <algorithm>
+#include <utility>
+#include <charconv>
+#include <climits>
 #include <cmath>
 
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -13,7 +21,9 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/CoreServices/SocialManager.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
@@ -28,6 +38,17 @@
 
 namespace Game::Online
 {
+namespace
+{
+// Culture-free: the reports are read by the server.
+std::string AnalyticsAmountText(double value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+} // namespace
+
 void PlayStats::ClearCounted()
 {
     itemKind1Total = itemKind2Total = itemKind3Total = 0;
@@ -537,6 +558,103 @@ void AnalyticsController::OnCurrencyPurchaseMade(Player* player, OrvanEngine::Sc
     TrackSimple(player, kPurchaseMade);
 }
 
+void AnalyticsController::TrackContent(Player* player, const std::string& id, const ModeContentEntry* entry, const std::string& category,
+                                       int32_t value, const std::string& extra)
+{
+    AnalyticsEvent event(kContent);
+    event.Set(kIdKey, JsonValue(id));
+    event.Set("name", JsonValue(entry ? entry->Definition.NameKey : std::string()));
+    event.Set("count", JsonValue(entry ? static_cast<int32_t>(std::min<size_t>(entry->Participants.size(), INT32_MAX)) : -1));
+    event.Set(kCategoryKey, JsonValue(category));
+    event.Set("value", JsonValue(value));
+    event.Set("extra", JsonValue(extra));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackSocial(Player* player, const std::string& category, const std::string& what, const std::string& detail)
+{
+    AnalyticsEvent event(kSocial);
+    event.Set("what", JsonValue(what));
+    event.Set(kCategoryKey, JsonValue(category));
+    event.Set(kDetailKey, JsonValue(detail));
+    AddCommonParams(player, event);
+    Send(event);
+}
+
+bool AnalyticsController::ActiveRunEntry(Player& player, std::string& id, const ModeContentEntry*& entry)
+{
+    const ModeRunRecord* run = player.modeState.get_ActiveRun();
+    if (!run)
+        return false;
+    id = run->id;
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    // Before its first floor the catalog holds nothing, and a look-up would log its not-ready error.
+    entry = catalog && catalog->Initialised ? catalog->Find(id) : nullptr;
+    return true;
+}
+
+void AnalyticsController::OnItemAdded(Character* character, ItemStack*, OrvanEngine::ScriptObject* source)
+{
+    const auto* text = dynamic_cast<const OrvanEngine::String*>(source);
+    if (!text || text->ToUTF8() != kSourceC)
+        return;
+    if (Deref(character).Owner)
+        ++stats.sourceCCount;
+}
+
+void AnalyticsController::OnPlayerLevelledUp(Player* player, bool)
+{
+    const std::shared_ptr<App::AnalyticsDispatcher>& analytics = App::Registry::Analytics();
+    if (analytics)
+        analytics->TrackMilestone(App::MilestoneKind::FirstSession, std::to_string(Deref(player).level));
+}
+
+void AnalyticsController::OnModeEntryBought(Player* player, ModeRunRecord* record, int32_t count, double price)
+{
+    std::string id;
+    const ModeContentEntry* entry = nullptr;
+    if (!ActiveRunEntry(Deref(player), id, entry))
+        return;
+    const ModeRunRecord& r = Deref(record);
+    TrackContent(player, id, entry, kEntryBought, count,
+                 "floor " + std::to_string(r.floorIndex + 1) + " units " + std::to_string(r.purchasedUnits) + " price " + AnalyticsAmountText(price));
+}
+
+void AnalyticsController::OnModeModifierAdded(Player* player, const std::string& key, bool table, int32_t level)
+{
+    std::string id;
+    const ModeContentEntry* entry = nullptr;
+    if (!ActiveRunEntry(Deref(player), id, entry))
+        return;
+    TrackContent(player, id, entry, kModifierAdded, level, key + (table ? " upgraded" : " base"));
+}
+
+void AnalyticsController::OnModeContentUpdated(Player* player, ModeContentEntry* entry)
+{
+    const ModeContentEntry& e = Deref(entry);
+    TrackContent(player, e.get_Id(), &e, kContentUpdated, -1, std::string());
+}
+
+void AnalyticsController::OnSocialLogin(bool success)
+{
+    Player* player = ModelPlayer();
+    if (player)
+        TrackSocial(player, "login", "social_network", success ? "connected" : "refused");
+}
+
+void AnalyticsController::OnOperationStarted(OrvanEngine::ScriptObject* context, OrvanEngine::ScriptObject*)
+{
+    Player* player = ModelPlayer();
+    if (!player)
+        return;
+    const auto* text = dynamic_cast<const OrvanEngine::String*>(context);
+    const std::string value = text ? text->ToUTF8() : std::string();
+    TrackSimple(player, kOperationStarted, [&value](AnalyticsEvent& event) {
+        event.Set(kCategoryKey, JsonValue(value));
+    });
+}
+
 void AnalyticsController::SubscribeMenus()
 {
     IUiEvents* menus = Ui::ServiceRegistry::get_Events();
@@ -547,6 +665,7 @@ void AnalyticsController::SubscribeMenus()
     menus->add_OperationCompleted(UiEvent015Handler::Bind<&AnalyticsController::OnOperationCompleted>(self));
     menus->add_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
     menus->add_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
+    menus->add_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
     m_MenusSubscribed = true;
 }
 
@@ -561,11 +680,14 @@ void AnalyticsController::UnsubscribeMenus()
     menus->remove_OperationCompleted(UiEvent015Handler::Bind<&AnalyticsController::OnOperationCompleted>(self));
     menus->remove_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
     menus->remove_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
+    menus->remove_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
 }
 
 void AnalyticsController::OnEnable()
 {
     SubscribeMenus();
+    if (!std::exchange(m_SocialSubscribed, true))
+        SocialManager::Current().LoginResult() += Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || m_Subscribed)
         return;
@@ -587,12 +709,19 @@ void AnalyticsController::OnEnable()
     events->add_GoalCompleted(GameEvent112Handler::Bind<&AnalyticsController::OnGoalCompleted>(self));
     events->add_OfferStarted(GameEvent120Handler::Bind<&AnalyticsController::OnOfferStarted>(self));
     events->add_OfferCounted(GameEvent122Handler::Bind<&AnalyticsController::OnOfferCounted>(self));
+    events->add_ItemAdded(GameEvent038Handler::Bind<&AnalyticsController::OnItemAdded>(self));
+    events->add_PlayerLevelledUp(GameEvent061Handler::Bind<&AnalyticsController::OnPlayerLevelledUp>(self));
+    events->add_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
+    events->add_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
+    events->add_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
     m_Subscribed = true;
 }
 
 void AnalyticsController::OnDisable()
 {
     UnsubscribeMenus();
+    if (std::exchange(m_SocialSubscribed, false))
+        SocialManager::Current().LoginResult() -= Event<bool>::Handler::Bind<&AnalyticsController::OnSocialLogin>(OrvanEngine::Ref<AnalyticsController>(this));
     IGameEvents* events = Game::ServiceRegistry::get_Events();
     if (!events || !m_Subscribed)
         return;
@@ -615,5 +744,10 @@ void AnalyticsController::OnDisable()
     events->remove_GoalCompleted(GameEvent112Handler::Bind<&AnalyticsController::OnGoalCompleted>(self));
     events->remove_OfferStarted(GameEvent120Handler::Bind<&AnalyticsController::OnOfferStarted>(self));
     events->remove_OfferCounted(GameEvent122Handler::Bind<&AnalyticsController::OnOfferCounted>(self));
+    events->remove_ItemAdded(GameEvent038Handler::Bind<&AnalyticsController::OnItemAdded>(self));
+    events->remove_PlayerLevelledUp(GameEvent061Handler::Bind<&AnalyticsController::OnPlayerLevelledUp>(self));
+    events->remove_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
+    events->remove_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
+    events->remove_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
 }
 } // namespace Game::Online

@@ -22,6 +22,8 @@ class Runestone;
 class Goal;
 class PlayerSlot;
 class OperationResult;
+class ModeRunRecord;
+class ModeContentEntry;
 } // namespace Game
 
 namespace Game::Online
@@ -90,6 +92,13 @@ public:
     static constexpr const char* kOfferStarted = "offer_started";
     static constexpr const char* kOfferCounted = "offer_counted";
     static constexpr const char* kVideoReward = "video_reward";
+    static constexpr const char* kContent = "content";
+    static constexpr const char* kOperationStarted = "operation_started";
+    static constexpr const char* kSocial = "social";
+    // The categories of the content reports.
+    static constexpr const char* kEntryBought = "entry_bought";
+    static constexpr const char* kModifierAdded = "modifier_added";
+    static constexpr const char* kContentUpdated = "content_updated";
     // The two kinds of reward TrackReward tells apart: a granted reward and a message one.
     static constexpr const char* kGrantKind = "grant";
     static constexpr const char* kMessageKind = "message";
@@ -113,6 +122,11 @@ public:
     // A reward of one of the two kinds; what it holds names its form. Another kind, or a grant holding nothing, is logged and not reported.
     void TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label);
     void TrackRating(Player* player, const std::string& choice, const std::string& detail);
+    // A mode run's or a competition's report: the catalog entry's name and count of
+    // players, or the empty name and -1 without an entry.
+    void TrackContent(Player* player, const std::string& id, const ModeContentEntry* entry, const std::string& category, int32_t value,
+                      const std::string& extra);
+    void TrackSocial(Player* player, const std::string& category, const std::string& what, const std::string& detail);
     // The start-up's timing: with the common parameters once there is a player.
     void TrackStartupTiming(const std::string& label, int64_t milliseconds);
 
@@ -135,10 +149,22 @@ public:
     void OnGoalCompleted(Player* player, Goal* goal, bool);
     void OnOfferStarted(PlayerSlot* slot);
     void OnOfferCounted(PlayerSlot* slot);
+    // An item joined a hero's bag (event 38): counted when it came from a floor's clear.
+    void OnItemAdded(Character* character, ItemStack* stack, OrvanEngine::ScriptObject* source);
+    // The player's level grew (event 61): the marketing milestone with the new level; no event.
+    void OnPlayerLevelledUp(Player* player, bool);
+    // The mode run's reports (events 127, 128) and the catalog's (129).
+    void OnModeEntryBought(Player* player, ModeRunRecord* record, int32_t count, double price);
+    void OnModeModifierAdded(Player* player, const std::string& key, bool table, int32_t level);
+    void OnModeContentUpdated(Player* player, ModeContentEntry* entry);
+    // The social network's log-in answer.
+    void OnSocialLogin(bool success);
     // The menu-side hub's.
     void OnRewardClaimShown(Reward* reward);
     void OnRewardClaimConfirmed(Reward* reward);
     void OnOperationCompleted(OperationResult* result);
+    // A reward operation started (menu event 14): its context under the category.
+    void OnOperationStarted(OrvanEngine::ScriptObject* context, OrvanEngine::ScriptObject* request);
     void OnCurrencyPurchaseMade(Player* player, OrvanEngine::ScriptObject* offer, OrvanEngine::ScriptObject*, CurrencyKind kind, int32_t count, double amount);
 
     PlayStats& get_Stats() { return stats; }
@@ -158,10 +184,13 @@ private:
     void SubscribeMenus();
     void UnsubscribeMenus();
     void TrackKeyed(Player* player, const char* name, const std::string& id, double amount);
+    // The active run's id and its catalog entry (none without one); false without an active run.
+    static bool ActiveRunEntry(Player& player, std::string& id, const ModeContentEntry*& entry);
 
     int32_t rememberedLevelId = -1;
     PlayStats stats;
     bool m_Subscribed = false;
     bool m_MenusSubscribed = false;
+    bool m_SocialSubscribed = false;
 };
 } // namespace Game::Online

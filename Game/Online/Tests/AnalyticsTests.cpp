@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/AppServices/Content/Competitions.h"
+#include "Game/CoreServices/SocialManager.h"
+#include "Game/Gameplay/Player/ModeState.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -599,6 +604,117 @@ TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAreHeardOnceItExistsAndN
     hub->RaiseRewardClaimShown(&reward);
     EXPECT_EQ(Count(C::kReward), 3);
     Ui::ServiceRegistry::set_Events(nullptr);
+}
+struct MilestoneRecorder final : App::IAnalyticsTracker
+{
+    std::vector<std::string> seen;
+    void Purchase(const App::PurchaseRecord&) override {}
+    void SetUserId(const std::string&) override {}
+    void Notice() override {}
+    void StartNotice() override {}
+    void Milestone(App::MilestoneKind kind, const App::MilestoneValue& value) override
+    {
+        seen.push_back(std::string(App::MilestoneName(kind)) + " " + value.value_or("none"));
+    }
+    void AddRequestFields(App::RequestFields&) override {}
+    std::string Describe() const override { return "recorder"; }
+};
+
+TEST_F(AnalyticsControllerWorld, ModeAndCompetitionReportsNameTheRunsCatalogEntryOrNoneAndNeedAnActiveRun)
+{
+    using C = Online::AnalyticsController;
+    Player& p = *model->player;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "cup-spring";
+    run->floorIndex = 2;
+    run->purchasedUnits = 3;
+    p.modeState.runs.Add("cup-spring", run);
+    auto catalog = std::make_shared<App::CompetitionCatalog>();
+    auto entry = std::make_shared<ModeContentEntry>();
+    entry->Definition.Id = "cup-spring";
+    entry->Definition.NameKey = "competition.spring";
+    entry->Participants.resize(2);
+    catalog->Entries.Add("cup-spring", entry);
+    catalog->Initialised = true;
+    App::CompetitionCatalog::Current() = catalog;
+    // Outside a run the run's reports say nothing; the catalog's own does.
+    controller->OnModeModifierAdded(&p, "Fury", true, 2);
+    controller->OnModeEntryBought(&p, run.get(), 1, 40);
+    EXPECT_EQ(Count(C::kContent), 0);
+    p.modeState.SetActiveRun(std::string("cup-spring"));
+    controller->OnModeModifierAdded(&p, "Fury", true, 2);
+    controller->OnModeEntryBought(&p, run.get(), 1, 12.5);
+    controller->OnModeContentUpdated(&p, entry.get());
+    // A run with no catalog entry: the empty name and -1.
+    auto other = std::make_shared<ModeRunRecord>();
+    other->id = "survival";
+    p.modeState.runs.Add("survival", other);
+    p.modeState.SetActiveRun(std::string("survival"));
+    controller->OnModeModifierAdded(&p, "Guard", false, 0);
+    const struct
+    {
+        const char* id;
+        const char* name;
+        int32_t count;
+        const char* category;
+        int32_t value;
+        const char* extra;
+    } want[] = {
+        {"cup-spring", "competition.spring", 2, C::kModifierAdded, 2, "Fury upgraded"},
+        {"cup-spring", "competition.spring", 2, C::kEntryBought, 1, "floor 3 units 3 price 12.5"},
+        {"cup-spring", "competition.spring", 2, C::kContentUpdated, -1, ""},
+        {"survival", "", -1, C::kModifierAdded, 0, "Guard base"},
+    };
+    ASSERT_EQ(events.size(), std::size(want)) << ::testing::PrintToString(names);
+    for (size_t i = 0; i < std::size(want); ++i)
+    {
+        const auto& params = events[i].get_Data()->Params;
+        EXPECT_EQ(*events[i].GetName(), C::kContent);
+        EXPECT_EQ(params.Get(C::kIdKey).AsString(), want[i].id) << i;
+        EXPECT_EQ(params.Get("name").AsString(), want[i].name) << i;
+        EXPECT_EQ(params.Get("count").AsNumber(), want[i].count) << i;
+        EXPECT_EQ(params.Get(C::kCategoryKey).AsString(), want[i].category) << i;
+        EXPECT_EQ(params.Get("value").AsNumber(), want[i].value) << i;
+        EXPECT_EQ(params.Get("extra").AsString(), want[i].extra) << i;
+        EXPECT_TRUE(params.ContainsKey(C::kFloorKey)) << "the common parameters, " << i;
+    }
+    App::CompetitionCatalog::Current() = nullptr;
+}
+
+TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOperationsStartAreEvents)
+{
+    using C = Online::AnalyticsController;
+    auto analytics = std::make_shared<App::AnalyticsDispatcher>();
+    auto recorder = std::make_shared<MilestoneRecorder>();
+    analytics->AddTracker(recorder);
+    App::Registry::Analytics() = analytics;
+    model->player->level = 7;
+    controller->OnPlayerLevelledUp(model->player.get(), false);
+    EXPECT_EQ(recorder->seen, (std::vector<std::string>{std::string(App::MilestoneName(App::MilestoneKind::FirstSession)) + " 7"}));
+    EXPECT_TRUE(events.empty()) << "a level-up makes no event of its own";
+    // The social network's answer reaches the controller through the manager's event.
+    SocialManager::Current().ReportLoginResult(false);
+    ASSERT_EQ(Count(C::kSocial), 1);
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kDetailKey).AsString(), "refused");
+    const OrvanEngine::Ref<OrvanEngine::String> context = OrvanEngine::String::New("shop.video");
+    controller->OnOperationStarted(context.Get(), nullptr);
+    controller->OnOperationStarted(nullptr, nullptr);
+    ASSERT_EQ(Count(C::kOperationStarted), 2);
+    EXPECT_EQ(events[events.size() - 2].get_Data()->Params.Get(C::kCategoryKey).AsString(), "shop.video");
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kCategoryKey).AsString(), "");
+    // Only a floor's clear counts an added item.
+    const OrvanEngine::Ref<OrvanEngine::String> clear = OrvanEngine::String::New(C::kSourceC);
+    const OrvanEngine::Ref<OrvanEngine::String> shop = OrvanEngine::String::New("shop");
+    Character hero;
+    hero.Owner = model->player.get();
+    controller->OnItemAdded(&hero, nullptr, clear.Get());
+    controller->OnItemAdded(&hero, nullptr, shop.Get());
+    controller->OnItemAdded(&hero, nullptr, nullptr);
+    EXPECT_EQ(controller->get_Stats().sourceCCount, 1u);
+    controller->OnDisable();
+    SocialManager::Current().ReportLoginResult(true);
+    EXPECT_EQ(Count(C::kSocial), 1) << "left at the disable";
+    App::Registry::Analytics() = nullptr;
 }
 } // namespace
 } // namespace Game::test

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The competition run's analytics in the real program against the stand-in
+# game server (game_server_fixture.py, serving competitions), on a placed save
+# whose active mode run is the player's run of the competition cup-spring. The
+# first exchange makes the run running (the catalog's report), then the
+# console's "aug swift" grants the run a modifier (the run's report). The
+# uploaded batches hold both content reports with the competition's catalog
+# entry (its name key and its players), the modifier's category, level and
+# key, and the common parameters.
+#   player_analytics_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+need_data_builder
+need_python3
+need_cipher
+fresh_home
+start_game_server "$work/fixture.log" --seconds 300 --events-fail 0 --competitions
+build_game_server_bundle
+fail=0
+make_save_folder "$work/bundle"
+put_save <<'JSON'
+{"version":9,"chosenIdentifier":"local","characters":[{"prototype":"hero_knight"}],"modeState":{"runs":{"cup-spring":{"id":"cup-spring"}},"activeRunId":"cup-spring"}}
+JSON
+# The grant waits for the game's line of the first exchange. The run goes on for 70 s of the
+# game's clock after it: the uploads pass every 30 s, so at least one pass posts what was tracked.
+printf '{ "events": [ { "after": "Console: aug swift", "frame": 4200, "do": "terminate" } ] }\n' > "$work/end.json"
+run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 9000 -scenario "$work/end.json" \
+  -console "when Competitions: exchange 1 delivered then later 20 aug swift"
+expect 1 "Competitions: the run of cup-spring is running"
+expect 1 "Console: aug swift"
+python3 - "$work/fixture.log" <<'PY' || { echo "run 1: the content reports"; fail=1; }
+import json, sys, time
+# The run may end before the fixture has read the last post it started: a bounded wait for it.
+for _ in range(100):
+    posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+    events = [e for p in posts for e in p["body"]]
+    content = {e["Params"]["category"]: e for e in events if e["Header"]["name"] == "content"}
+    if len(content) >= 2:
+        break
+    time.sleep(0.1)
+assert set(content) == {"modifier_added", "content_updated"}, [(e["Header"]["name"], e["Params"].get("category")) for e in events]
+for category, e in content.items():
+    p = e["Params"]
+    assert p["id"] == "cup-spring" and p["name"] == "competition.cup-spring" and p["count"] >= 2, p
+    assert "gems" in p and "floor" in p and "mode" in p, p
+    assert e["ClientId"], e
+modifier = content["modifier_added"]["Params"]
+assert modifier["extra"] in ("Swift upgraded", "Swift base") and isinstance(modifier["value"], int), modifier
+updated = content["content_updated"]["Params"]
+assert updated["value"] == -1 and updated["extra"] == "", updated
+PY
+exit $fail
