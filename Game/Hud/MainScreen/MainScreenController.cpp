@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Game/AppServices/AccountService.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -35,6 +36,7 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
 #include "Game/Screens/Widgets/InputController.h"
@@ -157,9 +159,16 @@ bool MainScreenController::ShowServiceNoticeIfDue()
 {
     App::ServerNoticeHandler& notices = App::Notices();
     // The notice first; a link the log-in offered after it.
+    App::AccountService& accounts = App::Accounts();
     const bool notice = notices.get_NoticePending();
     const bool link = !notice && !notices.get_PendingAddress().empty();
-    if ((!notice && !link) || !OffersEntry || m_Entering || m_FlowRunning)
+    // Then what the account service asks the player: its record, else its flagged state.
+    const bool record = !notice && !link && accounts.get_RecordPromptDue() && accounts.get_PendingRecord();
+    const bool state = !notice && !link && !record && accounts.get_StatePromptDue() && accounts.get_Flagged();
+    if ((!notice && !link && !record && !state) || m_Entering || m_FlowRunning)
+        return false;
+    // The server's notice and link take the entry's place; the account's asks come on any run.
+    if ((notice || link) && !OffersEntry)
         return false;
     const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
@@ -181,6 +190,27 @@ bool MainScreenController::ShowServiceNoticeIfDue()
         const auto address = OrvanEngine::New<LinkParameters>(notices.TakePendingAddress());
         manager->OpenMenu(kNoticeWindow, App::ServerNoticeHandler::kLinkContent, address);
         MainScreenLog("the server's link in window " + std::to_string(kNoticeWindow) + " with content " + std::to_string(App::ServerNoticeHandler::kLinkContent));
+        return true;
+    }
+    if (record)
+    {
+        accounts.TakeRecordPrompt();
+        const auto values = OrvanEngine::New<AccountPromptContent::Parameters>();
+        values->FirstValue = accounts.get_PendingRecord()->FlagWord;
+        values->SecondValue = accounts.get_PlayerNumber();
+        manager->OpenMenu(kNoticeWindow, AccountPromptContent::kMenuId, values);
+        MainScreenLog("the account's record in window " + std::to_string(kNoticeWindow) + " with content " + std::to_string(AccountPromptContent::kMenuId));
+        return true;
+    }
+    if (state)
+    {
+        accounts.TakeStatePrompt();
+        const auto values = OrvanEngine::New<AccountOfferContent::Parameters>();
+        values->Variant = accounts.get_Flagged()->Variant;
+        values->Code = accounts.get_Flagged()->Code;
+        values->PlayerNumber = accounts.get_PlayerNumber();
+        manager->OpenMenu(kNoticeWindow, AccountOfferContent::kMenuId, values);
+        MainScreenLog("the account's state in window " + std::to_string(kNoticeWindow) + " with content " + std::to_string(AccountOfferContent::kMenuId));
         return true;
     }
     auto parameters = OrvanEngine::New<MessageContent::InputParameters>();

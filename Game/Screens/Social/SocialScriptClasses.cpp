@@ -12,6 +12,8 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/AppServices/AccountService.h"
+#include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/CompetitionFeedMenu.h"
 #include "Game/Screens/Social/FriendPicker.h"
@@ -130,6 +132,48 @@ private:
     std::string m_Outcome;
     std::vector<std::string> m_Names;
     int32_t m_Tab = 0;
+};
+
+constexpr const char* kAccountUsage = "Account: the words are ask FLAGS PLAYER, flag VARIANT CODE PLAYER, done and state, not ";
+
+// What the backend would raise about the player's account, and its word that the matter is done.
+class AccountCommand final : public IGameOperation
+{
+public:
+    explicit AccountCommand(const std::vector<std::string>& words) : m_Verb(ConsoleWords::At(words, 0))
+    {
+        if (m_Verb == "ask")
+        {
+            m_Values[0] = ConsoleWords::Int(words, 1);
+            m_Values[1] = ConsoleWords::Int(words, 2);
+        }
+        else if (m_Verb == "flag")
+        {
+            m_Values[0] = ConsoleWords::Int(words, 1);
+            m_Values[1] = ConsoleWords::Int(words, 2);
+            m_Values[2] = ConsoleWords::Int(words, 3);
+        }
+        else if (m_Verb != "done" && m_Verb != "state")
+            ThrowArgument(kAccountUsage + m_Verb);
+    }
+
+    OrvanEngine::Enumerator Run() override
+    {
+        App::AccountService& accounts = App::Accounts();
+        if (m_Verb == "ask")
+            accounts.AskRecord(m_Values[0], m_Values[1]);
+        else if (m_Verb == "flag")
+            accounts.FlagState(m_Values[0], m_Values[1], m_Values[2]);
+        else if (m_Verb == "done")
+            accounts.Complete();
+        else
+            Log(accounts.Describe());
+        co_return;
+    }
+
+private:
+    std::string m_Verb;
+    int32_t m_Values[3] = {0, 0, 0};
 };
 } // namespace
 
@@ -338,6 +382,29 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnSendClicked", &FriendsMenu::OnSendClicked)
         .Method("OnCancelClicked", &FriendsMenu::OnCancelClicked)
         .Method("OnConnectClicked", &FriendsMenu::OnConnectClicked);
+    img.Class<AccountPromptContent::Parameters>("Game", "AccountPromptParameters");
+    img.Class<AccountPromptContent>("Game", "AccountPromptContent")
+        .Base<MenuBase>()
+        .Field("MessageLabel", &AccountPromptContent::MessageLabel)
+        .Field("FirstValueLabel", &AccountPromptContent::FirstValueLabel)
+        .Field("SecondValueLabel", &AccountPromptContent::SecondValueLabel)
+        .Field("Buttons", &AccountPromptContent::Buttons)
+        .Field("AcceptButton", &AccountPromptContent::AcceptButton)
+        .Field("DeclineButton", &AccountPromptContent::DeclineButton)
+        .Method("Update", &AccountPromptContent::Update);
+    img.Class<AccountOfferContent::Parameters>("Game", "AccountOfferParameters");
+    img.Class<AccountOfferContent>("Game", "AccountOfferContent")
+        .Base<MenuBase>()
+        .Field("MessageLabel", &AccountOfferContent::MessageLabel)
+        .Field("HeadingLabel", &AccountOfferContent::HeadingLabel)
+        .Field("IdentifierLabel", &AccountOfferContent::IdentifierLabel)
+        .Field("CompletionIdentifierLabel", &AccountOfferContent::CompletionIdentifierLabel)
+        .Field("CompletionPanel", &AccountOfferContent::CompletionPanel)
+        .Field("ButtonsPanel", &AccountOfferContent::ButtonsPanel)
+        .Field("AcceptButton", &AccountOfferContent::AcceptButton)
+        .Field("DeclineButton", &AccountOfferContent::DeclineButton)
+        .Field("CloseButton", &AccountOfferContent::CloseButton)
+        .Method("Update", &AccountOfferContent::Update);
     img.Class<ServerMessageContent>("Game", "ServerMessageContent")
         .Base<MenuBase>()
         .Field("DefaultIcon", &ServerMessageContent::DefaultIcon)
@@ -359,5 +426,7 @@ void SocialCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "SocialCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SocialCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("account"), "AccountCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<AccountCommand>(words); });
 }
 } // namespace Game
