@@ -198,6 +198,23 @@ struct HumanRig
     bool feetIK = false;
 };
 
+// A layer's own result of the last pose pass, before it was laid over the layers below.
+struct LayerOutput
+{
+    std::vector<TargetPose> pose;
+    rozezaz::human::HumanPose human;
+    bool humanPosed = false;
+};
+
+// A layer's pose playable: the snapshot an interrupted transition plays in place of its source.
+// The state pass asks for it; the next pose pass takes it from the layer's last output, so a
+// pose pass with no state update between takes no second one.
+struct PosePlayable
+{
+    LayerOutput stored;
+    bool captureRequested = false;
+};
+
 // An object-reference property the clips set: bound once for every clip curve naming it; each
 // update takes the key of the heaviest weighted clip holding a curve for it.
 struct ObjectTarget
@@ -304,7 +321,9 @@ struct Binding
     std::vector<TargetPose> playbackPose;
     bool playback = false;
     std::vector<TargetPose> layerPose;
-    std::vector<std::vector<TargetPose>> interruption;
+    // Per layer.
+    std::vector<LayerOutput> layerOutputs;
+    std::vector<PosePlayable> interruption;
     std::vector<std::vector<BoundCurve>> clipCurves;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
@@ -804,7 +823,11 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     BindLayerMasks(*b, *state.constant, *root);
     b->pose = b->defaults;
     b->layerPose = b->defaults;
-    b->interruption.assign(state.constant->m_StateMachineCount, b->defaults);
+    LayerOutput blank;
+    blank.pose = b->defaults;
+    rozezaz::human::HumanPoseClear(blank.human);
+    b->layerOutputs.assign(state.constant->m_LayerCount, blank);
+    b->interruption.assign(state.constant->m_LayerCount, PosePlayable{blank, false});
     b->accP.assign(n, Vector3f::zero);
     b->accS.assign(n, Vector3f::zero);
     b->accQ.assign(n, Quaternionf(0, 0, 0, 0));
@@ -1120,6 +1143,10 @@ void EvaluateStateAndMotion(Animator& animator)
         out.m_NextStateMessageMask = w.slots[0].messageMask;
         out.m_Interrupted = w.interrupted;
     }
+    // An interrupted transition asks each layer of its machine for a snapshot.
+    for (uint32_t l = 0; l < c.m_LayerCount && l < b->interruption.size(); ++l)
+        if (state->Machine(c.m_LayerArray[l]->m_StateMachineIndex).captureInterruption)
+            b->interruption[l].captureRequested = true;
     // Triggers a taken transition read are used up; the others stay set.
     if (ra::ValueArray* values = memory.m_Values.Get())
         for (uint32_t i = 0; i < state->consumedCount; ++i)
@@ -1199,7 +1226,8 @@ void OfferObjectCurves(Binding& b, AnimationClip& clip, const std::vector<Object
     }
 }
 
-void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
+// A state's mixer: its clip playables, each at its port weight times the state's weight.
+void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
 {
     if (weight <= 0.0f)
         return;
@@ -1293,10 +1321,17 @@ void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot
     }
 }
 
-void AddPose(Binding& b, const std::vector<TargetPose>& pose, float w)
+// The stored snapshot at weight w: every target, and the human pose when the layer had one.
+void EvaluatePosePlayable(Binding& b, const PosePlayable& playable, float w)
 {
     if (w <= 0.0f)
         return;
+    const std::vector<TargetPose>& pose = playable.stored.pose;
+    if (b.rig.human && playable.stored.humanPosed)
+    {
+        rozezaz::human::HumanPoseAccumulate(b.rig.layer, playable.stored.human, w);
+        b.rig.weight += w;
+    }
     for (size_t k = 0; k < pose.size(); ++k)
     {
         b.accP[k] = b.accP[k] + pose[k].p * w;
@@ -1387,10 +1422,16 @@ void EvaluatePose(Animator& animator)
         const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
         // The first layer always weighs 1.
         const float layerWeight = l == 0 ? 1.0f : std::clamp(state->memory->m_LayerWeights[l], 0.0f, 1.0f);
-        if (w.captureInterruption)
+        if (l >= b->interruption.size())
+            break;
+        PosePlayable& interruption = b->interruption[l];
+        LayerOutput& layerOutput = b->layerOutputs[l];
+        if (interruption.captureRequested)
         {
-            b->interruption[m] = b->pose;
-            w.captureInterruption = false;
+            std::copy(layerOutput.pose.begin(), layerOutput.pose.end(), interruption.stored.pose.begin());
+            interruption.stored.human = layerOutput.human;
+            interruption.stored.humanPosed = layerOutput.humanPosed;
+            interruption.captureRequested = false;
         }
         std::fill(b->accP.begin(), b->accP.end(), Vector3f::zero);
         std::fill(b->accS.begin(), b->accS.end(), Vector3f::zero);
@@ -1402,16 +1443,20 @@ void EvaluatePose(Animator& animator)
         if (l == 0)
             rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
         if (memory.m_InInterruptedTransition && memory.m_InTransition)
-            AddPose(*b, b->interruption[m], 1.0f - destination);
+            EvaluatePosePlayable(*b, interruption, 1.0f - destination);
         else
-            AddSlot(*b, *state, w.slots[1], 1.0f - destination, layerWeight);
-        AddSlot(*b, *state, w.slots[0], destination, layerWeight);
+            EvaluateStateMixer(*b, *state, w.slots[1], 1.0f - destination, layerWeight);
+        EvaluateStateMixer(*b, *state, w.slots[0], destination, layerWeight);
         FinishLayer(*b);
+        std::copy(b->layerPose.begin(), b->layerPose.end(), layerOutput.pose.begin());
+        layerOutput.humanPosed = false;
         const bool additive = layer.m_LayerBlendingMode == 1;
         // The layer's human pose over the layers below, within its body mask.
         if (rig.human && rig.weight > 0.0f)
         {
             rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);
+            layerOutput.human = rig.layer;
+            layerOutput.humanPosed = true;
             if (additive && l > 0)
                 rozezaz::human::HumanPoseAddMasked(rig.sum, rig.layer, layer.m_BodyMask, layerWeight);
             else

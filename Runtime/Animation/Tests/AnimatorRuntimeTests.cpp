@@ -315,6 +315,68 @@ TEST_F(AnimatorRuntimeFixture, AClipOrControllerDestroyedBetweenFramesIsNoLonger
     }
 }
 
+// "Go" again while the swing fades into the lift interrupts it (the lift's own way back, allowed
+// from the destination): the layer's last pose is frozen and played in place of the source, the
+// frame the interruption starts exactly, then fading into the swing; a pose pass with no state
+// update between takes no second snapshot.
+TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionPlaysTheLayersLastPoseInPlaceOfItsSource)
+{
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
+    sm::TransitionConstant& go = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    go.m_TransitionDuration = 1;
+    go.m_HasFixedDuration = true;
+    go.m_InterruptionSource = 2;
+    auto* back = Blob<sm::TransitionConstant>(alloc);
+    back->m_DestinationState = 0;
+    back->m_TransitionDuration = 1;
+    back->m_HasFixedDuration = true;
+    back->m_ConditionConstantArray = go.m_ConditionConstantArray.Get();
+    back->m_ConditionConstantCount = go.m_ConditionConstantCount;
+    BlobPointers(alloc, machine.m_StateConstantArray[1]->m_TransitionConstantCount, machine.m_StateConstantArray[1]->m_TransitionConstantArray, 1)[0] = back;
+    controller->SetControllerConstant(c, 0);
+    Animator& a = MakeAnimator();
+    bool on = true;
+    Frame(0.1);
+    Frame(0.1);
+    ASSERT_EQ(a.SetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterSucceeded));
+    Frame(0.1);
+    Frame(0.1);
+    Frame(0.1);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    ASSERT_TRUE(q.inTransition);
+    const Vector3f p = Arm().GetLocalPosition();
+    const Quaternionf r = Arm().GetLocalRotation();
+    // Both clips weigh in: the lift raised the arm a little, the swing still turns it.
+    ASSERT_GT(p.y, 5.0f * 0.75f);
+    ASSERT_LT(p.y, 5.0f);
+    ASSERT_GT(std::fabs(ZDegrees(r)), 5.0f);
+
+    ASSERT_EQ(a.SetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterSucceeded));
+    Frame(0.1);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    ASSERT_TRUE(q.inTransition);
+    EXPECT_EQ(q.nextFullPathHash, 200u) << "the way back is taken";
+    const auto expectPose = [&](const Vector3f& wantP, const Quaternionf& wantR, const char* when) {
+        const Vector3f gotP = Arm().GetLocalPosition();
+        const Quaternionf gotR = Arm().GetLocalRotation();
+        EXPECT_NEAR(gotP.y, wantP.y, 1e-4f) << when;
+        const float dot = std::fabs(gotR.x * wantR.x + gotR.y * wantR.y + gotR.z * wantR.z + gotR.w * wantR.w);
+        EXPECT_NEAR(dot, 1.0f, 1e-5f) << when;
+    };
+    expectPose(p, r, "the frame the interruption starts");
+    GetDirectorScheduler()->RunStage(a.GetPoseStage());
+    expectPose(p, r, "a second pose pass");
+
+    // Then a tenth of the way back to the swing: the frozen pose at 0.9 and the swing at 0.1.
+    Frame(0.1);
+    const Vector3f wantP = p * 0.9f + Vector3f(0, 5, 0) * 0.1f;
+    EXPECT_NEAR(Arm().GetLocalPosition().y, wantP.y, 1e-3f);
+    EXPECT_GT(std::fabs(Arm().GetLocalPosition().y - p.y), 1e-3f) << "the snapshot is left";
+}
+
 // A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
 // the listed transforms of weight above 0; what the base layer's mask leaves out keeps its own pose.
 TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
