@@ -49,7 +49,14 @@ EventCatalogEntry Sanitised(const EventCatalogEntry& entry, const std::string& a
         if (r.name.empty() || !CheckPoints(r.score, true, why))
             LogError(at + (r.name.empty() ? std::string("a rival without a name") : "rival " + r.name + "'s score " + why) + "; left out");
         else if (out.rivals.size() < kMaxRivals)
+        {
             out.rivals.push_back(r);
+            if (!CheckSeenAgo(r.seenAgo, why))
+            {
+                LogError(at + "rival " + r.name + "'s seenAgo " + why + "; never seen");
+                out.rivals.back().seenAgo = -1;
+            }
+        }
     out.rewards.clear();
     for (const EventRewardLine& r : entry.rewards)
         if (r.text.empty())

@@ -448,12 +448,13 @@ TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedValues)
     EXPECT_EQ(EventCatalog::FromText("[").entries.size(), 0u);
 }
 
-// The event page's fields: a refused start, run length, tier or rival is logged and shows as none.
+// The event page's fields: a refused start, run length, tier, rival or rival's last-seen time is logged and shows as none.
 TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedPageFields)
 {
     const EventCatalog read = EventCatalog::FromText(
         R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1, "startsAt": -9, "runMinutes": -1, "tiers": [100, 0, -3, 200],
-            "rewards": [{"text": ""}, {"text": "r", "icon": "gem"}], "rivals": [{"name": "", "score": 5}, {"name": "b", "score": -2}, {"name": "c", "score": 7}]}]})");
+            "rewards": [{"text": ""}, {"text": "r", "icon": "gem"}], "rivals": [{"name": "", "score": 5}, {"name": "b", "score": -2}, {"name": "c", "score": 7},
+            {"name": "d", "score": 3, "seenAgo": 40}, {"name": "e", "score": 2, "seenAgo": -2}, {"name": "f", "score": 1, "seenAgo": 31622401}]}]})");
     ASSERT_EQ(read.entries.size(), 1u);
     const EventCatalogEntry& entry = read.entries[0];
     EXPECT_EQ(entry.startsAt, 0);
@@ -461,8 +462,12 @@ TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedPageFields)
     EXPECT_EQ(entry.tiers, (std::vector<int32_t>{100, 200}));
     ASSERT_EQ(entry.rewards.size(), 1u);
     EXPECT_EQ(entry.rewards[0].icon, "gem");
-    ASSERT_EQ(entry.rivals.size(), 1u);
+    ASSERT_EQ(entry.rivals.size(), 4u);
     EXPECT_EQ(entry.rivals[0].name, "c");
+    // A last-seen time outside -1..a year is never seen; the rival stays.
+    const int64_t seen[] = {-1, 40, -1, -1};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(entry.rivals[i].seenAgo, seen[i]) << entry.rivals[i].name;
 }
 
 // The floor entry's catalogue is the event catalogue: a run of a listed event stays attached to its
