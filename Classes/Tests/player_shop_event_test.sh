@@ -35,7 +35,7 @@ points=150
 # The catalogue's event and what the page should make of 150 points: the next tier (1-based),
 # the tiers' count and that tier's threshold; the rewards; the player's place among the rivals
 # (a rival with the same score stays ahead).
-read event next tiers threshold rewards place rows online <<EOF2
+read event next tiers threshold rewards place rows online item <<EOF2
 $("$python" - "$assets/Resources/Config/EventCatalog.json" "$points" <<'PY'
 import json, sys
 e = json.load(open(sys.argv[1]))["entries"][0]
@@ -44,10 +44,14 @@ t = sorted(e["tiers"])
 n = next(i for i, v in enumerate(t) if v > p)
 place = 1 + sum(1 for r in e["rivals"] if r["score"] >= p)
 online = 1 + sum(1 for r in e["rivals"] if 0 <= r.get("seenAgo", -1) < 120)
-print(e["key"], n + 1, len(t), t[n], len(e["rewards"]), place, len(e["rivals"]) + 1, online)
+# An item line goes to the item row above the others (the last one named wins).
+items = [r["item"] for r in e["rewards"] if "item" in r]
+print(e["key"], n + 1, len(t), t[n], sum(1 for r in e["rewards"] if "item" not in r), place, len(e["rivals"]) + 1, online, items[-1] if items else "-")
 PY
 )
 EOF2
+itemline=""
+[ "$item" = "-" ] || itemline=" below the item $item ("
 place_run() { # run: an active run of the event; lobby: the event's run over and on the record
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" "$points" "$1" <<'PY' | put_save
 import json, sys
@@ -67,9 +71,10 @@ PY
 }
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 
-"$python" - "$assets" "$work" "$W" "$H" "$rows" "$place" <<'PY' || exit 1
+"$python" - "$assets" "$work" "$W" "$H" "$rows" "$place" "$rewards" "$item" <<'PY' || exit 1
 import json, sys
 assets, work, W, H, rows, place = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
+rewards, item = int(sys.argv[7]), sys.argv[8]
 from prefabanchors import anchors, child, inside
 def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
@@ -89,11 +94,14 @@ details = inside(page1, anchors(child(p1, "RunDetails")))
 rects = {name: inside(details, anchors(child(child(p1, "RunDetails"), name))) for name in ("Tiers", "Progress", "Bar")}
 # The list's rows share its height, at least eight rows' worth, from the top.
 lst = inside(page1, anchors(child(p1, "List")))
-slots = max(8, rows)
-def row(j):
+def row(j, slots=max(8, rows)):
     return inside(lst, [[0, 1 - (j + 1) / slots], [1, 1 - j / slots]])
 rects["own"], rects["above"] = row(place - 1), row(place - 2)
 rects["rows"] = [row(j) for j in range(rows)]
+# The rewards tab: the item row first when the event gives an item, the reward rows under it.
+first = 0 if item == "-" else 1
+rects["item"] = row(0, max(8, first + rewards))
+rects["reward_rows"] = [row(first + j, max(8, first + rewards)) for j in range(rewards)]
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
           "ranking": point(centre(ranking))}
 for name, value in points.items():
@@ -126,7 +134,7 @@ place_run run
 run 1 -batchmode -frames 900 -scenario "$work/taps.json" -console "later 800 menu state"
 grep -E "^(Shop|Menus: top)" "$work/out1"
 expect 1 "$page"
-expect 1 "Shop: event tab 0 lists $rewards rewards of $event"
+expect 1 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
 expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
 grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top"; fail=1; }
 [ "$(count 1 "Shop: event tab 1 lists")" -eq 1 ] || { echo "run 1: the ranking was not listed once"; fail=1; }
@@ -217,7 +225,7 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$f
   "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
 place_run run
 run 5 -frames 900 -draw-last 10 -scenario "$work/rewards.json" -screenshot "$work/rewards.png"
-expect 5 "Shop: event tab 0 lists $rewards rewards of $event"
+expect 5 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
 grep -qF "$(frame_line "$work/rewards.png")" "$work/out5" || { echo "run 5: no frame written"; exit 1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
 import json, os, sys
@@ -232,26 +240,75 @@ icon = next(c for c in row_prefab["children"] if c["m_Name"] == "Icon")["compone
 name = next(c for c in row_prefab["children"] if c["m_Name"] == "Name")["components"][0]
 entry = json.load(open(assets + "/Resources/Config/EventCatalog.json"))["entries"][0]
 bad = 0
-for j, reward in enumerate(entry["rewards"]):
-    (mn, mx) = rects["rows"][j]
+for j, reward in enumerate(r for r in entry["rewards"] if "item" not in r):
+    (mn, mx) = rects["reward_rows"][j]
     fx, fy = (icon["m_AnchorMin"][0] + icon["m_AnchorMax"][0]) / 2, (icon["m_AnchorMin"][1] + icon["m_AnchorMax"][1]) / 2
     x, y = int((mn[0] + (mx[0] - mn[0]) * fx) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * fy)) * H)
     got, want = list(rows[y][x * bpp:x * bpp + 3]), [round(255 * v) for v in sheet[reward["icon"]][:3]]
     if any(abs(g - e) > 3 for g, e in zip(got, want)):
         print("reward row %d's icon %s: %s, worked out %s" % (j + 1, reward["icon"], got, want)); bad = 1
-(mn, mx) = rects["rows"][0]
-x0, x1 = int((mn[0] + (mx[0] - mn[0]) * name["m_AnchorMin"][0]) * W), int((mn[0] + (mx[0] - mn[0]) * name["m_AnchorMax"][0]) * W)
-y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
-with open(work + "/reward0.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
-    for y in range(y0, y1):
-        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+def crop(path, r, part):
+    (mn, mx), ((a0, b0), (a1, b1)) = r, part
+    x0, x1 = int((mn[0] + (mx[0] - mn[0]) * a0) * W), int((mn[0] + (mx[0] - mn[0]) * a1) * W)
+    y0, y1 = int((1 - (mn[1] + (mx[1] - mn[1]) * b1)) * H), int((1 - (mn[1] + (mx[1] - mn[1]) * b0)) * H)
+    with open(path, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+crop(work + "/reward0.ppm", rects["reward_rows"][0], (name["m_AnchorMin"], name["m_AnchorMax"]))
+# The item row: its name and description read back, its icon the item's sprite colour of the items'
+# sheet, and its rarity's stars laid out about the middle place (two stars: at 0.4 and 0.6 of the
+# stars' box, whose five places are fifths), the first place left empty.
+items = [r["item"] for r in entry["rewards"] if "item" in r]
+if items:
+    item_prefab = json.load(open(assets + "/Resources/Menus/Shop/EventItemRow.prefab.json"))
+    part = lambda n: next(c for c in item_prefab["children"] if c["m_Name"] == n)
+    rt = lambda n: next(c for c in n["components"] if c["class"] == "RectTransform")
+    anchors_of = lambda n: (rt(n)["m_AnchorMin"], rt(n)["m_AnchorMax"])
+    crop(work + "/item_name.ppm", rects["item"], anchors_of(part("Name")))
+    crop(work + "/item_text.ppm", rects["item"], anchors_of(part("Description")))
+    table = {}
+    for t in ("Items1.tsv", "Items2.tsv", "Items3.tsv"):
+        for line in open(assets + "/Resources/Config/" + t):
+            if line.strip() and not line.startswith("#"):
+                cells = line.rstrip("\n").split("\t")
+                table[cells[0]] = cells
+    cells = table[items[-1]]
+    items_sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"]}
+    (mn, mx) = rects["item"]
+    def at(box, fx, fy):
+        (a0, b0), (a1, b1) = box
+        x = mn[0] + (mx[0] - mn[0]) * (a0 + (a1 - a0) * fx)
+        y = mn[1] + (mx[1] - mn[1]) * (b0 + (b1 - b0) * fy)
+        return list(rows[int((1 - y) * H)][int(x * W) * bpp:int(x * W) * bpp + 3])
+    def near(got, colour):
+        return all(abs(g - round(255 * c)) <= 3 for g, c in zip(got, colour[:3]))
+    got = at(anchors_of(part("Icon")), 0.5, 0.5)
+    if not near(got, items_sheet[cells[4]]):
+        print("the item row's icon %s: %s, worked out %s" % (cells[4], got, items_sheet[cells[4]])); bad = 1
+    stars = int(cells[6])
+    if stars == 2:
+        box = anchors_of(part("Stars"))
+        spots = [at(box, 0.4, 0.5), at(box, 0.6, 0.5), at(box, 0.1, 0.5)]
+        if not (near(spots[0], items_sheet["star"]) and near(spots[1], items_sheet["star"]) and not near(spots[2], items_sheet["star"])):
+            print("the item row's two stars at 0.4 and 0.6, none at 0.1: %s, the star %s" % (spots, items_sheet["star"])); bad = 1
+    open(work + "/item_key", "w").write(cells[1] + "\n")
 sys.exit(bad)
 PY
 tesseract "$work/reward0.ppm" "$work/reward0" --psm 7 > /dev/null 2>&1
-reward_key=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["rewards"][0]["text"])' "$assets/Resources/Config/EventCatalog.json")
+reward_key=$("$python" -c 'import json, sys; print(next(r["text"] for r in json.load(open(sys.argv[1]))["entries"][0]["rewards"] if "text" in r))' "$assets/Resources/Config/EventCatalog.json")
 want=$(grep -o "\"$reward_key\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/')
 [ -n "$want" ] && grep -qF "$want" "$work/reward0.txt" || { echo "OCR of the first reward (expected $want):"; cat "$work/reward0.txt"; fail=1; }
+if [ "$item" != "-" ]; then
+  item_key=$(cat "$work/item_key")
+  want=$(grep -o "\"$item_key\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/')
+  tesseract "$work/item_name.ppm" "$work/item_name" --psm 7 > /dev/null 2>&1
+  [ -n "$want" ] && grep -qiF "$want" "$work/item_name.txt" || { echo "OCR of the item row's name (expected $want):"; cat "$work/item_name.txt"; fail=1; }
+  # The description the log names is the one drawn.
+  said=$(grep -F "Shop: event tab 0 lists" "$work/out5" | tail -1 | sed 's/.* (\(.*\))$/\1/')
+  tesseract "$work/item_text.ppm" "$work/item_text" --psm 7 > /dev/null 2>&1
+  [ -n "$said" ] && grep -qF "$said" "$work/item_text.txt" || { echo "OCR of the item row's description (logged '$said'):"; cat "$work/item_text.txt"; fail=1; }
+fi
 
 # Without a run: the description and the history of the past run.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \

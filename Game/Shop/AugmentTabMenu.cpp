@@ -216,6 +216,12 @@ void AugmentTabMenu::MakeCells()
         m_AugmentCells.push_back(ShopInstantiate<AugmentCellView>(kAugmentPrefab, SubPage1));
         ShopPlace(m_AugmentCells.back()->get_transform(), static_cast<int32_t>(j), 1, static_cast<int32_t>(std::max<size_t>(kinds, 8)));
     }
+    if (EventList)
+    {
+        m_EventItemRow = ShopInstantiate<AugmentCell>(kEventItemRowPrefab, EventList);
+        if (m_EventItemRow)
+            m_EventItemRow->get_gameObject()->SetActive(false);
+    }
 }
 
 FloorMilestones& AugmentTabMenu::Milestones()
@@ -979,13 +985,19 @@ EventRowView& AugmentTabMenu::EventRow(size_t j)
     return row;
 }
 
-void AugmentTabMenu::HideEventRowsFrom(size_t shown)
+void AugmentTabMenu::HideEventRowsFrom(size_t shown, size_t first)
 {
     // Rows are kept for the next fill; the shown ones share the list's height.
-    const int32_t slots = std::max<int32_t>(kEventListRows, static_cast<int32_t>(shown));
+    const int32_t slots = std::max<int32_t>(kEventListRows, static_cast<int32_t>(first + shown));
+    if (m_EventItemRow)
+    {
+        m_EventItemRow->get_gameObject()->SetActive(first > 0);
+        if (first > 0)
+            ShopPlace(m_EventItemRow->get_transform(), 0, 1, slots);
+    }
     for (size_t j = 0; j < m_EventRows.size(); ++j)
         if (j < shown)
-            ShopPlace(m_EventRows[j]->get_transform(), static_cast<int32_t>(j), 1, slots);
+            ShopPlace(m_EventRows[j]->get_transform(), static_cast<int32_t>(first + j), 1, slots);
         else
             m_EventRows[j]->get_gameObject()->SetActive(false);
 }
@@ -993,8 +1005,22 @@ void AugmentTabMenu::HideEventRowsFrom(size_t shown)
 void AugmentTabMenu::FillEventRewards(const EventCatalogEntry& entry)
 {
     size_t shown = 0;
+    ItemRef item;
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
     for (const EventRewardLine& reward : entry.rewards)
     {
+        if (!reward.item.empty())
+        {
+            // The item row shows one item: the last the list names.
+            ItemRef found = inventory ? inventory->GetItem(reward.item) : nullptr;
+            if (found)
+                item = std::move(found);
+            else
+                LogWarning("Shop: the event reward item " + reward.item + " is in no item table; not shown");
+            continue;
+        }
+        if (reward.text.empty())
+            continue;
         EventRowView& row = EventRow(shown++);
         bool found = true;
         if (row.Named)
@@ -1013,8 +1039,12 @@ void AugmentTabMenu::FillEventRewards(const EventCatalogEntry& entry)
         if (!found)
             LogWarning("Shop: the event reward " + reward.text + " names the icon " + reward.icon + ", which the shop's sheet lacks; shown without");
     }
-    HideEventRowsFrom(shown);
-    Log("Shop: event tab 0 lists " + std::to_string(shown) + " rewards of " + entry.key);
+    const bool itemShown = item && m_EventItemRow;
+    if (itemShown && !m_EventItemRow->Bind(*item))
+        LogWarning("Shop: the event reward item " + item->Id + " names the sprite " + item->get_SpriteName() + ", which the items' sheet lacks; shown without");
+    HideEventRowsFrom(shown, itemShown ? 1 : 0);
+    Log("Shop: event tab 0 lists " + std::to_string(shown) + " rewards of " + entry.key +
+        (itemShown ? " below the item " + item->Id + " (" + m_EventItemRow->get_Description() + ")" : std::string()));
 }
 
 void AugmentTabMenu::FillEventRanking(const EventCatalogEntry& entry, const Player& player)

@@ -104,6 +104,7 @@ public:
     static constexpr const char* kMilestonePrefab = "Menus/Shop/MilestoneRow";
     static constexpr const char* kAugmentPrefab = "Menus/Shop/AugmentCell";
     static constexpr const char* kEventRowPrefab = "Menus/Shop/EventRow";
+    static constexpr const char* kEventItemRowPrefab = "Menus/Shop/EventItemRow";
     // The event page's lists show at least this many rows' height each.
     static constexpr int32_t kEventListRows = 8;
     static constexpr const char* kNoCountdown = "--";
@@ -225,7 +226,8 @@ private:
     void FillEventHistory(const Player& player);
     // The list's row j, made when the list has fewer; every row after `shown` is hidden.
     EventRowView& EventRow(size_t j);
-    void HideEventRowsFrom(size_t shown);
+    // Rows from `first` on share the list; with first 1 the item row takes the top slot.
+    void HideEventRowsFrom(size_t shown, size_t first = 0);
     void UpdateEventTimer();
     // The attention look of sub tab 2 (new affordable augments) and main tab 1 (an event not looked at yet).
     static bool HasUnseenShopOffers();
@@ -248,6 +250,8 @@ private:
     std::vector<OrvanEngine::Ref<ShopCell>> m_ShopCells;
     std::vector<OrvanEngine::Ref<MilestoneRowView>> m_MilestoneRows;
     std::vector<OrvanEngine::Ref<AugmentCellView>> m_AugmentCells;
+    // The event's item reward, above the reward rows of the rewards tab.
+    OrvanEngine::Ref<AugmentCell> m_EventItemRow;
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     int32_t m_EventTab = -1;
     bool m_ShopMarked = false, m_EventMarked = false;

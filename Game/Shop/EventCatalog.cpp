@@ -59,8 +59,8 @@ EventCatalogEntry Sanitised(const EventCatalogEntry& entry, const std::string& a
         }
     out.rewards.clear();
     for (const EventRewardLine& r : entry.rewards)
-        if (r.text.empty())
-            LogError(at + "a reward without a text; left out");
+        if (r.text.empty() && r.item.empty())
+            LogError(at + "a reward without a text or an item; left out");
         else if (out.rewards.size() < kMaxRewards)
             out.rewards.push_back(r);
     return out;

@@ -20,7 +20,9 @@ struct EventRewardLine
 {
     std::string text;
     std::string icon;
-    static void Describe(JsonFields<EventRewardLine>& f) { f("text", &EventRewardLine::text)("icon", &EventRewardLine::icon); }
+    // An item of the item tables the event gives; such a line is shown in the item row.
+    std::string item;
+    static void Describe(JsonFields<EventRewardLine>& f) { f("text", &EventRewardLine::text)("icon", &EventRewardLine::icon)("item", &EventRewardLine::item); }
 };
 
 // A rival of the event's ranking, shipped with the game while no ranking is served.

@@ -4,6 +4,8 @@
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
 
@@ -29,6 +31,37 @@ void RankingRowText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const s
         text->set_text(OrvanEngine::String::New(value));
 }
 } // namespace
+
+void AugmentCell::CacheIconPositions()
+{
+    if (!m_IconPositions.empty())
+        return;
+    m_IconRow.clear();
+    for (const OrvanEngine::Ref<OrvanEngine::UI::Image>& star : {Star1, Star2, Star3, Star4, Star5})
+        if (star)
+        {
+            m_IconRow.push_back(star);
+            m_IconPositions.push_back(star->get_transform()->get_localPosition());
+        }
+}
+
+bool AugmentCell::Bind(const Item& item)
+{
+    CacheIconPositions();
+    RankingRowText(NameText, LocalizedText::Get(item.Name));
+    // The first effect the item gives; an item without one has nothing to describe.
+    m_Description = item.Modifiers.Entries.empty() ? std::string() : MenuHelper::FormatEffectDescription(item.Modifiers.Entries.front(), false);
+    RankingRowText(DescriptionText, m_Description);
+    const OrvanEngine::Ref<OrvanEngine::Sprite> icon = RankingRowSprite(Item::kIconSheet, item.get_SpriteName());
+    if (Icon)
+    {
+        Icon->get_gameObject()->SetActive(icon != nullptr);
+        if (icon)
+            Icon->set_sprite(icon);
+    }
+    MenuHelper::LayoutIconRow(m_IconRow, m_IconPositions, item.get_StarCount(), false);
+    return icon != nullptr;
+}
 
 bool NamedIconCell::Bind(const NamedIconDefinition& definition)
 {

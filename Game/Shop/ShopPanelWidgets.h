@@ -3,6 +3,7 @@
 // changes no game state.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Events/ScriptEvent.h"
@@ -10,9 +11,36 @@
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
+class Item;
+
+// An item's row: its name, its first effect described, its icon and its rarity's stars.
+class AugmentCell : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> DescriptionText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Star1, Star2, Star3, Star4, Star5;
+
+    // False when the item's sprite is not on the items' sheet (the icon is then hidden).
+    bool Bind(const Item& item);
+    // The stars' authored places, remembered at the first bind: a row laid out again starts from them.
+    const std::vector<OrvanEngine::Vector3>& get_IconPositions() const { return m_IconPositions; }
+    const std::vector<OrvanEngine::Ref<OrvanEngine::UI::Image>>& get_IconRow() const { return m_IconRow; }
+    const std::string& get_Description() const { return m_Description; }
+
+private:
+    void CacheIconPositions();
+    std::vector<OrvanEngine::Ref<OrvanEngine::UI::Image>> m_IconRow;
+    std::vector<OrvanEngine::Vector3> m_IconPositions;
+    std::string m_Description;
+};
+
 // A button of one or two rows (each a button, its image and its label). The calls
 // after `Setup` act on the row last set up.
 class MenuActionButton : public OrvanEngine::MonoBehaviour

@@ -2740,6 +2740,19 @@ bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, 
     const rapidjson::Value* rewards = nullptr;
     if (!list("rewards", R::kMaxRewards, rewards))
         return false;
+    std::set<std::string> itemIds;
+    const auto knownItem = [&](const std::string& id) {
+        if (itemIds.empty())
+            for (const char* table : {"Items1.tsv", "Items2.tsv", "Items3.tsv"})
+            {
+                std::ifstream in(resourcesRoot + "/Config/" + table, std::ios::binary);
+                std::string line;
+                while (in && std::getline(in, line))
+                    if (!line.empty() && line[0] != '#')
+                        itemIds.insert(line.substr(0, line.find('\t')));
+            }
+        return itemIds.count(id) > 0;
+    };
     SheetNames sheets;
     for (rapidjson::SizeType i = 0; rewards && i < rewards->Size(); ++i)
     {
@@ -2749,6 +2762,17 @@ bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, 
         {
             reason = at + "rewards[" + std::to_string(i) + "] is not an object";
             return false;
+        }
+        const auto item = reward.FindMember("item");
+        if (item != reward.MemberEnd())
+        {
+            // An item line is shown in the item row: it needs no text of its own.
+            if (!item->value.IsString() || !knownItem(item->value.GetString()))
+            {
+                reason = where + "item " + ValueText(item->value) + " is no item of Config/Items1.tsv, Items2.tsv or Items3.tsv";
+                return false;
+            }
+            continue;
         }
         if (!textKey(reward, "text", where, true))
             return false;

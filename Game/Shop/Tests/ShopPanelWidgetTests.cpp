@@ -4,7 +4,8 @@
 // label keeps its text until the text changes, and a new record writes everything again. A
 // ranking row: online for less than 120 s since last seen, avatar only with a sprite, the
 // highlight colour on the player's line. A named icon cell: the localised name, the icon only
-// when the sheet has it.
+// when the sheet has it. An augment cell: an item's name, its first effect described, its icon
+// and its stars, the stars' places remembered at the first bind.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,6 +14,9 @@
 #include <string>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Config/EffectDefinitions.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopPanelWidgets.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -281,6 +285,70 @@ TEST_F(RankingRowWorld, ANamedIconCellShowsTheLocalisedNameAndAnIconOnlyWhenTheS
             EXPECT_EQ(cell->Icon->get_sprite(), sheet->sprites["Shop/currency_2"]);
         }
     }
+    LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
+}
+
+// The item row: the name key localised, the first modifier's description (the second ignored),
+// the item's icon when the items' sheet has it, as many stars as the item's rarity, and a second
+// bind laying the stars out again from the places the first one remembered.
+TEST_F(RankingRowWorld, AnAugmentCellShowsTheItemsFirstEffectAndKeepsItsStarPlacesFromTheFirstBind)
+{
+    const std::shared_ptr<IEffectDefinitionTable> keptTable = ConfigTables::EffectDefinitions();
+    auto table = std::make_shared<EffectDefinitionTable>();
+    table->Set(1, {"effect.damage", false, 0, 0});
+    ConfigTables::EffectDefinitions() = table;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("item.axe.name", "Ember axe");
+    texts->Add("effect.damage", "Deals {P} more damage");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    sheet->sprites["Items/item_axe"] = OrvanEngine::scripttest::MakeTestSprite({});
+    Ref<AugmentCell> cell = go->AddComponent<AugmentCell>();
+    cell->NameText = button->FirstLabel;
+    cell->DescriptionText = button->SecondLabel;
+    cell->Icon = button->FirstImage;
+    Ref<OrvanEngine::UI::Image>* stars[] = {&cell->Star1, &cell->Star2, &cell->Star3, &cell->Star4, &cell->Star5};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        auto star = OrvanEngine::New<GameObject>("Star");
+        star->get_transform()->SetParent(go->get_transform(), false);
+        star->get_transform()->set_localPosition(OrvanEngine::Vector3(10.0f * static_cast<float>(i), 0, 0));
+        *stars[i] = star->AddComponent<OrvanEngine::UI::Image>();
+    }
+    Item axe;
+    axe.Name = "item.axe.name";
+    axe.SpriteName = "item_axe";
+    axe.DefinitionId = 2;
+    axe.Modifiers.Add(1, 0.25f);
+    axe.Modifiers.Add(7, 0.5f);
+    EXPECT_TRUE(cell->Bind(axe));
+    EXPECT_EQ(Read(cell->NameText), "Ember axe");
+    EXPECT_EQ(Read(cell->DescriptionText), "Deals 25% more damage");
+    EXPECT_EQ(cell->Icon->get_sprite(), sheet->sprites["Items/item_axe"]);
+    const std::vector<OrvanEngine::Vector3> remembered = cell->get_IconPositions();
+    ASSERT_EQ(remembered.size(), 5u);
+    EXPECT_EQ(remembered[4].x, 40.0f);
+    const auto shownStars = [&] {
+        int32_t n = 0;
+        for (auto* star : stars)
+            n += (*star)->get_enabled() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownStars(), 2);
+    EXPECT_EQ((*stars[0])->get_transform()->get_localPosition().x, 15.0f) << "two stars about the middle place";
+    // Two stars sit apart from their authored places; the next bind starts from the first ones.
+    Item plain;
+    plain.Name = "item.axe.name";
+    plain.SpriteName = "item_gone";
+    plain.DefinitionId = 5;
+    EXPECT_FALSE(cell->Bind(plain)) << "no sprite on the sheet";
+    EXPECT_FALSE(cell->Icon->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Read(cell->DescriptionText), "") << "no effect";
+    EXPECT_EQ(shownStars(), 5);
+    EXPECT_EQ(cell->get_IconPositions().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(cell->get_IconPositions()[i].x, remembered[i].x) << i;
+    EXPECT_EQ((*stars[4])->get_transform()->get_localPosition().x, 40.0f) << "five stars stand on their authored places";
+    ConfigTables::EffectDefinitions() = keptTable;
     LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
 }
 } // namespace

@@ -2430,6 +2430,8 @@ TEST(DataBuild, EventCatalogPageFieldsNameTextsSpritesAndPointsInRange)
     { std::ofstream(root + "/Localization/en.json") << R"({"ev.a": "A", "ev.t": "T", "rival.a": "R"})"; }
     { std::ofstream(root + "/Sheets/Shop.sheet.json") << R"({"sprites": [{"name": "gem", "size": [4, 4]}]})"; }
     { std::ofstream(root + "/Sheets/SocialSheet.sheet.json") << R"({"sprites": [{"name": "face", "size": [4, 4]}]})"; }
+    ASSERT_EQ(system(("mkdir -p " + root + "/Config").c_str()), 0);
+    { std::ofstream(root + "/Config/Items1.tsv") << "# id\tname\nsword\titem.sword.name\n"; }
     const auto catalog = [](const std::string& fields) {
         return R"({"cap": 3, "entries": [{"key": "a", "name": "ev.a", "count": 2)" + std::string(fields.empty() ? "" : ", ") + fields + "}]}";
     };
@@ -2447,6 +2449,9 @@ TEST(DataBuild, EventCatalogPageFieldsNameTextsSpritesAndPointsInRange)
         {catalog(R"("rewards": [{"icon": "gem"}])"), "entries[0].rewards[0].text is missing"},
         {catalog(R"("rewards": [{"text": "ev.t", "icon": "ruby"}])"), "entries[0].rewards[0].icon 'ruby' is not a sprite of Sheets/Shop.sheet.json"},
         {catalog(R"("rewards": [3])"), "entries[0].rewards[0] is not an object"},
+        {catalog(R"("rewards": [{"text": "ev.t"}, {"item": "sword"}])"), ""},
+        {catalog(R"("rewards": [{"item": "spear"}])"), "entries[0].rewards[0].item \"spear\" is no item of Config/Items1.tsv, Items2.tsv or Items3.tsv"},
+        {catalog(R"("rewards": [{"item": 7}])"), "entries[0].rewards[0].item 7 is no item of Config/Items1.tsv, Items2.tsv or Items3.tsv"},
         {catalog(R"("rivals": [{"name": "rival.b", "score": 5}])"), "entries[0].rivals[0].name \"rival.b\" is not a text of Localization/en.json"},
         {catalog(R"("rivals": [{"name": "rival.a", "score": -1}])"), "entries[0].rivals[0].score -1 is not a whole number from 0 to 1000000000"},
         {catalog(R"("rivals": [{"name": "rival.a"}])"), "entries[0].rivals[0].score is missing, not a whole number"},
