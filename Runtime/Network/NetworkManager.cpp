@@ -402,15 +402,20 @@ bool NetworkManager::ConnectInternally(const std::vector<netkit::SystemAddress>&
 
 void NetworkManager::ReceivePong(const netkit::SystemAddress& from)
 {
-    LogString(("Received pong from " + from.ToString()).c_str());
+    // Anyone can send a pong, as often as it likes: only the one that chooses the server is
+    // logged by default, the others at the full debug level.
     if (!m_PingingNatTarget || !m_Peer)
-        return;
-    // Anyone can answer a ping; only an address we pinged may choose the server.
-    if (std::find(m_NatPingTargets.begin(), m_NatPingTargets.end(), from) == m_NatPingTargets.end())
     {
-        Error("A pong from " + from.ToString() + ", which was not pinged, was ignored");
+        Full("A pong from " + from.ToString() + " came while no NAT target is pinged; ignored");
         return;
     }
+    // Only an address we pinged may choose the server.
+    if (std::find(m_NatPingTargets.begin(), m_NatPingTargets.end(), from) == m_NatPingTargets.end())
+    {
+        Full("A pong from " + from.ToString() + ", which was not pinged, was ignored");
+        return;
+    }
+    LogString(("Received pong from " + from.ToString()).c_str());
     m_PingingNatTarget = false;
     m_NatPingTargets.clear();
     ConnectPeerTo(from);

@@ -1351,6 +1351,31 @@ TEST_F(LegacyNetwork, AClientJoinsTheFirstInternalAddressToAnswerItsPing)
     EXPECT_TRUE(s_FailedToConnect.empty());
 }
 
+// A pong is anyone's to send: a burst of them, while nothing is pinged or from an address that
+// was not pinged, leaves the log as it was below the full debug level, and the wait goes on.
+TEST_F(LegacyNetwork, StrayPongsLeaveTheLogQuietBelowTheFullDebugLevel)
+{
+    NetworkManager& server = Server(false, 1);
+    const std::unique_ptr<netkit::DatagramSocket> silent = netkit::OpenLoopbackSocket(0);
+    ASSERT_NE(silent, nullptr);
+    managers.push_back(std::make_unique<NetworkManager>());
+    NetworkManager& client = *managers.back();
+    client.SetDebugLevel(1);
+    ASSERT_TRUE(client.ConnectInternally({silent->GetBoundAddress()}));
+    const uint8_t pong[] = {netkit::ID_PONG};
+    netkit::SystemAddress stranger = silent->GetBoundAddress();
+    stranger.port = uint16_t(stranger.port == 65535 ? 1 : stranger.port + 1);
+    log.Clear();
+    for (int i = 0; i < 100; ++i)
+    {
+        server.ProcessPacketForTesting(pong, 1, stranger);
+        client.ProcessPacketForTesting(pong, 1, stranger);
+    }
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_TRUE(client.IsPingingNatTarget());
+    EXPECT_EQ(server.GetPeerType(), NetworkManager::kServer);
+}
+
 // A server keeps its facilitator: a lost connection is made again, and a move to another
 // facilitator (the master server's redirect) leaves the old one, whose notice is ignored.
 TEST_F(LegacyNetwork, AServerKeepsItsFacilitatorAcrossALossAndAMove)
