@@ -215,6 +215,14 @@ struct PosePlayable
     bool captureRequested = false;
 };
 
+// A layer's port on the layer mixer.
+struct LayerInfo
+{
+    float weight = 0;
+    bool additive = false;
+    rozezaz::human::HumanPoseMask humanMask;
+};
+
 // An object-reference property the clips set: bound once for every clip curve naming it; each
 // update takes the key of the heaviest weighted clip holding a curve for it.
 struct ObjectTarget
@@ -324,6 +332,7 @@ struct Binding
     // Per layer.
     std::vector<LayerOutput> layerOutputs;
     std::vector<PosePlayable> interruption;
+    std::vector<LayerInfo> layerMixer;
     std::vector<std::vector<BoundCurve>> clipCurves;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
@@ -828,6 +837,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     rozezaz::human::HumanPoseClear(blank.human);
     b->layerOutputs.assign(state.constant->m_LayerCount, blank);
     b->interruption.assign(state.constant->m_LayerCount, PosePlayable{blank, false});
+    b->layerMixer.assign(state.constant->m_LayerCount, LayerInfo{});
     b->accP.assign(n, Vector3f::zero);
     b->accS.assign(n, Vector3f::zero);
     b->accQ.assign(n, Quaternionf(0, 0, 0, 0));
@@ -1390,6 +1400,146 @@ void TakeRigPose(HumanRig& rig)
     }
 }
 
+// One layer's root: the current state's mixer (or, in an interrupted transition, the layer's
+// pose playable) and the destination's mixer, into the layer pose and the rig's layer pose.
+void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, float layerWeight)
+{
+    const ra::LayerConstant& layer = *state.constant->m_LayerArray[l];
+    HumanRig& rig = b.rig;
+    if (rig.human)
+        rozezaz::human::HumanPoseZero(rig.layer);
+    rig.weight = 0;
+    const uint32_t m = layer.m_StateMachineIndex;
+    const sm::StateMachineWorkspace& w = const_cast<ControllerState&>(state).Machine(m);
+    const sm::StateMachineMemory& memory = *state.memory->m_StateMachineMemory[m];
+    PosePlayable& interruption = b.interruption[l];
+    LayerOutput& layerOutput = b.layerOutputs[l];
+    if (interruption.captureRequested)
+    {
+        std::copy(layerOutput.pose.begin(), layerOutput.pose.end(), interruption.stored.pose.begin());
+        interruption.stored.human = layerOutput.human;
+        interruption.stored.humanPosed = layerOutput.humanPosed;
+        interruption.captureRequested = false;
+    }
+    std::fill(b.accP.begin(), b.accP.end(), Vector3f::zero);
+    std::fill(b.accS.begin(), b.accS.end(), Vector3f::zero);
+    std::fill(b.accQ.begin(), b.accQ.end(), Quaternionf(0, 0, 0, 0));
+    std::fill(b.wP.begin(), b.wP.end(), 0.0f);
+    std::fill(b.wQ.begin(), b.wQ.end(), 0.0f);
+    std::fill(b.wS.begin(), b.wS.end(), 0.0f);
+    const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
+    if (l == 0)
+        rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
+    if (memory.m_InInterruptedTransition && memory.m_InTransition)
+        EvaluatePosePlayable(b, interruption, 1.0f - destination);
+    else
+        EvaluateStateMixer(b, state, w.slots[1], 1.0f - destination, layerWeight);
+    EvaluateStateMixer(b, state, w.slots[0], destination, layerWeight);
+    FinishLayer(b);
+    std::copy(b.layerPose.begin(), b.layerPose.end(), layerOutput.pose.begin());
+    layerOutput.humanPosed = false;
+    if (rig.human && rig.weight > 0.0f)
+    {
+        rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);
+        layerOutput.human = rig.layer;
+        layerOutput.humanPosed = true;
+    }
+}
+
+// The layer mixer's ports, weighed from the controller memory at each pose pass: the first
+// layer at 1 whatever it holds; another at its weight times its machine's motion weight (0 for
+// a state with no motion, fading with a transition to or from one), additive or overriding,
+// within its body mask less a hand the avatar does not have.
+void WeighLayerMixer(Binding& b, const ControllerState& state)
+{
+    const ra::ControllerConstant& c = *state.constant;
+    for (uint32_t l = 0; l < c.m_LayerCount && l < b.layerMixer.size(); ++l)
+    {
+        const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        LayerInfo& info = b.layerMixer[l];
+        info.additive = l > 0 && layer.m_LayerBlendingMode == 1;
+        info.humanMask = layer.m_BodyMask;
+        if (const rozezaz::human::Human* h = b.rig.human)
+        {
+            namespace rh = rozezaz::human;
+            if (!h->m_HasLeftHand)
+                info.humanMask.words[rh::kMaskLeftHand >> 5] &= ~(1u << (rh::kMaskLeftHand & 31));
+            if (!h->m_HasRightHand)
+                info.humanMask.words[rh::kMaskRightHand >> 5] &= ~(1u << (rh::kMaskRightHand & 31));
+        }
+        if (l == 0)
+        {
+            info.weight = 1.0f;
+            continue;
+        }
+        const sm::StateMachineMemory& memory = *state.memory->m_StateMachineMemory[layer.m_StateMachineIndex];
+        const uint32_t set = layer.m_StateMachineMotionSetIndex;
+        const float motion = set < memory.m_MotionSetCount ? memory.m_MotionSetAutoWeightArray[set] : 0.0f;
+        const float weight = std::clamp(state.memory->m_LayerWeights[l], 0.0f, 1.0f) * motion;
+        info.weight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+    }
+}
+
+// The layers in order, each of weight above 0 laid over the ones below within its skeleton and
+// body masks; a single layer is that layer whatever its weight.
+void EvaluateLayerMixer(Binding& b, const ControllerState& state)
+{
+    HumanRig& rig = b.rig;
+    const uint32_t n = std::min<uint32_t>(state.constant->m_LayerCount, static_cast<uint32_t>(b.layerMixer.size()));
+    for (uint32_t l = 0; l < n; ++l)
+    {
+        const LayerInfo& info = b.layerMixer[l];
+        const float layerWeight = n == 1 ? 1.0f : info.weight;
+        if (layerWeight <= 0.0f)
+            continue;
+        EvaluateLayerRoot(b, state, l, layerWeight);
+        const bool additive = info.additive;
+        // The layer's human pose over the layers below, within its body mask.
+        if (rig.human && rig.weight > 0.0f)
+        {
+            if (additive)
+                rozezaz::human::HumanPoseAddMasked(rig.sum, rig.layer, info.humanMask, layerWeight);
+            else
+                rozezaz::human::HumanPoseBlendMasked(rig.sum, rig.layer, info.humanMask, layerWeight);
+            rig.posed = true;
+        }
+        const std::vector<uint8_t>& mask = b.layerMasks[l];
+        for (size_t k = 0; k < b.targets.size(); ++k)
+        {
+            TargetPose& out = b.pose[k];
+            const TargetPose& in = b.layerPose[k];
+            // A transform outside the layer's skeleton mask is left to the layers below.
+            const bool masked = !mask.empty() && !mask[k];
+            if (l == 0)
+            {
+                out = masked ? b.defaults[k] : in;
+                continue;
+            }
+            if (masked)
+                continue;
+            const TargetPose& d = b.defaults[k];
+            if (additive)
+            {
+                out.p = out.p + (in.p - d.p) * layerWeight;
+                out.s = out.s + (in.s - d.s) * layerWeight;
+                continue;
+            }
+            if (b.wP[k] > 0.0f)
+                out.p = out.p * (1.0f - layerWeight) + in.p * layerWeight;
+            if (b.wS[k] > 0.0f)
+                out.s = out.s * (1.0f - layerWeight) + in.s * layerWeight;
+            if (b.wQ[k] > 0.0f)
+            {
+                const Quaternionf q = Aligned(in.q, out.q);
+                Quaternionf r(out.q.x * (1 - layerWeight) + q.x * layerWeight, out.q.y * (1 - layerWeight) + q.y * layerWeight,
+                              out.q.z * (1 - layerWeight) + q.z * layerWeight, out.q.w * (1 - layerWeight) + q.w * layerWeight);
+                const float mag = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+                out.q = mag > 1e-6f ? Quaternionf(r.x / mag, r.y / mag, r.z / mag, r.w / mag) : out.q;
+            }
+        }
+    }
+}
+
 void EvaluatePose(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
@@ -1403,7 +1553,6 @@ void EvaluatePose(Animator& animator)
         b->posed = true;
         return;
     }
-    const ra::ControllerConstant& c = *state->constant;
     for (ObjectTarget& o : b->objectTargets)
         o.chosen = false;
     HumanRig& rig = b->rig;
@@ -1411,93 +1560,8 @@ void EvaluatePose(Animator& animator)
         rozezaz::human::HumanPoseClear(rig.sum);
     rig.posed = false;
     rig.feetIK = false;
-    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
-    {
-        const ra::LayerConstant& layer = *c.m_LayerArray[l];
-        if (rig.human)
-            rozezaz::human::HumanPoseZero(rig.layer);
-        rig.weight = 0;
-        const uint32_t m = layer.m_StateMachineIndex;
-        sm::StateMachineWorkspace& w = state->Machine(m);
-        const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
-        // The first layer always weighs 1.
-        const float layerWeight = l == 0 ? 1.0f : std::clamp(state->memory->m_LayerWeights[l], 0.0f, 1.0f);
-        if (l >= b->interruption.size())
-            break;
-        PosePlayable& interruption = b->interruption[l];
-        LayerOutput& layerOutput = b->layerOutputs[l];
-        if (interruption.captureRequested)
-        {
-            std::copy(layerOutput.pose.begin(), layerOutput.pose.end(), interruption.stored.pose.begin());
-            interruption.stored.human = layerOutput.human;
-            interruption.stored.humanPosed = layerOutput.humanPosed;
-            interruption.captureRequested = false;
-        }
-        std::fill(b->accP.begin(), b->accP.end(), Vector3f::zero);
-        std::fill(b->accS.begin(), b->accS.end(), Vector3f::zero);
-        std::fill(b->accQ.begin(), b->accQ.end(), Quaternionf(0, 0, 0, 0));
-        std::fill(b->wP.begin(), b->wP.end(), 0.0f);
-        std::fill(b->wQ.begin(), b->wQ.end(), 0.0f);
-        std::fill(b->wS.begin(), b->wS.end(), 0.0f);
-        const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
-        if (l == 0)
-            rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
-        if (memory.m_InInterruptedTransition && memory.m_InTransition)
-            EvaluatePosePlayable(*b, interruption, 1.0f - destination);
-        else
-            EvaluateStateMixer(*b, *state, w.slots[1], 1.0f - destination, layerWeight);
-        EvaluateStateMixer(*b, *state, w.slots[0], destination, layerWeight);
-        FinishLayer(*b);
-        std::copy(b->layerPose.begin(), b->layerPose.end(), layerOutput.pose.begin());
-        layerOutput.humanPosed = false;
-        const bool additive = layer.m_LayerBlendingMode == 1;
-        // The layer's human pose over the layers below, within its body mask.
-        if (rig.human && rig.weight > 0.0f)
-        {
-            rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);
-            layerOutput.human = rig.layer;
-            layerOutput.humanPosed = true;
-            if (additive && l > 0)
-                rozezaz::human::HumanPoseAddMasked(rig.sum, rig.layer, layer.m_BodyMask, layerWeight);
-            else
-                rozezaz::human::HumanPoseBlendMasked(rig.sum, rig.layer, layer.m_BodyMask, layerWeight);
-            rig.posed = true;
-        }
-        const std::vector<uint8_t>& mask = b->layerMasks[l];
-        for (size_t k = 0; k < b->targets.size(); ++k)
-        {
-            TargetPose& out = b->pose[k];
-            const TargetPose& in = b->layerPose[k];
-            // A transform outside the layer's skeleton mask is left to the layers below.
-            const bool masked = !mask.empty() && !mask[k];
-            if (l == 0)
-            {
-                out = masked ? b->defaults[k] : in;
-                continue;
-            }
-            if (masked)
-                continue;
-            const TargetPose& d = b->defaults[k];
-            if (additive)
-            {
-                out.p = out.p + (in.p - d.p) * layerWeight;
-                out.s = out.s + (in.s - d.s) * layerWeight;
-                continue;
-            }
-            if (b->wP[k] > 0.0f)
-                out.p = out.p * (1.0f - layerWeight) + in.p * layerWeight;
-            if (b->wS[k] > 0.0f)
-                out.s = out.s * (1.0f - layerWeight) + in.s * layerWeight;
-            if (b->wQ[k] > 0.0f)
-            {
-                const Quaternionf q = Aligned(in.q, out.q);
-                Quaternionf r(out.q.x * (1 - layerWeight) + q.x * layerWeight, out.q.y * (1 - layerWeight) + q.y * layerWeight,
-                              out.q.z * (1 - layerWeight) + q.z * layerWeight, out.q.w * (1 - layerWeight) + q.w * layerWeight);
-                const float mag = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-                out.q = mag > 1e-6f ? Quaternionf(r.x / mag, r.y / mag, r.z / mag, r.w / mag) : out.q;
-            }
-        }
-    }
+    WeighLayerMixer(*b, *state);
+    EvaluateLayerMixer(*b, *state);
     if (rig.posed)
         RetargetHumanPose(rig);
     b->posed = true;

@@ -377,6 +377,52 @@ TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionPlaysTheLayersLastPoseInPl
     EXPECT_GT(std::fabs(Arm().GetLocalPosition().y - p.y), 1e-3f) << "the snapshot is left";
 }
 
+// An upper layer weighs its weight times its machine's motion weight: going from its lift to a
+// state with no motion over 1 s, it fades out with the transition instead of staying whole until
+// the transition ends, and after it the layer leaves the swing below alone.
+TEST_F(AnimatorRuntimeFixture, AnUpperLayerFadesOutWithItsTransitionToAStateWithoutMotion)
+{
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    AddSecondLayer(*controller, *c, SecondLayer{});
+    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[1];
+    sm::StateConstant* lift = machine.m_StateConstantArray[0].Get();
+    auto* empty = Blob<sm::StateConstant>(alloc);
+    empty->m_NameID = 301;
+    empty->m_FullPathID = 401;
+    OffsetPtr<sm::StateConstant>* states = BlobPointers(alloc, machine.m_StateConstantCount, machine.m_StateConstantArray, 2);
+    states[0] = lift;
+    states[1] = empty;
+    auto* out = Blob<sm::TransitionConstant>(alloc);
+    out->m_DestinationState = 1;
+    out->m_TransitionDuration = 1;
+    out->m_HasFixedDuration = true;
+    out->m_HasExitTime = true;
+    out->m_ExitTime = 0.5f;
+    BlobPointers(alloc, lift->m_TransitionConstantCount, lift->m_TransitionConstantArray, 1)[0] = out;
+    controller->SetControllerConstant(c, 0);
+    Animator& a = MakeAnimator();
+    // The base swing animates no position (the arm's own 5); the lift puts it at 2 t (until it loops at 1).
+    for (int i = 0; i < 4; ++i)
+        Frame(0.125);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 1, q));
+    ASSERT_TRUE(q.inTransition) << "the exit time at 0.5 is reached";
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 1.0f, 1e-4f);
+    for (int k = 1; k <= 3; ++k)
+    {
+        Frame(0.125);
+        const float w = 0.125f * k, t = 0.5f + 0.125f * k;
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f * w + 2.0f * t * (1.0f - w), 1e-3f) << "update " << k << " of the transition";
+    }
+    for (int k = 4; k <= 9; ++k)
+        Frame(0.125);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 1, q));
+    EXPECT_FALSE(q.inTransition);
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(Arm().GetLocalRotation().y), 0.0f, 1e-4f) << "the lift's turn is gone";
+}
+
 // A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
 // the listed transforms of weight above 0; what the base layer's mask leaves out keeps its own pose.
 TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
