@@ -7,8 +7,8 @@
 #     the spotlight's centre is the ability's sprite colour (from the sheet), inside its
 #     radius the frame is as before the highlight, and past it and far from it (a HUD
 #     panel) the overlay's colour at its alpha over that pixel (numpy);
-#     the progress panel is hidden and the pointer waits for the hero's target to come
-#     within reach;
+#     the screen overlay lifts before the gameplay input is held; the progress panel is
+#     hidden and the pointer waits for the hero's target to come within reach;
 #   - run 2, the same start on a fresh home with taps: one beside the button changes
 #     nothing (menu state top 0, no event 27), one on it makes the hero strike
 #     (event 27) and clears the pointer; the progress panel comes back and is pointed
@@ -85,6 +85,10 @@ got=$(lines 1 "Tutorial runner: floor (camera|HUD) step started|Tutorial: intro 
 echo "$got" | grep -qE "^(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor camera step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor HUD step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial: pointer at " ||
   { echo "run 1, the floor's steps and the pointer in order: $got"; fail=1; }
 expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.ability": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\""
+# The fight begins clear of the overlay, and the gameplay input is held only after that.
+got=$(lines 1 "Tutorial: routine intro.first_floor starts|Tutorial: the screen overlay lifts over [0-9.]* s|Tutorial: gameplay input (on|off)")
+[ "$got" = "Tutorial: routine intro.first_floor starts|Tutorial: the screen overlay lifts over 0.30 s|Tutorial: gameplay input off|Tutorial: gameplay input on|" ] ||
+  { echo "run 1, the overlay lifted before the input is held: $got"; fail=1; }
 # Before the pointer: the panel hidden, then the hero's target within reach.
 got=$(lines 1 "Tutorial: the progress panel (hides|shows)|Tutorial: the hero's target is in range|Tutorial: pointer at")
 echo "$got" | grep -qE "^Tutorial: the progress panel hides\|Tutorial: the hero's target is in range\|Tutorial: pointer at" ||

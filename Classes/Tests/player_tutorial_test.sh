@@ -11,7 +11,8 @@
 #     name check) holds it back here.
 #   - Runs 5 and 6: no console word; on a placed save past floor 2 with the intro and the
 #     other lessons done, floor 3's fight starts the routine by itself and run 4's taps
-#     lead it to window 33; the save lists it completed.
+#     lead it to window 33, the HUD shown and side buttons A, B and D held meanwhile; the
+#     save lists it completed.
 #   player_tutorial_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -119,9 +120,11 @@ run 6 -frames $((e + 220)) -scenario "$work/taps6.json" -console "enter 3" -cons
 got=$(lines 6 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*" | sed 's/Tutorial: intro [^,]*, /Tutorial: /g')
 [ "$got" = "$want" ] || { echo "run 6, before, beside, on and after the button: $got"; echo "expected: $want"; fail=1; }
 [ "$(count 6 "Tutorial: routine ondemand.base_screen completed")" -eq 1 ] || { echo "run 6: the routine did not complete once"; fail=1; }
-# The side buttons are brought in before the guided tap's highlight.
-got=$(lines 6 "Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC")
-[ "$got" = "Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC|" ] || { echo "run 6, the routine's first steps: $got"; fail=1; }
+# The HUD is in, the other side buttons are held and the side buttons brought in before the guided
+# tap's highlight; the holds go once the tap has opened the window.
+got=$(lines 6 "Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the HUD (already )?shows|HUD: side button [A-E] (held locked|let go)|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC|Tutorial: the tap reaches ButtonC|Tutorial: routine ondemand.base_screen completed" | sed -E 's/the HUD (already )?shows/the HUD shows/')
+want6="Tutorial: on-demand routine ondemand.base_screen plays|Tutorial: the HUD shows|HUD: side button A held locked|HUD: side button B held locked|HUD: side button D held locked|Tutorial: the side buttons slide in|Tutorial: highlight ButtonC|Tutorial: the tap reaches ButtonC|HUD: side button A let go|HUD: side button B let go|HUD: side button D let go|Tutorial: routine ondemand.base_screen completed|"
+[ "$got" = "$want6" ] || { echo "run 6, the routine's steps: $got"; echo "expected: $want6"; fail=1; }
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen"]' ] ||
   { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 exit $fail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "Game/Base/Errors.h"
@@ -30,6 +31,9 @@
 #include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RewardMenuTask.h"
+#include "Game/Tutorials/RoutineHelpers.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
@@ -393,6 +397,79 @@ OrvanEngine::Enumerator AnimateSideButtonsTask::Execute()
 }
 std::shared_ptr<MessagePayload> AnimateSideButtonsTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
 void AnimateSideButtonsTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
+
+OrvanEngine::Enumerator ShowHudTask::Execute()
+{
+    const bool show = Show;
+    const OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::RefTo(tutorial_tasks_detail::TaskHud());
+    if (!hud)
+    {
+        LogWarning("Tutorial: there is no HUD to show or hide; the step is skipped");
+        co_return;
+    }
+    // A HUD already where it is asked to be is left alone: a show would slide its panels out and in again.
+    if (!hud->get_IsAnimating() && hud->get_IsShowingIn() == show)
+    {
+        Log(std::string("Tutorial: the HUD ") + (show ? "already shows" : "is already hidden"));
+        co_return;
+    }
+    hud->Show(show, false);
+    Log(std::string("Tutorial: the HUD ") + (show ? "shows" : "hides"));
+    // Held by a reference: the HUD may go with the floor while the slide runs.
+    while (hud && hud->get_IsAnimating())
+        co_yield nullptr;
+}
+std::shared_ptr<MessagePayload> ShowHudTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
+void ShowHudTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
+
+OrvanEngine::Enumerator SetHudButtonFlagTask::Execute()
+{
+    Hud::HudController* hud = tutorial_tasks_detail::TaskHud();
+    if (!hud)
+    {
+        LogWarning("Tutorial: there is no HUD to hold a side button on; the step is skipped");
+        co_return;
+    }
+    hud->SetButtonFlag(Button, Flag);
+}
+std::shared_ptr<MessagePayload> SetHudButtonFlagTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithInt(kButtonKey, Button).WithBool(kFlagKey, Flag).Build();
+}
+void SetHudButtonFlagTask::FromPayload(const MessagePayload& payload)
+{
+    Button = payload.GetInt(kButtonKey);
+    Flag = payload.GetBool(kFlagKey);
+}
+
+float ScreenOverlayTask::Held(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? std::min(seconds, kMaxSeconds) : 0.0f; }
+
+OrvanEngine::Enumerator ScreenOverlayTask::Execute()
+{
+    const float fade = Held(FadeSeconds), wait = Held(WaitSeconds);
+    if (Mode == ScreenOverlayMode::Lift)
+    {
+        if (TutorialScreenOverlay* overlay = TutorialRoutines::tutorial_routine_detail::RoutineOverlay(); overlay && overlay->get_OverlayShown())
+            overlay->SetOverlay(false, fade);
+        if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()); curtain && curtain->get_CoverAmount() > 0.0f)
+            curtain->Reveal(0.0f);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(fade));
+        Log(std::string("Tutorial: the screen overlay lifts over ") + seconds + " s");
+    }
+    if (wait > 0.0f)
+        GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(wait));
+}
+std::shared_ptr<MessagePayload> ScreenOverlayTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kModeKey, Mode).WithFloat(kFadeKey, FadeSeconds).WithFloat(kWaitKey, WaitSeconds).Build();
+}
+void ScreenOverlayTask::FromPayload(const MessagePayload& payload)
+{
+    Mode = GetPayloadEnum<ScreenOverlayMode>(payload, kModeKey);
+    FadeSeconds = payload.GetFloat(kFadeKey);
+    WaitSeconds = payload.GetFloat(kWaitKey);
+}
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

@@ -20,6 +20,7 @@ class Character;
 
 GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
 GAME_ENUM(ModeActivity, "Game.ModeActivity", false, GAME_MODE_ACTIVITY)
+GAME_ENUM(ScreenOverlayMode, "Game.ScreenOverlayMode", false, GAME_SCREEN_OVERLAY_MODE)
 
 // Met while the named level is the floor in play (phases 1 to 6); blocking while another level is.
 class FloorLevelRequirement final : public RequirementMessage
@@ -302,6 +303,59 @@ public:
     AnimateSideButtonsTask() = default;
     explicit AnimateSideButtonsTask(bool show) : Show(show) {}
     bool Show = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The HUD shown or hidden (its panels slide), waited out while the slide runs; a HUD already so is left
+// alone. Without a HUD the step is skipped with a warning.
+class ShowHudTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ShowHudTask")
+    static constexpr const char* kShowKey = ShowProgressPanelTask::kShowKey;
+    ShowHudTask() = default;
+    explicit ShowHudTask(bool show) : Show(show) {}
+    bool Show = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// A HUD side button (A = 0 to E = 4) held locked or let go; the HUD lets every hold go with the next
+// floor. A button the HUD has no state for is the key-not-found error; without a HUD the step is
+// skipped with a warning.
+class SetHudButtonFlagTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetHudButtonFlagTask")
+    static constexpr const char* kButtonKey = "button";
+    static constexpr const char* kFlagKey = "flag";
+    SetHudButtonFlagTask() = default;
+    SetHudButtonFlagTask(int32_t button, bool flag) : Button(button), Flag(flag) {}
+    int32_t Button = 0;
+    bool Flag = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// With Lift, the tutorial's screen overlay and the screen curtain go over the fade time; then, in
+// either mode, the wait. Times that are not finite, or below 0, count as 0; both are held to at most
+// kMaxSeconds.
+class ScreenOverlayTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ScreenOverlayTask")
+    static constexpr const char* kModeKey = "mode";
+    static constexpr const char* kFadeKey = "fadeSeconds";
+    static constexpr const char* kWaitKey = "waitSeconds";
+    static constexpr float kMaxSeconds = 10.0f;
+    ScreenOverlayMode Mode = ScreenOverlayMode::Lift;
+    float FadeSeconds = 0.0f;
+    float WaitSeconds = 0.0f;
+    static float Held(float seconds);
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;

@@ -398,6 +398,31 @@ bool CheckPointAtElementTask(const rapidjson::Value& p, const std::string& field
         return TutorialRefuse(reason, field + ".enums", "the step needs an element other than None (Game.UiElementId)");
     return true;
 }
+
+// The HUD keeps a state for side buttons A to E only: another index fails the routine where it runs.
+bool CheckHudButtonFlagTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (std::string(e["key"].GetString()) == "button")
+                return e["value"].IsInt() && e["value"].GetInt() >= 0 && e["value"].GetInt() <= 4
+                           ? true
+                           : TutorialRefuse(reason, field + ".integers", "the side button must be 0 to 4 (A to E)");
+    return true;
+}
+
+// The overlay step holds its times to 0 .. 10 s when it runs; data asking for more is a mistake.
+bool CheckScreenOverlayTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("floats") && p["floats"].IsArray())
+        for (const rapidjson::Value& e : p["floats"].GetArray())
+        {
+            const std::string key = e["key"].GetString();
+            if ((key == "fadeSeconds" || key == "waitSeconds") && !(e["value"].GetDouble() >= 0.0 && e["value"].GetDouble() <= 10.0))
+                return TutorialRefuse(reason, field + ".floats", "the " + key + " must be from 0 to 10");
+        }
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -448,6 +473,10 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.PointAtElementTask" && !CheckPointAtElementTask(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

@@ -166,6 +166,7 @@ OrvanEngine::Ref<BannerOverlay> HudController::get_Banner()
 
 void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera)
 {
+    ResetSideStates();
     if (m_Buttons.empty())
         CreateAbilityButtons();
     // An overlay canvas places its elements at screen points: its layers take no camera.
@@ -660,6 +661,8 @@ void HudController::RefreshButtons()
             // Button C stays usable: nothing in the game opens the intro feature yet, and the base screen is every save's.
             if (slot == static_cast<int32_t>(SideSlot::C))
                 look.unlocked = true;
+            if (IsButtonHeld(slot))
+                look.unlocked = false;
             ApplySideLook(static_cast<SideSlot>(slot), look);
         }
         if (ShopButton)
@@ -737,6 +740,31 @@ void HudController::OnSideButtonTapped(int32_t slot)
     Log(std::string(kLogPrefix) + "side button " + SideSlotName(static_cast<SideSlot>(slot)) + " tapped: window " + std::to_string(button->Menu) + ", option " +
         std::to_string(button->Option));
     manager->OpenMenu(button->Menu, button->Option, nullptr, false, true, 0.0f);
+}
+
+void HudController::ResetSideStates()
+{
+    m_SideStates.clear();
+    for (int32_t slot = 0; slot <= static_cast<int32_t>(SideSlot::E); ++slot)
+        m_SideStates[slot] = Game::HudButtonState{};
+}
+
+void HudController::SetButtonFlag(int32_t button, bool locked)
+{
+    const auto it = m_SideStates.find(button);
+    if (it == m_SideStates.end())
+        ThrowKeyNotFound("HUD: no side button " + std::to_string(button));
+    if (it->second.locked == locked)
+        return;
+    it->second.locked = locked;
+    Log(std::string(kLogPrefix) + "side button " + SideSlotName(static_cast<SideSlot>(button)) + (locked ? " held locked" : " let go"));
+    RefreshButtons();
+}
+
+bool HudController::IsButtonHeld(int32_t button) const
+{
+    const auto it = m_SideStates.find(button);
+    return it != m_SideStates.end() && it->second.locked;
 }
 
 void HudController::MarkWindowButton()
@@ -855,6 +883,7 @@ void HudController::OnMenuButtonTapped() { HudToggleBaseScreen(kBaseScreenMenu);
 
 void HudController::OnFloorEntered(FloorState* floor)
 {
+    ResetSideStates();
     AssignAbilities(HudActiveHero());
     RefreshCoins();
     // The mode enters the floor before its event 1: the alert record is brought up to date here first (the

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Game/Hud/Hud/HudSideButtons.h"
 #include "Game/Hud/Hud/PanelSlider.h"
 #include "Game/Hud/Hud/PlayerLevelBar.h"
+#include "Game/Screens/ScreenRecords.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
@@ -169,6 +171,8 @@ public:
     // The panels slide in or out (UI events 6 and 5 first); a second call while one runs stops it and runs at once.
     void Show(bool show, bool instant);
     bool get_IsAnimating() const { return m_ShowRunning; }
+    // What the last show asked for: in (true) or out.
+    bool get_IsShowingIn() const { return m_ShowingIn; }
     // The side buttons in or out (a floor's intro takes them out), and the ability buttons slid
     // in or out of the bar one after another (SlideDelay).
     void AnimateSideButtons(bool shown, float duration = kShowDuration);
@@ -204,6 +208,10 @@ public:
     void OnSideButtonTapped(int32_t slot);
     // A to D (none where the prefab has no such button).
     OrvanEngine::Ref<HudSideButton> get_SideButton(SideSlot slot) const;
+    // A side button (A = 0 to E = 4) held locked by game code, or let go: a lesson holds the others while it
+    // guides a tap. The holds last for the floor. Another index is the key-not-found error.
+    void SetButtonFlag(int32_t button, bool locked);
+    bool IsButtonHeld(int32_t button) const;
     // The special button's mark: an item was marked.
     void MarkWindowButton();
     // Handlers: a flag added to the player, a card's points, level or seen mark changed.
@@ -388,6 +396,8 @@ private:
     std::array<OrvanEngine::Ref<HudSideButton>, 4> m_SideButtons{};
     bool m_SideButtonsFound = false;
     bool m_ButtonCUnlocked = false;
+    std::map<int32_t, Game::HudButtonState> m_SideStates;
+    void ResetSideStates();
     bool m_BarHiddenForMenu = false;
     static constexpr int32_t kNoSortingOrder = INT32_MIN;
     int32_t m_BaseSortingOrder = kNoSortingOrder;

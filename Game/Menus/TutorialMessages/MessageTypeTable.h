@@ -60,6 +60,9 @@
     X(OpenRewardMenuTask, "Game.OpenRewardMenuTask")                \
     X(EquipItemTask, "Game.EquipItemTask")                          \
     X(UpgradeItemGuidedTask, "Game.UpgradeItemGuidedTask")          \
+    X(ShowHudTask, "Game.ShowHudTask")                              \
+    X(SetHudButtonFlagTask, "Game.SetHudButtonFlagTask")            \
+    X(ScreenOverlayTask, "Game.ScreenOverlayTask")                  \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")
 
@@ -74,6 +77,8 @@
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
 // Where a message's text takes the values of its placeholders from.
 #define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)
+// What a screen-overlay step does with the overlay before its wait: lift it, or leave it as it is.
+#define GAME_SCREEN_OVERLAY_MODE(X) X(Lift, 0) X(Keep, 1)
 // Whether the game mode runs (1 is active).
 #define GAME_MODE_ACTIVITY(X) X(Inactive, 0) X(Active, 1)
 // The screen elements a tutorial points at or guides a tap to.
@@ -105,4 +110,5 @@
     X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
     X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
     X("Game.ModeActivity", GAME_MODE_ACTIVITY)               \
+    X("Game.ScreenOverlayMode", GAME_SCREEN_OVERLAY_MODE)    \
     X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)

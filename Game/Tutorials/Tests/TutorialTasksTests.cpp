@@ -177,6 +177,24 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         {Obj(New<ShowProgressPanelTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowProgressPanelTask*>(o); return m && m->Show; }},
         {Obj(New<AnimateSideButtonsTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<AnimateSideButtonsTask*>(o); return m && m->Show; }},
         {Obj(New<WaitForMenusIdleTask>().Get()), [](auto* o) { return dynamic_cast<WaitForMenusIdleTask*>(o) != nullptr; }},
+        {Obj(New<ShowHudTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowHudTask*>(o); return m && m->Show; }},
+        {Obj(New<SetHudButtonFlagTask>(3, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetHudButtonFlagTask*>(o);
+             return m && m->Button == 3 && m->Flag;
+         }},
+        {Obj([] {
+             auto m = New<ScreenOverlayTask>();
+             m->Mode = ScreenOverlayMode::Keep;
+             m->FadeSeconds = 0.3f;
+             m->WaitSeconds = 0.1f;
+             return m;
+         }()
+                 .Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ScreenOverlayTask*>(o);
+             return m && m->Mode == ScreenOverlayMode::Keep && m->FadeSeconds == 0.3f && m->WaitSeconds == 0.1f;
+         }},
         {Obj(New<WaitForTargetInRangeTask>(0.1f).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<WaitForTargetInRangeTask*>(o);
@@ -951,6 +969,92 @@ TEST_F(TutorialTasksWorld, ThePanelAndPointerTasksWorkOnTheHudAndPassOverWhatItL
 
     // No menu manager: the menus count as idle at once.
     EXPECT_EQ(StepsOf(OrvanEngine::New<WaitForMenusIdleTask>()->Execute()), 0);
+}
+
+TEST_F(TutorialTasksWorld, TheHudShowWaitsItsSlideAndTheSideButtonHoldsLastForTheFloor)
+{
+    ScriptLogCapture log;
+    // The show step waits while the HUD's slide runs and ends with it; a HUD already where it is asked
+    // to be is left alone.
+    TestDevice::UnscaledDeltaTime() = 1.0f / 60.0f;
+    const struct
+    {
+        bool show, slides;
+    } shows[] = {{false, false}, {true, false}, {true, false}, {false, true}}; // this HUD's panels were never laid out: its show is at once
+    for (const auto [show, slides] : shows)
+    {
+        int32_t animatingSteps = 0;
+        const int32_t steps = StepsOf(OrvanEngine::New<ShowHudTask>(show)->Execute(), [&](int32_t) {
+            animatingSteps += hud->get_IsAnimating() ? 1 : 0;
+            Frame();
+        });
+        EXPECT_EQ(animatingSteps, steps) << show;
+        EXPECT_EQ(steps > 0, slides) << show;
+        EXPECT_FALSE(hud->get_IsAnimating());
+        EXPECT_EQ(hud->get_IsShowingIn(), show);
+    }
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD is already hidden").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD shows").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD already shows").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD hides").size(), 1u);
+    TestDevice::UnscaledDeltaTime() = 0;
+
+    // Held and let go by index; the same flag twice changes nothing; an index out of A .. E is the key error.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetHudButtonFlagTask>(3, true)->Execute()), 0);
+    EXPECT_TRUE(hud->IsButtonHeld(3));
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetHudButtonFlagTask>(3, true)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "side button D held locked").size(), 1u);
+    for (const int32_t button : {-1, 5, INT_MAX})
+        EXPECT_THROW(OrvanEngine::New<SetHudButtonFlagTask>(button, true)->Execute()->MoveNext(), OrvanEngine::KeyNotFoundException) << button;
+    // A new floor lets every hold go.
+    hud->OnFloorEntered(nullptr);
+    EXPECT_FALSE(hud->IsButtonHeld(3));
+
+    // Without a HUD both steps are skipped with a warning.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, Ref<Hud::HudController>());
+    EXPECT_EQ(StepsOf(OrvanEngine::New<ShowHudTask>(true)->Execute()), 0);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetHudButtonFlagTask>(0, true)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "; the step is skipped").size(), 2u);
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+}
+
+TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float given, held;
+    } times[] = {{0.25f, 0.25f}, {0.0f, 0.0f}, {-1.0f, 0.0f}, {nan, 0.0f}, {inf, 0.0f}, {-inf, 0.0f}, {1e9f, ScreenOverlayTask::kMaxSeconds}};
+    for (const auto& t : times)
+        EXPECT_EQ(ScreenOverlayTask::Held(t.given), t.held) << t.given;
+
+    const TutorialRoutines::WaitFactory savedWait = TutorialRoutines::Wait();
+    std::vector<float> waits;
+    TutorialRoutines::Wait() = [&waits](float seconds) -> OrvanEngine::Enumerator {
+        waits.push_back(seconds);
+        return [](float) -> OrvanEngine::Enumerator { co_yield nullptr; }(seconds);
+    };
+    ScriptLogCapture log;
+    const struct
+    {
+        ScreenOverlayMode mode;
+        float wait;
+        int32_t steps;
+        size_t lifts;
+    } cases[] = {{ScreenOverlayMode::Lift, 0.5f, 1, 1}, {ScreenOverlayMode::Keep, 0.5f, 1, 0}, {ScreenOverlayMode::Keep, nan, 0, 0}, {ScreenOverlayMode::Lift, 0.0f, 0, 1}};
+    size_t lifts = 0;
+    for (const auto& c : cases)
+    {
+        auto task = OrvanEngine::New<ScreenOverlayTask>();
+        task->Mode = c.mode;
+        task->FadeSeconds = 0.3f;
+        task->WaitSeconds = c.wait;
+        EXPECT_EQ(StepsOf(task->Execute()), c.steps) << EnumText(c.mode) << " " << c.wait;
+        lifts += c.lifts;
+        EXPECT_EQ(MessagesWith(log, "Tutorial: the screen overlay lifts over 0.30 s").size(), lifts) << EnumText(c.mode);
+    }
+    TutorialRoutines::Wait() = savedWait;
+    EXPECT_EQ(waits, (std::vector<float>{0.5f, 0.5f}));
 }
 
 TEST_F(TutorialTasksWorld, TheReachWaitHoldsThroughTheFightWithoutAHeroAndEndsWhenTheFightDoes)

@@ -355,6 +355,38 @@ TEST(TutorialDataChecks, AReachWaitWithoutAPositiveFactorAndAShownPointerWithout
     }
 }
 
+TEST(TutorialDataChecks, ASideButtonHoldOutsideAToEAndAnOverlayTimeOutsideZeroToTenAreRefused)
+{
+    const std::string noButton = "field routines[0].tasks[0].integers: the side button must be 0 to 4 (A to E)";
+    const auto hold = [](const std::string& button) {
+        return R"({"type": "Game.SetHudButtonFlagTask", "integers": [{"key": "button", "value": )" + button + R"(}], "booleans": [{"key": "flag", "value": true}]})";
+    };
+    const auto overlay = [](const std::string& fade, const std::string& wait) {
+        return R"({"type": "Game.ScreenOverlayTask", "floats": [{"key": "fadeSeconds", "value": )" + fade + R"(}, {"key": "waitSeconds", "value": )" + wait + "}]}";
+    };
+    const struct
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {hold("0"), ""},
+        {hold("4"), ""},
+        {hold("5"), noButton},
+        {hold("-1"), noButton},
+        {overlay("0.3", "0"), ""},
+        {overlay("10", "10"), ""},
+        {overlay("-0.1", "0"), "field routines[0].tasks[0].floats: the fadeSeconds must be from 0 to 10"},
+        {overlay("0.3", "11"), "field routines[0].tasks[0].floats: the waitSeconds must be from 0 to 10"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/IntroRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
