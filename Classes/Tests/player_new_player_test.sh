@@ -6,9 +6,11 @@
 #     the intro points at ability button 0 and tesseract reads the learning popup's hint;
 #   - run 2, the same on a fresh home: a tap beside the button changes nothing (top 0, no
 #     strike); one on it strikes and the intro goes on, completes, and brings the hero to
-#     floor 1, whose fight starts the golem warning by itself: window 8 on top, the tutorial's
-#     state names the warning, and tesseract reads the warning on the window;
-#   - run 3, the same with a tap on the window's control: the warning completes, and the save
+#     floor 1, whose fight starts the golem warning by itself: the floor holds in its pause
+#     phase, window 8 on top, the tutorial's state names the warning, and tesseract reads the
+#     warning on the window;
+#   - run 3, the same with a tap on the window's control: the fight goes on, the warning
+#     completes, and the save
 #     holds both routines completed and the tutorial flag;
 #   - run 4, run 3's home, no console lines: the intro does not play again and the main
 #     screen offers the player's floor.
@@ -108,8 +110,8 @@ first=$(grep -m 1 "^Menus: top" "$work/out2")
 [ "$first" = "Menus: top 0 content 0 busy false" ] || { echo "run 2, between the taps: ${first:-no report}"; fail=1; }
 [ "$(count 2 "HUD: ability button tapped: WHIRL")" -eq 1 ] || { grep "HUD:.*tapped" "$work/out2"; echo "run 2: the taps did not strike once"; fail=1; }
 [ "$(count 2 "Tutorial: the tap reaches HudAbilityButton")" -eq 1 ] || { echo "run 2: not one tap passed on to the button"; fail=1; }
-got=$(grep -oE "Tutorial: (the learning popup reads \"[^\"]*\"|the player's flag [a-z.]* is set|routine [a-z._]* completed|on-demand routine [a-z._]* plays|the message \"[^\"]*\" opens window [0-9]+)|Tutorial runner: floor [0-9]+ is in play after the transition" "$work/out2" | tr '\n' '|')
-want="Tutorial: the learning popup reads \"$hint\"|Tutorial: the learning popup reads \"Defeat them all\"|Tutorial: the player's flag tutorial.completed is set|Tutorial: routine intro.first_floor completed|Tutorial runner: floor 1 is in play after the transition|Tutorial: on-demand routine ondemand.golem_warning plays|Tutorial: the message \"$warning\" opens window 8|"
+got=$(grep -oE "Tutorial: (the learning popup reads \"[^\"]*\"|the player's flag [a-z.]* is set|routine [a-z._]* completed|on-demand routine [a-z._]* plays|the floor is in phase [A-Za-z]*|the message \"[^\"]*\" opens window [0-9]+)|Tutorial runner: floor [0-9]+ is in play after the transition" "$work/out2" | tr '\n' '|')
+want="Tutorial: the learning popup reads \"$hint\"|Tutorial: the learning popup reads \"Defeat them all\"|Tutorial: the player's flag tutorial.completed is set|Tutorial: routine intro.first_floor completed|Tutorial runner: floor 1 is in play after the transition|Tutorial: on-demand routine ondemand.golem_warning plays|Tutorial: the floor is in phase Pause|Tutorial: the message \"$warning\" opens window 8|"
 [ "$got" = "$want" ] || { echo "run 2, the tutorial's steps: $got"; fail=1; }
 expect 2 "Menus: top 8 content 0 busy false"
 expect 2 "Tutorial: intro none task 0 of 0, on-demand ondemand.golem_warning,"
@@ -122,7 +124,11 @@ printf '{ "events": [ %s, %s, %s ] }\n' "$(tap "Tutorial: pointer at" 28 1 "$sx"
 new_home
 run 3 -batchmode -frames 3000 -scenario "$work/close.json" -console "later 2800 menu state"
 expect 3 "Tutorial: the message closed"
-expect 3 "Tutorial: routine ondemand.golem_warning completed"
+# The fight holds while the warning is read and goes on once it is closed.
+got=$(grep -oE "Tutorial: (the floor is in phase [A-Za-z]*|the message closed|routine ondemand.golem_warning completed)" "$work/out3" | tr '\n' '|')
+[ "$got" = "Tutorial: the floor is in phase Pause|Tutorial: the message closed|Tutorial: the floor is in phase Fight|Tutorial: routine ondemand.golem_warning completed|" ] ||
+  { echo "run 3, the fight held around the warning: $got"; fail=1; }
+[ "$(count 2 "Tutorial: the floor is in phase Fight")" -eq 0 ] || { echo "run 2: the fight went on with the warning open"; fail=1; }
 expect 3 "Menus: top 0 content 0 busy false"
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor","ondemand.golem_warning"]' ] ||
   { echo "run 3 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }

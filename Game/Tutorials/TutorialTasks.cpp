@@ -12,6 +12,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -470,6 +471,39 @@ void ScreenOverlayTask::FromPayload(const MessagePayload& payload)
     FadeSeconds = payload.GetFloat(kFadeKey);
     WaitSeconds = payload.GetFloat(kWaitKey);
 }
+
+bool EnterFloorPhaseTask::IsEnding(int32_t phase)
+{
+    return phase == static_cast<int32_t>(FloorPhase::Finish) || phase == static_cast<int32_t>(FloorPhase::Return) ||
+           phase == static_cast<int32_t>(FloorPhase::Outro) || phase == static_cast<int32_t>(FloorPhase::Leave);
+}
+
+OrvanEngine::Enumerator EnterFloorPhaseTask::Execute()
+{
+    const FloorPhase phase = Phase;
+    GameModel& model = TutorialRoutines::tutorial_routine_detail::RoutineModel();
+    // Held, so the floor state outlives a floor left while the phase operation runs.
+    const std::shared_ptr<FloorState> floor = model.currentFloor;
+    Deref(floor.get());
+    const OrvanEngine::Ref<OrvanEngine::Coroutine> request =
+        TutorialRoutines::tutorial_routine_detail::RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(phase, 0.0f), 0.0f);
+    Log("Tutorial: the floor is asked for phase " + EnumText(phase));
+    co_yield request;
+    for (;;)
+    {
+        if (floor->phase == static_cast<int32_t>(phase))
+            break;
+        if (model.get_CurrentFloor() != floor.get() || IsEnding(floor->phase))
+        {
+            LogWarning("Tutorial: the floor went on to its end before phase " + EnumText(phase) + "; the step ends");
+            co_return;
+        }
+        co_yield nullptr;
+    }
+    Log("Tutorial: the floor is in phase " + EnumText(phase));
+}
+std::shared_ptr<MessagePayload> EnterFloorPhaseTask::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kPhaseKey, Phase).Build(); }
+void EnterFloorPhaseTask::FromPayload(const MessagePayload& payload) { Phase = GetPayloadEnum<FloorPhase>(payload, kPhaseKey); }
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

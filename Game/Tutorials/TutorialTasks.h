@@ -361,6 +361,23 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// Asks the floor in play for a phase (the phase operation, run by the game's coroutines) and waits until
+// the floor is in it. The wait ends, with a warning, when the floor goes or turns to its end (finish,
+// return, outro or leave) first, so a lesson never outlives its floor.
+class EnterFloorPhaseTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.EnterFloorPhaseTask")
+    static constexpr const char* kPhaseKey = WaitForFloorPhaseTask::kPhaseKey;
+    EnterFloorPhaseTask() = default;
+    explicit EnterFloorPhaseTask(FloorPhase phase) : Phase(phase) {}
+    FloorPhase Phase = FloorPhase::None;
+    static bool IsEnding(int32_t phase);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // Waits, a frame at a time, while the menu manager is busy (opening or closing a menu).
 class WaitForMenusIdleTask final : public PayloadTask
 {

@@ -423,6 +423,17 @@ bool CheckScreenOverlayTask(const rapidjson::Value& p, const std::string& field,
         }
     return true;
 }
+
+// Phase None is no phase a floor can be asked for: the step would wait for a floor that never gets there.
+bool CheckEnterFloorPhaseTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("enums") && p["enums"].IsArray())
+        for (const rapidjson::Value& e : p["enums"].GetArray())
+            if (std::string(e["key"].GetString()) == "phase" && std::string(e["enum"].GetString()) == "Game.FloorPhase")
+                return std::string(e["value"].GetString()) != "None" ? true
+                                                                     : TutorialRefuse(reason, field + ".enums", "the step needs a phase other than None (Game.FloorPhase)");
+    return TutorialRefuse(reason, field + ".enums", "the step needs a phase other than None (Game.FloorPhase)");
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -477,6 +488,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

@@ -63,6 +63,7 @@
     X(ShowHudTask, "Game.ShowHudTask")                              \
     X(SetHudButtonFlagTask, "Game.SetHudButtonFlagTask")            \
     X(ScreenOverlayTask, "Game.ScreenOverlayTask")                  \
+    X(EnterFloorPhaseTask, "Game.EnterFloorPhaseTask")              \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")
 

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
@@ -177,6 +178,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         {Obj(New<ShowProgressPanelTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowProgressPanelTask*>(o); return m && m->Show; }},
         {Obj(New<AnimateSideButtonsTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<AnimateSideButtonsTask*>(o); return m && m->Show; }},
         {Obj(New<WaitForMenusIdleTask>().Get()), [](auto* o) { return dynamic_cast<WaitForMenusIdleTask*>(o) != nullptr; }},
+        {Obj(New<EnterFloorPhaseTask>(FloorPhase::Pause).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<EnterFloorPhaseTask*>(o);
+             return m && m->Phase == FloorPhase::Pause;
+         }},
         {Obj(New<ShowHudTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowHudTask*>(o); return m && m->Show; }},
         {Obj(New<SetHudButtonFlagTask>(3, true).Get()),
          [](auto* o) {
@@ -1055,6 +1061,69 @@ TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTim
     }
     TutorialRoutines::Wait() = savedWait;
     EXPECT_EQ(waits, (std::vector<float>{0.5f, 0.5f}));
+}
+
+// Keeps the phase operations asked of it; the test says when they have run.
+class PhaseRequests final : public ICoroutineService
+{
+public:
+    std::vector<std::shared_ptr<IGameOperation>> asked;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        asked.push_back(std::move(operation));
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(std::move(operation), delay); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+TEST_F(TutorialTasksWorld, APhaseStepAsksOnceWaitsForThePhaseAndEndsWhenTheFloorEndsFirst)
+{
+    ScriptLogCapture log;
+    const auto requests = std::make_shared<PhaseRequests>();
+    ServiceRegistry::set_Coroutines(requests);
+    const int32_t pause = static_cast<int32_t>(FloorPhase::Pause), fight = static_cast<int32_t>(FloorPhase::Fight);
+    struct Case
+    {
+        const char* what;
+        int32_t afterRequest; // the phase the floor is in once the request is handed on
+        int32_t later;        // and two frames after; -1: the floor is left
+        int32_t steps;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"already in it when the request has run", pause, pause, 1, true},
+        {"in it two frames later", fight, pause, 3, true},
+        {"finished first", fight, static_cast<int32_t>(FloorPhase::Finish), 3, false},
+        {"left first", fight, -1, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        EnterLevel("floor_1", fight);
+        const std::shared_ptr<FloorState> floor = model->currentFloor;
+        requests->asked.clear();
+        const int32_t steps = StepsOf(OrvanEngine::New<EnterFloorPhaseTask>(FloorPhase::Pause)->Execute(), [&](int32_t step) {
+            if (step == 0)
+                floor->phase = c.afterRequest;
+            if (step == 2 && c.later < 0)
+                model->currentFloor = nullptr;
+            else if (step == 2)
+                floor->phase = c.later;
+        });
+        EXPECT_EQ(steps, c.steps) << c.what;
+        ASSERT_EQ(requests->asked.size(), 1u) << c.what;
+        const auto* asked = dynamic_cast<KindValueArgs*>(requests->asked[0].get());
+        ASSERT_TRUE(asked) << c.what;
+        EXPECT_EQ(asked->get_Phase(), FloorPhase::Pause) << c.what;
+        EXPECT_EQ(MessagesWith(log, "Tutorial: the floor went on to its end before phase Pause").size(), c.reached ? 0u : 1u) << c.what;
+        log.Clear();
+    }
+    // No floor in play: the null-reference error, nothing asked.
+    model->currentFloor = nullptr;
+    requests->asked.clear();
+    EXPECT_THROW(OrvanEngine::New<EnterFloorPhaseTask>(FloorPhase::Pause)->Execute()->MoveNext(), OrvanEngine::NullReferenceException);
+    EXPECT_TRUE(requests->asked.empty());
+    ServiceRegistry::set_Coroutines(nullptr);
 }
 
 TEST_F(TutorialTasksWorld, TheReachWaitHoldsThroughTheFightWithoutAHeroAndEndsWhenTheFightDoes)

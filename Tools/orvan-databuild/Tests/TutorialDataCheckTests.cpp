@@ -355,8 +355,9 @@ TEST(TutorialDataChecks, AReachWaitWithoutAPositiveFactorAndAShownPointerWithout
     }
 }
 
-TEST(TutorialDataChecks, ASideButtonHoldOutsideAToEAndAnOverlayTimeOutsideZeroToTenAreRefused)
+TEST(TutorialDataChecks, ASideButtonHoldOutsideAToEAnOverlayTimeOutsideZeroToTenAndAPhaseStepWithoutAPhaseAreRefused)
 {
+    const std::string noPhase = "field routines[0].tasks[0].enums: the step needs a phase other than None (Game.FloorPhase)";
     const std::string noButton = "field routines[0].tasks[0].integers: the side button must be 0 to 4 (A to E)";
     const auto hold = [](const std::string& button) {
         return R"({"type": "Game.SetHudButtonFlagTask", "integers": [{"key": "button", "value": )" + button + R"(}], "booleans": [{"key": "flag", "value": true}]})";
@@ -377,6 +378,9 @@ TEST(TutorialDataChecks, ASideButtonHoldOutsideAToEAndAnOverlayTimeOutsideZeroTo
         {overlay("10", "10"), ""},
         {overlay("-0.1", "0"), "field routines[0].tasks[0].floats: the fadeSeconds must be from 0 to 10"},
         {overlay("0.3", "11"), "field routines[0].tasks[0].floats: the waitSeconds must be from 0 to 10"},
+        {R"({"type": "Game.EnterFloorPhaseTask", "enums": [{"key": "phase", "enum": "Game.FloorPhase", "value": "Pause"}]})", ""},
+        {R"({"type": "Game.EnterFloorPhaseTask", "enums": [{"key": "phase", "enum": "Game.FloorPhase", "value": "None"}]})", noPhase},
+        {R"({"type": "Game.EnterFloorPhaseTask"})", noPhase},
     };
     for (const auto& c : cases)
     {
