@@ -34,8 +34,15 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 # The fixture refuses the second competitions exchange (47 s on), which drops the session's
 # sync until its next sync request: the state is read well before it.
 run 1 -frames 6000 -console "later 2600 services state" -console "later 2605 services analytics" -console "later 2950 save" -console "later 2960 services notice" \
+  -console "later 2610 services value EventScale" -console "later 2611 services value ShowNews" -console "later 2612 services value Motd" \
+  -console "later 2613 services value Nothing" \
   -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Build settings: the bundle makes this a live build"
+# The configuration's free settings, as the server's version 10 brought them: read typed.
+expect 1 "Services: value EventScale is number 1.5"
+expect 1 "Services: value ShowNews is bool true"
+expect 1 "Services: value Motd is text Welcome back"
+expect 1 "Services: value Nothing is none"
 # The app services' fields in their registry's order, and at the quit their teardown in its order, once.
 expect 1 "App services: made Bootstrap, Environment, Coroutines, Events, ApiContext, Config, Analytics, Session, TriggerDirectory, PlayerSync, NotificationBridge, LateChild"
 [ "$(grep -c "^App services: torn down: " "$work/out1")" = 1 ] || { echo "run 1: not one teardown"; fail=1; }

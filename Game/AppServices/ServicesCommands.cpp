@@ -24,6 +24,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Generic/TextValueParser.h"
 #include "Game/Online/NotificationManager.h"
 #include "Game/Utilities/SmallComponents.h"
 #include "ScriptApi/GameNativeCalls.h"
@@ -42,8 +43,14 @@ public:
     {
         m_Verb = words.empty() ? std::string() : words[0];
         if (m_Verb != "state" && m_Verb != "notice" && m_Verb != "native" && m_Verb != "analytics" && m_Verb != "push" &&
-            m_Verb != "triggers")
-            ThrowArgument("Services: the words are state, notice, native, analytics, push and triggers, not " + m_Verb);
+            m_Verb != "triggers" && m_Verb != "value")
+            ThrowArgument("Services: the words are state, notice, native, analytics, push, triggers and value, not " + m_Verb);
+        if (m_Verb == "value")
+        {
+            if (words.size() != 2 || words[1].empty())
+                ThrowArgument("Services: value takes one setting name");
+            m_Key = words[1];
+        }
     }
     OrvanEngine::Enumerator Run() override
     {
@@ -55,6 +62,11 @@ public:
             Log(ServicesCommands::AnalyticsLine());
         else if (m_Verb == "push")
             Log(NotificationBridge::StateLine());
+        else if (m_Verb == "value")
+        {
+            const std::shared_ptr<GameConfig>& config = ConfigProvider::Current().get_Config();
+            Log("Services: value " + m_Key + " is " + TextValueParser::DescribeSetting(config ? config->GetSetting(m_Key) : JsonValue()));
+        }
         else if (m_Verb == "triggers")
         {
             const std::shared_ptr<TriggerDirectory>& triggers = Registry::TriggerDirectory();
@@ -67,6 +79,7 @@ public:
 
 private:
     std::string m_Verb;
+    std::string m_Key;
 };
 } // namespace
 

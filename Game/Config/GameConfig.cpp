@@ -1,5 +1,7 @@
 #include "Game/Config/GameConfig.h"
 
+#include "Game/Generic/TextValueParser.h"
+
 #include <ctime>
 
 #include "Game/Base/Errors.h"
@@ -16,6 +18,12 @@
 namespace Game
 {
 std::string GameConfig::BuiltInPath() { return ReplaceAll(kPathPattern, "{0}", std::to_string(AppSettings::ConfigVersion)); }
+
+JsonValue GameConfig::GetSetting(const std::string& key) const
+{
+    const JsonValue* value = Values.TryGet(key);
+    return value ? TextValueParser::ParseSetting(*value) : JsonValue();
+}
 
 GameConfig GameConfig::Load()
 {

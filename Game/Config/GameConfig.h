@@ -21,11 +21,16 @@ struct GameConfig
     BalanceConfig Balance;
     AreaLayouts Layouts;
     int64_t SavedAt = 0;
+    // Free settings the server may send with a configuration, kept as they came
+    // (texts mostly); read typed through GetSetting.
+    OrderedDict<std::string, JsonValue> Values;
     static void Describe(JsonFields<GameConfig>& f)
     {
         f("Version", &GameConfig::Version)("Label", &GameConfig::Label)("Notes", &GameConfig::Notes)("Balance", &GameConfig::Balance)(
-            "AreaLayouts", &GameConfig::Layouts)("SavedAt", &GameConfig::SavedAt);
+            "AreaLayouts", &GameConfig::Layouts)("SavedAt", &GameConfig::SavedAt)("Values", &GameConfig::Values);
     }
+    // The value under the key as a number, a bool or as it came (TextValueParser::ParseSetting); none when absent.
+    JsonValue GetSetting(const std::string& key) const;
 
     // "Config/GameConfig{0}" with the configuration version.
     static constexpr const char* kPathPattern = "Config/GameConfig{0}";

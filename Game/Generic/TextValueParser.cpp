@@ -1,6 +1,7 @@
 #include "Game/Generic/TextValueParser.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 #include "Game/Base/Errors.h"
@@ -26,7 +27,96 @@ bool TryParseFloatCell(std::string_view text, float& out)
     out = static_cast<float>(v);
     return true;
 }
+// "12,345.6" without its group commas; false where a comma is not between groups of three digits.
+bool DropSettingGroupCommas(std::string_view text, std::string& out)
+{
+    out.clear();
+    size_t digitsBefore = 0;
+    bool grouped = false, inFraction = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == ',')
+        {
+            if (inFraction || digitsBefore == 0 || (grouped ? digitsBefore != 3 : digitsBefore > 3))
+                return false;
+            grouped = true;
+            digitsBefore = 0;
+            continue;
+        }
+        if (c >= '0' && c <= '9')
+            ++digitsBefore;
+        else
+        {
+            if (grouped && !inFraction && digitsBefore != 3)
+                return false;
+            inFraction = true;
+        }
+        out += c;
+    }
+    return !grouped || inFraction || digitsBefore == 3;
+}
 } // namespace
+
+bool TextValueParser::TryParseSettingNumber(const JsonValue& value, double& result)
+{
+    if (!value.IsString())
+        return false;
+    std::string_view t = Trim(value.AsString());
+    if (!t.empty() && t[0] == '+')
+        t.remove_prefix(1);
+    std::string plain;
+    if (t.empty() || !DropSettingGroupCommas(t, plain))
+        return false;
+    // Only digits, signs, the point and an exponent: from_chars would also take "inf" and "nan".
+    if (plain.find_first_not_of("0123456789.-eE+") != std::string::npos)
+        return false;
+    double v = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
+        return false;
+    result = v;
+    return true;
+}
+
+bool TextValueParser::TryParseSettingBool(const JsonValue& value, bool& result)
+{
+    if (!value.IsString() || value.AsString().empty())
+        return false;
+    const std::string t = ToLowerInvariant(value.AsString());
+    if (t != "true" && t != "false")
+        return false;
+    result = t == "true";
+    return true;
+}
+
+JsonValue TextValueParser::ParseSetting(const JsonValue& value)
+{
+    double number = 0;
+    if (TryParseSettingNumber(value, number))
+        return JsonValue(number);
+    bool flag = false;
+    if (TryParseSettingBool(value, flag))
+        return JsonValue(flag);
+    return value;
+}
+
+std::string TextValueParser::DescribeSetting(const JsonValue& value)
+{
+    if (value.IsNull())
+        return "none";
+    if (value.IsBool())
+        return std::string("bool ") + (value.AsBool() ? "true" : "false");
+    if (value.IsNumber())
+    {
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof text, value.AsNumber());
+        return "number " + (error == std::errc() ? std::string(text, end) : std::string("?"));
+    }
+    if (value.IsString())
+        return "text " + value.AsString();
+    return "other";
+}
 
 int32_t TextValueParser::ParseInt(const NullableTextView& text) { return IsAbsent(text) ? 0 : ParseInt32(*text); }
 

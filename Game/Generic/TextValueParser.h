@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
 #include "Game/Generic/TextParse.h"
@@ -42,6 +43,19 @@ struct TextValueParser
     // "key=value" (no strip, default 0); missing or empty: (none, 0).
     static std::pair<NullableText, int32_t> ParseIntPair(const NullableTextView& text);
     static std::pair<NullableText, float> ParseFloatPair(const NullableTextView& text);
+
+    // A setting that came as text in a JSON document (the configuration's values):
+    // a number when the text reads as a finite one in the invariant form (a point
+    // for the decimals, commas only between groups of three digits), a bool for
+    // "true"/"false" in any case, else the value unchanged (a value that is no
+    // text too). Whatever the device's number format.
+    static JsonValue ParseSetting(const JsonValue& value);
+    static bool TryParseSettingNumber(const JsonValue& value, double& result);
+    static bool TryParseSettingBool(const JsonValue& value, bool& result);
+    // "number 1.5", "bool true", "text abc", "other" (a list or map) or "none".
+    static std::string DescribeSetting(const JsonValue& value);
+    // The configuration code's trace hook; it records nothing.
+    static void Trace(std::string_view) {}
 
     template <GameEnum E>
     static E ParseEnum(const NullableTextView& text) { return TextParse::ParseEnum<E>(text); }

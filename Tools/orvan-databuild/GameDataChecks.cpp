@@ -141,6 +141,22 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject())
         return true;   // the JSON check names that
+    // The free settings are read typed from what they hold: a text, a number or a flag each.
+    if (const auto values = doc.FindMember("Values"); values != doc.MemberEnd())
+    {
+        if (!values->value.IsObject())
+        {
+            reason = "the member Values is not an object: " + ValueText(values->value);
+            return false;
+        }
+        for (auto v = values->value.MemberBegin(); v != values->value.MemberEnd(); ++v)
+            if (!v->value.IsString() && !v->value.IsNumber() && !v->value.IsBool())
+            {
+                reason = "Values." + std::string(v->name.GetString(), v->name.GetStringLength()) + " is " + ValueText(v->value) +
+                         ", not a text, number or flag";
+                return false;
+            }
+    }
     const auto balance = doc.FindMember("Balance");
     if (balance == doc.MemberEnd())
         return true;

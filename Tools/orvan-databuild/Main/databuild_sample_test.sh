@@ -75,6 +75,8 @@ row2() { printf 'lines = text.split("\\n"); cells = lines[1].split("\\t"); %s; l
 refused "a mistyped member" Config/GameConfig9.json "$(balance '{"SeriesGrowth": "abc"}')" 'Balance.SeriesGrowth is "abc", not a number'
 refused "a misspelt member" Config/GameConfig9.json "$(balance '{"SeriesGrowht": 1.2}')" 'Balance.SeriesGrowht is no balance member (a misspelt name?)'
 refused "a free level" Config/GameConfig9.json "$(balance '{"ExponentialBase": 0}')" 'Balance.ExponentialBase is 0: a level must cost more than 0'
+refused "a setting that is a list" Config/GameConfig9.json 'd = json.loads(text); d["Values"]["Motd"] = [1]; text = json.dumps(d)' \
+  'Values.Motd is [1], not a text, number or flag'
 first=$(python3 -c 'import json, sys; print(list(json.load(open(sys.argv[1])))[0])' "$assets/Resources/Localization/en.json")
 refused "a text that is no string" Localization/en.json 'd = json.loads(text); d[list(d)[0]] = {"a": 1}; text = json.dumps(d)' \
   "the text of \"$first\" is {\"a\":1}, not a string"
