@@ -1,6 +1,7 @@
 #include "Game/Screens/ScreenScriptClasses.h"
 
 #include "Game/Screens/Widgets/AnimatorStateWidgets.h"
+#include "Game/Screens/Widgets/CameraBackdrop.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/BadgeWidgets.h"
@@ -229,6 +230,26 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDestroy", &PlayerStatusBar::OnDestroy)
         .Method("Update", &PlayerStatusBar::Update);
     img.Class<CameraFovAnimator>("Game", "CameraFovAnimator").Base<MonoBehaviour>().Method("Awake", &CameraFovAnimator::Awake);
+    img.Class<CameraFacer>("Game", "CameraFacer")
+        .Base<MonoBehaviour>()
+        .Field("camera", &CameraFacer::camera)
+        .Field("faceAway", &CameraFacer::faceAway)
+        .Field("updatedByOwner", &CameraFacer::updatedByOwner)
+        .Method("Awake", &CameraFacer::Awake)
+        .Method("Update", &CameraFacer::Update);
+    img.Class<CameraBackdrop>("Game", "CameraBackdrop")
+        .Base<MonoBehaviour>()
+        .Field("sprite", &CameraBackdrop::sprite)
+        .Field("material", &CameraBackdrop::material)
+        .Field("distance", &CameraBackdrop::distance)
+        .Field("scale", &CameraBackdrop::scale)
+        .Field("parallax", &CameraBackdrop::parallax)
+        .Method("Awake", &CameraBackdrop::Awake)
+        .Method("Start", &CameraBackdrop::Start)
+        .Method("Update", &CameraBackdrop::Update)
+        .Method("OnEnable", &CameraBackdrop::OnEnable)
+        .Method("OnDisable", &CameraBackdrop::OnDisable)
+        .Method("OnDestroy", &CameraBackdrop::OnDestroy);
     img.Class<ScalePunch>("Game", "ScalePunch")
         .Base<MonoBehaviour>()
         .Field("Target", &ScalePunch::Target)

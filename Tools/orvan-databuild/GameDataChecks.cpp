@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1509,10 +1510,55 @@ bool CheckRewardIndicatorPrefab(const rapidjson::Value& doc, std::string& reason
     return true;
 }
 
+// A camera's distant sprite: beside a camera, with a sprite, in front of it at a size that draws.
+bool CheckCameraBackdrops(const rapidjson::Value& doc, std::string& reason)
+{
+    if (!doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    const rapidjson::Value& list = doc["components"];
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const rapidjson::Value& c = list[i];
+        if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::string(c["script"].GetString()) != "Game.CameraBackdrop")
+            continue;
+        const std::string at = "components[" + std::to_string(i) + "].";
+        if (!PrefabHas(doc, "Camera", nullptr, false))
+        {
+            reason = "components: the camera backdrop (Game.CameraBackdrop) needs a Camera beside it";
+            return false;
+        }
+        if (!c.HasMember("sprite") || !c["sprite"].IsString() || c["sprite"].GetStringLength() == 0)
+        {
+            reason = at + "sprite: the backdrop's sprite is needed";
+            return false;
+        }
+        const struct
+        {
+            const char* name;
+            bool positive;
+        } numbers[] = {{"distance", true}, {"scale", true}, {"parallax", false}};
+        for (const auto& n : numbers)
+        {
+            if (!c.HasMember(n.name))
+                continue;
+            const rapidjson::Value& v = c[n.name];
+            const double d = v.IsNumber() ? v.GetDouble() : std::nan("");
+            if (!std::isfinite(d) || std::fabs(d) > FLT_MAX || (n.positive && !(d > 0)))
+            {
+                reason = at + n.name + (n.positive ? ": a finite number above 0" : ": a finite number");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
+    if (!doc.HasParseError() && doc.IsObject() && !CheckCameraBackdrops(doc, reason))
+        return false;
     if (!doc.HasParseError() && doc.IsObject() && !CheckHealthBarPrefab(doc, reason))
         return false;
     if (!doc.HasParseError() && doc.IsObject() && !CheckRewardIndicatorPrefab(doc, reason))

@@ -99,6 +99,9 @@ void SceneCamera::Awake()
     // Reported after the rig's step of the frame, so the backdrop moves in the same frame.
     m_MoveNotifier = GameObjectUtil::GetOrAddComponent<Hud::CameraMoveNotifier>(go);
     m_MoveNotifier->ownUpdate = false;
+    m_CameraBackdrop = go->GetComponent<CameraBackdrop>();
+    if (m_CameraBackdrop != nullptr)
+        m_CameraBackdrop->ownUpdate = false;
     // The prefab's authored values, or the defaults.
     m_ShaderGlobals = go->GetComponent<SceneShaderGlobals>();
     if (!m_ShaderGlobals)
@@ -157,6 +160,8 @@ void SceneCamera::LateUpdate()
     StepRig();
     if (m_MoveNotifier != nullptr)
         m_MoveNotifier->Report();
+    if (m_CameraBackdrop != nullptr)
+        m_CameraBackdrop->Place();
 }
 
 void SceneCamera::StepRig()
@@ -284,6 +289,12 @@ void SceneCamera::ResetToHero()
     }
     m_BaseOffset = m_TargetOffset = m_Rig->get_position() - at;
     ApplyMenuOffset(scene_camera_detail::TopMenuId());
+    // A cut, not travel: the distant sprite starts again from here, unshifted.
+    if (m_CameraBackdrop != nullptr)
+    {
+        m_CameraBackdrop->ResetTracking();
+        Log(m_CameraBackdrop->Describe());
+    }
 }
 
 void SceneCamera::ApplyMenuOffset(int32_t menuId)

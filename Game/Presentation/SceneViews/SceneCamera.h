@@ -14,6 +14,7 @@
 #include "Game/Hud/CharacterViews/ParallaxBackground.h"
 #include "Game/Presentation/SceneViews/SceneCameraSeams.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Screens/Widgets/CameraBackdrop.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Physics.h"
@@ -84,6 +85,8 @@ public:
     OrvanEngine::Ref<BackgroundCamera> get_BackgroundCamera() const { return m_BackgroundCamera; }
     OrvanEngine::Ref<SceneShaderGlobals> get_ShaderGlobals() const { return m_ShaderGlobals; }
     OrvanEngine::Ref<Hud::CameraMoveNotifier> get_MoveNotifier() const { return m_MoveNotifier; }
+    // The prefab's distant sprite, placed after the rig's step; none without one.
+    OrvanEngine::Ref<CameraBackdrop> get_CameraBackdrop() const { return m_CameraBackdrop; }
     // The floor's backdrop, bound when the floor is entered; none on a floor without one.
     OrvanEngine::Ref<Hud::ParallaxBackground> get_Backdrop() const { return m_Backdrop; }
     // Binds the floor's backdrop to the rig's movement and tints it with the clear colour.
@@ -123,6 +126,7 @@ private:
     OrvanEngine::Ref<CameraFovAnimator> m_FovAnimator;
     OrvanEngine::Ref<BackgroundCamera> m_BackgroundCamera;
     OrvanEngine::Ref<Hud::CameraMoveNotifier> m_MoveNotifier;
+    OrvanEngine::Ref<CameraBackdrop> m_CameraBackdrop;
     OrvanEngine::Ref<Hud::ParallaxBackground> m_Backdrop;
     void StepRig();
     float m_Yaw = 0;

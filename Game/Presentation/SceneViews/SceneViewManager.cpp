@@ -711,6 +711,8 @@ void SceneViewManager::LogViews() const
                       static_cast<double>(q.z), static_cast<double>(q.w), camera ? static_cast<double>(camera->get_fieldOfView()) : 0.0,
                       camera && camera->get_enabled() ? "filming" : "off");
         Log(std::string(kLogPrefix) + text + ", offset " + scene_view_detail::VectorText(m_SceneCamera->get_TargetOffset()));
+        if (const OrvanEngine::Ref<CameraBackdrop> distant = m_SceneCamera->get_CameraBackdrop(); distant != nullptr)
+            Log(distant->Describe());
         if (const OrvanEngine::Ref<Hud::ParallaxBackground> backdrop = m_SceneCamera->get_Backdrop(); backdrop != nullptr)
             for (const OrvanEngine::Ref<Hud::ParallaxLayer>& layer : backdrop->get_Layers())
                 if (layer != nullptr)

@@ -945,11 +945,12 @@ TEST(DataBuild, ABlobShadowPrefabNeedsItsRendererAndAColourAndHeightThatDraw)
 
 // The scene camera's prefab is refused without the camera beside it or the background
 // camera below it, naming the field; other prefabs pass.
-TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
+TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCameraAndItsBackdropValuesThatDraw)
 {
     const std::string script = R"({"class": "MonoBehaviour", "script": "Game.SceneCamera"})";
     const std::string camera = R"({"class": "Camera"})";
     const std::string background = R"({"m_Name": "B", "components": [{"class": "MonoBehaviour", "script": "Game.BackgroundCamera"}]})";
+    const auto backdrop = [](const std::string& fields) { return R"({"class": "MonoBehaviour", "script": "Game.CameraBackdrop", "sprite": "sprite:World/backdrop")" + fields + "}"; };
     struct Case
     {
         std::string prefab;
@@ -961,6 +962,14 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
         {"{\"components\": [" + camera + ", " + script + "]}", "children: the scene camera (Game.SceneCamera) needs a child with Game.BackgroundCamera"},
         {"{\"components\": [" + script + "], \"children\": [" + background + "]}", "components: the scene camera (Game.SceneCamera) needs a Camera beside it"},
         {"{\"components\": [" + camera + "]}", ""},
+        // Its distant sprite: beside the camera, with a sprite, at a distance and a size that draw.
+        {"{\"components\": [" + camera + ", " + backdrop(R"(, "distance": 90, "scale": 100, "parallax": -0.2)") + "]}", ""},
+        {"{\"components\": [" + backdrop("") + "]}", "components: the camera backdrop (Game.CameraBackdrop) needs a Camera beside it"},
+        {"{\"components\": [" + camera + R"(, {"class": "MonoBehaviour", "script": "Game.CameraBackdrop"}]})", "components[1].sprite: the backdrop's sprite is needed"},
+        {"{\"components\": [" + camera + ", " + backdrop(R"(, "distance": 0)") + "]}", "components[1].distance: a finite number above 0"},
+        {"{\"components\": [" + camera + ", " + backdrop(R"(, "scale": -1)") + "]}", "components[1].scale: a finite number above 0"},
+        {"{\"components\": [" + camera + ", " + backdrop(R"(, "parallax": 1e39)") + "]}", "components[1].parallax: a finite number"},
+        {"{\"components\": [" + camera + ", " + backdrop(R"(, "parallax": "far")") + "]}", "components[1].parallax: a finite number"},
     };
     for (const Case& c : cases)
     {
