@@ -423,6 +423,98 @@ TEST_F(AnimatorRuntimeFixture, AnUpperLayerFadesOutWithItsTransitionToAStateWith
     EXPECT_NEAR(std::fabs(Arm().GetLocalRotation().y), 0.0f, 1e-4f) << "the lift's turn is gone";
 }
 
+// The graph's weighing rules: a state's mixer with one input at weight exactly 1 is that input,
+// at 0.999 the defaults fill the rest and above 1 nothing is divided; a single layer plays
+// whatever its weight; a state machine two layers play advances its clips once a frame.
+TEST_F(AnimatorRuntimeFixture, MixersAndTheLayerMixerWeighTheirInputsByTheirRules)
+{
+    // The first state plays the lift through a direct blend on float 9.
+    const auto build = [&] {
+        ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+        rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
+        auto* values = Blob<ra::ValueArrayConstant>(alloc);
+        auto* items = alloc.ConstructArray<ra::ValueConstant>(2, 16);
+        items[0] = ra::ValueConstant{7, 0, ra::kTriggerType, 0};
+        items[1] = ra::ValueConstant{9, 0, ra::kFloatType, 0};
+        values->m_ValueArray = items;
+        values->m_Count = 2;
+        c->m_Values = values;
+        auto* defaults = Blob<ra::ValueArray>(alloc);
+        defaults->m_BoolValues = alloc.ConstructArray<bool>(1, 16);
+        defaults->m_BoolCount = 1;
+        defaults->m_FloatValues = alloc.ConstructArray<float>(1, 16);
+        defaults->m_FloatCount = 1;
+        c->m_DefaultValues = defaults;
+        sm::StateConstant& first = *c->m_StateMachineArray[0]->m_StateConstantArray[0];
+        auto* tree = Blob<ra::BlendTreeConstant>(alloc);
+        OffsetPtr<ra::BlendTreeNodeConstant>* nodes = BlobPointers(alloc, tree->m_NodeCount, tree->m_NodeArray, 2);
+        auto* root = Blob<ra::BlendTreeNodeConstant>(alloc);
+        root->m_BlendType = 4;
+        auto* children = alloc.ConstructArray<uint32_t>(1, 16);
+        children[0] = 1;
+        root->m_ChildIndices = children;
+        root->m_ChildCount = 1;
+        auto* direct = Blob<ra::BlendDirectDataConstant>(alloc);
+        auto* ids = alloc.ConstructArray<uint32_t>(1, 16);
+        ids[0] = 9;
+        direct->m_ChildBlendEventIDArray = ids;
+        direct->m_ChildBlendEventIDCount = 1;
+        root->m_BlendDirectData = direct;
+        auto* leaf = Blob<ra::BlendTreeNodeConstant>(alloc);
+        leaf->m_ClipID = 1;
+        leaf->m_Duration = 1;
+        nodes[0] = root;
+        nodes[1] = leaf;
+        first.m_BlendTreeConstantArray[0] = tree;
+        controller->SetControllerConstant(c, 0);
+        return c;
+    };
+    // The lift puts the arm at 2 t (its own place is 5). At weight 2 the state lasts 2 s, so the
+    // lift is at 0.125 s, and twice its 0.25 is not divided by the sum.
+    const struct
+    {
+        float weight, y;
+    } mixes[] = {{1.0f, 0.5f}, {0.999f, 0.999f * 0.5f + 0.001f * 5.0f}, {2.0f, 0.5f}};
+    for (const auto& mix : mixes)
+    {
+        build();
+        Animator& a = MakeAnimator();
+        float w = mix.weight;
+        ASSERT_EQ(a.SetParameter(kAnimatorParameterFloat, 9, &w), uint32_t(kParameterSucceeded));
+        Frame(0.25);
+        if (mix.weight == 1.0f)
+        {
+            EXPECT_EQ(Arm().GetLocalPosition().y, 0.5f) << "exactly the input";
+        }
+        EXPECT_NEAR(Arm().GetLocalPosition().y, mix.y, 1e-5f) << "weight " << mix.weight;
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+        Arm().SetLocalPosition(Vector3f(0, 5, 0));
+        Arm().SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    }
+
+    // One layer at weight 0 plays as at 1.
+    BuildTwoStates(*controller, 1);
+    Animator& single = MakeAnimator();
+    SetAnimatorLayerWeight(single, 0, 0.0f);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+
+    // A second layer on the first layer's machine: one update, the swing at 0.25 s, not 0.5 s.
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    AddSecondLayer(*controller, *c, SecondLayer{});
+    c->m_LayerArray[1]->m_StateMachineIndex = 0;
+    controller->SetControllerConstant(c, 0);
+    Animator& shared = MakeAnimator();
+    Frame(0.25);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(shared, 1, q));
+    EXPECT_NEAR(q.normalizedTime, 0.25f, 1e-5f);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+}
+
 // A layer's skeleton mask: an empty one lets the layer move every transform, a listed one only
 // the listed transforms of weight above 0; what the base layer's mask leaves out keeps its own pose.
 TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
@@ -826,20 +918,34 @@ TEST_F(AnimatorRuntimeFixture, AMuscleClipPosesTheRigAndItsRootMotionMovesTheAni
     {
         bool apply, handled;
         float x;   // the rig's x after 0.25 s and then 1 s more, over the loop's end
+        bool additiveLayer = false;   // the same clip again on an additive layer: no more motion
     };
-    for (const Case& c : {Case{true, false, 1.25f}, Case{false, false, 0.0f}, Case{true, true, 0.0f}})
+    for (const Case& c : {Case{true, false, 1.25f}, Case{false, false, 0.0f}, Case{true, true, 0.0f}, Case{true, false, 1.25f, true}})
     {
         s_MoveHandled = c.handled;
         root->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
-        BuildTwoStates(*controller, 1);
+        ra::ControllerConstant* constant = BuildTwoStates(*controller, 1);
+        if (c.additiveLayer)
+        {
+            SecondLayer second;
+            second.clip = 0;
+            second.additive = true;
+            AddSecondLayer(*controller, *constant, second);
+        }
         MakeAnimator().SetApplyRootMotion(c.apply);
         Frame(0.25);
         // Sampled from the muscle clip: the clip's Euler curves are not its animator curves.
-        EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f);
-        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-3f);
+        if (!c.additiveLayer)
+        {
+            EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f);
+            EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-3f);
+        }
         EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, c.apply && !c.handled ? 0.25f : 0.0f, 1e-4f);
         Frame(1.0);
-        EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f) << "looped";
+        if (!c.additiveLayer)
+        {
+            EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f) << "looped";
+        }
         EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, c.x, 1e-4f) << "apply " << c.apply << " handled " << c.handled;
         // The rig's own position curve is written only while root motion is not applied.
         EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().y, c.apply ? 0.0f : 0.75f, 1e-4f);
