@@ -74,7 +74,7 @@ def promotions_answer(port):
     ]}
 
 
-def competition_records(entries):
+def competition_records(entries, later=0):
     """Two competitions (a running one and a featured upcoming one that overlaps it) and one the
     client must drop; the player's uploaded standing joins the list of each competition it sent."""
     def definition(cid, start, featured):
@@ -86,6 +86,9 @@ def competition_records(entries):
               "Participants": [{"Name": "Rival Ann", "Label": "Ann", "Score": 120, "LastUpdate": SERVER_TIME},
                                {"Name": "Rival Bo", "Label": "Bo", "Score": 80, "LastUpdate": SERVER_TIME}],
               "Feed": [{"Author": "Rival Ann", "Id": "feed-ann-1", "Type": 2, "Parameter": "3"}]}
+    if later:
+        # With --competitions-feed-grows, what another player did since the last exchange (an id of each exchange).
+        spring["Feed"].append({"Author": "Rival Bo", "Id": "feed-bo-%d" % later, "Type": 2, "Parameter": "5"})
     summer = {"Definition": definition("cup-summer", SERVER_TIME + 7200, True), "Status": 1, "JoinTime": -1,
               "Participants": [{"Name": "Rival Cy", "Label": "Cy", "Score": 0}], "Feed": []}
     bad = {"Definition": dict(definition("cup-bad", 10 ** 30, False)), "Status": 0}
@@ -106,10 +109,11 @@ def competition_route(handler, path, body):
     with handler.server.lock:
         handler.server.exchanges += 1
         failing = handler.server.exchanges in handler.server.exchange_fail_at
+        later = handler.server.exchanges if handler.server.competitions_feed_grows and handler.server.exchanges > 2 else 0
     if failing:
         return 500, {"code": 500, "title": "busy", "message": "try later"}
     entries = body.get("Entries") if isinstance(body, dict) else None
-    return 200, competition_records(entries if isinstance(entries, dict) else None)
+    return 200, competition_records(entries if isinstance(entries, dict) else None, later)
 
 
 def server_message(port):
@@ -287,6 +291,8 @@ def main():
     p.add_argument("--competitions-fail-at", default="")
     # Serves the competitions (without it their exchange answers 404, as for cases that do not play them).
     p.add_argument("--competitions", action="store_true")
+    # From the third exchange on, the running competition's feed holds one more item (another player's), new in each answer.
+    p.add_argument("--competitions-feed-grows", action="store_true")
     # An address the log-in answer carries as its link, and the instructions it carries (comma-separated).
     p.add_argument("--login-link", default=None)
     p.add_argument("--login-instructions", default="1,3")
@@ -302,6 +308,7 @@ def main():
     server.login_link = a.login_link
     server.login_instructions = [int(n) for n in a.login_instructions.split(",") if n.strip()]
     server.exchanges = 0
+    server.competitions_feed_grows = a.competitions_feed_grows
     server.exchange_fail_at = {int(n) for n in a.competitions_fail_at.split(",") if n.strip()}
     with open(a.config) as f:
         server.config = json.load(f)

@@ -2,7 +2,8 @@
 // the table logs and shows nothing, a floor count reads 1 when it is no count
 // of 1 or more), the author's medal, and the feed screen's rows newest first,
 // its busy indicator kept while no run is active, and a refill on a change of
-// the catalog.
+// the catalog; the main screen's ticker: own items first, the others after the
+// drawn gap, a fourth card dismissing the oldest, subjects cut by code points.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,9 +18,11 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Screens/Social/CompetitionFeedMenu.h"
+#include "Game/Screens/Social/FeedTicker.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
@@ -230,6 +233,148 @@ TEST_F(CompetitionFeedMenuWorld, RowsShowTheNewestFirstOnlyOnceARunIsActiveAndRe
     Frame();
     EXPECT_EQ(menu->get_Fills(), 2);
     OrvanEngine::Object::DestroyImmediate(root);
+}
+
+// ---- the main screen's ticker ----------------------------------------------------------
+
+struct FeedTickerWorld : CompetitionFeedWorld
+{
+    Ref<OrvanEngine::GameObject> root;
+    Ref<FeedTicker> ticker;
+    std::shared_ptr<App::CompetitionCatalog> catalog = std::make_shared<App::CompetitionCatalog>();
+    float now = 100.0f;
+    int32_t draw = 0;
+    int32_t made = 0;
+
+    static Ref<OrvanEngine::UI::Text> TickerLabel(const Ref<OrvanEngine::GameObject>& parent, const char* name)
+    {
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go->AddComponent<OrvanEngine::UI::Text>();
+    }
+    void SetUp() override
+    {
+        CompetitionFeedWorld::SetUp();
+        TestDevice::UnscaledDeltaTime() = 0.1f;
+        catalog->Initialised = true;
+        catalog->Synchronised = true;
+        catalog->Entries.Set("cup", entry);
+        App::CompetitionCatalog::Current() = catalog;
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "cup";
+        player->modeState.runs.Set("cup", run);
+        player->modeState.SetActiveRun(std::string("cup"));
+        root = OrvanEngine::New<OrvanEngine::GameObject>("Ticker");
+        root->SetActive(false);
+        root->AddComponent<OrvanEngine::RectTransform>();
+        ticker = root->AddComponent<FeedTicker>();
+        ticker->Clock = [this] { return now; };
+        ticker->Draw = [this] { return draw; };
+        ticker->MakeCard = [this] {
+            const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Card" + std::to_string(++made));
+            go->AddComponent<OrvanEngine::RectTransform>();
+            go->AddComponent<OrvanEngine::CanvasGroup>();
+            const Ref<FeedTickerItem> card = go->AddComponent<FeedTickerItem>();
+            card->Fader = go->AddComponent<CanvasFader>();
+            card->AuthorLabel = TickerLabel(go, "Author");
+            card->DetailLabel = TickerLabel(go, "Detail");
+            return card;
+        };
+        root->SetActive(true);
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(root);
+        CompetitionFeedWorld::TearDown();
+    }
+    std::vector<std::string> Authors() const
+    {
+        std::vector<std::string> out;
+        for (const Ref<FeedTickerItem>& card : ticker->get_Shown())
+            out.push_back(ToUTF8(card->AuthorLabel->get_text()));
+        return out;
+    }
+};
+
+TEST_F(FeedTickerWorld, ASubjectOfSixteenCodePointsStaysWholeAndALongerOneKeepsFourteen)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"Sixteen letters!", "Sixteen letters!"},
+        {"Seventeen letters", "Seventeen lett.."},
+        // Sixteen code points in nineteen bytes stay whole.
+        {"\xc3\x85sa \xc3\x85ngstr\xc3\xb6m Lin", "\xc3\x85sa \xc3\x85ngstr\xc3\xb6m Lin"},
+        {"\xc3\x85sa \xc3\x85ngstr\xc3\xb6m Lindqvist", "\xc3\x85sa \xc3\x85ngstr\xc3\xb6m L.."},
+    };
+    for (const auto& [subject, shown] : cases)
+        EXPECT_EQ(FeedTickerItem::ShortSubject(subject), shown) << subject;
+}
+
+TEST_F(FeedTickerWorld, OwnItemsShowAtOnceAndTheOthersAfterTheDrawnGap)
+{
+    entry->Feed.Merge({Item("Rival Ann", 1)}, true);
+    entry->Feed.Merge({Item("Rival Bo", 8)}, true);
+    ASSERT_EQ(entry->Feed.OthersPending.size(), 1u);
+    // Within the shortest gap nothing of the others shows, whatever the draw.
+    now += 2.0f;
+    EXPECT_TRUE(ticker->Poll());
+    EXPECT_TRUE(ticker->get_Shown().empty());
+    // The draw 4 makes the gap 6 s.
+    draw = 4;
+    now += 3.9f;
+    EXPECT_TRUE(ticker->Poll());
+    EXPECT_TRUE(ticker->get_Shown().empty());
+    now += 0.2f;
+    EXPECT_TRUE(ticker->Poll());
+    EXPECT_EQ(Authors(), std::vector<std::string>{"Bo"});
+    // The player's own item does not wait for any gap.
+    CompetitionFeedItem own = Item("Me", 8);
+    entry->Feed.Add(own);
+    EXPECT_TRUE(ticker->Poll());
+    EXPECT_EQ(Authors(), (std::vector<std::string>{"Someone", "Bo"}));
+    EXPECT_FLOAT_EQ(ticker->get_Shown()[0]->TargetY, 100.0f);
+    EXPECT_FLOAT_EQ(ticker->get_Shown()[1]->TargetY, 200.0f);
+}
+
+TEST_F(FeedTickerWorld, AFourthCardDismissesTheOldestWhichGoesBackToThePool)
+{
+    for (const char* author : {"Rival Ann", "Rival Bo", "Rival Cy", "Rival Di"})
+    {
+        entry->Feed.Add(Item(author, 8));
+        ASSERT_TRUE(ticker->Poll());
+        Frame();
+    }
+    ASSERT_EQ(Authors(), (std::vector<std::string>{"Di", "Cy", "Bo", "Ann"}));
+    // The quick fade of 0.2 s at 0.1 s a frame; the others are still in their 8 s.
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_TRUE(ticker->get_Shown()[3]->get_Done());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(ticker->get_Shown()[i]->get_Done()) << i;
+    ASSERT_TRUE(ticker->Poll());
+    EXPECT_EQ(Authors(), (std::vector<std::string>{"Di", "Cy", "Bo"}));
+    EXPECT_EQ(ticker->get_PoolSize(), 1u);
+    // The next card is the pooled one.
+    entry->Feed.Add(Item("Rival Ann", 2));
+    ASSERT_TRUE(ticker->Poll());
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(ticker->get_PoolSize(), 0u);
+    // Disabled, every card goes back.
+    ticker->StopFeed();
+    EXPECT_TRUE(ticker->get_Shown().empty());
+    EXPECT_EQ(ticker->get_PoolSize(), 4u);
+}
+
+TEST_F(FeedTickerWorld, AnActiveRunWithoutItsEntryEndsTheFeedWithAnError)
+{
+    ScriptLogCapture log;
+    player->modeState.SetActiveRun(std::string("gone"));
+    EXPECT_FALSE(ticker->Poll());
+    EXPECT_EQ(MessagesWith(log, "Feed ticker: no competition gone for the active run").size(), 1u);
+    // No active run: nothing to show, the feed goes on.
+    player->modeState.SetActiveRun(std::nullopt);
+    EXPECT_TRUE(ticker->Poll());
 }
 } // namespace
 } // namespace Game::test

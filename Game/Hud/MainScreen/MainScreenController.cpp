@@ -37,6 +37,7 @@
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Social/AccountPrompts.h"
+#include "Game/Screens/Social/FeedTicker.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
 #include "Game/Screens/Widgets/InputController.h"
@@ -246,6 +247,12 @@ bool MainScreenController::CanOfferEntry() const
 
 void MainScreenController::Update()
 {
+    // The competition ticker's panel, once, on the main screen's first frame.
+    if (!m_TickerMade)
+    {
+        m_TickerMade = true;
+        FeedTicker::Create(get_transform());
+    }
     if (ShowServiceNoticeIfDue())
         return;
     if (CanShowRewards())

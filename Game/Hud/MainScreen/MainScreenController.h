@@ -99,6 +99,7 @@ private:
     OrvanEngine::Enumerator FlowRoutine(std::shared_ptr<IEndOfFloorFlow> flow);
     bool m_Entering = false;
     bool m_BannerPending = false;
+    bool m_TickerMade = false;
     bool m_FlowRunning = false;
     int32_t m_BannerFloor = 0;
     std::string m_BannerName;

@@ -16,6 +16,7 @@
 #include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Screens/Social/AchievementsMenu.h"
 #include "Game/Screens/Social/CompetitionFeedMenu.h"
+#include "Game/Screens/Social/FeedTicker.h"
 #include "Game/Screens/Social/FriendPicker.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/ItemCatalogMenu.h"
@@ -382,6 +383,24 @@ void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnSendClicked", &FriendsMenu::OnSendClicked)
         .Method("OnCancelClicked", &FriendsMenu::OnCancelClicked)
         .Method("OnConnectClicked", &FriendsMenu::OnConnectClicked);
+    img.Class<FeedTickerItem>("Game", "FeedTickerItem")
+        .Base<MonoBehaviour>()
+        .Field("AuthorLabel", &FeedTickerItem::AuthorLabel)
+        .Field("DetailLabel", &FeedTickerItem::DetailLabel)
+        .Field("Icon", &FeedTickerItem::Icon)
+        .Field("Fader", &FeedTickerItem::Fader)
+        .Field("Button", &FeedTickerItem::Button)
+        .Field("StartX", &FeedTickerItem::StartX)
+        .Field("StartY", &FeedTickerItem::StartY)
+        .Method("Awake", &FeedTickerItem::Awake)
+        .Method("Update", &FeedTickerItem::Update)
+        .Method("OnCardClicked", &FeedTickerItem::OnCardClicked);
+    img.Class<FeedTicker>("Game", "FeedTicker")
+        .Base<MonoBehaviour>()
+        .Field("Cards", &FeedTicker::Cards)
+        .Method("Awake", &FeedTicker::Awake)
+        .Method("OnEnable", &FeedTicker::OnEnable)
+        .Method("OnDisable", &FeedTicker::OnDisable);
     img.Class<AccountPromptContent::Parameters>("Game", "AccountPromptParameters");
     img.Class<AccountPromptContent>("Game", "AccountPromptContent")
         .Base<MenuBase>()
