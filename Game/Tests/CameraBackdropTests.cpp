@@ -22,7 +22,7 @@ using OrvanEngine::Quaternion;
 using OrvanEngine::Ref;
 using OrvanEngine::Vector3;
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what)
+void ExpectPlaceNear(Vector3 got, Vector3 want, const char* what)
 {
     EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
     EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
@@ -67,8 +67,8 @@ TEST_F(CameraBackdropWorld, TheSpriteStandsBeforeTheCameraAndShiftsAgainstItsTra
     EXPECT_NE(Sprite()->GetComponent<OrvanEngine::SpriteRenderer>(), nullptr);
     ASSERT_NE(backdrop->get_Facer(), nullptr);
     EXPECT_TRUE(backdrop->get_Facer()->updatedByOwner);
-    ExpectNear(Sprite()->get_position(), Vector3(5, 2, 100), "at the start");
-    ExpectNear(Sprite()->get_localScale(), Vector3(13, 13, 13), "scale");
+    ExpectPlaceNear(Sprite()->get_position(), Vector3(5, 2, 100), "at the start");
+    ExpectPlaceNear(Sprite()->get_localScale(), Vector3(13, 13, 13), "scale");
     struct Step
     {
         Vector3 cameraAt;   // local, under the mount
@@ -83,11 +83,11 @@ TEST_F(CameraBackdropWorld, TheSpriteStandsBeforeTheCameraAndShiftsAgainstItsTra
     {
         eye->get_transform()->set_localPosition(s.cameraAt);
         Frame();
-        ExpectNear(Sprite()->get_position(), s.sprite, s.what);
+        ExpectPlaceNear(Sprite()->get_position(), s.sprite, s.what);
     }
     // A reset starts from where the camera is, unshifted.
     backdrop->ResetTracking();
-    ExpectNear(Sprite()->get_position(), Vector3(9, 7, 95), "after a reset");
+    ExpectPlaceNear(Sprite()->get_position(), Vector3(9, 7, 95), "after a reset");
     EXPECT_EQ(backdrop->get_Offset(), OrvanEngine::Vector2(0, 0));
 }
 
@@ -99,7 +99,7 @@ TEST_F(CameraBackdropWorld, ACameraThatOnlyTurnsKeepsTheShiftAndTheSpritesRotati
     EXPECT_EQ(backdrop->get_Offset(), OrvanEngine::Vector2(0, 0));
     EXPECT_NEAR(Quaternion::Angle(Sprite()->get_rotation(), start), 0.0f, 0.1f);
     // Its place follows the turn: now 100 along world x.
-    ExpectNear(Sprite()->get_position(), Vector3(105, 2, 0), "turned");
+    ExpectPlaceNear(Sprite()->get_position(), Vector3(105, 2, 0), "turned");
     backdrop->ResetTracking();
     EXPECT_NEAR(Quaternion::Angle(Sprite()->get_rotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.1f) << "in degrees";
 }
@@ -115,7 +115,7 @@ TEST_F(CameraBackdropWorld, ANearFarPlaneBringsTheSpriteInAtTheSameSizeOnScreen)
     {
         camera->set_farClipPlane(c.farPlane);
         Frame();
-        ExpectNear(Sprite()->get_position(), Vector3(5, 2, c.depth), "depth");
+        ExpectPlaceNear(Sprite()->get_position(), Vector3(5, 2, c.depth), "depth");
         EXPECT_NEAR(Sprite()->get_localScale().x, c.scale, 1e-3f) << c.farPlane;
     }
 }
@@ -154,13 +154,13 @@ TEST_F(CameraBackdropWorld, AFacerTurnsToItsCameraOnlyWhenItsOwnUpdateMay)
     EXPECT_EQ(go->get_transform()->get_rotation(), Quaternion::get_identity()) << "the owner turns it";
     // Looking at the camera: forward points back along -z to it.
     facer->FaceCamera();
-    ExpectNear(go->get_transform()->get_forward(), Vector3(0, 0, -1), "looks at the camera");
+    ExpectPlaceNear(go->get_transform()->get_forward(), Vector3(0, 0, -1), "looks at the camera");
     // Shown like a sprite: forward from the camera through the object.
     facer->faceAway = true;
     facer->updatedByOwner = false;
     Frame();
-    ExpectNear(go->get_transform()->get_forward(), Vector3(0, 0, 1), "faces away");
-    ExpectNear(go->get_transform()->get_up(), Vector3(0, 1, 0), "with the camera's up");
+    ExpectPlaceNear(go->get_transform()->get_forward(), Vector3(0, 0, 1), "faces away");
+    ExpectPlaceNear(go->get_transform()->get_up(), Vector3(0, 1, 0), "with the camera's up");
     OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
