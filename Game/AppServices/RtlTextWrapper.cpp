@@ -99,15 +99,24 @@ void RtlTextWrapper::OnVerticesDirty()
 {
     if (!m_Text || !m_Text->get_font())
         return;
-    // The lines of the text as it is now: a text set before its first layout wraps too.
-    const OrvanEngine::Ref<OrvanEngine::String> current = m_Text->get_text();
-    const OrvanEngine::Rect rect = m_Text->get_rectTransform()->get_rect();
-    const OrvanEngine::Ref<OrvanEngine::TextGenerator> generator = m_Text->cachedTextGenerator();
-    generator->Populate(current, m_Text->GetGenerationSettings(OrvanEngine::Vector2(rect.width, rect.height)));
-    if (generator->get_lineCount() < 2)
-        return;
+    OrvanEngine::Ref<OrvanEngine::String> current = m_Text->get_text();
     if (current->Units() == m_LastText)
-        return;
+    {
+        // Our own setting: its lines were cut for the canvas's scale of then (a window's canvas
+        // is off while its content is filled in), so they are cut again only when it moved.
+        if (m_Text->pixelsPerUnit() == m_ReflowScale)
+            return;
+        current = OrvanEngine::String::NewUTF16(m_SourceText);
+    }
+    else
+    {
+        // The lines of the text as it is now: a text set before its first layout wraps too.
+        const OrvanEngine::Rect rect = m_Text->get_rectTransform()->get_rect();
+        const OrvanEngine::Ref<OrvanEngine::TextGenerator> generator = m_Text->cachedTextGenerator();
+        generator->Populate(current, m_Text->GetGenerationSettings(OrvanEngine::Vector2(rect.width, rect.height)));
+        if (generator->get_lineCount() < 2)
+            return;
+    }
     if (m_Busy)
     {
         m_Missed = true;
@@ -149,6 +158,8 @@ void RtlTextWrapper::Reflow(const OrvanEngine::Ref<OrvanEngine::String>& current
 {
     if (!m_Text || current.IsNullReference())
         return;
+    m_SourceText = current->Units();
+    m_ReflowScale = m_Text->pixelsPerUnit();
     std::string text = current->ToUTF8();
     for (const std::shared_ptr<IRtlTextProcessor>& processor : *m_Processors)
         if (!processor->PreProcess(text))

@@ -62,6 +62,9 @@ private:
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> m_Text;
     std::u16string m_LastText;
+    // The text the last reflow started from, and the canvas scale its lines were cut for.
+    std::u16string m_SourceText;
+    float m_ReflowScale = 0.0f;
     std::vector<OrvanEngine::UILineInfo> m_Lines;
     std::shared_ptr<const RtlTextProcessors> m_Processors = std::make_shared<RtlTextProcessors>();
     bool m_Busy = false;

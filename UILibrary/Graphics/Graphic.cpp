@@ -338,6 +338,9 @@ void Graphic::OnCanvasHierarchyChanged()
     {
         GraphicRegistry::UnregisterGraphicForCanvas(previous, RefTo(this));
         GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), RefTo(this));
+        // The mesh was made for the old canvas's scale (a text's glyph size, pixel snapping):
+        // a graphic built while its canvas was switched off is built again for the one it has now.
+        SetAllDirty();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Game/Online/LineOrderFilter.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
@@ -161,6 +162,30 @@ TEST_F(RtlWorld, AWrappedTextPutsItsFirstWordsOnTopAndIsReflowedOnce)
     wrapper->OnVerticesDirty();
     EXPECT_EQ(wrapper->get_Reflows(), 1);
     EXPECT_EQ(Shown(text), " CBA\nFED");
+}
+
+TEST_F(RtlWorld, ATextWrappedForOneCanvasScaleIsWrappedAgainOnlyWhenTheScaleMoves)
+{
+    // Wrapped with no canvas (a scale of 1), as a window's content is while its canvas is off.
+    const Ref<Text> text = MakeText(nullptr, BoxFor("ABC DEF", 0.8f));
+    const Ref<App::RtlTextWrapper> wrapper = Wrap(text);
+    Set(text, "FED CBA");
+    ASSERT_EQ(wrapper->get_Reflows(), 1);
+    const Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Window");
+    made.push_back(root);
+    root->AddComponent<OrvanEngine::RectTransform>();
+    const Ref<OrvanEngine::Canvas> canvas = root->AddComponent<OrvanEngine::Canvas>();
+    ASSERT_TRUE(canvas);
+    canvas->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
+    canvas->set_scaleFactor(0.5f);
+    // Put on the canvas: cut again from the text it was given, not from its own lines.
+    text->get_rectTransform()->SetParent(root->get_transform(), false);
+    ASSERT_EQ(text->pixelsPerUnit(), 0.5f);
+    EXPECT_EQ(wrapper->get_Reflows(), 2);
+    EXPECT_EQ(Shown(text), " CBA\nFED");
+    wrapper->OnVerticesDirty();
+    EXPECT_EQ(wrapper->get_Reflows(), 2);
+    text->get_rectTransform()->SetParent(nullptr, false);
 }
 
 TEST_F(RtlWorld, AHardBreakStaysOneBreakWhenItsLinesSwap)

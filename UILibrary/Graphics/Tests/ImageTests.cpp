@@ -457,6 +457,40 @@ TEST_F(UIImages, TextsLayOutTheirStringAndFollowTheirFontsTexture)
     scripttest::DestroyTestFont(font);
 }
 
+TEST_F(UIImages, ATextLaidOutWhileItsCanvasWasOffIsLaidOutAgainForTheCanvasItGets)
+{
+    const Ref<Font> font = scripttest::MakeTestFont();
+    if (!font)
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    // At a scale of 0.5 a size of 15 is drawn from glyphs of 7 or 8 pixels: not the
+    // 15-pixel glyphs of the scale of 1 a text without a canvas has.
+    canvas->set_scaleFactor(0.5f);
+    const Ref<Text> reference = Add<Text>("Reference", 200, 40);
+    reference->set_font(font);
+    reference->set_fontSize(15);
+    reference->set_text(String::New("Hello there"));
+    const std::vector<Vector3> expected = Rebuilt();
+    ASSERT_EQ(expected.size(), 44u);
+    Object::DestroyImmediate(reference->get_gameObject());
+
+    // A window's canvas is switched off while its content is filled in (the menus do so).
+    canvas->set_enabled(false);
+    const Ref<Text> text = Add<Text>("Late", 200, 40);
+    text->set_font(font);
+    text->set_fontSize(15);
+    text->set_text(String::New("Hello there"));
+    EXPECT_EQ(text->pixelsPerUnit(), 1.0f);
+    const std::vector<Vector3> off = Rebuilt();
+    ASSERT_EQ(off.size(), 44u);
+    EXPECT_NE(off, expected);
+    canvas->set_enabled(true);
+    EXPECT_EQ(text->pixelsPerUnit(), 0.5f);
+    EXPECT_TRUE(text->vertsDirty());
+    EXPECT_EQ(Rebuilt(), expected);
+    canvas->set_scaleFactor(1.0f);
+    scripttest::DestroyTestFont(font);
+}
+
 TEST_F(UIImages, ATextLongerThanOneMeshDrawsTheCharactersThatFit)
 {
     const Ref<Font> font = scripttest::MakeTestFont();
