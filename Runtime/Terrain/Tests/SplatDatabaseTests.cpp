@@ -206,6 +206,9 @@ struct SplatColorSpaceScope
 {
     SplatColorSpaceScope()
     {
+        // The player settings' class set-up installs its own provider: it runs first, or the
+        // case alone in its process would read the player settings' space, not its own.
+        InitializeLoadingModuleClasses();
         SetDesiredColorSpaceProvider([](int32_t& out) {
             out = s_SplatTestColorSpace;
             return true;
