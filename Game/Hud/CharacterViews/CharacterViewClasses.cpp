@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Hud/CharacterViews/CharacterModel.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
@@ -45,6 +46,7 @@ void InstallCharacterViewFactories()
 
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
+    RegisterCharacterModelClasses(img);
     RegisterOccluderFaderClass(img);
     RegisterParallaxClasses(img);
     RegisterSpeechBubbleClasses(img);

@@ -1,5 +1,6 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 
+#include "Game/Hud/CharacterViews/CharacterModel.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
@@ -25,9 +26,18 @@ namespace Game
 OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
-    if (!modelKey.empty())
-        if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(modelKey)))
+    // A character's model comes from the model factory; a key outside its folder is a plain prefab.
+    const std::string folder = Hud::CharacterModelFactory::kModelFolder;
+    if (!modelKey.empty() && ResourceUtil::LoadAny(modelKey))
+    {
+        if (modelKey.compare(0, folder.size(), folder) == 0)
+        {
+            if (const OrvanEngine::Ref<Hud::CharacterModel> model = Hud::CharacterModelFactory::Create(modelKey.substr(folder.size()), std::string()))
+                go = model->get_gameObject();
+        }
+        else if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(modelKey)))
             go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
+    }
     // A character without a model still has its view, an empty one.
     if (!go)
         go = OrvanEngine::New<OrvanEngine::GameObject>("View");
@@ -103,7 +113,27 @@ void CharacterView::Unbind()
 
 bool CharacterView::get_IsBound() const { return m_Character && m_Mover && m_Mover->get_Character() == m_Character; }
 
-void CharacterView::SetVisible(bool visible) { m_Visible = visible; }
+void CharacterView::set_Held(bool held)
+{
+    if (held == m_Held)
+        return;
+    // What holds the model shows it, even once the fight has hidden the view (a fallen body
+    // diving into the camera); let go, it shows as last asked.
+    m_Held = false;
+    if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
+        model->SetVisible(held || m_Visible);
+    m_Held = held;
+}
+
+void CharacterView::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    // A held model is shown by what holds it: a body diving into the camera stays drawn.
+    if (m_Held)
+        return;
+    if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
+        model->SetVisible(visible);
+}
 
 void CharacterView::ScaleTo(float size, float duration)
 {
@@ -219,6 +249,25 @@ void CharacterView::BuildFlashRecords()
 {
     // Made once per model: a copy of each material, tinted while the flash is on.
     m_FlashBuilt = true;
+    // A character's model holds the copies: the flash is its swap to them.
+    if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
+    {
+        model->BuildSwapMaterials();
+        for (const Hud::MaterialSwapSet& set : model->get_SwapSets())
+        {
+            FlashRecord record;
+            record.renderer = set.renderer;
+            record.base = set.renderer ? set.renderer->get_sharedMaterials() : nullptr;
+            record.flash = set.replacements;
+            for (int32_t i = 0; record.flash && i < record.flash->Length(); ++i)
+            {
+                const OrvanEngine::Ref<OrvanEngine::Material> source = record.base && i < record.base->Length() ? (*record.base)[i] : nullptr;
+                record.colours.push_back(source ? source->get_color() : OrvanEngine::Color(1, 1, 1, 1));
+            }
+            m_FlashRecords.push_back(std::move(record));
+        }
+        return;
+    }
     for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
     {
         // The shadow under the model keeps its own colour through a hit.
@@ -282,6 +331,12 @@ void CharacterView::SetFlashMaterials(bool on)
         return;
     if (on && !m_FlashBuilt)
         BuildFlashRecords();
+    m_FlashApplied = on;
+    if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
+    {
+        model->SetSwapped(on);
+        return;
+    }
     for (const FlashRecord& record : m_FlashRecords)
         if (record.renderer)
             record.renderer->set_sharedMaterials(on ? record.flash : record.base);

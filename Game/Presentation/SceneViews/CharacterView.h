@@ -53,8 +53,9 @@ public:
     void SetVisible(bool visible);
     bool get_IsVisible() const { return m_Visible; }
     // Held by a sequence that moves the model itself (a dive into the camera): Follow
-    // leaves its place, scale and showing alone until it lets go.
-    void set_Held(bool held) { m_Held = held; }
+    // leaves its place, scale and showing alone until it lets go (a hide meanwhile reaches
+    // the model then).
+    void set_Held(bool held);
     bool get_IsHeld() const { return m_Held; }
     // Grows or shrinks to size over duration seconds (at once for 0).
     void ScaleTo(float size, float duration);
