@@ -10,7 +10,10 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -517,6 +520,59 @@ OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
     Log("Tutorial: the menus are idle");
 }
 std::shared_ptr<MessagePayload> WaitForMenusIdleTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator ModifierGrantMessage::Execute()
+{
+    if (!Pair)
+        Pair = IdValuePair{Modifier, ConfigTables::GetFloatSetting(Modifier)};
+    // The menus settle first: a grant never lands while a window is still moving.
+    const OrvanEngine::Ref<WaitForMenusIdleTask> first = OrvanEngine::New<WaitForMenusIdleTask>();
+    GAME_RUN_TO_END(first->Execute());
+    IGameModel* model = ServiceRegistry::get_Game();
+    Character* hero = model && model->get_CurrentFloor() ? FloorFight::ActiveHero() : nullptr;
+    if (!hero)
+    {
+        LogWarning(std::string(kLogPrefix) + "no hero in play; modifier " + std::to_string(Pair->id) + " not given");
+        co_return;
+    }
+    if (hero->GrantedModifiers.CountById(Pair->id) > 0)
+    {
+        Log(std::string(kLogPrefix) + "the hero holds modifier " + std::to_string(Pair->id) + " already");
+        co_return;
+    }
+    // The health keeps its share of the new maximum, so a health modifier heals nobody.
+    const double before = hero->Prototype ? hero->GetMaxHealth(true) : 0.0;
+    const double share = before > 0 && std::isfinite(hero->Health) ? hero->Health / before : 1.0;
+    hero->GrantedModifiers.Add(Pair->id, Pair->value);
+    const double after = hero->Prototype ? hero->GetMaxHealth(true) : 0.0;
+    if (std::isfinite(after) && after > 0)
+        hero->Health = std::clamp(share, 0.0, 1.0) * after;
+    Log(std::string(kLogPrefix) + "modifier " + std::to_string(Pair->id) + " at " + std::to_string(Pair->value) + " given to " + hero->PrototypeName);
+}
+
+std::shared_ptr<MessagePayload> ModifierGrantMessage::ToPayload() const
+{
+    MessagePayloadBuilder builder(*this);
+    builder.WithInt(kModifierKey, Modifier);
+    if (Pair)
+        builder.WithInt(kPairIdKey, Pair->id).WithFloat(kPairValueKey, Pair->value);
+    return builder.Build();
+}
+
+void ModifierGrantMessage::FromPayload(const MessagePayload& payload)
+{
+    Modifier = payload.GetInt(kModifierKey);
+    Pair.reset();
+    if (!payload.HasFloat(kPairValueKey))
+        return;
+    const float value = payload.GetFloat(kPairValueKey);
+    if (!std::isfinite(value))
+    {
+        LogWarning(std::string(kLogPrefix) + "a stored value that is no finite number; the configured one stands in");
+        return;
+    }
+    Pair = IdValuePair{payload.HasInt(kPairIdKey) ? payload.GetInt(kPairIdKey) : Modifier, value};
+}
 
 bool WaitForTargetInRangeTask::TargetWithin(const Character& hero, float threshold)
 {

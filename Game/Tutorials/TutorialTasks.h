@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Game/Events/CharacterPerks.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -385,6 +387,28 @@ public:
     GAME_PAYLOAD_TYPE("Game.WaitForMenusIdleTask")
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// Gives the hero in play a modifier once, after the menus are idle: the (id, value) pair the
+// message was stored with, else the modifier with its configured value (kept from then on).
+// A hero that already holds a modifier of the id gets nothing more; no hero in play ends it
+// with a warning.
+class ModifierGrantMessage final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ModifierGrantMessage")
+    static constexpr const char* kModifierKey = "modifier";
+    static constexpr const char* kPairIdKey = "pairId";
+    static constexpr const char* kPairValueKey = "pairValue";
+    static constexpr const char* kLogPrefix = "Tutorial: modifier grant: ";
+    ModifierGrantMessage() = default;
+    explicit ModifierGrantMessage(int32_t modifier) : Modifier(modifier) {}
+    int32_t Modifier = 0;
+    std::optional<IdValuePair> Pair;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    // A stored value that is no finite number is dropped (the configured one stands in), with a warning.
+    void FromPayload(const MessagePayload& payload) override;
 };
 
 // Waits until the hero's target stands within the hero's attack range times the factor; a target that

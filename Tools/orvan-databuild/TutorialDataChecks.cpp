@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Menus/TutorialMessages/MessageTypeTable.h"
 
 namespace
@@ -434,6 +436,35 @@ bool CheckEnterFloorPhaseTask(const rapidjson::Value& p, const std::string& fiel
                                                                      : TutorialRefuse(reason, field + ".enums", "the step needs a phase other than None (Game.FloorPhase)");
     return TutorialRefuse(reason, field + ".enums", "the step needs a phase other than None (Game.FloorPhase)");
 }
+
+// The grant names a perk type other than None; a stored value is a finite number a float holds.
+bool CheckModifierGrantMessage(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    static const std::set<int> kPerks = [] {
+        std::set<int> ids;
+#define ORVAN_GRANT_PERK_ID(Name, Value) ids.insert(Value);
+        GAME_PERK_TYPE(ORVAN_GRANT_PERK_ID)
+#undef ORVAN_GRANT_PERK_ID
+        ids.erase(0);
+        return ids;
+    }();
+    bool named = false;
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (std::string(e["key"].GetString()) == "modifier" || std::string(e["key"].GetString()) == "pairId")
+            {
+                named = named || std::string(e["key"].GetString()) == "modifier";
+                if (!kPerks.count(e["value"].GetInt()))
+                    return TutorialRefuse(reason, field + ".integers", std::to_string(e["value"].GetInt()) + " is no modifier (a member of Game.PerkType other than None)");
+            }
+    if (!named)
+        return TutorialRefuse(reason, field + ".integers", "the grant needs its modifier");
+    if (p.HasMember("floats") && p["floats"].IsArray())
+        for (const rapidjson::Value& e : p["floats"].GetArray())
+            if (std::string(e["key"].GetString()) == "pairValue" && !(std::fabs(e["value"].GetDouble()) <= 3.4e38))
+                return TutorialRefuse(reason, field + ".floats", "the value is no number a float holds");
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -490,6 +521,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

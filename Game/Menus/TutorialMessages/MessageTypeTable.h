@@ -65,7 +65,8 @@
     X(ScreenOverlayTask, "Game.ScreenOverlayTask")                  \
     X(EnterFloorPhaseTask, "Game.EnterFloorPhaseTask")              \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
-    X(OpenRewardMenuTask, "Game.CeremonyTask")
+    X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
+    X(ModifierGrantMessage, "Game.ModifierGrantMessage")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/ConfigTables.h"
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -200,6 +201,21 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          [](auto* o) {
              auto* m = dynamic_cast<ScreenOverlayTask*>(o);
              return m && m->Mode == ScreenOverlayMode::Keep && m->FadeSeconds == 0.3f && m->WaitSeconds == 0.1f;
+         }},
+        {Obj(New<ModifierGrantMessage>(7).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ModifierGrantMessage*>(o);
+             return m && m->Modifier == 7 && !m->Pair;
+         }},
+        {Obj([] {
+             auto m = New<ModifierGrantMessage>(7);
+             m->Pair = IdValuePair{9, 0.25f};
+             return m;
+         }()
+                 .Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ModifierGrantMessage*>(o);
+             return m && m->Modifier == 7 && m->Pair && m->Pair->id == 9 && m->Pair->value == 0.25f;
          }},
         {Obj(New<WaitForTargetInRangeTask>(0.1f).Get()),
          [](auto* o) {
@@ -1144,6 +1160,46 @@ TEST_F(TutorialTasksWorld, TheReachWaitHoldsThroughTheFightWithoutAHeroAndEndsWh
     EXPECT_EQ(steps, 6);
     EXPECT_EQ(MessagesWith(log, "Tutorial: the fight is over before the hero's target came in range; the wait ends").size(), 3u);
     EXPECT_TRUE(MessagesWith(log, "Tutorial: the hero's target is in range").empty());
+}
+
+// The grant: with no menus to wait for, the hero in play gets the modifier at its configured
+// value, once however often the message runs; a stored pair's value wins; a stored value that is
+// no finite number gives way to the configured one; no hero is a warning and nothing given.
+TEST_F(TutorialTasksWorld, TheModifierGrantGivesTheHeroInPlayItsModifierOnceAndAStoredValueOnlyWhenFinite)
+{
+    ScriptLogCapture log;
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    Character& hero = *model->player->characters[0];
+    const int32_t id = 1;
+    const float configured = ConfigTables::GetFloatSetting(id);
+    const Ref<ModifierGrantMessage> grant = OrvanEngine::New<ModifierGrantMessage>(id);
+    EXPECT_EQ(StepsOf(grant->Execute()), 0) << "no menus to wait for";
+    ASSERT_TRUE(grant->Pair);
+    EXPECT_EQ(grant->Pair->value, configured) << "the configured value, kept";
+    EXPECT_EQ(hero.GrantedModifiers.CountById(id), 1);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<ModifierGrantMessage>(id)->Execute()), 0);
+    EXPECT_EQ(hero.GrantedModifiers.CountById(id), 1) << "given once";
+    EXPECT_EQ(MessagesWith(log, "Tutorial: modifier grant: the hero holds modifier 1 already").size(), 1u);
+
+    const auto stored = [](std::optional<float> value) {
+        MessagePayloadBuilder payload(ModifierGrantMessage::kTypeName);
+        payload.WithInt(ModifierGrantMessage::kModifierKey, 3);
+        if (value)
+            payload.WithInt(ModifierGrantMessage::kPairIdKey, 3).WithFloat(ModifierGrantMessage::kPairValueKey, *value);
+        const Ref<ModifierGrantMessage> m = OrvanEngine::New<ModifierGrantMessage>();
+        m->FromPayload(*payload.Build());
+        return m;
+    };
+    EXPECT_EQ(StepsOf(stored(0.5f)->Execute()), 0);
+    ASSERT_EQ(hero.GrantedModifiers.CountById(3), 1);
+    EXPECT_EQ(hero.GrantedModifiers.SumById(3), 0.5f) << "the stored pair's value";
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_FALSE(stored(bad)->Pair) << bad;
+    EXPECT_EQ(MessagesWith(log, "Tutorial: modifier grant: a stored value that is no finite number").size(), 2u);
+
+    model->player->characters[0] = nullptr;
+    EXPECT_EQ(StepsOf(OrvanEngine::New<ModifierGrantMessage>(5)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: modifier grant: no hero in play; modifier 5 not given").size(), 1u);
 }
 } // namespace
 } // namespace Game::test

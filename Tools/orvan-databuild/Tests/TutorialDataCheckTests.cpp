@@ -391,6 +391,35 @@ TEST(TutorialDataChecks, ASideButtonHoldOutsideAToEAnOverlayTimeOutsideZeroToTen
     }
 }
 
+TEST(TutorialDataChecks, AModifierGrantNamesAModifierOtherThanNoneAndAStoredValueAFloatHolds)
+{
+    const std::string noModifier = "field routines[0].tasks[0].integers: ";
+    struct Case
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 1}]})", ""},
+        {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 1}, {"key": "pairId", "value": 2}],
+             "floats": [{"key": "pairValue", "value": 0.25}]})", ""},
+        {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 0}]})",
+         noModifier + "0 is no modifier (a member of Game.PerkType other than None)"},
+        {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 1}, {"key": "pairId", "value": 99999}]})",
+         noModifier + "99999 is no modifier (a member of Game.PerkType other than None)"},
+        {R"({"type": "Game.ModifierGrantMessage"})", noModifier + "the grant needs its modifier"},
+        {R"({"type": "Game.ModifierGrantMessage", "integers": [{"key": "modifier", "value": 1}], "floats": [{"key": "pairValue", "value": 1e300}]})",
+         "field routines[0].tasks[0].floats: the value is no number a float holds"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
