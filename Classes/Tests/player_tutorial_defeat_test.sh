@@ -26,6 +26,10 @@ hits='-console "later 200 damage 100000" -console "later 210 damage 100000" -con
 eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames 1500 -console "\"enter 1\"" $hits -console "\"later 1400 audio state\"" > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
+# The caption and the countdown carry their shadows (the player's device counts as the top tier).
+for line in "UI: text shadow Strong on DefeatCaption, alpha 0.490, offset (4, -4)" "UI: text shadow Low on Countdown, alpha 0.157, offset (4, -6)"; do
+  grep -qF "$line" "$work/out1" || { echo "run 1: no line \"$line\""; fail=1; }
+done
 want='Tutorial runner: game start routine started|Tutorial runner: game start routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
 check_sequence 1
 # The floor is fought again after the restart: the HUD shows a second time.

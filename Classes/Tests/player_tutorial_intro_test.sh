@@ -85,6 +85,8 @@ got=$(lines 1 "Tutorial runner: floor (camera|HUD) step started|Tutorial: intro 
 echo "$got" | grep -qE "^(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor camera step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor HUD step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial: pointer at " ||
   { echo "run 1, the floor's steps and the pointer in order: $got"; fail=1; }
 expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.ability": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\""
+# The hint stands out by its light shadow (on every device).
+expect 1 "UI: text shadow Light on Label, alpha 0.235, offset (4, -4)"
 # The fight begins clear of the overlay, and the gameplay input is held only after that.
 got=$(lines 1 "Tutorial: routine intro.first_floor starts|Tutorial: the screen overlay lifts over [0-9.]* s|Tutorial: gameplay input (on|off)")
 [ "$got" = "Tutorial: routine intro.first_floor starts|Tutorial: the screen overlay lifts over 0.30 s|Tutorial: gameplay input off|Tutorial: gameplay input on|" ] ||

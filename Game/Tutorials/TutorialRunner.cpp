@@ -34,6 +34,7 @@
 #include "Game/Tutorials/BossRoutines.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/TextShadowPresets.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRoutine.h"
@@ -443,6 +444,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountdownText", &TutorialScreenOverlay::CountdownText);
     img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
     RegisterHighlightClasses(img);
+    RegisterTextShadowPresetClasses(img);
     RegisterNoticeContentClasses(img);
 }
 

@@ -1,5 +1,7 @@
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 
+#include "Game/Tutorials/TextShadowPresets.h"
+
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
@@ -76,10 +78,12 @@ OrvanEngine::Ref<TutorialScreenOverlay> TutorialScreenOverlay::Build(const Orvan
     Ref<OrvanEngine::RectTransform> caption = OverlayPart(top, "DefeatCaption", {0.05f, 0.55f}, {0.95f, 0.7f});
     // One line across the portrait screen.
     overlay->CaptionText = OverlayLabel(caption, 96);
+    caption->get_gameObject()->AddComponent<TextShadowStrong>();
     overlay->CaptionGroup = OverlayGroup(caption);
 
     Ref<OrvanEngine::RectTransform> countdown = OverlayPart(top, "Countdown", {0.3f, 0.35f}, {0.7f, 0.52f});
     overlay->CountdownText = OverlayLabel(countdown, 200);
+    countdown->get_gameObject()->AddComponent<TextShadowLow>();
     overlay->CountdownGroup = OverlayGroup(countdown);
     return overlay;
 }
