@@ -22,9 +22,10 @@ run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 # The answers come on the wall clock: each run ends on the game's line of the upload it waits for (a
 # scenario mark), not at a count of frames, which only bounds a run whose line never comes.
 end_after() { printf '{ "events": [ { "after": "%s", "frame": %d, "do": "terminate" } ] }\n' "$1" "$2" > "$work/end$3.json"; }
-# The retry that carries the floor's run summary beside what was kept (the start's timing and its timed offer): the
-# summary may be tracked while a post of the two is out, so the run ends on the post of three, not on a count kept.
-end_after "Analytics: posting 3 events" 30 1
+# The retry that carries the floor's run summary beside what was kept (the start's timing, its timed offer and the
+# launch's user properties): the summary may be tracked while a post of the three is out, so the run ends on the
+# post of four, not on a count kept.
+end_after "Analytics: posting 4 events" 30 1
 run 1 -frames 6000 -scenario "$work/end1.json" -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
@@ -67,6 +68,11 @@ assert "run_summary" in [e["Header"]["name"] for e in last], last
 offers = [e for e in last if e["Header"]["name"] == "offer_started"]
 assert len(offers) == 1 and offers[0]["Params"]["id"] and offers[0]["Params"]["category"] == "started", offers
 assert "gems" in offers[0]["Params"] and "floor" in offers[0]["Params"], offers
+# The launch's user properties: once, the trackers and the environment, no common parameters.
+props = [e for e in last if e["Header"]["name"] == "user_properties"]
+assert len(props) == 1, [e["Header"]["name"] for e in last]
+assert "AttributionTracker" in props[0]["Params"]["trackers"] and props[0]["Params"]["environment"], props
+assert "floor" not in props[0]["Params"], props
 open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
 PY
 stop_game_server

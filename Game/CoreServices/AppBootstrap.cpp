@@ -1,5 +1,8 @@
 #include "Game/CoreServices/AppBootstrap.h"
 
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -512,6 +515,8 @@ void AppBootstrap::CompleteLaunch()
     OrvanEngine::Screen::set_sleepTimeout(OrvanEngine::SleepTimeout::SystemSetting);
     ShowProgress(1.0f);
     Log("Game start-up: the launch is complete");
+    if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+        analytics->TrackProperties();
     // The curtain the menu side put up at its set-up goes, so the first screen is not left black.
     if (auto* curtain = dynamic_cast<MaterialFader*>(Ui::ServiceRegistry::get_ScreenFader()))
         curtain->Reveal(0.0f);

@@ -8,6 +8,7 @@
 
 #include "Game/AppServices/Analytics/AnalyticsDispatcher.h"
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Errors.h"
@@ -210,6 +211,21 @@ void AnalyticsController::TrackTiming(Player* player, const std::string& label, 
     event.Set("label", JsonValue(label));
     event.Set("ms", JsonValue(milliseconds));
     AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackProperties()
+{
+    propertyScratch.clear();
+    if (const std::shared_ptr<App::AnalyticsDispatcher>& analytics = App::Registry::Analytics())
+        analytics->AddProperties(propertyScratch);
+    if (const std::shared_ptr<App::EnvironmentSelector>& environment = App::Registry::Environment(); environment && environment->Current)
+        propertyScratch["environment"] = environment->Current->Name;
+    if (propertyScratch.empty())
+        return;
+    AnalyticsEvent event(kProperties);
+    for (const auto& [key, value] : propertyScratch)
+        event.Set(key, JsonValue(value));
     Send(event);
 }
 

@@ -4,6 +4,7 @@
 // for the tracker, each with the parameters that describe the player now.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Game/Config/ConfigEnums.h"
@@ -127,6 +128,10 @@ public:
     void TrackContent(Player* player, const std::string& id, const ModeContentEntry* entry, const std::string& category, int32_t value,
                       const std::string& extra);
     void TrackSocial(Player* player, const std::string& category, const std::string& what, const std::string& detail);
+    // The user properties (the marketing trackers', the backend environment's) as one
+    // event without the common parameters; nothing when none are there.
+    void TrackProperties();
+    static constexpr const char* kProperties = "user_properties";
     // The start-up's timing: with the common parameters once there is a player.
     void TrackStartupTiming(const std::string& label, int64_t milliseconds);
 
@@ -188,6 +193,8 @@ private:
     static bool ActiveRunEntry(Player& player, std::string& id, const ModeContentEntry*& entry);
 
     int32_t rememberedLevelId = -1;
+    // Refilled by TrackProperties.
+    std::map<std::string, std::string> propertyScratch;
     PlayStats stats;
     bool m_Subscribed = false;
     bool m_MenusSubscribed = false;

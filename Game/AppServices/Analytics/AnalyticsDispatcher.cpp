@@ -194,6 +194,16 @@ void AnalyticsDispatcher::AddRequestFields(RequestFields& fields)
         t->AddRequestFields(fields);
 }
 
+void AnalyticsDispatcher::AddProperties(RequestFields& properties) const
+{
+    std::string trackers;
+    for (const std::shared_ptr<IAnalyticsTracker>& t : m_Trackers)
+        trackers += (trackers.empty() ? "" : ",") + t->Describe();
+    if (!trackers.empty())
+        properties["trackers"] = trackers;
+    properties["kit_debug"] = KitDebugLogging ? "true" : "false";
+}
+
 void AnalyticsDispatcher::AddAttentionProvider(const std::shared_ptr<IAttentionProvider>& provider)
 {
     if (provider && std::find(m_Providers.begin(), m_Providers.end(), provider) == m_Providers.end())

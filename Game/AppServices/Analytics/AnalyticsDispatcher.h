@@ -123,6 +123,8 @@ public:
     void NotifyStarted();
     void TrackMilestone(MilestoneKind kind, const MilestoneValue& value);
     void AddRequestFields(RequestFields& fields);
+    // The user properties the trackers report: which trackers run and whether the kit logs.
+    void AddProperties(RequestFields& properties) const;
 
     void AddAttentionProvider(const std::shared_ptr<IAttentionProvider>& provider);
     bool AnyBlocking() const;

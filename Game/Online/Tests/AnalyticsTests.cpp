@@ -716,5 +716,23 @@ TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOpera
     EXPECT_EQ(Count(C::kSocial), 1) << "left at the disable";
     App::Registry::Analytics() = nullptr;
 }
+TEST_F(AnalyticsControllerWorld, TheUserPropertiesAreOneEventWithoutTheCommonParametersAndNoneWithoutAny)
+{
+    using C = Online::AnalyticsController;
+    controller->TrackProperties();
+    EXPECT_EQ(Count(C::kProperties), 0) << "no dispatcher and no environment: nothing to report";
+    auto analytics = std::make_shared<App::AnalyticsDispatcher>();
+    analytics->AddTracker(std::make_shared<MilestoneRecorder>());
+    App::Registry::Analytics() = analytics;
+    controller->TrackProperties();
+    controller->TrackProperties();
+    ASSERT_EQ(Count(C::kProperties), 2) << "refilled, not added to, each time";
+    const auto& params = events.back().get_Data()->Params;
+    EXPECT_EQ(params.Get("trackers").AsString(), "recorder");
+    EXPECT_EQ(params.Get("kit_debug").AsString(), "false");
+    EXPECT_FALSE(params.ContainsKey(C::kFloorKey)) << "no common parameters";
+    EXPECT_FALSE(params.ContainsKey("environment"));
+    App::Registry::Analytics() = nullptr;
+}
 } // namespace
 } // namespace Game::test
