@@ -18,7 +18,9 @@ need_data_builder
 need_cipher
 need_python3
 fresh_home
-start_game_server "$work/fixture.log" --seconds 150
+# The competitions are served: a refused exchange would drop the session's sync, and a watch
+# or an analytics pass before the next sync would be answered as offline.
+start_game_server "$work/fixture.log" --seconds 150 --competitions
 build_game_server_bundle
 step() { printf '  { "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "%s" },\n' "$1" "$2" "$3"; }
 {
