@@ -105,7 +105,10 @@ tap_run() { # run point-file status-that-ends-it
   { "after": "Messages: msg/7 %s reported", "frame": 100, "do": "terminate" } ] }\n' \
     "$x" "$y" "$x" "$y" "$3" > "$work/tap$1.json"
   : > "$work/fixture.log"
-  run_checked "$1" -batchmode -bundle "$work/bundle" $screen_args -frames 3000 -scenario "$work/tap$1.json" -console "later 200 messages query floor_reached" \
+  # The message is asked for once the run's promotions arrived: their download carries the
+  # totals saved before this run's tap, which counts the message's tracking id again.
+  run_checked "$1" -batchmode -bundle "$work/bundle" $screen_args -frames 3000 -scenario "$work/tap$1.json" \
+    -console "when Promotions: 3 running then later 1 messages query floor_reached" \
     -console "when Message window: action then later 60 menu state"
 }
 if [ -s "$work/read-point" ]; then
