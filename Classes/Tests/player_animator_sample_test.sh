@@ -40,6 +40,11 @@
 # updates (each hands Up's time after that pass's step), it fires in the first pass whose step
 # carries Up from the overshoot to 0.25 or beyond, and logs the trigger time, Up's time and the pass's
 # time; the state's exit at 0.5 follows, and the last frame draws Body at (1.2, 1.0).
+# The fader (no mesh) runs LayerFade.controller.json: a base layer swinging its child "Arm" (no
+# position) under a layer "Over" of weight 1 whose "Lift" (ArmLift) goes at exit time 0.25 into
+# "Still", a state with no motion, over a fixed 1 s. The layer weighs its weight times its motion
+# weight, 1 - w with w the transition's progress (the overshoot past the exit, then 1/30 a pass),
+# so the arm's y is Lift's y times (1 - w); the Arm's Game.RootMotionLog logs it at passes 20, 40.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -125,8 +130,43 @@ for name, (y, speed) in stride.items():
         want = (-1.2 + speed * t, y)
         if not got or abs(got[0] - want[0]) > 0.0015 or abs(got[1] - want[1]) > 0.0015:
             failures.append("%s at frame %d: %s, expected x %.4f y %.4f" % (name, frame, got, want[0], want[1]))
-if len(motion) != 4:
-    failures.append("root motion lines %s, expected two for each walker" % sorted(motion))
+if len(motion) != 6:
+    failures.append("root motion lines %s, expected two for each walker and the fader's arm" % sorted(motion))
+# The fader: Lift's clip keys and the transition from the controller; pass n's Update sees
+# passes 1..n-1 (steps 0.02, 0.02, then 1/30).
+import json
+fade = json.load(open(sys.argv[4] + "/Resources/Animators/Samples/LayerFade.controller.json"))
+lift_state = fade["layers"][1]["stateMachine"]["states"][0]
+leave = lift_state["transitions"][0]
+lift_keys = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/ArmLift.anim.json"))["curves"][0]["keys"]
+lift_length = lift_keys[-1]["time"]
+def lift_y(t):
+    t = min(max(t, 0.0), lift_length)
+    for a, b in zip(lift_keys, lift_keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            u = (t - a["time"]) / (b["time"] - a["time"])
+            return a["value"][1] + (b["value"][1] - a["value"][1]) * u
+    return lift_keys[-1]["value"][1]
+fade_steps = [0.02, 0.02] + [1 / 30.0] * 45
+t, progress, taking = 0.0, None, None
+fade_y = {}
+for n in range(1, 40):
+    before, t = t, t + fade_steps[n - 1]
+    if progress is None and before / lift_length < leave["exitTime"] <= t / lift_length:
+        # The overshoot past the exit, in seconds of the fixed duration.
+        progress, taking = (t / lift_length - leave["exitTime"]) * lift_length / leave["duration"], n
+    elif progress is not None:
+        progress += fade_steps[n - 1] / leave["duration"]
+    if n + 1 in (20, 40):
+        w = min(max(progress or 0.0, 0.0), 1.0)
+        fade_y[n + 1] = lift_y(t) * (1.0 - w)
+for frame, want in fade_y.items():
+    got = motion.get(("Arm", frame))
+    whole = lift_y(played[frame])
+    if not got or abs(got[1] - want) > 0.0015:
+        failures.append("the fader's arm at frame %d: %s, expected y %.4f (the layer whole would give %.4f)" % (frame, got, want, whole))
+if taking is None or not all(abs(fade_y[f] - lift_y(played[f])) > 0.05 for f in fade_y):
+    failures.append("the fader's transition (taken at pass %s) shows no fade" % taking)
 # The last frame (47 passes, 0.04 + 45/30 s): each walker where its share of the motion puts it,
 # and the clear colour at its start and where the other's share would have put it.
 last = 0.04 + 45 / 30.0
@@ -198,4 +238,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material and took the hopper out of its nested machine"
+echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material took the hopper out of its nested machine and faded the fader's upper layer with its transition"
