@@ -29,6 +29,11 @@ run 1 -batchmode -frames 800 "$views"
 got=$(sed -n '/^Tutorial runner: the timed boost is started$/,$p' "$work/out1" | grep -oE "^(Tutorial runner: (the timed boost .*|(boss|floor) view routine (started|ended)|the boss view.s banner .*|the HUD.s boss-view element .*)|View presets: .*|HUD: buff row (hidden for phase Skip|shown for phase Fight))" | sed 's/, at frame .*//' | tr '\n' ';')
 want="Tutorial runner: the timed boost is started;Tutorial runner: boss view routine started;HUD: buff row hidden for phase Skip;View presets: \"boss_view\" applied over 1 s;Tutorial runner: the boss view's banner shows \"$title\" and \"$subtitle\";Tutorial runner: the HUD's boss-view element is shown;HUD: buff row shown for phase Fight;Tutorial runner: boss view routine ended;Tutorial runner: the timed boost is stopped;Tutorial runner: floor view routine started;Tutorial runner: the HUD's boss-view element is hidden;View presets: \"floor_view\" applied over 1 s;Tutorial runner: floor view routine ended;"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+# Each preset eases the scene camera's zoom to its field of view (Prefabs/SceneCamera's preset
+# table): wider for the boss view, the floor's own 60 degrees again for the floor view.
+zooms=$(sed -n '/^View presets: "boss_view" applied/,$p' "$work/out1" | grep -oE '^(View presets: "[a-z_]+" applied|Camera zoom: frame [0-9]+ (asked for [0-9.]+|field of view [0-9.]+, the end))' | sed 's/frame [0-9]* //' | tr '\n' ';')
+wantz='View presets: "boss_view" applied;Camera zoom: asked for 72.00000;Camera zoom: field of view 72.00000, the end;View presets: "floor_view" applied;Camera zoom: asked for 60.00000;Camera zoom: field of view 60.00000, the end;'
+[ "$zooms" = "$wantz" ] || { echo "run 1 zoom: $zooms"; echo "expected: $wantz"; fail=1; }
 # The banner is the HUD's own, stamped while the routine holds the view.
 sed -n '/^Tutorial runner: boss view routine started$/,/^Tutorial runner: boss view routine ended$/p' "$work/out1" | grep -q "^Banner: \"$title\" and \"$(echo "$subtitle" | tr '[:lower:]' '[:upper:]')\" stamped at frame" ||
   { echo "run 1: the HUD's banner did not show the boss view's title"; fail=1; }

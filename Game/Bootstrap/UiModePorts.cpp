@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
@@ -162,31 +163,6 @@ void LoggedModeHud::ShowWorldLabel(const std::string& text, float x, float y, fl
 {
     m_Label = text;
     Log(std::string(kLogPrefix) + "label \"" + text + "\" at (" + FixedDigits(x, 1) + ", " + FixedDigits(y, 1) + ", " + FixedDigits(z, 1) + ")");
-}
-
-std::shared_ptr<void> LoggedViewPresets::FindPreset(const std::string& key)
-{
-    if (key.empty())
-        return nullptr;
-    std::shared_ptr<std::string>& preset = m_Presets[key];
-    if (!preset)
-        preset = std::make_shared<std::string>(key);
-    return preset;
-}
-
-std::string LoggedViewPresets::KeyOf(const std::shared_ptr<void>& preset) const
-{
-    for (const auto& [key, held] : m_Presets)
-        if (held == preset)
-            return key;
-    return {};
-}
-
-void LoggedViewPresets::Apply(float seconds)
-{
-    m_Active = m_Target;
-    const std::string key = KeyOf(m_Active);
-    Log(std::string(kLogPrefix) + (key.empty() ? std::string("none") : "\"" + key + "\"") + " applied over " + ToText(seconds) + " s");
 }
 
 void LoggedIntroViews::AnimateCameraFov(float degrees, float seconds, float delay)
@@ -358,6 +334,6 @@ void UiModePorts::Publish(ModePorts& ports)
     if (!ports.introViews)
         ports.introViews = std::make_shared<LoggedIntroViews>(hud ? hud : std::make_shared<LoggedModeHud>());
     if (!ports.viewPresets)
-        ports.viewPresets = std::make_shared<LoggedViewPresets>();
+        ports.viewPresets = std::make_shared<Hud::ViewPresetController>();
 }
 } // namespace Game::Ui

@@ -206,26 +206,6 @@ private:
     std::string m_Label;
 };
 
-// The view preset controller and the presets the stage table names: one preset
-// a key, the same object each time it is asked for.
-class LoggedViewPresets final : public IModeViewPresets
-{
-public:
-    static constexpr const char* kLogPrefix = "View presets: ";
-    std::shared_ptr<void> GetActive() override { return m_Active; }
-    void SetTarget(std::shared_ptr<void> preset) override { m_Target = std::move(preset); }
-    void Apply(float seconds) override;
-    // None for an empty key.
-    std::shared_ptr<void> FindPreset(const std::string& key) override;
-    // The key of the active preset; empty when none is.
-    std::string ActiveKey() const { return KeyOf(m_Active); }
-
-private:
-    std::string KeyOf(const std::shared_ptr<void>& preset) const;
-    std::map<std::string, std::shared_ptr<std::string>> m_Presets;
-    std::shared_ptr<void> m_Active, m_Target;
-};
-
 // What a floor's intro plays on: the scene camera's field of view, the HUD's
 // side buttons and label, and a scripted step that lasts its duration.
 class LoggedIntroViews final : public IModeIntroViews

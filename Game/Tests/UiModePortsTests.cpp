@@ -8,6 +8,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/UiModePorts.h"
 #include "Game/Gameplay/Mode/ModeScreens.h"
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -141,7 +142,7 @@ TEST_F(UiModePortsWorld, ViewPresetsKeepOnePresetAKeyAndTheIntroPlaysOnTheHud)
 {
     ModePorts ports;
     Ui::UiModePorts::Publish(ports);
-    auto presets = std::dynamic_pointer_cast<Ui::LoggedViewPresets>(ports.viewPresets);
+    auto presets = std::dynamic_pointer_cast<Hud::ViewPresetController>(ports.viewPresets);
     ASSERT_TRUE(presets);
     EXPECT_FALSE(presets->FindPreset("")) << "an entry naming no preset";
     const std::shared_ptr<void> crypt = presets->FindPreset("crypt");

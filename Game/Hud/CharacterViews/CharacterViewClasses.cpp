@@ -12,6 +12,7 @@
 #include "Game/Hud/CharacterViews/OccluderFader.h"
 #include "Game/Hud/CharacterViews/ParallaxBackground.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
 
 namespace Game::Hud
 {
@@ -47,6 +48,7 @@ void InstallCharacterViewFactories()
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterCharacterModelClasses(img);
+    RegisterViewPresetClasses(img);
     RegisterOccluderFaderClass(img);
     RegisterParallaxClasses(img);
     RegisterSpeechBubbleClasses(img);

@@ -1,0 +1,122 @@
+// View presets: a key resolves once to the camera's authored preset (or to one that keeps the
+// camera), applying eases the zoom to the preset's field of view and makes it the default the
+// follow controller widens around, an unusable authored field of view is refused, and
+// applying with no preset set moves nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+struct ViewPresetWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<OrvanEngine::Camera> camera;
+    Ref<CameraFovAnimator> zoom;
+    Ref<Hud::ViewPresetTable> table;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        go = OrvanEngine::New<OrvanEngine::GameObject>("SceneCamera");
+        camera = go->AddComponent<OrvanEngine::Camera>();
+        camera->set_fieldOfView(60);
+        zoom = go->AddComponent<CameraFovAnimator>();
+        table = go->AddComponent<Hud::ViewPresetTable>();
+        table->presets = OrvanEngine::New<OrvanEngine::Array<Ref<Hud::ViewPreset>>>(3);
+        (*table->presets)[0] = Preset("boss_view", 72, 2);
+        (*table->presets)[1] = Preset("floor_view", 60, 0);
+        (*table->presets)[2] = Preset("broken", std::numeric_limits<float>::quiet_NaN(), 1);
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+    static Ref<Hud::ViewPreset> Preset(const char* key, float fov, int32_t mode)
+    {
+        const Ref<Hud::ViewPreset> p = OrvanEngine::New<Hud::ViewPreset>();
+        p->key = OrvanEngine::MakeString(key);
+        p->fieldOfView = fov;
+        p->effectsMode = mode;
+        p->hudY = 0.25f;
+        return p;
+    }
+    Hud::ViewPresetController Controller()
+    {
+        return Hud::ViewPresetController([this] { return go; });
+    }
+};
+
+TEST_F(ViewPresetWorld, AKeyResolvesOnceToTheAuthoredPresetOrToOneThatKeepsTheCamera)
+{
+    Hud::ViewPresetController presets = Controller();
+    EXPECT_FALSE(presets.FindPreset(""));
+    const std::shared_ptr<void> boss = presets.FindPreset("boss_view");
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(presets.FindPreset("boss_view"), boss);
+    EXPECT_FLOAT_EQ(static_cast<Hud::ViewPresetValues*>(boss.get())->fieldOfView, 72);
+    const std::shared_ptr<void> crypt = presets.FindPreset("crypt");
+    ASSERT_TRUE(crypt);
+    EXPECT_NE(crypt, boss);
+    presets.SetTarget(crypt);
+    presets.Apply(0);
+    EXPECT_EQ(presets.ActiveKey(), "crypt");
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 60) << "a preset the table lacks keeps the camera";
+    EXPECT_FLOAT_EQ(zoom->get_DefaultFov(), 60);
+}
+
+TEST_F(ViewPresetWorld, ApplyingFramesTheCameraAndHoldsTheEffectsModeAndHudRect)
+{
+    Hud::ViewPresetController presets = Controller();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    presets.SetTarget(presets.FindPreset("boss_view"));
+    EXPECT_FALSE(presets.GetActive()) << "set, not yet applied";
+    presets.Apply(0);
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 72) << "no time: at once";
+    EXPECT_FLOAT_EQ(zoom->get_DefaultFov(), 72) << "the follow controller widens around it";
+    EXPECT_EQ(presets.get_EffectsMode(), 2);
+    EXPECT_FLOAT_EQ(presets.get_HudRect().y, 0.25f);
+    presets.SetTarget(presets.FindPreset("floor_view"));
+    presets.Apply(1.0f);
+    EXPECT_TRUE(zoom->get_IsAnimating()) << "eased over the second";
+    EXPECT_FLOAT_EQ(zoom->get_DefaultFov(), 60);
+    EXPECT_EQ(presets.get_EffectsMode(), 0);
+    const std::vector<std::string> m = log.Messages();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[0], "View presets: \"boss_view\" applied over 0 s");
+    EXPECT_EQ(m[1], "View presets: \"floor_view\" applied over 1 s");
+}
+
+TEST_F(ViewPresetWorld, AnUnusableFieldOfViewAndApplyingWithNoPresetMoveNothing)
+{
+    Hud::ViewPresetController presets = Controller();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    presets.Apply(1.0f);
+    EXPECT_FALSE(presets.GetActive());
+    presets.SetTarget(presets.FindPreset("broken"));
+    presets.Apply(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 60) << "NaN never reaches the camera";
+    EXPECT_EQ(presets.get_EffectsMode(), 1) << "the rest of the preset still applies";
+    EXPECT_TRUE(log.ExpectMessages({"View presets: none applied: no preset was set",
+                                    "View presets: \"broken\" has an unusable field of view; it keeps the camera's",
+                                    "View presets: \"broken\" applied over 0 s"}));
+    for (float fov : {0.5f, 180.0f, -60.0f, std::numeric_limits<float>::infinity()})
+        EXPECT_FALSE(Hud::ViewPresetController::IsUsableFov(fov)) << fov;
+    for (float fov : {1.0f, 60.0f, 179.0f})
+        EXPECT_TRUE(Hud::ViewPresetController::IsUsableFov(fov)) << fov;
+}
+} // namespace
+} // namespace Game::test
