@@ -18,6 +18,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Hud/Hud/HudAlertState.h"
+#include "Game/Hud/Hud/LabelledIconView.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/ItemButton.h"
 #include "Game/Hud/Hud/UpgradeLevelCell.h"
@@ -1931,6 +1932,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterUiPulseClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
+    RegisterLabelledIconViewClass(img);
     RegisterHudAlertClasses(img);
     RegisterItemButtonClasses(img);
     RegisterUpgradeLevelCellClasses(img);
