@@ -18,6 +18,8 @@
 # lit mesh's colour, far ones the imposter billboard's, and a tree distance of 80 leaves out
 # exactly the trees beyond it. The LOD-group trees show the level their group picks for the
 # camera's distance, worked out here from the prefab's sizes and screen heights, in that level's colour.
+# The first layer's normal map leans the light as worked out here, with the diffuse material and
+# with the standard one (its highlight too).
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -41,14 +43,15 @@ grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame writt
 # the two without trees, and the trees what differs between the plain run and the first. A third
 # at a tree distance of 80 differs from the plain run only where the trees beyond 80 stand.
 # A fourth, like the second but with the first layer's normal map left out of the terrain data,
-# shows what that normal map does to the light.
-for run in notrees nodetail neartrees flatnormals; do
+# shows what that normal map does to the light. The last two draw those two with the standard
+# (metallic and smoothness) material instead of the diffuse one.
+for run in notrees nodetail neartrees flatnormals standard standardflat; do
   mkdir -p "$work/$run"
   cp -r "$work/assets" "$work/$run/assets"
   "$python" - "$work/$run/assets/Scenes/TerrainSample.scene.json" "$run" <<'PY' || exit 2
 import json, os, sys
 scene = json.load(open(sys.argv[1]))
-if sys.argv[2] == "flatnormals":
+if sys.argv[2] in ("flatnormals", "standardflat"):
     path = os.path.join(os.path.dirname(sys.argv[1]), "..", "Resources", "Terrains", "Hills.terrain.json")
     desc = json.load(open(path))
     del desc["layers"][0]["normal"]
@@ -57,13 +60,15 @@ hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
 terrain = next(c for c in hills["components"] if c["class"] == "Terrain")
 # neartrees: a tree distance of 80 leaves out the trees farther than that.
 terrain["m_TreeDistance"] = 80 if sys.argv[2] == "neartrees" else 0
-if sys.argv[2] in ("nodetail", "flatnormals"):
+if sys.argv[2] in ("nodetail", "flatnormals", "standard", "standardflat"):
     terrain["m_DetailObjectDistance"] = 0
+if sys.argv[2] in ("standard", "standardflat"):
+    terrain["m_MaterialType"] = 0
 json.dump(scene, open(sys.argv[1], "w"), indent=1)
 PY
   draw_scene_run $run
 done
-"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" "$work/flatnormals/frame.png" <<'PY' || exit 1
+"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" "$work/flatnormals/frame.png" "$work/standard/frame.png" "$work/standardflat/frame.png" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
 log = open(sys.argv[1]).read()
@@ -239,8 +244,9 @@ print("terrain layers: %s visible one-layer samples, each with its layer's hue" 
 # (204, 128, 230) / 255 * 2 - 1 in its own frame (t = n x z, b = t x n, n). Ambient alone is
 # the same in both runs, so where the first layer is alone the two frames differ by its
 # colour times the sun's light through the leant normal less that through the surface's own
-# (the height map's Sobel normal at the sample), inside the splat-map distance.
-flat = pngframe.read_array(sys.argv[7], pngframe.screen())[:, :, :3].astype(int)
+# (the height map's Sobel normal at the sample), inside the splat-map distance. The standard
+# material adds, for a layer of metallic 0, a highlight of 0.04 times (n.h)^(2^(10 s + 1)) (n.l),
+# h halfway between the light and the eye, s the smoothness (the layer texture's alpha, 1 here).
 def quat(q):
     qx, qy, qz, qw = q
     return np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
@@ -257,34 +263,46 @@ def sobel(i, j):
 texel = np.array(desc["layers"][0]["normal"]) / np.linalg.norm(desc["layers"][0]["normal"])
 m = np.rint((0.5 + 0.5 * texel) * 255) / 255 * 2 - 1
 albedo = np.rint(np.array(layers[0]["color"][:3]) * 255) / 255
-near_worst, leant, judged = 0.0, 0, 0; off = []
+smoothness = round((layers[0]["color"] + [1.0])[3] * 255) / 255
 splat_distance = next(c for c in next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")["components"]
                       if c["class"] == "Terrain")["m_SplatMapDistance"]
-for idx in one_layer[0]:
-    # Farther patches draw the base map, which has no normal maps; a sample nearer than the
-    # distance lies in a patch whose bounds are nearer still.
-    if np.linalg.norm(world[idx] - eye) >= splat_distance:
-        continue
-    i, j = int(grid_i[idx]), int(grid_j[idx])
-    nn = sobel(i, j)
-    t = np.cross(nn, [0, 0, 1.0]); t /= np.linalg.norm(t); b = np.cross(t, nn)
-    bent = t * m[0] + b * m[1] + nn * m[2]; bent /= np.linalg.norm(bent)
-    want = albedo * (max(0.0, bent @ to_light) - max(0.0, nn @ to_light)) * 255
-    y, x = int(py[idx]), int(px[idx])
-    if max(frame[y, x].max(), flat[y, x].max()) >= 254:
-        continue   # a clamped channel says nothing about the light
-    got = frame[y, x] - flat[y, x]
-    judged += 1
-    near_worst = max(near_worst, float(np.abs(got - want).max()))
-    if float(np.abs(got - want).max()) > 3:
-        off.append((x, y, tuple(int(v) for v in got), tuple(round(float(v)) for v in want)))
-    leant += abs(want[1]) > 20
-if judged < 50 or leant < judged // 2:
-    sys.exit("too few first-layer samples to judge its normal map: %d, %d leant visibly" % (judged, leant))
-if near_worst > 3:
-    sys.exit("the first layer's normal map lights %d of %d samples off the worked-out light, by up to %.1f, e.g. (x, y, got, want) %s" % (
-        len(off), judged, near_worst, off[:6]))
-print("terrain normal map: %d first-layer samples lit through the leant normal (worst %.1f)" % (judged, near_worst))
+def lighting(nrm, pos, standard):
+    ndotl = max(0.0, nrm @ to_light)
+    light = albedo * ndotl
+    if standard:
+        half = to_light + (eye - pos) / np.linalg.norm(eye - pos); half /= np.linalg.norm(half)
+        light = light + 0.04 * max(0.0, nrm @ half) ** (2.0 ** (10 * smoothness + 1)) * ndotl
+    return light
+def normal_map_check(kind, mapped, flat, standard):
+    near_worst, leant, judged = 0.0, 0, 0; off = []
+    for idx in one_layer[0]:
+        # Farther patches draw the base map, which has no normal maps; a sample nearer than the
+        # distance lies in a patch whose bounds are nearer still.
+        if np.linalg.norm(world[idx] - eye) >= splat_distance:
+            continue
+        i, j = int(grid_i[idx]), int(grid_j[idx])
+        nn = sobel(i, j)
+        t = np.cross(nn, [0, 0, 1.0]); t /= np.linalg.norm(t); b = np.cross(t, nn)
+        bent = t * m[0] + b * m[1] + nn * m[2]; bent /= np.linalg.norm(bent)
+        want = (lighting(bent, world[idx], standard) - lighting(nn, world[idx], standard)) * 255
+        y, x = int(py[idx]), int(px[idx])
+        if max(mapped[y, x].max(), flat[y, x].max()) >= 254:
+            continue   # a clamped channel says nothing about the light
+        got = mapped[y, x] - flat[y, x]
+        judged += 1
+        near_worst = max(near_worst, float(np.abs(got - want).max()))
+        if float(np.abs(got - want).max()) > 3:
+            off.append((x, y, tuple(int(v) for v in got), tuple(round(float(v)) for v in want)))
+        leant += abs(want[1]) > 20
+    if judged < 50 or leant < judged // 2:
+        sys.exit("too few first-layer samples to judge its normal map (%s): %d, %d leant visibly" % (kind, judged, leant))
+    if near_worst > 3:
+        sys.exit("the first layer's normal map lights %d of %d samples off the worked-out light (%s), by up to %.1f, e.g. (x, y, got, want) %s" % (
+            len(off), judged, kind, near_worst, off[:6]))
+    print("terrain normal map (%s): %d first-layer samples lit through the leant normal (worst %.1f)" % (kind, judged, near_worst))
+normal_map_check("diffuse", frame, pngframe.read_array(sys.argv[7], pngframe.screen())[:, :, :3].astype(int), False)
+standard_frame = pngframe.read_array(sys.argv[8], pngframe.screen())[:, :, :3].astype(int)
+normal_map_check("standard", standard_frame, pngframe.read_array(sys.argv[9], pngframe.screen())[:, :, :3].astype(int), True)
 
 # Patches inside the terrain's splat-map distance draw once per four layers (the first pass and
 # the add passes), those beyond it with the base map: with visible samples on both sides of the

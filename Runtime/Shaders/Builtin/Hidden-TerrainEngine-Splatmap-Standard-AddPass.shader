@@ -31,11 +31,15 @@ SubShader {
         Blend One One
         Program "vp" {
             SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_STANDARD+TERRAIN_ADD_PASS" }
+            SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_STANDARD+TERRAIN_ADD_PASS+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
             SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+TERRAIN_ADD_PASS" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+TERRAIN_ADD_PASS+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "_TERRAIN_NORMAL_MAP" } }
             SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+TERRAIN_ADD_PASS" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+TERRAIN_ADD_PASS+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
         }
     }
 }

@@ -30,11 +30,15 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Program "vp" {
             SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_STANDARD" }
+            SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_STANDARD+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
             SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
+            SubProgram "gles3 " { Keywords { "_TERRAIN_NORMAL_MAP" } }
             SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_STANDARD+_TERRAIN_NORMAL_MAP" Keywords { "_TERRAIN_NORMAL_MAP" } }
         }
     }
 }

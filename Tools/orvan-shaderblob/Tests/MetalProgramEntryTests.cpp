@@ -239,10 +239,10 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++(TerrainShaderOutsideTheMetalCount(s.assetName) ? terrainChecked : checked);
             }
-    // The terrain's beside its first pass: the standard and specular first passes, the three add passes
-    // and the diffuse one's normal-map variant, the specular base map, the plain diffuse, the three detail
+    // The terrain's beside its first pass: the standard and specular first passes and the three add
+    // passes, each with its normal-map variant, the specular base map, the plain diffuse, the three detail
     // shaders and the three tree shaders; two stages each.
-    EXPECT_EQ(terrainChecked, 2 * (8 + 3 + 3));
+    EXPECT_EQ(terrainChecked, 2 * (12 + 3 + 3));
     // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants and its fade's three, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
