@@ -49,6 +49,7 @@
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/CheatProfileChecks.h"
 #include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/CharacterViewChecks.h"
 #include "Tools/orvan-databuild/CombatViewChecks.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
 #include "Tools/orvan-databuild/SpeechBubbleChecks.h"
@@ -3481,7 +3482,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, Game::kSoundPrefabFolder) && EndsWith(relative, ".prefab.json") && !CheckSoundPrefab(relative, bytes, reason))
         return false;
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason) && CheckPrefabCombatViews(bytes, reason) && CheckPrefabCharacterViews(relative, bytes, resourcesRoot, reason) && CheckPrefabRequiredParts(bytes, reason) && CheckRewardBurst(bytes, reason) && CheckPrefabSpeechBubbles(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/AudioGroupsData.json")

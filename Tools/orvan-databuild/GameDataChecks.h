@@ -33,6 +33,8 @@
 //                               its 14 parts and each group node has a renderer;
 //                               a preview camera's framings have three finite
 //                               offset numbers and no key twice
+//                               (and see CharacterViewChecks.h: material tables
+//                               and view preset tables)
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.

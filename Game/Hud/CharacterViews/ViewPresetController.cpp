@@ -22,8 +22,6 @@ OrvanEngine::Ref<ViewPreset> ViewPresetTable::Find(const std::string& key) const
     return nullptr;
 }
 
-bool ViewPresetController::IsUsableFov(float degrees) { return std::isfinite(degrees) && degrees >= kMinFov && degrees <= kMaxFov; }
-
 ViewPresetController::ViewPresetController(CameraSource camera) : m_Camera(std::move(camera)) {}
 
 OrvanEngine::Ref<OrvanEngine::GameObject> ViewPresetController::CameraObject() const

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Hud/CharacterViews/ViewPresetRules.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector4.h"
@@ -50,7 +51,7 @@ class ViewPresetController final : public IModeViewPresets
 {
 public:
     static constexpr const char* kLogPrefix = "View presets: ";
-    static constexpr float kMinFov = 1.0f, kMaxFov = 179.0f;
+    static constexpr float kMinFov = kViewPresetMinFov, kMaxFov = kViewPresetMaxFov;
     using CameraSource = std::function<OrvanEngine::Ref<OrvanEngine::GameObject>()>;
     // The camera's object (its preset table and zoom): by default the scene view manager's scene camera.
     explicit ViewPresetController(CameraSource camera = {});
@@ -67,8 +68,7 @@ public:
     int32_t get_EffectsMode() const { return m_EffectsMode; }
     OrvanEngine::Vector4 get_HudRect() const { return m_HudRect; }
     std::string ActiveKey() const { return m_Active ? m_Active->key : std::string(); }
-    // A field of view a camera can take: a number between 1 and 179 degrees.
-    static bool IsUsableFov(float degrees);
+    static bool IsUsableFov(float degrees) { return IsUsableViewPresetFov(degrees); }
 
 private:
     OrvanEngine::Ref<OrvanEngine::GameObject> CameraObject() const;
