@@ -31,7 +31,8 @@ std::string ConfigRefresh::Apply(const ConfigResponse& response)
         if (!response.Config)
             return "no configuration is enclosed";
         std::string problems;
-        for (const std::string& problem : ConfigValidation::CheckBalance(response.Config->Balance))
+        // The stored copy's checks: a copy refused at the next start-up is never made current now.
+        for (const std::string& problem : ConfigValidation::CheckCopy(*response.Config))
             problems += (problems.empty() ? "" : "; ") + problem;
         if (!problems.empty())
         {

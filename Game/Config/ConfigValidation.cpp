@@ -272,6 +272,25 @@ std::vector<std::string> ConfigValidation::CheckItemFactors(const BalanceConfig&
     return problems;
 }
 
+std::vector<std::string> ConfigValidation::CheckValues(const GameConfig& config)
+{
+    std::vector<std::string> problems;
+    for (const auto& [key, value] : config.Values)
+        if (!value.IsString() && !value.IsBool() && !(value.IsNumber() && std::isfinite(value.AsNumber())))
+            problems.push_back("values: " + key.substr(0, 64) + " is not a text, finite number or flag");
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckCopy(const GameConfig& config)
+{
+    std::vector<std::string> problems = CheckBalance(config.Balance);
+    for (std::string& p : CheckItemFactors(config.Balance))
+        problems.push_back(std::move(p));
+    for (std::string& p : CheckValues(config))
+        problems.push_back(std::move(p));
+    return problems;
+}
+
 std::vector<std::string> ConfigValidation::CheckPerkSettings(const ConfigPerksData& settings, const ConfigRunestonesData& runestoneSettings,
                                                               const PerkTable& perks)
 {

@@ -41,6 +41,11 @@ struct ConfigValidation
     // A balance with an item factor table prices every coin content of the content catalogue
     // by a finite factor: a grant naming one without would pay nothing.
     static std::vector<std::string> CheckItemFactors(const BalanceConfig& balance);
+    // The free settings (Values) are each a text, a finite number or a flag: they are read typed from what they hold.
+    static std::vector<std::string> CheckValues(const GameConfig& config);
+    // What a copy passes before it is made current, whether built in, stored or fetched: the balance,
+    // the item factors and the free settings.
+    static std::vector<std::string> CheckCopy(const GameConfig& config);
     // The perk settings' categories are perk categories some perk has, their
     // ranges are ordered and a hit is never split by zero; each runestone
     // kind's sprite is named once.

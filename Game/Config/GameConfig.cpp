@@ -57,9 +57,7 @@ namespace
 std::string ConfigProblems(const GameConfig& config)
 {
     std::string joined;
-    for (const std::string& problem : ConfigValidation::CheckBalance(config.Balance))
-        joined += (joined.empty() ? "" : "; ") + problem;
-    for (const std::string& problem : ConfigValidation::CheckItemFactors(config.Balance))
+    for (const std::string& problem : ConfigValidation::CheckCopy(config))
         joined += (joined.empty() ? "" : "; ") + problem;
     return joined;
 }

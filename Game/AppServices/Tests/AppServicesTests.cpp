@@ -31,6 +31,7 @@
 #include "Game/AppServices/ServicesCommands.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/ConfigValidation.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -506,6 +507,18 @@ TEST_F(AppServicesWorld, AFetchedConfigurationPassesTheStoredCopysChecks)
     b.SyncInterval = 0;
     EXPECT_EQ(App::ConfigRefresh::Apply(response), "balance: SyncInterval is not above 0");
     b.SyncInterval = 60;
+    // The stored copy's other checks too: a copy the next start-up would refuse is not taken now.
+    response.Config->Values.Add("Motd", JsonValue(std::string("hi")));
+    response.Config->Values.Add("Tiers", JsonValue(JsonValue::Array()));
+    EXPECT_EQ(App::ConfigRefresh::Apply(response), "values: Tiers is not a text, finite number or flag");
+    response.Config->Values.Remove("Tiers");
+    b.ItemFactorByName = std::make_shared<TextDoubleMap>();
+    const std::vector<std::string> factors = ConfigValidation::CheckItemFactors(b);
+    ASSERT_FALSE(factors.empty()) << "the test world's catalogue has coin contents";
+    EXPECT_EQ(App::ConfigRefresh::Apply(response).substr(0, factors[0].size()), factors[0]);
+    EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 9);
+    EXPECT_FALSE(std::filesystem::exists(root / ConfigProvider::kStoredCopyName));
+    b.ItemFactorByName = nullptr;
     EXPECT_EQ(App::ConfigRefresh::Apply(response), "");
     EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 10);
     EXPECT_TRUE(std::filesystem::exists(root / ConfigProvider::kStoredCopyName));
