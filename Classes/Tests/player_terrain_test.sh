@@ -19,7 +19,7 @@
 # exactly the trees beyond it. The LOD-group trees show the level their group picks for the
 # camera's distance, worked out here from the prefab's sizes and screen heights, in that level's colour.
 # The first layer's normal map leans the light as worked out here, with the diffuse material and
-# with the standard one (its highlight too).
+# with the standard and the specular ones (their highlights too).
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -43,15 +43,15 @@ grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame writt
 # the two without trees, and the trees what differs between the plain run and the first. A third
 # at a tree distance of 80 differs from the plain run only where the trees beyond 80 stand.
 # A fourth, like the second but with the first layer's normal map left out of the terrain data,
-# shows what that normal map does to the light. The last two draw those two with the standard
-# (metallic and smoothness) material instead of the diffuse one.
-for run in notrees nodetail neartrees flatnormals standard standardflat; do
+# shows what that normal map does to the light. The last four draw those two with the standard
+# (metallic and smoothness) material and with the specular one instead of the diffuse one.
+for run in notrees nodetail neartrees flatnormals standard standardflat specular specularflat; do
   mkdir -p "$work/$run"
   cp -r "$work/assets" "$work/$run/assets"
   "$python" - "$work/$run/assets/Scenes/TerrainSample.scene.json" "$run" <<'PY' || exit 2
 import json, os, sys
 scene = json.load(open(sys.argv[1]))
-if sys.argv[2] in ("flatnormals", "standardflat"):
+if sys.argv[2] in ("flatnormals", "standardflat", "specularflat"):
     path = os.path.join(os.path.dirname(sys.argv[1]), "..", "Resources", "Terrains", "Hills.terrain.json")
     desc = json.load(open(path))
     del desc["layers"][0]["normal"]
@@ -60,15 +60,18 @@ hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
 terrain = next(c for c in hills["components"] if c["class"] == "Terrain")
 # neartrees: a tree distance of 80 leaves out the trees farther than that.
 terrain["m_TreeDistance"] = 80 if sys.argv[2] == "neartrees" else 0
-if sys.argv[2] in ("nodetail", "flatnormals", "standard", "standardflat"):
+if sys.argv[2] in ("nodetail", "flatnormals", "standard", "standardflat", "specular", "specularflat"):
     terrain["m_DetailObjectDistance"] = 0
 if sys.argv[2] in ("standard", "standardflat"):
     terrain["m_MaterialType"] = 0
+if sys.argv[2] in ("specular", "specularflat"):
+    terrain["m_MaterialType"] = 2
+    terrain["m_LegacyShininess"] = 0.1
 json.dump(scene, open(sys.argv[1], "w"), indent=1)
 PY
   draw_scene_run $run
 done
-"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" "$work/flatnormals/frame.png" "$work/standard/frame.png" "$work/standardflat/frame.png" <<'PY' || exit 1
+"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" "$work/flatnormals/frame.png" "$work/standard/frame.png" "$work/standardflat/frame.png" "$work/specular/frame.png" "$work/specularflat/frame.png" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
 log = open(sys.argv[1]).read()
@@ -247,6 +250,8 @@ print("terrain layers: %s visible one-layer samples, each with its layer's hue" 
 # (the height map's Sobel normal at the sample), inside the splat-map distance. The standard
 # material adds, for a layer of metallic 0, a highlight of 0.04 times (n.h)^(2^(10 s + 1)) (n.l),
 # h halfway between the light and the eye, s the smoothness (the layer texture's alpha, 1 here).
+# The specular material adds the terrain's highlight colour (the component's grey 127) times
+# (n.h)^(128 shininess) (n.l) times the gloss (the layer texture's alpha).
 def quat(q):
     qx, qy, qz, qw = q
     return np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
@@ -266,14 +271,16 @@ albedo = np.rint(np.array(layers[0]["color"][:3]) * 255) / 255
 smoothness = round((layers[0]["color"] + [1.0])[3] * 255) / 255
 splat_distance = next(c for c in next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")["components"]
                       if c["class"] == "Terrain")["m_SplatMapDistance"]
-def lighting(nrm, pos, standard):
+def lighting(nrm, pos, kind):
     ndotl = max(0.0, nrm @ to_light)
     light = albedo * ndotl
-    if standard:
-        half = to_light + (eye - pos) / np.linalg.norm(eye - pos); half /= np.linalg.norm(half)
+    half = to_light + (eye - pos) / np.linalg.norm(eye - pos); half /= np.linalg.norm(half)
+    if kind == "standard":
         light = light + 0.04 * max(0.0, nrm @ half) ** (2.0 ** (10 * smoothness + 1)) * ndotl
+    elif kind == "specular":
+        light = light + 127 / 255.0 * max(0.0, nrm @ half) ** (0.1 * 128) * smoothness * ndotl
     return light
-def normal_map_check(kind, mapped, flat, standard):
+def normal_map_check(kind, mapped, flat):
     near_worst, leant, judged = 0.0, 0, 0; off = []
     for idx in one_layer[0]:
         # Farther patches draw the base map, which has no normal maps; a sample nearer than the
@@ -284,7 +291,7 @@ def normal_map_check(kind, mapped, flat, standard):
         nn = sobel(i, j)
         t = np.cross(nn, [0, 0, 1.0]); t /= np.linalg.norm(t); b = np.cross(t, nn)
         bent = t * m[0] + b * m[1] + nn * m[2]; bent /= np.linalg.norm(bent)
-        want = (lighting(bent, world[idx], standard) - lighting(nn, world[idx], standard)) * 255
+        want = (lighting(bent, world[idx], kind) - lighting(nn, world[idx], kind)) * 255
         y, x = int(py[idx]), int(px[idx])
         if max(mapped[y, x].max(), flat[y, x].max()) >= 254:
             continue   # a clamped channel says nothing about the light
@@ -300,9 +307,10 @@ def normal_map_check(kind, mapped, flat, standard):
         sys.exit("the first layer's normal map lights %d of %d samples off the worked-out light (%s), by up to %.1f, e.g. (x, y, got, want) %s" % (
             len(off), judged, kind, near_worst, off[:6]))
     print("terrain normal map (%s): %d first-layer samples lit through the leant normal (worst %.1f)" % (kind, judged, near_worst))
-normal_map_check("diffuse", frame, pngframe.read_array(sys.argv[7], pngframe.screen())[:, :, :3].astype(int), False)
-standard_frame = pngframe.read_array(sys.argv[8], pngframe.screen())[:, :, :3].astype(int)
-normal_map_check("standard", standard_frame, pngframe.read_array(sys.argv[9], pngframe.screen())[:, :, :3].astype(int), True)
+frame_of = lambda k: pngframe.read_array(sys.argv[k], pngframe.screen())[:, :, :3].astype(int)
+normal_map_check("diffuse", frame, frame_of(7))
+normal_map_check("standard", frame_of(8), frame_of(9))
+normal_map_check("specular", frame_of(10), frame_of(11))
 
 # Patches inside the terrain's splat-map distance draw once per four layers (the first pass and
 # the add passes), those beyond it with the base map: with visible samples on both sides of the
