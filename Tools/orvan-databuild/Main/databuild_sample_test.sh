@@ -7,7 +7,8 @@
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
 # of the character or companion table, a stage range the wrong way round or a stage with
 # nothing to defeat, a screen prefab naming a key, sprite or template that is not there, an avatar
-# mapping a bone to a transform its prefab lacks or with a limit above its maximum).
+# mapping a bone to a transform its prefab lacks or with a limit above its maximum, a view preset
+# or a character material table the game would refuse).
 # Arguments: BUILDER ASSETS
 set -u
 builder="$1"
@@ -150,4 +151,11 @@ refused "an avatar bone the prefab lacks" Avatars/Mannequin.avatar.json 'text = 
   "field human.LeftUpperArm: the prefab has no transform 'Pelvis/Spine/Chest/Wing.L'"
 refused "an avatar limit above its maximum" Avatars/Mannequin.avatar.json 'd = json.loads(text); d["human"]["LeftUpperArm"]["min"] = [120, -60, -60]; text = json.dumps(d)' \
   "field human.LeftUpperArm: the x minimum 120 lies above the maximum 100"
+# The character views' tables: a view preset's field of view no camera takes, and a material
+# table slot past its renderer's one material.
+refused "a view preset wider than a camera takes" Prefabs/SceneCamera.prefab.json 'text = text.replace("\"fieldOfView\": 72", "\"fieldOfView\": 180")' \
+  "components[6].presets[0].fieldOfView: degrees from 1 to 179 (0 keeps the camera's)"
+refused "a material slot past its renderer's materials" Characters/knight.prefab.json \
+  'd = json.loads(text); d["components"].append({"class": "MonoBehaviour", "script": "Game.CharacterMaterialTable", "slots": [{"renderer": "~/Body:SkinnedMeshRenderer", "index": 1}]}); text = json.dumps(d)' \
+  "components[6].slots[0].index: 1 is no material of ~/Body:SkinnedMeshRenderer, which has 1"
 echo ok
