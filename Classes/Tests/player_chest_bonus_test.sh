@@ -238,9 +238,10 @@ def cut(box, name):
                 out.write(b"\0\0\0" if min(p) > 170 else b"\xff\xff\xff")
 cut(inside(panel, anchors(child(child(content, "PanelA"), "Title"))), "popup-title")
 # The golden crop is the panel below its title: the title's glyphs move with the shared glyph atlas
-# (other texts change it), and tesseract reads the title above.
+# (other texts change it), and tesseract reads the title above. Its lowest row is left out: the
+# panel's edge falls inside it, so it holds the scene behind, which moves with the fight.
 title = inside(panel, anchors(child(child(content, "PanelA"), "Title")))
-crops = {"panel": (int(p0[0] * W), int(p0[1] * H), int((p1[0] - p0[0]) * W), int((title[0][1] - p0[1]) * H))}
+crops = {"panel": (int(p0[0] * W), int(p0[1] * H) + 1, int((p1[0] - p0[0]) * W), int((title[0][1] - p0[1]) * H) - 1)}
 ok = pngframe.golden_crops(rows, H, bpp, crops, "reward-popup", sys.argv[5], sys.argv[6])
 for f in failures:
     print("run 5: " + f)
