@@ -160,8 +160,24 @@ bool CheckMaterialTable(const PrefabAt& prefab, const rapidjson::Value& c, const
     return true;
 }
 
-bool CheckViewPresetTable(const rapidjson::Value& c, const std::string& at, std::string& reason)
+// Whether the object carries a component of that engine class.
+bool HasClass(const rapidjson::Value& object, const char* cls)
 {
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+            if (c.IsObject() && !c.HasMember("script") && c.HasMember("class") && c["class"].IsString() && std::strcmp(c["class"].GetString(), cls) == 0)
+                return true;
+    return false;
+}
+
+bool CheckViewPresetTable(const rapidjson::Value& object, const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    // The presets are read from the scene camera's own object: elsewhere none would ever apply.
+    if (!HasClass(object, "Camera"))
+    {
+        reason = at + "script: the view preset table (Game.ViewPresetTable) needs a Camera beside it";
+        return false;
+    }
     if (!c.HasMember("presets"))
         return true;
     if (!c["presets"].IsArray())
@@ -233,7 +249,7 @@ bool CheckViewsOf(const PrefabAt& prefab, const rapidjson::Value& object, const 
             const std::string at = where + "components[" + std::to_string(i) + "].";
             if (script == "Game.CharacterMaterialTable" && !CheckMaterialTable(prefab, c, at, reason))
                 return false;
-            if (script == "Game.ViewPresetTable" && !CheckViewPresetTable(c, at, reason))
+            if (script == "Game.ViewPresetTable" && !CheckViewPresetTable(object, c, at, reason))
                 return false;
         }
     }

@@ -1,7 +1,8 @@
 // The character views' tables are refused where they enter the bundle, naming the field: a
 // material table entry naming no material or an id twice, a slot naming no renderer of the
-// prefab or a material past the renderer's list, and a view preset with no key, a key twice,
-// a field of view no camera takes or a HUD rectangle off the screen. The shipped prefabs pass.
+// prefab or a material past the renderer's list, and a view preset table away from a camera, a
+// preset with no key, a key twice, a field of view no camera takes or a HUD rectangle off the
+// screen. The shipped prefabs pass.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -83,7 +84,9 @@ TEST(DataBuild, AMaterialTableOrViewPresetTheGameWouldRefuseIsRefusedByFieldAndT
         {presets(R"({"key": "hud", "hudX": -0.1})"), p + "hudX: a screen share from 0 up to 1"},
         {presets(R"({"key": "hud", "hudWidth": 0})"), p + "hudWidth: above 0, the rectangle ending on the screen"},
         {presets(R"({"key": "hud", "hudY": 0.5, "hudHeight": 0.75})"), p + "hudHeight: above 0, the rectangle ending on the screen"},
-        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.ViewPresetTable", "presets": {"key": "a"}}]})", "components[0].presets: a list of view presets"},
+        {R"({"components": [{"class": "Camera"}, {"class": "MonoBehaviour", "script": "Game.ViewPresetTable", "presets": {"key": "a"}}]})", "components[1].presets: a list of view presets"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.ViewPresetTable", "presets": []}]})",
+         "components[0].script: the view preset table (Game.ViewPresetTable) needs a Camera beside it"},
     };
     for (const Case& c : cases)
     {
