@@ -36,6 +36,12 @@ bool DropSettingGroupCommas(std::string_view text, std::string& out)
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
+        // A leading minus comes before the groups: "-1,234" is grouped as "1,234" is.
+        if (i == 0 && c == '-')
+        {
+            out += c;
+            continue;
+        }
         if (c == ',')
         {
             if (inFraction || digitsBefore == 0 || (grouped ? digitsBefore != 3 : digitsBefore > 3))

@@ -40,6 +40,11 @@ TEST(SettingValues, TextsBecomeFiniteInvariantNumbersOrBoolsAndEverythingElseSta
         {JsonValue("+4"), "number", "4"},
         {JsonValue("1,000.25"), "number", "1000.25"},
         {JsonValue("12,345,678"), "number", "12345678"},
+        // The sign is no part of the groups.
+        {JsonValue("-1,234.5"), "number", "-1234.5"},
+        {JsonValue("+12,345"), "number", "12345"},
+        {JsonValue("-,123"), "text", "-,123"},
+        {JsonValue("--1,234"), "text", "--1,234"},
         // A comma that is no thousands group is no number here.
         {JsonValue("1,5"), "text", "1,5"},
         {JsonValue("1,0000"), "text", "1,0000"},
