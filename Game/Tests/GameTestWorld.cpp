@@ -1,6 +1,7 @@
 #include "Game/Tests/GameTestWorld.h"
 
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -180,6 +181,8 @@ void GameWorld::SetUp()
 {
     ScriptWorld::SetUp();
     ResetLayerTable();
+    // Each case starts without a configuration: one an earlier case left set would answer for it.
+    ConfigProvider::Current().Reset();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     // The UI library's classes first, as the player registers them: the menus are made of them.
