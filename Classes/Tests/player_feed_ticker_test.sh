@@ -84,11 +84,11 @@ grep -qF "climbed 5 floors" "$work/ocr-card.txt" || { echo "run 2: OCR did not r
 # feed grows by a new item at each of its exchanges, so the third exchange of this run brings one too.
 rm -rf "$ORVAN_HOME" && cp -r "$work/placed-home" "$ORVAN_HOME" || exit 2
 read cx cy < "$work/card-point"
-printf '{ "events": [ { "after": "%s", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+printf '{ "events": [ { "after": "%s", "frame": 30, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 32, "do": "touchEnded", "id": 1, "x": %s, "y": %s }, { "after": "card opens menu 34", "frame": 80, "do": "terminate" } ] }\n' \
   "$mark" "$cx" "$cy" "$mark" "$cx" "$cy" > "$work/tap.json"
 run_checked 3 -batchmode -bundle "$work/bundle" $screen_args -frames 6000 -scenario "$work/tap.json" \
   -console "when Competitions: exchange 1 delivered then later 20 competitions exchange" -console "when Competitions: exchange 2 delivered then later 20 competitions exchange" \
-  -console "when Feed ticker: a card opens menu 34 then later 60 menu state" -console "when Feed ticker: a card opens then later 70 quit"
+  -console "when Feed ticker: a card opens then later 60 menu state"
 expect 3 "Feed ticker: a card opens menu 34"
 grep -q "^Menus: top 34 " "$work/out3" || { echo "run 3: the augments screen is not on top"; grep "^Menus: top\|Feed ticker" "$work/out3"; fail=1; }
 exit $fail
