@@ -68,7 +68,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Key", &LocalizedLabel::Key)
         .Method("OnEnable", &LocalizedLabel::OnEnable)
         .Method("OnDisable", &LocalizedLabel::OnDisable);
-    img.Class<MaterialFader>("Game", "MaterialFader").Base<MonoBehaviour>().Field("Curtain", &MaterialFader::Curtain).Method("Awake", &MaterialFader::Awake);
+    img.Class<MaterialFader>("Game", "MaterialFader").Base<MonoBehaviour>().Field("Curtain", &MaterialFader::Curtain).Method("Awake", &MaterialFader::Awake).Method("OnDisable", &MaterialFader::OnDisable);
     img.Class<GraphicFlash>("Game", "GraphicFlash")
         .Base<MonoBehaviour>()
         .Field("Red", &GraphicFlash::Red)

@@ -1114,6 +1114,63 @@ TEST_F(WindowWorld, TheCurtainWakesCoveringRevealsThreeFramesAfterTheCallAndRefu
     OrvanEngine::Object::DestroyImmediate(go);
 }
 
+// Switching the curtain's object off stops its routines; the fade cut short must not stay
+// "fading", or the menu manager waits on it and refuses every open after.
+TEST_F(WindowWorld, ACurtainSwitchedOffMidFadeEndsWhereTheFadeWasGoingAndIsNotLeftFading)
+{
+    struct Case
+    {
+        const char* name;
+        bool cover;
+        int32_t frames;
+        bool endsShown;
+    };
+    const Case cases[] = {
+        {"a reveal still in its three covered frames", false, 1, false},
+        {"a reveal under way", false, 6, false},
+        {"a cover under way", true, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Curtain");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->AddComponent<OrvanEngine::Canvas>();
+        Ref<OrvanEngine::UI::GraphicRaycaster> raycaster = go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        Ref<OrvanEngine::GameObject> sheet = OrvanEngine::New<OrvanEngine::GameObject>("Sheet");
+        sheet->get_transform()->SetParent(go->get_transform());
+        sheet->AddComponent<OrvanEngine::RectTransform>();
+        Ref<OrvanEngine::UI::Image> image = sheet->AddComponent<OrvanEngine::UI::Image>();
+        go->SetActive(false);
+        Ref<MaterialFader> fader = go->AddComponent<MaterialFader>();
+        fader->Curtain = image;
+        go->SetActive(true);
+        if (c.cover)
+            fader->SetShown(false);
+        ASSERT_TRUE(c.cover ? fader->Cover(0.0f) : fader->Reveal(0.0f)) << c.name;
+        for (int32_t frame = 0; frame < c.frames; ++frame)
+            Frame();
+        ASSERT_TRUE(fader->get_IsFading()) << c.name;
+
+        go->SetActive(false);
+        EXPECT_FALSE(fader->get_IsFading()) << c.name;
+        EXPECT_EQ(fader->get_IsShown(), c.endsShown) << c.name;
+        EXPECT_EQ(fader->get_CoverAmount(), c.endsShown ? 1.0f : 0.0f) << c.name;
+        EXPECT_EQ(raycaster->get_enabled(), c.endsShown) << c.name;
+
+        // Back on, it stays settled and takes the fade the other way.
+        go->SetActive(true);
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame();
+        EXPECT_FALSE(fader->get_IsFading()) << c.name;
+        EXPECT_EQ(fader->get_CoverAmount(), c.endsShown ? 1.0f : 0.0f) << c.name;
+        EXPECT_TRUE(c.endsShown ? fader->Reveal(0.0f) : fader->Cover(0.0f)) << c.name;
+        for (int32_t frame = 0; frame < 40 && fader->get_IsFading(); ++frame)
+            Frame();
+        EXPECT_FALSE(fader->get_IsFading()) << c.name;
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
+}
+
 TEST_F(WindowWorld, TheCanvasFaderEndsAtItsTargetAndRunsAtTimeScaleZero)
 {
     Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Faded");

@@ -45,6 +45,19 @@ void MaterialFader::Awake()
     SetCover(1.0f);
 }
 
+void MaterialFader::OnDisable()
+{
+    if (m_Timer.get_IsFinished())
+        return;
+    StopAllCoroutines();
+    m_Timer.Finish();
+    SetCover(m_Covering ? 1.0f : 0.0f);
+    // Torn down with its object, the curtain may already be gone.
+    if (Curtain)
+        SetCurtainEnabled(m_Covering);
+    Log(std::string("Screen curtain: switched off mid-fade; it ends ") + (m_Covering ? "covered" : "revealed"));
+}
+
 bool MaterialFader::get_IsShown() const { return Curtain && Curtain->get_enabled(); }
 
 void MaterialFader::SetCurtainEnabled(bool enabled)
@@ -95,6 +108,7 @@ OrvanEngine::Enumerator MaterialFader::CoverRoutine(OrvanEngine::Color colour, f
     if (delay > 0.0f)
         GAME_RUN_TO_END(WaitSeconds::Create(delay));
     m_Timer.Restart(duration);
+    m_Covering = true;
     SetCurtainEnabled(true);
     Deref(m_Material.Get()).SetColor(kColourProperty, colour);
     Log("Screen curtain: a cover begins at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + " over " + ToText(duration) + " s");
@@ -113,6 +127,7 @@ OrvanEngine::Enumerator MaterialFader::RevealRoutine(OrvanEngine::Color colour, 
     if (delay > 0.0f)
         GAME_RUN_TO_END(WaitSeconds::Create(delay));
     m_Timer.Restart(duration);
+    m_Covering = false;
     Log("Screen curtain: a reveal is asked at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
     // Three frames still covered: what the caller set up under the curtain is drawn first.
     for (int32_t frame = 0; frame < 3; ++frame)

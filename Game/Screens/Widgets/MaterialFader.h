@@ -32,6 +32,9 @@ public:
 
     // The companion (the object's raycaster) goes on and off with the curtain.
     void Awake();
+    // Switching the object off ends its routines: a fade cut short there jumps to where
+    // it was going, so it is not left fading for ever with the menu manager waiting on it.
+    void OnDisable();
     bool get_IsShown() const;
     // The timer has not finished, even when its routine ends a frame later.
     bool get_IsFading() const override { return !m_Timer.get_IsFinished(); }
@@ -59,5 +62,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Material> m_Material;
     OrvanEngine::Ref<OrvanEngine::Behaviour> m_Companion;
     float m_Cover = 0.0f;
+    // The way the running fade goes: true for a cover.
+    bool m_Covering = false;
 };
 } // namespace Game
