@@ -201,6 +201,39 @@ TEST_F(OccluderWorld, FadesRunOneAtATimeTheLatestWaitingRequestWinsAndOpaqueGive
     OrvanEngine::Object::DestroyImmediate(prop);
 }
 
+// Switching the prop's object off ends its routine from outside; the fader must not think
+// the fade still runs, or every later request would wait behind it for ever.
+TEST_F(OccluderWorld, APropSwitchedOffMidFadeIsOpaqueOnItsOwnMaterialAndFadesAgainWhenBackOn)
+{
+    const Ref<OrvanEngine::GameObject> prop = MakeProp(Vector3(0, 0, 0), Vector3(1, 1, 1), Vector3(0, 0.5f, 0));
+    const Ref<Hud::OccluderFader> fader = prop->AddComponent<Hud::OccluderFader>();
+    Frames(1);
+    const Ref<OrvanEngine::Renderer> renderer = RendererOf(fader);
+    fader->FadeOut(1, 0.25f, 0);
+    fader->FadeIn(1, 0.25f, 0);
+    Frames(4);
+    ASSERT_TRUE(fader->get_IsFading());
+    ASSERT_TRUE(fader->get_HasQueued());
+
+    prop->SetActive(false);
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_FALSE(fader->get_HasQueued()) << "the waiting fade-in went with it";
+    EXPECT_FLOAT_EQ(fader->get_Value(), 1.0f);
+    EXPECT_EQ(renderer->get_sharedMaterial(), stone);
+    fader->FadeOut(1, 0.25f, 0);
+    EXPECT_FALSE(fader->get_IsFading()) << "an inactive prop takes no request";
+    EXPECT_FALSE(fader->get_HasQueued());
+
+    prop->SetActive(true);
+    fader->FadeOut(1, 0.25f, 0);
+    EXPECT_TRUE(fader->get_IsFading()) << "it starts at once, not behind the lost fade";
+    Frames(20);
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_FLOAT_EQ(fader->get_Value(), 0.3f);
+    EXPECT_EQ(renderer->get_sharedMaterial(), fader->FadedMaterialOf(renderer));
+    OrvanEngine::Object::DestroyImmediate(prop);
+}
+
 // The camera at (0, 10, -10) casting to the origin; a pillar on the line at (0, 5, -5).
 TEST_F(OccluderWorld, TheCameraFadesAPropItsCastHitsOnceAndBackInWhenTheCastIsClear)
 {
