@@ -33,6 +33,7 @@
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/PromotionOfferSync.h"
 #include "Game/AppServices/Promotions/TriggerDirectory.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/Social/RankingService.h"
@@ -233,6 +234,9 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
             OrvanEngine::String::New(Online::StoreMessageReceiver::kObjectName));
     }
     OnlineContent::Setup();
+    if (!PromotionOfferSync::Current())
+        PromotionOfferSync::Current() = std::make_shared<PromotionOfferSync>();
+    PromotionOfferSync::Current()->Subscribe();
     CompetitionCatalog::Setup();
     RankingService::Setup();
     if (Registry::LateChild() == nullptr)
@@ -274,6 +278,8 @@ void ServicesBootstrap::TearDownServices()
         steps.emplace_back("Promotions");
     }
     Notices().Unsubscribe();
+    if (const std::shared_ptr<PromotionOfferSync>& offers = PromotionOfferSync::Current())
+        offers->Unsubscribe();
     steps.emplace_back("Notices");
     if (const OrvanEngine::Ref<TextFitApplier>& fitter = Registry::TextFitApplier())
     {

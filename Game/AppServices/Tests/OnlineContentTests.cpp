@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,16 +17,21 @@
 #include "Game/AppServices/Promotions/Promotion.h"
 #include "Game/AppServices/Promotions/PromotionConditions.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
+#include "Game/AppServices/Promotions/PromotionOfferSync.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/RewardPresenter.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BundleOfferConfig.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/BuildConfig.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/ServerTestServices.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
@@ -508,6 +515,136 @@ TEST_F(OnlineContentWorld, OnlyWebAddressesGoToThePlatform)
     }
     EXPECT_TRUE(OnlineLogHas(log, App::LinkHandler::kRefusedScheme));
     App::LinkHandler::OpenUrl() = keep;
+}
+
+TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunningEventPromotions)
+{
+    ScriptLogCapture log;
+    AppFolderStandIns::Install();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("offer-sync-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root / "documents");
+    AppFolderStandIns::persistent = (root / "documents").string();
+    BuildConfig::EncryptLocalFiles = true;
+    struct RemoveFolder
+    {
+        std::filesystem::path path;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{root};
+    const std::shared_ptr<PromotionService> promotions = std::make_shared<PromotionService>();
+    promotions->List = [this] { return &list; };
+    promotions->Now = [this] { return now; };
+    promotions->CurrentPlayer = [this] { return model->player.get(); };
+    App::OnlineContent::Promotions() = promotions;
+    const std::string window = R"("window":{"start":1799990000,"end":1800090000})";
+    list = {Make(R"({"id":"ev-a",)" + window + R"(,"texts":{"text1":"Spring bundle","text3":"Axe; Shield;Bow","pair1":"x"},"data":{"kind":"event","pairs":"a.b;c.d","durationHours":"0"}})"),
+            Make(R"({"id":"ev-b",)" + window + R"(,"data":{"kind":"event","durationHours":"48","noCountdown":"true"}})"),
+            Make(R"({"id":"gift",)" + window + R"(,"data":{"kind":"gift","reward-Coins":"5"}})")};
+    Player& player = *model->player;
+    const auto offerIds = [&player] {
+        std::vector<std::string> ids;
+        for (const auto& [id, state] : player.offerEvents)
+            ids.push_back(id);
+        return ids;
+    };
+    player.offerEvents.Set("old", {"old", 1, 0});
+    App::PromotionOfferSync sync;
+    sync.Rebuild();
+    ASSERT_EQ(sync.Offers.size(), 2u) << "only the running event promotions";
+    const BundleOfferConfig* a = sync.GetOffer("ev-a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Title, "Spring bundle");
+    EXPECT_EQ(a->DurationSeconds, 0) << "0 hours is no duration";
+    ASSERT_EQ(a->Items.size(), 2u) << "one item for each of the content's two pairs";
+    EXPECT_EQ(a->Items[1].Name, "Shield");
+    EXPECT_EQ(a->Items[1].Key, "c");
+    EXPECT_EQ(a->Items[1].Value, "d");
+    EXPECT_EQ(a->End, 1800090000);
+    EXPECT_EQ(sync.GetOffer("ev-b")->DurationSeconds, 48 * 3600);
+    EXPECT_TRUE(sync.GetOffer("ev-b")->NoCountdown);
+    EXPECT_EQ(offerIds(), (std::vector<std::string>{"ev-a", "ev-b"})) << "the one that vanished is removed";
+    EXPECT_EQ(player.offerEvents.TryGet("ev-a")->joinedAt, now);
+
+    // The file reads back into the same offers; a rebuild refreshes what the player has.
+    App::PromotionOfferSync reread;
+    reread.Load();
+    ASSERT_EQ(reread.Offers.size(), 2u);
+    EXPECT_EQ(reread.GetOffer("ev-a")->Items[0].Name, "Axe");
+    EXPECT_EQ(JsonWrite(reread.Offers), JsonWrite(sync.Offers));
+    sync.Rebuild();
+    EXPECT_EQ(player.offerEvents.TryGet("ev-a")->updates, 1);
+
+    // No running event: every offer leaves the map but the built-in one while its switch is on.
+    list.clear();
+    BundleOfferConfig::BuiltInEnabled() = true;
+    sync.Rebuild();
+    EXPECT_EQ(offerIds(), std::vector<std::string>{BundleOfferConfig::kBuiltInKey});
+    EXPECT_EQ(sync.GetOffer(BundleOfferConfig::kBuiltInKey)->End - sync.GetOffer(BundleOfferConfig::kBuiltInKey)->CreatedAt, 1209600);
+    BundleOfferConfig::BuiltInEnabled() = false;
+    sync.Load();
+    EXPECT_TRUE(player.offerEvents.empty()) << "with its switch off the built-in offer leaves at load";
+    EXPECT_TRUE(sync.Offers.empty());
+}
+
+TEST(PromotionOfferFile, ABrokenOrHostileOffersFileIsRefusedWhereItIsRead)
+{
+    const std::string tooMany = [] {
+        std::string text = "{";
+        for (int i = 0; i < 101; ++i)
+            text += std::string(i ? "," : "") + "\"o" + std::to_string(i) + "\":{}";
+        return text + "}";
+    }();
+    const std::string cases[] = {
+        "{not json",
+        R"({"a":{"Start":5,"End":1}})",
+        R"({"a":{"DurationSeconds":-1}})",
+        R"({"":{}})",
+        "{\"" + std::string(65, 'x') + "\":{}}",
+        R"({"a":{"End":1e30}})",
+        tooMany,
+    };
+    for (const std::string& text : cases)
+        EXPECT_ANY_THROW(App::PromotionOfferSync::ReadOffers(text)) << text.substr(0, 60);
+    EXPECT_EQ(App::PromotionOfferSync::ReadOffers(R"({"a":{"Id":"a","Start":1,"End":2}})").size(), 1u);
+}
+
+TEST_F(OnlineContentWorld, TheSavesOfferMapReadsBackAndKeepsOnlySoundEntries)
+{
+    ScriptLogCapture log;
+    Player player;
+    player.offerEvents.Set("ev-a", {"ev-a", 1800000000, 3});
+    Player back;
+    PlayerJson::Read(PlayerJson::Write(player), back);
+    ASSERT_NE(back.offerEvents.TryGet("ev-a"), nullptr);
+    EXPECT_EQ(back.offerEvents.TryGet("ev-a")->joinedAt, 1800000000);
+    EXPECT_EQ(back.offerEvents.TryGet("ev-a")->updates, 3);
+
+    Player older;
+    PlayerJson::Read(R"({"version":9})", older);
+    EXPECT_TRUE(older.offerEvents.empty());
+
+    std::string hostile = R"({"version":9,"offerEvents":{"ok":{"id":"ok","joinedAt":5},"bare":{"joinedAt":1},"other":{"id":"elsewhere"},)"
+                          R"("neg":{"id":"neg","joinedAt":-1},"negu":{"id":"negu","updates":-2},"":{},")" +
+                          std::string(65, 'x') + R"(":{})";
+    for (int i = 0; i < 120; ++i)
+        hostile += ",\"k" + std::to_string(i) + "\":{}";
+    hostile += "}}";
+    Player read;
+    PlayerJson::Read(hostile, read);
+    std::vector<std::string> ids;
+    for (const auto& [id, state] : read.offerEvents)
+        ids.push_back(id);
+    ASSERT_EQ(ids.size(), BundleOfferConfig::kMaxOffers + 1) << "bounded to the offers the sync keeps";
+    EXPECT_EQ(ids[0], "ok");
+    EXPECT_EQ(ids[1], "bare");
+    EXPECT_EQ(read.offerEvents.TryGet("bare")->id, "bare") << "an entry takes its key as its id";
+    for (const char* refused : {"other", "neg", "negu", ""})
+        EXPECT_FALSE(read.offerEvents.ContainsKey(refused)) << refused;
+    EXPECT_FALSE(read.offerEvents.ContainsKey(std::string(65, 'x')));
+    EXPECT_TRUE(OnlineLogHas(log, "Player save: the offer neg is refused"));
 }
 } // namespace
 } // namespace Game::test

@@ -82,4 +82,42 @@ void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer
 void MarkOfferSeenNow(std::shared_ptr<PlayerSlot> entry) { OfferOps::MarkSeen(entry.get()); }
 void ReportOffersNow(std::shared_ptr<Player> player) { OfferOps::Report(player.get()); }
 ReportOffersOperation::ReportOffersOperation(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer()) {}
+bool OfferOps::AddEvent(Player* player, const std::string& id, int64_t now)
+{
+    if (!player)
+        return false;
+    if (player->offerEvents.ContainsKey(id))
+    {
+        LogWarning("Offers: the player already takes part in " + id + "; nothing is added");
+        return false;
+    }
+    player->offerEvents.Set(id, OfferEventState{id, now, 0});
+    Log("Offers: the player joins the offer " + id);
+    return true;
+}
+
+bool OfferOps::RefreshEvent(Player* player, const std::string& id)
+{
+    OfferEventState* state = player ? player->offerEvents.TryGet(id) : nullptr;
+    if (!state)
+    {
+        LogWarning("Offers: the player takes no part in " + id + "; nothing is refreshed");
+        return false;
+    }
+    if (state->updates < INT32_MAX)
+        ++state->updates;
+    return true;
+}
+
+bool OfferOps::RemoveEvent(Player* player, const std::string& id, bool quiet)
+{
+    if (!player || !player->offerEvents.Remove(id))
+    {
+        if (!quiet)
+            LogWarning("Offers: the player takes no part in " + id + "; nothing is removed");
+        return false;
+    }
+    Log("Offers: the offer " + id + " ended for the player");
+    return true;
+}
 } // namespace Game

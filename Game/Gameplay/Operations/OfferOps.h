@@ -54,6 +54,11 @@ struct OfferOps
     // an offer can be taken and how many offers the screens list; then what the
     // open slot previews.
     static void Report(Player* player);
+    // The player's offer map: an id already there is not added again, one not there is not
+    // refreshed (each warned about, nothing changed); a removal of an absent id warns unless quiet.
+    static bool AddEvent(Player* player, const std::string& id, int64_t now);
+    static bool RefreshEvent(Player* player, const std::string& id);
+    static bool RemoveEvent(Player* player, const std::string& id, bool quiet);
 };
 
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer);

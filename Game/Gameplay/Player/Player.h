@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Player/GoalProgress.h"
 #include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/ModeState.h"
+#include "Game/Gameplay/Player/OfferEvents.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Utilities/RandomHash.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
@@ -394,6 +395,8 @@ public:
     ShopVisitRecord shopVisits;
     // The offers' contents list was looked at (older saves: not yet).
     bool offersNoticeSeen = false;
+    // The timed bundle-offer events the player takes part in, by offer id (older saves: none).
+    OrderedDict<std::string, OfferEventState> offerEvents;
 
     Player();
     ~Player() override;

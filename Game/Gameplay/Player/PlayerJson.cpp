@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Config/BundleOfferConfig.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -186,7 +187,7 @@ const StoredFields<Player>& PlayerFields()
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("pushRegistration", &P::pushRegistration)("promotionStates", &P::promotionStates)("missions", &P::missions)(
             "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
-            "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)("offersNoticeSeen", &P::offersNoticeSeen)(
+            "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)("offersNoticeSeen", &P::offersNoticeSeen)("offerEvents", &P::offerEvents)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(
             "achievementClaims", &P::achievementClaims)("displayedText", &P::displayedText)("linkCounts", &P::linkCounts)(
@@ -384,9 +385,32 @@ std::string PlayerJson::Write(const Player& player)
 
 namespace
 {
+// The offer map as the offer sync could have written it: ids of 1 to 64 characters
+// under their own key, times and counts from 0, no more offers than the sync keeps
+// (plus the built-in one). Anything else is left out with a warning, the rest kept.
+void KeepSoundOfferEvents(Player& player)
+{
+    OrderedDict<std::string, OfferEventState> kept;
+    for (const auto& [id, state] : player.offerEvents)
+    {
+        const bool sound = !id.empty() && id.size() <= BundleOfferConfig::kMaxIdLength && (state.id.empty() || state.id == id) &&
+                           state.joinedAt >= 0 && state.updates >= 0 && kept.size() <= BundleOfferConfig::kMaxOffers;
+        if (!sound)
+        {
+            LogWarning("Player save: the offer " + id.substr(0, BundleOfferConfig::kMaxIdLength) + " is refused");
+            continue;
+        }
+        OfferEventState entry = state;
+        entry.id = id;
+        kept.Set(id, std::move(entry));
+    }
+    player.offerEvents = std::move(kept);
+}
+
 void ReadRecord(const JsonIn& in, Player& into, bool* charactersPresent)
 {
     JsonCodec<Player>::Read(in, into);
+    KeepSoundOfferEvents(into);
     if (charactersPresent)
     {
         JsonIn list(nullptr, true);
