@@ -30,12 +30,12 @@ namespace Game
 {
 namespace
 {
-struct MilestoneRow
+struct RivalMilestoneRow
 {
     std::string text;
     double threshold = 0;
     int64_t kind = 0;
-    static void Describe(JsonFields<MilestoneRow>& f) { f("text", &MilestoneRow::text)("threshold", &MilestoneRow::threshold)("kind", &MilestoneRow::kind); }
+    static void Describe(JsonFields<RivalMilestoneRow>& f) { f("text", &RivalMilestoneRow::text)("threshold", &RivalMilestoneRow::threshold)("kind", &RivalMilestoneRow::kind); }
 };
 struct KindSpriteRow
 {
@@ -45,7 +45,7 @@ struct KindSpriteRow
 };
 struct MilestoneFile
 {
-    std::vector<MilestoneRow> milestones;
+    std::vector<RivalMilestoneRow> milestones;
     std::vector<KindSpriteRow> milestoneKindSprites;
     static void Describe(JsonFields<MilestoneFile>& f)
     {
@@ -154,7 +154,7 @@ RankMilestoneTable RankMilestoneTable::Parse(const std::string& json)
         ThrowArgument(source + "milestones: the list is empty");
     for (size_t i = 0; i < file.milestones.size(); ++i)
     {
-        const MilestoneRow& row = file.milestones[i];
+        const RivalMilestoneRow& row = file.milestones[i];
         const std::string at = source + "milestones[" + std::to_string(i) + "].";
         if (!std::isfinite(row.threshold))
             ThrowArgument(at + "threshold: not a finite number");
