@@ -11,8 +11,18 @@ namespace pal
 {
     namespace
     {
-        std::mutex s_FoldersMutex;
-        std::string s_Home;
+        // Made on first use and never destroyed: a loading thread (the bundle cache's index)
+        // may still ask for the home while the process runs its exit handlers.
+        std::mutex& FoldersMutex()
+        {
+            static std::mutex* const mutex = new std::mutex;
+            return *mutex;
+        }
+        std::string& HomeCache()
+        {
+            static std::string* const home = new std::string;
+            return *home;
+        }
 
         std::string Env(const char* name)
         {
@@ -55,8 +65,8 @@ namespace pal
 
     std::string HomeFolder()
     {
-        std::lock_guard<std::mutex> lock(s_FoldersMutex);
-        if (s_Home.empty())
+        std::lock_guard<std::mutex> lock(FoldersMutex());
+        if (HomeCache().empty())
         {
             std::string h = Env("ORVAN_HOME");
             if (h.empty())
@@ -68,9 +78,9 @@ namespace pal
             }
             // A relative home (HOME=relhome) is made absolute here, once: every
             // later join then names the same files.
-            s_Home = Absolute(h);
+            HomeCache() = Absolute(h);
         }
-        return s_Home;
+        return HomeCache();
     }
 
     std::string DocumentsFolder() { return JoinPath(HomeFolder(), "Documents"); }
@@ -123,7 +133,7 @@ namespace pal
 
     void ResetFolderCache()
     {
-        std::lock_guard<std::mutex> lock(s_FoldersMutex);
-        s_Home.clear();
+        std::lock_guard<std::mutex> lock(FoldersMutex());
+        HomeCache().clear();
     }
 }
