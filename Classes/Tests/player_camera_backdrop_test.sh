@@ -82,16 +82,16 @@ rig = [float(v) for v in re.search(r"Scene views: \d+ views, rig \(%s, %s, %s\)"
 m = re.search(r"Scene views: camera rotation \(%s, %s, %s, %s\), field of view %s" % ((num,) * 5), tail)
 q, fov = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
 prefab = json.load(open(assets + "/Resources/Prefabs/SceneCamera.prefab.json"))
-spec = next(c for c in prefab["components"] if c.get("script") == "Game.CameraBackdrop")
+backdrop = next(c for c in prefab["components"] if c.get("script") == "Game.CameraBackdrop")
 far = next(c for c in prefab["components"] if c["class"] == "Camera")
 # The game's far plane by tier is not in the prefab: the logged scale tells how far in it came.
-depth = spec["distance"] * last[3] / spec["scale"]
+depth = backdrop["distance"] * last[3] / backdrop["scale"]
 travel = [last[6 + i] - first[6 + i] for i in range(3)]
 if abs(travel[0]) < 1:
     sys.exit("the camera travelled only %.3f along x; the case needs it to move" % travel[0])
-want_shift = (-spec["parallax"] * travel[0], -spec["parallax"] * travel[2])
+want_shift = (-backdrop["parallax"] * travel[0], -backdrop["parallax"] * travel[2])
 if any(abs(a - b) > 2e-3 for a, b in zip(last[4:6], want_shift)):
-    sys.exit("the sprite is shifted %s, not %s (the parallax %.2f of the travel %s)" % (last[4:6], want_shift, spec["parallax"], travel))
+    sys.exit("the sprite is shifted %s, not %s (the parallax %.2f of the travel %s)" % (last[4:6], want_shift, backdrop["parallax"], travel))
 def rotate(q, v):
     x, y, z, w = q
     u = (x, y, z)
@@ -105,7 +105,7 @@ if any(abs(a - b) > 5e-3 for a, b in zip(centre, last[:3])):
     sys.exit("the sprite stands at %s, not %s (its distance before the logged camera)" % (last[:3], [round(c, 4) for c in centre]))
 # The sprite's rectangle: its sheet size at 100 pixels a unit, by its scale, facing the camera.
 sheet = json.load(open(assets + "/Resources/Sheets/World.sheet.json"))
-name = spec["sprite"].split("/")[-1]
+name = backdrop["sprite"].split("/")[-1]
 sprite = next(s for s in sheet["sprites"] if s["name"] == name)
 colour = tuple(round(255 * c) for c in sprite["colour"][:3])
 half_w, half_h = sprite["size"][0] / 200.0 * last[3], sprite["size"][1] / 200.0 * last[3]
