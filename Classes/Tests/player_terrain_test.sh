@@ -19,7 +19,8 @@
 # exactly the trees beyond it. The LOD-group trees show the level their group picks for the
 # camera's distance, worked out here from the prefab's sizes and screen heights, in that level's colour.
 # The first layer's normal map leans the light as worked out here, with the diffuse material and
-# with the standard and the specular ones (their highlights too).
+# with the standard and the specular ones (their highlights too). The base maps and the detail
+# atlas are made on the loading thread.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -38,6 +39,11 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "an error in the log"; exit 1; fi
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
+# The scene's preload list reads the terrain's textures before its data, so the loader's
+# loading-thread steps blend the base maps and pack the detail atlas; the main thread adopts them.
+for step in "base maps blended while loading" "detail atlas packed while loading"; do
+  [ "$(grep -cF "Terrain data 'Hills': $step" "$work/out")" -eq 1 ] || { echo "the loading thread's step did not run once: $step"; exit 1; }
+done
 # The same scene with a tree distance of 0 draws no trees, and with a detail distance of 0 as
 # well no grass: the terrain's own checks read that last frame, the grass is what differs between
 # the two without trees, and the trees what differs between the plain run and the first. A third

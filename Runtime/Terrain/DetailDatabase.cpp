@@ -171,6 +171,8 @@ bool DetailDatabase::AdoptPreloadedAtlas(const std::vector<Texture2D*>& textures
     m_PreloadAtlasRects.clear();
     ApplyPackedAtlas(*atlas, false);
     m_AtlasTexture = PPtr<Texture2D>(atlas);
+    if (m_Owner)
+        LogString((std::string("Terrain data '") + m_Owner->GetName() + "': detail atlas packed while loading").c_str());
     return true;
 }
 

@@ -143,6 +143,8 @@ void SplatDatabase::AwakeFromLoad()
     m_MetallicSpecularMap = PPtr<Texture2D>(metallic);
     m_ColorSpace = m_PreparedColorSpace;
     m_BaseMapDirty = false;
+    if (m_Owner)
+        LogString((std::string("Terrain data '") + m_Owner->GetName() + "': base maps blended while loading").c_str());
 }
 
 void SplatDatabase::Cleanup()

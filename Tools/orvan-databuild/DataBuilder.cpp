@@ -454,6 +454,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         network->SetAssetToPrefab(prefabs);
     }
     std::vector<std::string> files;
+    std::vector<std::vector<InstanceID>> scenePreloads;
     for (size_t i = 0; i < build->scenes.size(); ++i)
     {
         const std::string scene = build->scenes[i].c_str();
@@ -469,7 +470,10 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         const std::string level = "level" + std::to_string(i);
         SceneWriter writer(description, level, SceneWriterContext{tags, &scriptComponents, &resourceFiles});
-        if (!writer.Build(doc, error) || !writer.Write(dataFolder + "/" + level, error))
+        if (!writer.Build(doc, error))
+            return false;
+        writer.CollectPreloads(scenePreloads.emplace_back());
+        if (!writer.Write(dataFolder + "/" + level, error))
             return false;
         files.push_back(level);
         // Its real-time GI data stays loose, where the player looks for the scene's GI folder.
@@ -481,7 +485,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
     }
 
-    if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, build->scenes.size(), files, error))
+    if (!resourceFiles.Write(options.assetsFolder, dataFolder, globals, scenePreloads, files, error))
         return false;
     std::string message;
     if (!globals.WriteToFile(dataFolder + "/globalgamemanagers", true, &message))

@@ -647,8 +647,8 @@ bool ResourceFilesWriter::FindBuiltinShader(const std::string& declaredName, Ins
     return false;
 }
 
-bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
-                                std::vector<std::string>& files, std::string& error)
+bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
+                                const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error)
 {
     if (!m_Built && !Build(assetsFolder, globals, error))
         return false;
@@ -658,8 +658,8 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
         scripts.assign(mono->m_Scripts.begin(), mono->m_Scripts.end());
     if (!WritePreloadFile(dataFolder, "globalgamemanagers.assets", files, error, scripts))
         return false;
-    for (size_t i = 0; i < sceneCount; ++i)
-        if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))
+    for (size_t i = 0; i < scenePreloads.size(); ++i)
+        if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error, scenePreloads[i]))
             return false;
     if (!m_Bank.Write(dataFolder, error))
         return false;

@@ -43,9 +43,10 @@ public:
     bool FindAsset(const std::string& assetPath, InstanceID& id) const;
     // An engine shader by the name its text declares ("Hidden/ImageEffects/Grayscale").
     bool FindBuiltinShader(const std::string& declaredName, InstanceID& id) const;
-    // Writes the preload files, the resource file and the built-in resources.
-    bool Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
-               std::vector<std::string>& files, std::string& error);
+    // Writes the preload files (one per scene, listing what it reads first), the resource
+    // file and the built-in resources.
+    bool Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals,
+               const std::vector<std::vector<InstanceID>>& scenePreloads, std::vector<std::string>& files, std::string& error);
     void Finish();
 
 private:

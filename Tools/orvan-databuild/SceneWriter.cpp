@@ -108,6 +108,13 @@ bool SceneWriter::Write(const std::string& output, std::string& error)
     return ok;
 }
 
+void SceneWriter::CollectPreloads(std::vector<InstanceID>& out) const
+{
+    for (InstanceID id : m_Preloads)
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+}
+
 bool SceneWriter::Fail(const std::string& message, std::string& error)
 {
     error = m_File + ": " + message;
@@ -285,6 +292,8 @@ bool SceneWriter::DescribeAll(std::string& error)
         if (!CheckSubEmitterChain(*p.object, problem))
             return Fail("field " + SceneFieldPath(p.where, "SubModule") + ": " + problem, error);
     }
+    for (const Pending& p : m_Pending)
+        AppendTerrainPreloads(*p.object, m_Preloads);
     m_Pending.clear();
     return true;
 }

@@ -67,6 +67,8 @@ public:
                          std::string& error);
     // A scene's own file (its objects go with it).
     bool Write(const std::string& output, std::string& error);
+    // The assets its preload list reads before the scene, in that order (before Write).
+    void CollectPreloads(std::vector<InstanceID>& out) const;
 
 private:
     struct Pending
@@ -95,4 +97,5 @@ private:
     SceneWriterContext m_Context;
     std::map<std::string, InstanceID> m_ByPath;
     std::deque<Pending> m_Pending;   // stable while children are added
+    std::vector<InstanceID> m_Preloads;
 };

@@ -848,7 +848,15 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     }
     if (!layers.empty() && !ReadTerrainAlphamap(doc["alphamap"], layers.size(), alphaResolution, bands, error))
         return nullptr;
-    auto* data = static_cast<TerrainData*>(file.Produce(ClassID(TerrainData), local++));
+    // The data takes the identifier after the textures made for it: a file is read in identifier
+    // order, so its loading-thread steps find them read already.
+    int64_t made = static_cast<int64_t>((layers.size() + 3) / 4);
+    for (const TerrainLayerDescription& d : layers)
+        made += (d.texture ? 0 : 1) + (d.normal[2] > 0.0 ? 1 : 0);
+    if (doc.HasMember("details") && doc["details"].IsObject() && doc["details"].HasMember("layers") && doc["details"]["layers"].IsArray())
+        made += static_cast<int64_t>(doc["details"]["layers"].Size());
+    const int64_t dataLocal = local + made;
+    auto* data = static_cast<TerrainData*>(file.Produce(ClassID(TerrainData), dataLocal));
     if (!data)
     {
         error = "the terrain data cannot be made";
@@ -869,6 +877,12 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
         return nullptr;
     if (doc.HasMember("trees") && !BuildTerrainTrees(*data, doc["trees"], findPrefab, error))
         return nullptr;
+    if (local != dataLocal)
+    {
+        error = "the terrain's textures do not fit before its data";
+        return nullptr;
+    }
+    local = dataLocal + 1;
     return data;
 }
 
@@ -909,4 +923,23 @@ bool CheckTerrainComponentFields(int classID, const rapidjson::Value& fields, st
         }
     }
     return true;
+}
+
+void AppendTerrainPreloads(const Object& component, std::vector<InstanceID>& out)
+{
+    const auto* terrain = dynamic_cast<const Terrain*>(&component);
+    TerrainData* data = terrain ? terrain->GetTerrainData() : nullptr;
+    if (!data)
+        return;
+    const auto add = [&out](InstanceID id) {
+        if (id != 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    };
+    for (const SplatPrototype& p : data->GetSplatDatabase().GetSplatPrototypes())
+        add(p.texture.GetInstanceID());
+    for (const PPtr<Texture2D>& map : data->GetSplatDatabase().GetAlphaTextures())
+        add(map.GetInstanceID());
+    for (const PPtr<Texture2D>& t : data->GetDetailDatabase().GetPreloadTextureAtlasData())
+        add(t.GetInstanceID());
+    add(data->GetInstanceID());
 }

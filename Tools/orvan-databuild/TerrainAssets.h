@@ -22,20 +22,27 @@
 // length, its height interpolated bilinearly between the four grid points around it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <rapidjson/fwd.h>
 
 #include "Tools/orvan-databuild/TextureAssets.h"
 
+class Object;
 class SerializedFileBuilder;
 class TerrainData;
 
 bool IsTerrainDescription(const std::string& relativePath);
 // Null with the reason ("field heights.sines[1].amplitude: ...") in `error`.
-// The asset takes `local`, the generated textures the identifiers after it.
+// The generated textures take the identifiers from `local` on, the asset the one after them.
 TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
                                              const AssetLookup& findTexture, std::string& error, const AssetLookup& findPrefab = {});
 
 // A scene's Terrain component: its draw settings (distances, pixel error, material kind) are
 // refused outside what drawing makes sense of. False with the field and the problem.
 bool CheckTerrainComponentFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem);
+
+// For a scene's Terrain component: the terrain data's textures that its loading-thread steps
+// blend and pack (layer textures, alpha maps, the detail textures), then the data itself, so a
+// scene's preload list reads them in that order. Anything else adds nothing.
+void AppendTerrainPreloads(const Object& component, std::vector<InstanceID>& out);

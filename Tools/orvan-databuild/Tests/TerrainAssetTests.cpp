@@ -20,6 +20,8 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainDataFuzzTarget.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -150,7 +152,9 @@ TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
     int64_t local = 5;
     TerrainData* data = BuildTerrainDataFromDescription(file, local, "Layers", json, nullptr, error);
     ASSERT_NE(data, nullptr) << error;
-    EXPECT_EQ(local, 10);   // the asset, two layer textures, the second's normal map, one alpha map
+    EXPECT_EQ(local, 10);   // two layer textures, the second's normal map, one alpha map, the asset
+    // The file is read in identifier order: the textures before the data that blends them.
+    EXPECT_EQ(data->GetInstanceID(), SerializedFileBuilder::ReferenceTo("terrainlayers.assets", 9));
     const SplatDatabase& splats = data->GetSplatDatabase();
     ASSERT_EQ(splats.GetSplatPrototypes().size(), 2u);
     EXPECT_EQ(splats.GetSplatPrototypes()[0].tileSize.x, 4.0f);
@@ -182,6 +186,20 @@ TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
             ASSERT_EQ(c.g, x < 8 ? 0 : 255) << x << "," << y;
             ASSERT_EQ(c.b + c.a, 0);
         }
+    // A scene's terrain on it preloads what the loading thread blends (layer textures, alpha
+    // map; not the normal map), then the data; anything else adds nothing.
+    const char* components[] = {"Transform", "Terrain", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("Layers", components);
+    go->QueryComponent<Terrain>()->SetTerrainData(PPtr<TerrainData>(data));
+    std::vector<InstanceID> preload;
+    AppendTerrainPreloads(*go->QueryComponent<Transform>(), preload);
+    EXPECT_TRUE(preload.empty());
+    AppendTerrainPreloads(*go->QueryComponent<Terrain>(), preload);
+    AppendTerrainPreloads(*go->QueryComponent<Terrain>(), preload);
+    const std::vector<InstanceID> expected = {splats.GetSplatPrototypes()[0].texture.GetInstanceID(), splats.GetSplatPrototypes()[1].texture.GetInstanceID(),
+                                              weights->GetInstanceID(), data->GetInstanceID()};
+    EXPECT_EQ(preload, expected);
+    DestroyObjectChecked(go, true);
     file.DestroyObjects();
 }
 
