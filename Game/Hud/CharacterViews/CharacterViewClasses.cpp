@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Hud/CharacterViews/CharacterModel.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
@@ -52,6 +53,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterOccluderFaderClass(img);
     RegisterParallaxClasses(img);
     RegisterSpeechBubbleClasses(img);
+    RegisterCameraFollowerClasses(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)
         .Field("value1", &CombatAnimationCondition::value1)

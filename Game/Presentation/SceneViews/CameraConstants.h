@@ -22,6 +22,17 @@ struct CameraConstants
     static constexpr float followLead = 1.0f;
     static constexpr float headingBlendSlow = 0.005f;
     static constexpr float headingBlendFast = 0.015f;
+    // The followers the console can switch the rig to: the pull-back follower's rate and its
+    // growth, decay and limit; the focus rate; the look-ahead rates, lead and smoothing.
+    static constexpr float pullbackFollowRate = 11.0f;
+    static constexpr float pullbackGrowth = 10.0f;
+    static constexpr float pullbackDecay = 0.3f;
+    static constexpr float pullbackLimit = 130.0f;
+    static constexpr float focusRate = 2.0f;
+    static constexpr float lookAheadSlowRate = 2.0f;
+    static constexpr float lookAheadFastRate = 4.0f;
+    static constexpr float lookAheadDistance = 1.3f;
+    static constexpr float lookAheadSmoothing = 0.05f;
     // Where the scene camera waits while no floor is filmed.
     static constexpr float parkedZ = 100.0f;
 };

@@ -21,6 +21,7 @@
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
+#include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -71,6 +72,27 @@ bool SceneCamera::IsHeroInPlay(const Character* character)
 
 ISceneCameraController* SceneCamera::get_Controller() const { return dynamic_cast<ISceneCameraController*>(m_Controller.Get()); }
 
+bool SceneCamera::UseControllerKind(int32_t kind)
+{
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> component;
+    ISceneCameraController* next = Hud::CameraFollowerKinds::Add(*get_gameObject(), kind, component);
+    if (!next)
+    {
+        // The rig keeps the controller it has rather than being left with none.
+        LogWarning("Scene camera: no controller of kind " + std::to_string(kind) + "; the rig keeps " + Hud::CameraFollowerKinds::NameOf(m_ControllerKind));
+        return false;
+    }
+    ISceneCameraController* previous = get_Controller();
+    Character* target = previous ? previous->get_Target() : nullptr;
+    if (m_Controller)
+        OrvanEngine::Object::Destroy(m_Controller);
+    m_Controller = component;
+    m_ControllerKind = kind;
+    next->SetCamera(this);
+    next->SetTarget(target);
+    return true;
+}
+
 void SceneCamera::Awake()
 {
     const OrvanEngine::Ref<OrvanEngine::GameObject> go = get_gameObject();
@@ -87,14 +109,7 @@ void SceneCamera::Awake()
     }
     m_BackgroundCamera->Init();
     m_Camera->set_farClipPlane(FarClipForTier(DeviceTier::Get()));
-    if (CameraConstants::controllerKind == 5)
-    {
-        const OrvanEngine::Ref<FollowCameraController> follow = go->AddComponent<FollowCameraController>();
-        follow->ownUpdate = false;
-        m_Controller = follow;
-    }
-    if (ISceneCameraController* controller = get_Controller())
-        controller->SetCamera(this);
+    UseControllerKind(CameraConstants::controllerKind);
     m_Shake = go->AddComponent<CameraShake>();
     // Reported after the rig's step of the frame, so the backdrop moves in the same frame.
     m_MoveNotifier = GameObjectUtil::GetOrAddComponent<Hud::CameraMoveNotifier>(go);

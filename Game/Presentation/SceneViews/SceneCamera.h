@@ -80,6 +80,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::Camera> get_Camera() const { return m_Camera; }
     OrvanEngine::Ref<OrvanEngine::Transform> get_Rig() const { return m_Rig; }
     ISceneCameraController* get_Controller() const;
+    // Puts a controller of the kind on the rig in place of the current one, following the same
+    // character; a kind with no controller leaves the current one (false).
+    bool UseControllerKind(int32_t kind);
+    int32_t get_ControllerKind() const { return m_ControllerKind; }
     OrvanEngine::Ref<CameraShake> get_Shake() const { return m_Shake; }
     OrvanEngine::Ref<CameraFovAnimator> get_FovAnimator() const { return m_FovAnimator; }
     OrvanEngine::Ref<BackgroundCamera> get_BackgroundCamera() const { return m_BackgroundCamera; }
@@ -130,6 +134,7 @@ private:
     OrvanEngine::Ref<Hud::ParallaxBackground> m_Backdrop;
     void StepRig();
     float m_Yaw = 0;
+    int32_t m_ControllerKind = -1;
     bool m_Usable = false;
     std::vector<OccludedObject> m_Hidden;
     std::vector<OccludedObject> m_Current;

@@ -39,6 +39,7 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
+#include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
@@ -74,6 +75,30 @@ public:
         }();
     }
 };
+// "follower NAME": the scene camera's rig follows with the named controller from now on.
+class FollowerCommand final : public IGameOperation
+{
+public:
+    explicit FollowerCommand(const std::vector<std::string>& words) : m_Words(words) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](std::vector<std::string> words) -> OrvanEngine::Enumerator {
+            SceneViewManager* manager = SceneViewManager::Current();
+            const OrvanEngine::Ref<SceneCamera> camera = manager ? manager->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+            const int32_t kind = words.size() == 1 ? Hud::CameraFollowerKinds::FromName(words[0]) : -1;
+            if (kind < 0)
+                LogWarning(std::string(SceneViewManager::kLogPrefix) + "follower NAME: lookahead, focus, pullback or follow");
+            else if (!camera)
+                LogWarning(std::string(SceneViewManager::kLogPrefix) + "no scene camera to switch the follower of");
+            else if (camera->UseControllerKind(kind))
+                Log(std::string(SceneViewManager::kLogPrefix) + "the rig follows with " + Hud::CameraFollowerKinds::NameOf(kind) + " (kind " + std::to_string(kind) + ")");
+            co_return;
+        }(m_Words);
+    }
+
+private:
+    std::vector<std::string> m_Words;
+};
 } // namespace scene_view_detail
 
 OrvanEngine::Ref<SceneViewManager> SceneViewManager::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
@@ -100,6 +125,8 @@ void SceneViewManager::RegisterConsoleWord()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("views"), "LogViewsCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<scene_view_detail::LogViewsCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("follower"), "FollowerCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<scene_view_detail::FollowerCommand>(words); });
 }
 
 OrvanEngine::Vector3 SceneViewManager::VisibleHitPoint(const Character* target, OrvanEngine::Vector3 fallback)
@@ -711,6 +738,13 @@ void SceneViewManager::LogViews() const
                       static_cast<double>(q.z), static_cast<double>(q.w), camera ? static_cast<double>(camera->get_fieldOfView()) : 0.0,
                       camera && camera->get_enabled() ? "filming" : "off");
         Log(std::string(kLogPrefix) + text + ", offset " + scene_view_detail::VectorText(m_SceneCamera->get_TargetOffset()));
+        if (const auto* pullback = dynamic_cast<const Hud::SpeedPullbackFollower*>(controller))
+        {
+            std::snprintf(text, sizeof(text), "follower pullback, pull-back %.4f", static_cast<double>(pullback->get_Pullback()));
+            Log(std::string(kLogPrefix) + text);
+        }
+        else if (m_SceneCamera->get_ControllerKind() != Hud::CameraFollowerKinds::kFollowController)
+            Log(std::string(kLogPrefix) + "follower " + Hud::CameraFollowerKinds::NameOf(m_SceneCamera->get_ControllerKind()));
         if (const OrvanEngine::Ref<CameraBackdrop> distant = m_SceneCamera->get_CameraBackdrop(); distant != nullptr)
             Log(distant->Describe());
         if (const OrvanEngine::Ref<Hud::ParallaxBackground> backdrop = m_SceneCamera->get_Backdrop(); backdrop != nullptr)
