@@ -36,7 +36,7 @@ using OrvanEngine::GameObject;
 using OrvanEngine::Ref;
 using OrvanEngine::Vector3;
 
-void ExpectNearVector(Vector3 a, Vector3 b, const std::string& what)
+void ExpectRigNear(Vector3 a, Vector3 b, const std::string& what)
 {
     EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
@@ -152,7 +152,7 @@ TEST_F(FollowerWorld, OneStepOfEachFollowerLandsWhereItsRulePutsTheRig)
         follower.SetTarget(&hero);
         camera->get_Rig()->set_position(Vector3(0, 11, -12));
         follower.Step(0.1f);
-        ExpectNearVector(camera->get_Rig()->get_position(), c.rig, c.what);
+        ExpectRigNear(camera->get_Rig()->get_position(), c.rig, c.what);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(FollowerWorld, AFollowerHoldsTheRigWhileItsTargetsBodyIsOffOrItHasNoTarge
         follower.SetTarget(&hero);
         collider->set_enabled(false);
         follower.Step(0.1f);
-        ExpectNearVector(camera->get_Rig()->get_position(), Vector3(9, 9, 9), Hud::CameraFollowerKinds::NameOf(kind));
+        ExpectRigNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9), Hud::CameraFollowerKinds::NameOf(kind));
         collider->set_enabled(true);
         follower.Step(0.1f);
         EXPECT_NE(camera->get_Rig()->get_position().x, 9.0f) << Hud::CameraFollowerKinds::NameOf(kind) << " moves once the body is back";
@@ -226,10 +226,10 @@ TEST_F(FollowerWorld, TheYawFollowerStaysUnderTheRigAtItsHeightTurnedWithTheCame
     camera->get_Rig()->set_position(Vector3(3, 11, -7));
     camera->set_Yaw(90);
     yaw->LateUpdate();
-    ExpectNearVector(ground->get_transform()->get_position(), Vector3(3, -0.5f, -7), "under the rig");
+    ExpectRigNear(ground->get_transform()->get_position(), Vector3(3, -0.5f, -7), "under the rig");
     EXPECT_NEAR(ground->get_transform()->get_localEulerAngles().y, 90.0f, 1e-3f);
     // The child turns back: its world heading is unchanged.
-    ExpectNearVector(child->get_transform()->get_forward(), Vector3(0, 0, 1), "the child's heading");
+    ExpectRigNear(child->get_transform()->get_forward(), Vector3(0, 0, 1), "the child's heading");
 }
 } // namespace
 } // namespace Game::test
