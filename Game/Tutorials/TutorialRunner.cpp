@@ -35,6 +35,7 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/TextShadowPresets.h"
+#include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRoutine.h"
@@ -445,6 +446,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
     RegisterHighlightClasses(img);
     RegisterTextShadowPresetClasses(img);
+    RegisterTutorialCardClasses(img);
     RegisterNoticeContentClasses(img);
 }
 

@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/ConfigTables.h"
+#include "Game/CoreServices/AssetLoader.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
@@ -507,6 +508,44 @@ OrvanEngine::Enumerator EnterFloorPhaseTask::Execute()
 }
 std::shared_ptr<MessagePayload> EnterFloorPhaseTask::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kPhaseKey, Phase).Build(); }
 void EnterFloorPhaseTask::FromPayload(const MessagePayload& payload) { Phase = GetPayloadEnum<FloorPhase>(payload, kPhaseKey); }
+
+namespace
+{
+// Takes the instance away unless it has gone already: a lesson stopped midway leaves no card behind.
+struct ShownPrefabGuard
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> instance;
+    ~ShownPrefabGuard()
+    {
+        if (instance)
+            OrvanEngine::Object::Destroy(instance);
+    }
+};
+} // namespace
+
+OrvanEngine::Enumerator ShowPrefabTask::Execute()
+{
+    const std::string path = Path.value_or("");
+    if (SkipOptional && path.find(kOptionalText) != std::string::npos)
+    {
+        Log("Tutorial: the optional prefab " + path + " is skipped");
+        co_return;
+    }
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    ShownPrefabGuard shown{loader && !path.empty() ? loader->Instantiate(path) : nullptr};
+    if (!shown.instance)
+    {
+        LogWarning("Tutorial: there is no prefab \"" + path + "\" to show; the step is skipped");
+        co_return;
+    }
+    shown.instance->SetActive(true);
+    Log("Tutorial: the prefab " + path + " shows at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    while (shown.instance)
+        co_yield nullptr;
+    Log("Tutorial: the prefab " + path + " is gone");
+}
+std::shared_ptr<MessagePayload> ShowPrefabTask::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kPathKey, Path).Build(); }
+void ShowPrefabTask::FromPayload(const MessagePayload& payload) { Path = payload.GetString(kPathKey); }
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

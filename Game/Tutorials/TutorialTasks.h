@@ -522,6 +522,25 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// A prefab shown until it takes itself away (a lesson's card goes when its close button is tapped).
+// With the skip switch on (test builds set it), a prefab whose path has kOptionalText in it is not shown. A path
+// with no prefab behind it is passed over with a warning. A run stopped from outside takes its
+// instance away, so no card outlives its lesson.
+class ShowPrefabTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ShowPrefabTask")
+    static constexpr const char* kPathKey = "path";
+    static constexpr const char* kOptionalText = "Optional";
+    ShowPrefabTask() = default;
+    explicit ShowPrefabTask(NullableText path) : Path(std::move(path)) {}
+    static inline bool SkipOptional = false;
+    NullableText Path;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // The factory learns this folder's classes.
 void RegisterTutorialRoutineMessages();
 } // namespace Game

@@ -212,6 +212,21 @@ bool CheckMarkTargetTask(const rapidjson::Value& p, const std::string& field, co
         return TutorialRefuse(reason, field + ".floats", "the marker's seconds must be above 0 and at most 60");
     return true;
 }
+// A shown prefab must be a prefab under Resources: the step would pass over it where it runs.
+bool CheckShowPrefabTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    std::string path;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "path" && e.HasMember("value") && e["value"].IsString())
+                path = e["value"].GetString();
+    if (path.empty())
+        return TutorialRefuse(reason, field + ".strings", "a prefab path is needed");
+    if (!resourcesRoot.empty() && (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(resourcesRoot + "/" + path + ".prefab.json")))
+        return TutorialRefuse(reason, field + ".strings", "no prefab '" + path + "' under Resources");
+    return true;
+}
+
 // Whether one of the three item tables lists the id in its first column.
 bool TutorialItemListed(const std::string& resourcesRoot, const std::string& item)
 {
@@ -499,6 +514,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                     !CheckMessagePopupTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
                     return false;

@@ -64,6 +64,7 @@
     X(SetHudButtonFlagTask, "Game.SetHudButtonFlagTask")            \
     X(ScreenOverlayTask, "Game.ScreenOverlayTask")                  \
     X(EnterFloorPhaseTask, "Game.EnterFloorPhaseTask")              \
+    X(ShowPrefabTask, "Game.ShowPrefabTask")                        \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
     X(ModifierGrantMessage, "Game.ModifierGrantMessage")

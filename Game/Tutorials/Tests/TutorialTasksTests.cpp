@@ -19,6 +19,8 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
@@ -42,6 +44,7 @@
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/EquipItemTask.h"
+#include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -53,6 +56,32 @@ namespace Game::test
 namespace
 {
 using OrvanEngine::Ref;
+
+// Makes a card for the paths it knows (a close button on it) and keeps what it was asked for.
+class CardLoaderProbe : public OrvanEngine::MonoBehaviour, public Core::IAssetLoader
+{
+public:
+    std::vector<std::string> asked;
+    bool get_IsReady() const override { return true; }
+    bool get_UseBundles() const override { return false; }
+    void set_UseBundles(bool) override {}
+    int32_t PrefabCount() const override { return 0; }
+    Ref<OrvanEngine::GameObject> Instantiate(std::string_view name) override
+    {
+        asked.emplace_back(name);
+        if (name.find("Card") == std::string_view::npos)
+            return nullptr;
+        Ref<OrvanEngine::GameObject> card = OrvanEngine::New<OrvanEngine::GameObject>("Card");
+        card->SetActive(false);
+        Ref<OrvanEngine::GameObject> close = OrvanEngine::New<OrvanEngine::GameObject>("Close");
+        close->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+        close->get_transform()->SetParent(card->get_transform(), false);
+        Ref<TutorialCard> component = card->AddComponent<TutorialCard>();
+        component->CloseButton = close->AddComponent<OrvanEngine::UI::Button>();
+        return card;
+    }
+    Ref<OrvanEngine::GameObject> GetPrefab(std::string_view) override { return nullptr; }
+};
 
 struct TutorialTasksWorld : GameWorld
 {
@@ -185,6 +214,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Phase == FloorPhase::Pause;
          }},
         {Obj(New<ShowHudTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowHudTask*>(o); return m && m->Show; }},
+        {Obj(New<ShowPrefabTask>(std::string("Ui/TutorialCard")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ShowPrefabTask*>(o);
+             return m && m->Path == NullableText("Ui/TutorialCard");
+         }},
         {Obj(New<SetHudButtonFlagTask>(3, true).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<SetHudButtonFlagTask*>(o);
@@ -1038,6 +1072,87 @@ TEST_F(TutorialTasksWorld, TheHudShowWaitsItsSlideAndTheSideButtonHoldsLastForTh
     EXPECT_EQ(StepsOf(OrvanEngine::New<SetHudButtonFlagTask>(0, true)->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "; the step is skipped").size(), 2u);
     Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+}
+
+TEST_F(TutorialTasksWorld, AShownCardHoldsTheLessonUntilItsCloseButtonTakesItAwayAndNoCardOutlivesItsLesson)
+{
+    static const bool registered = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameTutorialCardTest.dll");
+        img.Class<CardLoaderProbe>("Game.Test", "CardLoaderProbe").Base<OrvanEngine::MonoBehaviour>();
+        return true;
+    }();
+    (void)registered;
+    Ref<CardLoaderProbe> loader = OrvanEngine::New<OrvanEngine::GameObject>("Loader")->AddComponent<CardLoaderProbe>();
+    Core::ServiceRegistry::set_AssetLoader(loader);
+    ScriptLogCapture log;
+
+    // Shown and active, the lesson waits on it; the close button takes it away and the lesson goes on.
+    {
+        auto task = OrvanEngine::New<ShowPrefabTask>(std::string("Ui/TutorialCard"));
+        const OrvanEngine::Enumerator run = task->Execute();
+        Ref<OrvanEngine::GameObject> card;
+        int32_t steps = 0;
+        while (run->MoveNext() && ++steps < 100)
+        {
+            card = OrvanEngine::GameObject::Find("Card");
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(card->get_activeSelf());
+            if (steps == 3)
+                card->GetComponent<TutorialCard>()->CloseButton->get_onClick()->Invoke();
+            Frame();
+        }
+        EXPECT_EQ(steps, 3);
+        EXPECT_FALSE(OrvanEngine::GameObject::Find("Card"));
+        EXPECT_EQ(MessagesWith(log, "Tutorial: the prefab Ui/TutorialCard shows at frame").size(), 1u);
+        EXPECT_EQ(MessagesWith(log, "Tutorial: the card closes").size(), 1u);
+        EXPECT_EQ(MessagesWith(log, "Tutorial: the prefab Ui/TutorialCard is gone").size(), 1u);
+    }
+
+    // A lesson stopped while its card shows takes the card with it.
+    {
+        auto task = OrvanEngine::New<ShowPrefabTask>(std::string("Ui/TutorialCard"));
+        OrvanEngine::Enumerator run = task->Execute();
+        EXPECT_TRUE(run->MoveNext());
+        EXPECT_TRUE(OrvanEngine::GameObject::Find("Card"));
+        run = nullptr;
+        Frame();
+        EXPECT_FALSE(OrvanEngine::GameObject::Find("Card"));
+    }
+
+    // Passed over at once: a path with no prefab, no path, and an optional card while the skip switch is on
+    // (never asked for); the switch leaves other cards alone.
+    loader->asked.clear();
+    const struct
+    {
+        NullableText path;
+        bool skip;
+        int32_t steps;
+        const char* line;
+    } cases[] = {
+        {std::string("Ui/Missing"), false, 0, "Tutorial: there is no prefab \"Ui/Missing\" to show; the step is skipped"},
+        {std::nullopt, false, 0, "Tutorial: there is no prefab \"\" to show; the step is skipped"},
+        {std::string("Ui/OptionalCard"), true, 0, "Tutorial: the optional prefab Ui/OptionalCard is skipped"},
+        {std::string("Ui/TutorialCard"), true, 1, "Tutorial: the prefab Ui/TutorialCard shows at frame"},
+    };
+    for (const auto& c : cases)
+    {
+        ShowPrefabTask::SkipOptional = c.skip;
+        const size_t before = MessagesWith(log, c.line).size();
+        const auto task = OrvanEngine::New<ShowPrefabTask>(c.path);
+        OrvanEngine::Enumerator run = task->Execute();
+        int32_t steps = 0;
+        for (; run->MoveNext() && steps < 1; ++steps)
+        {
+        }
+        EXPECT_EQ(steps, c.steps) << c.path.value_or("(none)");
+        EXPECT_EQ(MessagesWith(log, c.line).size(), before + 1) << c.line;
+        run = nullptr;
+        Frame();
+    }
+    ShowPrefabTask::SkipOptional = false;
+    EXPECT_EQ(loader->asked, (std::vector<std::string>{"Ui/Missing", "Ui/TutorialCard"}));
+    EXPECT_FALSE(OrvanEngine::GameObject::Find("Card"));
+    Core::ServiceRegistry::AssetLoaderEntry().Clear();
 }
 
 TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTime)

@@ -121,6 +121,32 @@ TEST(TutorialDataChecks, AMarkerTaskIsRefusedForAMaterialResourcesLackOrAHoldOut
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AShownPrefabIsRefusedWithoutAPathOrForAPathResourcesLack)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("prefab-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Ui");
+    std::ofstream(root / "Ui" / "Card.prefab.json") << R"({"components": [{"class": "RectTransform"}]})";
+    const auto task = [](const std::string& strings) { return R"({"type": "Game.ShowPrefabTask", "strings": [)" + strings + "]}"; };
+    const struct
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    } cases[] = {
+        {task(R"({"key": "path", "value": "Ui/Card"})"), ""},
+        {task(""), "field routines[0].tasks[0].strings: a prefab path is needed"},
+        {task(R"({"key": "path", "value": "Ui/Missing"})"), "field routines[0].tasks[0].strings: no prefab 'Ui/Missing' under Resources"},
+        {task(R"({"key": "path", "value": "../Ui/Card"})"), "field routines[0].tasks[0].strings: no prefab '../Ui/Card' under Resources"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnItemTheTablesLack)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("equip-task-check-" + std::to_string(::getpid()));
