@@ -155,7 +155,8 @@ def online_content_route(handler, path, body=None):
         return 200, friends_ranking(body)
     if path == "messages/query":
         trigger = body.get("trigger") if isinstance(body, dict) else None
-        return 200, [server_message(handler.server.server_address[1])] if trigger == "floor_reached" else []
+        served = trigger == "floor_reached" and not handler.server.no_messages
+        return 200, [server_message(handler.server.server_address[1])] if served else []
     if path.startswith("messages/") and path.endswith("/status"):
         return 200, {"accepted": True}
     if path == "promotions":
@@ -296,6 +297,8 @@ def main():
     # An address the log-in answer carries as its link, and the instructions it carries (comma-separated).
     p.add_argument("--login-link", default=None)
     p.add_argument("--login-instructions", default="1,3")
+    # Serves no server message (for cases whose floors must go on without a popup).
+    p.add_argument("--no-messages", action="store_true")
     a = p.parse_args()
     server = Server(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
@@ -305,6 +308,7 @@ def main():
     server.events_delay = a.events_delay
     server.promotions = a.promotions
     server.competitions = a.competitions
+    server.no_messages = a.no_messages
     server.login_link = a.login_link
     server.login_instructions = [int(n) for n in a.login_instructions.split(",") if n.strip()]
     server.exchanges = 0

@@ -652,6 +652,21 @@ void AnalyticsController::OnModeContentUpdated(Player* player, ModeContentEntry*
     TrackContent(player, e.get_Id(), &e, kContentUpdated, -1, std::string());
 }
 
+void AnalyticsController::OnAreaLoadReported(Player* player, OrvanEngine::ScriptObject* from, OrvanEngine::ScriptObject* to, const std::string& step,
+                                             int64_t milliseconds)
+{
+    std::string id;
+    const ModeContentEntry* entry = nullptr;
+    if (!ActiveRunEntry(Deref(player), id, entry))
+        return;
+    const auto text = [](OrvanEngine::ScriptObject* object) {
+        const auto* area = dynamic_cast<const OrvanEngine::String*>(object);
+        return area ? area->ToUTF8() : std::string();
+    };
+    const int32_t value = static_cast<int32_t>(std::clamp<int64_t>(milliseconds, 0, INT32_MAX));
+    TrackContent(player, id, entry, kAreaLoad, value, text(from) + " to " + text(to) + " " + step);
+}
+
 void AnalyticsController::OnSocialLogin(bool success)
 {
     Player* player = ModelPlayer();
@@ -730,6 +745,7 @@ void AnalyticsController::OnEnable()
     events->add_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
     events->add_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
     events->add_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
+    events->add_TutorialStepReported(GameEvent124Handler::Bind<&AnalyticsController::OnAreaLoadReported>(self));
     m_Subscribed = true;
 }
 
@@ -765,5 +781,6 @@ void AnalyticsController::OnDisable()
     events->remove_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
     events->remove_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
     events->remove_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
+    events->remove_TutorialStepReported(GameEvent124Handler::Bind<&AnalyticsController::OnAreaLoadReported>(self));
 }
 } // namespace Game::Online

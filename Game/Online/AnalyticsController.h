@@ -100,6 +100,7 @@ public:
     static constexpr const char* kEntryBought = "entry_bought";
     static constexpr const char* kModifierAdded = "modifier_added";
     static constexpr const char* kContentUpdated = "content_updated";
+    static constexpr const char* kAreaLoad = "area_load";
     // The two kinds of reward TrackReward tells apart: a granted reward and a message one.
     static constexpr const char* kGrantKind = "grant";
     static constexpr const char* kMessageKind = "message";
@@ -162,6 +163,9 @@ public:
     void OnModeEntryBought(Player* player, ModeRunRecord* record, int32_t count, double price);
     void OnModeModifierAdded(Player* player, const std::string& key, bool table, int32_t level);
     void OnModeContentUpdated(Player* player, ModeContentEntry* entry);
+    // An area's load in the floor transition (event 124: the two areas, the step and its
+    // milliseconds), reported within an active mode run.
+    void OnAreaLoadReported(Player* player, OrvanEngine::ScriptObject* from, OrvanEngine::ScriptObject* to, const std::string& step, int64_t milliseconds);
     // The social network's log-in answer.
     void OnSocialLogin(bool success);
     // The menu-side hub's.

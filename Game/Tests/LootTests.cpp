@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
@@ -86,6 +87,7 @@ public:
     std::vector<std::vector<int32_t>> grantedFrom;   // the weights the table had at each grant
     int32_t fallbacks = 0;
     std::vector<std::shared_ptr<Reward>> queued, grantedNow;
+    std::vector<std::string> grantSources;
     std::vector<std::shared_ptr<LootRewardStandIn>> made;
 
     std::optional<ForcedDrop> GetForcedDrop(Player&) override { return forced; }
@@ -143,7 +145,11 @@ public:
     void AddToRunningTotal(Player&, double) override {}
     void StampSpecialDrop(Player&) override {}
     void QueuePending(Player&, const std::shared_ptr<Reward>& r) override { queued.push_back(r); }
-    void GrantNow(Player&, const std::shared_ptr<Reward>& r) override { grantedNow.push_back(r); }
+    void GrantNow(Player&, const std::shared_ptr<Reward>& r, const std::string& source) override
+    {
+        grantedNow.push_back(r);
+        grantSources.push_back(source);
+    }
 
 private:
     template <class T>
@@ -320,6 +326,13 @@ TEST_F(LootTest, ADropUsesAForcedIdOverThePickQueuesKindsAboveZeroAndAnnouncesTh
     EXPECT_EQ(MessagesWith(log, "no such kind").size(), 1u);
     EXPECT_EQ(facts->grantedNow.size(), 1u) << "kind 0 is granted at once";
     EXPECT_EQ(announced, 2) << "and still announced";
+
+    // A floor's clear content (the first special table) grants as the clear; any other table as loot.
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    layouts.SpecialTable1 = MakeTable({{"no such kind", 1}});
+    LootOps::DropAt(layouts.SpecialTable1, player, std::nullopt, 0, 0, 0, 0);
+    layouts.SpecialTable1.reset();
+    EXPECT_EQ(facts->grantSources, (std::vector<std::string>{LootOps::kLootSource, FloorClearRewards::kSource}));
 }
 
 TEST_F(LootTest, TheSpawnStepDropsTheNamedContentOrAPickOfItsLayoutSetAndNothingWithoutEither)

@@ -100,7 +100,10 @@ struct RewardGrantWorld : GameWorld
         hub.add_CurrencyChanged(GameEvent037Handler::Lambda([this](Player*, CurrencyKind k, double requested, bool, const std::string&, CurrencyContext, double) {
             events.push_back("37 " + EnumText(k) + " " + std::to_string(static_cast<int64_t>(requested)));
         }));
-        hub.add_ItemAdded(GameEvent038Handler::Lambda([this](Character*, ItemStack*, AnyObject) { events.push_back("38"); }));
+        hub.add_ItemAdded(GameEvent038Handler::Lambda([this](Character*, ItemStack*, AnyObject source) {
+            auto* s = dynamic_cast<OrvanEngine::String*>(source);
+            events.push_back("38" + (s ? " " + s->ToUTF8() : std::string()));
+        }));
         hub.add_TimedEffectStarted(GameEvent062Handler::Lambda([this](Player*, TimedEffectKind k, AnyObject text) {
             auto* s = dynamic_cast<OrvanEngine::String*>(text);
             events.push_back("62 " + EnumText(k) + (s ? " " + s->ToUTF8() : std::string()));
@@ -166,7 +169,7 @@ TEST_F(RewardGrantWorld, TheStepsRunInTheirOrderWithTheirEventsAndZeroTotalsRais
     balance.ItemAmountMinimumScale = 7;
 
     RewardOps::Grant(&player(), reward.get(), true, "chest", nullptr);
-    const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38", "62 Magnet chest", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
+    const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38 chest", "62 Magnet chest", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
     EXPECT_EQ(events, expected) << "kind 2 totals 0: no change and no event";
     EXPECT_TRUE(player().rewards.empty()) << "taken off the queue";
     EXPECT_EQ(hero().Items.Stacks.size(), 1u) << "a null target is the active character";

@@ -41,6 +41,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Base/Json.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/Hud/HudController.h"
@@ -143,6 +144,9 @@ TransitionTarget ChooseTransitionTarget(const FloorState& current, int32_t nextF
     {
         const FloorDefinitionRef& next = levels->get_Floors()[static_cast<size_t>(target.floorNumber - 1)];
         target.areaChange = next && next->BlockSetId != here->BlockSetId;
+        target.fromArea = EnumText(here->BlockSetId);
+        if (next)
+            target.toArea = EnumText(next->BlockSetId);
     }
     return target;
 }
@@ -529,7 +533,20 @@ OrvanEngine::Enumerator FloorTransitionRoutine::Run()
             if (bar)
                 bar->SetProgress(value);
         };
+        // The area's load is reported at its start and with its milliseconds at its end.
+        const auto reportLoad = [&player, &target](const char* step, int64_t milliseconds) {
+            if (IGameEvents* events = ServiceRegistry::get_Events())
+            {
+                const OrvanEngine::Ref<OrvanEngine::String> from = OrvanEngine::String::New(target.fromArea);
+                const OrvanEngine::Ref<OrvanEngine::String> to = OrvanEngine::String::New(target.toArea);
+                events->RaiseTutorialStepReported(&player, from.Get(), to.Get(), step, milliseconds);
+            }
+        };
+        reportLoad(kAreaLoadStart, 0);
+        const float loadStarted = OrvanEngine::Time::get_realtimeSinceStartup();
         GAME_RUN_TO_END(ReloadFloor(std::move(floor), key, target.floorNumber, std::move(progress)));
+        const double loadSeconds = static_cast<double>(OrvanEngine::Time::get_realtimeSinceStartup() - loadStarted);
+        reportLoad(kAreaLoadEnd, std::isfinite(loadSeconds) && loadSeconds > 0 ? static_cast<int64_t>(std::llround(loadSeconds * 1000.0)) : 0);
         ScreenSounds::PlayById(kFloorSoundDarken);
         GAME_RUN_TO_END(Wait()(0.4f));
         if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())

@@ -32,6 +32,8 @@ struct TransitionTarget
 {
     int32_t floorNumber = 1;
     bool areaChange = false;
+    // The two floors' areas (block sets), for the area-load reports.
+    std::string fromArea, toArea;
 };
 // From a standard floor the target is floor 1; otherwise the player's next one
 // (within the table). The area is the floors' block set.
@@ -152,6 +154,9 @@ struct FloorTransitionRoutine
     // Fast runs use t = 0.3 s and the fast darkening sound, normal ones 0.8 s.
     static float TimeUnit(bool fast) { return fast ? 0.3f : 0.8f; }
     static int32_t DarkenSound(bool fast) { return fast ? kFloorSoundDarkenFast : kFloorSoundDarken; }
+    // The steps of an area's load, as gameplay event 124 reports them.
+    static constexpr const char* kAreaLoadStart = "start";
+    static constexpr const char* kAreaLoadEnd = "end";
     static OrvanEngine::Enumerator Run();
 };
 // How the game opens: start mode 0 plays the intro level until the intro is finished, then the

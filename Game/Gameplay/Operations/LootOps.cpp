@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/BalanceConfig.h"
@@ -248,7 +249,10 @@ std::shared_ptr<Reward> LootOps::DropAt(const TableRef& table, Player* player, c
     if (kind != 0)
         facts.QueuePending(p, reward);
     else
-        facts.GrantNow(p, reward);
+    {
+        const TableRef& clearContent = Core::ServiceRegistry::get_AreaLayouts().SpecialTable1;
+        facts.GrantNow(p, reward, table && table == clearContent ? FloorClearRewards::kSource : kLootSource);
+    }
     Deref(ServiceRegistry::get_Events())
         .RaiseRewardDropped(table.get(), OrvanEngine::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)), reward.get());
     return reward;

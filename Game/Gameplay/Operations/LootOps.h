@@ -77,7 +77,8 @@ public:
     virtual void AddToRunningTotal(Player& player, double amount) = 0;
     virtual void StampSpecialDrop(Player& player) = 0;
     virtual void QueuePending(Player& player, const std::shared_ptr<Reward>& reward) = 0;
-    virtual void GrantNow(Player& player, const std::shared_ptr<Reward>& reward) = 0;
+    // The source names where the items came from (event 38's listeners tell a floor's clear apart).
+    virtual void GrantNow(Player& player, const std::shared_ptr<Reward>& reward, const std::string& source) = 0;
 
     // Published by the player record; none: the null-reference error where it is read.
     static std::shared_ptr<ILootFacts>& Current();
@@ -89,6 +90,8 @@ struct LootOps
     static constexpr int32_t kHeroBoostModifier = 67;
     static constexpr int32_t kHeroBoostItemKind = 11;
     static constexpr int32_t kSpecialHeldItemKind = 7;
+    // The grant source of a drop granted at once; a floor's clear content grants with the clear's.
+    static constexpr const char* kLootSource = "loot";
     static std::shared_ptr<Reward> DropAt(const TableRef& table, Player* player, const NullableText& forcedId, int32_t level, double x, double y,
                                           double z);
     static void FillReward(Reward& reward, const std::string& id, Player& player, const TableRef& table, int32_t level, const PopulateContext* context);

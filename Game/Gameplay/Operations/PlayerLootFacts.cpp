@@ -138,9 +138,9 @@ void PlayerLootFacts::AddToRunningTotal(Player& player, double amount) { player.
 bool PlayerLootFacts::IsSpecialDropDue(Player& player) { return PlayerRules::IsIntervalOfferDue(player); }
 void PlayerLootFacts::StampSpecialDrop(Player& player) { player.cooldownStart = App::ServiceRegistry::Clock().GetUnixTime(); }
 void PlayerLootFacts::QueuePending(Player& player, const std::shared_ptr<Reward>& reward) { player.rewards.push_back(reward); }
-void PlayerLootFacts::GrantNow(Player& player, const std::shared_ptr<Reward>& reward)
+void PlayerLootFacts::GrantNow(Player& player, const std::shared_ptr<Reward>& reward, const std::string& source)
 {
-    RewardOps::Grant(&player, reward.get(), true, "loot", nullptr);
+    RewardOps::Grant(&player, reward.get(), true, source, nullptr);
 }
 
 int32_t PlayerFloorRollFacts::get_RollOffsetMin() { return ItemRollRanges::Bonus().Min; }

@@ -52,7 +52,7 @@ public:
     void AddToRunningTotal(Player& player, double amount) override;
     void StampSpecialDrop(Player& player) override;
     void QueuePending(Player& player, const std::shared_ptr<Reward>& reward) override;
-    void GrantNow(Player& player, const std::shared_ptr<Reward>& reward) override;
+    void GrantNow(Player& player, const std::shared_ptr<Reward>& reward, const std::string& source) override;
 };
 // What a content grant reads of the record: content definitions are added by
 // id; there is no entry table; an item type is allowed unless it repeats the

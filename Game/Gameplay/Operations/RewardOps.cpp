@@ -137,8 +137,10 @@ void RewardOps::Grant(Player* player, Reward* reward, bool removeFromList, const
     for (const auto& [kind, total] : shares)
         if (total > 0)
             CurrencyOps::Add(player, RewardKind(kind), 1, source, CurrencyContext{}, total);
+    // The items' listeners hear where they came from.
+    const OrvanEngine::Ref<OrvanEngine::String> itemSource = source.empty() ? OrvanEngine::Ref<OrvanEngine::String>() : OrvanEngine::String::New(source);
     for (const ItemStackRef& stack : std::vector<ItemStackRef>(r.itemStacks))
-        CharacterOps::AddItem(to.Get(), stack, nullptr);
+        CharacterOps::AddItem(to.Get(), stack, itemSource.Get());
     GrantRunestones(p, r, source);
     if (r.timerKind != 0)
         TimerOps::Start(player, static_cast<TimedEffectKind>(r.timerKind), source);

@@ -638,13 +638,18 @@ TEST_F(AnalyticsControllerWorld, ModeAndCompetitionReportsNameTheRunsCatalogEntr
     catalog->Initialised = true;
     App::CompetitionCatalog::Current() = catalog;
     // Outside a run the run's reports say nothing; the catalog's own does.
+    const OrvanEngine::Ref<OrvanEngine::String> crypt = OrvanEngine::String::New("Crypt"), caves = OrvanEngine::String::New("Caves");
     controller->OnModeModifierAdded(&p, "Fury", true, 2);
     controller->OnModeEntryBought(&p, run.get(), 1, 40);
+    controller->OnAreaLoadReported(&p, crypt.Get(), caves.Get(), "start", 0);
     EXPECT_EQ(Count(C::kContent), 0);
     p.modeState.SetActiveRun(std::string("cup-spring"));
     controller->OnModeModifierAdded(&p, "Fury", true, 2);
     controller->OnModeEntryBought(&p, run.get(), 1, 12.5);
     controller->OnModeContentUpdated(&p, entry.get());
+    // An area's load: its milliseconds as the value, never beyond the value's range; no area reads empty.
+    controller->OnAreaLoadReported(&p, crypt.Get(), caves.Get(), "end", 1234);
+    controller->OnAreaLoadReported(&p, nullptr, caves.Get(), "end", INT64_MAX);
     // A run with no catalog entry: the empty name and -1.
     auto other = std::make_shared<ModeRunRecord>();
     other->id = "survival";
@@ -663,6 +668,8 @@ TEST_F(AnalyticsControllerWorld, ModeAndCompetitionReportsNameTheRunsCatalogEntr
         {"cup-spring", "competition.spring", 2, C::kModifierAdded, 2, "Fury upgraded"},
         {"cup-spring", "competition.spring", 2, C::kEntryBought, 1, "floor 3 units 3 price 12.5"},
         {"cup-spring", "competition.spring", 2, C::kContentUpdated, -1, ""},
+        {"cup-spring", "competition.spring", 2, C::kAreaLoad, 1234, "Crypt to Caves end"},
+        {"cup-spring", "competition.spring", 2, C::kAreaLoad, INT32_MAX, " to Caves end"},
         {"survival", "", -1, C::kModifierAdded, 0, "Guard base"},
     };
     ASSERT_EQ(events.size(), std::size(want)) << ::testing::PrintToString(names);

@@ -1,0 +1,90 @@
+#!/bin/sh
+# An area's load in the floor transition reaches the server's analytics, in
+# the real program against the stand-in game server (game_server_fixture.py).
+# The assets are the sample's with floor 2 moved to the Caverns, so floor 1
+# (Crypt) goes on to another area. On a placed save whose player has won floor
+# 1 before and whose active mode run is the event catalogue's first event (it
+# stays attached to the floors), "enter 1" enters floor 1,
+# which is fought to its end; taps close its ceremonies; the transition opens
+# the loading window and loads floor 2. The uploaded batches hold the run's two
+# area-load reports, start (0 ms) then end, naming both areas, and the run
+# summary of the won floor. The server serves no message: its popup would
+# open during the transition.
+#   player_area_load_report_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+need_data_builder
+need_python3
+need_cipher
+fresh_home
+start_game_server "$work/fixture.log" --seconds 300 --events-fail 0 --no-messages
+rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
+python3 - "$work/assets/Resources/Config" "$port" <<'PY' || exit 2
+import json, sys
+config, port = sys.argv[1], sys.argv[2]
+path = config + "/ServiceSettings.json"
+data = json.load(open(path))
+data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+data["MessageHosts"] = ["http://127.0.0.1:%s/live" % port, "http://127.0.0.1:%s/testing" % port]
+json.dump(data, open(path, "w"))
+path = config + "/Floors.tsv"
+lines = open(path).read().split("\n")
+head = lines[0].lstrip("# ").split("\t")
+column = head.index("block set")
+for i, line in enumerate(lines):
+    cells = line.split("\t")
+    if cells[0] == "floor_2":
+        cells[column] = "Caverns"
+        lines[i] = "\t".join(cells)
+open(path, "w").write("\n".join(lines))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+fail=0
+make_save_folder "$work/bundle"
+event=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
+python3 - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+key = sys.argv[2]
+save["floorIndex"] = 1
+save["modeState"] = {"runs": {key: {"id": key, "floorIndex": 1}}, "activeRunId": key}
+print(json.dumps(save))
+PY
+python3 - "$work" "$SCREEN_W" "$SCREEN_H" <<'PY' || exit 2
+import json, sys
+work, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+# Taps at the middle of the screen once the floor is cleared close its ceremonies (window points).
+events = []
+for i, frame in enumerate(range(40, 2440, 40)):
+    events += [{"after": "Tutorial runner: floor 1 is cleared", "frame": frame, "do": "touchBegan", "id": 10 + i, "x": W / 4, "y": H / 4},
+               {"after": "Tutorial runner: floor 1 is cleared", "frame": frame + 2, "do": "touchEnded", "id": 10 + i, "x": W / 4, "y": H / 4}]
+# Ends 40 s of the game's clock after floor 2 is in play: the uploads pass every 30 s.
+events.append({"after": "is in play after the transition", "frame": 2400, "do": "terminate"})
+json.dump({"events": events}, open(work + "/taps.json", "w"))
+PY
+run_on_placed_save 1 -batchmode -bundle "$work/bundle" $screen_args -frames 12000 -console "enter 1" -scenario "$work/taps.json"
+expect 1 "Floor entry: the run of the event $event stays attached"
+expect 1 "Tutorial runner: floor 1 goes on to floor 2 (floor_2) in another area"
+expect 1 "Tutorial runner: the loading window 31 is open"
+expect 1 "Tutorial runner: floor 2 is in play after the transition"
+grep -q "Tutorial runner: .* failed" "$work/out1" && { grep "Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
+python3 - "$work/fixture.log" "$event" <<'PY' || { echo "run 1: the area-load reports"; fail=1; }
+import json, sys, time
+# The run may end before the fixture has read the last post it started: a bounded wait for it.
+for _ in range(100):
+    posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+    events = [e for p in posts for e in p["body"]]
+    loads = [e["Params"] for e in events if e["Header"]["name"] == "content" and e["Params"]["category"] == "area_load"]
+    if len(loads) >= 2:
+        break
+    time.sleep(0.1)
+assert [p["extra"] for p in loads] == ["Crypt to Caverns start", "Crypt to Caverns end"], loads
+assert loads[0]["value"] == 0 and isinstance(loads[1]["value"], int) and loads[1]["value"] >= 0, loads
+for p in loads:
+    assert p["id"] == sys.argv[2] and "gems" in p and "floor" in p, p
+summaries = [e["Params"] for e in events if e["Header"]["name"] == "run_summary"]
+assert summaries and summaries[0]["wins"] == 1, summaries
+PY
+exit $fail
