@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/TriangleStrips.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -104,12 +105,35 @@ std::vector<uint16_t> BuildTerrainPatchTriangles(int mask)
 }
 } // namespace
 
+const std::vector<uint16_t>& TerrainRenderer::PatchStrip(int mask)
+{
+    // One strip per mask for the whole process; a list the builder cannot make one strip of
+    // stays empty, and patches with that mask draw nothing.
+    static const std::array<std::vector<uint16_t>, 16> kStrips = [] {
+        std::array<std::vector<uint16_t>, 16> strips;
+        for (int m = 0; m < 16; ++m)
+        {
+            const std::vector<uint16_t> list = BuildTerrainPatchTriangles(m);
+            const std::vector<uint32_t> wide(list.begin(), list.end());
+            std::vector<uint32_t> strip;
+            if (ConvertTrianglesToStrip(wide.data(), static_cast<uint32_t>(wide.size()), strip))
+                strips[static_cast<size_t>(m)].assign(strip.begin(), strip.end());
+        }
+        return strips;
+    }();
+    return kStrips[static_cast<size_t>(mask & 15)];
+}
+
 const std::vector<uint16_t>& TerrainRenderer::PatchTriangles(int mask)
 {
+    // Devices draw lists: the strip turned back, its degenerate joins dropped.
     static const std::array<std::vector<uint16_t>, 16> kLists = [] {
         std::array<std::vector<uint16_t>, 16> lists;
         for (int m = 0; m < 16; ++m)
-            lists[static_cast<size_t>(m)] = BuildTerrainPatchTriangles(m);
+        {
+            const std::vector<uint16_t>& strip = PatchStrip(m);
+            ConvertStripToTriangles(strip.data(), static_cast<uint32_t>(strip.size()), lists[static_cast<size_t>(m)]);
+        }
         return lists;
     }();
     return kLists[static_cast<size_t>(mask & 15)];
@@ -266,7 +290,7 @@ void TerrainRenderer::BuildPatchMeshes(std::vector<Mesh*>& out) const
     const Heightmap& map = data->GetHeightmap();
     const int count = 1 << m_Levels;
     out.resize(static_cast<size_t>(count * count), nullptr);
-    const std::vector<uint16_t>& tris = PatchTriangles(15);
+    const std::vector<uint16_t>& strip = PatchStrip(15);
     Vector3f positions[Heightmap::kPatchVertexCount], normals[Heightmap::kPatchVertexCount];
     float uvs[2 * Heightmap::kPatchVertexCount];
     for (int z = 0; z < count; ++z)
@@ -280,7 +304,8 @@ void TerrainRenderer::BuildPatchMeshes(std::vector<Mesh*>& out) const
             mesh->SetVertices(positions, Heightmap::kPatchVertexCount);
             mesh->SetNormals(normals, Heightmap::kPatchVertexCount);
             mesh->SetUVs(0, uvs, 2, Heightmap::kPatchVertexCount);
-            mesh->SetTriangles(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles, false);
+            mesh->SetIndices(strip.data(), static_cast<uint32_t>(strip.size()), 0, kPrimitiveTriangleStrip,
+                             Mesh::kSource16Bit | Mesh::kMarkCollisionStale | Mesh::kKeepBounds);
             mesh->RecalculateBounds();
             char name[256];
             std::snprintf(name, sizeof(name), "%s[%i][%i]", data->GetName(), x, z);
@@ -297,7 +322,7 @@ void TerrainRenderer::CollectPatchGeometry(std::vector<SharedMeshData*>& out, co
         return;
     const Heightmap& map = data->GetHeightmap();
     const int count = 1 << m_Levels;
-    const std::vector<uint16_t>& tris = PatchTriangles(15);
+    const std::vector<uint16_t>& strip = PatchStrip(15);
     for (int z = 0; z < count; ++z)
         for (int x = 0; x < count; ++x)
         {
@@ -310,12 +335,13 @@ void TerrainRenderer::CollectPatchGeometry(std::vector<SharedMeshData*>& out, co
             geometry->m_VertexData.Resize(Heightmap::kPatchVertexCount, 1u << kShaderChannelVertex, 0, StreamMasks(), kDefaultVertexFormats);
             map.WritePatchPositions(reinterpret_cast<Vector3f*>(geometry->m_VertexData.GetChannelPointer(kShaderChannelVertex)),
                                     geometry->m_VertexData.GetChannelStride(kShaderChannelVertex), x, z, 0);
-            geometry->m_IndexBuffer.resize(tris.size() * sizeof(uint16_t));
-            std::memcpy(geometry->m_IndexBuffer.data(), tris.data(), geometry->m_IndexBuffer.size());
+            geometry->m_IndexBuffer.resize(strip.size() * sizeof(uint16_t));
+            if (!strip.empty())
+                std::memcpy(geometry->m_IndexBuffer.data(), strip.data(), geometry->m_IndexBuffer.size());
             SubMesh& sub = geometry->m_SubMeshes[0];
             sub.firstByte = 0;
-            sub.indexCount = static_cast<uint32_t>(tris.size());
-            sub.topology = kPrimitiveTriangles;
+            sub.indexCount = static_cast<uint32_t>(strip.size());
+            sub.topology = kPrimitiveTriangleStrip;
             sub.firstVertex = 0;
             sub.vertexCount = Heightmap::kPatchVertexCount;
             sub.localAABB = n.bounds;

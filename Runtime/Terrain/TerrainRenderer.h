@@ -115,8 +115,11 @@ public:
     size_t GetFreeVertexBufferCount() const { return m_FreeVertexBuffers.size(); }
     SharedGfxBuffer* GetIndexBuffer(int mask) const { return m_IndexBuffers[mask & 15]; }
 
-    // Triangles of a patch with the sides of `mask` full and the others stitched:
-    // vertex (i, j) is 17 i + j; 512 triangles at mask 15, 480 at mask 0.
+    // A patch with the sides of `mask` full and the others stitched, as one triangle strip:
+    // vertex (i, j) is 17 i + j; 512 triangles at mask 15, 480 at mask 0. Empty when the
+    // strip builder makes more than one strip of it.
+    static const std::vector<uint16_t>& PatchStrip(int mask);
+    // The same strip as a triangle list (what the index buffers hold).
     static const std::vector<uint16_t>& PatchTriangles(int mask);
 
 private:

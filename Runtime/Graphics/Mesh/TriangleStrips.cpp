@@ -242,7 +242,9 @@ uint32_t TriangleStripBuilder::ComputeBestStrip(uint32_t face)
     }
     m_StripIndices.insert(m_StripIndices.end(), bestStrip.begin(), bestStrip.end());
     m_StripLengths.push_back(bestLength);
-    return bestLength - 2;
+    // The faces taken: the winding fix's extra index is no face, and counting it would end
+    // the search while faces are still left out.
+    return static_cast<uint32_t>(bestFaces.size());
 }
 
 void TriangleStripBuilder::ConnectAllStrips()

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/TriangleStrips.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -61,15 +62,21 @@ protected:
 };
 } // namespace
 
+// The list is the process-wide strip of the mask turned back: the strip's windings must survive.
 TEST(TerrainPatchTriangles, EveryMaskCoversThePatchOnceWithOneWinding)
 {
     for (int mask = 0; mask < 16; ++mask)
     {
+        const std::vector<uint16_t>& strip = TerrainRenderer::PatchStrip(mask);
         const std::vector<uint16_t>& tris = TerrainRenderer::PatchTriangles(mask);
         int stitched = 0;
         for (int side = 0; side < 4; ++side)
             stitched += !((mask >> side) & 1);
-        ASSERT_EQ(tris.size(), 3u * static_cast<size_t>(512 - 8 * stitched)) << "mask " << mask;
+        const uint32_t triangles = static_cast<uint32_t>(512 - 8 * stitched);
+        ASSERT_FALSE(strip.empty()) << "mask " << mask;
+        EXPECT_LT(strip.size(), tris.size()) << "mask " << mask;
+        EXPECT_EQ(CountTrianglesInStrip(strip.data(), static_cast<uint32_t>(strip.size())), triangles) << "mask " << mask;
+        ASSERT_EQ(tris.size(), 3u * triangles) << "mask " << mask;
         double area = 0;
         for (size_t t = 0; t < tris.size(); t += 3)
         {
@@ -348,8 +355,13 @@ TEST_F(TerrainRendererTest, PatchMeshesAndGeometryComeFromTheFinestPatches)
             // Terrain-local: the far corner of the patch sits on its sample.
             EXPECT_FLOAT_EQ(v[288].x, static_cast<float>((x + 1) * 16) * 2.0f);
             EXPECT_FLOAT_EQ(v[288].y, small->GetHeightmap().SampleHeight((x + 1) * 16, (z + 1) * 16));
+            // One strip with all sides full; read back, the very list the index buffers hold.
+            EXPECT_EQ(m->GetSubMesh(0).topology, kPrimitiveTriangleStrip);
+            EXPECT_EQ(m->GetSubMesh(0).indexCount, TerrainRenderer::PatchStrip(15).size());
             std::vector<uint32_t> tris;
             m->GetTriangles(tris, 0);
+            const std::vector<uint16_t>& list = TerrainRenderer::PatchTriangles(15);
+            EXPECT_EQ(tris, std::vector<uint32_t>(list.begin(), list.end()));
             EXPECT_EQ(tris.size(), 512u * 3u);
             DestroyObject(m);
         }
@@ -373,7 +385,11 @@ TEST_F(TerrainRendererTest, PatchMeshesAndGeometryComeFromTheFinestPatches)
         {
             EXPECT_EQ(g->m_VertexData.GetVertexCount(), 289u);
             EXPECT_EQ(g->m_VertexData.GetChannelMask(), 1u);
-            EXPECT_EQ(g->GetIndexCount(), 512u * 3u);
+            const std::vector<uint16_t>& strip = TerrainRenderer::PatchStrip(15);
+            ASSERT_EQ(g->m_SubMeshes[0].topology, kPrimitiveTriangleStrip);
+            ASSERT_EQ(g->m_SubMeshes[0].indexCount, strip.size());
+            ASSERT_EQ(g->m_IndexBuffer.size(), strip.size() * 2u);
+            EXPECT_EQ(std::memcmp(g->m_IndexBuffer.data(), strip.data(), g->m_IndexBuffer.size()), 0);
             g->Release();
         }
     }
