@@ -602,20 +602,29 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
     RewardOps::Grant(&player(), chosen.get(), false, "", nullptr);
     EXPECT_TRUE(first.ContainsKey("Brave"));
     EXPECT_FALSE(first.ContainsKey("Slow"));
+    // Each grant is new to the player until the shop's exchange lists it; looked at, a grant again marks it anew.
+    EXPECT_EQ(first.Get("Brave")->New, 1);
+    EXPECT_EQ(second.Get("Swift")->New, 1);
+    run->augments.ClearNewFlags();
+    RunModifierOps::Grant(&player(), "Swift", 0, 1);
+    EXPECT_EQ(first.Get("Swift")->New, 1);
+    EXPECT_EQ(second.Get("Swift")->New, 0);
+    RunModifierOps::Grant(&player(), "Swift", 0, 2);
 
     // The console's word: the key capitalised, level 1, one of the two tables.
     ConsoleOperations::Reset();
     ModelOperations::Publish();
     EXPECT_FALSE(GrantRunModifierCommand(std::vector<std::string>{"bold"}).Run()->MoveNext());
     EXPECT_TRUE(first.ContainsKey("Bold") != second.ContainsKey("Bold"));
-    ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ((std::vector<std::string>(events.begin(), events.begin() + 4)),
-              (std::vector<std::string>{"Swift 1 1", "Swift 1 2", "Swift 2 2", "Brave 1 3"}));
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ((std::vector<std::string>(events.begin(), events.begin() + 6)),
+              (std::vector<std::string>{"Swift 1 1", "Swift 1 2", "Swift 2 2", "Brave 1 3", "Swift 1 1", "Swift 1 2"}));
 
     const auto back = JsonHelper::Deserialize<ModeRunRecord>(JsonHelper::Serialize(*run));
     ASSERT_TRUE(back.augments.OwnFirstKind.ContainsKey("Swift"));
     EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Value, 4.0f);
     EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Count, 1);
+    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->New, 1) << "the mark is kept with the run";
     EXPECT_EQ(back.augments.OwnSecondKind.Get("Swift")->Key, "Swift");
     ConsoleOperations::Reset();
 }

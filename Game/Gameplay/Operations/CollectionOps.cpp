@@ -118,6 +118,16 @@ void RunestoneOps::Activate(OrvanEngine::ScriptObject* owner, Runestone* runesto
     CollectionEvents().RaiseRunestoneActivated(owner, runestone);
 }
 
+namespace
+{
+// A reward granted in the run is new to the player until the shop's exchange lists it.
+void MarkRunRewardNew(ModeRunRecord& run, const std::string& key, int32_t kind)
+{
+    if (AugmentEntryRef* entry = (kind == 0 ? run.augments.OwnFirstKind : run.augments.OwnSecondKind).TryGet(key); entry && *entry)
+        (*entry)->New = 1;
+}
+} // namespace
+
 void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table, int32_t level)
 {
     Player& p = Deref(player);
@@ -129,6 +139,7 @@ void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table
     const bool card = !balance.FindWeightedEntry(key) && CardAugments::Find(key);
     const float value = card ? balance.GetAugmentValue(key, table == 0 ? 0 : 1, std::max(level, 0)) : balance.GetWeightedEntryValue(key, table != 0, level);
     run->augments.Put(key, table == 0 ? 0 : 1, value);
+    MarkRunRewardNew(*run, key, table == 0 ? 0 : 1);
     CollectionEvents().RaiseModeModifierAdded(player, key, table != 0, level);
 }
 
@@ -139,6 +150,7 @@ void AugmentOps::Add(Player* player, const std::string& key, int32_t kind, int32
     if (!run)
         return;
     run->augments.Grant(key, kind == 0 ? 0 : 1, level);
+    MarkRunRewardNew(*run, key, kind == 0 ? 0 : 1);
     CollectionEvents().RaiseModeModifierAdded(player, key, kind != 0, level);
 }
 
