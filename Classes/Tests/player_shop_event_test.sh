@@ -16,7 +16,12 @@
 #     reads the first reward's name;
 #   - without a run (the last run the event's, a past run of it on the record) the page shows
 #     the event's description and its history tab lists that run with its points;
-#   - the event tab wears the attention sprite (its colour drawn) until the page is looked at.
+#   - the event tab wears the attention sprite (its colour drawn) until the page is looked at;
+#   - the run's rewards (two placed with the run, one granted by the console during the run): the
+#     exchange tab is marked until a tap lists them by the score worked out here, the granted one
+#     new; then they are looked at, and saved so; drawn: tesseract reads the first row's name and
+#     bonus, each row's icon is its card's colour, the new row carries the marker and the others
+#     their row colour at alpha 0.2 over the panel.
 #   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -62,7 +67,10 @@ save["floorIndex"] = 2
 save["name"] = "Ada"
 save["rewards"] = []
 run = {"id": key, "floorIndex": 2, "points": points, "killCount": 3}
-if mode == "run":
+if mode == "rewards":
+    run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 0}}
+    run["secondModifiers"] = {"Swift": {"key": "Swift", "count": 1, "value": 0.1, "new": 0}}
+if mode in ("run", "rewards"):
     save["modeState"] = {"runs": {key: run}, "activeRunId": key}
 else:
     save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
@@ -102,8 +110,12 @@ rects["rows"] = [row(j) for j in range(rows)]
 first = 0 if item == "-" else 1
 rects["item"] = row(0, max(8, first + rewards))
 rects["reward_rows"] = [row(first + j, max(8, first + rewards)) for j in range(rewards)]
+# The exchange: the run's three rewards from the top.
+rects["exchange_rows"] = [row(j, 8) for j in range(3)]
+exchange = inside(etabs, anchors(child(child(p1, "EventTabs"), "Tab2")))
+rects["exchange_tab"] = exchange
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-          "ranking": point(centre(ranking))}
+          "ranking": point(centre(ranking)), "exchange": point(centre(exchange))}
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
@@ -112,6 +124,7 @@ read fx fy < "$work/edge_from"
 read tx ty < "$work/edge_to"
 read bx by < "$work/tab1"
 read rx ry < "$work/ranking"
+read ex ey < "$work/exchange"
 tap() { # after frame id x y
   printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
     "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
@@ -138,6 +151,60 @@ expect 1 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
 expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
 grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top"; fail=1; }
 [ "$(count 1 "Shop: event tab 1 lists")" -eq 1 ] || { echo "run 1: the ranking was not listed once"; fail=1; }
+
+# The run's rewards: Keen and Swift placed with the run, Might granted by the console (to one of the
+# two tables, drawn from the seeded random) while the page may or may not be shown yet; the exchange
+# tab is marked either way, and a tap on it lists the three by 310 x second + 100 x first + the key's
+# hash remainder (31 x h + byte in 32 bits, the remainder keeping the sign), worked out here.
+printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap "Shop: the exchange tab is marked: new run rewards" 20 3 "$ex" "$ey")" > "$work/exchange.json"
+exchange_order() { # the granted table (0 or 1): the listed line the order gives
+  "$python" - "$1" <<'PY'
+import sys
+def remainder(key):
+    h = 0
+    for b in key.encode():
+        h = (h * 31 + b) & 0xffffffff
+    h = h - (1 << 32) if h >= 1 << 31 else h
+    return abs(h) % 1000 * (1 if h >= 0 else -1)
+table = int(sys.argv[1])
+counts = {"Keen": (1, 0, False), "Swift": (0, 1, False), "Might": (1 - table, table, True)}
+score = lambda k: 310 * counts[k][1] + 100 * counts[k][0] + remainder(k)
+order = sorted(counts, key=lambda k: -score(k))
+print(" ".join(order))
+print(", ".join("%s .* x%d x%d%s" % (k, counts[k][0], counts[k][1], " new" if counts[k][2] else "") for k in order))
+PY
+}
+run_rewards() { # run N, its scenario and frames
+  place_run rewards
+  run "$1" -frames "$3" -scenario "$2" -console "later 85 aug might" -console "later $(($3 - 100)) menu state" $4
+  grep -E "^(Shop: (event tab 2|the exchange|the run's)|Menus: top|Console)" "$work/out$1"
+  # The table the grant went to, from the line the exchange lists.
+  table=$(sed -n 's/^Shop: event tab 2 lists 3 run rewards:.* Might [^ ]* x\([01]\) x[01] new.*$/\1/p' "$work/out$1" | head -n 1)
+  case "$table" in 0) table=0 ;; 1) table=1 ;; *) echo "run $1: the exchange does not list the granted Might as new"; fail=1; table=0 ;; esac
+  table=$((1 - table))
+  exchange_order "$table" > "$work/order$1"
+  sed -n 2p "$work/order$1" > "$work/pattern$1"
+  grep -qE "^Shop: event tab 2 lists 3 run rewards: $(cat "$work/pattern$1")\$" "$work/out$1" ||
+    { echo "run $1: the exchange's order (expected $(cat "$work/pattern$1")):"; grep "event tab 2" "$work/out$1"; fail=1; }
+  grep -q "^Menus: top 34 " "$work/out$1" || { echo "run $1: window 34 is not on top"; fail=1; }
+  # Marked, listed, looked at, then the mark gone, in this order and once each.
+  grep -oE "^Shop: (the exchange tab is marked: new run rewards|event tab 2 lists|the run's new rewards are looked at|the exchange tab's mark is cleared)" \
+    "$work/out$1" > "$work/claim$1"
+  printf '%s\n' "Shop: the exchange tab is marked: new run rewards" "Shop: event tab 2 lists" "Shop: the run's new rewards are looked at" \
+    "Shop: the exchange tab's mark is cleared" > "$work/claim.expected"
+  cmp -s "$work/claim$1" "$work/claim.expected" || { echo "run $1: the exchange's mark:"; diff "$work/claim.expected" "$work/claim$1"; fail=1; }
+}
+run_rewards 6 "$work/exchange.json" 900 -batchmode
+# Looked at, the rewards are saved so: no entry of the run is new any more, the granted one kept.
+decrypt | "$python" -c '
+import json, sys
+run = json.load(sys.stdin)["modeState"]["runs"]
+entries = [e for r in run.values() for t in ("firstModifiers", "secondModifiers") for e in r.get(t, {}).values()]
+keys = sorted(e["key"] for e in entries)
+if keys != ["Keen", "Might", "Swift"] or any(e.get("new") for e in entries):
+    print("run 6: the saved run rewards:", entries); sys.exit(1)' || fail=1
 
 # Drawn: the labels, the bar and the rows.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
@@ -309,6 +376,64 @@ if [ "$item" != "-" ]; then
   tesseract "$work/item_text.ppm" "$work/item_text" --psm 7 > /dev/null 2>&1
   [ -n "$said" ] && grep -qF "$said" "$work/item_text.txt" || { echo "OCR of the item row's description (logged '$said'):"; cat "$work/item_text.txt"; fail=1; }
 fi
+
+# The exchange drawn: the first row's name (tesseract may read its first letter upper-case) and bonus read back, each row's icon its card's colour on
+# the rewards' sheet, the marker on the granted row only, the others showing their row colour there.
+run_rewards 7 "$work/exchange.json" 900 "-draw-last 10 -screenshot $work/exchange.png"
+grep -qF "$(frame_line "$work/exchange.png")" "$work/out7" || { echo "run 7: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$(sed -n 1p "$work/order7")" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work, order = sys.argv[1], sys.argv[2], sys.argv[3].split()
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/exchange.png", (W, H))
+prefab = json.load(open(assets + "/Resources/Menus/Shop/RunRewardRow.prefab.json"))
+part = lambda n: next(c for c in prefab["children"] if c["m_Name"] == n)["components"][0]
+def box(j, name):
+    (mn, mx), p = rects["exchange_rows"][j], part(name)
+    return [[mn[k] + (mx[k] - mn[k]) * p["m_AnchorMin"][k] for k in (0, 1)], [mn[k] + (mx[k] - mn[k]) * p["m_AnchorMax"][k] for k in (0, 1)]]
+def pixel(r):
+    (mn, mx) = r
+    x, y = int((mn[0] + mx[0]) / 2 * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+    return list(rows[y][x * bpp:x * bpp + 3])
+def crop(path, r):
+    (mn, mx) = r
+    x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    with open(path, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+crop(work + "/exchange_name.ppm", box(0, "Name"))
+crop(work + "/exchange_percent.ppm", box(0, "Percent"))
+rewards = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))["sprites"]}
+shop = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+cards = {c["id"]: c for c in json.load(open(assets + "/Resources/Config/CardOffers.json"))["cards"]}
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = next(c for c in window["children"] if c["m_Name"] == "Panel")
+panel = next(c for c in panel["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+colours = [(34 / 255, 36 / 255, 64 / 255), (90 / 255, 96 / 255, 150 / 255)]
+over = lambda colour: [0.2 * colour[k] + 0.8 * panel[c] for k, c in enumerate("rgb")]
+bad = 0
+def check(what, got, want):
+    global bad
+    want = [round(255 * v) for v in want]
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("run 7: %s: %s, worked out %s" % (what, got, want)); bad = 1
+for j, key in enumerate(order):
+    check("row %d's icon (%s)" % (j + 1, key), pixel(box(j, "Icon")), rewards[cards[key]["icon"]][:3])
+    check("row %d's marker place (%s)" % (j + 1, key), pixel(box(j, "Marker")), shop["marker"][:3] if key == "Might" else over(colours[j % 2]))
+open(work + "/exchange_first", "w").write(cards[order[0]]["name"] + "\n")
+sys.exit(bad)
+PY
+first_key=$(cat "$work/exchange_first")
+want=$(grep -o "\"$first_key\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr 'A-Z' 'a-z')
+bonus=$(sed -n 's/^Shop: event tab 2 lists 3 run rewards: [A-Za-z]* \([^ ]*\) .*/\1/p' "$work/out7" | head -n 1)
+for name in exchange_name exchange_percent; do
+  tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+done
+[ -n "$want" ] && grep -qiF "$want" "$work/exchange_name.txt" || { echo "OCR of the first run reward (expected $want):"; cat "$work/exchange_name.txt"; fail=1; }
+[ -n "$bonus" ] && grep -qF -- "$bonus" "$work/exchange_percent.txt" || { echo "OCR of the first run reward's bonus (logged $bonus):"; cat "$work/exchange_percent.txt"; fail=1; }
 
 # Without a run: the description and the history of the past run.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \

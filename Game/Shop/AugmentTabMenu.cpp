@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -162,9 +163,10 @@ void AugmentTabMenu::OnAwake()
     ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (AugmentTabMenu::*)()> eventTabs[] = {
-        {EventTab0, &AugmentTabMenu::OnEventTab0}, {EventTab1, &AugmentTabMenu::OnEventTab1}, {EventTab3, &AugmentTabMenu::OnEventTab3}};
-    const char* eventTabKeys[] = {"shop.event.tab.rewards", "shop.event.tab.ranking", "shop.event.tab.history"};
-    for (size_t t = 0; t < 3; ++t)
+        {EventTab0, &AugmentTabMenu::OnEventTab0}, {EventTab1, &AugmentTabMenu::OnEventTab1}, {EventTab2, &AugmentTabMenu::OnEventTab2},
+        {EventTab3, &AugmentTabMenu::OnEventTab3}};
+    const char* eventTabKeys[] = {"shop.event.tab.rewards", "shop.event.tab.ranking", "shop.event.tab.exchange", "shop.event.tab.history"};
+    for (size_t t = 0; t < 4; ++t)
         if (eventTabs[t].first)
         {
             eventTabs[t].first->get_onClick()->AddListener(ScriptAction<>(self, eventTabs[t].second));
@@ -302,15 +304,18 @@ void AugmentTabMenu::Subscribe(bool on)
     const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
     const auto currency = GameEvent037Handler::Bind<&AugmentTabMenu::OnCurrencyChanged>(self);
     const auto added = GameEvent095Handler::Bind<&AugmentTabMenu::OnAugmentAdded>(self);
+    const auto runReward = GameEvent128Handler::Bind<&AugmentTabMenu::OnRunRewardAdded>(self);
     if (on)
     {
         events->add_CurrencyChanged(currency);
         events->add_AugmentAdded(added);
+        events->add_ModeModifierAdded(runReward);
     }
     else
     {
         events->remove_CurrencyChanged(currency);
         events->remove_AugmentAdded(added);
+        events->remove_ModeModifierAdded(runReward);
     }
     m_Subscribed = on;
 }
@@ -322,6 +327,18 @@ void AugmentTabMenu::OnAugmentAdded(Player*, const std::string& productId)
     Log("Shop: event 95, " + productId + " added to the player's augments");
     if (m_MainTab == 0 && (m_SubTab == 1 || m_SubTab == 2))
         RefreshSubTab();
+}
+
+void AugmentTabMenu::OnRunRewardAdded(Player*, const std::string&, bool, int32_t)
+{
+    // The event page shows the grant at once: listed on the exchange, else as its tab's mark.
+    if (m_MainTab == 1)
+    {
+        if (m_EventTab == EventPageRules::kExchangeTab)
+            RefreshEventTab();
+        RefreshEventClaimTab();
+    }
+    m_HeaderRequested = true;
 }
 
 void AugmentTabMenu::OnUpdate(float dt)
@@ -695,7 +712,10 @@ bool AugmentTabMenu::HasEventNews() const
         return false;
     const Player* player = ShopPlayer();
     const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
-    return entry && !player->modeState.IsSeen(entry->key);
+    if (!entry)
+        return false;
+    const ModeRunRecord* run = player->modeState.get_ActiveRun();
+    return !player->modeState.IsSeen(entry->key) || (run && run->augments.HasNew());
 }
 
 void AugmentTabMenu::RefreshShopHighlight()
@@ -930,6 +950,8 @@ void AugmentTabMenu::RefreshEventPage()
         EventTab0->get_gameObject()->SetActive(running);
     if (EventTab1)
         EventTab1->get_gameObject()->SetActive(running);
+    if (EventTab2)
+        EventTab2->get_gameObject()->SetActive(running);
     if (EventTab3)
         EventTab3->get_gameObject()->SetActive(!running);
     const int32_t asked = m_Parameters.OverrideEventTabIndex.value_or(m_EventTab);
@@ -944,12 +966,32 @@ void AugmentTabMenu::SelectEventTab(int32_t tab)
     SetTabSprite(EventTab1, tab == EventPageRules::kRankingTab);
     SetTabSprite(EventTab3, tab == EventPageRules::kHistoryTab);
     RefreshEventTab();
+    RefreshEventClaimTab();
+}
+
+void AugmentTabMenu::RefreshEventClaimTab()
+{
+    Player* player = ShopPlayer();
+    ModeRunRecord* run = player && EventCatalog::Current().CurrentEntry(*player) ? player->modeState.get_ActiveRun() : nullptr;
+    if (run && m_EventTab == EventPageRules::kExchangeTab && run->augments.HasNew())
+    {
+        // Listed with their markers: from now on they are looked at.
+        run->augments.ClearNewFlags();
+        SaveOps::Save(player);
+        Log("Shop: the run's new rewards are looked at");
+    }
+    const bool marked = run && m_EventTab != EventPageRules::kExchangeTab && run->augments.HasNew();
+    SetTabLook(EventTab2, marked, m_EventTab == EventPageRules::kExchangeTab);
+    if (marked != m_ClaimMarked)
+        Log(marked ? "Shop: the exchange tab is marked: new run rewards" : "Shop: the exchange tab's mark is cleared");
+    m_ClaimMarked = marked;
 }
 
 void AugmentTabMenu::RefreshEventTab()
 {
     Player* player = ShopPlayer();
     const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    HideRunRewardRowsFrom(0);
     if (!entry)
     {
         HideEventRowsFrom(0);
@@ -961,6 +1003,11 @@ void AugmentTabMenu::RefreshEventTab()
     case EventPageRules::kRewardsTab: FillEventRewards(*entry); break;
     case EventPageRules::kRankingTab: FillEventRanking(*entry, *player); break;
     case EventPageRules::kHistoryTab: FillEventHistory(*player); break;
+    case EventPageRules::kExchangeTab:
+        HideEventRowsFrom(0);
+        if (const ModeRunRecord* run = player->modeState.get_ActiveRun())
+            FillEventExchange(*run);
+        break;
     default: HideEventRowsFrom(0); break;
     }
 }
@@ -1096,6 +1143,35 @@ void AugmentTabMenu::FillEventHistory(const Player& player)
     }
     HideEventRowsFrom(order.size());
     Log("Shop: event tab 3 lists " + std::to_string(order.size()) + " of " + std::to_string(records.size()) + " past runs, newest first");
+}
+
+void AugmentTabMenu::FillEventExchange(const ModeRunRecord& run)
+{
+    const std::vector<EventPageRules::ExchangeLine> lines = EventPageRules::ExchangeOrder(run.augments);
+    const int32_t slots = std::max<int32_t>(kEventListRows, static_cast<int32_t>(lines.size()));
+    std::string line = "Shop: event tab 2 lists " + std::to_string(lines.size()) + " run rewards:";
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (m_RunRewardRows.size() <= i)
+            m_RunRewardRows.push_back(ShopInstantiate<RunRewardRow>(kRunRewardRowPrefab, EventList));
+        RunRewardRow& row = *m_RunRewardRows[i].Get();
+        row.get_gameObject()->SetActive(true);
+        ShopPlace(row.get_transform(), static_cast<int32_t>(i), 1, slots);
+        if (row.Background)
+            row.Background->set_color(i % 2 == 0 ? kShopEvenRow : kShopOddRow);
+        if (!row.Bind(run.augments, lines[i].key))
+            LogWarning("Shop: the run reward " + lines[i].key + " has no icon; shown without");
+        line += " " + lines[i].key + " " + row.get_Percent() + " x" + std::to_string(lines[i].first) + " x" + std::to_string(lines[i].second) +
+                (run.augments.IsNew(lines[i].key) ? " new" : "") + (i + 1 < lines.size() ? "," : "");
+    }
+    HideRunRewardRowsFrom(lines.size());
+    Log(lines.empty() ? line + " none" : line);
+}
+
+void AugmentTabMenu::HideRunRewardRowsFrom(size_t shown)
+{
+    for (size_t j = shown; j < m_RunRewardRows.size(); ++j)
+        m_RunRewardRows[j]->get_gameObject()->SetActive(false);
 }
 
 void AugmentTabMenu::UpdateEventTimer()

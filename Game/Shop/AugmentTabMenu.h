@@ -105,6 +105,7 @@ public:
     static constexpr const char* kAugmentPrefab = "Menus/Shop/AugmentCell";
     static constexpr const char* kEventRowPrefab = "Menus/Shop/EventRow";
     static constexpr const char* kEventItemRowPrefab = "Menus/Shop/EventItemRow";
+    static constexpr const char* kRunRewardRowPrefab = "Menus/Shop/RunRewardRow";
     // The event page's lists show at least this many rows' height each.
     static constexpr int32_t kEventListRows = 8;
     static constexpr const char* kNoCountdown = "--";
@@ -153,7 +154,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventProgressText;
     OrvanEngine::Ref<OrvanEngine::UI::Image> EventProgressFill;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventStat0, EventStat1, EventStat2;
-    OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab3;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab2, EventTab3;
     OrvanEngine::Ref<OrvanEngine::RectTransform> EventList;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
 
@@ -169,6 +170,7 @@ public:
     int32_t get_SubTab() const { return m_SubTab; }
     int32_t get_EventTab() const { return m_EventTab; }
     const std::vector<OrvanEngine::Ref<EventRowView>>& get_EventRows() const { return m_EventRows; }
+    const std::vector<OrvanEngine::Ref<RunRewardRow>>& get_RunRewardRows() const { return m_RunRewardRows; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ShopCells() const { return m_ShopCells; }
     // The element a tutorial step highlights (1-3 main tabs, 4 the header action,
     // 6 the shop tab, 7 the first shop cell's button; none otherwise).
@@ -205,6 +207,7 @@ public:
     void SelectEventTab(int32_t tab);
     void OnEventTab0() { SelectEventTab(0); }
     void OnEventTab1() { SelectEventTab(1); }
+    void OnEventTab2() { SelectEventTab(2); }
     void OnEventTab3() { SelectEventTab(3); }
 
     // The slide panel's moving state: a drag and the routines never move the panel together.
@@ -224,6 +227,12 @@ private:
     void FillEventRewards(const EventCatalogEntry& entry);
     void FillEventRanking(const EventCatalogEntry& entry, const Player& player);
     void FillEventHistory(const Player& player);
+    // The run's rewards by score, one row each; the rows are made as needed and kept.
+    void FillEventExchange(const ModeRunRecord& run);
+    void HideRunRewardRowsFrom(size_t shown);
+    // The exchange tab wears the attention look while the run has rewards not looked at;
+    // shown, they count as looked at (and are saved so).
+    void RefreshEventClaimTab();
     // The list's row j, made when the list has fewer; every row after `shown` is hidden.
     EventRowView& EventRow(size_t j);
     // Rows from `first` on share the list; with first 1 the item row takes the top slot.
@@ -242,6 +251,7 @@ private:
     void Subscribe(bool on);
     void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double);
     void OnAugmentAdded(Player*, const std::string& productId);
+    void OnRunRewardAdded(Player*, const std::string& key, bool second, int32_t level);
     OrvanEngine::Enumerator SlideRoutine(float from, float to, float seconds);
     float PanelWidth() const;
     void SetPanelOffset(float x);
@@ -253,6 +263,8 @@ private:
     // The event's item reward, above the reward rows of the rewards tab.
     OrvanEngine::Ref<AugmentCell> m_EventItemRow;
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
+    std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
+    bool m_ClaimMarked = false;
     int32_t m_EventTab = -1;
     bool m_ShopMarked = false, m_EventMarked = false;
     float m_EventTimerWait = 0;

@@ -1,6 +1,9 @@
 #include "Game/Shop/EventPageRules.h"
 
 #include <algorithm>
+#include <set>
+
+#include "Game/Gameplay/BossHunt/BossHuntRules.h"
 
 namespace Game::EventPageRules
 {
@@ -50,10 +53,34 @@ std::vector<size_t> HistoryOrder(size_t records, size_t rows)
     return order;
 }
 
+int32_t StableKeyHash(std::string_view key)
+{
+    uint32_t h = 0;
+    for (const char c : key)
+        h = h * 31u + static_cast<uint8_t>(c);
+    return static_cast<int32_t>(h);
+}
+
+std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards)
+{
+    std::vector<ExchangeLine> lines;
+    std::set<std::string> seen;
+    for (const AugmentTable* table : {&rewards.OwnFirstKind, &rewards.OwnSecondKind, &rewards.SharedFirstKind, &rewards.SharedSecondKind})
+        for (const auto& [key, entry] : *table)
+            if (entry && seen.insert(key).second)
+            {
+                ExchangeLine line{key, rewards.GetFirstKindCount(key), rewards.GetSecondKindCount(key), 0};
+                line.score = 310 * static_cast<int64_t>(line.second) + 100 * static_cast<int64_t>(line.first) + StableKeyHash(key) % 1000;
+                lines.push_back(std::move(line));
+            }
+    std::stable_sort(lines.begin(), lines.end(), [](const ExchangeLine& a, const ExchangeLine& b) { return a.score > b.score; });
+    return lines;
+}
+
 int32_t OpeningEventTab(int32_t asked, bool runActive)
 {
     if (runActive)
-        return asked == kRewardsTab || asked == kRankingTab ? asked : kRewardsTab;
+        return asked == kRewardsTab || asked == kRankingTab || asked == kExchangeTab ? asked : kRewardsTab;
     return kHistoryTab;
 }
 } // namespace Game::EventPageRules

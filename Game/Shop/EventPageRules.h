@@ -1,19 +1,26 @@
 #pragma once
 // What the shop's event page shows of an event, worked out apart from its widgets:
 // the tier reached next and the bar, the run's time left, the ranking with the
-// player among the rivals, and the history rows' order.
+// player among the rivals, the exchange's order of the run's rewards and the
+// history rows' order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Shop/EventCatalog.h"
 
+namespace Game
+{
+class RunAugmentSet;
+}
+
 namespace Game::EventPageRules
 {
 inline constexpr size_t kHistoryRows = 25;
-// The event tabs: rewards, ranking and history (only the first two while a run is active).
-inline constexpr int32_t kRewardsTab = 0, kRankingTab = 1, kHistoryTab = 3;
+// The event tabs: rewards, ranking and exchange while a run is active, the history otherwise.
+inline constexpr int32_t kRewardsTab = 0, kRankingTab = 1, kExchangeTab = 2, kHistoryTab = 3;
 // The player's own ranking line shows the default avatar of the social sheet.
 inline constexpr const char* kPlayerAvatar = "avatar.default";
 
@@ -45,6 +52,21 @@ struct RankingLine
 };
 // The rivals and the player by score, highest first; on a tie the rival stays ahead.
 std::vector<RankingLine> Ranking(const std::vector<EventRival>& rivals, const std::string& playerName, int32_t playerPoints);
+
+// One of the run's rewards as the exchange lists it: its key, the counts of its two
+// kinds (own and shared summed) and its place in the order.
+struct ExchangeLine
+{
+    std::string key;
+    int32_t first = 0, second = 0;
+    // 310 x second + 100 x first + the key's hash remainder (sign kept): 64 bits, so no
+    // count a save holds overflows it.
+    int64_t score = 0;
+};
+// A hash of the key that is the same on every run and build (31 x h + byte, 32 bits).
+int32_t StableKeyHash(std::string_view key);
+// The run's reward keys (each once, first seen in the own then the shared tables), by score, highest first.
+std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards);
 
 // Which record each history row shows: newest first, at most `rows` of them.
 std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);

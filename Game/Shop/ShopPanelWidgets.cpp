@@ -3,6 +3,12 @@
 #include <climits>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/CardOffers.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Menus/MenuHelper.h"
@@ -174,5 +180,36 @@ void MenuActionButton::SetLabel(const std::string& text)
     const auto& label = m_Current == 0 ? FirstLabel : SecondLabel;
     if (m_Current >= 0 && label)
         label->set_text(OrvanEngine::String::New(text));
+}
+
+std::optional<RunRewardLook> RunRewardLook::Find(const std::string& key)
+{
+    // The run's augments are found in the balance first, then among the cards.
+    if (const AugmentDefinition* augment = Core::ServiceRegistry::get_Balance().FindAugment(key))
+        return RunRewardLook{BonusDisplays::Get(augment->ModifierKind).nameKey, "Shop", "effect_" + std::to_string(augment->ModifierKind)};
+    if (const CardDefinition* card = CardTable::Current().Find(key))
+        return RunRewardLook{card->name, "Rewards", card->icon};
+    return std::nullopt;
+}
+
+bool RunRewardRow::Bind(const RunAugmentSet& rewards, const std::string& key)
+{
+    const std::optional<RunRewardLook> look = RunRewardLook::Find(key);
+    m_Name = look ? TextUtils::ToLower(LocalizedText::Get(look->nameKey)) : key;
+    m_Percent = MenuHelper::FormatPercent(true, rewards.GetFirstKindValue(key) + rewards.GetSecondKindValue(key));
+    RankingRowText(NameText, m_Name);
+    RankingRowText(PercentText, m_Percent);
+    RankingRowText(FirstCountText, kCountPrefix + std::to_string(rewards.GetFirstKindCount(key)));
+    RankingRowText(SecondCountText, kCountPrefix + std::to_string(rewards.GetSecondKindCount(key)));
+    const OrvanEngine::Ref<OrvanEngine::Sprite> icon = look ? RankingRowSprite(look->sheet.c_str(), look->sprite) : nullptr;
+    if (Icon)
+    {
+        Icon->get_gameObject()->SetActive(icon != nullptr);
+        if (icon)
+            Icon->set_sprite(icon);
+    }
+    if (Marker)
+        Marker->SetActive(rewards.IsNew(key));
+    return icon != nullptr;
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // Small widgets of the augment tab screen. Each shows what its caller hands it and
 // changes no game state.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace Game
 {
 class Item;
+class RunAugmentSet;
 
 // An item's row: its name, its first effect described, its icon and its rarity's stars.
 class AugmentCell : public OrvanEngine::MonoBehaviour
@@ -135,5 +137,39 @@ private:
     OrvanEngine::Ref<OrvanEngine::Sprite> m_OnlineIcon, m_OfflineIcon;
     bool m_Made = false;
     bool m_Online = false;
+};
+
+// How a run's reward is named and drawn: a card of the card table by its own name
+// and icon, an augment of the balance by its bonus kind's name and icon.
+struct RunRewardLook
+{
+    std::string nameKey;
+    std::string sheet;
+    std::string sprite;
+    // The key names neither a card nor an augment of the balance.
+    static std::optional<RunRewardLook> Find(const std::string& key);
+};
+
+// A row of the run's rewards: the reward's name, the bonus its two kinds add up to,
+// each kind's count and a marker while the reward is new.
+class RunRewardRow : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kCountPrefix = "x";
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Marker;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> PercentText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> FirstCountText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SecondCountText;
+
+    // False when the key has no look (shown by its key, no icon) or its icon is not on its sheet (hidden).
+    bool Bind(const RunAugmentSet& rewards, const std::string& key);
+    const std::string& get_Name() const { return m_Name; }
+    const std::string& get_Percent() const { return m_Percent; }
+
+private:
+    std::string m_Name, m_Percent;
 };
 } // namespace Game

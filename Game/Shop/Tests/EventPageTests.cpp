@@ -1,11 +1,15 @@
 // The shop's event page worked out apart from its widgets: the next tier and the
 // bar, the run's time left, the ranking with the player among the rivals, the
-// history's newest-first rows and the event tab it opens on.
+// exchange's order of the run's rewards, the history's newest-first rows and the
+// event tab it opens on.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Gameplay/BossHunt/BossHuntRules.h"
 #include "Game/Shop/EventPageRules.h"
 
 namespace Game::test
@@ -102,12 +106,51 @@ TEST(ShopEventPage, TheOpeningEventTabIsARunTabDuringARunAndTheHistoryOtherwise)
         int32_t opens;
     };
     const Case cases[] = {
-        {kRankingTab, true, kRankingTab}, {kRewardsTab, true, kRewardsTab}, {kHistoryTab, true, kRewardsTab},
+        {kRankingTab, true, kRankingTab}, {kRewardsTab, true, kRewardsTab}, {kHistoryTab, true, kRewardsTab}, {kExchangeTab, true, kExchangeTab},
+        {kExchangeTab, false, kHistoryTab},
         {-1, true, kRewardsTab},          {7, true, kRewardsTab},           {kRewardsTab, false, kHistoryTab},
         {-1, false, kHistoryTab},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OpeningEventTab(c.asked, c.run), c.opens) << c.asked << " " << c.run;
+}
+
+// The score is 310 x second + 100 x first + the key's hash remainder: equal counts are ordered by the
+// remainders, a negative one lowers its reward, a key in several tables is listed once with its
+// counts summed, and a count no 32-bit score holds still sorts first.
+TEST(ShopEventPage, TheExchangeListsEachRunRewardOnceByScoreHighestFirst)
+{
+    EXPECT_EQ(StableKeyHash("a"), 97);
+    EXPECT_EQ(StableKeyHash("Might"), 74341495);
+    EXPECT_EQ(StableKeyHash("Vigour"), -1732711720) << "the hash wraps in 32 bits";
+    RunAugmentSet rewards;
+    const auto put = [](AugmentTable& table, const char* key, int32_t count) { table.Set(key, std::make_shared<AugmentEntry>(key, count, 0.1f)); };
+    put(rewards.OwnFirstKind, "Might", 1);   // 100 + 495
+    put(rewards.OwnFirstKind, "Keen", 1);    // 100 + 627
+    put(rewards.OwnFirstKind, "Vigour", 2);  // 200 - 720
+    put(rewards.OwnSecondKind, "Swift", 1);  // 310 + 555
+    put(rewards.OwnFirstKind, "Greed", 1);   // with the shared 3: 400 + 457
+    put(rewards.SharedFirstKind, "Greed", 3);
+    const std::vector<ExchangeLine> lines = ExchangeOrder(rewards);
+    const struct
+    {
+        const char* key;
+        int32_t first, second;
+        int64_t score;
+    } expected[] = {{"Swift", 0, 1, 865}, {"Greed", 4, 0, 857}, {"Keen", 1, 0, 727}, {"Might", 1, 0, 595}, {"Vigour", 2, 0, -520}};
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_EQ(lines[i].key, expected[i].key) << i;
+        EXPECT_EQ(lines[i].first, expected[i].first) << expected[i].key;
+        EXPECT_EQ(lines[i].second, expected[i].second) << expected[i].key;
+        EXPECT_EQ(lines[i].score, expected[i].score) << expected[i].key;
+    }
+    put(rewards.OwnSecondKind, "a", INT32_MAX);
+    const std::vector<ExchangeLine> big = ExchangeOrder(rewards);
+    EXPECT_EQ(big.front().key, "a");
+    EXPECT_EQ(big.front().score, 310 * static_cast<int64_t>(INT32_MAX) + 97);
+    EXPECT_TRUE(ExchangeOrder(RunAugmentSet()).empty());
 }
 } // namespace
 } // namespace Game::test

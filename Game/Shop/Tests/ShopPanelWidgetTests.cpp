@@ -5,7 +5,9 @@
 // ranking row: online for less than 120 s since last seen, avatar only with a sprite, the
 // highlight colour on the player's line. A named icon cell: the localised name, the icon only
 // when the sheet has it. An augment cell: an item's name, its first effect described, its icon
-// and its stars, the stars' places remembered at the first bind.
+// and its stars, the stars' places remembered at the first bind. A run reward's row: the
+// card's or the balance augment's name and icon, the two kinds' bonus summed and counted, the
+// marker while new.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +16,12 @@
 #include <string>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Rewards/CardOffers.h"
 #include "Game/Config/ConfigTables.h"
 #include "Game/Config/EffectDefinitions.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -349,6 +357,84 @@ TEST_F(RankingRowWorld, AnAugmentCellShowsTheItemsFirstEffectAndKeepsItsStarPlac
         EXPECT_EQ(cell->get_IconPositions()[i].x, remembered[i].x) << i;
     EXPECT_EQ((*stars[4])->get_transform()->get_localPosition().x, 40.0f) << "five stars stand on their authored places";
     ConfigTables::EffectDefinitions() = keptTable;
+    LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
+}
+
+// A card by its own name and icon, an augment of the balance by its bonus kind's, a key of
+// neither by itself without an icon; the bonus is both kinds' values summed, own and shared.
+TEST_F(RankingRowWorld, ARunRewardRowNamesTheRewardSumsItsTwoKindsAndMarksItWhileNew)
+{
+    auto cards = std::make_shared<CardTable>(CardTable::FromText(
+        R"({"regularPrice": 20, "specialPrice": 50, "specialChance": 0, "cards": [{"id": "Might", "effect": "Damage", "icon": "card_might", "name": "card.might", "value": 0.05, "specialValue": 0.12, "growth": 0.1}]})"));
+    ASSERT_NE(cards->Find("Might"), nullptr);
+    CardTable::SetCurrent(cards);
+    auto config = std::make_shared<GameConfig>();
+    ConfigProvider::Current().SetConfig(config);
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.Augments.Set("fury", AugmentDefinition{.ModifierKind = 5, .BaseValue0 = 2.0f, .BaseValue1 = 3.0f, .Growth = 0.5f});
+    BonusDisplays::Table().Set(5, BonusDisplay{"bonus.fury", true});
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("card.might", "MIGHT");
+    texts->Add("bonus.fury", "Fury");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    sheet->sprites["Rewards/card_might"] = OrvanEngine::scripttest::MakeTestSprite({});
+    sheet->sprites["Shop/effect_5"] = OrvanEngine::scripttest::MakeTestSprite({});
+
+    Ref<RunRewardRow> cell = go->AddComponent<RunRewardRow>();
+    cell->NameText = button->FirstLabel;
+    cell->PercentText = button->SecondLabel;
+    cell->Icon = button->FirstImage;
+    cell->Marker = OrvanEngine::New<GameObject>("Marker");
+    for (auto* text : {&cell->FirstCountText, &cell->SecondCountText})
+    {
+        auto part = OrvanEngine::New<GameObject>("Count");
+        part->get_transform()->SetParent(go->get_transform(), false);
+        *text = part->AddComponent<OrvanEngine::UI::Text>();
+    }
+    RunAugmentSet rewards;
+    const auto put = [](AugmentTable& table, const char* key, int32_t count, float value, uint8_t isNew) {
+        auto entry = std::make_shared<AugmentEntry>(key, count, value);
+        entry->New = isNew;
+        table.Set(key, entry);
+    };
+    put(rewards.OwnFirstKind, "Might", 2, 0.1f, 0);
+    put(rewards.SharedFirstKind, "Might", 1, 0.05f, 1);  // the own entry's flag is found first
+    put(rewards.OwnSecondKind, "Might", 1, 0.12f, 0);
+    put(rewards.SharedSecondKind, "fury", 3, 0.3f, 1);
+    put(rewards.OwnFirstKind, "gone", 1, -0.25f, 0);
+    const struct
+    {
+        const char* key;
+        bool found;
+        const char* name;
+        const char* percent;
+        const char* first;
+        const char* second;
+        bool isNew;
+        Ref<OrvanEngine::Sprite> icon;
+    } cases[] = {
+        {"Might", true, "might", "+27%", "x3", "x1", false, sheet->sprites["Rewards/card_might"]},
+        {"fury", true, "fury", "+30%", "x0", "x3", true, sheet->sprites["Shop/effect_5"]},
+        {"gone", false, "gone", "-25%", "x1", "x0", false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(cell->Bind(rewards, c.key), c.found) << c.key;
+        EXPECT_EQ(Read(cell->NameText), c.name) << c.key;
+        EXPECT_EQ(Read(cell->PercentText), c.percent) << c.key;
+        EXPECT_EQ(Read(cell->FirstCountText), c.first) << c.key;
+        EXPECT_EQ(Read(cell->SecondCountText), c.second) << c.key;
+        EXPECT_EQ(cell->Marker->get_activeSelf(), c.isNew) << c.key;
+        EXPECT_EQ(cell->Icon->get_gameObject()->get_activeSelf(), c.icon != nullptr) << c.key;
+        if (c.icon)
+        {
+            EXPECT_EQ(cell->Icon->get_sprite(), c.icon) << c.key;
+        }
+    }
+    OrvanEngine::Object::DestroyImmediate(cell->Marker);
+    BonusDisplays::Table().Remove(5);
+    ConfigProvider::Current().SetConfig(nullptr);
+    CardTable::SetCurrent(nullptr);
     LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
 }
 } // namespace
