@@ -8,8 +8,9 @@
 # which is fought to its end; taps close its ceremonies; the transition opens
 # the loading window and loads floor 2. The uploaded batches hold the run's two
 # area-load reports, start (0 ms) then end, naming both areas, and the run
-# summary of the won floor. The server serves no message: its popup would
-# open during the transition.
+# summary of the won floor; the message service is asked once the area is
+# loaded. The server serves no message: its popup would open during the
+# transition.
 #   player_area_load_report_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -70,7 +71,8 @@ expect 1 "Tutorial runner: floor 1 goes on to floor 2 (floor_2) in another area"
 expect 1 "Tutorial runner: the loading window 31 is open"
 expect 1 "Tutorial runner: floor 2 is in play after the transition"
 grep -q "Tutorial runner: .* failed" "$work/out1" && { grep "Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
-python3 - "$work/fixture.log" "$event" <<'PY' || { echo "run 1: the area-load reports"; fail=1; }
+won=$(grep -c "Tutorial runner: floor [0-9]* is cleared" "$work/out1")
+python3 - "$work/fixture.log" "$event" "$won" <<'PY' || { echo "run 1: the area-load reports"; fail=1; }
 import json, sys, time
 # The run may end before the fixture has read the last post it started: a bounded wait for it.
 for _ in range(100):
@@ -84,6 +86,12 @@ assert [p["extra"] for p in loads] == ["Crypt to Caverns start", "Crypt to Caver
 assert loads[0]["value"] == 0 and isinstance(loads[1]["value"], int) and loads[1]["value"] >= 0, loads
 for p in loads:
     assert p["id"] == sys.argv[2] and "gems" in p and "floor" in p, p
+# The message service is asked at the area's loaded end (not at its start), after the won floor's
+# ask; a lost floor asks nothing: one ask a floor the run won.
+lines = [json.loads(l) for l in open(sys.argv[1])]
+asked = [l["body"].get("trigger") for l in lines if l["path"].endswith("messages/query") and isinstance(l.get("body"), dict)]
+assert asked.count("area_loaded") == 1 and "floor_reached" in asked and asked.index("floor_reached") < asked.index("area_loaded"), asked
+assert asked.count("floor_reached") == int(sys.argv[3]), (asked, sys.argv[3])
 summaries = [e["Params"] for e in events if e["Header"]["name"] == "run_summary"]
 assert summaries and summaries[0]["wins"] == 1, summaries
 PY

@@ -16,7 +16,11 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/ServerRequest.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Menus/MenuBase.h"
@@ -293,6 +297,7 @@ void ServerMessageQueue::Subscribe()
         events->add_ChallengeEnded(GameEvent109Handler::BindRaw<&ServerMessageQueue::OnChallengeEnded>(this));
         events->add_ProgressReborn(GameEvent060Handler::BindRaw<&ServerMessageQueue::OnReborn>(this));
         events->add_PlayerLevelledUp(GameEvent061Handler::BindRaw<&ServerMessageQueue::OnLevelledUp>(this));
+        events->add_TutorialStepReported(GameEvent124Handler::BindRaw<&ServerMessageQueue::OnAreaLoadReported>(this));
     }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->add_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
@@ -315,6 +320,7 @@ void ServerMessageQueue::Unsubscribe()
         events->remove_ChallengeEnded(GameEvent109Handler::BindRaw<&ServerMessageQueue::OnChallengeEnded>(this));
         events->remove_ProgressReborn(GameEvent060Handler::BindRaw<&ServerMessageQueue::OnReborn>(this));
         events->remove_PlayerLevelledUp(GameEvent061Handler::BindRaw<&ServerMessageQueue::OnLevelledUp>(this));
+        events->remove_TutorialStepReported(GameEvent124Handler::BindRaw<&ServerMessageQueue::OnAreaLoadReported>(this));
     }
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->remove_MenuChanged(UiEventHandler::BindRaw<&ServerMessageQueue::OnMenuClosed>(this));
@@ -326,7 +332,26 @@ void ServerMessageQueue::Unsubscribe()
     m_Subscribed = false;
 }
 
-void ServerMessageQueue::OnFloorFinished(Battlefield*) { Query(kFloorTrigger); }
+void ServerMessageQueue::OnFloorFinished(Battlefield* field)
+{
+    if (!field || !field->floorState)
+    {
+        LogWarning("Server messages: a floor result without its floor asks for nothing");
+        return;
+    }
+    IGameModel* model = Game::ServiceRegistry::get_Game();
+    const Player* player = model ? model->get_Player() : nullptr;
+    const Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+    if (hero && hero->IsDead)
+        return;
+    Query(kFloorTrigger);
+}
+
+void ServerMessageQueue::OnAreaLoadReported(Player*, AnyObject, AnyObject, const std::string& step, int64_t)
+{
+    if (step != TutorialRoutines::FloorTransitionRoutine::kAreaLoadStart)
+        Query(kAreaTrigger);
+}
 
 void ServerMessageQueue::OnMenuClosed(AnyObject, AnyObject next)
 {

@@ -136,6 +136,7 @@ public:
     static constexpr const char* kChallengeEndedTrigger = "challenge_ended";
     static constexpr const char* kRebornTrigger = "reborn";
     static constexpr const char* kLevelTrigger = "level_up";
+    static constexpr const char* kAreaTrigger = "area_loaded";
     static constexpr int32_t kWindowId = 27;
     static constexpr int32_t kContentId = 54;
 
@@ -146,7 +147,10 @@ public:
     static std::shared_ptr<ServerMessageQueue>& Current();
     void Subscribe();
     void Unsubscribe();
+    // A floor's end asks while the active hero stands: a lost floor releases nothing.
     void OnFloorFinished(Battlefield* field);
+    // An area's load (event 124) asks at its end, not at its start.
+    void OnAreaLoadReported(Player*, AnyObject, AnyObject, const std::string& step, int64_t);
     void OnLoggedIn() { Query(kLoginTrigger); }
     void OnBoostEnded() { Query(kBoostEndedTrigger); }
     void OnChallengeEnded(Player*, int32_t, int32_t) { Query(kChallengeEndedTrigger); }

@@ -1,6 +1,7 @@
 // The server message queue asks the message service at each game moment it knows:
-// a log-in, a floor reached, a boost or challenge over, a rebirth, a new level; once
-// unsubscribed it asks nothing. (A moment whose query is still unanswered is not asked
+// a log-in, a floor reached, a boost or challenge over, a rebirth, a new level, an
+// area loaded; a lost floor, a floor result without its floor and an area load's
+// start ask nothing; once unsubscribed it asks nothing. (A moment whose query is still unanswered is not asked
 // again: the player run buying many levels at once shows it.)
 #include <gtest/gtest.h>
 
@@ -15,7 +16,12 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -39,6 +45,14 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     queue->Subscribe();
     queue->Subscribe();   // again: still one handler each
     Player player;
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    model->player->characters.push_back(std::make_shared<Character>());
+    model->player->activeCharacterIndex = 0;
+    ServiceRegistry::set_Game(model);
+    FloorState floor;
+    Battlefield field;
+    field.floorState = &floor;
     struct Moment
     {
         const char* why;
@@ -46,17 +60,32 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     };
     const Moment moments[] = {
         {"a log-in", [] { App::ServiceRegistry::Events()->SessionStarted.Raise(); }},
-        {"a floor reached", [&] { hub->RaiseFloorFinished(nullptr); }},
+        {"a floor reached", [&] { hub->RaiseFloorFinished(&field); }},
         {"a boost over", [&] { hub->RaiseBoostEnded(); }},
         {"a challenge over", [&] { hub->RaiseChallengeEnded(&player, 1, 2); }},
         {"a rebirth", [&] { hub->RaiseProgressReborn(&player, 3, 1); }},
         {"a new level", [&] { hub->RaisePlayerLevelledUp(&player, false); }},
+        {"an area loaded", [&] { hub->RaiseTutorialStepReported(&player, nullptr, nullptr, TutorialRoutines::FloorTransitionRoutine::kAreaLoadEnd, 20); }},
     };
     int32_t asked = 0;
     for (const Moment& m : moments)
     {
         m.raise();
         EXPECT_EQ(queue->Queries, ++asked) << m.why;
+    }
+    const Moment silent[] = {
+        {"an area load's start", [&] { hub->RaiseTutorialStepReported(&player, nullptr, nullptr, TutorialRoutines::FloorTransitionRoutine::kAreaLoadStart, 0); }},
+        {"a floor result without its floor", [&] { hub->RaiseFloorFinished(nullptr); }},
+        {"a lost floor", [&] {
+             model->player->get_ActiveCharacter()->IsDead = true;
+             hub->RaiseFloorFinished(&field);
+             model->player->get_ActiveCharacter()->IsDead = false;
+         }},
+    };
+    for (const Moment& m : silent)
+    {
+        m.raise();
+        EXPECT_EQ(queue->Queries, asked) << m.why;
     }
     // Without a game server each query is answered (failed) at once, so the same moment asks again.
     App::ServiceRegistry::Events()->PlayerIdentified.Raise();
@@ -71,6 +100,7 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     OrvanEngine::Object::DestroyImmediate(host);
     App::ServiceRegistry::Events() = nullptr;
     ServiceRegistry::ClearEvents();
+    ServiceRegistry::set_Game(nullptr);
 }
 // A moment met while the host cannot start the query (its object inactive) asked nothing,
 // so it is no query in flight: the next time the same moment comes, it is asked.
