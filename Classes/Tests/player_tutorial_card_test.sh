@@ -3,7 +3,8 @@
 # reached floor 4 (the earlier lessons done), the fight starts the floor-card lesson by itself. It
 # shows its card: nothing else is on top (menu state top 0), tesseract reads the card's text and
 # its button, and a tap on the card's text leaves it there. A tap on its button takes the card
-# away, the lesson completes and the save lists it; a tap then reaches the interface again.
+# away, the lesson completes and the save lists it; a tap then reaches the interface again. A player
+# of level 1 is not shown the card.
 #   player_tutorial_card_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -27,10 +28,10 @@ run() {
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 text() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen"'
-place() {
+place() { # [LEVEL]
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   make_save_folder
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":3,"flags":["tutorial.completed"],
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":'"${1:-3}"',"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":3,"flags":["tutorial.completed"],
 "completedRoutines":['"$done_before"'],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
@@ -124,4 +125,10 @@ closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/
 [ -n "$closed" ] && [ "$closed" -gt $((e + 40)) ] || { echo "run 3: the card closed at frame '$closed', not after the tap on its button at $((e + 40))"; fail=1; }
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"ondemand.floor_card"]' ] ||
   { echo "run 3 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+
+# Run 4: the same save at level 1: the lesson asks for level 2.
+place 1
+run 4 -frames $((card + 60)) -console "enter 3" -console "later 80 phase Fight"
+expect 4 "HUD: shown at frame"
+[ "$(count 4 "ondemand.floor_card")" -eq 0 ] || { grep "floor_card" "$work/out4"; echo "run 4: the lesson played at level 1"; fail=1; }
 exit $fail

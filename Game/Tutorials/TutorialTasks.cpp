@@ -31,6 +31,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialOps.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/EquipItemTask.h"
@@ -391,14 +392,14 @@ OrvanEngine::Enumerator AnimateSideButtonsTask::Execute()
 {
     const bool show = Show;
     if (Hud::HudController* hud = tutorial_tasks_detail::TaskHud())
-        hud->AnimateSideButtons(show, Hud::HudController::kShowDuration);
+        hud->AnimateSideButtons(show, UiTuning::SideButtonSeconds);
     else
     {
         LogWarning("Tutorial: the HUD has no side buttons to slide; the step is skipped");
         co_return;
     }
     Log(std::string("Tutorial: the side buttons slide ") + (show ? "in" : "out"));
-    GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(Hud::HudController::kShowDuration));
+    GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(UiTuning::SideButtonSeconds));
 }
 std::shared_ptr<MessagePayload> AnimateSideButtonsTask::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).Build(); }
 void AnimateSideButtonsTask::FromPayload(const MessagePayload& payload) { Show = payload.GetBool(kShowKey); }
@@ -546,6 +547,113 @@ OrvanEngine::Enumerator ShowPrefabTask::Execute()
 }
 std::shared_ptr<MessagePayload> ShowPrefabTask::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kPathKey, Path).Build(); }
 void ShowPrefabTask::FromPayload(const MessagePayload& payload) { Path = payload.GetString(kPathKey); }
+
+OrvanEngine::Enumerator SetProgressPanelValueTask::Execute()
+{
+    Hud::HudController* hud = tutorial_tasks_detail::TaskHud();
+    const OrvanEngine::Ref<Hud::HudProgressPanel> panel = hud ? hud->Progress : nullptr;
+    if (!panel)
+    {
+        LogWarning("Tutorial: the HUD has no progress panel to set a value on; the step is skipped");
+        co_return;
+    }
+    panel->set_DifficultyOverride(Value ? &*Value : nullptr);
+    panel->UpdateDifficulty();
+    Log("Tutorial: the progress panel shows " + (Value ? "\"" + *Value + "\"" : std::string("the floor's own value")));
+}
+std::shared_ptr<MessagePayload> SetProgressPanelValueTask::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kValueKey, Value).Build(); }
+void SetProgressPanelValueTask::FromPayload(const MessagePayload& payload) { Value = payload.GetString(kValueKey); }
+
+OrvanEngine::Enumerator SetFloorNameTask::Execute()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor)
+    {
+        LogWarning("Tutorial: there is no floor in play to name; the step is skipped");
+        co_return;
+    }
+    floor->name = Name.value_or("");
+    Log("Tutorial: the floor's named character is " + (floor->get_HasName() ? floor->name : std::string("none")));
+}
+std::shared_ptr<MessagePayload> SetFloorNameTask::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kNameKey, Name).Build(); }
+void SetFloorNameTask::FromPayload(const MessagePayload& payload) { Name = payload.GetString(kNameKey); }
+
+OrvanEngine::Enumerator SetProgressFloorTask::Execute()
+{
+    Player& player = Deref(TutorialPlayerRecord());
+    // Below 1 there is no floor, and 1 less than the lowest integer is no index.
+    if (Floor < 1)
+    {
+        LogWarning("Tutorial: floor " + std::to_string(Floor) + " is no progress floor; the step is skipped");
+        co_return;
+    }
+    player.SetFloorIndex(Floor - 1, Main);
+    Log("Tutorial: the " + std::string(Main ? "record's" : "current") + " progress floor is " + std::to_string(Floor));
+}
+std::shared_ptr<MessagePayload> SetProgressFloorTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithInt(kFloorKey, Floor).WithBool(kMainKey, Main).Build();
+}
+void SetProgressFloorTask::FromPayload(const MessagePayload& payload)
+{
+    Floor = payload.GetInt(kFloorKey);
+    Main = payload.GetBool(kMainKey);
+}
+
+OrvanEngine::Enumerator SetUiTuningValueTask::Execute()
+{
+    UiTuning::Value = Value;
+    co_return;
+}
+std::shared_ptr<MessagePayload> SetUiTuningValueTask::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kValueKey, Value).Build(); }
+void SetUiTuningValueTask::FromPayload(const MessagePayload& payload) { Value = payload.GetInt(kValueKey); }
+
+int64_t FloorProgressRequirement::Progress(const Player& player, const FloorState& floor)
+{
+    return static_cast<int64_t>(player.GetFloorNumber(false)) - floor.floorNumber;
+}
+bool FloorProgressRequirement::IsMet()
+{
+    const Player& player = Deref(TutorialPlayerRecord());
+    const FloorState* floor = tutorial_tasks_detail::FloorInPlay();
+    return floor && Progress(player, *floor) >= Count;
+}
+std::shared_ptr<MessagePayload> FloorProgressRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kCountKey, Count).Build(); }
+void FloorProgressRequirement::FromPayload(const MessagePayload& payload) { Count = payload.GetInt(kCountKey); }
+
+bool CollectionTotalRequirement::IsMet()
+{
+    const size_t owned = Deref(TutorialPlayerRecord()).collectionState.unlocked.size();
+    return ComparisonMet(Mode, static_cast<int32_t>(std::min<size_t>(owned, INT32_MAX)), Value);
+}
+std::shared_ptr<MessagePayload> CollectionTotalRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kValueKey, Value).WithEnum(kModeKey, Mode).Build(); }
+void CollectionTotalRequirement::FromPayload(const MessagePayload& payload)
+{
+    Value = payload.GetInt(kValueKey);
+    Mode = GetPayloadEnum<ComparisonMode>(payload, kModeKey);
+}
+
+bool PlayerStateRequirement::IsMet() { return Deref(TutorialPlayerRecord()).modeIntroSeen; }
+std::shared_ptr<MessagePayload> PlayerStateRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+bool RankRequirement::IsMet() { return Deref(TutorialPlayerRecord()).level >= Count; }
+std::shared_ptr<MessagePayload> RankRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kCountKey, Count).Build(); }
+void RankRequirement::FromPayload(const MessagePayload& payload) { Count = payload.GetInt(kCountKey); }
+
+bool UnlockIdRequirement::IsFailed()
+{
+    const Character* hero = Deref(TutorialPlayerRecord()).get_ActiveCharacter();
+    return hero && hero->HasAbilityId(static_cast<int32_t>(Unlock));
+}
+bool UnlockIdRequirement::IsMet() { return Deref(TutorialPlayerRecord()).HasUnlockId(static_cast<int32_t>(Unlock)); }
+void UnlockIdRequirement::Fulfil(Player& player)
+{
+    if (!player.HasUnlockId(static_cast<int32_t>(Unlock)))
+        player.unlockIds.push_back(static_cast<int32_t>(Unlock));
+}
+std::shared_ptr<MessagePayload> UnlockIdRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kUnlockKey, Unlock).Build(); }
+void UnlockIdRequirement::FromPayload(const MessagePayload& payload) { Unlock = GetPayloadEnum<UnlockId>(payload, kUnlockKey); }
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Events/CharacterPerks.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
@@ -19,6 +20,7 @@ namespace Game
 {
 class Battlefield;
 class Character;
+class FloorState;
 
 GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
 GAME_ENUM(ModeActivity, "Game.ModeActivity", false, GAME_MODE_ACTIVITY)
@@ -537,6 +539,157 @@ public:
     static inline bool SkipOptional = false;
     NullableText Path;
     OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The progress panel's difficulty view shows the value's key in place of the floor's own until the
+// next floor (none: the floor's own again). Without a HUD or panel the step is skipped with a warning.
+class SetProgressPanelValueTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetProgressPanelValueTask")
+    static constexpr const char* kValueKey = "value";
+    SetProgressPanelValueTask() = default;
+    explicit SetProgressPanelValueTask(NullableText value) : Value(std::move(value)) {}
+    NullableText Value;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The floor in play gets the named character (none: the floor has none). No floor in play: skipped
+// with a warning.
+class SetFloorNameTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetFloorNameTask")
+    static constexpr const char* kNameKey = "name";
+    SetFloorNameTask() = default;
+    explicit SetFloorNameTask(NullableText name) : Name(std::move(name)) {}
+    NullableText Name;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The player's progress floor (a floor number, from 1): the mode run's while one is active and main
+// is false, else the record's own. A floor below 1 is passed over with a warning.
+class SetProgressFloorTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetProgressFloorTask")
+    static constexpr const char* kFloorKey = "floor";
+    static constexpr const char* kMainKey = "main";
+    SetProgressFloorTask() = default;
+    SetProgressFloorTask(int32_t floor, bool main) : Floor(floor), Main(main) {}
+    int32_t Floor = 0;
+    bool Main = false;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Values the HUD and the menus read: the side buttons' slide (the side-button step waits it out) and
+// one integer a lesson may set.
+struct UiTuning
+{
+    static inline float SideButtonSeconds = 0.21f;
+    static inline int32_t Value = 0;
+};
+
+// Sets UiTuning's integer, at once.
+class SetUiTuningValueTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetUiTuningValueTask")
+    static constexpr const char* kValueKey = "value";
+    SetUiTuningValueTask() = default;
+    explicit SetUiTuningValueTask(int32_t value) : Value(value) {}
+    int32_t Value = 0;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// How far the player's progress floor (the mode run's while one is active) stands past the floor in
+// play, against a count: met at count or more. No floor in play: not met.
+class FloorProgressRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.FloorProgressRequirement")
+    static constexpr const char* kCountKey = "count";
+    FloorProgressRequirement() = default;
+    explicit FloorProgressRequirement(int32_t count) : Count(count) {}
+    int32_t Count = 0;
+    // The progress floor's number less the floor in play's, in 64 bits.
+    static int64_t Progress(const Player& player, const FloorState& floor);
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The catalogue entries the player owns, against a value by the comparison.
+class CollectionTotalRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.CollectionTotalRequirement")
+    static constexpr const char* kValueKey = "value";
+    static constexpr const char* kModeKey = "mode";
+    CollectionTotalRequirement() = default;
+    CollectionTotalRequirement(int32_t value, ComparisonMode mode) : Value(value), Mode(mode) {}
+    int32_t Value = 0;
+    ComparisonMode Mode = ComparisonMode::Equal;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met once the player has seen the mode's introduction.
+class PlayerStateRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.PlayerStateRequirement")
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload&) override {}
+};
+
+// Met while the player's level is at least the count.
+class RankRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RankRequirement")
+    static constexpr const char* kCountKey = FloorProgressRequirement::kCountKey;
+    RankRequirement() = default;
+    explicit RankRequirement(int32_t count) : Count(count) {}
+    int32_t Count = 0;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met once the player has unlocked the id; failed while the hero in play already has it among its
+// abilities (nothing left to teach). Fulfilling it adds the id once.
+class UnlockIdRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UnlockIdRequirement")
+    static constexpr const char* kUnlockKey = "unlock";
+    UnlockIdRequirement() = default;
+    explicit UnlockIdRequirement(UnlockId unlock) : Unlock(unlock) {}
+    UnlockId Unlock = UnlockId::None;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
 };

@@ -307,6 +307,32 @@ bool CheckFloorEntryRequirement(const rapidjson::Value& p, const std::string& fi
             return true;
     return TutorialRefuse(reason, field + ".strings", "no character prototype '" + character + "' in Config/Characters.tsv");
 }
+// A floor's named character is a prototype of the character table (none clears it); a progress floor
+// is a floor number from 1.
+bool CheckFloorNameAndProgressTasks(const rapidjson::Value& p, const std::string& type, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    if (type == "Game.SetProgressFloorTask")
+    {
+        int64_t floor = 0;
+        if (p.HasMember("integers") && p["integers"].IsArray())
+            for (const rapidjson::Value& e : p["integers"].GetArray())
+                if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "floor" && e.HasMember("value") && e["value"].IsInt())
+                    floor = e["value"].GetInt();
+        return floor >= 1 ? true : TutorialRefuse(reason, field + ".integers", "the floor must be a floor number from 1");
+    }
+    std::string name;
+    if (p.HasMember("strings") && p["strings"].IsArray())
+        for (const rapidjson::Value& e : p["strings"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "name" && e.HasMember("value") && e["value"].IsString())
+                name = e["value"].GetString();
+    if (name.empty() || resourcesRoot.empty())
+        return true;
+    std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/Characters.tsv"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == name)
+            return true;
+    return TutorialRefuse(reason, field + ".strings", "no character prototype '" + name + "' in Config/Characters.tsv");
+}
 // The upgrade lesson raises one of the three slots' items to a level an item can have.
 bool CheckUpgradeItemTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -516,6 +542,9 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if ((std::string(payloads[i]["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(payloads[i]["type"].GetString()) == "Game.SetFloorNameTask") &&
+                    !CheckFloorNameAndProgressTasks(payloads[i], payloads[i]["type"].GetString(), field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
                     return false;

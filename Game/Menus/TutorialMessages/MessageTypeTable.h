@@ -4,6 +4,7 @@
 // carry by member name. Header-only (member lists and texts), so the builder
 // checks authored routines against exactly what the game can decode; the game
 // checks at its start that its factory serves each of these names.
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 
 // (class, full type name): one class may stand under two names.
@@ -65,6 +66,15 @@
     X(ScreenOverlayTask, "Game.ScreenOverlayTask")                  \
     X(EnterFloorPhaseTask, "Game.EnterFloorPhaseTask")              \
     X(ShowPrefabTask, "Game.ShowPrefabTask")                        \
+    X(SetProgressPanelValueTask, "Game.SetProgressPanelValueTask")  \
+    X(SetFloorNameTask, "Game.SetFloorNameTask")                    \
+    X(SetProgressFloorTask, "Game.SetProgressFloorTask")            \
+    X(SetUiTuningValueTask, "Game.SetUiTuningValueTask")            \
+    X(FloorProgressRequirement, "Game.FloorProgressRequirement")    \
+    X(CollectionTotalRequirement, "Game.CollectionTotalRequirement") \
+    X(PlayerStateRequirement, "Game.PlayerStateRequirement")        \
+    X(RankRequirement, "Game.RankRequirement")                      \
+    X(UnlockIdRequirement, "Game.UnlockIdRequirement")              \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
     X(ModifierGrantMessage, "Game.ModifierGrantMessage")
@@ -114,4 +124,5 @@
     X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
     X("Game.ModeActivity", GAME_MODE_ACTIVITY)               \
     X("Game.ScreenOverlayMode", GAME_SCREEN_OVERLAY_MODE)    \
-    X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)
+    X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)    \
+    X("Game.UnlockId", GAME_UNLOCK_ID)

@@ -35,6 +35,7 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
 #include "Game/Presentation/Animation/AnimatorStateStep.h"
 #include "Game/Rewards/FloorRewards.h"
@@ -214,6 +215,47 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Phase == FloorPhase::Pause;
          }},
         {Obj(New<ShowHudTask>(true).Get()), [](auto* o) { auto* m = dynamic_cast<ShowHudTask*>(o); return m && m->Show; }},
+        {Obj(New<SetProgressPanelValueTask>(std::string("difficulty.hard")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetProgressPanelValueTask*>(o);
+             return m && m->Value == NullableText("difficulty.hard");
+         }},
+        {Obj(New<SetFloorNameTask>(std::string("golem_boss")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetFloorNameTask*>(o);
+             return m && m->Name == NullableText("golem_boss");
+         }},
+        {Obj(New<SetProgressFloorTask>(7, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetProgressFloorTask*>(o);
+             return m && m->Floor == 7 && m->Main;
+         }},
+        {Obj(New<SetUiTuningValueTask>(-3).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetUiTuningValueTask*>(o);
+             return m && m->Value == -3;
+         }},
+        {Obj(New<FloorProgressRequirement>(2).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<FloorProgressRequirement*>(o);
+             return m && m->Count == 2;
+         }},
+        {Obj(New<CollectionTotalRequirement>(5, ComparisonMode::AtLeast).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CollectionTotalRequirement*>(o);
+             return m && m->Value == 5 && m->Mode == ComparisonMode::AtLeast;
+         }},
+        {Obj(New<PlayerStateRequirement>().Get()), [](auto* o) { return dynamic_cast<PlayerStateRequirement*>(o) != nullptr; }},
+        {Obj(New<RankRequirement>(4).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<RankRequirement*>(o);
+             return m && m->Count == 4;
+         }},
+        {Obj(New<UnlockIdRequirement>(UnlockId::Runes).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UnlockIdRequirement*>(o);
+             return m && m->Unlock == UnlockId::Runes;
+         }},
         {Obj(New<ShowPrefabTask>(std::string("Ui/TutorialCard")).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ShowPrefabTask*>(o);
@@ -1153,6 +1195,107 @@ TEST_F(TutorialTasksWorld, AShownCardHoldsTheLessonUntilItsCloseButtonTakesItAwa
     EXPECT_EQ(loader->asked, (std::vector<std::string>{"Ui/Missing", "Ui/TutorialCard"}));
     EXPECT_FALSE(OrvanEngine::GameObject::Find("Card"));
     Core::ServiceRegistry::AssetLoaderEntry().Clear();
+}
+
+TEST_F(TutorialTasksWorld, TheRecordStepsSetWhatTheyNameAndPassOverAFloorThatIsNone)
+{
+    ScriptLogCapture log;
+    Player& player = *model->player;
+    // The progress floor by number; below 1 (the lowest integer too) nothing changes.
+    player.SetFloorIndex(2, true);
+    const struct
+    {
+        int32_t floor;
+        int32_t number; // the record's floor number after the step
+    } floors[] = {{5, 5}, {1, 1}, {0, 1}, {-4, 1}, {INT_MIN, 1}, {INT_MAX, INT_MAX}};
+    for (const auto& f : floors)
+    {
+        const auto task = OrvanEngine::New<SetProgressFloorTask>(f.floor, true);
+        EXPECT_EQ(StepsOf(task->Execute()), 0) << f.floor;
+        EXPECT_EQ(player.GetFloorNumber(true), f.number) << f.floor;
+    }
+    EXPECT_EQ(MessagesWith(log, "is no progress floor; the step is skipped").size(), 3u);
+
+    // UiTuning's integer, at once.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetUiTuningValueTask>(12)->Execute()), 0);
+    EXPECT_EQ(UiTuning::Value, 12);
+    UiTuning::Value = 0;
+
+    // The floor's named character: set, cleared; no floor in play: skipped.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetFloorNameTask>(std::string("golem_boss"))->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: there is no floor in play to name; the step is skipped").size(), 1u);
+    EnterLevel("floor_3", 4);
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetFloorNameTask>(std::string("golem_boss"))->Execute()), 0);
+    EXPECT_EQ(model->currentFloor->name, "golem_boss");
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetFloorNameTask>(std::nullopt)->Execute()), 0);
+    EXPECT_FALSE(model->currentFloor->get_HasName());
+
+    // The panel's value stands in for the floor's own until none is set again; no panel: skipped.
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetProgressPanelValueTask>(std::string("difficulty.hard"))->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the HUD has no progress panel to set a value on; the step is skipped").size(), 1u);
+    Ref<OrvanEngine::GameObject> panel = OrvanEngine::New<OrvanEngine::GameObject>("Progress");
+    panel->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+    hud->Progress = panel->AddComponent<Hud::HudProgressPanel>();
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetProgressPanelValueTask>(std::string("difficulty.hard"))->Execute()), 0);
+    ASSERT_TRUE(hud->Progress->get_DifficultyOverride());
+    EXPECT_EQ(*hud->Progress->get_DifficultyOverride(), "difficulty.hard");
+    EXPECT_EQ(StepsOf(OrvanEngine::New<SetProgressPanelValueTask>(std::nullopt)->Execute()), 0);
+    EXPECT_EQ(hud->Progress->get_DifficultyOverride(), nullptr);
+    hud->Progress = nullptr;
+    OrvanEngine::Object::DestroyImmediate(panel);
+}
+
+TEST_F(TutorialTasksWorld, TheRecordRequirementsReadTheirQuantityAndOnlyTheUnlockIsFulfilled)
+{
+    Player& player = *model->player;
+    player.SetFloorIndex(5, true); // floor 6 reached
+    player.level = 3;
+    player.collectionState.unlocked = {1, 2, 3, 4, 5, 6, 7};
+    player.characters[0]->AbilityIds = {2};
+    const auto met = [](RequirementMessage&& r) { return r.IsMet(); };
+    // No floor in play: how far past it the player stands is unknown.
+    EXPECT_FALSE(met(FloorProgressRequirement(0)));
+    EnterLevel("floor_3", 4);
+    model->currentFloor->floorNumber = 3;
+    const struct
+    {
+        const char* what;
+        bool met;
+        bool expected;
+    } cases[] = {
+        {"3 floors past floor 3", met(FloorProgressRequirement(3)), true},
+        {"4 floors past floor 3", met(FloorProgressRequirement(4)), false},
+        {"a negative count", met(FloorProgressRequirement(INT_MIN)), true},
+        {"AtLeast 5 of 7 owned", met(CollectionTotalRequirement(5, ComparisonMode::AtLeast)), true},
+        {"Equal 7 of 7 owned", met(CollectionTotalRequirement(7, ComparisonMode::Equal)), true},
+        {"Equal 5 of 7 owned", met(CollectionTotalRequirement(5, ComparisonMode::Equal)), false},
+        {"the mode's introduction not seen", met(PlayerStateRequirement()), false},
+        {"level 3 of 3", met(RankRequirement(3)), true},
+        {"level 4 of 3", met(RankRequirement(4)), false},
+        {"Blade not unlocked", met(UnlockIdRequirement(UnlockId::Blade)), false},
+        {"no unlock asked", met(UnlockIdRequirement(UnlockId::None)), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.met, c.expected) << c.what;
+    player.modeIntroSeen = true;
+    EXPECT_TRUE(met(PlayerStateRequirement()));
+    // Floors 6 and 3 by the far ends of the integers: no overflow.
+    model->currentFloor->floorNumber = INT_MIN;
+    EXPECT_TRUE(met(FloorProgressRequirement(INT_MAX)));
+
+    // Failed only while the hero already has the ability; fulfilled once, however often asked.
+    UnlockIdRequirement bow(UnlockId::Bow), blade(UnlockId::Blade);
+    EXPECT_TRUE(bow.IsFailed());
+    EXPECT_FALSE(blade.IsFailed());
+    blade.Fulfil(player);
+    blade.Fulfil(player);
+    EXPECT_TRUE(blade.IsMet());
+    EXPECT_EQ(std::count(player.unlockIds.begin(), player.unlockIds.end(), static_cast<int32_t>(UnlockId::Blade)), 1);
+    // The others leave the record alone.
+    RankRequirement(9).Fulfil(player);
+    CollectionTotalRequirement(9, ComparisonMode::AtLeast).Fulfil(player);
+    EXPECT_EQ(player.level, 3);
+    EXPECT_EQ(player.collectionState.unlocked.size(), 7u);
 }
 
 TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTime)

@@ -147,6 +147,39 @@ TEST(TutorialDataChecks, AShownPrefabIsRefusedWithoutAPathOrForAPathResourcesLac
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AProgressFloorBelowOneAndAFloorNameTheCharacterTableLacksAreRefused)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("floor-name-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Characters.tsv") << "# id\tname\ngolem_boss\tcharacter.golem.name\n";
+    const auto progress = [](const std::string& floor) {
+        return R"({"type": "Game.SetProgressFloorTask", "integers": [{"key": "floor", "value": )" + floor + R"(}], "booleans": [{"key": "main", "value": true}]})";
+    };
+    const auto name = [](const std::string& strings) { return R"({"type": "Game.SetFloorNameTask", "strings": [)" + strings + "]}"; };
+    const std::string noFloor = "field routines[0].tasks[0].integers: the floor must be a floor number from 1";
+    const struct
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {progress("1"), ""},
+        {progress("0"), noFloor},
+        {progress("-2147483648"), noFloor},
+        {R"({"type": "Game.SetProgressFloorTask"})", noFloor},
+        {name(R"({"key": "name", "value": "golem_boss"})"), ""},
+        {name(""), ""},
+        {name(R"({"key": "name", "value": "dragon"})"), "field routines[0].tasks[0].strings: no character prototype 'dragon' in Config/Characters.tsv"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnItemTheTablesLack)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("equip-task-check-" + std::to_string(::getpid()));
