@@ -643,3 +643,41 @@ TEST(GeometryHelpers, PolygonClippingKeepsInsidePointsAndAddsTheCrossings)
     for (size_t i = 1; i < points.size(); i += 2)
         EXPECT_NEAR(points[i].y, 5.0f, 1e-5);
 }
+
+// Quads split along alternating diagonals: some strips need the winding fix's extra index,
+// which is no face; every face must still come back once, wound as given.
+TEST(TriangleStrips, AlternatingDiagonalsComeBackWhole)
+{
+    const int sizes[][2] = {{6, 2}, {4, 5}, {7, 7}};
+    for (const auto& size : sizes)
+    {
+        const uint32_t w = static_cast<uint32_t>(size[0]), h = static_cast<uint32_t>(size[1]);
+        std::vector<uint32_t> list;
+        for (uint32_t j = 0; j < h; ++j)
+            for (uint32_t i = 0; i < w; ++i)
+            {
+                const uint32_t a = j * (w + 1) + i, b = a + 1, c = a + w + 1, d = c + 1;
+                if ((i + j) & 1)
+                    list.insert(list.end(), {a, c, b, b, c, d});
+                else
+                    list.insert(list.end(), {a, c, d, a, d, b});
+            }
+        std::vector<uint32_t> strip;
+        ASSERT_TRUE(ConvertTrianglesToStrip(list.data(), static_cast<uint32_t>(list.size()), strip)) << w << " x " << h;
+        const std::vector<uint16_t> s16(strip.begin(), strip.end());
+        std::vector<uint16_t> back;
+        ConvertStripToTriangles(s16.data(), static_cast<uint32_t>(s16.size()), back);
+        const auto canonical = [](uint32_t a, uint32_t b, uint32_t c) {
+            const uint32_t m = std::min({a, b, c});
+            return m == a ? std::array<uint32_t, 3>{a, b, c} : m == b ? std::array<uint32_t, 3>{b, c, a} : std::array<uint32_t, 3>{c, a, b};
+        };
+        std::vector<std::array<uint32_t, 3>> expected, got;
+        for (size_t t = 0; t < list.size(); t += 3)
+            expected.push_back(canonical(list[t], list[t + 1], list[t + 2]));
+        for (size_t t = 0; t < back.size(); t += 3)
+            got.push_back(canonical(back[t], back[t + 1], back[t + 2]));
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << w << " x " << h;
+    }
+}
