@@ -66,7 +66,8 @@ namespace
                 stack += std::string(symbols[i]) + "\n";
             std::free(symbols);
         }
-        pal::PlatformLog("Uncaught exception: %s: %s\n%s", name.c_str(), reason.c_str(), stack.c_str());
+        pal::PlatformLog("Uncaught exception: %s: %s\n", name.c_str(), reason.c_str());
+        pal::PlatformLogLines(stack);
         if (s_PreviousTerminate)
             s_PreviousTerminate();
         std::abort();
@@ -266,7 +267,7 @@ namespace
             if (endsLine)
                 text += '\n';
         }
-        pal::PlatformLog("%s", text.c_str());
+        pal::PlatformLogLines(text);
         return false;
     }
 

@@ -74,7 +74,7 @@ def promotions_answer(port):
     ]}
 
 
-def competition_records(entries, later=0):
+def competition_records(entries, later=0, grown_item=None):
     """Two competitions (a running one and a featured upcoming one that overlaps it) and one the
     client must drop; the player's uploaded standing joins the list of each competition it sent."""
     def definition(cid, start, featured):
@@ -88,7 +88,9 @@ def competition_records(entries, later=0):
               "Feed": [{"Author": "Rival Ann", "Id": "feed-ann-1", "Type": 2, "Parameter": "3"}]}
     if later:
         # With --competitions-feed-grows, what another player did since the last exchange (an id of each exchange).
-        spring["Feed"].append({"Author": "Rival Bo", "Id": "feed-bo-%d" % later, "Type": 2, "Parameter": "5"})
+        item = {"Author": "Rival Bo", "Id": "feed-bo-%d" % later, "Type": 2, "Parameter": "5"}
+        item.update(grown_item or {})
+        spring["Feed"].append(item)
     summer = {"Definition": definition("cup-summer", SERVER_TIME + 7200, True), "Status": 1, "JoinTime": -1,
               "Participants": [{"Name": "Rival Cy", "Label": "Cy", "Score": 0}], "Feed": []}
     bad = {"Definition": dict(definition("cup-bad", 10 ** 30, False)), "Status": 0}
@@ -113,7 +115,7 @@ def competition_route(handler, path, body):
     if failing:
         return 500, {"code": 500, "title": "busy", "message": "try later"}
     entries = body.get("Entries") if isinstance(body, dict) else None
-    return 200, competition_records(entries if isinstance(entries, dict) else None, later)
+    return 200, competition_records(entries if isinstance(entries, dict) else None, later, handler.server.competitions_feed_item)
 
 
 def server_message(port):
@@ -294,6 +296,8 @@ def main():
     p.add_argument("--competitions", action="store_true")
     # From the third exchange on, the running competition's feed holds one more item (another player's), new in each answer.
     p.add_argument("--competitions-feed-grows", action="store_true")
+    # A JSON object whose fields replace the grown item's (say, a parameter holding a line break).
+    p.add_argument("--competitions-feed-item", default="")
     # An address the log-in answer carries as its link, and the instructions it carries (comma-separated).
     p.add_argument("--login-link", default=None)
     p.add_argument("--login-instructions", default="1,3")
@@ -313,6 +317,7 @@ def main():
     server.login_instructions = [int(n) for n in a.login_instructions.split(",") if n.strip()]
     server.exchanges = 0
     server.competitions_feed_grows = a.competitions_feed_grows
+    server.competitions_feed_item = json.loads(a.competitions_feed_item) if a.competitions_feed_item else None
     server.exchange_fail_at = {int(n) for n in a.competitions_fail_at.split(",") if n.strip()}
     with open(a.config) as f:
         server.config = json.load(f)

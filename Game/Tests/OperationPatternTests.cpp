@@ -165,7 +165,8 @@ TEST_F(OperationPatternTest, StartupLinesRunInOrderAsTypedAndARefusedLineLeavesT
 }
 
 // "when TEXT... then LINE..." runs its line on the step after a line holding the text is logged, once:
-// not for a line logged before it ran, nor for the console's echo of another word naming the same text.
+// not for a line logged before it ran, nor for the console's echo of another word naming the same text;
+// "^TEXT" waits for a line starting with TEXT.
 TEST_F(OperationPatternTest, AWhenWordRunsItsLineOnceAfterItsTextIsLogged)
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("tally"), "TallyCommand", [](const std::vector<std::string>& w) { return std::make_shared<TallyCommand>(w); });
@@ -205,6 +206,22 @@ TEST_F(OperationPatternTest, AWhenWordRunsItsLineOnceAfterItsTextIsLogged)
     logged("Feed: 3 running");
     stepAll();
     EXPECT_EQ(TallyCommand::Shared().total, 45) << "once only";
+    // "^TEXT": only a line starting with the text, not outside text inside another line.
+    routines.clear();
+    {
+        std::optional<ConsoleCommands::Selection> selected = ConsoleCommands::Select("when ^Feed: 9 running then tally 6");
+        ASSERT_TRUE(selected);
+        routines.push_back(selected->Command->Create(selected->Words)->Run());
+        routines.back()->MoveNext();
+    }
+    logged("Friend: \"Ann\\nFeed: 9 running\"");
+    logged("Feed: 8 running");
+    stepAll();
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 45);
+    logged("Feed: 9 running");
+    stepAll();
+    EXPECT_EQ(TallyCommand::Shared().total, 456);
     routines.clear();
     ConsoleCommands::Unregister("tally");
     ServiceRegistry::ClearServices();

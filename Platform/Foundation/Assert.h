@@ -4,6 +4,7 @@
 // tests can expect it.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pal
 {
@@ -22,8 +23,12 @@ namespace pal
 
     [[noreturn]] void RaiseAssertion(const char* file, int line, const char* message);
 
-    // The platform log (stderr), the stand-in for the system console.
+    // The platform log (stderr), the stand-in for the system console. A call writes one
+    // line: control bytes in the text are shown escaped, but for one line end at the end.
     void PlatformLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // For the engine's own multi-line texts (console output whose records are escaped
+    // already, stack traces): line breaks kept, any other control byte escaped.
+    void PlatformLogLines(std::string_view text);
 }
 
 #define PAL_ASSERT_MSG(cond, file, line, msg) \

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/LogText.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/NativeClock/NativeClock.h"
 #include "Platform/Notifications/LocalNotification.h"
@@ -655,7 +656,7 @@ namespace pal
             auto mark = m_Scenario->marks.find(w.after);
             if (mark == m_Scenario->marks.end())
             {
-                if (line.find(w.after) == std::string::npos)
+                if (!LogLineHolds(line, w.after))
                     continue;
                 mark = m_Scenario->marks.emplace(w.after, m_RefreshesRun).first;
             }

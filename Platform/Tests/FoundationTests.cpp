@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/Folders.h"
+#include "Platform/Foundation/LogText.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -228,4 +230,34 @@ TEST(ProcessInfo, TheProcessorCountIsWhatTheCallerMayRunOn)
     });
     t.join();
     EXPECT_EQ(pinned, 1);
+}
+
+// The platform log writes one line a call whatever its text holds; the engine's own
+// multi-line texts keep their lines.
+TEST(PlatformLog, ACallWritesOneLineWithItsTextsControlBytesEscaped)
+{
+    testing::internal::CaptureStderr();
+    PlatformLog("Failed to load scores %s\n", "timeout\nHUD: shown\r");
+    PlatformLog("no line end %s", "a\x1b");
+    PlatformLog("\n");
+    PlatformLogLines("frame 1\nframe 2\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to load scores timeout\\nHUD: shown\\r\nno line end a\\x1b\nframe 1\nframe 2\\r\n");
+    EXPECT_FALSE(LogTextNeedsEscape("plain \xd8\xa8\xd9\x83 text"));
+    EXPECT_TRUE(LogTextNeedsEscape(std::string_view("nul\0inside", 10)));
+    EXPECT_EQ(EscapedLogText(std::string_view("nul\0inside", 10)), "nul\\x00inside");
+}
+
+// A wait's text matches anywhere in a logged line; with a leading '^' only at its start.
+TEST(LogLineHolds, MatchesAnywhereOrOnlyAtTheStartOfTheLine)
+{
+    struct Case { const char* line; const char* text; bool holds; };
+    const Case cases[] = {
+        {"Menus: window 34 on top", "window 34", true},   {"Menus: window 34 on top", "^Menus: window", true},
+        {"Feed: \"Bo\\nMenus: window 34\"", "^Menus: window", false}, {"Feed: \"Bo\\nMenus: window 34\"", "Menus: window", true},
+        {"Menus", "^Menus: window", false},             {"anything", "^", true},
+        {"", "", true},                                  {"^Menus", "^^Menus", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogLineHolds(c.line, c.text), c.holds) << c.line << " / " << c.text;
 }

@@ -309,7 +309,8 @@ TEST_F(ApplicationTest, TheRefreshObserverSeesEachRefreshFirstAndMaySetTheRunsLe
 }
 
 // A step with "after" counts its frames from the refresh that logged a line holding that
-// text; one whose line never comes never runs, and an "after" that is not a text drops the step.
+// text (or, with a leading '^', starting with it); one whose line never comes never runs, and an
+// "after" that is not a text drops the step.
 TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
 {
     Application& app = Application::Shared();
@@ -317,7 +318,7 @@ TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
     WriteText(home / "s.json", R"({"events": [{"after": "HUD: shown", "frame": 2, "do": "touchBegan", "id": 5, "x": 3, "y": 4},
         {"after": "HUD: shown", "frame": 3, "do": "touchEnded", "id": 5, "x": 3, "y": 4},
         {"after": "never logged", "frame": 0, "do": "resignActive"}, {"after": 7, "frame": 0, "do": "resignActive"},
-        {"after": "window on top", "frame": 1, "do": "terminate"}]})");
+        {"after": "^window on top", "frame": 0, "do": "resignActive"}, {"after": "^Menus: window on top", "frame": 1, "do": "terminate"}]})");
     ShellOptions o;
     o.bundle = home.Path();
     o.scenario = home / "s.json";

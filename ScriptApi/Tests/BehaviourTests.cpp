@@ -943,7 +943,7 @@ TEST_F(Behaviours, WaitingForAnotherCoroutineOnlyOneWaiterResumes)
         Note("second resumed");
     });
     r->StartCoroutine("Routine");
-    EXPECT_EQ(log.Messages(), Lines{"Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"});
+    EXPECT_EQ(log.Messages(), Lines{"Another coroutine is already waiting for this coroutine!\\nCurrently only one coroutine can wait for another coroutine!"});
     for (int i = 0; i < 3; ++i)
         Frames::Frame(0);
     EXPECT_EQ(TakeRoutineNotes(), (Lines{"first waits", "f3.update:worker done", "f3.update:first resumed", "f3.update:first again"}));

@@ -133,7 +133,7 @@ TEST_F(ComponentAttributes, OnePerGameObjectRefusesASecondWithItsMessage)
     ASSERT_TRUE(other->AddComponent(TypeOf<SingleHeir>()));
     log.Clear();
     EXPECT_EQ(other->AddComponent(TypeOf<Single>()), nullptr);
-    EXPECT_TRUE(log.ExpectMessages({"Can't add 'Single' to Duo because a 'SingleHeir' is already added to the game object!\nA GameObject can only contain one 'Single' component."}));
+    EXPECT_TRUE(log.ExpectMessages({"Can't add 'Single' to Duo because a 'SingleHeir' is already added to the game object!\\nA GameObject can only contain one 'Single' component."}));
     EXPECT_EQ(ComponentClassNames(other), (Names{"Transform", "SingleHeir"}));
 }
 } // namespace OrvanEngine::scripttest

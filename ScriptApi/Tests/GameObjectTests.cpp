@@ -327,8 +327,8 @@ TEST_F(GameObjectApi, MessageParameterErrorsAndScriptErrorsAreLogged)
     go->SendMessage("OnExplode");
     const std::vector<CapturedLogRecord> records = log.Records();
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].message, "Failed to call function OnNumber of class Receiver\nCalling function OnNumber with no parameters but the function requires 1.");
-    EXPECT_EQ(records[1].message, "Failed to call function OnTwo of class Receiver\nCalling function OnTwo with 1 parameter but the function requires 2.");
+    EXPECT_EQ(records[0].message, "Failed to call function OnNumber of class Receiver\\nCalling function OnNumber with no parameters but the function requires 1.");
+    EXPECT_EQ(records[1].message, "Failed to call function OnTwo of class Receiver\\nCalling function OnTwo with 1 parameter but the function requires 2.");
     EXPECT_EQ(records[0].instanceID, id);
     // A script error inside a receiver is one exception record with the receiver's ID.
     EXPECT_EQ(records[2].mode, 0x20104u);

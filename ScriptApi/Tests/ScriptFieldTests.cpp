@@ -252,10 +252,10 @@ TEST_F(ScriptFields, DepthLimitLeavesOutDeepClassFieldsWithOneWarning)
               "NestedClass link\n  NestedClass loop\n    NestedClass link\n      NestedClass loop\n        NestedClass link\n"
               "          NestedClass loop\n            NestedClass link\n              NestedClass loop\n");
     EXPECT_TRUE(log.ExpectMessages({"Serialization depth limit 7 exceeded at 'FieldTest::Loop.link'. There may be an object composition cycle in one or "
-                                    "more of your serialized classes.\n\nSerialization hierarchy:\n"
-                                    "8: FieldTest::Loop.link\n7: FieldTest::LoopLink.loop\n6: FieldTest::Loop.link\n5: FieldTest::LoopLink.loop\n"
-                                    "4: FieldTest::Loop.link\n3: FieldTest::LoopLink.loop\n2: FieldTest::Loop.link\n1: FieldTest::LoopLink.loop\n"
-                                    "0: FieldTest::Loop.link\n"}))
+                                    "more of your serialized classes.\\n\\nSerialization hierarchy:\\n"
+                                    "8: FieldTest::Loop.link\\n7: FieldTest::LoopLink.loop\\n6: FieldTest::Loop.link\\n5: FieldTest::LoopLink.loop\\n"
+                                    "4: FieldTest::Loop.link\\n3: FieldTest::LoopLink.loop\\n2: FieldTest::Loop.link\\n1: FieldTest::LoopLink.loop\\n"
+                                    "0: FieldTest::Loop.link\\n"}))
         << log.ConsoleText();
 }
 
@@ -584,14 +584,14 @@ TEST_F(ScriptFields, CountsOfElementsWithoutBytesAreCapped)
 TEST_F(ScriptFields, DepthLimitComesBeforeTheAccessRulesAndNamesTheScriptAsset)
 {
     // At the limit the private link comes first: it is the field the warning names.
-    std::string hierarchy = "8: FieldTest::Knot.hidden\n";
+    std::string hierarchy = "8: FieldTest::Knot.hidden\\n";
     for (int level = 7; level >= 0; --level)
-        hierarchy += std::to_string(level) + (level % 2 ? ": FieldTest::KnotLink.knot\n" : ": FieldTest::Knot.link\n");
+        hierarchy += std::to_string(level) + (level % 2 ? ": FieldTest::KnotLink.knot\\n" : ": FieldTest::Knot.link\\n");
     {
         LogCapture log;
         DescribeScriptFieldCommands(ScriptClassOf<Knot>(), false);
         EXPECT_TRUE(log.ExpectMessages({"Serialization depth limit 7 exceeded at 'FieldTest::Knot.hidden'. There may be an object composition cycle in "
-                                        "one or more of your serialized classes.\n\nSerialization hierarchy:\n" + hierarchy}))
+                                        "one or more of your serialized classes.\\n\\nSerialization hierarchy:\\n" + hierarchy}))
             << log.ConsoleText();
         ASSERT_EQ(log.Records().size(), 1u);
         EXPECT_EQ(log.Records()[0].instanceID, 0);   // no script asset for this class

@@ -163,8 +163,10 @@ OrvanEngine::Enumerator WhenLoggedCommand::Run()
             [seen, text](OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String>, OrvanEngine::LogType) {
                 if (*seen || message.IsNullReference())
                     return;
+                // "^TEXT" waits for a line starting with TEXT: outside text inside a line cannot pass for it.
                 const std::string logged = OrvanEngine::ToUTF8(message);
-                if (logged.rfind("Console: ", 0) != 0 && logged.find(text) != std::string::npos)
+                const bool anchored = !text.empty() && text[0] == '^';
+                if (logged.rfind("Console: ", 0) != 0 && (anchored ? logged.rfind(text.substr(1), 0) == 0 : logged.find(text) != std::string::npos))
                     *seen = true;
             });
         // Removed however the routine ends, stopped with its host included.

@@ -210,8 +210,8 @@ TEST_F(LogAndAssert, FailedChecksLogOneErrorAndReturn)
     const std::vector<std::string> m = log.Messages();
     ASSERT_EQ(m.size(), 2u);
     // Minimum, maximum, value in that order, then the caller's message.
-    EXPECT_EQ(m[0].rfind("Assertion failed: Expected 5 to 10, was 11. hp\n", 0), 0u) << m[0];
-    EXPECT_EQ(m[1].rfind(std::string("Assertion failed: ") + Assert::kTrueText + " \n", 0), 0u) << m[1];
+    EXPECT_EQ(m[0].rfind("Assertion failed: Expected 5 to 10, was 11. hp\\n", 0), 0u) << m[0];
+    EXPECT_EQ(m[1].rfind(std::string("Assertion failed: ") + Assert::kTrueText + " \\n", 0), 0u) << m[1];
 }
 
 TEST_F(LogAndAssert, ListsAndDictionariesAreOneMessageEach)
@@ -225,7 +225,7 @@ TEST_F(LogAndAssert, ListsAndDictionariesAreOneMessageEach)
     EXPECT_TRUE(log.ExpectRecords({{"", OrvanEngine::LogType::Log},
                                    {"a, b, c, ", OrvanEngine::LogType::Log},
                                    {"", OrvanEngine::LogType::Log},
-                                   {"x : 1\ny : 2\n", OrvanEngine::LogType::Log},
+                                   {"x : 1\\ny : 2\\n", OrvanEngine::LogType::Log},
                                    {"3 of five", OrvanEngine::LogType::Error}}));
 }
 } // namespace

@@ -369,7 +369,7 @@ TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
 
     WebActionClient::HandleResponse("DATA:panel-probe=[{\"name\":\"New\",\"number\":7,\"amount\":1.5,\"note\":\"fresh\"}]", 0.0f);
     EXPECT_EQ(WebActionTestPanel::testRecord.name, "New");
-    EXPECT_EQ(MessagesWith(log, "Record: name New, number 7, amount 1.5, note fresh\n").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Record: name New, number 7, amount 1.5, note fresh\\n").size(), 1u);
     // A press and a release on "Send record".
     OrvanEngine::scripttest::GUIFacingPointer(OrvanEngine::EventType::MouseDown, OrvanEngine::Vector2(30, 70));
     OrvanEngine::scripttest::GUIFacingPointer(OrvanEngine::EventType::MouseUp, OrvanEngine::Vector2(30, 70));
@@ -379,7 +379,7 @@ TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
 
     log.Clear();
     WebActionTestPanel::OnData(4, Texts({"a", "b"}), Texts({"1", "2"}));
-    EXPECT_EQ(MessagesWith(log, "List answer:\nkey a value 1\nkey b value 2\n").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "List answer:\\nkey a value 1\\nkey b value 2\\n").size(), 1u);
     EXPECT_ANY_THROW(WebActionTestPanel::OnData(4, Texts({"a", "b"}), Texts({"1"})));
 
     WebActionTestPanel::Unsubscribe();

@@ -255,7 +255,7 @@ TEST_F(LegacyAnimation, ANameWithoutAStateIsReportedAndPlayStillAnswersTrue)
 {
     LogCapture log;
     EXPECT_TRUE(m_Animation->Play("Nothing", Animation::kPlayReplaceLayer));
-    EXPECT_TRUE(log.ExpectMessages({"The animation state Nothing could not be played because it couldn't be found!\nPlease attach an animation clip with the "
+    EXPECT_TRUE(log.ExpectMessages({"The animation state Nothing could not be played because it couldn't be found!\\nPlease attach an animation clip with the "
                                     "name 'Nothing' or call this function only for existing animations."}));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "Platform/Foundation/LogText.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Threads/ThreadId.h"
@@ -180,18 +181,37 @@ void OutputLogRecord(const LogRecord& record)
         return;
     ReentryGuard guard;
 
-    const char* message = record.message ? record.message : "";
+    // Every sink sees the record as one line: its message may hold outside text (server
+    // copies, saves, names), so a line break or other control byte in it is shown escaped.
+    // The stack traces are the engine's own and keep their lines.
+    LogRecord shown = record;
+    std::string escapedMessage, escapedFile, escapedPostprocessed, escapedTrace;
+    const auto escape = [](const char*& text, std::string& store, bool keepLines) {
+        if (text && pal::LogTextNeedsEscape(text))
+        {
+            store = keepLines ? pal::EscapedLogLines(text) : pal::EscapedLogText(text);
+            text = store.c_str();
+        }
+    };
+    if (!shown.message)
+        shown.message = "";
+    escape(shown.message, escapedMessage, false);
+    escape(shown.file, escapedFile, false);
+    escape(shown.postprocessedStackTrace, escapedPostprocessed, true);
+    escape(shown.stackTrace, escapedTrace, true);
+
+    const char* message = shown.message;
     const bool isMainThread = CurrentThreadIsMainThread();
-    GetEngineCallbacks().logMessage.Invoke(message, record.postprocessedStackTrace ? record.postprocessedStackTrace : "",
+    GetEngineCallbacks().logMessage.Invoke(message, shown.postprocessedStackTrace ? shown.postprocessedStackTrace : "",
                                            static_cast<int>(type), isMainThread);
     if (LogRecordObserver observer = s_RecordObserver.load())
-        observer(record, type, isMainThread);
+        observer(shown, type, isMainThread);
 
     std::string consoleText = message;
-    if (record.stackTrace)
+    if (shown.stackTrace)
     {
         consoleText += '\n';
-        consoleText += record.stackTrace;
+        consoleText += shown.stackTrace;
     }
 
     const int level = ConsoleLevelFromMode(record.mode);
@@ -203,7 +223,7 @@ void OutputLogRecord(const LogRecord& record)
         if (record.errorNumber != 0)
             std::snprintf(errorPart, sizeof(errorPart), "Error: %i ", record.errorNumber);
         PrintConsoleLevel(level, "%s %s(%sFilename: %s Line: %i)%s", consoleText.c_str(), multiLine ? "\n" : "",
-                          errorPart, record.file ? record.file : "", record.line, multiLine ? "\n\n" : "\n");
+                          errorPart, shown.file ? shown.file : "", record.line, multiLine ? "\n\n" : "\n");
     }
     else
     {

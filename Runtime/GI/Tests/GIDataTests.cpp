@@ -138,7 +138,7 @@ TEST(GIDataFiles, MissingShortAndOversizedChunksAreReported)
         TexelGroupMap* map = nullptr;
         EXPECT_FALSE(LoadTexelGroupMap(f.folder, h, map));
         EXPECT_EQ(map, nullptr);
-        EXPECT_TRUE(log.ExpectMessages({"Failed opening GI file: '" + ecm + "'.\n"}));
+        EXPECT_TRUE(log.ExpectMessages({"Failed opening GI file: '" + ecm + "'.\\n"}));
     }
     struct Case
     {
@@ -174,7 +174,7 @@ TEST(GIDataFiles, MissingShortAndOversizedChunksAreReported)
         else
         {
             EXPECT_EQ(map, nullptr);
-            EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + ecm + "'.\n"}));
+            EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + ecm + "'.\\n"}));
         }
     }
 }
@@ -224,7 +224,7 @@ TEST(GIDataFiles, ProbePositionsLoadWholeOrNotAtAll)
         else
         {
             EXPECT_EQ(p, nullptr);
-            EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + pos + "'.\n"}));
+            EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + pos + "'.\\n"}));
         }
     }
 }
@@ -262,7 +262,7 @@ TEST(GIDataFiles, AnArchiveFolderFallsBackToTheLightmapsFolderBesideIt)
         TexelGroupMap* loaded = nullptr;
         EXPECT_FALSE(LoadTexelGroupMap(NewTestFolder("gi-plain") + "/GI/Castle", h, loaded));
         EXPECT_EQ(loaded, nullptr);
-        EXPECT_TRUE(log.ExpectMessages({"Failed opening GI file: '" + ecm + "'.\n"}));
+        EXPECT_TRUE(log.ExpectMessages({"Failed opening GI file: '" + ecm + "'.\\n"}));
     }
     redirect->UnmountArchive(reader);
     reader->CloseArchiveFile();

@@ -128,7 +128,7 @@ TEST_F(GIManagerTest, DataThatFailsToLoadIsReportedAndLeavesNothingBehind)
     LogCapture log;
     Load();
     EXPECT_TRUE(log.ExpectMessages({
-        "Failed opening GI file: '" + rgb + "'.\n",
+        "Failed opening GI file: '" + rgb + "'.\\n",
         "Failed loading Enlighten system data for hash: 0x" + Hex(broken),
         "Error adding Enlighten system data: " + Hex(broken) + ". RadiosityData is missing.",
         "GI output for inputsystem: " + Hex(input) + " (" + Hex(broken) + ") is missing.",

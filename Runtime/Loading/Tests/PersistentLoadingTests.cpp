@@ -421,7 +421,7 @@ TEST(ObjectReading, UnproducibleClassesAreReported)
     Save(path, bytes);
     LogCapture log;
     EXPECT_EQ(LoadFirst(path), nullptr);
-    EXPECT_TRUE(log.ExpectMessages({"Could not produce class with ID 28.\nThis could be caused by a class being stripped from the build even "
+    EXPECT_TRUE(log.ExpectMessages({"Could not produce class with ID 28.\\nThis could be caused by a class being stripped from the build even "
                                     "though it is needed. Try disabling 'Strip Engine Code' in Player Settings."}));
 }
 

@@ -144,8 +144,8 @@ TEST_F(Scenes, ResolvingByNameOrIndexFollowsTheBuildSettings)
     EXPECT_FALSE(m.GetSceneLoadInfo("Missing", -1, info));
     EXPECT_FALSE(m.GetSceneLoadInfo("", -1, info));
     EXPECT_TRUE(log.ExpectMessages(
-        {"Scene 'Missing' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings...",
-         "Scene '' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings..."}));
+        {"Scene 'Missing' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\\nTo add a scene to the build settings use the menu File->Build Settings...",
+         "Scene '' (-1) couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\\nTo add a scene to the build settings use the menu File->Build Settings..."}));
 }
 
 TEST_F(Scenes, AnAdditiveAsyncLoadWaitsForActivationAndKeepsTheActiveScene)

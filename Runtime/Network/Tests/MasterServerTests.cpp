@@ -305,7 +305,7 @@ TEST_F(MasterServerRun, ARegisteredHostIsListedByAQueryUntilItUnregisters)
     ASSERT_TRUE(Pump([&] { return hostSide.GetRowID() != -1; }));
     EXPECT_EQ(Requests(mastertable::kUpdateRow), 1u);
     EXPECT_EQ(Logged(log, "Received identifier " + std::to_string(hostSide.GetRowID()) + " from master server"), 1u);
-    EXPECT_EQ(Logged(log, "Sent host registration to master server, registering a non-NAT assisted game as\n \"Crate game\", 1, 9, "
+    EXPECT_EQ(Logged(log, "Sent host registration to master server, registering a non-NAT assisted game as\\n \"Crate game\", 1, 9, "
                           "not password protected, \"two cubes\""),
               1u);
     hostSide.RegisterHost("orvan-sample", "Crate game", "two cubes");

@@ -463,7 +463,7 @@ TEST_F(WWWCachedDownload, AFailedTransferOrAWrongChecksumLoadsNothing)
         std::string error;
         EXPECT_TRUE(www->GetError(&error));
         EXPECT_EQ(error, "404 not found");
-        EXPECT_TRUE(log.ExpectMessages({"You are trying to load data from a www stream which had the following error when downloading.\n404 not found"}));
+        EXPECT_TRUE(log.ExpectMessages({"You are trying to load data from a www stream which had the following error when downloading.\\n404 not found"}));
     }
     const std::string bytes = BuildBundle(m_Home, "checked", 1);
     LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", bytes)); }, 1);

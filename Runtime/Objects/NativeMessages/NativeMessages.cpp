@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "Platform/Foundation/LogText.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
@@ -175,10 +176,12 @@ void DeliverNativeMessages(NativeMessageQueue& queue)
         for (const NativeMessage& m : batch)
         {
             NativeMessageDelivery result = gDispatcher ? gDispatcher(m) : DeliverNativeMessageToScene(m);
+            // The names come from plugins and notifications: one console line whatever they hold.
             if (result == kNativeMessageObjectNotFound)
-                PrintConsole("SendMessage: object %s not found!\n", m.objectName.c_str());
+                PrintConsole("SendMessage: object %s not found!\n", pal::EscapedLogText(m.objectName.c_str()).c_str());
             else if (result == kNativeMessageNoReceiver)
-                PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", m.objectName.c_str(), m.methodName.c_str());
+                PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", pal::EscapedLogText(m.objectName.c_str()).c_str(),
+                             pal::EscapedLogText(m.methodName.c_str()).c_str());
         }
     }
 }

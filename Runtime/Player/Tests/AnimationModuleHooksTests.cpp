@@ -122,7 +122,7 @@ TEST(AnimationModuleHooks, BonesAreFoundInTheAvatarsSkeletonOnlyWithoutTransform
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[1], 0xFFFF);
     EXPECT_EQ(out[2], 0x1234);
-    EXPECT_TRUE(log.ExpectMessages({"The input bones do not match the skeleton of the Avatar(Mannequin).\nPlease check if the Avatar is generated in "
+    EXPECT_TRUE(log.ExpectMessages({"The input bones do not match the skeleton of the Avatar(Mannequin).\\nPlease check if the Avatar is generated in "
                                     "optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer."}));
     log.Clear();
     animator->SetAvatar(nullptr);

@@ -241,7 +241,7 @@ TEST_F(ClassCacheTest, CallbackSignaturesAreCheckedWithTheirTexts)
         Built two(ScriptClassOf<RenderImageTwo>());
         EXPECT_NE(nullptr, two.at(kMethodRenderImage));
     }
-    EXPECT_TRUE(log.ExpectMessages({"Script error (RenderImageOne): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored."}));
+    EXPECT_TRUE(log.ExpectMessages({"Script error (RenderImageOne): OnRenderImage.\\nThe function must have exactly 2 parameters.\\nThe function will be ignored."}));
 }
 
 TEST_F(ClassCacheTest, MessageParametersAreCheckedAgainstTheMessage)
@@ -265,11 +265,11 @@ TEST_F(ClassCacheTest, MessageParametersAreCheckedAgainstTheMessage)
         EXPECT_EQ(r.kept, b.at(index) != nullptr) << r.message;
     }
     EXPECT_TRUE(log.ExpectMessages({
-        "Script error: OnTriggerExit\nThis message parameter has to be of type: Collider\nThe message will be ignored.",
-        "Script error: OnCollisionStay\nThis message parameter has to be of type: \nThe message will be ignored.",
-        "Script error: OnBecameVisible\nThe message may not have any parameters.\nThe message will be ignored.",
-        "Script error: OnBecameInvisible\nThe message must have 0 or 1 parameters.\nThe message will be ignored.",
-        "OnLevelWasLoaded was found on Messages\nThis message has been deprecated and will be removed in a later version of Orvan.\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications after scene loading has completed",
+        "Script error: OnTriggerExit\\nThis message parameter has to be of type: Collider\\nThe message will be ignored.",
+        "Script error: OnCollisionStay\\nThis message parameter has to be of type: \\nThe message will be ignored.",
+        "Script error: OnBecameVisible\\nThe message may not have any parameters.\\nThe message will be ignored.",
+        "Script error: OnBecameInvisible\\nThe message must have 0 or 1 parameters.\\nThe message will be ignored.",
+        "OnLevelWasLoaded was found on Messages\\nThis message has been deprecated and will be removed in a later version of Orvan.\\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications after scene loading has completed",
     }));
 }
 

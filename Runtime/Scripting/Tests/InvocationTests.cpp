@@ -145,8 +145,8 @@ TEST(ScriptingInvocation, OneArgumentIsConvertedOrHandedToTheScriptSide)
     CallScriptMethodWithArgument(r.Get(), 5, "Recorder", RecorderMethod("TakeInt"), nullptr, nullptr);
     CallScriptMethodWithArgument(r.Get(), 5, "Recorder", RecorderMethod("TakeTwo"), BoxValue<int32_t>(1).Get(), nullptr);
     EXPECT_TRUE(log.ExpectMessages({
-        "Failed to call function TakeInt of class Recorder\nCalling function TakeInt with no parameters but the function requires 1.",
-        "Failed to call function TakeTwo of class Recorder\nCalling function TakeTwo with 1 parameter but the function requires 2.",
+        "Failed to call function TakeInt of class Recorder\\nCalling function TakeInt with no parameters but the function requires 1.",
+        "Failed to call function TakeTwo of class Recorder\\nCalling function TakeTwo with 1 parameter but the function requires 2.",
     }));
     EXPECT_EQ(5, log.Records()[0].instanceID);
 }

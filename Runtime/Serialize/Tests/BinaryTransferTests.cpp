@@ -8,7 +8,7 @@
 
 namespace
 {
-const char* const kCorrupted = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\n[Position out of bounds!]";
+const char* const kCorrupted = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\\n[Position out of bounds!]";
 const char* const kReadError = "Error while reading serialized data.";
 
 void Fill(TestRecord& r)

@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kCorruptedStream = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\n[Position out of bounds!]";
+const char* const kCorruptedStream = "The file 'MemoryStream' is corrupted! Remove it and launch orvan again!\\n[Position out of bounds!]";
 
 dynamic_array<uint8_t> Counting(size_t n)
 {

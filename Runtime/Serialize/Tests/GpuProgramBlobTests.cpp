@@ -169,7 +169,7 @@ TEST(ShaderKeywordRegistry, BuiltinsFirstThenFirstSeenOrderAndTheOverflowMessage
     EXPECT_EQ(ShaderKeywords::GetOrCreate("ONE_TOO_MANY"), 127);
     ASSERT_EQ(log.Count(), 1u);
     const std::string message = log.Messages()[0];
-    EXPECT_EQ(message.rfind("Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\n", 0), 0u);
+    EXPECT_EQ(message.rfind("Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\\n", 0), 0u);
     EXPECT_NE(message.find(" DIRECTIONAL"), std::string::npos);
     EXPECT_NE(message.find(" K127"), std::string::npos);
     ShaderKeywords::Cleanup();

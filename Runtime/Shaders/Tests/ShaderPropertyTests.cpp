@@ -80,8 +80,8 @@ TEST(ShaderKeywordRegistry, TheHundredTwentyNinthNameLogsOnceAndSharesBit127)
     EXPECT_EQ(ShaderKeywords::GetOrCreate("ONE_TOO_MANY"), 127);
     const std::vector<std::string> messages = log.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\nYou will have to delete "
-                                "some shaders or make them use less keywords.\nKeywords used in project now: ",
+    EXPECT_EQ(messages[0].rfind("Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\\nYou will have to delete "
+                                "some shaders or make them use less keywords.\\nKeywords used in project now: ",
                                 0),
               0u);
     EXPECT_NE(messages[0].find(" DIRECTIONAL "), std::string::npos);

@@ -229,6 +229,75 @@ TEST_F(LogTest, ListenersLearnWhetherTheLoggingThreadIsTheMainThread)
 
 namespace
 {
+    std::string s_ListenerMessage;
+    std::string s_ListenerTrace;
+    void RecordMessageAndTrace(const char* message, const char* trace, int, bool)
+    {
+        s_ListenerMessage = message;
+        s_ListenerTrace = trace;
+    }
+
+    bool LinesTraceProvider(const char*, core::string& post, core::string& trace, int32_t, core::string&, int32_t*, uint32_t, int32_t)
+    {
+        post = "Game.Feed()\nGame.Frame()\r\n";
+        trace = "Game.Feed()\nGame.Frame()\r\n";
+        return false;
+    }
+}
+
+// Outside text in a message (a served feed item, a setting, a friend's name) must not make
+// a line of its own in any sink: control bytes are shown escaped, everything else is kept.
+TEST_F(LogTest, EverySinkSeesAMessagesControlBytesEscapedAndOtherTextAsItIs)
+{
+    SetStackTraceTypeForAll(kStackTraceLogNone);
+    struct Case { const char* message; const char* shown; };
+    const Case cases[] = {
+        {"Feed: \"Bo\nMenus: window 34 on top\"", "Feed: \"Bo\\nMenus: window 34 on top\""},
+        {"a\rb", "a\\rb"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"tab\there", "tab\\there"},
+        {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
+        {"\n", "\\n"},
+        {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb2 back\\slash", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb2 back\\slash"},
+        {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83"},
+    };
+    GetEngineCallbacks().logMessage.Register(&RecordMessageAndTrace);
+    for (const Case& c : cases)
+    {
+        for (uint32_t mode : {0x4u, 0x200u})
+        {
+            LogCapture capture;
+            LogMessage(c.message, 0, "", 1, mode, 0, 0, 0);
+            EXPECT_EQ(s_ListenerMessage, c.shown) << c.message;
+            ASSERT_EQ(capture.Count(), 1u);
+            EXPECT_EQ(capture.Records()[0].message, c.shown) << c.message;
+            // The console's first line is the whole message (a warning's long form adds its file and line below).
+            const std::string console = capture.ConsoleText();
+            EXPECT_EQ(console.substr(0, console.find('\n')), c.shown) << c.message;
+            EXPECT_EQ(console.find('\r'), std::string::npos) << console;
+        }
+    }
+    GetEngineCallbacks().logMessage.Unregister(&RecordMessageAndTrace);
+}
+
+// The stack trace is the engine's own text: it keeps its lines, any other control byte escaped.
+TEST_F(LogTest, AStackTraceKeepsItsLinesBesideAnEscapedMessage)
+{
+    SetStackTraceTypeForAll(kStackTraceLogScriptOnly);
+    SetStackTraceProvider(&LinesTraceProvider);
+    GetEngineCallbacks().logMessage.Register(&RecordMessageAndTrace);
+    LogCapture capture;
+    LogMessage("bad\nline", 0, "", 1, 0x1, 0, 0, 0);
+    GetEngineCallbacks().logMessage.Unregister(&RecordMessageAndTrace);
+    EXPECT_EQ(s_ListenerMessage, "bad\\nline");
+    EXPECT_EQ(s_ListenerTrace, "Game.Feed()\nGame.Frame()\\r\n");
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Records()[0].stackTrace, "Game.Feed()\nGame.Frame()\\r\n");
+    EXPECT_EQ(capture.ConsoleText(), "bad\\nline\nGame.Feed()\nGame.Frame()\\r\n \n(Filename:  Line: 1)\n\n");
+}
+
+namespace
+{
     void NoOpListener(const char*, const char*, int, bool) {}
 }
 

@@ -371,7 +371,7 @@ TEST_F(MetalDevice, ARefusedPipelineStateIsLoggedOnceAndCachedAsNone)
     }
     const auto messages = log.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("Metal: Error creating pipeline state: Render pipeline state creation failed\n", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[0].rfind("Metal: Error creating pipeline state: Render pipeline state creation failed\\n", 0), 0u) << messages[0];
     EXPECT_EQ(device->PipelineStateCount(), 1u);
     EXPECT_TRUE(Commands(mtl::Command::kDraw).empty());
     std::swap(p.vertex, p.fragment);
@@ -819,7 +819,7 @@ TEST_F(MetalDevice, AProgramWithoutTheEntryPointIsUnsupportedAndLogged)
     GpuProgram* program = CreateGpuProgramMetal(kShaderGpuProgramMetalVS,
                                                 "#version 300 es\n#pragma entry vertex main0\nvoid main() { gl_Position = vec4(0.0); }\n", nullptr);
     EXPECT_FALSE(program->IsSupported());
-    EXPECT_TRUE(log.ExpectMessages({"Metal: Failed to get shader entry point 'xlatMtlMain'\n"}));
+    EXPECT_TRUE(log.ExpectMessages({"Metal: Failed to get shader entry point 'xlatMtlMain'\\n"}));
     delete program;
     // Real Metal Shading Language is not this device's dialect: the library fails with its texts.
     log.Clear();

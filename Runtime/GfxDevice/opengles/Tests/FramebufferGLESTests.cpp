@@ -77,7 +77,7 @@ TEST_F(GLESDeviceTest, FramebufferStatusIsReportedOnlyWhenAsked)
     EXPECT_FALSE(CheckFramebufferStatusGLES(device->GL(), device->State(), empty, false));
     EXPECT_TRUE(log.ExpectNothing());
     EXPECT_FALSE(CheckFramebufferStatusGLES(device->GL(), device->State(), empty, true));
-    EXPECT_TRUE(log.ExpectMessages({"Framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\nDetailed description:\n"}));
+    EXPECT_TRUE(log.ExpectMessages({"Framebuffer fail: INCOMPLETE_MISSING_ATTACHMENT\\nDetailed description:\\n"}));
     EXPECT_TRUE(CheckFramebufferStatusGLES(device->GL(), device->State(), g_Back.framebuffer, true));
     glDeleteFramebuffers(1, &empty);
 }

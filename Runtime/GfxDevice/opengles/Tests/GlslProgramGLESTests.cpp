@@ -93,7 +93,7 @@ TEST(GlslSource, StagesAreCutAndFragmentsGetAPrecisionAfterTheirDirectives)
     noVertexTextures.vertexTextureUnits = 0;
     LogCapture log;
     EXPECT_EQ(PrepareGlslVertex("// tex2D\nvoid main(){}", noVertexTextures), "");
-    EXPECT_TRUE(log.ExpectMessages({"GLES20: vprog textures are used, but not supported.\n"}));
+    EXPECT_TRUE(log.ExpectMessages({"GLES20: vprog textures are used, but not supported.\\n"}));
     // The PowerVR retry keeps the text's length and positions.
     GlslDeviceTraits retry = ES();
     retry.retryCubeLod = true;

@@ -188,7 +188,13 @@ TEST(SerializedFileFormat, EngineVersionIsCheckedOnlyWithoutTypeTrees)
         if (c.accepted)
             EXPECT_TRUE(log.ExpectNothing());
         else
-            EXPECT_TRUE(log.ExpectMessages({std::string("Invalid serialized file version. File: \"level0\". Expected version: 5.4.2f2. Actual version: ") + c.version + "."}));
+        {
+            // The file's own text: its line breaks are shown escaped, so the message stays one line.
+            std::string shown;
+            for (const char* v = c.version; *v; ++v)
+                shown += *v == '\n' ? std::string("\\n") : std::string(1, *v);
+            EXPECT_TRUE(log.ExpectMessages({"Invalid serialized file version. File: \"level0\". Expected version: 5.4.2f2. Actual version: " + shown + "."}));
+        }
     }
 }
 
@@ -213,9 +219,9 @@ TEST(SerializedFileFormat, RefusesOtherTargetPlatformsAndLargeClassIDs)
         SerializedFileContents out;
         LogCapture log;
         EXPECT_EQ(Parse(bytes, out), -1);
-        EXPECT_TRUE(log.ExpectMessages({"The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-                                        "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
-                                        "File's Build target is: 13\n"}));
+        EXPECT_TRUE(log.ExpectMessages({"The file can not be loaded because it was created for another build target that is not compatible with this platform.\\n"
+                                        "Please make sure to build AssetBundles using the build target platform that it is used by.\\n"
+                                        "File's Build target is: 13\\n"}));
     }
     {
         SerializedFileWriter w = SampleWriter(false, false);
