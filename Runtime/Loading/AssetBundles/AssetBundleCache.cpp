@@ -81,6 +81,39 @@ bool IsCacheDirectory(const std::string& path)
 
 CachingManager* s_CachingManager = nullptr;
 std::mutex s_CachingManagerMutex;
+
+// Every cache whose index thread may be running. A process may exit without shutting the
+// caching manager down (a test, a quit): the exit handler stops and joins those threads
+// before the static objects they read are destroyed. Made on first use, never destroyed.
+std::mutex& IndexingCachesMutex()
+{
+    static std::mutex* const mutex = new std::mutex();
+    return *mutex;
+}
+
+std::set<Cache*>& IndexingCaches()
+{
+    static std::set<Cache*>* const caches = new std::set<Cache*>();
+    return *caches;
+}
+} // namespace
+
+void StopCacheIndexThreads()
+{
+    std::lock_guard<std::mutex> lock(IndexingCachesMutex());
+    for (Cache* cache : IndexingCaches())
+        cache->StopIndexThread();
+}
+
+namespace
+{
+// Registered once, by the first index read, after the statics that read touches exist:
+// exit handlers run before the destruction of statics made before them.
+void StopCacheIndexThreadsAtExit()
+{
+    static const bool registered = std::atexit(&StopCacheIndexThreads) == 0;
+    (void)registered;
+}
 } // namespace
 
 int64_t CurrentCacheTime()
@@ -214,7 +247,14 @@ Cache::Cache()
 Cache::~Cache()
 {
     m_IndexReady.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(IndexingCachesMutex());
     // Joined even when it has finished: a finished thread keeps its stack until joined.
+    m_IndexThread.WaitForExit(true);
+    IndexingCaches().erase(this);
+}
+
+void Cache::StopIndexThread()
+{
     m_IndexThread.WaitForExit(true);
 }
 
@@ -235,6 +275,11 @@ void Cache::Open(const std::string& path, bool readIndex)
             MutexLock lock(m_Mutex);
             m_UsedBytes = 0;
             m_Index.clear();
+        }
+        StopCacheIndexThreadsAtExit();
+        {
+            std::lock_guard<std::mutex> lock(IndexingCachesMutex());
+            IndexingCaches().insert(this);
         }
         m_IndexThread.Run(&Cache::ReadIndexThread, this);
     }
@@ -392,7 +437,9 @@ void* Cache::ReadIndexThread(void* self)
     }
     {
         MutexLock lock(cache.m_Mutex);
-        cache.WriteInfo(false);
+        // A read stopped part-way (the process exits, the cache opens again) knows no oldest time.
+        if (!cache.m_IndexThread.IsQuitSignaled())
+            cache.WriteInfo(false);
         cache.m_IndexReady.store(true, std::memory_order_release);
     }
     return nullptr;

@@ -50,6 +50,8 @@ public:
     const std::string& GetPath() const { return m_Path; }
     void SetPath(const std::string& path) { m_Path = path; }
     std::vector<Entry> GetIndex();
+    // Stops the index read where it is and joins its thread (the process is exiting).
+    void StopIndexThread();
 
 private:
     static void* ReadIndexThread(void* self);
@@ -88,6 +90,8 @@ private:
 CachingManager* GetCachingManager();
 // Closes the current cache, so the next use reads the folders again (start-up of a new run, tests).
 void ShutdownCachingManager();
+// Stops and joins every cache's index thread; runs by itself when the process exits.
+void StopCacheIndexThreads();
 
 // <Library>/OrvanCache (empty without a Library folder), joined with relative;
 // create makes the folder and its parents under one process-wide mutex.

@@ -191,6 +191,32 @@ TEST_F(BundleCache, TheIndexDropsExpiredFoldersAndEvictsTheOldestFreeOnes)
     lock.Close();
 }
 
+// A process may exit while a cache still reads its index: the exit handler stops the read and
+// joins its thread before the statics it reads go. In-process first: the stop joins a read under
+// way; then a child that exits mid-read must end cleanly (under AddressSanitizer a thread left
+// running into the static destructors ends the child with an error).
+TEST_F(BundleCache, AnIndexReadUnderWayIsStoppedAndJoinedWhenTheProcessExits)
+{
+    const int64_t now = CurrentCacheTime();
+    for (int i = 0; i < 400; ++i)
+        MakeCachedFolder(m_Shared, "folder-" + std::to_string(i), now - i, 16);
+    {
+        Cache cache;
+        cache.Open("Shared", true);
+        StopCacheIndexThreads();
+        EXPECT_TRUE(cache.IsIndexReady()) << "the read's thread is joined";
+        cache.Open("Shared", true);
+        cache.WaitForIndex();
+        EXPECT_EQ(cache.GetIndex().size(), 400u) << "a cache stopped at exit reads again when opened";
+    }
+    EXPECT_EXIT(
+        {
+            GetCachingManager();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(BundleCache, TemporaryFoldersGoUnlessTheirWriterStillHoldsTheLock)
 {
     GetCachingManager();
