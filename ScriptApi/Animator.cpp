@@ -166,6 +166,18 @@ void Animator::set_applyRootMotion(bool value)
     ic(this, value);
 }
 
+bool Animator::get_feetCorrection() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.Animator::get_feetCorrection()"};
+    return ic(this);
+}
+
+void Animator::set_feetCorrection(bool value)
+{
+    static InternalCall<void(ScriptObject*, bool)> ic{"OrvanEngine.Animator::set_feetCorrection(System.Boolean)"};
+    ic(this, value);
+}
+
 Vector3 Animator::get_deltaPosition() const
 {
     static InternalCall<void(const ScriptObject*, Vector3*)> ic{"OrvanEngine.Animator::INTERNAL_get_deltaPosition(OrvanEngine.Vector3&)"};

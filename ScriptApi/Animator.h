@@ -154,6 +154,9 @@ public:
     // Only while playing back; a time that is not finite is not taken.
     void set_playbackTime(float value);
     void set_applyRootMotion(bool value);
+    // A humanoid's foot goals held to the body's and the clip's foot speeds (off by default).
+    bool get_feetCorrection() const;
+    void set_feetCorrection(bool value);
     // The last evaluation's root motion in world space (what the builtin move would add).
     Vector3 get_deltaPosition() const;
     AnimatorUpdateMode get_updateMode() const;

@@ -44,7 +44,7 @@ for g in scene["gameObjects"]:
             place[g["m_Name"]] = c.get("m_LocalPosition", [0, 0, 0])
         if c["class"] == "Animator":
             ik = json.load(open(assets + "/" + c["m_Controller"][len("Assets/"):]))["layers"][0]["stateMachine"]["states"][0].get("footIK", False)
-            if ik != (g["m_Name"] == "Walker"):
+            if ik != (g["m_Name"] in ("Walker", "Planter")):
                 sys.exit("%s's state has footIK %s" % (g["m_Name"], ik))
 walk = json.load(open(assets + "/Resources/Animations/Samples/HumanoidWalk.anim.json"))
 curves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in walk["curves"]}
@@ -71,9 +71,33 @@ for line in open(sys.argv[3]).read().splitlines():
         v = [float(s) for s in m.groups()[2:]]
         logged[(m.group(1), int(m.group(2)))] = [v[:3], v[3:]]
 failures = []
-if sorted(logged) != [("Loose", 20), ("Loose", 40), ("Walker", 20), ("Walker", 40)]:
-    failures.append("walk lines for %s, expected Walker and Loose at passes 20 and 40" % sorted(logged))
+if sorted(logged) != [("Loose", 20), ("Loose", 40), ("Planter", 20), ("Planter", 40), ("Walker", 20), ("Walker", 40)]:
+    failures.append("walk lines for %s, expected Walker, Loose and Planter at passes 20 and 40" % sorted(logged))
+# "Planter" plays HumanoidPlant.anim.json (2 s) with foot IK and its animator's feet correction on
+# (Game.HumanoidWalkLog's feetCorrection): its left foot goal holds for 0.2 s, then creeps out
+# along -x at 0.05 m/s, below the 0.1 m/s a foot must move at to move at all, so the left foot
+# stays where the first update put it; the right steps at 0.8 m/s and follows its goal.
+plant = json.load(open(assets + "/Resources/Animations/Samples/HumanoidPlant.anim.json"))
+plantCurves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in plant["curves"]}
+def planted(t):
+    x, y, z = place["Planter"]
+    y += linear(plantCurves["RootT.y"], t)
+    goal = lambda side, s: [x + linear(plantCurves[side + "FootT.x"], s), y + linear(plantCurves[side + "FootT.y"], s), z + linear(plantCurves[side + "FootT.z"], s)]
+    left, right = goal("Left", 0.0), goal("Right", t)
+    left[2] -= spacing
+    right[2] += spacing
+    return [left, right], goal("Left", t)
 for (name, n), got in sorted(logged.items()):
+    if name == "Planter":
+        t = 0.04 + (n - 3) / 30.0
+        want, creeping = planted(t)
+        for side, g, w in zip(("left", "right"), got, want):
+            miss = max(abs(a - b) for a, b in zip(g, w))
+            if miss > 1e-3:
+                failures.append("pass %d: the planter's %s foot at %s, expected %s (off by %.4f)" % (n, side, g, ["%.4f" % v for v in w], miss))
+        if n == 40 and abs(creeping[0] - got[0][0]) < 0.02:
+            failures.append("pass 40: the planter's left goal (x %.4f) is no way from the held foot (x %.4f)" % (creeping[0], got[0][0]))
+        continue
     want = feet(name, 0.04 + (n - 3) / 30.0)
     for side, g, w in zip(("left", "right"), got, want):
         miss = max(abs(a - b) for a, b in zip(g, w))
@@ -99,6 +123,16 @@ for foot, wx in ((left, left[0] - 0.4), (right, right[0] + 0.4)):
     got = lowest(wx)
     if got is None or abs(got - want) > 1.5:
         failures.append("column at x %.2f: lowest drawn pixel %s, expected %.1f (foot at y %.4f)" % (wx, got, want, foot[1]))
+# The planter's left foot cube drawn where it was held: in the row just above the cubes' bottom
+# (0.45 below the held foot, under the lower legs) its leftmost pixel is the cube's left edge.
+feetThen, creeping = planted(0.04 + 51 / 30.0)
+held = feetThen[0]
+row = rows[int(round(height / 2 - scale * (held[1] - 0.45)))]
+px0 = int(width / 2 + scale * (held[0] - 1.5 - 1.0))
+span = [px for px in range(max(0, px0), min(width, px0 + int(scale * 1.5))) if any(abs(row[px * bpp + i] - clear[i]) > 3 for i in range(3))]
+want = width / 2 + scale * (held[0] - 0.5 - 1.5)
+if not span or abs(span[0] - want) > 1.5:
+    failures.append("the planter's left foot's left edge drawn at %s, expected %.1f (a creeping foot: %.1f)" % (span[:1], want, want + scale * (creeping[0] - held[0])))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

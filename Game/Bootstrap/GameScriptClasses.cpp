@@ -118,7 +118,11 @@ void RegisterGameScriptClasses()
     img.Class<HalfStride>("Game", "HalfStride").Base<MonoBehaviour>().Method("OnAnimatorMove", &HalfStride::OnAnimatorMove);
     img.Class<ReachSample>("Game", "ReachSample").Base<MonoBehaviour>().Method("OnAnimatorIK", &ReachSample::OnAnimatorIK).Method("LateUpdate", &ReachSample::LateUpdate);
     img.Class<HumanoidSampleLog>("Game", "HumanoidSampleLog").Base<MonoBehaviour>().Method("Update", &HumanoidSampleLog::Update);
-    img.Class<HumanoidWalkLog>("Game", "HumanoidWalkLog").Base<MonoBehaviour>().Method("Update", &HumanoidWalkLog::Update);
+    img.Class<HumanoidWalkLog>("Game", "HumanoidWalkLog")
+        .Base<MonoBehaviour>()
+        .Field("feetCorrection", &HumanoidWalkLog::feetCorrection)
+        .Method("Start", &HumanoidWalkLog::Start)
+        .Method("Update", &HumanoidWalkLog::Update);
     img.Class<HumanoidStrideLog>("Game", "HumanoidStrideLog").Base<MonoBehaviour>().Method("Update", &HumanoidStrideLog::Update);
     img.Class<AnimatorSampleFlash>("Game", "AnimatorSampleFlash").Base<MonoBehaviour>().Method("LateUpdate", &AnimatorSampleFlash::LateUpdate);
     img.Class<AnimationSample>("Game", "AnimationSample").Base<MonoBehaviour>().Field("optimized", &AnimationSample::optimized).Method("Update", &AnimationSample::Update).Method("LateUpdate", &AnimationSample::LateUpdate);

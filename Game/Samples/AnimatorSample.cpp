@@ -229,6 +229,13 @@ void HumanoidSampleLog::Update()
     OrvanEngine::Debug::Log(std::string(text));
 }
 
+void HumanoidWalkLog::Start()
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    if (auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get()); animator && feetCorrection)
+        animator->set_feetCorrection(true);
+}
+
 void HumanoidWalkLog::Update()
 {
     ++m_Updates;

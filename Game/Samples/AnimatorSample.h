@@ -92,11 +92,14 @@ private:
 };
 
 // On the humanoid sample's walkers: logs at frames 20 and 40 the world positions of both foot
-// bones, "HumanoidWalk: <name> frame <n> left <x y z> right <x y z>".
+// bones, "HumanoidWalk: <name> frame <n> left <x y z> right <x y z>". With `feetCorrection` 1 it
+// turns on its animator's feet correction at start.
 class HumanoidWalkLog : public OrvanEngine::MonoBehaviour
 {
 public:
+    void Start();
     void Update();
+    int32_t feetCorrection = 0;
 
 private:
     int32_t m_Updates = 0;

@@ -92,6 +92,10 @@ public:
     void SetSpeed(float speed);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    // A humanoid's feet goals are held to the body's speed plus the clip's own foot speeds: a
+    // foot its clip barely moves stays planted, one whose goal jumps follows at that speed.
+    bool GetFeetCorrection() const { return m_FeetCorrection; }
+    void SetFeetCorrection(bool on) { m_FeetCorrection = on; }
     // The last state pass's root motion in world space: the move, and the transform's new
     // rotation with its turn; false (zero move, the current rotation) without any.
     bool GetWorldRootMotion(Vector3f& move, Vector3f& position, Quaternionf& rotation) const;
@@ -171,6 +175,8 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
+    // Set at run time only: the stored component keeps its layout.
+    bool m_FeetCorrection = false;
     float m_Speed = 1.0f;
     bool m_HasRenderers = false;
     bool m_AnyRendererVisible = false;

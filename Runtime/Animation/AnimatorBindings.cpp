@@ -110,6 +110,8 @@ void Animator_SetLookAtWeight(ScriptObject* self, float weight, float body, floa
 float Animator_get_speed(const ScriptObject* self) { return AnimatorOfWrapper(self).GetSpeed(); }
 void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).SetSpeed(v); }
 void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
+bool Animator_get_feetCorrection(const ScriptObject* self) { return AnimatorOfWrapper(self).GetFeetCorrection(); }
+void Animator_set_feetCorrection(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetFeetCorrection(v); }
 bool Animator_SetRecorderMode(ScriptObject* self, int32_t mode, int32_t frames) { return AnimatorOfWrapper(self).SetRecorderMode(mode, frames); }
 int32_t Animator_get_recorderMode(const ScriptObject* self) { return AnimatorOfWrapper(self).GetRecorderMode(); }
 float Animator_get_playbackTime(const ScriptObject* self) { return AnimatorOfWrapper(self).GetPlaybackTime(); }
@@ -167,6 +169,8 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("OrvanEngine.Animator::get_speed", &Animator_get_speed);
     RegisterInternalCall("OrvanEngine.Animator::set_speed", &Animator_set_speed);
     RegisterInternalCall("OrvanEngine.Animator::set_applyRootMotion", &Animator_set_applyRootMotion);
+    RegisterInternalCall("OrvanEngine.Animator::get_feetCorrection", &Animator_get_feetCorrection);
+    RegisterInternalCall("OrvanEngine.Animator::set_feetCorrection", &Animator_set_feetCorrection);
     RegisterInternalCall("OrvanEngine.Animator::SetRecorderMode", &Animator_SetRecorderMode);
     RegisterInternalCall("OrvanEngine.Animator::get_recorderMode", &Animator_get_recorderMode);
     RegisterInternalCall("OrvanEngine.Animator::get_playbackTime", &Animator_get_playbackTime);

@@ -308,6 +308,13 @@ struct Binding
     bool hasRootMotion = false;
     // The humanoid feet pivot, carried between updates.
     ra::FeetPivotMemory feetPivot;
+    // This update's humanoid clip foot speeds (left move, left turn, right move, right turn),
+    // the fastest of the first layer's weighted clips.
+    float footMaxima[4] = {0, 0, 0, 0};
+    // The foot goals after the last retarget, in world space, for the feet correction; the
+    // first update after binding only places them.
+    rozezaz::math::xform lastFeet[2];
+    bool feetPlaced = false;
     InstanceID controllerID = 0;
     InstanceID avatarID = 0;
     // The avatar found by its id, kept while the object table's destruction count stays.
@@ -995,6 +1002,8 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
     b.deltaPosition = Vector3f::zero;
     b.deltaRotation = Quaternionf(0, 0, 0, 1);
     b.hasRootMotion = false;
+    for (float& f : b.footMaxima)
+        f = 0;
     const ra::ControllerConstant& c = *state.constant;
     if (c.m_LayerCount == 0)
         return;
@@ -1043,8 +1052,11 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
                 d.t = d.t * b.rig.human->m_Scale;
                 rm::float3 feetAt[4] = {out.m_PrevLeftFootX.t, out.m_PrevRightFootX.t, b.rig.clipPose.m_GoalArray[0].m_X.t,
                                         b.rig.clipPose.m_GoalArray[1].m_X.t};
+                float maxima[4] = {out.m_FootMaxima[0], out.m_FootMaxima[1], out.m_FootMaxima[2], out.m_FootMaxima[3]};
                 if (leaf.mirror)
                 {
+                    std::swap(maxima[0], maxima[2]);
+                    std::swap(maxima[1], maxima[3]);
                     d.t.x = -d.t.x;
                     d.q = rozezaz::math::float4(d.q.x, -d.q.y, -d.q.z, d.q.w);
                     for (rm::float3& f : feetAt)
@@ -1052,6 +1064,9 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
                     std::swap(feetAt[0], feetAt[1]);
                     std::swap(feetAt[2], feetAt[3]);
                 }
+                for (int32_t i = 0; i < 4; ++i)
+                    if (std::isfinite(maxima[i]))
+                        b.footMaxima[i] = std::fmax(b.footMaxima[i], maxima[i]);
                 feet.prevLeft = feet.prevLeft + feetAt[0] * weight;
                 feet.prevRight = feet.prevRight + feetAt[1] * weight;
                 feet.goalLeft = feet.goalLeft + feetAt[2] * weight;
@@ -1891,6 +1906,45 @@ void RetargetIK(Animator& animator, bool firstIKStep)
         g.m_WeightT = g.m_WeightR = g.m_HintWeightT = 0;
     work.m_LookAtWeight = rm::float4(0, 0, 0, 0);
     bool solve = false;
+    if (firstIKStep)
+    {
+        // Each foot goal in world space against where that foot went last update: with the
+        // feet correction on, it moves no faster than the body plus its clip's foot speed.
+        auto* root = dynamic_cast<Transform*>(FindObjectByInstanceID(b->rootID));
+        auto toWorld = [root](const rm::xform& x) {
+            const Vector3f p = root->TransformPoint(Vector3f(x.t.x, x.t.y, x.t.z));
+            const Quaternionf q = UnitRotation(root->GetRotation() * Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+            return rm::xform(rm::float3(p.x, p.y, p.z), rm::float4(q.x, q.y, q.z, q.w), rm::float3(1, 1, 1));
+        };
+        const bool correct = rig.feetIK && animator.GetFeetCorrection() && b->feetPlaced && root;
+        ra::FootSpeedLimit limit;
+        limit.deltaTime = animator.GetPassDelta();
+        if (b->hasRootMotion)
+        {
+            const Quaternionf& r = b->deltaRotation;
+            limit.rootMove = Magnitude(b->deltaPosition);
+            limit.rootTurn = rm::length(ra::FootAngleVector(rm::float4(r.x, r.y, r.z, r.w)));
+        }
+        for (int32_t g = 0; g < 2 && root; ++g)
+        {
+            rm::xform& goal = work.m_GoalArray[g].m_X;
+            if (correct)
+            {
+                // The clip's feet move in the human scale, as the goals do.
+                limit.footSpeed = b->footMaxima[g * 2] * rig.human->m_Scale;
+                limit.footTurnSpeed = b->footMaxima[g * 2 + 1];
+                const rm::xform foot = ra::StabilizeFootGoal(b->lastFeet[g], toWorld(goal), limit);
+                const Vector3f p = root->InverseTransformPoint(Vector3f(foot.t.x, foot.t.y, foot.t.z));
+                const Quaternionf q = UnitRotation(Inverse(root->GetRotation()) * Quaternionf(foot.q.x, foot.q.y, foot.q.z, foot.q.w));
+                goal.t = rm::float3(p.x, p.y, p.z);
+                goal.q = rm::float4(q.x, q.y, q.z, q.w);
+            }
+            // Remembered before the feet spacing: a held foot would otherwise creep out by it
+            // every update.
+            b->lastFeet[g] = toWorld(goal);
+        }
+        b->feetPlaced = root != nullptr;
+    }
     if (firstIKStep && rig.feetIK)
     {
         // Each foot goal moves out along its own z by the avatar's feet spacing (in the human

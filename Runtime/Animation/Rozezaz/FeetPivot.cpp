@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Rozezaz/FeetPivot.h"
 
+#include "Runtime/Animation/Rozezaz/MuscleSpace.h"
+
 #include <cmath>
 
 namespace rozezaz
@@ -55,6 +57,64 @@ xform ComputeFeetPivot(const FeetPivotInput& in, FeetPivotMemory& memory)
     }
     memory.m_FirstEval = false;
     return delta;
+}
+
+float3 FootAngleVector(const float4& q)
+{
+    const float w = std::fabs(q.w) < 1e-6f ? 1e-6f : q.w;
+    return float3(2 * std::atan(q.x / w), 2 * std::atan(q.y / w), 2 * std::atan(q.z / w));
+}
+
+float4 FootAngleQuaternion(const float3& angles)
+{
+    constexpr float kPi = 3.14159265f, kTwoPi = 6.2831853f;
+    float t[3];
+    const float a[3] = {angles.x, angles.y, angles.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        // Into -pi..pi keeping the sign, halved, short of a quarter turn so its tangent is finite.
+        const float wrapped = (a[i] < 0.0f ? -1.0f : 1.0f) * (std::fmod(std::fabs(a[i]) + kPi, kTwoPi) - kPi);
+        const float h = std::fmax(-1.5707954f, std::fmin(1.5707954f, wrapped * 0.5f));
+        t[i] = math::sinPoly(h) / math::cosPoly(h);
+    }
+    return math::quatNormalize(float4(t[0], t[1], t[2], 1));
+}
+
+xform StabilizeFootGoal(const xform& last, const xform& goal, const FootSpeedLimit& limit)
+{
+    const float dt = limit.deltaTime;
+    if (!(dt > 0.0f) || !std::isfinite(dt))
+        return last;
+    float3 d = math::quatMulVec(math::quatConj(last.q), goal.t - last.t);
+    const float moved = math::length(d);
+    if (moved > 0.0f)
+    {
+        const float v = moved / dt;
+        float allowed = limit.rootMove / dt + limit.footSpeed;
+        if (!(allowed > 0.1f))
+            allowed = 0;
+        if (allowed > 1.0f)
+            allowed *= 2.0f;
+        allowed = std::fmin(allowed, v);
+        d = d * (allowed / v);
+    }
+    float4 dq = math::quatMul(math::quatConj(last.q), goal.q);
+    const float3 w = FootAngleVector(dq);
+    const float turned = math::length(w);
+    if (turned > 0.0f)
+    {
+        const float v = turned / dt;
+        float allowed = limit.rootTurn / dt + limit.footTurnSpeed;
+        if (!(allowed > 0.17453292f))
+            allowed = 0;
+        if (allowed > 1.7453293f)
+            allowed *= 2.0f;
+        allowed = std::fmin(allowed, v);
+        dq = FootAngleQuaternion(w * (allowed / v));
+    }
+    const xform out(last.t + math::quatMulVec(last.q, last.s * d), math::quatMul(last.q, dq), last.s);
+    // A goal that is not a number leaves the foot where it was.
+    return FiniteVector(out.t) && std::isfinite(out.q.x + out.q.y + out.q.z + out.q.w) ? out : last;
 }
 } // namespace animation
 } // namespace rozezaz

@@ -31,5 +31,22 @@ struct FeetPivotInput
 // Returns the delta with the pivot correction added to its translation (none on the first
 // update) and stores the new pivot. Clears `m_FirstEval`.
 math::xform ComputeFeetPivot(const FeetPivotInput& in, FeetPivotMemory& memory);
+
+// A foot goal's move from where that foot was last update, held to the body's speed plus the
+// clip's own speed for that foot: a foot the clip moves slower than 0.1 m/s (10 degrees a
+// second) stays put, and a goal that jumps (a state switched without a fade) is followed at that
+// speed. The root's move and turn are this update's (the turn as an angle, radians); the foot
+// speeds in m/s and radians a second. Returns where the foot goes; without time it stays.
+struct FootSpeedLimit
+{
+    float rootMove = 0, rootTurn = 0;
+    float footSpeed = 0, footTurnSpeed = 0;
+    float deltaTime = 0;
+};
+math::xform StabilizeFootGoal(const math::xform& last, const math::xform& goal, const FootSpeedLimit& limit);
+
+// A rotation as the vector of its three half-angle tangents' angles (2 atan(q.xyz / w)), and back.
+math::float3 FootAngleVector(const math::float4& q);
+math::float4 FootAngleQuaternion(const math::float3& angles);
 } // namespace animation
 } // namespace rozezaz

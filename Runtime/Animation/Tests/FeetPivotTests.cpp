@@ -90,4 +90,72 @@ TEST(FeetPivot, FeetMovingAlikeKeepThePivotMidway)
     EXPECT_FLOAT_EQ(memory.m_PivotWeight, 0.5f);
     EXPECT_NEAR(memory.m_Pivot.z, 0.0f, 1e-7f);
 }
+
+// The per-foot speed limit at 0.1 s updates. The foot was at `last`; the goal says where the clip
+// puts it now. Each row's numbers: the goal's distance over 0.1 s against what the body's move
+// and the clip's foot speed allow.
+struct FootLimitCase
+{
+    const char* name;
+    xform last, goal;
+    ra::FootSpeedLimit limit;
+    xform want;
+};
+
+TEST(FeetPivot, HoldsEachFootGoalToTheBodyAndClipFootSpeeds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float h = std::sqrt(0.5f);
+    const float4 quarterY(0, h, 0, h);   // 90 degrees about y: x -> -z
+    const float3 one(1, 1, 1);
+    const xform origin;
+    auto at = [&](float x, float y, float z) { return xform(float3(x, y, z), float4(0, 0, 0, 1), one); };
+    auto limit = [](float rootMove, float rootTurn, float footSpeed, float footTurnSpeed, float dt) {
+        ra::FootSpeedLimit l;
+        l.rootMove = rootMove, l.rootTurn = rootTurn, l.footSpeed = footSpeed, l.footTurnSpeed = footTurnSpeed, l.deltaTime = dt;
+        return l;
+    };
+    const FootLimitCase cases[] = {
+        // 0.05 m/s is below 0.1: a creeping planted foot stays.
+        {"creeping foot stays", origin, at(0.005f, 0, 0), limit(0, 0, 0.05f, 0, 0.1f), origin},
+        // A stepping foot at the clip's own speed is followed exactly.
+        {"step followed", origin, at(0.05f, 0.01f, 0), limit(0, 0, 0.51f, 0, 0.1f), at(0.05f, 0.01f, 0)},
+        // A jump of 0.3 (3 m/s) at a clip speed of 0.4 m/s: 0.04 this update.
+        {"jump followed at the clip's speed", origin, at(0.3f, 0, 0), limit(0, 0, 0.4f, 0, 0.1f), at(0.04f, 0, 0)},
+        // The body's 0.8 m/s adds; 1.2 m/s is above 1 and doubles: 0.24.
+        {"body speed adds and doubles", origin, at(0.5f, 0, 0), limit(0.08f, 0, 0.4f, 0, 0.1f), at(0.24f, 0, 0)},
+        // A turned foot: its move is measured in its own frame and goes back out the same way.
+        {"turned foot", xform(float3(1, 0, 0), quarterY, one), xform(float3(1.3f, 0, 0), quarterY, one), limit(0, 0, 0.4f, 0, 0.1f),
+         xform(float3(1.04f, 0, 0), quarterY, one)},
+        // A quarter turn in 0.1 s at 1 rad/s allowed (not above 100 degrees a second): 0.1 rad.
+        {"turn held", origin, xform(float3(0, 0, 0), quarterY, one), limit(0, 0, 0, 1.0f, 0.1f),
+         xform(float3(0, 0, 0), float4(0, std::sin(0.05f), 0, std::cos(0.05f)), one)},
+        // Below 10 degrees a second the foot does not turn.
+        {"slow turn stays", origin, xform(float3(0, 0, 0), float4(0, std::sin(0.0025f), 0, std::cos(0.0025f)), one), limit(0, 0, 0, 0.1f, 0.1f), origin},
+        {"no time", origin, at(0.3f, 0, 0), limit(0, 0, 0.4f, 0, 0), origin},
+        {"goal not a number", at(1, 2, 3), at(nan, 0, 0), limit(0, 0, 0.4f, 0, 0.1f), at(1, 2, 3)},
+    };
+    for (const FootLimitCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const xform out = ra::StabilizeFootGoal(c.last, c.goal, c.limit);
+        EXPECT_NEAR(out.t.x, c.want.t.x, 1e-5f);
+        EXPECT_NEAR(out.t.y, c.want.t.y, 1e-5f);
+        EXPECT_NEAR(out.t.z, c.want.t.z, 1e-5f);
+        EXPECT_NEAR(std::fabs(rozezaz::math::quatDot(out.q, c.want.q)), 1.0f, 1e-6f);
+        EXPECT_EQ(out.s.x, 1.0f);
+    }
+}
+
+// Angle vectors wrap into a half turn each way before they become a rotation.
+TEST(FeetPivot, AngleVectorsRoundTripAndWrap)
+{
+    const float4 q = rozezaz::math::quatNormalize(float4(0.1f, -0.2f, 0.3f, 0.9f));
+    const float4 back = ra::FootAngleQuaternion(ra::FootAngleVector(q));
+    EXPECT_NEAR(rozezaz::math::quatDot(q, back), 1.0f, 1e-5f);
+    // Three quarters of a turn about y is a quarter turn back.
+    const float4 wrapped = ra::FootAngleQuaternion(float3(0, 4.712389f, 0));
+    EXPECT_NEAR(wrapped.y, -std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(wrapped.w, std::sqrt(0.5f), 1e-4f);
+}
 } // namespace
