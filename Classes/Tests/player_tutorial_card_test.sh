@@ -2,7 +2,7 @@
 # The lesson card in the real program on the sample bundle: on a placed save of a player who has
 # reached floor 4 (the earlier lessons done), the fight starts the floor-card lesson by itself. It
 # shows its card: nothing else is on top (menu state top 0), tesseract reads the card's text and
-# its button, and a tap on the card's text leaves it there. A tap on its button takes the card
+# its button, and a tap on the card's text shakes it and leaves it there. A tap on its button takes the card
 # away, the lesson completes and the save lists it; a tap then reaches the interface again. A player
 # of level 1 is not shown the card.
 #   player_tutorial_card_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -116,9 +116,9 @@ place
 run 3 -frames $((e + 180)) -scenario "$work/taps.json" -console "enter 3" -console "later 80 phase Fight" \
   -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e - 4))) menu state" -console "later $(at $((e + 20))) tutorial state" \
   -console "later $(at $((e + 80))) tutorial state" -console "later $(at $((e + 81))) menu state" -console "later $(at $((e + 170))) menu state"
-got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialCard is gone|Tutorial: routine ondemand.floor_card completed" |
+got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card (shakes|closes)|Tutorial: the prefab Ui/TutorialCard is gone|Tutorial: routine ondemand.floor_card completed" |
   sed -E 's/Tutorial: intro [^,]*, /Tutorial: /g')
-want="Tutorial: on-demand ondemand.floor_card|Menus: top 0|Tutorial: on-demand ondemand.floor_card|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialCard is gone|Tutorial: routine ondemand.floor_card completed|Tutorial: on-demand none|Menus: top 0|Menus: top 33|"
+want="Tutorial: on-demand ondemand.floor_card|Menus: top 0|Tutorial: the card shakes|Tutorial: on-demand ondemand.floor_card|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialCard is gone|Tutorial: routine ondemand.floor_card completed|Tutorial: on-demand none|Menus: top 0|Menus: top 33|"
 [ "$got" = "$want" ] || { echo "run 3, the card before and after the taps: $got"; echo "expected: $want"; fail=1; }
 # The button's tap closed it: after the second tap's frame, not the first's.
 closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/out3" | head -n 1)

@@ -385,13 +385,15 @@ TEST_F(TutorialRequirements, FulfillingAnEntryCountAppendsExactlyItsValueAndNoth
     {
         int32_t value, before, after;
     };
-    const Case cases[] = {{3, 2, 5}, {0, 2, 2}, {-4, 2, 2}};
+    // More than the cap adds nothing rather than billions of entries.
+    const Case cases[] = {{3, 2, 5}, {0, 2, 2}, {-4, 2, 2}, {EntryCountRequirement::kMaxFulfilled, 2, EntryCountRequirement::kMaxFulfilled + 2},
+                          {EntryCountRequirement::kMaxFulfilled + 1, 2, 2}, {INT32_MAX, 2, 2}};
     for (const Case& c : cases)
     {
         player.entryList.assign(static_cast<size_t>(c.before), PassedEntry{"seen", false, 1});
         EntryCountRequirement(c.value, ComparisonMode::AtLeast).Fulfil(player);
         EXPECT_EQ(player.entryList.size(), static_cast<size_t>(c.after)) << c.value;
-        EXPECT_EQ(player.entryList.back().key, c.value > 0 ? EntryCountRequirement::kEntryKey : "seen") << c.value;
+        EXPECT_EQ(player.entryList.back().key, c.after > c.before ? EntryCountRequirement::kEntryKey : "seen") << c.value;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A lesson's card: a panel with a text that stays on screen until its close button is tapped, which
-// takes the whole card away (the lesson showing it waits for that).
+// takes the whole card away (the lesson showing it waits for that). A tap on the panel beside the
+// button shakes the panel.
 #include "ScriptApi/MonoBehaviour.h"
+#include "Game/Tutorials/TransformShake.h"
 #include "UILibrary/Controls/Button.h"
 
 namespace Game
@@ -9,10 +11,15 @@ namespace Game
 class TutorialCard : public OrvanEngine::MonoBehaviour
 {
 public:
+    static constexpr float kShakeIntensity = 16.0f; // screen points
+    static constexpr float kShakeDecay = 0.4f;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> PanelButton;
+    OrvanEngine::Ref<TransformShake> PanelShake;
 
     void Awake();
     void OnCloseClicked();
+    void OnPanelClicked();
 };
 
 void RegisterTutorialCardClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -36,6 +36,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/TextShadowPresets.h"
 #include "Game/Tutorials/TutorialCard.h"
+#include "Game/Tutorials/TransformShake.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRoutine.h"
@@ -447,6 +448,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterHighlightClasses(img);
     RegisterTextShadowPresetClasses(img);
     RegisterTutorialCardClasses(img);
+    RegisterTransformShakeClasses(img);
     RegisterNoticeContentClasses(img);
 }
 

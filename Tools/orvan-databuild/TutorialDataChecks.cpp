@@ -333,6 +333,16 @@ bool CheckFloorNameAndProgressTasks(const rapidjson::Value& p, const std::string
             return true;
     return TutorialRefuse(reason, field + ".strings", "no character prototype '" + name + "' in Config/Characters.tsv");
 }
+// Fulfilling an entry count adds at most 1000 entries; the game refuses more where it runs.
+bool CheckEntryCountRequirement(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "value" && e.HasMember("value") &&
+                (!e["value"].IsInt() || e["value"].GetInt() > 1000))
+                return TutorialRefuse(reason, field + ".integers", "an entry count's value must be at most 1000");
+    return true;
+}
 // The upgrade lesson raises one of the three slots' items to a level an item can have.
 bool CheckUpgradeItemTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -542,6 +552,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(payloads[i], field, reason))
                     return false;
                 if ((std::string(payloads[i]["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(payloads[i]["type"].GetString()) == "Game.SetFloorNameTask") &&
                     !CheckFloorNameAndProgressTasks(payloads[i], payloads[i]["type"].GetString(), field, resourcesRoot, reason))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -60,6 +61,11 @@ bool EntryCountRequirement::IsMet() { return ComparisonMet(Mode, requirement_det
 
 void EntryCountRequirement::Fulfil(Player& player)
 {
+    if (Value > kMaxFulfilled)
+    {
+        LogWarning("Tutorial: " + std::to_string(Value) + " entries are more than an entry count adds (" + std::to_string(kMaxFulfilled) + "); none added");
+        return;
+    }
     for (int32_t i = 0; i < Value; ++i)
         player.entryList.push_back(PassedEntry{kEntryKey, false, 0});
 }

@@ -42,6 +42,8 @@ public:
     static constexpr const char* kValueKey = "value";
     static constexpr const char* kModeKey = PlayerLevelRequirement::kModeKey;
     static constexpr const char* kEntryKey = "tutorial.entry";
+    // Fulfilling appends at most this many; more is refused with a warning (the builder refuses it in data).
+    static constexpr int32_t kMaxFulfilled = 1000;
     EntryCountRequirement() = default;
     EntryCountRequirement(int32_t value, ComparisonMode mode) : Value(value), Mode(mode) {}
     int32_t Value = 0;

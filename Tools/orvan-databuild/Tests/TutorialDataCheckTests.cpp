@@ -180,6 +180,27 @@ TEST(TutorialDataChecks, AProgressFloorBelowOneAndAFloorNameTheCharacterTableLac
     std::filesystem::remove_all(root);
 }
 
+TEST(TutorialDataChecks, AnEntryCountAboveWhatFulfillingAddsIsRefused)
+{
+    const auto routine = [](const std::string& value) {
+        return R"({"routines": [{"name": "r", "requirements": [{"type": "Game.EntryCountRequirement", "integers": [{"key": "value", "value": )" + value +
+               R"(}]}], "tasks": []}]})";
+    };
+    const std::string refused = "field routines[0].requirements[0].integers: an entry count's value must be at most 1000";
+    const struct
+    {
+        std::string value;
+        std::string reason; // empty: accepted
+    } cases[] = {{"3", ""}, {"1000", ""}, {"-5", ""}, {"1001", refused}, {"2147483647", refused}};
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", routine(c.value), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.value << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.value;
+    }
+}
+
 TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnItemTheTablesLack)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("equip-task-check-" + std::to_string(::getpid()));
