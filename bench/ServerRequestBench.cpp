@@ -116,11 +116,17 @@ void TwoHundredPostsVsLibcurl(benchmark::State& state)
         [&] {
             auto request = Game::ServerRequest<Game::JsonValue>::Post(url, player, false);
             auto* routine = dynamic_cast<OrvanEngine::IEnumerator*>(request->Routine.Get());
-            // As the routine host does: a yielded download is waited for, frame by frame.
+            // As the routine host does: a yielded download is waited for, frame by frame. The test
+            // world's frame takes tens of nanoseconds; run back to back, its frames held a core the
+            // transfer's thread was waiting for on a loaded machine. A host's frame gives the
+            // processor away between frames, as the player's paced loop does.
             while (routine && routine->MoveNext())
                 if (auto* www = dynamic_cast<OrvanEngine::WWW*>(routine->get_Current().Get()))
                     while (!www->get_isDone())
+                    {
                         Game::test::GameWorld::Frame();
+                        std::this_thread::yield();
+                    }
             if (!request->IsSuccess() && failures++ == 0)
                 std::fprintf(stderr, "ServerRequestBench: a request failed: %s\n", request->get_Error().value_or("").c_str());
             benchmark::DoNotOptimize(request->Result);
