@@ -237,7 +237,10 @@ class Handler(BaseHTTPRequestHandler):
         if answer is not None:
             return answer
         if path == "sync":
-            return 200, {}
+            with self.server.lock:
+                self.server.syncs_seen += 1
+                refused = self.server.syncs_seen <= self.server.sync_fail
+            return (503, {"code": 0}) if refused else (200, {})
         if path in ("login", "login/new"):
             return 200, login_answer(self.server.login_link, self.server.login_instructions)
         if path == "restore" or path == "download":
@@ -288,6 +291,8 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--events-fail", type=int, default=0)
     p.add_argument("--events-delay", type=float, default=0)
+    # How many sync requests answer 503 before one succeeds (the client backs off between them).
+    p.add_argument("--sync-fail", type=int, default=0)
     # A JSON list served as the promotions in place of the built-in four; "{port}" becomes the server's port.
     p.add_argument("--promotions", default="")
     # Exchange numbers (1-based, comma-separated) the competition exchange answers with 500.
@@ -310,6 +315,8 @@ def main():
     server.events_seen = 0
     server.events_fail = a.events_fail
     server.events_delay = a.events_delay
+    server.syncs_seen = 0
+    server.sync_fail = a.sync_fail
     server.promotions = a.promotions
     server.competitions = a.competitions
     server.no_messages = a.no_messages

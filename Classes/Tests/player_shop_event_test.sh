@@ -17,6 +17,8 @@
 #   - without a run (the last run the event's, a past run of it on the record) the page shows
 #     the event's description and its history tab lists that run with its points;
 #   - the event tab wears the attention sprite (its colour drawn) until the page is looked at;
+#   - with the server's clock in use the page waits for the server: with none answering it says it is
+#     connecting (tesseract reads it) and shows no event; with the stand-in server it fills once synced;
 #   - the run's rewards (two placed with the run, one granted by the console during the run): the
 #     exchange tab is marked until a tap lists them by the score worked out here, the granted one
 #     new; then they are looked at, and saved so; drawn: tesseract reads the first row's name and
@@ -474,4 +476,66 @@ want = [round(255 * v) for v in sheet["tab_attention"][:3]]
 if any(abs(g - e) > 3 for g, e in zip(got, want)):
     print("run 4: the event tab: %s, the attention sprite %s" % (got, want)); sys.exit(1)
 PY
+# The server's clock in use: the page waits for the server. None answers at port 1 (refused): the
+# page says it is connecting and shows nothing of the event; the stand-in server's sync lets it fill.
+wait_bundle() { # the API's address
+  rm -rf "$work/wait-assets" "$work/wait-bundle" && cp -R "$assets" "$work/wait-assets" || exit 2
+  "$python" - "$work/wait-assets/Resources/Config/ServiceSettings.json" "$1" <<'PY' || exit 2
+import json, sys
+data = json.load(open(sys.argv[1]))
+data["LiveApiUrl"] = sys.argv[2]
+data["UseServerTime"] = True
+json.dump(data, open(sys.argv[1], "w"))
+PY
+  "$databuild" --assets "$work/wait-assets" --out "$work/wait-bundle" > "$work/databuild-wait.log" 2>&1 || { cat "$work/databuild-wait.log"; echo "the data build failed"; exit 1; }
+}
+wait_bundle "http://127.0.0.1:1/"
+place_run run
+run_on_placed_save 8 -bundle "$work/wait-bundle" $screen_args -frames 700 -draw-last 10 -scenario "$work/lobby.json" -screenshot "$work/wait.png" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later 600 menu state"
+grep -E "^(Shop|Menus: top)" "$work/out8"
+expect 8 "Shop: the event page waits for the server: connecting"
+grep -q "^Menus: top 34 " "$work/out8" || { echo "run 8: window 34 is not on top"; fail=1; }
+grep -q "^Shop: the event page shows\|^Shop: the event page's wait for the server is over" "$work/out8" && { echo "run 8: the page filled without the server"; fail=1; }
+[ "$(count 8 "Shop: the event page waits for the server")" -eq 1 ] || { echo "run 8: the wait was not logged once"; fail=1; }
+grep -qF "$(frame_line "$work/wait.png")" "$work/out8" || { echo "run 8: no frame written"; exit 1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/wait.png", (W, H))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+p1 = child(panel, "Page1")
+(mn, mx) = inside(inside(anchors(panel), anchors(p1)), anchors(child(p1, "Status")))
+x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/status.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+PY
+tesseract "$work/status.ppm" "$work/status" --psm 7 > /dev/null 2>&1
+want=$(grep -o '"shop.event.status.connecting": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr 'a-z' 'A-Z' | tr -d '.')
+[ -n "$want" ] && grep -qF "$want" "$work/status.txt" || { echo "OCR of the page's status (expected $want):"; cat "$work/status.txt"; fail=1; }
+
+# However late the sync comes, the run goes on until the page has filled (a cap far beyond it).
+# Its first two syncs are refused, so the page most often opens before the third one.
+start_game_server "$work/fixture.log" --sync-fail 2
+wait_bundle "http://127.0.0.1:$port/"
+printf '{ "events": [ %s, %s, { "after": "Shop: the event page shows the event", "frame": 20, "do": "terminate" } ] }\n' \
+  "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/synced.json"
+place_run run
+run_on_placed_save 9 -bundle "$work/wait-bundle" $screen_args -batchmode -frames 20000 -scenario "$work/synced.json" \
+  -console "enter 1" -console "later 80 phase Fight"
+stop_game_server
+grep -E "^(Shop: (the event page|window 34)|Menus: top)" "$work/out9"
+expect 9 "$page"
+# Where the page opened before the sync came, it waited first and then filled; never the other way.
+if grep -q "^Shop: the event page waits for the server" "$work/out9"; then
+  grep -oE "^Shop: the event page( waits for the server: connecting|'s wait for the server is over| shows the event)" "$work/out9" | awk '!seen[$0]++' > "$work/wait9"
+  printf '%s\n' "Shop: the event page waits for the server: connecting" "Shop: the event page's wait for the server is over" "Shop: the event page shows the event" > "$work/wait9.expected"
+  cmp -s "$work/wait9" "$work/wait9.expected" || { echo "run 9: the wait's order:"; diff "$work/wait9.expected" "$work/wait9"; fail=1; }
+fi
 exit $fail

@@ -4,6 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -332,7 +336,7 @@ void AugmentTabMenu::OnAugmentAdded(Player*, const std::string& productId)
 void AugmentTabMenu::OnRunRewardAdded(Player*, const std::string&, bool, int32_t)
 {
     // The event page shows the grant at once: listed on the exchange, else as its tab's mark.
-    if (m_MainTab == 1)
+    if (m_MainTab == 1 && !m_EventWaitKey)
     {
         if (m_EventTab == EventPageRules::kExchangeTab)
             RefreshEventTab();
@@ -348,8 +352,10 @@ void AugmentTabMenu::OnUpdate(float dt)
         m_HeaderRequested = false;
         RefreshHeader();
     }
-    // The countdown changes once a second at most.
-    if (m_MainTab == 1 && (m_EventTimerWait -= dt) <= 0)
+    // Waiting, the page looks again every frame; filled, the countdown changes once a second at most.
+    if (m_MainTab == 1 && m_EventWaitKey)
+        RefreshEventPage();
+    else if (m_MainTab == 1 && (m_EventTimerWait -= dt) <= 0)
     {
         m_EventTimerWait = 1;
         UpdateEventTimer();
@@ -894,8 +900,59 @@ void SetTabSprite(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button, bool 
 }
 } // namespace
 
+const char* AugmentTabMenu::EventWaitStatusKey()
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalogue = App::CompetitionCatalog::Current();
+    const OrvanEngine::Ref<App::BackendSession>& session = App::Registry::Session();
+    return EventPageRules::WaitStatusKey(!App::BackendSettings::get_UseServerTime(), !catalogue || catalogue->Initialised,
+                                         session != nullptr && session->IsSynced());
+}
+
+void AugmentTabMenu::ShowEventWait(const char* statusKey)
+{
+    // Nothing of an event shows until the server has answered; the page never stops waiting.
+    for (const auto& text : {EventDescription, EventCountdown})
+        if (text)
+            text->get_gameObject()->SetActive(false);
+    if (EventRunDetails)
+        EventRunDetails->SetActive(false);
+    if (EventOffers)
+        EventOffers->get_gameObject()->SetActive(false);
+    for (const auto& tab : {EventTab0, EventTab1, EventTab2, EventTab3})
+        if (tab)
+            tab->get_gameObject()->SetActive(false);
+    HideEventRowsFrom(0);
+    HideRunRewardRowsFrom(0);
+    ShopSetText(EventTitle, std::string());
+    if (EventStatus)
+    {
+        EventStatus->get_gameObject()->SetActive(true);
+        ShopSetText(EventStatus, TextUtils::ToUpper(LocalizedText::Get(statusKey)));
+    }
+    if (statusKey != m_EventWaitKey)
+        Log(std::string("Shop: the event page waits for the server: ") + (statusKey == EventPageRules::kConnectingKey ? "connecting" : "the catalogue loading"));
+    m_EventWaitKey = statusKey;
+}
+
+void AugmentTabMenu::EndEventWait()
+{
+    if (EventStatus)
+        EventStatus->get_gameObject()->SetActive(false);
+    if (EventCountdown)
+        EventCountdown->get_gameObject()->SetActive(true);
+    if (m_EventWaitKey)
+        Log("Shop: the event page's wait for the server is over");
+    m_EventWaitKey = nullptr;
+}
+
 void AugmentTabMenu::RefreshEventPage()
 {
+    if (const char* status = EventWaitStatusKey())
+    {
+        ShowEventWait(status);
+        return;
+    }
+    EndEventWait();
     // The event of the active run (else of the last run) when the catalogue has it.
     Player* player = ShopPlayer();
     const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;

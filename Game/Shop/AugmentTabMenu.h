@@ -149,6 +149,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventDescription;
+    // What the page says while it waits for the server.
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventStatus;
     OrvanEngine::Ref<OrvanEngine::GameObject> EventRunDetails;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTiers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventProgressText;
@@ -223,6 +225,10 @@ private:
     void RefreshOverviewPage();
     void HideOverviewLists();
     void RefreshEventPage();
+    // The page's wait for the server: its status key, or none once the page may fill.
+    static const char* EventWaitStatusKey();
+    void ShowEventWait(const char* statusKey);
+    void EndEventWait();
     void RefreshEventTab();
     void FillEventRewards(const EventCatalogEntry& entry);
     void FillEventRanking(const EventCatalogEntry& entry, const Player& player);
@@ -265,6 +271,8 @@ private:
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
     bool m_ClaimMarked = false;
+    // The status the page waits with (none: not waiting).
+    const char* m_EventWaitKey = nullptr;
     int32_t m_EventTab = -1;
     bool m_ShopMarked = false, m_EventMarked = false;
     float m_EventTimerWait = 0;

@@ -77,6 +77,13 @@ std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards)
     return lines;
 }
 
+const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronised)
+{
+    if (localClock || (catalogueLoaded && synchronised))
+        return nullptr;
+    return synchronised ? kLoadingKey : kConnectingKey;
+}
+
 int32_t OpeningEventTab(int32_t asked, bool runActive)
 {
     if (runActive)

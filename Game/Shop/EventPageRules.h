@@ -71,6 +71,13 @@ std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards);
 // Which record each history row shows: newest first, at most `rows` of them.
 std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);
 
+// What the page waits for before it fills: nothing while the game keeps the device's clock; else the
+// served catalogue loaded and the server synchronised. The status text's key while it waits (the
+// connecting text until the server answers, then the loading one); none: fill now.
+inline constexpr const char* kConnectingKey = "shop.event.status.connecting";
+inline constexpr const char* kLoadingKey = "shop.event.status.loading";
+const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronised);
+
 // The event tab the page opens on: the asked one when it is shown, else the first shown.
 int32_t OpeningEventTab(int32_t asked, bool runActive);
 } // namespace Game::EventPageRules

@@ -152,5 +152,22 @@ TEST(ShopEventPage, TheExchangeListsEachRunRewardOnceByScoreHighestFirst)
     EXPECT_EQ(big.front().score, 310 * static_cast<int64_t>(INT32_MAX) + 97);
     EXPECT_TRUE(ExchangeOrder(RunAugmentSet()).empty());
 }
+
+TEST(ShopEventPage, ThePageWaitsForTheServerOnlyWhenTheGameKeepsItsClock)
+{
+    const struct
+    {
+        bool localClock, loaded, synchronised;
+        const char* status;
+    } cases[] = {
+        {true, false, false, nullptr},  // the device's clock: nothing to wait for
+        {false, true, true, nullptr},
+        {false, true, false, kConnectingKey},
+        {false, false, false, kConnectingKey},
+        {false, false, true, kLoadingKey},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(WaitStatusKey(c.localClock, c.loaded, c.synchronised), c.status) << c.localClock << c.loaded << c.synchronised;
+}
 } // namespace
 } // namespace Game::test
