@@ -9,8 +9,8 @@
 #     the name where the prefab's anchors put it, the health's fill is the sheet's
 #     colour up to the logged share of its width and the back beyond it, and the mode
 #     mark is the sheet's "base" colour (the HUD's canvas is over the play field);
-#   - run 3, two kills short of the floor's count: the kill that ends it plays the
-#     ready effect in the frame the panel reads "No kills left", none before it.
+#   - run 3, two kills short of the floor's count: the kill that ends it turns the panel
+#     to the boss's difficulty (floor 1 is named for its boss), and no ready effect plays.
 #   player_hud_boss_bar_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -163,7 +163,9 @@ want=$("$python" -c "import json; print(json.load(open('$work/derived.json'))['n
 got=$(tr -s ' \n' ' ' < "$work/name.txt" 2>/dev/null | sed 's/^ *//; s/ *$//')
 [ "$got" = "$want" ] || { echo "OCR of the boss bar's name: \"$got\", expected \"$want\""; fail=1; }
 
-# Run 3: two kills short of floor 1's count; the fight without the boss stage.
+# Run 3: two kills short of floor 1's count; the fight without the boss stage. Floor 1 is named for
+# its boss, so the kill that ends the count turns the panel to the boss's difficulty (the ready effect
+# is for floors without one).
 required=$("$python" -c "import json; print(json.load(open('$assets/Resources/Config/GameConfig9.json'))['Balance']['KindAmount1'])")
 "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); d['runUseCount']=int(sys.argv[2])-2; print(json.dumps(d))" "$template" "$required" | put_save
 boss='-console fight -console "enter 1" -console "later 80 phase Fight"'
@@ -171,20 +173,22 @@ run 3 -batchmode -frames 900
 "$python" - "$work/out3" "$required" <<'PY' || fail=1
 import re, sys
 out, required = open(sys.argv[1]).read().split("\n"), int(sys.argv[2])
-kills, ready, none = 0, [], []
+kills, shown, ready, counts = 0, [], [], []
 for l in out:
     if re.match(r"^Fight: event 13, .* defeated by Hero 0,", l):
         kills += 1
-    m = re.match(r'^HUD: progress panel reads "No kills left", 0 of (\d+) kills left, bar to 1.000, at frame (\d+)$', l)
+    m = re.match(r'^HUD: progress panel reads "(.*)", (\d+) of (\d+) kills left, bar to [0-9.]+(?: at once)?, at frame (\d+)$', l)
     if m:
-        none.append((int(m.group(2)), kills, int(m.group(1))))
-    m = re.match(r"^HUD: the progress panel's ready effect plays at frame (\d+)$", l)
+        counts.append((int(m.group(4)), kills, int(m.group(2))))
+    m = re.match(r"^HUD: the progress panel shows the difficulty view at frame (\d+)$", l)
     if m:
-        ready.append((int(m.group(1)), kills))
-# The first comes with the kill that ends the count (a later kill while the kills' view shows plays it again).
-if not ready or not none or ready[0][0] != none[0][0] or ready[0][1] != 2 or none[0][1] != 2 or none[0][2] != required:
-    print("run 3: ready effect %s, \"No kills left\" lines (frame, hero kills before, asked) %s" % (ready, none))
+        shown.append((int(m.group(1)), kills))
+    if re.match(r"^HUD: the progress panel's ready effect plays at frame \d+$", l):
+        ready.append(l)
+# The count reads 2, then 1 after the first kill; the second kill shows the difficulty instead of "none left".
+if not shown or shown[0][1] != 2 or ready or [c[2] for c in counts] != [2, 1] or counts[-1][1] != 1:
+    print("run 3: the difficulty view shown (frame, hero kills before) %s, ready effects %s, counts (frame, kills, left) %s" % (shown, ready, counts))
     sys.exit(1)
-print("run 3: the ready effect played at frame %d, on the hero's second kill" % ready[0][0])
+print("run 3: the difficulty view showed at frame %d, on the hero's second kill" % shown[0][0])
 PY
 exit $fail

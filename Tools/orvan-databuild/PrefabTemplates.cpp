@@ -10,6 +10,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "Game/Config/LevelTables.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SheetAssets.h"
 
@@ -24,6 +25,7 @@ enum class FieldKind
     LocalisationKey,
     ContentId,
     PrefabPath,
+    RatingLabel,
 };
 
 // The fields of the game's classes that name something elsewhere in the data.
@@ -45,6 +47,8 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.SideMenuButton", "LabelKey", FieldKind::LocalisationKey},
     {"Game.SideMenuButton", "ContentId", FieldKind::ContentId},
     {"Game.LocalizedLabel", "Key", FieldKind::LocalisationKey},
+    {"Game.HudDifficultyEntry", "Key", FieldKind::RatingLabel},
+    {"Game.HudDifficultyEntry", "NameKey", FieldKind::LocalisationKey},
     {"Game.PrefabPlaceholder", "PrefabPath", FieldKind::PrefabPath},
     {"Game.UiSandboxBootstrap", "UiRootPrefab", FieldKind::PrefabPath},
 };
@@ -359,6 +363,16 @@ private:
             if (access((m_Assets + "/Resources/" + name + ".prefab.json").c_str(), F_OK) != 0)
                 return Fail(path, "no prefab '" + name + "' (Resources/" + name + ".prefab.json)", error);
             return true;
+        }
+        case FieldKind::RatingLabel:
+        {
+            using Game::GameplayConstants;
+            for (const char* label : {GameplayConstants::RatingLabel0, GameplayConstants::RatingLabel1, GameplayConstants::RatingLabel2, GameplayConstants::RatingLabel3})
+                if (v.IsString() && v.GetString() == std::string(label))
+                    return true;
+            return Fail(path, "expected one of the difficulty ratings " + std::string(GameplayConstants::RatingLabel3) + ", " + GameplayConstants::RatingLabel2 + ", " +
+                                  GameplayConstants::RatingLabel1 + " or " + GameplayConstants::RatingLabel0,
+                        error);
         }
         }
         return true;

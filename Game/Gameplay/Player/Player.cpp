@@ -127,7 +127,8 @@ int32_t Player::GetRemainingKills(int32_t floorKind, bool fixedAllowance, bool r
 
 bool Player::IsBossReady(const FloorState& floor)
 {
-    if (!floor.get_HasName() || !floor.definition)
+    // The floor's named character: its name, or the boss its entry picked.
+    if ((!floor.get_HasName() && floor.bossKey.empty()) || !floor.definition)
         return false;
     if (PlayerRules::FloorDebug())
         return true;

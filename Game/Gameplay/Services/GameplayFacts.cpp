@@ -93,11 +93,22 @@ RatingInputs GameplayEncounterFacts::GatherRatingInputs(Player& player, int32_t 
     Character enemy;
     enemy.Rank = level;
     enemy.IsEnemy = true;
-    StatScalingRules& rules = Deref(BalanceConfig::GetCombatScaling().get());
-    in.G = rules.ScaleAttack(&enemy);
-    in.E = rules.ScaleHealth(&enemy);
     const CharacterPrototypeRegistry& registry = Deref(ServiceRegistry::get_CharacterPrototypes());
-    in.F = Deref(registry.Get(prototype).get()).GetFloatStat(StatKind::AttackRate);
+    const CharacterPrototypeRef named = registry.Get(prototype);
+    if (const std::shared_ptr<StatScalingRules> rules = BalanceConfig::GetCombatScaling())
+    {
+        in.G = rules->ScaleAttack(&enemy);
+        in.E = rules->ScaleHealth(&enemy);
+    }
+    else
+    {
+        // Only a mode run installs scaling rules: on the main floors the reference enemy is the named
+        // character at the level, with the attack and health the floor's own enemies get.
+        enemy.Prototype = named;
+        in.G = enemy.ComputeStat(false);
+        in.E = enemy.GetMaxHealth(false);
+    }
+    in.F = Deref(named.get()).GetFloatStat(StatKind::AttackRate);
     return in;
 }
 

@@ -7,6 +7,10 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/LevelTables.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -116,6 +120,9 @@ void ProgressMarkModeRun(const OrvanEngine::Ref<OrvanEngine::GameObject>& noMode
     Log(std::string(HudProgressPanel::kLogPrefix) + "the progress panel marks " + (run ? "a mode run" : "no mode run") + " at frame " +
         std::to_string(OrvanEngine::Time::get_frameCount()));
 }
+
+// The character a floor is named for: its name, or the boss its entry picked.
+const std::string& NamedCharacterOf(const FloorState& floor) { return floor.get_HasName() ? floor.name : floor.bossKey; }
 
 // Floor n's definition (1 is the first); none beyond the table.
 const FloorDefinition* ProgressFloorDefinition(const DungeonLevelRegistry* levels, int32_t floor)
@@ -267,6 +274,8 @@ void HudProgressPanel::Refresh()
         return;
     case ProgressPanelView::Difficulty:
     case ProgressPanelView::DifficultyHidden:
+        if (view == ProgressPanelView::Difficulty && DifficultyView && !DifficultyView->get_activeSelf())
+            Log(std::string(kLogPrefix) + "the progress panel shows the difficulty view at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
         ProgressSetActive(DifficultyView, view == ProgressPanelView::Difficulty);
         ProgressSetActive(ProgressView, false);
         // Not every frame: the boss stage shows its character here, once the kills are made.
@@ -337,18 +346,57 @@ void HudProgressPanel::UpdateProgress(bool instant)
     }
 }
 
+std::string HudProgressPanel::RateNamedCharacter(Player& player, const FloorState& floor)
+{
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    const std::string& named = NamedCharacterOf(floor);
+    if (named.empty() || !prototypes || !prototypes->Has(named) || !player.get_ActiveCharacter() || !GameplayConstants::EncounterFacts() ||
+        !ConfigProvider::Current().get_Config())
+        return std::string();
+    return ConfigTables::GetCharacterKey(player, floor.floorNumber, floor.get_HasContent(), named);
+}
+
+HudDifficultyEntry* HudProgressPanel::FindDifficultyEntry(const std::string& key) const
+{
+    for (const OrvanEngine::Ref<HudDifficultyEntry>& entry : {Difficulty0, Difficulty1, Difficulty2, Difficulty3})
+        if (entry && entry->Key && entry->Key->ToUTF8() == key)
+            return entry.Get();
+    LogError(std::string(kLogPrefix) + "the progress panel has no difficulty entry " + key);
+    return nullptr;
+}
+
 void HudProgressPanel::UpdateDifficulty()
 {
     const FloorState* floor = ProgressFloor();
-    if (!floor || !floor->get_HasName())
+    Player* player = ProgressPlayer();
+    if (!floor || NamedCharacterOf(*floor).empty() || !player)
         return;
-    const std::string key = m_HasOverride ? m_DifficultyOverride : m_DifficultyKey;
+    const std::string key = m_HasOverride ? m_DifficultyOverride : RateNamedCharacter(*player, *floor);
     m_DifficultyKey = key;
     if (key.empty() || key == m_ShownDifficultyKey)
         return;
-    // The entries that rate the named character are not authored: the view keeps its look.
-    LogError("HUD: the progress panel has no difficulty entry " + key);
+    // Shown even when no entry matches: the error is logged once, not every frame.
     m_ShownDifficultyKey = key;
+    const HudDifficultyEntry* entry = FindDifficultyEntry(key);
+    if (!entry)
+        return;
+    const std::string name = TextUtils::ToLower(entry->NameKey ? LocalizedText::Get(entry->NameKey->ToUTF8()) : std::string());
+    if (DifficultyName)
+        DifficultyName->set_text(OrvanEngine::String::New(name));
+    if (DifficultyPulse && DifficultyPulse->SourceImage)
+        DifficultyPulse->SourceImage->set_sprite(entry->Icon);
+    if (DifficultyGraphic)
+        DifficultyGraphic->set_color(entry->Colour);
+    if (DifficultyPulse)
+        DifficultyPulse->set_enabled(entry->Pulse);
+    Log(std::string(kLogPrefix) + "the progress panel rates the boss " + key + " (\"" + name + "\") at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    PlayDifficultyPulse();
+}
+
+void HudProgressPanel::PlayDifficultyPulse()
+{
+    if (DifficultyPulse && DifficultyPulse->get_isActiveAndEnabled())
+        DifficultyPulse->Play(PulseScale, PulseDuration, PulseGap, PulseSeconds);
 }
 
 void HudProgressPanel::UpdateEnemyBar()
@@ -386,6 +434,21 @@ void HudProgressPanel::Update()
         UpdateProgress(true);
     else if (m_ProgressDirty)
         UpdateProgress(false);
+}
+
+void HudProgressPanel::LateUpdate()
+{
+    // Once the floor is bound and its fight is on, the panel settles after everything else in the frame
+    // has moved; not while a menu comes or goes, since that changes the top menu it looks at.
+    if (m_LateRefreshDone)
+        return;
+    const FloorState* floor = ProgressFloor();
+    const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
+    if (!floor || (menus && menus->get_IsBusy()) || (floor->phase != 3 && floor->phase != 4))
+        return;
+    Refresh();
+    m_LateRefreshDone = true;
+    Log(std::string(kLogPrefix) + "the progress panel settles on floor " + std::to_string(m_Floor) + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void HudProgressPanel::OnFloorEntered(FloorState*)
@@ -472,9 +535,26 @@ void RegisterProgressPanelClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CharacterName", &HudProgressPanel::CharacterName)
         .Field("NoModeObject", &HudProgressPanel::NoModeObject)
         .Field("ModeObject", &HudProgressPanel::ModeObject)
+        .Field("DifficultyPulse", &HudProgressPanel::DifficultyPulse)
+        .Field("Difficulty0", &HudProgressPanel::Difficulty0)
+        .Field("Difficulty1", &HudProgressPanel::Difficulty1)
+        .Field("Difficulty2", &HudProgressPanel::Difficulty2)
+        .Field("Difficulty3", &HudProgressPanel::Difficulty3)
+        .Field("PulseScale", &HudProgressPanel::PulseScale)
+        .Field("PulseDuration", &HudProgressPanel::PulseDuration)
+        .Field("PulseGap", &HudProgressPanel::PulseGap)
+        .Field("PulseSeconds", &HudProgressPanel::PulseSeconds)
         .Method("Awake", &HudProgressPanel::Awake)
         .Method("OnEnable", &HudProgressPanel::OnEnable)
         .Method("OnDisable", &HudProgressPanel::OnDisable)
-        .Method("Update", &HudProgressPanel::Update);
+        .Method("Update", &HudProgressPanel::Update)
+        .Method("LateUpdate", &HudProgressPanel::LateUpdate);
+    img.Class<HudDifficultyEntry>("Game", "HudDifficultyEntry")
+        .Base<MonoBehaviour>()
+        .Field("Key", &HudDifficultyEntry::Key)
+        .Field("NameKey", &HudDifficultyEntry::NameKey)
+        .Field("Icon", &HudDifficultyEntry::Icon)
+        .Field("Colour", &HudDifficultyEntry::Colour)
+        .Field("Pulse", &HudDifficultyEntry::Pulse);
 }
 } // namespace Game::Hud

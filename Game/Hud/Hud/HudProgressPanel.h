@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/UiPulse.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -30,6 +31,18 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Number;
+};
+
+// One look of the difficulty view: the rating label it stands for, its name's key, its icon and
+// colour, and whether the icon pulses. The panel holds one for each label.
+class HudDifficultyEntry : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::String> Key;
+    OrvanEngine::Ref<OrvanEngine::String> NameKey;
+    OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+    OrvanEngine::Color Colour{1, 1, 1, 1};
+    bool Pulse = false;
 };
 
 // The icon a marker shows.
@@ -108,6 +121,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> CharacterName;
     OrvanEngine::Ref<OrvanEngine::GameObject> NoModeObject;
     OrvanEngine::Ref<OrvanEngine::GameObject> ModeObject;
+    OrvanEngine::Ref<UiPulse> DifficultyPulse;
+    OrvanEngine::Ref<HudDifficultyEntry> Difficulty0, Difficulty1, Difficulty2, Difficulty3;
+    // Handed to the difficulty pulse when a new rating shows.
+    float PulseScale = 1.4f, PulseDuration = 0.8f, PulseGap = 0.1f, PulseSeconds = 3.0f;
 
     // The remaining-kills text (a mode panel shows it too).
     static std::string GetRemainingText(int32_t count);
@@ -116,6 +133,7 @@ public:
     void OnEnable();
     void OnDisable();
     void Update();
+    void LateUpdate();
 
     void SetFloor(int32_t floorNumber);
     // The featured character's bar, its name and its health (none: hidden).
@@ -127,6 +145,13 @@ public:
     void UpdateProgress(bool instant);
     void UpdateDifficulty();
     void UpdateEnemyBar();
+    void PlayDifficultyPulse();
+    // The first entry for the rating label; none logs an error.
+    HudDifficultyEntry* FindDifficultyEntry(const std::string& key) const;
+    // The rating of the hero against the floor's named character (its name, or the boss its entry
+    // picked); empty when there is none to rate (no such prototype, no hero, or the rating's
+    // services not published).
+    static std::string RateNamedCharacter(Player& player, const FloorState& floor);
 
     const std::string* get_DifficultyOverride() const { return m_HasOverride ? &m_DifficultyOverride : nullptr; }
     void set_DifficultyOverride(const std::string* key);
@@ -139,6 +164,8 @@ public:
     int32_t get_Remaining() const { return m_Remaining; }
     int32_t get_Required() const { return m_Required; }
     const std::string& get_Text() const { return m_Text; }
+    bool get_LateRefreshDone() const { return m_LateRefreshDone; }
+    const std::string& get_ShownDifficultyKey() const { return m_ShownDifficultyKey; }
 
     // Handlers of the game's events.
     void OnFloorEntered(FloorState* floor);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
@@ -17,6 +19,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -24,6 +27,7 @@
 #include "ScriptApi/Tests/ParticleFacingBindings.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Graphics/Image.h"
 
 namespace Game::test
 {
@@ -246,6 +250,9 @@ TEST_F(ProgressWorld, ThePlayerCountsTheFloorKindsKillsAndTheBossComesOnceNoneRe
     player.SetUseCount(30, false);
     EXPECT_EQ(player.GetRemainingKills(1, false, false), 0) << "never below 0";
     EXPECT_FALSE(player.IsBossReady(floor)) << "an unnamed floor has no boss";
+    floor.bossKey = "rat";
+    EXPECT_TRUE(player.IsBossReady(floor)) << "the boss the floor's entry picked names it";
+    floor.bossKey.clear();
     floor.name = "golem";
     EXPECT_TRUE(player.IsBossReady(floor));
     player.SetUseCount(3, false);
@@ -427,6 +434,122 @@ TEST_F(ProgressWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     panel->OnEnable();
     EXPECT_EQ(counts(), one);
     panel->OnDisable();
+}
+// The difficulty view takes the look of its rating: the name in lower case, the icon, the colour and
+// the pulse; the same rating again changes nothing, and a rating without a look is logged once.
+TEST_F(ProgressWorld, TheDifficultyViewTakesItsRatingsLookOnceAndLogsARatingWithoutOne)
+{
+    const int32_t keptTier = AppSettings::TierOverride;
+    AppSettings::TierOverride = 3;
+    for (const auto& [key, text] : {std::pair{"test.rating.mild", "Mild"}, {"test.rating.grim", "GRIM"}})
+        if (!LocalizedText::ActiveTable().ContainsKey(key))
+            LocalizedText::ActiveTable().Add(key, text);
+    const Ref<OrvanEngine::GameObject> iconObject = Child(difficultyView, "Icon");
+    const Ref<OrvanEngine::UI::Image> icon = iconObject->AddComponent<OrvanEngine::UI::Image>();
+    iconObject->SetActive(false);
+    const Ref<UiPulse> pulse = iconObject->AddComponent<UiPulse>();
+    pulse->SourceImage = icon;
+    iconObject->SetActive(true);
+    const Ref<OrvanEngine::UI::Text> name = Child(difficultyView, "Name")->AddComponent<OrvanEngine::UI::Text>();
+    panel->DifficultyGraphic = icon;
+    panel->DifficultyName = name;
+    panel->DifficultyPulse = pulse;
+    const Ref<OrvanEngine::Sprite> mildIcon = OrvanEngine::New<OrvanEngine::Sprite>(), grimIcon = OrvanEngine::New<OrvanEngine::Sprite>();
+    auto entry = [&](const char* key, const char* nameKey, const Ref<OrvanEngine::Sprite>& sprite, OrvanEngine::Color colour, bool pulses) {
+        const Ref<Hud::HudDifficultyEntry> e = Child(difficultyView, key)->AddComponent<Hud::HudDifficultyEntry>();
+        e->Key = OrvanEngine::String::New(key);
+        e->NameKey = OrvanEngine::String::New(nameKey);
+        e->Icon = sprite;
+        e->Colour = colour;
+        e->Pulse = pulses;
+        return e;
+    };
+    panel->Difficulty0 = entry("rating.easy", "test.rating.mild", mildIcon, OrvanEngine::Color(1, 1, 1, 1), false);
+    panel->Difficulty2 = entry("rating.deadly", "test.rating.grim", grimIcon, OrvanEngine::Color(1, 0.5f, 0.25f, 1), true);
+    model->currentFloor->name = "golem";
+    model->player->SetUseCount(25, false);
+
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const std::string deadly = "rating.deadly", easy = "rating.easy", fair = "rating.fair";
+    panel->set_DifficultyOverride(&deadly);
+    panel->Update();
+    ASSERT_TRUE(difficultyView->get_activeSelf());
+    EXPECT_EQ(name->get_text()->ToUTF8(), "grim");
+    EXPECT_EQ(icon->get_sprite(), grimIcon);
+    EXPECT_EQ(icon->get_color(), OrvanEngine::Color(1, 0.5f, 0.25f, 1));
+    EXPECT_TRUE(pulse->get_enabled());
+    EXPECT_TRUE(pulse->get_IsPlayingTemporary()) << "a new rating plays the pulse";
+    EXPECT_EQ(panel->get_DifficultyKey(), deadly);
+    EXPECT_EQ(log.Count(), 1u);
+
+    // The same rating in later frames: nothing is set or logged again.
+    name->set_text(OrvanEngine::String::New("kept"));
+    panel->Update();
+    panel->Update();
+    EXPECT_EQ(name->get_text()->ToUTF8(), "kept");
+    EXPECT_EQ(log.Count(), 1u);
+
+    panel->set_DifficultyOverride(&easy);
+    panel->Update();
+    EXPECT_EQ(name->get_text()->ToUTF8(), "mild");
+    EXPECT_EQ(icon->get_sprite(), mildIcon);
+    EXPECT_EQ(icon->get_color(), OrvanEngine::Color(1, 1, 1, 1));
+    EXPECT_FALSE(pulse->get_enabled()) << "this look does not pulse";
+
+    // A rating with no look: one error, the view as it was.
+    log.Clear();
+    panel->set_DifficultyOverride(&fair);
+    panel->Update();
+    panel->Update();
+    EXPECT_TRUE(log.ExpectRecords({{"HUD: the progress panel has no difficulty entry rating.fair", OrvanEngine::LogType::Error}}));
+    EXPECT_EQ(name->get_text()->ToUTF8(), "mild");
+    EXPECT_EQ(panel->get_ShownDifficultyKey(), fair);
+
+    // With no override and none of the rating's services there is nothing to rate: the view keeps its look.
+    log.Clear();
+    panel->set_DifficultyOverride(nullptr);
+    panel->Update();
+    EXPECT_EQ(panel->get_DifficultyKey(), "");
+    EXPECT_EQ(panel->get_ShownDifficultyKey(), fair);
+    EXPECT_TRUE(log.ExpectNothing());
+    AppSettings::TierOverride = keptTier;
+}
+
+// The panel settles once after each binding, in the fight's phases, never while a menu moves.
+TEST_F(ProgressWorld, TheLateRefreshRunsOnceABindingInTheFightAndWaitsForAnIdleMenuManager)
+{
+    const Ref<MenuManager> menus = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    Ui::ServiceRegistry::set_MenuManager(menus);
+    const struct
+    {
+        const char* name;
+        int32_t phase;
+        bool busy;
+        bool done;
+    } cases[] = {
+        {"before the fight", 2, false, false},
+        {"in the fight while a menu moves", 4, true, false},
+        {"in phase 3", 3, false, true},
+        {"in the fight", 4, false, true},
+        {"after it", 5, false, false},
+    };
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    for (const auto& c : cases)
+    {
+        panel->SetFloor(1);
+        model->currentFloor->phase = c.phase;
+        menus->set_IsBusy(c.busy);
+        panel->LateUpdate();
+        EXPECT_EQ(panel->get_LateRefreshDone(), c.done) << c.name;
+    }
+    // Once done it waits for the next binding.
+    log.Clear();
+    panel->LateUpdate();
+    EXPECT_TRUE(log.ExpectNothing());
+    panel->SetFloor(2);
+    EXPECT_FALSE(panel->get_LateRefreshDone());
+    menus->set_IsBusy(false);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
 }
 } // namespace
 } // namespace Game::test

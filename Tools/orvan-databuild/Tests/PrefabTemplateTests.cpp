@@ -139,6 +139,13 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
          "P.prefab.json: field components[0].PrefabPath: expected a prefab path"},
         {R"({"children": [{"m_Name": "R", "components": [{"class": "MonoBehaviour", "script": "Game.UiSandboxBootstrap", "UiRootPrefab": 4}]}]})",
          "P.prefab.json: field children[0].components[0].UiRootPrefab: expected a prefab path"},
+        // A difficulty look stands for one of the ratings the game computes, under a name every table has.
+        {R"({"children": [{"m_Name": "E", "components": [{"class": "MonoBehaviour", "script": "Game.HudDifficultyEntry", "Key": "rating.awful"}]}]})",
+         "P.prefab.json: field children[0].components[0].Key: expected one of the difficulty ratings rating.easy, rating.fair, rating.hard or rating.deadly"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.HudDifficultyEntry", "Key": 2}]})",
+         "P.prefab.json: field components[0].Key: expected one of the difficulty ratings rating.easy, rating.fair, rating.hard or rating.deadly"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.HudDifficultyEntry", "Key": "rating.hard", "NameKey": "title.b"}]})",
+         "P.prefab.json: field components[0].NameKey: no text 'title.b' in Localization/tr.json"},
         {deep, "P.prefab.json: field children[0].children[0]"},
     };
     for (const Case& c : table)
