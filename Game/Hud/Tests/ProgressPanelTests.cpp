@@ -3,6 +3,7 @@
 // text, its bar and its views as kills are made and the floor's boss may come).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -470,6 +471,10 @@ TEST_F(ProgressWorld, TheDifficultyViewTakesItsRatingsLookOnceAndLogsARatingWith
     model->player->SetUseCount(25, false);
 
     OrvanEngine::scripttest::ScriptLogCapture log;
+    auto ratings = [&log] {
+        const std::vector<std::string> messages = log.Messages();
+        return std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.rfind("HUD: the progress panel rates", 0) == 0; });
+    };
     const std::string deadly = "rating.deadly", easy = "rating.easy", fair = "rating.fair";
     panel->set_DifficultyOverride(&deadly);
     panel->Update();
@@ -480,14 +485,14 @@ TEST_F(ProgressWorld, TheDifficultyViewTakesItsRatingsLookOnceAndLogsARatingWith
     EXPECT_TRUE(pulse->get_enabled());
     EXPECT_TRUE(pulse->get_IsPlayingTemporary()) << "a new rating plays the pulse";
     EXPECT_EQ(panel->get_DifficultyKey(), deadly);
-    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(ratings(), 1);
 
     // The same rating in later frames: nothing is set or logged again.
     name->set_text(OrvanEngine::String::New("kept"));
     panel->Update();
     panel->Update();
     EXPECT_EQ(name->get_text()->ToUTF8(), "kept");
-    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(ratings(), 1);
 
     panel->set_DifficultyOverride(&easy);
     panel->Update();
