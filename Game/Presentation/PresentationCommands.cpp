@@ -1,4 +1,5 @@
 #include "Game/Hud/CharacterViews/FightCapture.h"
+#include "Game/Hud/CharacterViews/SharedMaterialTint.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Presentation/PresentationCommands.h"
 
@@ -153,6 +154,7 @@ void PresentationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<PresentationCommand>(words); });
     SceneViewManager::RegisterConsoleWord();
     Hud::FightCapture::RegisterConsoleWord();
+    Hud::SharedMaterialTint::RegisterConsoleWord();
     Hud::SpeechBubblePresenter::RegisterConsoleWord();
 }
 } // namespace Game

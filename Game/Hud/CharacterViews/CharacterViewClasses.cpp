@@ -12,6 +12,7 @@
 #include "Game/Hud/CharacterViews/LegacyCombatViews.h"
 #include "Game/Hud/CharacterViews/OccluderFader.h"
 #include "Game/Hud/CharacterViews/ParallaxBackground.h"
+#include "Game/Hud/CharacterViews/SharedMaterialTint.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
 
@@ -52,6 +53,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterViewPresetClasses(img);
     RegisterOccluderFaderClass(img);
     RegisterParallaxClasses(img);
+    RegisterSharedMaterialTintClass(img);
     RegisterSpeechBubbleClasses(img);
     RegisterCameraFollowerClasses(img);
     using OrvanEngine::MonoBehaviour;

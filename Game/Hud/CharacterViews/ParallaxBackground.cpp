@@ -28,6 +28,12 @@ OrvanEngine::Ref<OrvanEngine::Material> MaterialCopyCache::GetCopy(const OrvanEn
     return copy;
 }
 
+void MaterialCopyCache::Release(const OrvanEngine::Ref<OrvanEngine::Material>& source)
+{
+    if (source != nullptr)
+        m_Copies.erase(source->GetInstanceID());
+}
+
 MaterialCopyCache& MaterialCopyCache::Shared()
 {
     std::shared_ptr<MaterialCopyCache> cache = Ui::ServiceRegistry::Get<MaterialCopyCache>(Ui::UiService::MaterialCopies);

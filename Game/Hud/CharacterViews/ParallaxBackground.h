@@ -28,6 +28,8 @@ class MaterialCopyCache
 public:
     static constexpr const char* kSuffix = " (tinted)";
     OrvanEngine::Ref<OrvanEngine::Material> GetCopy(const OrvanEngine::Ref<OrvanEngine::Material>& source);
+    // Forgets the copy of a source material; a copy handed in is no key, so nothing goes.
+    void Release(const OrvanEngine::Ref<OrvanEngine::Material>& source);
     size_t get_Count() const { return m_Copies.size(); }
     // The menu side's shared cache, made on first use.
     static MaterialCopyCache& Shared();

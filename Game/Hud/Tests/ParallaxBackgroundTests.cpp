@@ -8,6 +8,7 @@
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Hud/CharacterViews/ParallaxBackground.h"
+#include "Game/Hud/CharacterViews/SharedMaterialTint.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Renderer.h"
@@ -189,6 +190,50 @@ TEST_F(BackdropWorld, ADestroyedBackdropIsNoLongerCalled)
     OrvanEngine::scripttest::ScriptLogCapture log;
     MoveCamera(Vector3(3, 0, 0));
     EXPECT_TRUE(log.ExpectNothing());
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A shared tint: two renderers of one source material move onto one copy and both take its
+// colour; the end of the tint puts the starting colour on the renderer's own material; an end
+// without a tint touches no material; releasing with the copy in place forgets nothing.
+TEST_F(BackdropWorld, ASharedTintMovesRenderersOntoOneCopyAndItsEndRestoresTheStartingColour)
+{
+    const auto tinted = [this](const char* name) {
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->get_transform()->SetParent(backdrop->get_transform(), false);
+        go->AddComponent<OrvanEngine::MeshRenderer>()->set_sharedMaterial(rock);
+        return go->AddComponent<Hud::SharedMaterialTint>();
+    };
+    const Ref<Hud::SharedMaterialTint> a = tinted("A"), b = tinted("B");
+    const Ref<OrvanEngine::Material> copy = a->targetRenderer->get_sharedMaterial();
+    ASSERT_NE(copy, rock);
+    EXPECT_EQ(b->targetRenderer->get_sharedMaterial(), copy);
+    EXPECT_EQ(Hud::MaterialCopyCache::Shared().get_Count(), 1u);
+    EXPECT_NEAR(a->savedColor.r, 0.3f, 1e-6f);
+
+    b->RestoreColor();
+    EXPECT_EQ(b->targetRenderer->get_sharedMaterial(), copy) << "no tint, no material of its own";
+
+    a->SetColor(OrvanEngine::Color(1, 0, 0, 1));
+    EXPECT_TRUE(a->isTinted);
+    EXPECT_NEAR(b->targetRenderer->get_sharedMaterial()->get_color().g, 0.0f, 1e-6f) << "the copy is shared";
+    EXPECT_NEAR(rock->get_color().g, 0.3f, 1e-6f) << "the source is never written";
+    a->RestoreColor();
+    EXPECT_FALSE(a->isTinted);
+    const Ref<OrvanEngine::Material> own = a->targetRenderer->get_sharedMaterial();
+    EXPECT_NE(own, copy);
+    EXPECT_NEAR(own->get_color().g, 0.3f, 1e-6f);
+
+    // The cache is keyed by the source: the copy b stands on is no key.
+    b->ReleaseSharedCopy();
+    EXPECT_EQ(Hud::MaterialCopyCache::Shared().get_Count(), 1u);
+    Hud::MaterialCopyCache::Shared().Release(rock);
+    EXPECT_EQ(Hud::MaterialCopyCache::Shared().get_Count(), 0u);
 }
 } // namespace
 } // namespace Game::test
