@@ -69,6 +69,22 @@ struct TutorialStandIn final : ITutorialStarter
     void StartGameStart() override { ++starts; }
 };
 
+// The built runner as the registry's starter. Its object may be destroyed before the teardown
+// clears the registry (a scene or world torn down first): it is held weakly and asked only while alive.
+struct TutorialRunnerLink final : ITutorialStarter
+{
+    TutorialRunnerLink(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& object, ITutorialStarter* runner) : m_Object(object), m_Runner(runner) {}
+    void StartGameStart() override
+    {
+        if (const OrvanEngine::Ref<OrvanEngine::ScriptObject> alive = m_Object.Lock(); alive)
+            m_Runner->StartGameStart();
+    }
+
+private:
+    OrvanEngine::WeakRef<OrvanEngine::ScriptObject> m_Object;
+    ITutorialStarter* m_Runner;
+};
+
 // What generic code sees of the menu manager: its lookups, its state and its close.
 class ManagerServices final : public IMenuManager, public IMenuNavigation
 {
@@ -443,9 +459,10 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         ServiceRegistry::set_DisabledMaterial(disabled);
         ServiceRegistry::SetObject(UiService::OverlayMaterial, OrvanEngine::Resources::Load<OrvanEngine::Material>(kOverlayMaterialPath));
         // The runner of step 26 when the factory made one (the registry does not own it), else the stand-in.
-        if (auto* runner = dynamic_cast<ITutorialStarter*>(ServiceRegistry::GetObject(UiService::TutorialPlayer).Get()))
+        const OrvanEngine::Ref<OrvanEngine::ScriptObject> player = ServiceRegistry::GetObject(UiService::TutorialPlayer);
+        if (auto* runner = dynamic_cast<ITutorialStarter*>(player.Get()))
         {
-            ServiceRegistry::set_Tutorial(std::shared_ptr<ITutorialStarter>(std::shared_ptr<void>(), runner));
+            ServiceRegistry::set_Tutorial(std::make_shared<TutorialRunnerLink>(player, runner));
             // The menu manager started (step 22's next frame) before there was a runner to ask.
             runner->StartGameStart();
         }
@@ -474,7 +491,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     ServiceRegistry::GetObject(UiService::HighlightOverlay).As<OrvanEngine::MonoBehaviour>()->get_transform()->set_position(OrvanEngine::Vector3(1000, 1000, 0));
     ServiceRegistry::SetShared(UiService::HighlightConfigs, MakeShared(UiService::HighlightConfigs));
     ServiceRegistry::SetShared(UiService::ViewPresets, MakeShared(UiService::ViewPresets));
-    LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this), Game::ServiceRegistry::get_Events());
+    LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
     if (IGameModel* model = Game::ServiceRegistry::get_Game(); model && model->get_Player())
         LevelMilestone::Bind(model->get_Player());
     m_Step = -1;

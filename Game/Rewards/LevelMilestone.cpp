@@ -133,7 +133,7 @@ OrvanEngine::Enumerator LevelMilestoneActions::OpenAugmentTabRoutine()
     co_return;
 }
 
-LevelMilestoneWatcher::LevelMilestoneWatcher(std::shared_ptr<LevelMilestoneState> state, IGameEvents* events) : m_State(std::move(state)), m_Events(events) {}
+LevelMilestoneWatcher::LevelMilestoneWatcher(std::shared_ptr<LevelMilestoneState> state) : m_State(std::move(state)) {}
 
 LevelMilestoneWatcher::~LevelMilestoneWatcher() { SetSubscribed(false); }
 
@@ -145,14 +145,23 @@ void LevelMilestoneWatcher::set_Player(Player* player)
 
 void LevelMilestoneWatcher::SetSubscribed(bool on)
 {
-    if (!m_Events || on == m_Subscribed)
-        return;
+    // The hub is the registry's of the moment: a restart (or a new world) replaces it, and the old
+    // one may be gone. The one subscribed to is held until the watcher leaves it.
+    IGameEvents* current = on ? ServiceRegistry::get_Events() : nullptr;
     const auto handler = GameEvent001Handler::BindRaw<&LevelMilestoneWatcher::OnFloorEntered>(this);
-    if (on)
-        m_Events->add_FloorEntered(handler);
-    else
+    if (m_Subscribed && m_Events != current)
+    {
         m_Events->remove_FloorEntered(handler);
-    m_Subscribed = on;
+        m_Events = nullptr;
+        m_HeldEvents.reset();
+        m_Subscribed = false;
+    }
+    if (!on || m_Subscribed || !current)
+        return;
+    current->add_FloorEntered(handler);
+    m_Events = current;
+    m_HeldEvents = ServiceRegistry::HoldEvents();
+    m_Subscribed = true;
 }
 
 void LevelMilestoneWatcher::OnFloorEntered(FloorState*)
@@ -177,16 +186,18 @@ LevelMilestone* LevelMilestone::Current()
     MilestoneParts& parts = MilestonePartsSlot();
     if (IGameModel* model = ServiceRegistry::get_Game(); parts.state && model && model->get_Player() != parts.state->get_Player())
         Bind(model->get_Player());
+    else if (parts.watcher && parts.watcher->get_IsSubscribed())
+        parts.watcher->SetSubscribed(true);
     return MilestoneSlot().get();
 }
 
-void LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host, IGameEvents* events)
+void LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host)
 {
     Clear();
     MilestoneParts& parts = MilestonePartsSlot();
     parts.state = std::make_shared<LevelMilestoneState>();
     parts.actions = std::make_shared<LevelMilestoneActions>(std::move(host), parts.state);
-    parts.watcher = std::make_shared<LevelMilestoneWatcher>(parts.state, events);
+    parts.watcher = std::make_shared<LevelMilestoneWatcher>(parts.state);
     MilestoneSlot() = std::make_unique<LevelMilestone>(parts.actions, parts.state);
 }
 

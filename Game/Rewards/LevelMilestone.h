@@ -61,10 +61,11 @@ private:
 class LevelMilestoneWatcher
 {
 public:
-    LevelMilestoneWatcher(std::shared_ptr<LevelMilestoneState> state, IGameEvents* events);
+    explicit LevelMilestoneWatcher(std::shared_ptr<LevelMilestoneState> state);
     ~LevelMilestoneWatcher();
     // Watches floor entries exactly while the phase is open.
     void set_Player(Player* player);
+    // On: subscribed to the registry's event hub of the moment (moving from one it replaced).
     void SetSubscribed(bool on);
     void Stop() { SetSubscribed(false); }
     bool get_IsSubscribed() const { return m_Subscribed; }
@@ -73,6 +74,7 @@ public:
 private:
     std::shared_ptr<LevelMilestoneState> m_State;
     IGameEvents* m_Events = nullptr;
+    std::shared_ptr<void> m_HeldEvents;
     Player* m_Player = nullptr;
     bool m_Subscribed = false;
 };
@@ -94,7 +96,7 @@ public:
     // The milestone of the running menu side; none before its set-up and after its teardown.
     static LevelMilestone* Current();
     // Made at the menu side's set-up, with the bootstrap as the routines' host.
-    static void Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host, IGameEvents* events);
+    static void Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour> host);
     // The game started: the player is bound to the state, the actions and the watcher.
     static void Bind(Player* player);
     static void Clear();

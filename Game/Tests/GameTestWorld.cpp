@@ -3,6 +3,7 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/Layers.h"
+#include "Game/Rewards/LevelMilestone.h"
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -183,6 +184,8 @@ void GameWorld::SetUp()
     ResetLayerTable();
     // Each case starts without a configuration: one an earlier case left set would answer for it.
     ConfigProvider::Current().Reset();
+    // Nor with the menu side's level milestone an earlier case installed.
+    LevelMilestone::Clear();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     // The UI library's classes first, as the player registers them: the menus are made of them.

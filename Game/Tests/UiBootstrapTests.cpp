@@ -22,6 +22,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
+#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -176,6 +177,24 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     ASSERT_TRUE(MenuServices::Directory());
     EXPECT_TRUE(MenuServices::Directory()->IsAlive());
     EXPECT_EQ(UiRegistry::get_Tutorial() != nullptr, true);
+}
+
+// The tutorial runner's object may be destroyed before the teardown clears the registry: the starter
+// the registry hands the menu manager does not keep it, and asks it nothing once it is gone.
+TEST_F(UiSetup, TheTutorialStarterOutlivesItsRunnerWithoutReachingIt)
+{
+    Ui::UiServiceFactories::Component(UiService::TutorialPlayer) = &TutorialRunner::Create;
+    RunSetup(true);
+    Ref<OrvanEngine::ScriptObject> player = UiRegistry::GetObject(UiService::TutorialPlayer);
+    ASSERT_NE(dynamic_cast<Ui::ITutorialStarter*>(player.Get()), nullptr) << "the set-up built a runner";
+    ASSERT_NE(UiRegistry::get_Tutorial(), dynamic_cast<Ui::ITutorialStarter*>(player.Get())) << "the registry holds a link, not the runner";
+    OrvanEngine::WeakRef<OrvanEngine::ScriptObject> weak(player);
+    OrvanEngine::Object::DestroyImmediate(player.As<OrvanEngine::MonoBehaviour>()->get_gameObject());
+    UiRegistry::SetObject(UiService::TutorialPlayer, nullptr);
+    player = nullptr;
+    EXPECT_TRUE(weak.Expired()) << "the registry's starter keeps no hold on the runner";
+    ASSERT_NE(UiRegistry::get_Tutorial(), nullptr);
+    UiRegistry::get_Tutorial()->StartGameStart();
 }
 
 // Step 12's pool holds skill-pair rows: three made when first asked, one more each time it runs dry, on the

@@ -60,7 +60,7 @@ struct MilestoneWorld : GameWorld
     Player& player() { return *model->player; }
     void Install()
     {
-        LevelMilestone::Install(nullptr, hub.get());
+        LevelMilestone::Install(nullptr);
         LevelMilestone::Bind(model->player.get());
     }
     void InRun(bool on)
@@ -106,6 +106,29 @@ TEST_F(MilestoneWorld, AFloorEntryAtTheLevelOutsideARunMakesItReadyOnceAndOnlyTh
         hub->RaiseFloorEntered(nullptr);
         EXPECT_EQ(changes, c.phase == 1 ? 1 : 0) << c.what;
     }
+}
+
+// The game's event hub is replaced (a restart, a new world) while the milestone watches: it follows
+// the registry's hub, and the one it left may go without the milestone touching it again.
+TEST_F(MilestoneWorld, AReplacedEventHubIsFollowedAndTheOldOneMayGo)
+{
+    player().levelRecord.HighestFloor = 12;
+    Install();
+    std::weak_ptr<GameSignalHub> old = hub;
+    auto replacement = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(replacement);
+    hub.reset();
+    ASSERT_NE(LevelMilestone::Current(), nullptr);
+    EXPECT_TRUE(old.expired()) << "the hub it left is not kept";
+    replacement->RaiseFloorEntered(nullptr);
+    EXPECT_TRUE(LevelMilestone::Current()->IsReady()) << "an entry raised on the new hub is heard";
+    // Stopping with the registry's hub gone touches nothing.
+    player().levelMilestonePhase = 0;
+    Install();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+    replacement.reset();
+    LevelMilestone::Clear();
+    EXPECT_EQ(LevelMilestone::Current(), nullptr);
 }
 
 TEST_F(MilestoneWorld, AMilestoneLoadedReadyOrClaimedIsNotWatchedAndStaysAsSaved)
