@@ -34,8 +34,12 @@ cat > "$work/scenario.json" <<'EOF2'
   { "after": "Commands: the player is renamed", "frame": 30, "do": "remoteNotification",
     "payload": { "aps": { "alert": "Fresh news" }, "action": "sync" } } ] }
 EOF2
+# The token comes once the log-in is answered, whose frame depends on the machine's load: the
+# bridge is shown, and play begins, counting from the registration.
+registered="when Notifications: push registration apns with a token then"
 run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 2400 -launch "$work/launch.json" -scenario "$work/scenario.json" \
-  -console "notifications on" -console "later 1200 services push" -console "later 1300 enter 1" -console "later 2200 services push"
+  -console "notifications on" -console "$registered later 10 services push" -console "$registered later 100 enter 1" \
+  -console "later 2200 services push"
 
 # The launch's link: kept when the notification was opened (no floor in play yet), followed once when
 # play on floor 1 begins, and only its host in the log.
