@@ -41,6 +41,7 @@
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
+#include "Game/Presentation/SceneViews/GlowSprite.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
@@ -753,6 +754,16 @@ void SceneViewManager::LogViews() const
                     Log(std::string(kLogPrefix) + "backdrop layer " + OrvanEngine::ToUTF8(layer->get_gameObject()->get_name()) + " at " +
                         scene_view_detail::VectorText(layer->get_transform()->get_position()));
     }
+    for (const GlowSprite* glow : GlowSprite::Live())
+    {
+        const OrvanEngine::Vector3 s = glow->get_transform()->get_lossyScale();
+        const OrvanEngine::Color c = glow->get_Colour();
+        char text[200];
+        std::snprintf(text, sizeof(text), " size %.4f colour (%.4f, %.4f, %.4f), %s", static_cast<double>(s.x), static_cast<double>(c.r), static_cast<double>(c.g),
+                      static_cast<double>(c.b), glow->get_IsShown() ? "shown" : "hidden");
+        Log(std::string(kLogPrefix) + "glow " + OrvanEngine::ToUTF8(glow->get_gameObject()->get_name()) + " at " +
+            scene_view_detail::VectorText(glow->get_transform()->get_position()) + text);
+    }
     if (m_HealthBars)
         m_HealthBars->LogBars();
     for (const OrvanEngine::Ref<RewardIndicator>& indicator : m_Indicators)
@@ -811,6 +822,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &BlobShadow::Awake)
         .Method("LateUpdate", &BlobShadow::LateUpdate);
     img.Class<SceneLightingController>("Game", "SceneLightingController").Base<OrvanEngine::MonoBehaviour>();
+    RegisterGlowSpriteClasses(img);
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)
