@@ -1,5 +1,6 @@
 #include "Game/Screens/ScreenScriptClasses.h"
 
+#include "Game/Screens/Widgets/RewardCellCarousel.h"
 #include "Game/Screens/Widgets/AnimatorStateWidgets.h"
 #include "Game/Screens/Widgets/CameraBackdrop.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
@@ -62,6 +63,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("LateUpdate", &UiSandboxBootstrap::LateUpdate);
     RegisterLanguageFontClasses(img);
     RegisterButtonClickSoundClasses(img);
+    RegisterRewardCellCarouselClass(img);
     img.Class<LocalizedLabel>("Game", "LocalizedLabel")
         .Base<MonoBehaviour>()
         .Field("Label", &LocalizedLabel::Label)

@@ -14,7 +14,10 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/RewardCell.h"
+#include "Game/Screens/Widgets/RewardCellCarousel.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Screen.h"
@@ -135,6 +138,35 @@ void SideMenuScreen::Refresh()
     SideMenuLog("open " + (open.empty() ? std::string("none") : open) + "; greyed " + (greyed.empty() ? std::string("none") : greyed));
 }
 
+void SideMenuScreen::FillCarousel()
+{
+    const OrvanEngine::Ref<RewardCellCarousel> carousel = get_gameObject()->GetComponentInChildren<RewardCellCarousel>(true);
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!carousel || !player)
+        return;
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
+        cache->LoadSheet(RewardIcons::kSheet);
+    carousel->SetData(nullptr);
+    // Experience has no currency icon of its own: it shows the level step's.
+    const int32_t kinds[RewardCellCarousel::kCellCount] = {1, 2, 4, 6, 3};
+    std::string shown;
+    for (int32_t i = 0; i < RewardCellCarousel::kCellCount; ++i)
+    {
+        const OrvanEngine::Ref<RewardCell> cell = carousel->GetCell(i, 0);
+        if (!cell)
+            continue;
+        ItemCellData data;
+        data.Kind = kinds[i];
+        data.Icon = kinds[i] == 3 ? RewardSpriteRef{RewardIcons::kSheet, RewardIcons::kLevelStep} : RewardIcons::CurrencyIcon(kinds[i]);
+        data.AmountText = MenuHelper::FormatNumber(player->GetCurrency(static_cast<CurrencyKind>(kinds[i])));
+        shown += (shown.empty() ? "" : ", ") + data.Icon.sprite + " " + data.AmountText;
+        cell->SetData(std::move(data), nullptr);
+    }
+    carousel->StartRotation();
+    SideMenuLog("the carousel holds " + shown);
+}
+
 float SideMenuScreen::get_HiddenX() const
 {
     // The panel fully off the left edge: its right side at the screen's left.
@@ -221,6 +253,7 @@ OrvanEngine::Enumerator SideMenuScreen::Slide(float from, float to, bool easeOut
 OrvanEngine::Enumerator SideMenuScreen::OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
     Refresh();
+    FillCarousel();
     GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
     // Brought in by a drag, the finger places the panel.
     if (SlidePanel::IsDraggingNow())

@@ -59,6 +59,9 @@ public:
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
     // Every button's state and row colour; the log names the open and greyed ones.
     void Refresh();
+    // The row under the buttons: what the player holds (coins, gems, keys, souls and experience),
+    // turning along while the menu is open.
+    void FillCarousel();
 
     // Whether a button leads somewhere now: a content with its own screen, or the
     // shop while a floor is played and the shop is unlocked.
