@@ -77,7 +77,9 @@ grep -qiE "floor" "$work/ocr.txt" && { echo "run 1: another content's title show
 stop_game_server
 rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
 start_game_server "$work/fixture2.log" --seconds 100 --port "$port" --login-link "file:///etc/passwd" --login-instructions ""
-run_checked 2 -batchmode -bundle "$work/bundle" $screen_args -frames 900
+# The answer's frame depends on the machine's load: the run goes on 600 frames past the refusal.
+printf '{ "events": [ { "after": "Account: the log-in%ss link of 18 characters is not a web address", "frame": 600, "do": "terminate" } ] }\n' "'" > "$work/refused.json"
+run_checked 2 -batchmode -bundle "$work/bundle" $screen_args -frames 6000 -scenario "$work/refused.json"
 expect 2 "Account: logged in as acc-1001"
 expect 2 "Account: the log-in's link of 18 characters is not a web address; nothing is offered"
 grep -qE "offers the link|the server's link in window|open URL" "$work/out2" && { echo "run 2: the file address went on"; fail=1; }
