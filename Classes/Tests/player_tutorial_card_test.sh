@@ -4,7 +4,8 @@
 # shows its card: nothing else is on top (menu state top 0), tesseract reads the card's text and
 # its button, and a tap on the card's text shakes it and leaves it there. A tap on its button takes the card
 # away, the lesson completes and the save lists it; a tap then reaches the interface again. A player
-# of level 1 is not shown the card.
+# of level 1 is not shown the card. On floor 3 with keys enough for the first product the keys
+# lesson shows its card (tesseract reads it) until its button is tapped; without them it does not.
 #   player_tutorial_card_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,10 +29,10 @@ run() {
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 text() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen"'
-place() { # [LEVEL]
+place() { # [LEVEL [FLOOR_INDEX [KEYS]]]
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   make_save_folder
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":'"${1:-3}"',"activeCharacterIndex":0,"currencies":{"Coins":0},"floorIndex":3,"flags":["tutorial.completed"],
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":'"${1:-3}"',"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":'"${3:-0}"'},"floorIndex":'"${2:-3}"',"flags":["tutorial.completed"],
 "completedRoutines":['"$done_before"'],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
@@ -125,10 +126,47 @@ closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/
 [ -n "$closed" ] && [ "$closed" -gt $((e + 40)) ] || { echo "run 3: the card closed at frame '$closed', not after the tap on its button at $((e + 40))"; fail=1; }
 [ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"ondemand.floor_card"]' ] ||
   { echo "run 3 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+[ "$(count 3 "ondemand.keys_card")" -eq 0 ] || { echo "run 3: the keys lesson played without keys"; fail=1; }
 
 # Run 4: the same save at level 1: the lesson asks for level 2.
 place 1
 run 4 -frames $((card + 60)) -console "enter 3" -console "later 80 phase Fight"
 expect 4 "HUD: shown at frame"
 [ "$(count 4 "ondemand.floor_card")" -eq 0 ] || { grep "floor_card" "$work/out4"; echo "run 4: the lesson played at level 1"; fail=1; }
+
+# Run 5: floor 3 with keys enough for the first product: the keys card, drawn at frame 200.
+place 3 2 54321
+run 5 -frames 200 -draw-last 10 -screenshot "$work/keys.png" -console "enter 3" -console "later 80 phase Fight"
+expect 5 "Tutorial: on-demand routine ondemand.keys_card plays"
+[ "$(count 5 "ondemand.floor_card")" -eq 0 ] || { echo "run 5: the floor card played on floor 3"; fail=1; }
+keys=$(sed -n 's/^Tutorial: the prefab Ui\/TutorialKeysCard shows at frame \([0-9]*\)$/\1/p' "$work/out5" | head -n 1)
+[ -n "$keys" ] && [ "$keys" -lt 190 ] || { grep -E "^Tutorial" "$work/out5"; echo "run 5: the keys card did not show before frame 190"; exit 1; }
+"$python" - "$work" "$(dirname "$0")" "$(text tutorial.card.keys)" <<'PY' || fail=1
+import os, subprocess, sys
+work, here, want = sys.argv[1], sys.argv[2], sys.argv[3].lower()
+sys.path.insert(0, here)
+import numpy, pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/keys.png", (W, H))
+image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+left, right, top, bottom = (int(v) for v in open(work + "/Label.px").read().split())
+band = 255 - image[top:bottom, left:right, :].astype("uint8")
+band = band.repeat(2, axis=0).repeat(2, axis=1)
+with open(work + "/keys.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
+got = " ".join(subprocess.run(["tesseract", work + "/keys.ppm", "-", "--psm", "6"], capture_output=True, text=True).stdout.lower().split())
+if want not in got:
+    print("tesseract read %r on the keys card, not %r" % (got, want)); sys.exit(1)
+PY
+# Run 6: its button closes it; the lesson completes, the save lists it and the keys are as they were.
+k=$((keys + 20))
+printf '{ "events": [ %s ] }\n' "$(tap $k 1 "$cx" "$cy")" > "$work/taps6.json"
+place 3 2 54321
+run 6 -frames $((k + 60)) -scenario "$work/taps6.json" -console "enter 3" -console "later 80 phase Fight"
+got=$(lines 6 "Tutorial: the card closes|Tutorial: the prefab Ui/TutorialKeysCard is gone|Tutorial: routine ondemand.keys_card completed")
+[ "$got" = "Tutorial: the card closes|Tutorial: the prefab Ui/TutorialKeysCard is gone|Tutorial: routine ondemand.keys_card completed|" ] ||
+  { echo "run 6, the keys card closed: $got"; fail=1; }
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"ondemand.keys_card"]' ] ||
+  { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+saved '"Keys":[0-9.eE+]*' | grep -qxE '"Keys":54321(\.0*)?' || { echo "run 6 saved keys: $(saved '"Keys":[^,}]*')"; fail=1; }
 exit $fail

@@ -9,6 +9,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/ConfigTables.h"
 #include "Game/CoreServices/AssetLoader.h"
@@ -20,6 +21,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -654,6 +656,31 @@ void UnlockIdRequirement::Fulfil(Player& player)
 }
 std::shared_ptr<MessagePayload> UnlockIdRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kUnlockKey, Unlock).Build(); }
 void UnlockIdRequirement::FromPayload(const MessagePayload& payload) { Unlock = GetPayloadEnum<UnlockId>(payload, kUnlockKey); }
+
+std::optional<double> AffordProductRequirement::Price() const
+{
+    const std::vector<ProductEntryRef>& entries = Deref(Products::Current()).get_All();
+    if (Product < 0 || static_cast<size_t>(Product) >= entries.size())
+        return std::nullopt;
+    return Core::ServiceRegistry::get_Balance().GetScaledPrice(Deref(entries[static_cast<size_t>(Product)].get()).id);
+}
+bool AffordProductRequirement::IsMet()
+{
+    const std::optional<double> price = Price();
+    if (!price)
+        ThrowArgument("Product " + std::to_string(Product) + " is outside the " + std::to_string(Deref(Products::Current()).get_All().size()) +
+                      " products of the table.");
+    return Deref(TutorialPlayerRecord()).GetCurrency(kCurrency) >= *price;
+}
+void AffordProductRequirement::Fulfil(Player& player)
+{
+    const std::optional<double> price = Price();
+    // Not below the price (a NaN amount counts as below it).
+    if (price && !(player.GetCurrency(kCurrency) >= *price))
+        player.SetCurrency(kCurrency, *price);
+}
+std::shared_ptr<MessagePayload> AffordProductRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kProductKey, Product).Build(); }
+void AffordProductRequirement::FromPayload(const MessagePayload& payload) { Product = payload.GetInt(kProductKey); }
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

@@ -525,7 +525,7 @@ public:
 };
 
 // A prefab shown until it takes itself away (a lesson's card goes when its close button is tapped).
-// With the skip switch on (test builds set it), a prefab whose path has kOptionalText in it is not shown. A path
+// With the skip switch on, a prefab whose path has kOptionalText in it is not shown. A path
 // with no prefab behind it is passed over with a warning. A run stopped from outside takes its
 // instance away, so no card outlives its lesson.
 class ShowPrefabTask final : public PayloadTask
@@ -536,6 +536,7 @@ public:
     static constexpr const char* kOptionalText = "Optional";
     ShowPrefabTask() = default;
     explicit ShowPrefabTask(NullableText path) : Path(std::move(path)) {}
+    // Off in the game.
     static inline bool SkipOptional = false;
     NullableText Path;
     OrvanEngine::Enumerator Execute() override;
@@ -688,6 +689,27 @@ public:
     explicit UnlockIdRequirement(UnlockId unlock) : Unlock(unlock) {}
     UnlockId Unlock = UnlockId::None;
     bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met while the player's keys reach the scaled price of the product at the index (in the product
+// table's order), failed while they fall short. An index outside the table is the argument error
+// there; fulfilling then changes nothing, else raises the keys to the price.
+class AffordProductRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.AffordProductRequirement")
+    static constexpr const char* kProductKey = "product";
+    static constexpr CurrencyKind kCurrency = CurrencyKind::Keys;
+    AffordProductRequirement() = default;
+    explicit AffordProductRequirement(int32_t product) : Product(product) {}
+    int32_t Product = 0;
+    // The product's scaled price; none for an index outside the table.
+    std::optional<double> Price() const;
+    bool IsFailed() override { return !IsMet(); }
     bool IsMet() override;
     void Fulfil(Player& player) override;
     std::shared_ptr<MessagePayload> ToPayload() const override;

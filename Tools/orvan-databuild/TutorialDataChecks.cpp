@@ -333,6 +333,29 @@ bool CheckFloorNameAndProgressTasks(const rapidjson::Value& p, const std::string
             return true;
     return TutorialRefuse(reason, field + ".strings", "no character prototype '" + name + "' in Config/Characters.tsv");
 }
+// An affordable product is one of the product table's columns (its first row holds their ids).
+bool CheckAffordProductRequirement(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    int64_t product = 0;
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == "product" && e.HasMember("value"))
+                product = e["value"].IsInt() ? e["value"].GetInt() : -1;
+    int64_t products = INT32_MAX;
+    if (!resourcesRoot.empty())
+    {
+        std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/Products.tsv"));
+        std::string ids;
+        while (std::getline(lines, ids) && (ids.empty() || ids[0] == '#'))
+        {
+        }
+        products = ids.empty() ? 0 : static_cast<int64_t>(std::count(ids.begin(), ids.end(), '\t')) + 1;
+    }
+    if (product < 0 || product >= products)
+        return TutorialRefuse(reason, field + ".integers", "product " + std::to_string(product) + " is not one of the " + std::to_string(products) +
+                                                               " products of Config/Products.tsv");
+    return true;
+}
 // Fulfilling an entry count adds at most 1000 entries; the game refuses more where it runs.
 bool CheckEntryCountRequirement(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -554,6 +577,9 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.AffordProductRequirement" &&
+                    !CheckAffordProductRequirement(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if ((std::string(payloads[i]["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(payloads[i]["type"].GetString()) == "Game.SetFloorNameTask") &&
                     !CheckFloorNameAndProgressTasks(payloads[i], payloads[i]["type"].GetString(), field, resourcesRoot, reason))

@@ -75,6 +75,7 @@
     X(PlayerStateRequirement, "Game.PlayerStateRequirement")        \
     X(RankRequirement, "Game.RankRequirement")                      \
     X(UnlockIdRequirement, "Game.UnlockIdRequirement")              \
+    X(AffordProductRequirement, "Game.AffordProductRequirement")    \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
     X(ModifierGrantMessage, "Game.ModifierGrantMessage")

@@ -20,6 +20,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AssetLoader.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
@@ -29,6 +30,11 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
@@ -250,6 +256,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          [](auto* o) {
              auto* m = dynamic_cast<RankRequirement*>(o);
              return m && m->Count == 4;
+         }},
+        {Obj(New<AffordProductRequirement>(3).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<AffordProductRequirement*>(o);
+             return m && m->Product == 3;
          }},
         {Obj(New<UnlockIdRequirement>(UnlockId::Runes).Get()),
          [](auto* o) {
@@ -1296,6 +1307,46 @@ TEST_F(TutorialTasksWorld, TheRecordRequirementsReadTheirQuantityAndOnlyTheUnloc
     CollectionTotalRequirement(9, ComparisonMode::AtLeast).Fulfil(player);
     EXPECT_EQ(player.level, 3);
     EXPECT_EQ(player.collectionState.unlocked.size(), 7u);
+}
+
+TEST_F(TutorialTasksWorld, AProductIsAffordableByTheKeysAtItsScaledPriceAndAnIndexPastTheTableIsTheArgumentError)
+{
+    ServiceRegistry::SetObject(GameService::Products, std::make_shared<Products>(TextTable::FromText("p1\tp2\n10\t40\n\t\n0\t0\n", "products")));
+    const std::shared_ptr<IBalanceFacts> keptFacts = GameplaySeams::BalanceFacts();
+    GameplaySeams::BalanceFacts() = std::make_shared<GameplayBalanceFacts>();
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    Player& player = *model->player;
+    const double price = Core::ServiceRegistry::get_Balance().GetScaledPrice("p2");
+    AffordProductRequirement second(1);
+    ASSERT_EQ(second.Price(), price);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double keys, after; // the keys before and after fulfilling
+        bool met;
+    } cases[] = {{0, price, false}, {price - 1, price, false}, {price, price, true}, {price + 5, price + 5, true}, {nan, price, false}};
+    for (const auto& c : cases)
+    {
+        player.SetCurrency(CurrencyKind::Keys, c.keys);
+        EXPECT_EQ(second.IsMet(), c.met) << c.keys;
+        EXPECT_EQ(second.IsFailed(), !c.met) << c.keys;
+        second.Fulfil(player);
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Keys), c.after) << c.keys;
+        EXPECT_TRUE(second.IsMet()) << c.keys;
+    }
+    // Past either end of the two products: the argument error from the queries, nothing from fulfilling.
+    player.SetCurrency(CurrencyKind::Keys, 0);
+    for (const int32_t index : {2, -1, INT_MAX, INT_MIN})
+    {
+        AffordProductRequirement outside(index);
+        EXPECT_THROW(outside.IsMet(), OrvanEngine::ArgumentException) << index;
+        EXPECT_THROW(outside.IsFailed(), OrvanEngine::ArgumentException) << index;
+        outside.Fulfil(player);
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Keys), 0) << index;
+    }
+    ServiceRegistry::SetObject(GameService::Products, std::shared_ptr<ProductRegistry>());
+    GameplaySeams::BalanceFacts() = keptFacts;
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 
 TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTime)

@@ -201,6 +201,33 @@ TEST(TutorialDataChecks, AnEntryCountAboveWhatFulfillingAddsIsRefused)
     }
 }
 
+TEST(TutorialDataChecks, AnAffordableProductOutsideTheProductTableIsRefused)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("product-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Products.tsv") << "bonus.a\tbonus.b\n50\t80\nDamage\tHealth\n1\t2\n";
+    const auto routine = [](const std::string& product) {
+        return R"({"routines": [{"name": "r", "requirements": [{"type": "Game.AffordProductRequirement", "integers": [{"key": "product", "value": )" +
+               product + R"(}]}], "tasks": []}]})";
+    };
+    const auto refused = [](const std::string& product) {
+        return "field routines[0].requirements[0].integers: product " + product + " is not one of the 2 products of Config/Products.tsv";
+    };
+    const struct
+    {
+        std::string product;
+        std::string reason; // empty: accepted
+    } cases[] = {{"0", ""}, {"1", ""}, {"2", refused("2")}, {"-1", refused("-1")}};
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", routine(c.product), reason, root.string());
+        EXPECT_EQ(accepted, c.reason.empty()) << c.product << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.product;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, AnEquipLessonIsRefusedWithoutOneOfTheThreeSlotsOrForAnItemTheTablesLack)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("equip-task-check-" + std::to_string(::getpid()));
