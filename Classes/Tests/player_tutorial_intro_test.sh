@@ -12,7 +12,7 @@
 #   - run 2, the same start on a fresh home with taps: one beside the button changes
 #     nothing (menu state top 0, no event 27), one on it makes the hero strike
 #     (event 27) and clears the pointer; the progress panel comes back and is pointed
-#     at with its own hint (both read by tesseract on the frame, the panel's count
+#     at with its own hint (both read by tesseract on the frame, the panel's count or rating
 #     absent from the frame before the tap); the intro's group falls, and the cleared
 #     routine and the transition bring the hero to floor 1 in phase 1; the save
 #     holds the intro as completed and the tutorial flag;
@@ -195,9 +195,17 @@ expect 3 "Tutorial: on-demand routine ondemand.golem_warning plays"
 if [ -n "$panel" ]; then
   new_home
   run 2b -frames $((panel + 60)) -scenario "$work/taps.json" -draw-last 10 -screenshot "$work/panel.png"
-  "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+  # What the panel shows on that frame, by its own last line up to it: the kills' count, or (the floor's
+  # group fallen) the difficulty view with the boss's rating.
+  view=$(grep -E '^HUD: (progress panel reads "|the progress panel shows the difficulty view)' "$work/out2b" | awk -v end=$((panel + 60)) '$NF <= end' | tail -n 1)
+  case "$view" in
+    *"difficulty view"*) panel_text=$(sed -n 's/^HUD: the progress panel rates the boss [^ ]* ("\([^"]*\)") at frame [0-9]*$/\1/p' "$work/out2b" | tail -n 1) ;;
+    *) panel_text=kills ;;
+  esac
+  [ -n "$panel_text" ] || { grep "^HUD: .*progress panel" "$work/out2b"; echo "run 2b: no rating named for the difficulty view"; fail=1; }
+  "$python" - "$work" "$(dirname "$0")" "$panel_text" <<'PY' || fail=1
 import os, subprocess, sys
-work = sys.argv[1]
+work, want = sys.argv[1], sys.argv[3].lower()
 sys.path.insert(0, sys.argv[2])
 import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
@@ -212,13 +220,13 @@ def read(image, top, bottom, left, right, tag):
     return subprocess.run(["tesseract", work + "/" + tag + ".ppm", "-", "--psm", "6"], capture_output=True, text=True).stdout.lower()
 ok = True
 panel, pointed = frame("panel.png"), frame("pointed.png")
-# The progress panel's rectangle (0.30-0.74 across, 0.13-0.24 down the screen): its count, shown now,
-# hidden on the frame before the tap.
+# The progress panel's rectangle (0.30-0.74 across, 0.13-0.24 down the screen): what it says it shows,
+# shown now, hidden on the frame before the tap.
 shown, hidden = read(panel, 0.12, 0.25, 0.28, 0.76, "count"), read(pointed, 0.12, 0.25, 0.28, 0.76, "nocount")
-if "kills" not in shown:
-    print("tesseract read no count on the shown panel:", repr(shown)); ok = False
-if "kills" in hidden:
-    print("the hidden panel's count was read before the tap:", repr(hidden)); ok = False
+if want not in shown:
+    print("tesseract read %r on the shown panel, not %r" % (shown, want)); ok = False
+if want in hidden:
+    print("the hidden panel's %r was read before the tap: %r" % (want, hidden)); ok = False
 # The panel's hint, on the bubble under it.
 hint = read(panel, 0.24, 0.40, 0.10, 0.90, "panelhint")
 if "defeat" not in hint:
