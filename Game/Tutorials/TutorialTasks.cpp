@@ -22,6 +22,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -681,6 +682,26 @@ void AffordProductRequirement::Fulfil(Player& player)
 }
 std::shared_ptr<MessagePayload> AffordProductRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kProductKey, Product).Build(); }
 void AffordProductRequirement::FromPayload(const MessagePayload& payload) { Product = payload.GetInt(kProductKey); }
+
+bool ProgressCountRequirement::IsMet() { return Deref(TutorialPlayerRecord()).levelRecord.CompletedCount >= Count; }
+void ProgressCountRequirement::Fulfil(Player& player) { player.levelRecord.CompletedCount = Count; }
+std::shared_ptr<MessagePayload> ProgressCountRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kCountKey, Count).Build(); }
+void ProgressCountRequirement::FromPayload(const MessagePayload& payload) { Count = payload.GetInt(kCountKey); }
+
+bool ProgressValueRequirement::IsFailed() { return ComparisonFailed(Mode, Deref(TutorialPlayerRecord()).levelRecord.HighestFloor, Value); }
+bool ProgressValueRequirement::IsMet()
+{
+    const int32_t floor = Deref(TutorialPlayerRecord()).levelRecord.HighestFloor;
+    // AtLeast the other way round: the record's floor is at most the value.
+    return Mode == ComparisonMode::AtLeast ? Value >= floor : ComparisonMet(Mode, floor, Value);
+}
+void ProgressValueRequirement::Fulfil(Player& player) { player.levelRecord.HighestFloor = Value; }
+std::shared_ptr<MessagePayload> ProgressValueRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kValueKey, Value).WithEnum(kModeKey, Mode).Build(); }
+void ProgressValueRequirement::FromPayload(const MessagePayload& payload)
+{
+    Value = payload.GetInt(kValueKey);
+    Mode = GetPayloadEnum<ComparisonMode>(payload, kModeKey);
+}
 
 OrvanEngine::Enumerator WaitForMenusIdleTask::Execute()
 {

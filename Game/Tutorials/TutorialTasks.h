@@ -716,6 +716,43 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// The floors the player's lifetime record counts completed, against a count: met at the count or
+// more; fulfilling sets the counter to the count.
+class ProgressCountRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ProgressCountRequirement")
+    static constexpr const char* kCountKey = FloorProgressRequirement::kCountKey;
+    ProgressCountRequirement() = default;
+    explicit ProgressCountRequirement(int32_t count) : Count(count) {}
+    int32_t Count = 0;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The highest floor of the player's lifetime record against a value: Equal is the value, AtLeast
+// asks for at most the value (a lesson for players not yet past it); Equal fails once the floor is
+// past the value. Fulfilling sets the floor to the value.
+class ProgressValueRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ProgressValueRequirement")
+    static constexpr const char* kValueKey = CollectionTotalRequirement::kValueKey;
+    static constexpr const char* kModeKey = CollectionTotalRequirement::kModeKey;
+    ProgressValueRequirement() = default;
+    ProgressValueRequirement(int32_t value, ComparisonMode mode) : Value(value), Mode(mode) {}
+    int32_t Value = 0;
+    ComparisonMode Mode = ComparisonMode::Equal;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // The factory learns this folder's classes.
 void RegisterTutorialRoutineMessages();
 } // namespace Game

@@ -76,6 +76,8 @@
     X(RankRequirement, "Game.RankRequirement")                      \
     X(UnlockIdRequirement, "Game.UnlockIdRequirement")              \
     X(AffordProductRequirement, "Game.AffordProductRequirement")    \
+    X(ProgressCountRequirement, "Game.ProgressCountRequirement")    \
+    X(ProgressValueRequirement, "Game.ProgressValueRequirement")    \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
     X(ModifierGrantMessage, "Game.ModifierGrantMessage")

@@ -31,6 +31,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Config/GameConfig.h"
@@ -261,6 +262,16 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          [](auto* o) {
              auto* m = dynamic_cast<AffordProductRequirement*>(o);
              return m && m->Product == 3;
+         }},
+        {Obj(New<ProgressCountRequirement>(6).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ProgressCountRequirement*>(o);
+             return m && m->Count == 6;
+         }},
+        {Obj(New<ProgressValueRequirement>(5, ComparisonMode::AtLeast).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ProgressValueRequirement*>(o);
+             return m && m->Value == 5 && m->Mode == ComparisonMode::AtLeast;
          }},
         {Obj(New<UnlockIdRequirement>(UnlockId::Runes).Get()),
          [](auto* o) {
@@ -1347,6 +1358,39 @@ TEST_F(TutorialTasksWorld, AProductIsAffordableByTheKeysAtItsScaledPriceAndAnInd
     ServiceRegistry::SetObject(GameService::Products, std::shared_ptr<ProductRegistry>());
     GameplaySeams::BalanceFacts() = keptFacts;
     ConfigProvider::Current().SetConfig(nullptr);
+}
+
+TEST_F(TutorialTasksWorld, TheLifetimeRecordsHighestFloorComparesTheOtherWayRoundForAtLeastAndItsCompletedCountAsItIs)
+{
+    Player& player = *model->player;
+    const struct
+    {
+        int32_t value;
+        ComparisonMode mode;
+        int32_t highest;
+        bool met, failed;
+    } values[] = {
+        {5, ComparisonMode::Equal, 7, false, true},   {5, ComparisonMode::AtLeast, 7, false, false}, {5, ComparisonMode::AtLeast, 3, true, false},
+        {5, ComparisonMode::AtLeast, 5, true, false}, {5, ComparisonMode::Equal, 5, true, false},    {5, ComparisonMode::Equal, 3, false, false},
+    };
+    for (const auto& c : values)
+    {
+        player.levelRecord.HighestFloor = c.highest;
+        ProgressValueRequirement r(c.value, c.mode);
+        EXPECT_EQ(r.IsMet(), c.met) << c.value << " " << EnumText(c.mode) << " " << c.highest;
+        EXPECT_EQ(r.IsFailed(), c.failed) << c.value << " " << EnumText(c.mode) << " " << c.highest;
+        r.Fulfil(player);
+        EXPECT_EQ(player.levelRecord.HighestFloor, c.value);
+    }
+    // A mode past the two: the argument error, as every comparison gives.
+    EXPECT_THROW(ProgressValueRequirement(5, static_cast<ComparisonMode>(2)).IsMet(), OrvanEngine::ArgumentException);
+
+    player.levelRecord.CompletedCount = 4;
+    EXPECT_TRUE(ProgressCountRequirement(4).IsMet());
+    EXPECT_FALSE(ProgressCountRequirement(5).IsMet());
+    EXPECT_TRUE(ProgressCountRequirement().IsMet()) << "restored without entries: count 0";
+    ProgressCountRequirement(9).Fulfil(player);
+    EXPECT_EQ(player.levelRecord.CompletedCount, 9);
 }
 
 TEST_F(TutorialTasksWorld, TheOverlayStepLiftsOnlyInItsFirstModeAndWaitsAHeldTime)
