@@ -13,7 +13,9 @@
 #     HUD panel toggle switches the HUD's statistics panel on in the save, and the next
 #     run shows the panel;
 #   - the back key with no menu open asks through window 28 with content 58, and
-#     its leave button ends the program with status 0 before its frame limit.
+#     its leave button ends the program with status 0 before its frame limit;
+#   - the analytics queue saved at the runs' ends holds one report a switch the
+#     player made, none for an opening that showed the stored values.
 #   player_settings_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -195,4 +197,15 @@ for label in about1:links.news.about header:links.title; do
   [ -n "$text" ] && grep -qF "$text" "$work/$name.txt" || { echo "run 5: OCR of the links content's $name (expected '$text'):"; cat "$work/$name.txt"; fail=1; }
 done
 
+# The analytics queue the runs saved at their ends (no server takes it): each switch the player made in run 2
+# is one report with its state, and no opening that showed the stored values (run 3) made one.
+need_cipher   # again: the OCR loop above took $key for a text key
+queue=$(find "$work/home" -name AnalyticsQueue.json | head -n 1)
+[ -n "$queue" ] || { echo "no analytics queue saved"; fail=1; }
+[ -z "$queue" ] || decrypt "$queue" | "$python" -c '
+import json, sys
+events = json.load(sys.stdin)["Events"]
+got = [(e["Params"]["category"], e["Params"].get("detail")) for e in events if e["Header"]["name"] == "menu_value"]
+want = [("music", "off"), ("sound", "off"), ("low_tier", "forced"), ("hud_panel", "on")]
+sys.exit(0 if got == want else "the switches reported: %s, not %s" % (got, want))' || fail=1
 exit $fail

@@ -686,6 +686,19 @@ void AnalyticsController::OnOperationStarted(OrvanEngine::ScriptObject* context,
     });
 }
 
+void AnalyticsController::OnMenuValueReported(const std::string& value, const std::string& text)
+{
+    Player* player = ModelPlayer();
+    if (!player)
+        return;
+    AnalyticsEvent event(kValueReport);
+    AddCommonParams(player, event);
+    event.Set(kCategoryKey, JsonValue(value));
+    if (!text.empty())
+        event.Set(kDetailKey, JsonValue(text));
+    Send(event);
+}
+
 void AnalyticsController::SubscribeMenus()
 {
     IUiEvents* menus = Ui::ServiceRegistry::get_Events();
@@ -697,6 +710,7 @@ void AnalyticsController::SubscribeMenus()
     menus->add_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
     menus->add_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
     menus->add_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
+    menus->add_StringPairEvent(UiEvent011Handler::Bind<&AnalyticsController::OnMenuValueReported>(self));
     m_MenusSubscribed = true;
 }
 
@@ -712,6 +726,7 @@ void AnalyticsController::UnsubscribeMenus()
     menus->remove_RewardClaimShown(UiEvent009Handler::Bind<&AnalyticsController::OnRewardClaimShown>(self));
     menus->remove_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
     menus->remove_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
+    menus->remove_StringPairEvent(UiEvent011Handler::Bind<&AnalyticsController::OnMenuValueReported>(self));
 }
 
 void AnalyticsController::OnEnable()

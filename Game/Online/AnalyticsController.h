@@ -96,6 +96,7 @@ public:
     static constexpr const char* kContent = "content";
     static constexpr const char* kOperationStarted = "operation_started";
     static constexpr const char* kSocial = "social";
+    static constexpr const char* kValueReport = "menu_value";
     // The categories of the content reports.
     static constexpr const char* kEntryBought = "entry_bought";
     static constexpr const char* kModifierAdded = "modifier_added";
@@ -172,6 +173,9 @@ public:
     void OnRewardClaimShown(Reward* reward);
     void OnRewardClaimConfirmed(Reward* reward);
     void OnOperationCompleted(OperationResult* result);
+    // A value a menu reports (menu event 11: the settings' switches): the value under the
+    // category, the text under the detail when there is one.
+    void OnMenuValueReported(const std::string& value, const std::string& text);
     // A reward operation started (menu event 14): its context under the category.
     void OnOperationStarted(OrvanEngine::ScriptObject* context, OrvanEngine::ScriptObject* request);
     void OnCurrencyPurchaseMade(Player* player, OrvanEngine::ScriptObject* offer, OrvanEngine::ScriptObject*, CurrencyKind kind, int32_t count, double amount);

@@ -584,7 +584,7 @@ TEST_F(AnalyticsControllerWorld, AGoalIsReportedByItsObjectiveAndRewardAndAMissi
     EXPECT_EQ(events.size(), before);
 }
 
-TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAreHeardOnceItExistsAndNoLongerOnceDisabled)
+TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAndValuesAreHeardOnceItExistsAndNoLongerOnceDisabled)
 {
     using C = Online::AnalyticsController;
     auto hub = std::make_shared<UiEventHub>();
@@ -600,9 +600,20 @@ TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAreHeardOnceItExistsAndN
     controller->Update();
     hub->RaiseRewardClaimShown(&reward);
     EXPECT_EQ(Count(C::kReward), 3) << "joined once";
+    // A menu's value: under the category, its text under the detail only when there is one.
+    hub->RaiseStringPairEvent("music", "off");
+    hub->RaiseStringPairEvent("music", "");
+    ASSERT_EQ(Count(C::kValueReport), 2);
+    const auto& switched = events[events.size() - 2].get_Data()->Params;
+    EXPECT_EQ(switched.Get(C::kCategoryKey).AsString(), "music");
+    EXPECT_EQ(switched.Get(C::kDetailKey).AsString(), "off");
+    EXPECT_TRUE(switched.ContainsKey(C::kFloorKey)) << "the common parameters";
+    EXPECT_FALSE(events.back().get_Data()->Params.ContainsKey(C::kDetailKey));
     controller->OnDisable();
     hub->RaiseRewardClaimShown(&reward);
+    hub->RaiseStringPairEvent("music", "on");
     EXPECT_EQ(Count(C::kReward), 3);
+    EXPECT_EQ(Count(C::kValueReport), 2);
     Ui::ServiceRegistry::set_Events(nullptr);
 }
 struct MilestoneRecorder final : App::IAnalyticsTracker

@@ -78,6 +78,7 @@ void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
     SettingsSetText(VersionLabel, VersionText());
     const Player* player = SettingsPlayer();
     // A toggle sends its change only when the stored value differs from what it shows.
+    m_Showing = true;
     if (MusicToggle)
         MusicToggle->set_isOn(!player || player->MusicEnabled);
     if (SoundToggle)
@@ -89,6 +90,7 @@ void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
         HudPanelRow->SetActive(Core::ServiceRegistry::get_Balance().HudPanelFeature);
     if (HudPanelToggle)
         HudPanelToggle->set_isOn(player && player->ShowHudPanel);
+    m_Showing = false;
     const std::string identifier = player && player->accountId ? *player->accountId : std::string();
     SettingsSetText(IdentifierLabel, identifier.empty() ? std::string(kIdentifierPlaceholder) : identifier);
     Log("Settings: open, music " + std::string(player && !player->MusicEnabled ? "off" : "on") + ", sound " +
@@ -114,11 +116,23 @@ void SettingsMenu::OnRefresh()
     SettingsSetText(HudPanelStateLabel, SettingsStateText(HudPanelToggle));
 }
 
+namespace
+{
+// The menu side hears each switched setting: its name and its new state.
+void SettingsReportSwitch(const char* setting, const char* state)
+{
+    if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
+        events->RaiseStringPairEvent(setting, state);
+}
+} // namespace
+
 void SettingsMenu::OnMusicToggled(bool on)
 {
     if (Player* player = SettingsPlayer())
         player->MusicEnabled = on;
     Log(std::string("Settings: music ") + (on ? "on" : "off"));
+    if (!m_Showing)
+        SettingsReportSwitch("music", (on ? "on" : "off"));
     Refresh();
 }
 
@@ -127,6 +141,8 @@ void SettingsMenu::OnSoundToggled(bool on)
     if (Player* player = SettingsPlayer())
         player->SoundEnabled = on;
     Log(std::string("Settings: sound ") + (on ? "on" : "off"));
+    if (!m_Showing)
+        SettingsReportSwitch("sound", (on ? "on" : "off"));
     if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
         events->RaiseSoundSettingChanged();
     Refresh();
@@ -139,6 +155,8 @@ void SettingsMenu::OnLowTierToggled(bool on)
     else
         OrvanEngine::PlayerPrefs::SetInt(Core::AppBootstrap::kLowTierKey, on ? 1 : 0);
     Log(std::string("Settings: low tier ") + (on ? "forced" : "free"));
+    if (!m_Showing)
+        SettingsReportSwitch("low_tier", (on ? "forced" : "free"));
     Refresh();
 }
 
@@ -147,6 +165,8 @@ void SettingsMenu::OnHudPanelToggled(bool on)
     if (Player* player = SettingsPlayer())
         player->ShowHudPanel = on;
     Log(std::string("Settings: HUD panel ") + (on ? "on" : "off"));
+    if (!m_Showing)
+        SettingsReportSwitch("hud_panel", (on ? "on" : "off"));
     Refresh();
 }
 

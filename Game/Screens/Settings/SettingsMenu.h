@@ -72,6 +72,8 @@ public:
     static std::string VersionText();
 
 private:
+    // Set while the opening shows the stored values: those changes are no switch of the player's.
+    bool m_Showing = false;
     void Ready();
 };
 } // namespace Game
