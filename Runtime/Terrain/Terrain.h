@@ -84,6 +84,7 @@ public:
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
     float GetTreeDistance() const { return m_TreeDistance; }
     float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
     float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }

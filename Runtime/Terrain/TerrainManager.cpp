@@ -151,9 +151,10 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         if (!record)
             continue;
         const int layer = static_cast<int>(terrain->GetGameObjectPtr()->GetLayer());
-        if (record->details && terrain->GetDrawTreesAndFoliage() && terrain->GetDetailObjectDistance() > 0.001f)
+        // The stored distances are widened before the comparison: 0.001 as a float is just above it.
+        if (record->details && terrain->GetDrawTreesAndFoliage() && static_cast<double>(terrain->GetDetailObjectDistance()) > 0.001)
             record->details->Render(camera, layer, terrain->GetDetailObjectDistance(), terrain->GetDetailObjectDensity());
-        if (record->trees && terrain->GetDrawTreesAndFoliage() && terrain->GetTreeDistance() > 0.001f)
+        if (record->trees && terrain->GetDrawTreesAndFoliage() && static_cast<double>(terrain->GetTreeDistance()) > 0.001)
         {
             int32_t first = -1, count = 0;
             FindTreeLightProbeRange(*terrain, first, count);

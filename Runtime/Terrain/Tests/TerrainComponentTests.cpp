@@ -11,7 +11,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainClasses.h"
@@ -165,6 +167,37 @@ TEST_F(TerrainComponentTest, ACamerasRecordOutlivesAHundredUnusedFramesAndMoving
     EXPECT_EQ(t->GetCameraRecordCount(), 1u);   // a's went with the move, b's was made anew
     a.GetIntermediateRenderers().Clear(0);
     b.GetIntermediateRenderers().Clear(0);
+    SetManager(kTimeManager, nullptr);
+    DestroyObject(time);
+}
+
+// A drawing distance counts when the stored float, widened, is above a thousandth: a float
+// 0.001 lies just above it, 0.0009 below.
+TEST_F(TerrainComponentTest, DetailsAreDrawnOnlyForADistanceAboveAThousandth)
+{
+    TimeManager* time = static_cast<TimeManager*>(CreateObjectFromCode(ClassID(TimeManager)));
+    SetManager(kTimeManager, time);
+    LogCapture quiet;   // no terrain shaders here: the surface materials say so
+    Terrain* t = MakeTerrain();
+    static const char* const kComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* eye = CreateGameObjectWithComponents("Eye", kComponents);
+    objects.push_back(eye);
+    Camera& camera = *eye->QueryComponent<Camera>();
+    TerrainManager& manager = GetTerrainManager();
+    const struct
+    {
+        float distance;
+        bool drawn;
+    } rows[] = {{0.0f, false}, {0.0009f, false}, {0.001f, true}, {80.0f, true}, {-5.0f, false}};
+    for (const auto& row : rows)
+    {
+        t->SetDetailObjectDistance(row.distance);
+        const int32_t before = t->GetCameraRecordCount() ? t->GetCameraRecords()[0].details->GetRenderCount() : 0;
+        manager.CullAllTerrains(camera);
+        camera.GetIntermediateRenderers().Clear(0);
+        ASSERT_EQ(t->GetCameraRecordCount(), 1u);
+        EXPECT_EQ(t->GetCameraRecords()[0].details->GetRenderCount() - before, row.drawn ? 1 : 0) << row.distance;
+    }
     SetManager(kTimeManager, nullptr);
     DestroyObject(time);
 }
