@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -257,6 +258,47 @@ TEST(TerrainDataLayout, AStoredCountLargerThanTheBytesLeftEmptiesTheListAndRepor
     EXPECT_TRUE(back->GetHeightmap().GetRawHeights().empty());
     back->CheckConsistency();
     EXPECT_EQ(back->GetHeightmap().GetRawHeights().size(), 17u * 17u);
+}
+
+// Stored samples that do not fill the grid the stored level count gives are not drawn: the
+// load resets them to a flat grid of that size and says so, naming the asset.
+TEST(TerrainDataLayout, AHeightMapWhoseSamplesDisagreeWithItsLevelsIsResetNamingTheAsset)
+{
+    auto data = NewTerrainData();
+    data->SetName("Hills");
+    data->GetHeightmap().SetResolution(1, Vector3f(2, 20, 2));
+    std::vector<int16_t> samples(33 * 33, 700);
+    data->GetHeightmap().SetRawHeights(samples.data(), samples.size());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*data, bytes);
+    // The level count is the height map's last field before the three scale floats.
+    const size_t at = bytes.size() - 16;
+    int32_t levels = -1;
+    std::memcpy(&levels, bytes.data() + at, 4);
+    ASSERT_EQ(levels, 1);
+    const struct
+    {
+        int32_t levels;
+        size_t samples;
+        int16_t first;
+        bool error;
+    } rows[] = {{1, 33 * 33, 700, false}, {0, 17 * 17, 0, true}, {2, 65 * 65, 0, true}};
+    for (const auto& row : rows)
+    {
+        std::memcpy(bytes.data() + at, &row.levels, 4);
+        auto back = NewTerrainDataForLoading();
+        ASSERT_TRUE(ReadObjectFromVector(*back, bytes)) << row.levels;
+        LogCapture log;
+        back->AwakeAfterLoad(0);
+        const Heightmap& map = back->GetHeightmap();
+        EXPECT_EQ(map.GetRawHeights().size(), row.samples) << row.levels;
+        EXPECT_EQ(map.GetRawHeights()[0], row.first) << row.levels;
+        EXPECT_EQ(map.GetWidth() * map.GetHeight(), static_cast<int32_t>(row.samples)) << row.levels;
+        if (row.error)
+            EXPECT_TRUE(log.ExpectRecords({{"Terrain data 'Hills': its height map's samples or scale do not fit its size; they were reset", kLogTypeError}})) << row.levels;
+        else
+            EXPECT_TRUE(log.ExpectNothing()) << row.levels;
+    }
 }
 
 TEST(TerrainDataUsers, TheSetIsSortedWithoutDuplicates)
