@@ -3,7 +3,14 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/Layers.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/RatingPrompt.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/LevelMilestone.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -125,6 +132,28 @@ OrvanEngine::SystemLanguage& TestDevice::Language()
     return language;
 }
 
+void ClearEveryRegistryService()
+{
+    ServiceRegistry::ClearServices();
+    ServiceRegistry::ClearEvents();
+    // The mode's ports too (a HUD or panel port a case left); the class registration fills its defaults again.
+    ModePorts::Current() = {};
+    for (int32_t i = 0; i < static_cast<int32_t>(Ui::UiService::Count); ++i)
+    {
+        Ui::ServiceRegistry::SetObject(static_cast<Ui::UiService>(i), nullptr);
+        Ui::ServiceRegistry::SetShared(static_cast<Ui::UiService>(i), nullptr);
+    }
+    Ui::ServiceRegistry::set_Events(nullptr);
+    Ui::ServiceRegistry::set_Bootstrap(nullptr);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
+    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+    Ui::ServiceRegistry::set_SpriteCache(nullptr);
+    Ui::ServiceRegistry::set_Input(nullptr);
+    Ui::ServiceRegistry::set_RatingPrompt(nullptr);
+    Ui::ServiceRegistry::set_ScreenFader(nullptr);
+    Ui::ServiceRegistry::set_Tutorial(nullptr);
+}
+
 void EnsureGameTestWorld()
 {
     OrvanEngine::scripttest::EnsureScriptWorld();
@@ -184,8 +213,10 @@ void GameWorld::SetUp()
     ResetLayerTable();
     // Each case starts without a configuration: one an earlier case left set would answer for it.
     ConfigProvider::Current().Reset();
-    // Nor with the menu side's level milestone an earlier case installed.
+    // Nor with the menu side's level milestone an earlier case installed, nor with the services it
+    // left in the registries (a coroutine host, a HUD, a manager it destroyed).
     LevelMilestone::Clear();
+    ClearEveryRegistryService();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     // The UI library's classes first, as the player registers them: the menus are made of them.
