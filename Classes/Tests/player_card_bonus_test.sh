@@ -21,7 +21,9 @@ need_data_builder
 need_cipher
 need_python3
 fresh_home
-start_game_server "$work/fixture.log" --seconds 280
+# The competitions are served: a refused exchange would drop the session's sync, and the video
+# gate of a take-all shown before the next sync would be closed.
+start_game_server "$work/fixture.log" --seconds 280 --competitions
 fail=0
 # Bundle N: the assets with the stand-in server's address and the card table's bonus on, shuffle off,
 # and the cap and cooldown given (the shipped ones when empty).

@@ -33,7 +33,9 @@ need_data_builder
 need_cipher
 need_python3
 fresh_home
-start_game_server "$work/fixture.log" --seconds 250
+# The competitions are served: a refused exchange would drop the session's sync, and the video
+# gate of a bonus asked for before the next sync would be closed.
+start_game_server "$work/fixture.log" --seconds 250 --competitions
 build_game_server_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
