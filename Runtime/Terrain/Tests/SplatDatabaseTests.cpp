@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -123,6 +125,50 @@ TEST(SplatDatabaseTest, AFreshTerrainGetsItsAlphaMapsWithTheFirstLayerEverywhere
     ASSERT_EQ(weights.size(), 5u * 16u * 16u);
     EXPECT_EQ(weights[0], 255);
     EXPECT_EQ(weights[4], 0);   // the second map's red is the fifth layer
+}
+
+// A layer whose alpha map is not in the list, does not resolve or has another size weighs 0
+// everywhere; the layers of the good map keep their weights.
+TEST(SplatDatabaseTest, LayersOfAMissingOrMisfitAlphaMapWeighNothing)
+{
+    enum Second
+    {
+        kNotListed,
+        kUnresolved,
+        kOtherSize
+    };
+    const struct
+    {
+        Second second;
+        std::initializer_list<std::string> errors;
+    } rows[] = {
+        {kNotListed, {}},
+        {kUnresolved, {"splatdatabase alphamap 1 is null", "splatdatabase alphamap 1 is invalid"}},
+        {kOtherSize, {"splatdatabase alphamap 1 texture size doesn't match to other alphamap textures.", "splatdatabase alphamap 1 is invalid"}},
+    };
+    for (const auto& row : rows)
+    {
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        Texture2D* white = t.Texture(4, [](int, int) { return ColorRGBA32(255, 255, 255, 255); });
+        for (int k = 0; k < 6; ++k)
+            t.AddLayer(white);
+        splats.GetAlphaTextures().push_back(PPtr<Texture2D>(t.Texture(16, [](int, int) { return ColorRGBA32(10, 20, 30, 40); })));
+        if (row.second == kUnresolved)
+            splats.GetAlphaTextures().push_back(PPtr<Texture2D>::FromInstanceID(0x7FFFFF0));
+        else if (row.second == kOtherSize)
+            splats.GetAlphaTextures().push_back(PPtr<Texture2D>(t.Texture(8, [](int, int) { return ColorRGBA32(99, 99, 0, 0); })));
+        LogCapture log;
+        std::vector<uint8_t> weights;
+        splats.GetAlphamaps(weights);
+        EXPECT_TRUE(log.ExpectMessages(row.errors)) << row.second;
+        ASSERT_EQ(weights.size(), 6u * 16u * 16u) << row.second;
+        for (size_t texel = 0; texel < 16u * 16u; ++texel)
+        {
+            const uint8_t* w = &weights[texel * 6];
+            ASSERT_TRUE(w[0] == 10 && w[1] == 20 && w[2] == 30 && w[3] == 40 && w[4] == 0 && w[5] == 0) << row.second << " at " << texel;
+        }
+    }
 }
 
 TEST(SplatDatabaseTest, TheBaseMapBlendsTheLayersByTheirWeights)
