@@ -250,6 +250,12 @@ TEST_F(TerrainPatchDrawTest, QueuedPatchesDrawTheirOwnBuffersAndStitchedEdgesSha
         EXPECT_EQ(node.worldMatrix.GetPosition(), Vector3f(10, 0, 20));
         const AABB b = data->GetHeightmap().PatchBounds(patch->x, patch->z, patch->level);
         EXPECT_FLOAT_EQ(Position(d->vertexBuffer, 0, 0).x, b.m_Center.x - b.m_Extent.x);
+        // A side on the terrain's border has nothing to stitch to: it stays full.
+        const int last = (1 << (data->GetHeightmap().GetLevels() - patch->level)) - 1;
+        const bool border[4] = {patch->x == 0, patch->x == last, patch->z == last, patch->z == 0};
+        for (int side = 0; side < 4; ++side)
+            if (border[side])
+                EXPECT_TRUE(patch->edgeMask & (1 << side)) << patch->x << "," << patch->z << "," << patch->level << " side " << side;
     }
     ASSERT_GE(levels.size(), 2u) << "the case must stitch";
     // Every pair of rendered patches sharing an edge: the coarser side's vertices are in the finer buffer.
