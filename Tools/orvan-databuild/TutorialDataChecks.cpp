@@ -356,6 +356,17 @@ bool CheckAffordProductRequirement(const rapidjson::Value& p, const std::string&
                                                                " products of Config/Products.tsv");
     return true;
 }
+// The lifetime record's completed floors and highest floor are set to these when the lesson is
+// fulfilled, and are saved: a value below 0 is no floor the record can hold.
+bool CheckLifetimeRecordRequirement(const rapidjson::Value& p, const char* key, const std::string& field, std::string& reason)
+{
+    if (p.HasMember("integers") && p["integers"].IsArray())
+        for (const rapidjson::Value& e : p["integers"].GetArray())
+            if (e.HasMember("key") && e["key"].IsString() && std::string(e["key"].GetString()) == key && e.HasMember("value") &&
+                (!e["value"].IsInt() || e["value"].GetInt() < 0))
+                return TutorialRefuse(reason, field + ".integers", std::string("the lifetime record's ") + key + " must be a floor count from 0");
+    return true;
+}
 // Fulfilling an entry count adds at most 1000 entries; the game refuses more where it runs.
 bool CheckEntryCountRequirement(const rapidjson::Value& p, const std::string& field, std::string& reason)
 {
@@ -577,6 +588,12 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ProgressCountRequirement" &&
+                    !CheckLifetimeRecordRequirement(payloads[i], "count", field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ProgressValueRequirement" &&
+                    !CheckLifetimeRecordRequirement(payloads[i], "value", field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.AffordProductRequirement" &&
                     !CheckAffordProductRequirement(payloads[i], field, resourcesRoot, reason))

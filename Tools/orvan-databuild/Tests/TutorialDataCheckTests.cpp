@@ -201,6 +201,33 @@ TEST(TutorialDataChecks, AnEntryCountAboveWhatFulfillingAddsIsRefused)
     }
 }
 
+TEST(TutorialDataChecks, ALifetimeRecordRequirementBelowZeroFloorsIsRefused)
+{
+    const auto routine = [](const std::string& type, const std::string& key, const std::string& value) {
+        return R"({"routines": [{"name": "r", "requirements": [{"type": "Game.)" + type + R"(", "integers": [{"key": ")" + key + R"(", "value": )" +
+               value + R"(}]}], "tasks": []}]})";
+    };
+    const std::string field = "field routines[0].requirements[0].integers: ";
+    const struct
+    {
+        std::string type, key, value;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {"ProgressCountRequirement", "count", "0", ""},
+        {"ProgressCountRequirement", "count", "12", ""},
+        {"ProgressCountRequirement", "count", "-1", field + "the lifetime record's count must be a floor count from 0"},
+        {"ProgressValueRequirement", "value", "7", ""},
+        {"ProgressValueRequirement", "value", "-2147483648", field + "the lifetime record's value must be a floor count from 0"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", routine(c.type, c.key, c.value), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.type << " " << c.value << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.type << " " << c.value;
+    }
+}
+
 TEST(TutorialDataChecks, AnAffordableProductOutsideTheProductTableIsRefused)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("product-check-" + std::to_string(::getpid()));
