@@ -42,6 +42,7 @@
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/GlowSprite.h"
+#include "Game/Presentation/SceneViews/ModelAssembler.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
@@ -823,6 +824,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("LateUpdate", &BlobShadow::LateUpdate);
     img.Class<SceneLightingController>("Game", "SceneLightingController").Base<OrvanEngine::MonoBehaviour>();
     RegisterGlowSpriteClasses(img);
+    RegisterModelAssemblerClasses(img);
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)
