@@ -12,6 +12,9 @@
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -299,6 +302,54 @@ TEST(TerrainDataLayout, AHeightMapWhoseSamplesDisagreeWithItsLevelsIsResetNaming
         else
             EXPECT_TRUE(log.ExpectNothing()) << row.levels;
     }
+}
+
+// Every user is told once, in ascending order, with or without a Terrain, even when a
+// receiver takes users out of the set and puts a new one in while it is walked.
+static TerrainData* g_NotifyingData = nullptr;
+static std::vector<InstanceID> g_TerrainUsersTold;
+static GameObject* g_LateUser = nullptr;
+
+TEST(TerrainDataUsers, EveryUserHearsOnceEvenWhenAReceiverChangesTheSet)
+{
+    auto data = NewTerrainData();
+    RegisterMessageCallback(ClassID(Transform), kMessageOnTerrainChanged, [](Object* receiver, int, MessageData& message) {
+        if (!g_NotifyingData)
+            return;
+        EXPECT_EQ(message.intValue, 256);
+        g_TerrainUsersTold.push_back(static_cast<Orvan::Component*>(receiver)->GetGameObjectPtr()->GetInstanceID());
+        if (g_TerrainUsersTold.size() == 1)
+        {
+            const std::vector<int32_t> users(g_NotifyingData->GetUsers().begin(), g_NotifyingData->GetUsers().end());
+            g_NotifyingData->RemoveUser(PPtr<GameObject>::FromInstanceID(users[0]));
+            g_NotifyingData->RemoveUser(PPtr<GameObject>::FromInstanceID(users[1]));
+            g_NotifyingData->AddUser(g_LateUser);
+        }
+    }, 0);
+    BuildMessageTables();
+    static const char* const kParts[] = {"Transform", nullptr};
+    std::vector<GameObject*> users;
+    for (int k = 0; k < 3; ++k)
+    {
+        users.push_back(CreateGameObjectWithComponents("User", kParts));
+        ASSERT_TRUE(data->AddUser(users.back()));
+    }
+    g_LateUser = CreateGameObjectWithComponents("Late", kParts);
+    std::vector<InstanceID> expected;
+    for (GameObject* go : users)
+        expected.push_back(go->GetInstanceID());
+    std::sort(expected.begin(), expected.end());
+    g_TerrainUsersTold.clear();
+    g_NotifyingData = data.get();
+    data->NotifyUsers(kTerrainDataDestroyed);
+    g_NotifyingData = nullptr;
+    EXPECT_EQ(g_TerrainUsersTold, expected);
+    EXPECT_TRUE(data->HasUser(g_LateUser));
+    EXPECT_EQ(data->GetUsers().size(), 2u);
+    for (GameObject* go : users)
+        DestroyGameObjectHierarchy(*go);
+    DestroyGameObjectHierarchy(*g_LateUser);
+    g_LateUser = nullptr;
 }
 
 TEST(TerrainDataUsers, TheSetIsSortedWithoutDuplicates)
