@@ -199,14 +199,18 @@ run_rewards() { # run N, its scenario and frames
   cmp -s "$work/claim$1" "$work/claim.expected" || { echo "run $1: the exchange's mark:"; diff "$work/claim.expected" "$work/claim$1"; fail=1; }
 }
 run_rewards 6 "$work/exchange.json" 900 -batchmode
-# Looked at, the rewards are saved so: no entry of the run is new any more, the granted one kept.
+# Looked at, the rewards are saved so: no entry of the run is new any more, the granted one kept; and
+# the run is saved as shown.
 decrypt | "$python" -c '
 import json, sys
 run = json.load(sys.stdin)["modeState"]["runs"]
 entries = [e for r in run.values() for t in ("firstModifiers", "secondModifiers") for e in r.get(t, {}).values()]
 keys = sorted(e["key"] for e in entries)
 if keys != ["Keen", "Might", "Swift"] or any(e.get("new") for e in entries):
-    print("run 6: the saved run rewards:", entries); sys.exit(1)' || fail=1
+    print("run 6: the saved run rewards:", entries); sys.exit(1)
+# The page showed the run once: its next opening keeps the last tab instead of the rewards.
+if [r.get("eventTabShown") for r in run.values()] != [0]:
+    print("run 6: the run is not saved as shown:", [r.get("eventTabShown") for r in run.values()]); sys.exit(1)' || fail=1
 
 # Drawn: the labels, the bar and the rows.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }

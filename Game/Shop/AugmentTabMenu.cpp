@@ -1010,10 +1010,16 @@ void AugmentTabMenu::RefreshEventPage()
     if (EventTab2)
         EventTab2->get_gameObject()->SetActive(running);
     if (EventTab3)
-        EventTab3->get_gameObject()->SetActive(!running);
+        EventTab3->get_gameObject()->SetActive(!running && !player->modeState.completedIds.empty());
+    const bool overridden = m_Parameters.OverrideEventTabIndex.has_value();
     const int32_t asked = m_Parameters.OverrideEventTabIndex.value_or(m_EventTab);
     m_Parameters.OverrideEventTabIndex.reset();
-    SelectEventTab(EventPageRules::OpeningEventTab(asked, running));
+    // A run's page shown the first time opens on its rewards; the run keeps that it was shown.
+    ModeRunRecord* shown = running ? player->modeState.get_ActiveRun() : nullptr;
+    const bool firstShowing = shown && shown->eventTabShown == -1;
+    if (shown && !overridden && firstShowing)
+        shown->eventTabShown = 0;
+    SelectEventTab(EventPageRules::OpeningEventTab(asked, overridden, running, firstShowing));
 }
 
 void AugmentTabMenu::SelectEventTab(int32_t tab)

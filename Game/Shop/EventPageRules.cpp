@@ -84,10 +84,14 @@ const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronis
     return synchronised ? kLoadingKey : kConnectingKey;
 }
 
-int32_t OpeningEventTab(int32_t asked, bool runActive)
+int32_t OpeningEventTab(int32_t asked, bool overridden, bool runActive, bool firstShowing)
 {
     if (runActive)
-        return asked == kRewardsTab || asked == kRankingTab || asked == kExchangeTab ? asked : kRewardsTab;
+    {
+        if (firstShowing && !overridden)
+            return kRewardsTab;
+        return asked == kRewardsTab || asked == kRankingTab || asked == kExchangeTab ? asked : kRankingTab;
+    }
     return kHistoryTab;
 }
 } // namespace Game::EventPageRules

@@ -78,6 +78,8 @@ inline constexpr const char* kConnectingKey = "shop.event.status.connecting";
 inline constexpr const char* kLoadingKey = "shop.event.status.loading";
 const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronised);
 
-// The event tab the page opens on: the asked one when it is shown, else the first shown.
-int32_t OpeningEventTab(int32_t asked, bool runActive);
+// The event tab the page opens on: the asked one (the opening's override, else the last selected)
+// when it is one of the shown tabs. During a run the run's first showing without an override opens
+// its rewards, and a tab that is no run tab becomes the ranking; without a run, the history.
+int32_t OpeningEventTab(int32_t asked, bool overridden, bool runActive, bool firstShowing);
 } // namespace Game::EventPageRules

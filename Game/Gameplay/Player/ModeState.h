@@ -50,6 +50,8 @@ public:
     // Card bonuses offered in this run, and the server-clock second of the last one (0: none yet).
     int32_t bonusOffers = 0;
     int64_t lastBonusTime = 0;
+    // -1 until the shop's event page first shows the run (older saves read -1).
+    int32_t eventTabShown = -1;
     // The run's own bonus totals, in place of the player's purchases: the
     // totals of its augments; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();

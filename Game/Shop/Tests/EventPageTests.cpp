@@ -102,17 +102,22 @@ TEST(ShopEventPage, TheOpeningEventTabIsARunTabDuringARunAndTheHistoryOtherwise)
     struct Case
     {
         int32_t asked;
-        bool run;
+        bool overridden, run, first;
         int32_t opens;
     };
     const Case cases[] = {
-        {kRankingTab, true, kRankingTab}, {kRewardsTab, true, kRewardsTab}, {kHistoryTab, true, kRewardsTab}, {kExchangeTab, true, kExchangeTab},
-        {kExchangeTab, false, kHistoryTab},
-        {-1, true, kRewardsTab},          {7, true, kRewardsTab},           {kRewardsTab, false, kHistoryTab},
-        {-1, false, kHistoryTab},
+        {kRankingTab, false, true, false, kRankingTab},   {kRewardsTab, false, true, false, kRewardsTab},
+        {kExchangeTab, false, true, false, kExchangeTab}, {kHistoryTab, false, true, false, kRankingTab},
+        {-1, false, true, false, kRankingTab},            {7, true, true, false, kRankingTab},
+        // A run's first showing opens its rewards, unless the opening asks for a tab.
+        {kExchangeTab, false, true, true, kRewardsTab},   {-1, false, true, true, kRewardsTab},
+        {kExchangeTab, true, true, true, kExchangeTab},   {kHistoryTab, true, true, true, kRankingTab},
+        // Without a run only the history lists something.
+        {kExchangeTab, false, false, false, kHistoryTab}, {kRewardsTab, true, false, false, kHistoryTab},
+        {-1, false, false, false, kHistoryTab},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OpeningEventTab(c.asked, c.run), c.opens) << c.asked << " " << c.run;
+        EXPECT_EQ(OpeningEventTab(c.asked, c.overridden, c.run, c.first), c.opens) << c.asked << " " << c.overridden << c.run << c.first;
 }
 
 // The score is 310 x second + 100 x first + the key's hash remainder: equal counts are ordered by the
