@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/ContentUnlocks.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
 
 namespace Game
 {
@@ -25,18 +26,33 @@ StatScalingRules::StatScalingRules()
     EnemyAttackBonus = ContentUnlocks::FractionD;
 }
 
+namespace
+{
+// Without the gameplay's character facts (a character made for a rating, outside a floor) the
+// character's own enemy mark decides; such a character is no boss.
+bool ScaledAsBoss(const Character& c)
+{
+    const std::shared_ptr<ICharacterFacts>& facts = GameplaySeams::Characters();
+    return facts && facts->IsBoss(c);
+}
+
+bool ScaledAsEnemy(const Character& c)
+{
+    const std::shared_ptr<ICharacterFacts>& facts = GameplaySeams::Characters();
+    return facts ? facts->IsEnemy(c) : c.IsEnemy;
+}
+} // namespace
+
 double StatScalingRules::GetHealthFactor(Character* character) const
 {
-    ICharacterFacts& facts = Deref(GameplaySeams::Characters());
     const Character& c = Deref(character);
-    return facts.IsBoss(c) ? BossHealthFactor : facts.IsEnemy(c) ? EnemyHealthFactor : HeroHealthFactor;
+    return ScaledAsBoss(c) ? BossHealthFactor : ScaledAsEnemy(c) ? EnemyHealthFactor : HeroHealthFactor;
 }
 
 double StatScalingRules::GetAttackFactor(Character* character) const
 {
-    ICharacterFacts& facts = Deref(GameplaySeams::Characters());
     const Character& c = Deref(character);
-    return facts.IsBoss(c) ? BossAttackFactor : facts.IsEnemy(c) ? EnemyAttackFactor : HeroAttackFactor;
+    return ScaledAsBoss(c) ? BossAttackFactor : ScaledAsEnemy(c) ? EnemyAttackFactor : HeroAttackFactor;
 }
 
 double StatScalingRules::ScaleHealth(Character* character) { return Scale(character, GetBaseValue(character), true); }
@@ -49,7 +65,7 @@ double StatScalingRules::Scale(Character* character, double base, bool health)
     if (Deref(ServiceRegistry::get_Game()).IsStandardFloor())
     {
         // The boss flag plays no part here.
-        const bool enemy = Deref(GameplaySeams::Characters()).IsEnemy(c);
+        const bool enemy = ScaledAsEnemy(c);
         value *= health ? (enemy ? EnemyHealthBonus : HeroHealthBonus) : (enemy ? EnemyAttackBonus : HeroAttackBonus);
     }
     return std::isnan(value) ? value : std::max(1.0, value);

@@ -11,7 +11,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/CharacterPerks.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Events/StatScalingRules.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Tests/EventTestSupport.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
@@ -88,6 +90,23 @@ TEST_F(GameplayRules, HealthAndAttackScaleByKindAndStandardFloors)
     EXPECT_THROW(rules.ScaleHealth(nullptr), OrvanEngine::NullReferenceException);
     fake->hasFloor = false;
     EXPECT_THROW(rules.ScaleAttack(AsCharacter(hero)), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(GameplayRules, ACharacterOutsideTheGameplaysFactsScalesByItsOwnEnemyMark)
+{
+    // A rating's reference enemy is made on its own, where the character facts may be missing.
+    fake->enemyHealth = 2;
+    fake->standardFloor = false;
+    GameplaySeams::Characters() = nullptr;
+    FixedBaseRules rules;
+    Character enemy, hero;
+    enemy.IsEnemy = true;
+    EXPECT_DOUBLE_EQ(rules.ScaleHealth(&enemy), 200);
+    EXPECT_DOUBLE_EQ(rules.ScaleAttack(&enemy), 300);
+    EXPECT_DOUBLE_EQ(rules.ScaleHealth(&hero), 150);
+    EXPECT_DOUBLE_EQ(rules.ScaleAttack(&hero), 125);
+    fake->standardFloor = true;
+    EXPECT_DOUBLE_EQ(rules.ScaleAttack(&enemy), 300 * double(0.64f));
 }
 
 TEST_F(GameplayRules, FactorsAreReadOnceAtConstruction)
