@@ -21,11 +21,13 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Utilities/Web/WebActionClient.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
@@ -422,6 +424,42 @@ OrvanEngine::Enumerator ServerMessageQueue::QueryRoutine(std::weak_ptr<ServerMes
     }
 }
 
+OrvanEngine::Enumerator ServerMessageQueue::ReleaseRoutine(std::weak_ptr<ServerMessageQueue> queue)
+{
+    {
+        // Cleared however the wait ends (a stopped host too), so a later refusal waits again.
+        struct AwaitingRelease
+        {
+            std::weak_ptr<ServerMessageQueue> queue;
+            ~AwaitingRelease()
+            {
+                if (const std::shared_ptr<ServerMessageQueue> self = queue.lock())
+                    self->m_AwaitingRelease = false;
+            }
+        };
+        const AwaitingRelease awaiting{queue};
+        while (IsHeldBySequence())
+        {
+            if (queue.expired())
+                co_return;
+            co_yield nullptr;
+        }
+    }
+    if (const std::shared_ptr<ServerMessageQueue> self = queue.lock())
+        self->ShowNext();
+}
+
+void ServerMessageQueue::ShowWhenReleased()
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (m_AwaitingRelease || !host)
+        return;
+    Log(std::string(ServerMessageItem::kLogPrefix) + std::to_string(Pending.size()) + " wait for the sequence holding the screen to end");
+    m_AwaitingRelease = true;
+    if (!host->RunCoroutine(StartWithCallback(ReleaseRoutine(weak_from_this()), nullptr)))
+        m_AwaitingRelease = false;
+}
+
 OrvanEngine::Ref<ServerMessageItem> ServerMessageQueue::PopFirst()
 {
     if (Pending.empty())
@@ -431,11 +469,27 @@ OrvanEngine::Ref<ServerMessageItem> ServerMessageQueue::PopFirst()
     return first;
 }
 
+bool ServerMessageQueue::IsHeldBySequence()
+{
+    // The floor's end plays as the runner's queued routines (the cleared floor's ceremonies, then the
+    // transition that closes every menu): a message opened between them would be closed unseen.
+    if (const TutorialRunner* runner = TutorialRunner::Current())
+        if (runner->get_IsRunning() || runner->get_QueueLength() > 0)
+            return true;
+    const Ui::InputController* input = Ui::ServiceRegistry::get_Input();
+    return input && input->GetInputOverride(TutorialRoutines::kTutorialInputSlot) != 0;
+}
+
 bool ServerMessageQueue::ShowNext()
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager || Pending.empty() || manager->get_IsBusy() || !MenuIds::IsBaseScreen(manager->GetTopMenuId()))
         return false;
+    if (IsHeldBySequence())
+    {
+        ShowWhenReleased();
+        return false;
+    }
     const OrvanEngine::Ref<ServerMessageItem> item = PopFirst();
     manager->OpenMenu(kWindowId, kContentId, item, false, true, 0.0f);
     return true;

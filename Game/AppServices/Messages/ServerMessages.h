@@ -157,17 +157,26 @@ public:
     void OnReborn(Player*, int32_t, int32_t) { Query(kRebornTrigger); }
     void OnLevelledUp(Player*, bool) { Query(kLevelTrigger); }
     void OnMenuClosed(AnyObject closed, AnyObject next);
+    // The floor's end holds the screen (its routines show the ceremonies; the transition closes every
+    // menu, holds the tutorial's input and waits for free screens): a message opened then would be
+    // closed unseen or, with input off, never be tapped away.
+    static bool IsHeldBySequence();
     // A trigger whose query is not answered yet is not asked again.
     void Query(const std::string& trigger);
     OrvanEngine::Ref<ServerMessageItem> PopFirst();
-    // Opens the next message over the main screen; false when there is none or a window is up.
+    // Opens the next message over the main screen; false when there is none, a window is up or a
+    // sequence holds input.
     bool ShowNext();
     int32_t GetPendingCount() const;
     static void RegisterConsoleWord();
 
 private:
     static OrvanEngine::Enumerator QueryRoutine(std::weak_ptr<ServerMessageQueue> queue, std::string trigger);
+    // A show refused while the screen is held waits (one routine at a time) and shows once it is let go.
+    void ShowWhenReleased();
+    static OrvanEngine::Enumerator ReleaseRoutine(std::weak_ptr<ServerMessageQueue> queue);
     bool m_Subscribed = false;
+    bool m_AwaitingRelease = false;
     // Triggers whose query has not been answered yet.
     std::set<std::string> m_InFlight;
 };

@@ -5,6 +5,7 @@
 // again: the player run buying many levels at once shows it.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -125,6 +129,41 @@ TEST_F(ServerMessageTriggers, AMomentTheHostCouldNotAskIsAskedTheNextTime)
     App::Registry::Coroutines() = nullptr;
     OrvanEngine::Object::DestroyImmediate(host);
     App::ServiceRegistry::Events() = nullptr;
+}
+// A message to show while a floor transition holds the tutorial's input (it closed every menu, so
+// the main screen looks free) waits: opened then, nothing could tap it away and the transition,
+// waiting for free screens, would never end. It shows once the hold ends.
+TEST_F(ServerMessageTriggers, AMessageWaitsForTheSequenceHoldingInputAndShowsOnceItEnds)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("host");
+    App::Registry::Coroutines() = host->AddComponent<Core::CoroutineRunnerComponent>();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> screens = OrvanEngine::New<OrvanEngine::GameObject>("Screens");
+    Ui::ServiceRegistry::set_MenuManager(screens->AddComponent<MenuManager>());
+    Ui::ServiceRegistry::set_Input(screens->AddComponent<Ui::InputController>());
+    Ui::InputController& input = *Ui::ServiceRegistry::get_Input();
+    auto queue = std::make_shared<App::ServerMessageQueue>();
+    App::ServerMessageRecord record;
+    record.id = "m1";
+    queue->Pending.push_back(OrvanEngine::New<App::ServerMessageItem>(record));
+    input.SetInputOverride(TutorialRoutines::kTutorialInputSlot, 2);
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        EXPECT_FALSE(queue->ShowNext()) << "the transition holds input";
+        EXPECT_FALSE(queue->ShowNext()) << "asked again: still held, one wait";
+        Frame();
+        Frame();
+        EXPECT_EQ(queue->Pending.size(), 1u) << "kept while held";
+        input.SetInputOverride(TutorialRoutines::kTutorialInputSlot, 0);
+        Frame();
+        EXPECT_TRUE(queue->Pending.empty()) << "shown once the hold ends";
+        const std::vector<std::string> said = log.Messages();
+        EXPECT_EQ(std::count(said.begin(), said.end(), "Messages: 1 wait for the sequence holding the screen to end"), 1) << "one wait";
+    }
+    Ui::ServiceRegistry::set_Input(nullptr);
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
+    App::Registry::Coroutines() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(screens);
+    OrvanEngine::Object::DestroyImmediate(host);
 }
 } // namespace
 } // namespace Game::test
