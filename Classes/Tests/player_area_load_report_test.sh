@@ -9,8 +9,7 @@
 # the loading window and loads floor 2. The uploaded batches hold the run's two
 # area-load reports, start (0 ms) then end, naming both areas, and the run
 # summary of the won floor; the message service is asked once the area is
-# loaded. The server serves no message: its popup would open during the
-# transition.
+# loaded. The server's message for the floor's end waits for the transition.
 #   player_area_load_report_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -20,7 +19,7 @@ need_data_builder
 need_python3
 need_cipher
 fresh_home
-start_game_server "$work/fixture.log" --seconds 300 --events-fail 0 --no-messages
+start_game_server "$work/fixture.log" --seconds 300 --events-fail 0
 rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
 python3 - "$work/assets/Resources/Config" "$port" <<'PY' || exit 2
 import json, sys
