@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -159,7 +161,9 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             int32_t first = -1, count = 0;
             FindTreeLightProbeRange(*terrain, first, count);
             record->trees->SetTreeLightProbeRange(first, count);
-            record->trees->Render(camera, layer, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(), terrain->GetTreeCrossFadeLength());
+            const TreeLightArrays lights = GatherTreeLights(GetLightList().GetLights(), layer, GetActiveColorSpace() == kLinearColorSpace);
+            record->trees->Render(camera, lights, layer, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(),
+                                  terrain->GetTreeCrossFadeLength());
         }
         if (!terrain->GetDrawHeightmap())
             continue;

@@ -10,10 +10,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Containers/FixedBlockPool.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainDatabases.h"
@@ -49,6 +52,8 @@ struct TreePropertyNames
     int32_t cameraFront = FastPropertyName::GetOrCreate("_TreeBillboardCameraFront");
     int32_t cameraPos = FastPropertyName::GetOrCreate("_TreeBillboardCameraPos");
     int32_t distances = FastPropertyName::GetOrCreate("_TreeBillboardDistances");
+    int32_t lightDirections = FastPropertyName::GetOrCreate("_TerrainTreeLightDirections");
+    int32_t lightColours = FastPropertyName::GetOrCreate("_TerrainTreeLightColors");
 };
 
 const TreePropertyNames& TreeNames()
@@ -339,7 +344,33 @@ void TreeRenderer::SelectLODTrees(const CameraLODParameters& camera, double now,
             out.push_back(node.renderer);
 }
 
-void TreeRenderer::Render(Camera& camera, int layer, float treeDistance, float billboardDistance, float crossFadeLength)
+TreeLightArrays GatherTreeLights(const std::vector<Light*>& lights, int layer, bool linearColorSpace)
+{
+    TreeLightArrays out;
+    if (layer < 0 || layer > 31)
+        return out;
+    int used = 0;
+    for (const Light* light : lights)
+    {
+        if (used == 4)
+            break;
+        const SharedLightData& d = light->GetLightData();
+        if (d.m_Type != kLightDirectional || !(d.m_CullingMask & (1u << layer)))
+            continue;
+        const Vector3f towards = -d.m_LightToWorld.GetAxisZ();
+        out.directions[used] = Vector4f(towards.x, towards.y, towards.z, 0.0f);
+        const float i = d.m_Intensity;
+        float r = d.m_Color.r * i, g = d.m_Color.g * i, b = d.m_Color.b * i;
+        if (linearColorSpace)
+            r = SRGBToLinear(r), g = SRGBToLinear(g), b = SRGBToLinear(b);
+        out.colours[used] = Vector4f(r, g, b, d.m_Color.a * i);
+        ++used;
+    }
+    return out;
+}
+
+void TreeRenderer::Render(Camera& camera, const TreeLightArrays& lights, int layer, float treeDistance, float billboardDistance,
+                          float crossFadeLength)
 {
     Transform* transform = camera.GetGameObjectPtr() ? camera.GetGameObjectPtr()->GetTransform() : nullptr;
     Vector3f forward(0, 0, 1);
@@ -363,6 +394,11 @@ void TreeRenderer::Render(Camera& camera, int layer, float treeDistance, float b
     SelectLODTrees(parameters, time ? time->GetRealtimeSinceStartup() : 0.0, time ? time->GetDeltaTime() : 0.0f, m_LODScratch);
     for (TreeIntermediateRenderer* r : m_LODScratch)
         Lend(camera, *r);
+    if (PassRenderContext* pass = GetGlobalPassContext())
+    {
+        pass->properties.SetArray(TreeNames().lightDirections, ShaderPropertySheet::kVector, lights.directions, sizeof(Vector4f), 4);
+        pass->properties.SetArray(TreeNames().lightColours, ShaderPropertySheet::kVector, lights.colours, sizeof(Vector4f), 4);
+    }
 }
 
 void TreeRenderer::Render(Camera* camera, const Vector3f& cameraPosition, const Vector3f& cameraForward, const Matrix4x4f& cameraRotation,

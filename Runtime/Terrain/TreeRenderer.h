@@ -13,6 +13,7 @@
 
 class Camera;
 class FixedBlockPool;
+class Light;
 class LODGroupManager;
 class Material;
 class Mesh;
@@ -130,6 +131,16 @@ struct TreeRendererNode
     bool disabled = false;
 };
 
+// What trees are lit by: the first four directional lights whose culling mask holds the
+// terrain's layer, in the light list's order, as the direction towards each (w 0) and its colour
+// times intensity (linearised in linear colour space); the slots left over are zero.
+struct TreeLightArrays
+{
+    Vector4f directions[4] = {};
+    Vector4f colours[4] = {};
+};
+TreeLightArrays GatherTreeLights(const std::vector<Light*>& lights, int layer, bool linearColorSpace);
+
 class TreeRenderer
 {
 public:
@@ -138,7 +149,8 @@ public:
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    void Render(Camera& camera, int layer, float treeDistance, float billboardDistance, float crossFadeLength);
+    // The camera's pass; the lights go to every shader as "_TerrainTreeLightDirections" and "_TerrainTreeLightColors".
+    void Render(Camera& camera, const TreeLightArrays& lights, int layer, float treeDistance, float billboardDistance, float crossFadeLength);
     // The pass with the camera's place, frustum and rotation given (null camera: the choices and
     // the meshes are made, no draws, for tests and measures).
     void Render(Camera* camera, const Vector3f& cameraPosition, const Vector3f& cameraForward, const Matrix4x4f& cameraRotation,

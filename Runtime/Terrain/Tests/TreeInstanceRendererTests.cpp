@@ -250,7 +250,7 @@ TEST(TreeInstanceRendererTest, MeshTreesAreLentToTheCameraWithTheirValuesAndTake
     ASSERT_TRUE(renderer->GetImposter());
     renderer->GetImposter()->SetTexturesAlwaysCreated(true);
     ASSERT_EQ(renderer->GetLegacyRenderers().size(), 3u);
-    renderer->Render(camera, 5, 100, 50, 10);
+    renderer->Render(camera, TreeLightArrays(), 5, 100, 50, 10);
     ASSERT_EQ(renderer->GetMeshTrees().size(), 2u);
     ASSERT_EQ(TreesOf(renderer->GetSubmitted()), (std::vector<int32_t>{0, 1}));
     IntermediateRenderers& list = camera.GetIntermediateRenderers();

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -18,6 +22,8 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -145,6 +151,90 @@ TEST(TreeBatchTreeTest, LeavesHoldAtMost500TreesUnlessTheyStandOnOneSpot)
             EXPECT_EQ(root->splitNormal.x, c.splitX);
             EXPECT_EQ(root->splitNormal.z, 1.0f - c.splitX);
         }
+    }
+}
+
+// Trees are lit by the first four directional lights that reach the terrain's layer, in the
+// list's order, each as the way towards it and its colour times intensity; the pass hands
+// both arrays to every shader, the slots without a light zero.
+TEST(TreeRendererTest, TheFirstFourDirectionalLightsOfTheLayerLightTheTreesAsGlobalArrays)
+{
+    TreeDrawWorld w;
+    const char* const lightParts[] = {"Transform", "Light", nullptr};
+    struct Row
+    {
+        int32_t type;
+        uint32_t mask;
+        float intensity;
+    } rows[] = {{kLightDirectional, ~0u, 2.0f}, {kLightPoint, ~0u, 3.0f},         {kLightDirectional, ~(1u << 8), 4.0f},
+                {kLightDirectional, 1u << 8, 0.5f}, {kLightDirectional, ~0u, 1.0f}, {kLightDirectional, ~0u, 1.5f},
+                {kLightDirectional, ~0u, 5.0f}};
+    std::vector<Light*> lights;
+    for (const Row& row : rows)
+    {
+        GameObject* go = CreateGameObjectWithComponents("TreeLight", lightParts);
+        w.made.push_back(go);
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(row.type);
+        light->SetCullingMask(row.mask);
+        light->SetColor(ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f));
+        light->SetIntensity(row.intensity);
+        // Turned a quarter about x: it shines down -y, so the way towards it is +y.
+        go->GetTransform()->SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+        light->UpdateMatrices();
+        lights.push_back(light);
+    }
+    const TreeLightArrays gamma = GatherTreeLights(lights, 8, false);
+    // Lights 0, 3, 4 and 5 in that order; 1 is a point light, 2 misses layer 8, 6 is the fifth.
+    const float intensities[] = {2.0f, 0.5f, 1.0f, 1.5f};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(gamma.directions[i].x, 0.0f, 1e-6f) << i;
+        EXPECT_NEAR(gamma.directions[i].y, 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(gamma.directions[i].z, 0.0f, 1e-6f) << i;
+        EXPECT_EQ(gamma.directions[i].w, 0.0f) << i;
+        EXPECT_FLOAT_EQ(gamma.colours[i].x, 0.5f * intensities[i]) << i;
+        EXPECT_FLOAT_EQ(gamma.colours[i].y, 0.25f * intensities[i]) << i;
+        EXPECT_FLOAT_EQ(gamma.colours[i].z, 0.125f * intensities[i]) << i;
+        EXPECT_FLOAT_EQ(gamma.colours[i].w, intensities[i]) << i;
+    }
+    // In linear space the red, green and blue are linearised, alpha is not: 0.5 x 2 = 1 stays 1, 0.25 x 2 = 0.5 gives 0.214.
+    const TreeLightArrays linear = GatherTreeLights(lights, 8, true);
+    EXPECT_NEAR(linear.colours[0].x, 1.0f, 1e-5f);
+    EXPECT_NEAR(linear.colours[0].y, 0.21404f, 1e-4f);
+    EXPECT_FLOAT_EQ(linear.colours[0].w, 2.0f);
+    // Layer 3 takes the light that misses only layer 8 and not the one of layer 8 alone; a layer
+    // past 31 or no light leaves all zero.
+    const TreeLightArrays third = GatherTreeLights(lights, 3, false);
+    const float thirdIntensities[] = {2.0f, 4.0f, 1.0f, 1.5f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(third.colours[i].w, thirdIntensities[i]) << i;
+    for (const TreeLightArrays& none : {GatherTreeLights(lights, 40, false), GatherTreeLights({}, 8, false)})
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(none.directions[i], Vector4f(0, 0, 0, 0)) << i;
+            EXPECT_EQ(none.colours[i], Vector4f(0, 0, 0, 0)) << i;
+        }
+
+    // The camera's pass sets both arrays of four as global values.
+    w.Plant({{500.0f, 500.0f}});
+    TreeRenderer renderer(w.data->GetTreeDatabase(), Vector3f(0, 0, 0), w.size, false);
+    const char* const cameraParts[] = {"Transform", "Camera", nullptr};
+    GameObject* eye = CreateGameObjectWithComponents("TreeEye", cameraParts);
+    w.made.push_back(eye);
+    Camera& camera = *eye->QueryComponent<Camera>();
+    renderer.Render(camera, gamma, 8, 100, 50, 10);
+    camera.GetIntermediateRenderers().Clear(0);
+    const ShaderPropertySheet& globals = GetGlobalPassContext()->properties;
+    for (const char* name : {"_TerrainTreeLightDirections", "_TerrainTreeLightColors"})
+    {
+        const int index = globals.FindPropertyIndex(FastPropertyName::GetOrCreate(name), ShaderPropertySheet::kVector);
+        ASSERT_GE(index, 0) << name;
+        ASSERT_EQ(ShaderPropertySheet::ArraySizeOf(globals.DescriptorAt(index)), 4) << name;
+        const float* values = globals.FloatPtrAt(index);
+        const Vector4f* expected = std::string(name) == "_TerrainTreeLightColors" ? gamma.colours : gamma.directions;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(values[i], (&expected[0].x)[i]) << name << " " << i;
     }
 }
 
