@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
@@ -929,8 +930,8 @@ void AugmentTabMenu::ShowEventWait(const char* statusKey)
         EventStatus->get_gameObject()->SetActive(true);
         ShopSetText(EventStatus, TextUtils::ToUpper(LocalizedText::Get(statusKey)));
     }
-    if (statusKey != m_EventWaitKey)
-        Log(std::string("Shop: the event page waits for the server: ") + (statusKey == EventPageRules::kConnectingKey ? "connecting" : "the catalogue loading"));
+    if (!m_EventWaitKey || std::string_view(statusKey) != m_EventWaitKey)
+        Log(std::string("Shop: the event page waits for the server: ") + EventPageRules::WaitStatusName(statusKey));
     m_EventWaitKey = statusKey;
 }
 

@@ -84,6 +84,11 @@ const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronis
     return synchronised ? kLoadingKey : kConnectingKey;
 }
 
+const char* WaitStatusName(std::string_view statusKey)
+{
+    return statusKey == kConnectingKey ? "connecting" : "the catalogue loading";
+}
+
 int32_t OpeningEventTab(int32_t asked, bool overridden, bool runActive, bool firstShowing)
 {
     if (runActive)

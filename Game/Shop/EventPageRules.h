@@ -77,6 +77,9 @@ std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);
 inline constexpr const char* kConnectingKey = "shop.event.status.connecting";
 inline constexpr const char* kLoadingKey = "shop.event.status.loading";
 const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronised);
+// What the wait's log line says it waits for. Keys are matched by their text: the same literal
+// need not have one address in every compile unit (sanitized builds keep each apart).
+const char* WaitStatusName(std::string_view statusKey);
 
 // The event tab the page opens on: the asked one (the opening's override, else the last selected)
 // when it is one of the shown tabs. During a run the run's first showing without an override opens

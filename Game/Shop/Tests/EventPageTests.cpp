@@ -173,6 +173,10 @@ TEST(ShopEventPage, ThePageWaitsForTheServerOnlyWhenTheGameKeepsItsClock)
     };
     for (const auto& c : cases)
         EXPECT_STREQ(WaitStatusKey(c.localClock, c.loaded, c.synchronised), c.status) << c.localClock << c.loaded << c.synchronised;
+    // Named by the key's text, wherever the key's characters are kept.
+    const std::string connecting(kConnectingKey), loading(kLoadingKey);
+    EXPECT_STREQ(WaitStatusName(connecting.c_str()), "connecting");
+    EXPECT_STREQ(WaitStatusName(loading.c_str()), "the catalogue loading");
 }
 } // namespace
 } // namespace Game::test
