@@ -353,9 +353,14 @@ void AugmentTabMenu::OnUpdate(float dt)
         m_HeaderRequested = false;
         RefreshHeader();
     }
-    // Waiting, the page looks again every frame; filled, the countdown changes once a second at most.
+    // Waiting, the page asks every frame whether the server has answered and is set up again only
+    // when its status moves; filled, the countdown changes once a second at most.
     if (m_MainTab == 1 && m_EventWaitKey)
-        RefreshEventPage();
+    {
+        const char* status = EventWaitStatusKey();
+        if (!status || std::string_view(status) != m_EventWaitKey)
+            RefreshEventPage();
+    }
     else if (m_MainTab == 1 && (m_EventTimerWait -= dt) <= 0)
     {
         m_EventTimerWait = 1;
