@@ -19,30 +19,8 @@ need_data_builder
 need_python3
 need_cipher
 fresh_home
-start_game_server "$work/fixture.log" --seconds 300 --events-fail 0
-rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
-python3 - "$work/assets/Resources/Config" "$port" <<'PY' || exit 2
-import json, sys
-config, port = sys.argv[1], sys.argv[2]
-path = config + "/ServiceSettings.json"
-data = json.load(open(path))
-data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
-data["MessageHosts"] = ["http://127.0.0.1:%s/live" % port, "http://127.0.0.1:%s/testing" % port]
-json.dump(data, open(path, "w"))
-path = config + "/Floors.tsv"
-lines = open(path).read().split("\n")
-head = lines[0].lstrip("# ").split("\t")
-column = head.index("block set")
-for i, line in enumerate(lines):
-    cells = line.split("\t")
-    if cells[0] == "floor_2":
-        cells[column] = "Caverns"
-        lines[i] = "\t".join(cells)
-open(path, "w").write("\n".join(lines))
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+area_change_server_bundle --seconds 300 --events-fail 0
 fail=0
-make_save_folder "$work/bundle"
 event=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["entries"][0]["key"])' "$assets/Resources/Config/EventCatalog.json")
 python3 - "$assets/Resources/Config/PlayerTemplate.json" "$event" <<'PY' | put_save
 import json, sys

@@ -199,9 +199,9 @@ stop_game_server() {
   fixture=
 }
 
-# The sample assets built into $work/bundle with the live services' address at the stand-in
-# server's $port (the copy in $work/assets).
-build_game_server_bundle() {
+# The sample assets copied to $work/assets with the live services' address at the stand-in
+# server's $port.
+game_server_assets() {
   rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
   python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
 import json, sys
@@ -211,7 +211,42 @@ data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
 data["MessageHosts"] = ["http://127.0.0.1:%s/live" % port, "http://127.0.0.1:%s/testing" % port]
 json.dump(data, open(path, "w"))
 PY
+}
+
+# $work/assets built into $work/bundle.
+build_work_assets() {
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+}
+
+# The sample assets built into $work/bundle with the live services' address at the stand-in
+# server's $port (the copy in $work/assets).
+build_game_server_bundle() {
+  game_server_assets
+  build_work_assets
+}
+
+# For the floor transition's cases: starts the stand-in game server (its record in
+# $work/fixture.log, the rest as its options) and builds into $work/bundle the sample assets
+# on it with floor 2 moved to the Caverns, so floor 1 goes on to another area through the
+# loading window; then make_save_folder on that bundle.
+area_change_server_bundle() {
+  start_game_server "$work/fixture.log" "$@"
+  game_server_assets
+  python3 - "$work/assets/Resources/Config/Floors.tsv" <<'PY' || exit 2
+import sys
+path = sys.argv[1]
+lines = open(path).read().split("\n")
+head = lines[0].lstrip("# ").split("\t")
+column = head.index("block set")
+for i, line in enumerate(lines):
+    cells = line.split("\t")
+    if cells[0] == "floor_2":
+        cells[column] = "Caverns"
+        lines[i] = "\t".join(cells)
+open(path, "w").write("\n".join(lines))
+PY
+  build_work_assets
+  make_save_folder "$work/bundle"
 }
 
 # Fails the case where no line of run N's output holds the text $2.
