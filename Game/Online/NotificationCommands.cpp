@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/NotificationManager.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Online/NotificationTestPanel.h"
 
 namespace Game::Online
 {
@@ -20,11 +21,27 @@ public:
     explicit NotificationsCommand(const std::vector<std::string>& words)
     {
         m_Verb = words.empty() ? std::string() : words[0];
+        if (m_Verb == "panel")
+        {
+            if (words.size() > 2 || (words.size() == 2 && !NotificationTestPanel::IsServerAddress(words[1])))
+                ThrowArgument("Notifications: panel takes at most an absolute http(s) address");
+            m_Address = words.size() == 2 ? words[1] : std::string();
+            return;
+        }
         if (m_Verb != "on" && m_Verb != "off" && m_Verb != "state")
-            ThrowArgument("Notifications: the words are on, off and state");
+            ThrowArgument("Notifications: the words are on, off, state and panel");
     }
     OrvanEngine::Enumerator Run() override
     {
+        if (m_Verb == "panel")
+        {
+            // A tester's tool: release builds do not put it up.
+            if (NotificationTestPanel::InDebugBuild())
+                NotificationTestPanel::Show(m_Address);
+            else
+                Log("Notifications: the test panel is in debug builds only");
+            co_return;
+        }
         Core::NotificationManager& manager = Core::NotificationManager::Instance();
         if (m_Verb != "state")
             manager.SetNotificationsEnabled(m_Verb == "on");
@@ -34,6 +51,7 @@ public:
 
 private:
     std::string m_Verb;
+    std::string m_Address;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Online/NotificationManager.h"
+#include "Game/Online/NotificationTestPanel.h"
 #include "Game/Online/PurchaseService.h"
 #include "Game/Online/RewardedVideoService.h"
 #include "ScriptApi/System.h"
@@ -38,6 +39,11 @@ void RegisterOnlineClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("Update", &IosNotificationManager::Update)
         .Method("OnDestroy", &IosNotificationManager::OnDestroy);
+    img.Class<NotificationTestPanel>("Online", "NotificationTestPanel")
+        .Base<MonoBehaviour>()
+        .Method("Start", &NotificationTestPanel::Start)
+        .Method("OnGUI", &NotificationTestPanel::OnGUI)
+        .Method("OnDestroy", &NotificationTestPanel::OnDestroy);
     img.Class<StoreMessageReceiver>("Online", "StoreMessageReceiver").Base<MonoBehaviour>().Method("OnStoreMessage", &StoreMessageReceiver::OnStoreMessage);
 }
 } // namespace Game::Online
