@@ -44,7 +44,7 @@ for g in scene["gameObjects"]:
             place[g["m_Name"]] = c.get("m_LocalPosition", [0, 0, 0])
         if c["class"] == "Animator":
             ik = json.load(open(assets + "/" + c["m_Controller"][len("Assets/"):]))["layers"][0]["stateMachine"]["states"][0].get("footIK", False)
-            if ik != (g["m_Name"] in ("Walker", "Planter")):
+            if ik != (g["m_Name"] in ("Walker", "Planter", "Mover")):
                 sys.exit("%s's state has footIK %s" % (g["m_Name"], ik))
 walk = json.load(open(assets + "/Resources/Animations/Samples/HumanoidWalk.anim.json"))
 curves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in walk["curves"]}
@@ -71,31 +71,43 @@ for line in open(sys.argv[3]).read().splitlines():
         v = [float(s) for s in m.groups()[2:]]
         logged[(m.group(1), int(m.group(2)))] = [v[:3], v[3:]]
 failures = []
-if sorted(logged) != [("Loose", 20), ("Loose", 40), ("Planter", 20), ("Planter", 40), ("Walker", 20), ("Walker", 40)]:
-    failures.append("walk lines for %s, expected Walker, Loose and Planter at passes 20 and 40" % sorted(logged))
+if sorted(logged) != [("Loose", 20), ("Loose", 40), ("Mover", 20), ("Mover", 40), ("Planter", 20), ("Planter", 40), ("Walker", 20), ("Walker", 40)]:
+    failures.append("walk lines for %s, expected Walker, Loose, Planter and Mover at passes 20 and 40" % sorted(logged))
 # "Planter" plays HumanoidPlant.anim.json (2 s) with foot IK and its animator's feet correction on
 # (Game.HumanoidWalkLog's feetCorrection): its left foot goal holds for 0.2 s, then creeps out
 # along -x at 0.05 m/s, below the 0.1 m/s a foot must move at to move at all, so the left foot
 # stays where the first update put it; the right steps at 0.8 m/s and follows its goal.
 plant = json.load(open(assets + "/Resources/Animations/Samples/HumanoidPlant.anim.json"))
 plantCurves = {c["attribute"]: [(k["time"], k["value"]) for k in c["keys"]] for c in plant["curves"]}
-def planted(t):
-    x, y, z = place["Planter"]
+def planted(t, name="Planter", held=0.0, moved=0.0):
+    x, y, z = place[name]
+    x += moved
     y += linear(plantCurves["RootT.y"], t)
     goal = lambda side, s: [x + linear(plantCurves[side + "FootT.x"], s), y + linear(plantCurves[side + "FootT.y"], s), z + linear(plantCurves[side + "FootT.z"], s)]
-    left, right = goal("Left", 0.0), goal("Right", t)
+    left, right = goal("Left", held), goal("Right", t)
     left[2] -= spacing
     right[2] += spacing
     return [left, right], goal("Left", t)
+# "Mover" is a Planter far to the right whose Game.HumanoidWalkLog disables its animator at pass
+# moveAt, moves it `move` along x and enables it again at the next pass. Playing again, the
+# animator starts its feet anew: the left foot is placed on its goal where the animator now is
+# (the clip time it stopped at, as the restarted graph's first update plays no time) and held
+# from there. Kept from before, the held foot would stay a metre behind, out of the leg's reach.
+mover = next(c for g in scene["gameObjects"] if g["m_Name"] == "Mover" for c in g["components"] if c["class"] == "MonoBehaviour")
 for (name, n), got in sorted(logged.items()):
-    if name == "Planter":
+    if name in ("Planter", "Mover"):
         t = 0.04 + (n - 3) / 30.0
-        want, creeping = planted(t)
+        if name == "Planter" or n < mover["moveAt"]:
+            want, creeping = planted(t, name)
+        else:
+            # Two passes without time: the one disabled and the restart's.
+            restarted = 0.04 + (mover["moveAt"] - 3) / 30.0
+            want, creeping = planted(t - 2 / 30.0, name, restarted, mover["move"])
         for side, g, w in zip(("left", "right"), got, want):
             miss = max(abs(a - b) for a, b in zip(g, w))
             if miss > 1e-3:
-                failures.append("pass %d: the planter's %s foot at %s, expected %s (off by %.4f)" % (n, side, g, ["%.4f" % v for v in w], miss))
-        if n == 40 and abs(creeping[0] - got[0][0]) < 0.02:
+                failures.append("pass %d: %s's %s foot at %s, expected %s (off by %.4f)" % (n, name, side, g, ["%.4f" % v for v in w], miss))
+        if name == "Planter" and n == 40 and abs(creeping[0] - got[0][0]) < 0.02:
             failures.append("pass 40: the planter's left goal (x %.4f) is no way from the held foot (x %.4f)" % (creeping[0], got[0][0]))
         continue
     want = feet(name, 0.04 + (n - 3) / 30.0)

@@ -121,6 +121,8 @@ void RegisterGameScriptClasses()
     img.Class<HumanoidWalkLog>("Game", "HumanoidWalkLog")
         .Base<MonoBehaviour>()
         .Field("feetCorrection", &HumanoidWalkLog::feetCorrection)
+        .Field("moveAt", &HumanoidWalkLog::moveAt)
+        .Field("move", &HumanoidWalkLog::move)
         .Method("Start", &HumanoidWalkLog::Start)
         .Method("Update", &HumanoidWalkLog::Update);
     img.Class<HumanoidStrideLog>("Game", "HumanoidStrideLog").Base<MonoBehaviour>().Method("Update", &HumanoidStrideLog::Update);

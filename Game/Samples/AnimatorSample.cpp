@@ -239,6 +239,17 @@ void HumanoidWalkLog::Start()
 void HumanoidWalkLog::Update()
 {
     ++m_Updates;
+    if (moveAt > 0 && (m_Updates == moveAt || m_Updates == moveAt + 1))
+    {
+        OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+        if (auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get()))
+            animator->set_enabled(m_Updates != moveAt);
+        if (m_Updates == moveAt)
+        {
+            const OrvanEngine::Vector3 p = get_transform()->get_position();
+            get_transform()->set_position(OrvanEngine::Vector3(p.x + move, p.y, p.z));
+        }
+    }
     if (m_Updates != 20 && m_Updates != 40)
         return;
     const OrvanEngine::Ref<OrvanEngine::Transform> left = get_transform()->Find("Mannequin/Pelvis/UpperLeg.L/LowerLeg.L/Foot.L");

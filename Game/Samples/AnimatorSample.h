@@ -93,13 +93,16 @@ private:
 
 // On the humanoid sample's walkers: logs at frames 20 and 40 the world positions of both foot
 // bones, "HumanoidWalk: <name> frame <n> left <x y z> right <x y z>". With `feetCorrection` 1 it
-// turns on its animator's feet correction at start.
+// turns on its animator's feet correction at start. With `moveAt` n it disables its animator at
+// pass n, moves its object `move` along x and enables the animator again at the next pass.
 class HumanoidWalkLog : public OrvanEngine::MonoBehaviour
 {
 public:
     void Start();
     void Update();
     int32_t feetCorrection = 0;
+    int32_t moveAt = 0;
+    float move = 0;
 
 private:
     int32_t m_Updates = 0;

@@ -244,6 +244,8 @@ void Animator::ApplyUpdateStage()
 void Animator::Play(Playable* root, OrvanEngine::ScriptObject* playerData)
 {
     DirectorPlayer::Play(root, playerData);
+    if (const AnimatorEvaluation* e = s_AnimatorEvaluation; e && e->restart)
+        e->restart(*this);
     // The evaluated playable: the first animation playable below the root.
     Playable* p = root;
     for (int step = 0; p && p->GetKind() != kPlayableKindAnimation && step < 64; ++step)

@@ -59,6 +59,9 @@ struct AnimatorEvaluation
     void (*recordFrame)(Animator& animator, AvatarPlayback& recorder, float delta) = nullptr;
     float (*seekFrame)(Animator& animator, AvatarPlayback& recorder, float time) = nullptr;
     void (*endPlayback)(Animator& animator) = nullptr;
+    // The animator plays its graph again (enabled, its graph restarted or a new controller):
+    // what it remembers of its last update (the feet held, the feet pivot) starts anew.
+    void (*restart)(Animator& animator) = nullptr;
 };
 
 // Null uninstalls.

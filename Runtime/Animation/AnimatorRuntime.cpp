@@ -312,7 +312,7 @@ struct Binding
     // the fastest of the first layer's weighted clips.
     float footMaxima[4] = {0, 0, 0, 0};
     // The foot goals after the last retarget, in world space, for the feet correction; the
-    // first update after binding only places them.
+    // first update after binding or a restart only places them.
     rozezaz::math::xform lastFeet[2];
     bool feetPlaced = false;
     InstanceID controllerID = 0;
@@ -2114,6 +2114,17 @@ void EndPlayback(Animator& animator)
         b->playback = false;
 }
 
+// The next update places the feet where their goals are and takes the feet pivot anew, as
+// after a bind: a foot held from before a pause or a move would otherwise glide back.
+void RestartFeetMemory(Animator& animator)
+{
+    if (Binding* b = BindingOf(animator))
+    {
+        b->feetPlaced = false;
+        b->feetPivot.m_FirstEval = true;
+    }
+}
+
 AnimatorEvaluation MakeTable()
 {
     AnimatorEvaluation e;
@@ -2132,6 +2143,7 @@ AnimatorEvaluation MakeTable()
     e.recordFrame = &RecordFrame;
     e.seekFrame = &SeekFrame;
     e.endPlayback = &EndPlayback;
+    e.restart = &RestartFeetMemory;
     return e;
 }
 } // namespace animruntime

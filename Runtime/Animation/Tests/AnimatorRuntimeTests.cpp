@@ -1419,6 +1419,68 @@ TEST_F(AnimatorRuntimeFixture, FootIKAndScriptGoalsPutTheLimbsOnTheirGoals)
     animator = nullptr;
 }
 
+// With the feet correction a foot moves no faster than the body's root motion and its clip's
+// foot speed, so a rig put somewhere else while it plays leaves its feet behind; when the
+// animator plays its graph again (enabled again, its update mode changed, rebound) the next
+// update places the feet on their goals, as the first one does.
+TEST_F(AnimatorRuntimeFixture, FeetHeldByTheCorrectionArePlacedAgainWhenTheAnimatorPlaysAgain)
+{
+    namespace rh = rozezaz::human;
+    rozezaz_test::Mannequin m;
+    std::vector<GameObject*> nodes = MannequinNodes(m, root);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&m.Skeleton(), m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human,
+                                                            nullptr, -1, rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    const Vector3f leftFoot(-0.1f, -0.6f, 0.1f), rightFoot(0.12f, -0.55f, -0.05f);
+    const auto footLength = [&](int32_t bone) { return m.Skeleton().m_AxesArray[m.Skeleton().m_Node[m.Node(bone)].m_AxesId].m_Length; };
+    GiveFootGoalClip(*swing, leftFoot + Vector3f(footLength(rh::kLeftFoot), 0, 0), rightFoot + Vector3f(footLength(rh::kRightFoot), 0, 0));
+    ra::ControllerConstant* cc = BuildTwoStates(*controller, 1);
+    cc->m_StateMachineArray[0]->m_StateConstantArray[0]->m_IKOnFeet = true;
+    cc->m_LayerArray[0]->m_IKPass = false;
+    Transform& rig = *root->QueryComponent<Transform>();
+    rig.SetPosition(Vector3f(2, 0, 0));
+    animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+    animator->SetAvatar(avatar.get());
+    animator->SetFeetCorrection(true);
+    animator->SetRuntimeAnimatorController(controller.get());
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    Frame(0.1);
+    const auto leftOff = [&] { return Magnitude(nodes[static_cast<size_t>(m.Node(rh::kLeftFoot))]->QueryComponent<Transform>()->GetPosition() - (rig.GetPosition() + leftFoot)); };
+    ASSERT_LT(leftOff(), 1e-3f) << "the first update places the feet";
+    struct Case
+    {
+        const char* what;
+        std::function<void(Animator&)> restart;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"played on", [](Animator&) {}, false},
+        {"enabled again", [](Animator& a) { a.SetEnabled(false), a.SetEnabled(true); }, true},
+        {"update mode changed and back", [](Animator& a) { a.SetUpdateMode(kAnimatorUpdateUnscaledFrameTime), a.SetUpdateMode(kAnimatorUpdateFrameTime); }, true},
+        {"rebound", [](Animator& a) { RebindAnimator(a); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        // One metre along x: the held foot follows slowly and the leg reaches for it.
+        rig.SetPosition(rig.GetPosition() + Vector3f(1, 0, 0));
+        c.restart(*animator);
+        Frame(0.1);
+        if (c.placed)
+            EXPECT_LT(leftOff(), 1e-3f) << c.what;
+        else
+            EXPECT_GT(leftOff(), 0.5f) << c.what;
+        // Each case starts with the feet on their goals.
+        RebindAnimator(*animator);
+        Frame(0.1);
+        ASSERT_LT(leftOff(), 1e-3f) << c.what;
+    }
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+}
+
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
 {
     BuildTwoStates(*controller, 5);
