@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Debug.h"
@@ -10,6 +11,13 @@
 namespace OrvanEngine
 {
 // ---------------------------------------------------------------- AnimationClip
+
+AnimationClip::AnimationClip()
+{
+    SetScriptClassInternal(ScriptClassOf<AnimationClip>());
+    static InternalCall<void(ScriptObject*)> ic{"OrvanEngine.AnimationClip::Internal_CreateAnimationClip(OrvanEngine.AnimationClip)"};
+    ic(this);
+}
 
 float AnimationClip::get_length() const
 {
@@ -225,10 +233,16 @@ int32_t AnimationEvent::GetHash() const
     return static_cast<int32_t>(33u * h + timeBits);
 }
 
+namespace
+{
+// The engine makes wrappers for its own clips: no new native one.
+ScriptObject* CreateAnimationClipWrapper() { return new AnimationClip(AnimationClip::ForNative{}); }
+} // namespace
+
 void RegisterLegacyAnimationClasses(ScriptImageBuilder& img)
 {
     img.Class<Motion>("OrvanEngine", "Motion").Base<Object>();
-    img.Class<AnimationClip>("OrvanEngine", "AnimationClip", kScriptClassSealed).Base<Motion>();
+    img.Class<AnimationClip>("OrvanEngine", "AnimationClip", kScriptClassSealed).Base<Motion>().Get().create = &CreateAnimationClipWrapper;
     img.Class<AnimationState>("OrvanEngine", "AnimationState", kScriptClassSealed);
     img.Class<Animation>("OrvanEngine", "Animation", kScriptClassSealed).Base<Behaviour>();
     img.NestedClass<Animation::Enumerator, Animation>("Enumerator");

@@ -21,6 +21,14 @@ class Motion : public Object
 class AnimationClip : public Motion
 {
 public:
+    // A new, empty native clip bound to this wrapper.
+    AnimationClip();
+    // The engine's wrappers of its own clips.
+    struct ForNative
+    {
+    };
+    explicit AnimationClip(ForNative) noexcept {}
+
     float get_length() const;
     void set_wrapMode(int32_t mode);
     void set_legacy(bool legacy);

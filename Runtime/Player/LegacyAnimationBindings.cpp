@@ -145,6 +145,17 @@ Ref<ScriptObject> State_get_name(const ScriptObject* self)
 int32_t State_get_blendMode(const ScriptObject* self) { return StateOf(self).GetBlendMode(); }
 void State_set_blendMode(ScriptObject* self, int32_t v) { StateOf(self).SetBlendMode(v); }
 
+// A clip made by script code: reset, bound to its wrapper, then awoken as made by code.
+void Clip_Internal_CreateAnimationClip(ScriptObject* self)
+{
+    ::Object* native = ProduceObject(::AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (!native)
+        return;
+    native->Reset();
+    AttachScriptingWrapper(self, native);
+    native->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
 ::AnimationClip& ClipOrRaise(const ScriptObject* self)
 {
     ::AnimationClip* c = ClipOf(self);
@@ -219,6 +230,7 @@ void RegisterLegacyAnimationBindings()
     RegisterInternalCall("OrvanEngine.AnimationState::get_name", &State_get_name);
     RegisterInternalCall("OrvanEngine.AnimationState::get_blendMode", &State_get_blendMode);
     RegisterInternalCall("OrvanEngine.AnimationState::set_blendMode", &State_set_blendMode);
+    RegisterInternalCall("OrvanEngine.AnimationClip::Internal_CreateAnimationClip", &Clip_Internal_CreateAnimationClip);
     RegisterInternalCall("OrvanEngine.AnimationClip::get_length", &Clip_get_length);
     RegisterInternalCall("OrvanEngine.AnimationClip::set_wrapMode", &Clip_set_wrapMode);
     RegisterInternalCall("OrvanEngine.AnimationClip::set_legacy", &Clip_set_legacy);
