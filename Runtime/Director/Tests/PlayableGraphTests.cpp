@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Director/DirectorScheduler.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -35,6 +36,48 @@ struct PlayableGraph : ::testing::Test
     // What the next stage run does first.
     static void NextStageRun() { GetDirectorScheduler()->RunStage(2); }
 };
+
+// Script classes a node can be made for, each with some of the five callbacks.
+struct ScriptCalls
+{
+    int prepares = 0, destroys = 0;
+    int32_t playState = -1;
+    float time = -1;
+};
+ScriptCalls g_ScriptCalls;
+class PreparingScript : public OrvanEngine::ScriptObject
+{
+public:
+    void PrepareFrame() { ++g_ScriptCalls.prepares; }
+    void OnSetPlayState(int32_t state) { g_ScriptCalls.playState = state; }
+    void OnDestroy() { ++g_ScriptCalls.destroys; }
+};
+class TimedScript : public OrvanEngine::ScriptObject
+{
+public:
+    void OnSetTime(float time) { g_ScriptCalls.time = time; }
+};
+class QuietScript : public OrvanEngine::ScriptObject
+{
+public:
+    void Update() {}
+};
+const OrvanEngine::ScriptClass* PlayableScriptClass(const char* name)
+{
+    using namespace OrvanEngine;
+    static const bool s_Registered = [] {
+        ScriptImageBuilder img = RegisterScriptImage("OrvanDirectorTests.dll");
+        img.Class<PreparingScript>("DirectorTest", "PreparingScript")
+            .Method("PrepareFrame", &PreparingScript::PrepareFrame)
+            .Method("OnSetPlayState", &PreparingScript::OnSetPlayState)
+            .Method("OnDestroy", &PreparingScript::OnDestroy);
+        img.Class<TimedScript>("DirectorTest", "TimedScript").Method("OnSetTime", &TimedScript::OnSetTime);
+        img.Class<QuietScript>("DirectorTest", "QuietScript").Method("Update", &QuietScript::Update);
+        return true;
+    }();
+    (void)s_Registered;
+    return FindClassInImage(FindScriptImage("OrvanDirectorTests.dll"), "DirectorTest", name);
+}
 
 uint64_t HashOfInputs(const Playable& node)
 {
@@ -248,4 +291,62 @@ TEST_F(PlayableGraph, AClassThatRanDryDoublesItsStockAtTheNextFrame)
         DestroyPlayable(p);
     NextStageRun();
     EXPECT_EQ(pool.InUseCount(0), 0);
+}
+
+TEST_F(PlayableGraph, AScriptClassesCallbacksAreLookedUpOnceAndOnlyTheOnesItHasPassTheCallsOn)
+{
+    g_ScriptCalls = ScriptCalls{};
+    auto* preparing = new Playable(kPlayableKindGenericMixer, PlayableScriptClass("PreparingScript"), nullptr);
+    auto* again = new Playable(kPlayableKindGenericMixer, PlayableScriptClass("PreparingScript"), nullptr);
+    auto* timed = new Playable(kPlayableKindGenericMixer, PlayableScriptClass("TimedScript"), nullptr);
+    auto* quiet = new Playable(kPlayableKindGenericMixer, PlayableScriptClass("QuietScript"), nullptr);
+    ASSERT_NE(preparing->GetScriptObject(), nullptr);
+    EXPECT_GT(preparing->GetScriptCallbackIndex(), 0);
+    EXPECT_EQ(again->GetScriptCallbackIndex(), preparing->GetScriptCallbackIndex()) << "one entry per class";
+    EXPECT_GT(timed->GetScriptCallbackIndex(), 0);
+    EXPECT_NE(timed->GetScriptCallbackIndex(), preparing->GetScriptCallbackIndex());
+    EXPECT_EQ(quiet->GetScriptCallbackIndex(), -1) << "none of the five";
+    EXPECT_FALSE(preparing->CanRunOnWorkerThread());
+    EXPECT_FALSE(timed->CanRunOnWorkerThread());
+    EXPECT_TRUE(quiet->CanRunOnWorkerThread());
+
+    auto* below = new CountedNode;
+    auto* belowTimed = new CountedNode;
+    auto* belowQuiet = new CountedNode;
+    ConnectPlayables(below, preparing, -1, -1);
+    ConnectPlayables(belowTimed, timed, -1, -1);
+    ConnectPlayables(belowQuiet, quiet, -1, -1);
+
+    // No "OnSetTime": the time stops at the node; with it, the callback and then the inputs.
+    preparing->SetTime(3.0);
+    EXPECT_EQ(below->lastTime, -1);
+    timed->SetTime(2.5);
+    EXPECT_EQ(g_ScriptCalls.time, 2.5f);
+    EXPECT_EQ(belowTimed->lastTime, 2.5);
+    quiet->SetTime(1.5);
+    EXPECT_EQ(belowQuiet->lastTime, 1.5);
+    EXPECT_EQ(g_ScriptCalls.time, 2.5f);
+
+    // "OnSetPlayState" hears the state and the inputs follow; without it they keep theirs.
+    preparing->SetPlayState(0);
+    EXPECT_EQ(g_ScriptCalls.playState, 0);
+    EXPECT_EQ(below->GetPlayState(), 0);
+    timed->SetPlayState(0);
+    EXPECT_EQ(timed->GetPlayState(), 0);
+    EXPECT_EQ(belowTimed->GetPlayState(), 1);
+
+    PlayableFrameData frame{};
+    preparing->PrepareFrame(frame);
+    timed->PrepareFrame(frame);
+    EXPECT_EQ(g_ScriptCalls.prepares, 1);
+
+    // "OnDestroy" runs when the queue frees the node, not before.
+    DestroyPlayable(preparing);
+    EXPECT_EQ(g_ScriptCalls.destroys, 0);
+    NextStageRun();
+    EXPECT_EQ(g_ScriptCalls.destroys, 1);
+    for (Playable* p : {again, timed, quiet})
+        DestroyPlayable(p);
+    NextStageRun();
+    EXPECT_EQ(g_ScriptCalls.destroys, 2);
 }
