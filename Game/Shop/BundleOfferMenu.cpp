@@ -461,15 +461,19 @@ void BundleOfferMenu::Subscribe(bool on)
     // A currency change refreshes prices and affordability; a bought augment rebuilds.
     const auto currency = GameEvent037Handler::Bind<&BundleOfferMenu::OnCurrencyChanged>(self);
     const auto added = GameEvent095Handler::Bind<&BundleOfferMenu::OnAugmentAdded>(self);
+    // Slots replaced while the screen shows them are shown at once.
+    const auto slots = GameEvent074Handler::Bind<&BundleOfferMenu::OnSlotsRefreshed>(self);
     if (on)
     {
         events->add_CurrencyChanged(currency);
         events->add_AugmentAdded(added);
+        events->add_RotatingSlotsRefreshed(slots);
     }
     else
     {
         events->remove_CurrencyChanged(currency);
         events->remove_AugmentAdded(added);
+        events->remove_RotatingSlotsRefreshed(slots);
     }
     m_Subscribed = on;
 }
@@ -484,6 +488,37 @@ void BundleOfferMenu::OnAugmentAdded(Player*, const std::string&)
 {
     if (m_Open)
         Rebuild();
+}
+
+void BundleOfferMenu::OnSlotsRefreshed(Player*)
+{
+    if (m_Open)
+        Rebuild();
+}
+
+bool BundleOfferMenu::ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer>& record)
+{
+    const OrvanEngine::Ref<ShopCell> cell = GetOfferCell(index);
+    if (!cell || !record)
+        return false;
+    auto data = OrvanEngine::New<ShopCellData>();
+    data->Payload = record;
+    data->PriceText = record->Title;
+    data->Caption = record->Label.second;
+    if (record->Free)
+        data->AmountText = TextUtils::ToUpper(LocalizedText::Get(ShopOffer::kFreeKey));
+    else
+    {
+        data->AmountText = MenuHelper::FormatNumber(record->Amount);
+        if (record->Kind != CurrencyKind::None)
+            data->CurrencyIcon = SpriteRef(ShopOffer::kSheet, "currency_" + std::to_string(static_cast<int32_t>(record->Kind)));
+    }
+    data->Interactable = true;
+    // A tap finds no deal in it and buys nothing.
+    const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
+    cell->Bind(data, [self](ShopCell* c) { self->OnCellClicked(c); });
+    Log("Offers: slot " + std::to_string(index) + " shows \"" + record->Title + "\" for " + data->AmountText);
+    return true;
 }
 
 void BundleOfferMenu::OnCellClicked(ShopCell* cell)

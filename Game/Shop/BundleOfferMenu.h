@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
@@ -23,6 +24,18 @@
 namespace Game
 {
 class Player;
+
+// What a lesson shows in one offer slot's cell in place of the slot's deal: a title, a caption
+// (the label pair's text), the amount in the kind's currency or the free text. Nothing to buy.
+class ShownOffer : public OrvanEngine::ScriptObject
+{
+public:
+    CurrencyKind Kind = CurrencyKind::None;
+    std::pair<std::string, std::string> Label;
+    bool Free = false;
+    double Amount = 0;
+    std::string Title;
+};
 
 class BundleOfferMenu : public MenuBase
 {
@@ -78,6 +91,9 @@ public:
     // Content 22 listing each shown slot's offer (its description and price), unless the manager is busy.
     void OpenSlotContents();
     void OnCellClicked(ShopCell* cell);
+    // The record in the offer slot cell at the index until the screen is built again; false (nothing
+    // shown) for an index without a cell.
+    bool ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer>& record);
     bool HasOfferCell(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_OfferCells.size(); }
     OrvanEngine::Ref<ShopCell> GetOfferCell(int32_t index) const { return HasOfferCell(index) ? m_OfferCells[static_cast<size_t>(index)] : nullptr; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_OfferCells() const { return m_OfferCells; }
@@ -104,6 +120,7 @@ private:
     void Subscribe(bool on);
     void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double);
     void OnAugmentAdded(Player*, const std::string&);
+    void OnSlotsRefreshed(Player*);
     void Close();
     void OnStorePurchaseDone(const ContentDefinition* entry, int32_t result);
 

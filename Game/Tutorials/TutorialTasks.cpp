@@ -43,6 +43,9 @@
 #include "Game/Tutorials/RoutineHelpers.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
+#include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
@@ -1089,6 +1092,83 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> ResolveAnimatedTarget(AnimatedTarget
     return animators ? OrvanEngine::Ref<OrvanEngine::ScriptObject>(animators.Get()) : nullptr;
 }
 } // namespace
+
+OrvanEngine::Enumerator SetPlayerSlotEntryTask::Execute()
+{
+    Player& player = Deref(TutorialPlayerRecord());
+    std::vector<DealEntryRef>& slots = player.deals.entries;
+    if (Slot < 0 || static_cast<size_t>(Slot) >= slots.size())
+    {
+        LogWarning("Tutorial: there is no offer slot " + std::to_string(Slot) + " among the player's " + std::to_string(slots.size()) +
+                   "; the step is skipped");
+        co_return;
+    }
+    auto entry = std::make_shared<DealEntry>(Key.value_or(""), 0);
+    if (!entry->GetDefinition())
+    {
+        LogWarning("Tutorial: no deal is called \"" + Key.value_or("") + "\"; the step is skipped");
+        co_return;
+    }
+    slots[static_cast<size_t>(Slot)] = std::move(entry);
+    player.deals.refreshCounter = 0;
+    Log("Tutorial: offer slot " + std::to_string(Slot) + " holds " + *Key);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseRotatingSlotsRefreshed(&player);
+}
+std::shared_ptr<MessagePayload> SetPlayerSlotEntryTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithString(kKeyKey, Key).WithInt(kSlotKey, Slot).Build();
+}
+void SetPlayerSlotEntryTask::FromPayload(const MessagePayload& payload)
+{
+    Key = payload.GetString(kKeyKey);
+    Slot = payload.GetInt(kSlotKey);
+}
+
+OrvanEngine::Enumerator ShowOfferTask::Execute()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<CanvasMenuBase> window = manager ? manager->GetMenu(BundleOfferMenu::kWindow) : nullptr;
+    const OrvanEngine::Ref<BundleOfferMenu> offers = window ? window->CurrentContent().As<BundleOfferMenu>() : nullptr;
+    if (!offers)
+    {
+        LogWarning("Tutorial: the offers screen is not open to show an offer in; the step is skipped");
+        co_return;
+    }
+    if (!std::isfinite(Amount))
+    {
+        LogWarning("Tutorial: an offer's amount is not a number; the step is skipped");
+        co_return;
+    }
+    auto record = OrvanEngine::New<ShownOffer>();
+    record->Kind = Kind;
+    record->Label = {kLabelKey, Text ? LocalizedText::Get(*Text) : std::string()};
+    record->Free = Display == OfferDisplay::Free;
+    record->Amount = static_cast<double>(Amount);
+    record->Title = TextUtils::ToUpper(LocalizedText::Get(TitleKey.value_or("")));
+    if (!offers->ShowOffer(Index, record))
+        LogWarning("Tutorial: the offers screen has no offer cell " + std::to_string(Index) + "; the step is skipped");
+}
+std::shared_ptr<MessagePayload> ShowOfferTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this)
+        .WithInt(kIndexKey, Index)
+        .WithEnum(kKindKey, Kind)
+        .WithEnum(kDisplayKey, Display)
+        .WithFloat(kAmountKey, Amount)
+        .WithString(kTextKey, Text)
+        .WithString(kTitleKey, TitleKey)
+        .Build();
+}
+void ShowOfferTask::FromPayload(const MessagePayload& payload)
+{
+    Index = payload.GetInt(kIndexKey);
+    Kind = GetPayloadEnum<CurrencyKind>(payload, kKindKey);
+    Display = GetPayloadEnum<OfferDisplay>(payload, kDisplayKey);
+    Amount = payload.GetFloat(kAmountKey);
+    Text = payload.GetString(kTextKey);
+    TitleKey = payload.GetString(kTitleKey);
+}
 
 void RegisterTutorialRoutineMessages()
 {

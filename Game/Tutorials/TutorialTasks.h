@@ -25,6 +25,7 @@ class FloorState;
 GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
 GAME_ENUM(ModeActivity, "Game.ModeActivity", false, GAME_MODE_ACTIVITY)
 GAME_ENUM(ScreenOverlayMode, "Game.ScreenOverlayMode", false, GAME_SCREEN_OVERLAY_MODE)
+GAME_ENUM(OfferDisplay, "Game.OfferDisplay", false, GAME_OFFER_DISPLAY)
 
 // Met while the named level is the floor in play (phases 1 to 6); blocking while another level is.
 class FloorLevelRequirement final : public RequirementMessage
@@ -749,6 +750,56 @@ public:
     bool IsFailed() override;
     bool IsMet() override;
     void Fulfil(Player& player) override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// A deal put in one of the player's offer slots the way a refresh puts one: nothing of it bought,
+// the refresh counter back to 0, and the slots' event raised, so the offers screen shows it. A slot
+// outside the list, or a key no deal definition has, is passed over with a warning.
+class SetPlayerSlotEntryTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetPlayerSlotEntryTask")
+    static constexpr const char* kKeyKey = "key";
+    static constexpr const char* kSlotKey = "slot";
+    SetPlayerSlotEntryTask() = default;
+    SetPlayerSlotEntryTask(NullableText key, int32_t slot) : Key(std::move(key)), Slot(slot) {}
+    NullableText Key;
+    int32_t Slot = 0;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// An offer shown in the cell of an offer slot on the open offers screen until the screen is built
+// again: its title (the title key's text, upper-cased), its caption (the text key's text) and the
+// amount in the kind's currency, or the free text. Without the offers screen, with an index without
+// a cell or an amount that is not a finite number, the step is passed over with a warning.
+class ShowOfferTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ShowOfferTask")
+    static constexpr const char* kIndexKey = "index";
+    static constexpr const char* kKindKey = "kind";
+    static constexpr const char* kDisplayKey = "display";
+    static constexpr const char* kAmountKey = "amount";
+    static constexpr const char* kTextKey = "text";
+    static constexpr const char* kTitleKey = "titleKey";
+    // The label pair's key: what the text is to the cell.
+    static constexpr const char* kLabelKey = "tutorial.offer.label";
+    ShowOfferTask() = default;
+    ShowOfferTask(int32_t index, CurrencyKind kind, OfferDisplay display, float amount, NullableText text, NullableText titleKey)
+        : Index(index), Kind(kind), Display(display), Amount(amount), Text(std::move(text)), TitleKey(std::move(titleKey))
+    {
+    }
+    int32_t Index = 0;
+    CurrencyKind Kind = CurrencyKind::None;
+    OfferDisplay Display = OfferDisplay::Amount;
+    float Amount = 0;
+    NullableText Text;
+    NullableText TitleKey;
+    OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
 };

@@ -23,6 +23,7 @@
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/BundleOfferMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 
@@ -81,6 +82,16 @@ ButtonRef OverviewTabButton(int32_t tab)
     return rect ? rect->get_gameObject()->GetComponent<OrvanEngine::UI::Button>() : nullptr;
 }
 
+// The button of the first offer slot's cell while the offers screen is open.
+ButtonRef FirstOfferSlotButton()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<CanvasMenuBase> window = manager ? manager->GetMenu(BundleOfferMenu::kWindow) : nullptr;
+    const OrvanEngine::Ref<BundleOfferMenu> offers = window ? window->CurrentContent().As<BundleOfferMenu>() : nullptr;
+    const OrvanEngine::Ref<ShopCell> cell = offers ? offers->GetOfferCell(0) : nullptr;
+    return cell ? cell->Button : nullptr;
+}
+
 RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
 
 [[noreturn]] void ThrowUnlisted(UiElementId element)
@@ -131,6 +142,8 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
         return OverviewTabButton(1);
     case UiElementId::OverviewTabFour:
         return OverviewTabButton(4);
+    case UiElementId::OfferSectionZero:
+        return FirstOfferSlotButton();
     default:
         // Listed, but on a screen this game does not build: it is not there.
         return nullptr;

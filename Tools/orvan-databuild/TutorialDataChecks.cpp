@@ -552,6 +552,95 @@ bool CheckModifierGrantMessage(const rapidjson::Value& p, const std::string& fie
 }
 } // namespace
 
+namespace
+{
+// A member of a payload's list by its key; none when the list or the key is not there.
+const rapidjson::Value* TutorialEntry(const rapidjson::Value& p, const char* list, const char* key)
+{
+    if (!p.HasMember(list) || !p[list].IsArray())
+        return nullptr;
+    for (const rapidjson::Value& e : p[list].GetArray())
+        if (e.IsObject() && e.HasMember("key") && e["key"].IsString() && std::strcmp(e["key"].GetString(), key) == 0 && e.HasMember("value"))
+            return &e["value"];
+    return nullptr;
+}
+bool TutorialKeyInEveryTable(const std::string& resourcesRoot, const std::string& key, const std::string& field, std::string& reason)
+{
+    for (const char* language : {"en", "tr", "ar"})
+    {
+        rapidjson::Document table;
+        const std::string text = MessageReadFile(resourcesRoot + "/Localization/" + language + ".json");
+        table.Parse(text.c_str(), text.size());
+        if (table.HasParseError() || !table.IsObject() || !table.HasMember(key.c_str()))
+            return TutorialRefuse(reason, field, "no text '" + key + "' in Localization/" + language + ".json");
+    }
+    return true;
+}
+// A lesson's deal is one the balance's deal pool offers, put in one of the balance's deal slots.
+bool CheckSlotEntryTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    const rapidjson::Value* key = TutorialEntry(p, "strings", "key");
+    const rapidjson::Value* slot = TutorialEntry(p, "integers", "slot");
+    if (!key || !key->IsString() || key->GetStringLength() == 0)
+        return TutorialRefuse(reason, field + ".strings", "a deal key is needed");
+    if (slot && !slot->IsInt())
+        return TutorialRefuse(reason, field + ".integers", "the slot must be a whole number");
+    const int64_t index = slot ? slot->GetInt() : 0;
+    if (resourcesRoot.empty())
+        return index >= 0 ? true : TutorialRefuse(reason, field + ".integers", "the slot must be 0 or more");
+    rapidjson::Document config;
+    const std::string text = MessageReadFile(resourcesRoot + "/Config/GameConfig9.json");
+    config.Parse(text.c_str(), text.size());
+    if (config.HasParseError() || !config.IsObject() || !config.HasMember("Balance") || !config["Balance"].IsObject())
+        return TutorialRefuse(reason, field, "Config/GameConfig9.json has no balance to read the deals from");
+    const rapidjson::Value& balance = config["Balance"];
+    const int64_t slots = balance.HasMember("DealCount") && balance["DealCount"].IsInt() ? balance["DealCount"].GetInt() : 0;
+    if (index < 0 || index >= slots)
+        return TutorialRefuse(reason, field + ".integers", "slot " + std::to_string(index) + " is not one of the " + std::to_string(slots) +
+                                                               " deal slots of Config/GameConfig9.json");
+    if (balance.HasMember("DealPool") && balance["DealPool"].IsArray())
+        for (const rapidjson::Value& deal : balance["DealPool"].GetArray())
+            if (deal.IsObject() && deal.HasMember("id") && deal["id"].IsString() && key->GetString() == std::string(deal["id"].GetString()))
+                return true;
+    return TutorialRefuse(reason, field + ".strings", std::string("no deal '") + key->GetString() + "' in the deal pool of Config/GameConfig9.json");
+}
+// A shown offer goes in one of the offer slots the screen shows, with an amount a price can be and
+// texts every language has.
+bool CheckShowOfferTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    const rapidjson::Value* index = TutorialEntry(p, "integers", "index");
+    if (index && !index->IsInt())
+        return TutorialRefuse(reason, field + ".integers", "the index must be a whole number");
+    const int64_t cell = index ? index->GetInt() : 0;
+    const rapidjson::Value* amount = TutorialEntry(p, "floats", "amount");
+    if (amount && (!amount->IsNumber() || !std::isfinite(amount->GetDouble()) || amount->GetDouble() < 0.0 || amount->GetDouble() > 1e9))
+        return TutorialRefuse(reason, field + ".floats", "the amount must be a number from 0 to 1e9");
+    for (const char* key : {"text", "titleKey"})
+    {
+        const rapidjson::Value* value = TutorialEntry(p, "strings", key);
+        if (!value || !value->IsString() || value->GetStringLength() == 0)
+            return TutorialRefuse(reason, field + ".strings", std::string("a text key is needed under ") + key);
+        if (!resourcesRoot.empty() && !TutorialKeyInEveryTable(resourcesRoot, value->GetString(), field + ".strings", reason))
+            return false;
+    }
+    int64_t shown = INT32_MAX;
+    if (!resourcesRoot.empty())
+    {
+        rapidjson::Document settings;
+        const std::string text = MessageReadFile(resourcesRoot + "/Config/ShopSettings.json");
+        settings.Parse(text.c_str(), text.size());
+        shown = !settings.HasParseError() && settings.IsObject() && settings.HasMember("offers") && settings["offers"].IsObject() &&
+                        settings["offers"].HasMember("shownSlots") && settings["offers"]["shownSlots"].IsInt()
+                    ? settings["offers"]["shownSlots"].GetInt()
+                    : 3;
+    }
+    if (cell < 0 || cell >= shown)
+        return TutorialRefuse(reason, field + ".integers", "index " + std::to_string(cell) + " is not one of the " + std::to_string(shown) +
+                                                               " offer slots the offers screen shows (Config/ShopSettings.json)");
+    return true;
+}
+} // namespace
+
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     rapidjson::Document doc;
@@ -624,6 +713,10 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(payloads[i], field, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(payloads[i], field, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

@@ -80,16 +80,20 @@
     X(ProgressValueRequirement, "Game.ProgressValueRequirement")    \
     X(HudVisibilityTask, "Game.HudLayoutTask")                      \
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
-    X(ModifierGrantMessage, "Game.ModifierGrantMessage")
+    X(ModifierGrantMessage, "Game.ModifierGrantMessage")          \
+    X(SetPlayerSlotEntryTask, "Game.SetPlayerSlotEntryTask")      \
+    X(ShowOfferTask, "Game.ShowOfferTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
 
 #define GAME_BALANCE_CONSTANT_KIND(X) X(Three, 0) X(SecondSetting, 1) X(ThirdSetting, 2) X(FirstSetting, 3)
+// How a lesson's offer shows its amount: as a price in its kind's currency, or as free.
+#define GAME_OFFER_DISPLAY(X) X(Amount, 0) X(Free, 1)
 #define GAME_FLOOR_COMPARISON(X) X(Exactly, 0) X(AtLeast, 1)
 #define GAME_COMPARISON_MODE(X) X(Equal, 0) X(AtLeast, 1)
 // The menus a tutorial names; any other window id reads as its decimal number.
-#define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(BaseScreen, 33) X(AugmentTab, 34)
+#define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(Offers, 9) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(BaseScreen, 33) X(AugmentTab, 34)
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
 // Where a message's text takes the values of its placeholders from.
 #define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)
@@ -128,4 +132,6 @@
     X("Game.ModeActivity", GAME_MODE_ACTIVITY)               \
     X("Game.ScreenOverlayMode", GAME_SCREEN_OVERLAY_MODE)    \
     X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)    \
-    X("Game.UnlockId", GAME_UNLOCK_ID)
+    X("Game.UnlockId", GAME_UNLOCK_ID)                       \
+    X("Game.CurrencyKind", GAME_CURRENCY_KIND)               \
+    X("Game.OfferDisplay", GAME_OFFER_DISPLAY)

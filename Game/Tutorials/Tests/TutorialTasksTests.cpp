@@ -54,6 +54,7 @@
 #include "Game/Tutorials/EquipItemTask.h"
 #include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/TutorialTasks.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -231,6 +232,17 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          [](auto* o) {
              auto* m = dynamic_cast<SetFloorNameTask*>(o);
              return m && m->Name == NullableText("golem_boss");
+         }},
+        {Obj(New<SetPlayerSlotEntryTask>(std::string("gems.offer1"), 2).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<SetPlayerSlotEntryTask*>(o);
+             return m && m->Key == NullableText("gems.offer1") && m->Slot == 2;
+         }},
+        {Obj(New<ShowOfferTask>(1, CurrencyKind::Gems, OfferDisplay::Free, 40.125f, std::string("offer.text"), std::string("offer.title")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ShowOfferTask*>(o);
+             return m && m->Index == 1 && m->Kind == CurrencyKind::Gems && m->Display == OfferDisplay::Free && m->Amount == 40.125f &&
+                    m->Text == NullableText("offer.text") && m->TitleKey == NullableText("offer.title");
          }},
         {Obj(New<SetProgressFloorTask>(7, true).Get()),
          [](auto* o) {
@@ -1553,6 +1565,62 @@ TEST_F(TutorialTasksWorld, TheModifierGrantGivesTheHeroInPlayItsModifierOnceAndA
     model->player->characters[0] = nullptr;
     EXPECT_EQ(StepsOf(OrvanEngine::New<ModifierGrantMessage>(5)->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: modifier grant: no hero in play; modifier 5 not given").size(), 1u);
+}
+
+// A lesson's deal goes in its slot as a refresh puts one (event 74, the counter back to 0); a slot
+// outside the list or a key no definition has changes nothing. A shown offer needs the offers screen
+// and a finite amount.
+TEST_F(TutorialTasksWorld, ALessonsDealTakesItsSlotAsARefreshWouldAndAnOfferNeedsTheOffersScreen)
+{
+    ScriptLogCapture log;
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    Player& player = *model->player;
+    player.deals.entries = {std::make_shared<DealEntry>("boost.1", 1), std::make_shared<DealEntry>("boost.2", 1)};
+    player.deals.entries[1]->bought = 3;
+    int32_t announced = 0;
+    ServiceRegistry::get_Events()->add_RotatingSlotsRefreshed(GameEvent074Handler::Lambda([&](Player* p) {
+        EXPECT_EQ(p, &player);
+        ++announced;
+    }));
+    const struct
+    {
+        const char* key;
+        int32_t slot;
+        bool taken;
+    } cases[] = {{"gems.offer1", 1, true}, {"gems.offer1", 2, false}, {"gems.offer1", -1, false}, {"gems.offer1", INT_MIN, false},
+                 {"gems.offer1", INT_MAX, false}, {"no.such.deal", 0, false}, {"", 0, false}};
+    int32_t taken = 0;
+    for (const auto& c : cases)
+    {
+        player.deals.refreshCounter = 5;
+        const std::vector<std::string> before = {player.deals.entries[0]->id, player.deals.entries[1]->id};
+        EXPECT_EQ(StepsOf(OrvanEngine::New<SetPlayerSlotEntryTask>(std::string(c.key), c.slot)->Execute()), 0) << c.key << " " << c.slot;
+        taken += c.taken ? 1 : 0;
+        EXPECT_EQ(announced, taken) << c.key << " " << c.slot;
+        EXPECT_EQ(player.deals.refreshCounter, c.taken ? 0 : 5) << c.key << " " << c.slot;
+        ASSERT_EQ(player.deals.entries.size(), 2u);
+        if (c.taken)
+        {
+            const DealEntry& entry = *player.deals.entries[static_cast<size_t>(c.slot)];
+            EXPECT_EQ(entry.id, c.key);
+            EXPECT_EQ(entry.bought, 0);
+            EXPECT_FALSE(entry.used);
+            EXPECT_NE(entry.GetDefinition(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(player.deals.entries[0]->id, before[0]) << c.key << " " << c.slot;
+            EXPECT_EQ(player.deals.entries[1]->id, before[1]) << c.key << " " << c.slot;
+        }
+    }
+    EXPECT_EQ(MessagesWith(log, "among the player's 2; the step is skipped").size(), 4u);
+    EXPECT_EQ(MessagesWith(log, "; the step is skipped").size(), 6u);
+
+    // No offers screen open: nothing to show the offer in, whatever the amount.
+    for (const float amount : {40.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(StepsOf(OrvanEngine::New<ShowOfferTask>(0, CurrencyKind::Gems, OfferDisplay::Amount, amount, std::string("t"), std::string("k"))->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: the offers screen is not open to show an offer in; the step is skipped").size(), 2u);
+    ServiceRegistry::ClearEvents();
 }
 } // namespace
 } // namespace Game::test

@@ -652,3 +652,52 @@ TEST(TutorialDataChecks, TheScreensTimingsAreRefusedForAMissingOrOutOfRangeDurat
         EXPECT_EQ(reason, c.reason) << c.json;
     }
 }
+
+TEST(TutorialDataChecks, ALessonsDealAndShownOfferAreRefusedOutsideTheSlotsOrWithoutTheirTextsOrDeal)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("offer-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::filesystem::create_directories(root / "Localization");
+    std::ofstream(root / "Config" / "GameConfig9.json") << R"({"Balance": {"DealCount": 2, "DealPool": [{"id": "gems.offer1", "amount": 40}]}})";
+    std::ofstream(root / "Config" / "ShopSettings.json") << R"({"offers": {"shownSlots": 3}})";
+    for (const char* language : {"en", "tr"})
+        std::ofstream(root / "Localization" / (std::string(language) + ".json")) << R"({"offer.title": "T", "offer.text": "X"})";
+    std::ofstream(root / "Localization" / "ar.json") << R"({"offer.title": "T"})";
+    const auto slot = [](const std::string& key, const std::string& slot) {
+        return R"({"type": "Game.SetPlayerSlotEntryTask", "strings": [{"key": "key", "value": ")" + key + R"("}], "integers": [{"key": "slot", "value": )" + slot +
+               "}]}";
+    };
+    const auto offer = [](const std::string& index, const std::string& amount, const std::string& text) {
+        return R"({"type": "Game.ShowOfferTask", "integers": [{"key": "index", "value": )" + index + R"(}], "floats": [{"key": "amount", "value": )" + amount +
+               R"(}], "strings": [{"key": "text", "value": ")" + text + R"("}, {"key": "titleKey", "value": "offer.title"}]})";
+    };
+    const std::string at = "field routines[0].tasks[0].";
+    const struct
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {slot("gems.offer1", "0"), ""},
+        {slot("gems.offer1", "1"), ""},
+        {slot("gems.offer1", "2"), at + "integers: slot 2 is not one of the 2 deal slots of Config/GameConfig9.json"},
+        {slot("gems.offer1", "-1"), at + "integers: slot -1 is not one of the 2 deal slots of Config/GameConfig9.json"},
+        {slot("gems.offer1", "1.5"), at + "integers[0].value: a 32-bit whole number is needed"},
+        {slot("boost.9", "0"), at + "strings: no deal 'boost.9' in the deal pool of Config/GameConfig9.json"},
+        {slot("", "0"), at + "strings: a deal key is needed"},
+        {offer("2", "40", "offer.title"), ""},
+        {offer("3", "40", "offer.title"), at + "integers: index 3 is not one of the 3 offer slots the offers screen shows (Config/ShopSettings.json)"},
+        {offer("-1", "40", "offer.title"), at + "integers: index -1 is not one of the 3 offer slots the offers screen shows (Config/ShopSettings.json)"},
+        {offer("0", "-1", "offer.title"), at + "floats: the amount must be a number from 0 to 1e9"},
+        {offer("0", "1e300", "offer.title"), at + "floats: the amount must be a number from 0 to 1e9"},
+        {offer("0", "40", ""), at + "strings: a text key is needed under text"},
+        {offer("0", "40", "offer.text"), at + "strings: no text 'offer.text' in Localization/ar.json"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
