@@ -279,6 +279,33 @@ TEST_F(AppServicesWorld, AFailingServerIsAskedAgainAfterGrowingWaits)
         loop->MoveNext();
     ASSERT_GT(waits.size(), before);
     EXPECT_NEAR(waits[before], 2.0f, 1e-6);
+
+    // Synced, then another endpoint fails with no answer to read (a catalogue's 404): the request
+    // reports the server unreachable, so the session reads not synced; its next round asks the
+    // sync path at once, with no wait, and is synced again.
+    server->Answer200("{}");
+    for (int i = 0; i < 20 && !session->IsSynced(); ++i)
+        loop->MoveNext();
+    ASSERT_TRUE(session->IsSynced());
+    const size_t waitsSynced = waits.size();
+    const int32_t attempts = session->SyncAttempts;
+    server->requests.clear();
+    server->Fail();
+    std::shared_ptr<ServerRequest<std::string>> other = ServerRequest<std::string>::GetFrom("catalogue");
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(other->Routine.Get());
+    ASSERT_NE(step, nullptr);
+    for (int i = 0; i < 10 && step->MoveNext(); ++i)
+    {
+    }
+    EXPECT_FALSE(other->IsSuccess());
+    EXPECT_FALSE(session->IsSynced());
+    server->Answer200("{}");
+    for (int i = 0; i < 20 && !session->IsSynced(); ++i)
+        loop->MoveNext();
+    EXPECT_TRUE(session->IsSynced());
+    EXPECT_EQ(session->SyncAttempts, attempts + 1);
+    EXPECT_EQ(waits.size(), waitsSynced);
+    EXPECT_EQ(server->requests, (std::vector<std::string>{"GET /catalogue", "GET /sync"}));
     session->Unsubscribe();
 }
 
