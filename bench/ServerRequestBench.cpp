@@ -17,6 +17,7 @@
 #include <rapidjson/document.h>
 
 #include "Game/AppServices/AppServerServices.h"
+#include "Game/AppServices/PlayerSync.h"
 #include "Game/Base/Json.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -114,7 +115,8 @@ void TwoHundredPostsVsLibcurl(benchmark::State& state)
     benchpair::RunPair(
         state, requests,
         [&] {
-            auto request = Game::ServerRequest<Game::JsonValue>::Post(url, player, false);
+            // Read into the sync's own answer, as the game reads it: only the commands' payloads stay trees.
+            auto request = Game::ServerRequest<Game::App::UploadAnswer>::Post(url, player, false);
             auto* routine = dynamic_cast<OrvanEngine::IEnumerator*>(request->Routine.Get());
             // As the routine host does: a yielded download is waited for, frame by frame. The test
             // world's frame takes tens of nanoseconds; run back to back, its frames held a core the
