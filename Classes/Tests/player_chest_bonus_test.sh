@@ -70,9 +70,24 @@ with open(work + "/points", "w") as out:
         out.write("%.2f %.2f\n" % middle(inside(panel, anchors(child(child(popup, "Panel"), name)))))
 PY
 { read bx by; read px py; read qx qy; } < "$work/points"
-tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
-  "$1" "$2" "$3" "$4" "$(($1 + 2))" "$2" "$3" "$4"; }
-video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
+# The bonus needs the session synced and the mediation started for the logged-in player, which a
+# loaded server may answer late in frames. The mediation reports its video 96 frames after it
+# starts (after the log-in); the taps, the end and the console's checks count from the board's
+# line, asked for 200 frames into the fight or, where the video is reported after that, 100 frames
+# after it (each chain's second wait sees only lines to come, so just one of the two runs it).
+# On time the mediation starts near refresh 54 and the board's line comes in refresh 252: the
+# steps fall where they did as fixed frames.
+run_on_board() { # N, then the run's own options
+  n=$1; shift
+  run_on_placed_save "$n" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight" -console "later 200 rewards" \
+    -console "when ^Video: available true then when ^Rewards: the player holds then badges" \
+    -console "when ^Rewards: the player holds then when ^Video: available true then later 100 badges"
+}
+board='"after": "^Badges: ", '
+tap() { printf '{ %s"frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { %s"frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$board" "$1" "$2" "$3" "$4" "$board" "$(($1 + 2))" "$2" "$3" "$4"; }
+ends_at() { printf '{ %s"frame": %s, "do": "terminate" }' "$board" "$1"; }
+video='{ "after": "^Advertisements: initialising for ", "frame": 96, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
 coins() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print(int(s["currencies"]["Coins"]), " ".join(str(r.get("type")) for r in s.get("rewards", [])))'; }
 
 # The mediation's messages once the popup asked for the video (its show comes 1 s later).
@@ -83,14 +98,13 @@ for n in 1 2 4; do
   place
   before=$(coins)
   case $n in
-    1) second="$(tap 420 2 "$px" "$py"), $closed_early" ;;
-    4) second="$(tap 420 2 "$px" "$py"), $watched" ;;
-    *) second="$(tap 420 2 "$qx" "$qy")" ;;
+    1) second="$(tap 168 2 "$px" "$py"), $closed_early" ;;
+    4) second="$(tap 168 2 "$px" "$py"), $watched" ;;
+    *) second="$(tap 168 2 "$qx" "$qy")" ;;
   esac
-  printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$second" > "$work/taps$n.json"
-  run_on_placed_save "$n" $screen_args -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
-    -console "later 200 badges" -console "later 200 rewards" -console "later 320 menu state" -console "later 470 menu state" -console "later 1000 menu state" \
-    -console "later 1000 rewards"
+  printf '{ "events": [ %s, %s, %s, %s ] }\n' "$video" "$(tap 48 1 "$bx" "$by")" "$second" "$(ends_at 848)" > "$work/taps$n.json"
+  run_on_board "$n" -batchmode -bundle "$work/bundle" -frames 6000 -scenario "$work/taps$n.json" -console "when ^Badges: then later 120 menu state" \
+    -console "when ^Badges: then later 270 menu state" -console "when ^Badges: then later 800 menu state" -console "when ^Badges: then later 800 rewards"
   grep -E "^(Badges|Reward claim|Reward popup|Video|Menus: top|Rewards): " "$work/out$n"
   after=$(coins)
   echo "run $n: before $before, after $after"
@@ -129,9 +143,9 @@ done
 # Run 3, drawn: the last refreshes draw the offer, tapped open as in run 1 and left open.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place
-printf '{ "events": [ %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" > "$work/taps3.json"
-run_on_placed_save 3 $screen_args -bundle "$work/bundle" -frames 560 -draw-last 10 -scenario "$work/taps3.json" -console "enter 1" -console "later 80 phase Fight" \
-  -console "later 420 menu state" -screenshot "$work/frame.png"
+printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 48 1 "$bx" "$by")" "$(ends_at 308)" > "$work/taps3.json"
+run_on_board 3 -bundle "$work/bundle" -frames 6000 -draw-last 10 -scenario "$work/taps3.json" -console "when ^Badges: then later 220 menu state" \
+  -screenshot "$work/frame.png"
 grep -qF "Menus: top 10 content 19 busy false" "$work/out3" || { echo "run 3: the offer is not on top at the end"; grep -E "^(Badges|Reward claim|Menus): " "$work/out3"; exit 1; }
 grep -qF "Reward claim: offered a reward of type 7 (+999)" "$work/out3" || { echo "run 3: not the locked chest's +999 offered"; fail=1; }
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out3" || { echo "run 3: no ${W}x${H} frame written"; exit 1; }
@@ -188,9 +202,8 @@ grep -qF "LOCKED CHEST" "$work/title.txt" || { echo "run 3: OCR did not read the
 # is read by tesseract; the panel's colour is worked out by hand (the panel sprite's sheet colour
 # under the prefab's tint, opaque once faded in); the panel below its title matches its golden crop.
 place
-printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$(tap 420 2 "$px" "$py")" > "$work/taps5.json"
-run_on_placed_save 5 $screen_args -bundle "$work/bundle" -frames 800 -draw-last 10 -scenario "$work/taps5.json" -console "enter 1" -console "later 80 phase Fight" \
-  -console "later 760 menu state" -screenshot "$work/frame5.png"
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$video" "$(tap 48 1 "$bx" "$by")" "$(tap 168 2 "$px" "$py")" "$(ends_at 548)" > "$work/taps5.json"
+run_on_board 5 -bundle "$work/bundle" -frames 6000 -draw-last 10 -scenario "$work/taps5.json" -screenshot "$work/frame5.png"
 grep -qF "Reward popup: the video is ready; the operation is requested (kind 2)" "$work/out5" || { echo "run 5: the bonus was not asked for"; grep -E "^(Reward|Menus): " "$work/out5"; exit 1; }
 # The window's opening lasts until the operation answers, so the manager reports it as opening.
 grep -qxF "Menus: all closed, opening 24" "$work/out5" || { echo "run 5: window 24 is not on top at the end"; grep -E "^(Reward|Menus): " "$work/out5"; exit 1; }
