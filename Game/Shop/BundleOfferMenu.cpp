@@ -505,19 +505,24 @@ bool BundleOfferMenu::ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer
     data->Payload = record;
     data->PriceText = record->Title;
     data->Caption = record->Label.second;
+    // The kind's currency as the picture; a record of no kind shows the free badge.
+    const SpriteRef kindIcon = record->Kind != CurrencyKind::None ? SpriteRef(ShopOffer::kSheet, "currency_" + std::to_string(static_cast<int32_t>(record->Kind)))
+                                                                  : SpriteRef(ShopOffer::kSheet, ShopOffer::kFreeIcon);
+    data->Icon = kindIcon;
     if (record->Free)
         data->AmountText = TextUtils::ToUpper(LocalizedText::Get(ShopOffer::kFreeKey));
     else
     {
         data->AmountText = MenuHelper::FormatNumber(record->Amount);
         if (record->Kind != CurrencyKind::None)
-            data->CurrencyIcon = SpriteRef(ShopOffer::kSheet, "currency_" + std::to_string(static_cast<int32_t>(record->Kind)));
+            data->CurrencyIcon = kindIcon;
     }
     data->Interactable = true;
     // A tap finds no deal in it and buys nothing.
     const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
     cell->Bind(data, [self](ShopCell* c) { self->OnCellClicked(c); });
-    Log("Offers: slot " + std::to_string(index) + " shows \"" + record->Title + "\" for " + data->AmountText);
+    Log("Offers: slot " + std::to_string(index) + " shows \"" + record->Title + "\" (\"" + data->Caption + "\") for " + data->AmountText + " at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
     return true;
 }
 
