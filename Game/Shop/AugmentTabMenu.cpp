@@ -23,6 +23,8 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -37,6 +39,7 @@
 #include "Game/Shop/EventPageRules.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
+#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
@@ -161,6 +164,16 @@ void AugmentTabMenu::OnAwake()
         QuickStart->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")), ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
     if (Bonuses)
         Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
+    const std::string continueLabel = TextUtils::ToUpper(LocalizedText::Get("shop.event.continue"));
+    if (ActionStart)
+        ActionStart->Setup(TextUtils::ToUpper(LocalizedText::Get("shop.event.start")), ScriptAction<>(self, &AugmentTabMenu::OnStartClicked));
+    if (ActionContinue)
+        ActionContinue->Setup(continueLabel, ScriptAction<>(self, &AugmentTabMenu::OnContinueClicked));
+    if (ActionResume)
+        ActionResume->Setup(continueLabel, ScriptAction<>(self, &AugmentTabMenu::OnResumeClicked));
+    for (const auto& button : {ActionStart, ActionContinue, ActionResume})
+        if (button)
+            button->get_gameObject()->SetActive(false);
     if (InfoButton)
         InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnInfoClicked));
     if (EventOffers)
@@ -348,6 +361,7 @@ void AugmentTabMenu::OnRunRewardAdded(Player*, const std::string&, bool, int32_t
 
 void AugmentTabMenu::OnUpdate(float dt)
 {
+    RefreshStartButtons();
     if (m_HeaderRequested)
     {
         m_HeaderRequested = false;
@@ -468,6 +482,8 @@ void AugmentTabMenu::SetCounter(const OrvanEngine::Ref<OrvanEngine::UI::Text>& c
 void AugmentTabMenu::RefreshOverviewPage()
 {
     Player* player = ShopPlayer();
+    if (ActionResume)
+        ActionResume->get_gameObject()->SetActive(ShopRunActive());
     SetCounter(Counter0, 0);
     SetCounter(Counter1, player ? static_cast<double>(player->rewards.size()) : 0);
     SetCounter(Counter2, 0);
@@ -856,6 +872,88 @@ void AugmentTabMenu::OpenQuickStartOffer()
     manager->OpenMenu(kPurchaseWindow, kPurchaseContent, parameters, false, true);
 }
 
+bool AugmentTabMenu::EntryRefused()
+{
+    MenuManager* manager = ShopManager();
+    const TutorialRunner* runner = TutorialRunner::Current();
+    return !manager || manager->get_IsBusy() || !runner || runner->get_IsRunning();
+}
+
+void AugmentTabMenu::RefreshStartButtons()
+{
+    const bool shown = (ActionStart && ActionStart->get_gameObject()->get_activeInHierarchy()) ||
+                       (ActionContinue && ActionContinue->get_gameObject()->get_activeInHierarchy());
+    if (!shown)
+        return;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    MenuManager* manager = ShopManager();
+    const TutorialRunner* runner = TutorialRunner::Current();
+    const bool allowed = EventPageRules::StartAllowed(floor && floor->definition, floor ? floor->phase : 0, !manager || manager->get_IsBusy(),
+                                                      runner && runner->get_IsRunning());
+    if (m_StartAllowed == allowed)
+        return;
+    m_StartAllowed = allowed;
+    for (const auto& button : {ActionStart, ActionContinue})
+        if (button)
+            button->SetInteractable(allowed, allowed ? nullptr : Ui::ServiceRegistry::get_DisabledMaterial());
+    Log(allowed ? "Shop: the event page's start buttons take taps" : "Shop: the event page's start buttons are held");
+}
+
+void AugmentTabMenu::OnStartClicked()
+{
+    Player* player = ShopPlayer();
+    if (EntryRefused() || !player || player->modeState.get_IsRunActive())
+        return;
+    const EventCatalogEntry* current = EventCatalog::Current().CurrentEntry(*player);
+    if (current && EventCatalog::IsStarted(*player, *current))
+        return;
+    if (const EventCatalogEntry* featured = EventCatalog::Current().Featured(*player))
+        StartEntryRoutine(*featured);
+}
+
+void AugmentTabMenu::OnContinueClicked()
+{
+    Player* player = ShopPlayer();
+    if (EntryRefused() || !player || player->modeState.get_IsRunActive())
+        return;
+    const EventCatalogEntry* current = EventCatalog::Current().CurrentEntry(*player);
+    if (current && EventCatalog::IsStarted(*player, *current))
+        StartEntryRoutine(*current);
+}
+
+void AugmentTabMenu::OnResumeClicked()
+{
+    if (!EntryRefused() && ShopRunActive())
+        StartRunRoutine();
+}
+
+void AugmentTabMenu::StartEntryRoutine(const EventCatalogEntry& entry)
+{
+    Player* player = ShopPlayer();
+    if (EntryRefused() || !player)
+        return;
+    if (!player->modeState.HasEntry(entry.key))
+    {
+        ContentInfo definition;
+        definition.NameKey = entry.name;
+        definition.Data = entry.key;
+        if (!ModeOps::AddRun(player, definition))
+            return;
+        Log("Shop: a run of the event " + entry.key + " is added");
+    }
+    Log("Shop: the event " + entry.key + " is entered");
+    Deref(TutorialRunner::Current()).StartEntry(entry.key, TextUtils::ToUpper(LocalizedText::Get("shop.event.start.title")));
+}
+
+void AugmentTabMenu::StartRunRoutine()
+{
+    if (EntryRefused())
+        return;
+    Log("Shop: the active run is gone back to");
+    Deref(TutorialRunner::Current()).StartEntry(std::nullopt, TextUtils::ToUpper(LocalizedText::Get("shop.event.run.title")));
+}
+
 OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int32_t id) const
 {
     switch (id)
@@ -864,6 +962,7 @@ OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int3
     case 2: return MainTab1;
     case 3: return MainTab2;
     case 4: return HeaderAction ? HeaderAction->FirstButton : nullptr;
+    case 5: return ActionStart ? ActionStart->FirstButton : nullptr;
     case 6: return SubTab2;
     case 7: return m_ShopCells.empty() ? nullptr : OrvanEngine::Ref<OrvanEngine::Component>(m_ShopCells.front()->Button);
     default: return nullptr;
@@ -922,6 +1021,9 @@ void AugmentTabMenu::ShowEventWait(const char* statusKey)
             text->get_gameObject()->SetActive(false);
     if (EventRunDetails)
         EventRunDetails->SetActive(false);
+    for (const auto& button : {ActionStart, ActionContinue})
+        if (button)
+            button->get_gameObject()->SetActive(false);
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(false);
     for (const auto& tab : {EventTab0, EventTab1, EventTab2, EventTab3})
@@ -961,12 +1063,22 @@ void AugmentTabMenu::RefreshEventPage()
     EndEventWait();
     // The event of the active run (else of the last run) when the catalogue has it.
     Player* player = ShopPlayer();
-    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    const EventCatalogEntry* current = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
     const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr;
-    const bool running = entry && run;
+    const bool running = current && run;
+    // Without a run: the last run goes on while it is not over, else the featured event can be started.
+    const bool started = !running && !run && current && EventCatalog::IsStarted(*player, *current);
+    const EventCatalogEntry* featured = running || started || run || !player ? nullptr : EventCatalog::Current().Featured(*player);
+    const EventCatalogEntry* entry = featured ? featured : current;
     ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
     if (EventOffers)
-        EventOffers->get_gameObject()->SetActive(entry != nullptr);
+        EventOffers->get_gameObject()->SetActive(current != nullptr && !featured);
+    if (ActionStart)
+        ActionStart->get_gameObject()->SetActive(featured != nullptr);
+    if (ActionContinue)
+        ActionContinue->get_gameObject()->SetActive(started);
+    m_StartAllowed.reset();
+    RefreshStartButtons();
     if (EventDescription)
     {
         EventDescription->get_gameObject()->SetActive(!running);
@@ -978,7 +1090,8 @@ void AugmentTabMenu::RefreshEventPage()
     // The page shown: its event is no longer news.
     if (entry)
         player->modeState.MarkSeen(entry->key);
-    std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event"));
+    std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event")) +
+                       (featured ? ", to start" : started ? ", to continue" : "");
     if (running)
     {
         // Counts below 0 come only from a tampered save; they show as 0.

@@ -139,6 +139,9 @@ public:
     // The header's restart options and the quick start.
     OrvanEngine::Ref<MenuActionButton> HeaderAction;
     OrvanEngine::Ref<MenuActionButton> QuickStart;
+    // Without a run the event page starts the featured event or continues the last run (one of the
+    // two shows); during a run the overview goes back to it.
+    OrvanEngine::Ref<MenuActionButton> ActionStart, ActionContinue, ActionResume;
     // On the augments sub tab: the owned products' bonus totals (window 27, content 48).
     OrvanEngine::Ref<OrvanEngine::UI::Button> Bonuses;
     OrvanEngine::Ref<OrvanEngine::UI::Text> BonusesLabel;
@@ -174,8 +177,8 @@ public:
     const std::vector<OrvanEngine::Ref<EventRowView>>& get_EventRows() const { return m_EventRows; }
     const std::vector<OrvanEngine::Ref<RunRewardRow>>& get_RunRewardRows() const { return m_RunRewardRows; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ShopCells() const { return m_ShopCells; }
-    // The element a tutorial step highlights (1-3 main tabs, 4 the header action,
-    // 6 the shop tab, 7 the first shop cell's button; none otherwise).
+    // The element a tutorial step highlights (1-3 main tabs, 4 the header action, 5 the start
+    // button, 6 the shop tab, 7 the first shop cell's button; none otherwise).
     OrvanEngine::Ref<OrvanEngine::Component> GetTutorialElement(int32_t id) const;
 
     void OnMainTabClicked(int32_t tab);
@@ -198,6 +201,13 @@ public:
     // The info page in window 9 over the shop.
     void OnInfoClicked();
     void OpenQuickStartOffer();
+    // The featured event's run started, the last run continued, the active run gone back to: each
+    // through the tutorial runner, and none while the menus are busy or a tutorial runs.
+    void OnStartClicked();
+    void OnContinueClicked();
+    void OnResumeClicked();
+    void StartEntryRoutine(const EventCatalogEntry& entry);
+    void StartRunRoutine();
     // The pack the quick-start button offers, from the shop settings.
     static OrvanEngine::Ref<CharacterValuePack> MakeQuickStartPack();
     void OnMainTab0() { OnMainTabClicked(0); }
@@ -244,6 +254,9 @@ private:
     // Rows from `first` on share the list; with first 1 the item row takes the top slot.
     void HideEventRowsFrom(size_t shown, size_t first = 0);
     void UpdateEventTimer();
+    // The start and continue buttons take taps only while the floor is in its fight and nothing else runs.
+    void RefreshStartButtons();
+    static bool EntryRefused();
     // The attention look of sub tab 2 (new affordable augments) and main tab 1 (an event not looked at yet).
     static bool HasUnseenShopOffers();
     bool HasEventNews() const;
@@ -271,6 +284,7 @@ private:
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
     bool m_ClaimMarked = false;
+    std::optional<bool> m_StartAllowed;
     // The status the page waits with (none: not waiting).
     const char* m_EventWaitKey = nullptr;
     int32_t m_EventTab = -1;

@@ -140,6 +140,19 @@ const EventCatalogEntry* EventCatalog::CurrentEntry(const Player& player) const
     return mode.lastRunId ? Find(*mode.lastRunId) : nullptr;
 }
 
+const EventCatalogEntry* EventCatalog::Featured(const Player& player) const
+{
+    for (const EventCatalogEntry& entry : entries)
+        if (!player.modeState.HasEntry(entry.key) && !player.modeState.IsCompleted(entry.key))
+            return &entry;
+    return nullptr;
+}
+
+bool EventCatalog::IsStarted(const Player& player, const EventCatalogEntry& entry)
+{
+    return player.modeState.HasEntry(entry.key) && !player.modeState.IsCompleted(entry.key);
+}
+
 std::optional<int32_t> EventModePurchaseCatalog::FindCount(const std::string& key)
 {
     const EventCatalogEntry* entry = EventCatalog::Current().Find(key);

@@ -78,6 +78,10 @@ struct EventCatalog
     int32_t Available(const ModeRunRecord& run) const;
     // The entry of the active run, else of the last run; none when the catalogue knows neither.
     const EventCatalogEntry* CurrentEntry(const Player& player) const;
+    // The event offered to start: the first the player holds no run of and has not completed.
+    const EventCatalogEntry* Featured(const Player& player) const;
+    // Whether the player holds a run of the entry that is not over: one that can be continued.
+    static bool IsStarted(const Player& player, const EventCatalogEntry& entry);
 };
 
 // The purchase's catalogue over the event catalogue: a bought unit's reward

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
 
 namespace Game::EventPageRules
 {
@@ -43,6 +44,11 @@ std::vector<RankingLine> Ranking(const std::vector<EventRival>& rivals, const st
     lines.push_back({playerName, false, playerPoints, true, std::string(kPlayerAvatar), 0});
     std::stable_sort(lines.begin(), lines.end(), [](const RankingLine& a, const RankingLine& b) { return a.score > b.score; });
     return lines;
+}
+
+bool StartAllowed(bool floorInPlay, int32_t phase, bool menusBusy, bool tutorialRunning)
+{
+    return floorInPlay && phase == static_cast<int32_t>(FloorPhase::Fight) && !menusBusy && !tutorialRunning;
 }
 
 std::vector<size_t> HistoryOrder(size_t records, size_t rows)

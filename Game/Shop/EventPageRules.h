@@ -68,6 +68,10 @@ int32_t StableKeyHash(std::string_view key);
 // The run's reward keys (each once, first seen in the own then the shared tables), by score, highest first.
 std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards);
 
+// Whether the event page's start and continue buttons take taps: a floor in play in its fight, the
+// menus idle and no tutorial running.
+bool StartAllowed(bool floorInPlay, int32_t phase, bool menusBusy, bool tutorialRunning);
+
 // Which record each history row shows: newest first, at most `rows` of them.
 std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);
 

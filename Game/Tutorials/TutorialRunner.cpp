@@ -38,6 +38,7 @@
 #include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/TransformShake.h"
 #include "Game/Tutorials/NoticeContents.h"
+#include "Game/Tutorials/EntryRoutine.h"
 #include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/RevivePopupContent.h"
@@ -187,6 +188,12 @@ void TutorialRunner::StartRebirth(std::optional<int32_t> startFloor)
 {
     StopAll();
     Enqueue(TutorialRoutines::RebirthRoutine::Run(startFloor), "rebirth routine");
+}
+
+void TutorialRunner::StartEntry(std::optional<std::string> data, std::string title)
+{
+    StopAll();
+    Enqueue(TutorialRoutines::EntryRoutine::Run(std::move(data), std::move(title)), "entry routine");
 }
 
 namespace

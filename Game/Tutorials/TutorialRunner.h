@@ -62,6 +62,9 @@ public:
     void StartRevive(int32_t mode, float strength);
     // Interrupting: the rebirth, with the start floor handed to the ascension (none: its own choice).
     void StartRebirth(std::optional<int32_t> startFloor);
+    // Interrupting: the mode run of the entry's data (none: the active run) made active and its floor
+    // entered; the title names it in the log.
+    void StartEntry(std::optional<std::string> data, std::string title);
     // The console's "rebirth [START FLOOR]".
     static constexpr const char* kRebirthWord = "rebirth";
     static void RegisterConsoleWord();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Shop/EventPageRules.h"
 
 namespace Game::test
@@ -156,6 +157,26 @@ TEST(ShopEventPage, TheExchangeListsEachRunRewardOnceByScoreHighestFirst)
     EXPECT_EQ(big.front().key, "a");
     EXPECT_EQ(big.front().score, 310 * static_cast<int64_t>(INT32_MAX) + 97);
     EXPECT_TRUE(ExchangeOrder(RunAugmentSet()).empty());
+}
+
+TEST(ShopEventPage, TheStartButtonsTakeTapsOnlyInTheFloorsFightWithNothingElseRunning)
+{
+    const int32_t fight = static_cast<int32_t>(FloorPhase::Fight);
+    const struct
+    {
+        bool floor;
+        int32_t phase;
+        bool busy, tutorial, allowed;
+    } cases[] = {
+        {true, fight, false, false, true},
+        {false, fight, false, false, false},
+        {true, static_cast<int32_t>(FloorPhase::Start), false, false, false},
+        {true, static_cast<int32_t>(FloorPhase::Outro), false, false, false},
+        {true, fight, true, false, false},
+        {true, fight, false, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartAllowed(c.floor, c.phase, c.busy, c.tutorial), c.allowed) << c.floor << " " << c.phase << " " << c.busy << c.tutorial;
 }
 
 TEST(ShopEventPage, ThePageWaitsForTheServerOnlyWhenTheGameKeepsItsClock)

@@ -473,6 +473,46 @@ TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedPageFields)
 // The floor entry's catalogue is the event catalogue: a run of a listed event stays attached to its
 // floors (at the plain reward factor, its augments logged as the fight reads them); another run is
 // unknown, so the entry ends it.
+// The lobby's offer: the last run continues while it is held and not over; otherwise the first event
+// the player holds no run of and has not completed is the one to start.
+TEST_F(ShopOfferWorld, TheFeaturedEventIsTheFirstNotHeldNorCompletedAndAHeldRunIsStartedUntilItIsOver)
+{
+    const EventCatalog catalog = EventCatalog::FromText(
+        R"({"cap": 3, "entries": [{"key": "frost", "name": "t", "count": 2}, {"key": "ember", "name": "u", "count": 2}]})");
+    ASSERT_EQ(catalog.entries.size(), 2u);
+    const struct
+    {
+        std::vector<const char*> held, completed;
+        const char* featured;
+        bool frostStarted;
+    } cases[] = {
+        {{}, {}, "frost", false},
+        {{"frost"}, {}, "ember", true},
+        {{"frost"}, {"frost"}, "ember", false},   // a completed run kept on the record is over
+        {{}, {"frost"}, "ember", false},
+        {{"frost", "ember"}, {}, nullptr, true},
+        {{}, {"frost", "ember"}, nullptr, false},
+        {{"other"}, {}, "frost", false},
+    };
+    for (const auto& c : cases)
+    {
+        ModeState& mode = player().modeState;
+        mode.runs.Clear();
+        mode.completedIds.clear();
+        for (const char* key : c.held)
+        {
+            auto run = std::make_shared<ModeRunRecord>();
+            run->id = key;
+            mode.runs.Set(key, run);
+        }
+        for (const char* key : c.completed)
+            mode.completedIds.push_back(key);
+        const EventCatalogEntry* featured = catalog.Featured(player());
+        EXPECT_EQ(featured ? featured->key : std::string("none"), std::string(c.featured ? c.featured : "none")) << c.held.size() << " " << c.completed.size();
+        EXPECT_EQ(EventCatalog::IsStarted(player(), catalog.entries[0]), c.frostStarted) << c.held.size() << " " << c.completed.size();
+    }
+}
+
 TEST_F(ShopOfferWorld, TheEventCataloguesRunsStayAttachedToTheFloorsEnteredDuringThem)
 {
     EventCatalog::SetCurrent(std::make_shared<EventCatalog>(EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "frost", "name": "t", "count": 2}]})")));

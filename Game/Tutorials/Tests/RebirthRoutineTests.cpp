@@ -2,6 +2,7 @@
 // the runner's interrupting start and the console word's start floor.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/EntryRoutine.h"
 #include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
@@ -159,6 +161,39 @@ TEST_F(RebirthWorld, TheConsoleWordTakesAStartFloorWithinTheFloorTableOnly)
         }
         EXPECT_EQ(accepted, c.accepted) << c.line;
     }
+}
+// The screens' entry into a mode run interrupts what plays like the rebirth; a run the mode state does
+// not hold, or none active for a resume, starts nothing and changes nothing.
+TEST_F(RebirthWorld, TheEntryStopsWhatPlaysAndEntersOnlyARunTheModeStateHolds)
+{
+    auto ended = std::make_shared<bool>(false);
+    runner->Enqueue(EndlessRebirthTestRoutine(ended), "long");
+    Frame();
+    ASSERT_TRUE(runner->get_IsRunning());
+    ScriptLogCapture log;
+    runner->StartEntry(std::string("frost"), "THE HUNT BEGINS");
+    EXPECT_FALSE(runner->get_IsRunning()) << "interrupting: the long routine stopped at once";
+    Frame();
+    Frame();
+    runner->StartEntry(std::nullopt, "BACK");
+    Frame();
+    Frame();
+    EXPECT_EQ(MessagesWith(log, "the entry \"THE HUNT BEGINS\" starts nothing: the mode state holds no run frost").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "the entry \"BACK\" starts nothing: no run is active").size(), 1u);
+    EXPECT_FALSE(runner->get_IsRunning());
+    EXPECT_FALSE(model->player->modeState.get_IsRunActive());
+    EXPECT_FALSE(model->player->modeState.activeRunId);
+    EXPECT_FALSE(*ended);
+}
+
+TEST(EntryRoutine, TheRunsFloorIsKeptWithinTheFloorTable)
+{
+    struct Case
+    {
+        int32_t index, floors, number;
+    };
+    for (const Case& c : {Case{0, 3, 1}, Case{2, 3, 3}, Case{3, 3, 3}, Case{INT32_MAX, 3, 3}, Case{-5, 3, 1}, Case{0, 0, 0}})
+        EXPECT_EQ(TutorialRoutines::EntryRoutine::RunFloorNumber(c.index, c.floors), c.number) << c.index << " of " << c.floors;
 }
 } // namespace
 } // namespace Game::test
