@@ -23,6 +23,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
@@ -104,6 +105,16 @@ void MainScreenController::OnFloorPrepared(FloorState* floor)
     m_BannerPending = true;
     m_BannerFloor = floor->floorNumber;
     m_BannerName = definition ? definition->DisplayName : std::string();
+    IGameModel* model = ServiceRegistry::get_Game();
+    const Player* player = model ? model->get_Player() : nullptr;
+    if (!player || !PlayerRules::IsNamedFlagSet(*player))
+        return;
+    // The highest floor reached moves up only once the floor is entered, so a new one is still above it here.
+    if (floor->floorNumber > PlayerRules::GetCappedLevel(*player) && m_Unlocks.BringsUnlock(*player, floor->floorNumber))
+    {
+        m_PendingLevel = floor->floorNumber;
+        MainScreenLog("level " + std::to_string(m_PendingLevel) + " opens " + std::to_string(m_Unlocks.get_Names().size()) + " unlockables");
+    }
 }
 
 bool MainScreenController::StartFloorEndFlow(std::shared_ptr<IEndOfFloorFlow> flow)

@@ -9,7 +9,9 @@
 // badge board does not claim: the follow-up rewards (type 16, all together) and
 // then a gem delivery (type 28), one window a check. A delivery is granted before
 // its window opens, the follow-ups by the window as it moves past each and as it
-// closes, so a close or a refused open never loses one. A notice the game's
+// closes, so a close or a refused open never loses one. After them, a level the
+// player reaches for the first time that opens an unlockable is announced in
+// window 27 (content 69), once. A notice the game's
 // server asked for comes before all of these: window 28 with content 59, its
 // title, text and button from the notice's keys, once the window is free to
 // open; a run driven by console lines is not interrupted by it either.
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Hud/MainScreen/LevelUnlockList.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
@@ -58,6 +61,11 @@ public:
     static constexpr const char* kRewardSource = "MainScreen";
     // A gem delivery named this way opens behind its chest; any other skips it.
     static constexpr const char* kChestDeliveryName = "chest";
+    // A level reached for the first time that opens an unlockable is announced in
+    // window 27 (content 69) once the fight runs, after the rewards.
+    static constexpr int32_t kLevelUpWindow = 27;
+    static constexpr const char* kLevelUpTitleKey = "mainscreen.levelup.title";
+    static constexpr const char* kLevelUpTextKey = "mainscreen.levelup.text";
 
     bool OffersEntry = true;
 
@@ -67,7 +75,12 @@ public:
     void OnEnable();
     void OnDisable();
     // A prepared floor (event 2) asks for its banner unless it is a standard or a special floor.
+    // For a player with the special feature, a floor beyond the highest one reached whose
+    // level opens an unlockable is kept as the level to announce.
     void OnFloorPrepared(FloorState* floor);
+    int32_t get_PendingLevel() const { return m_PendingLevel; }
+    // The level popup: true when a level was pending (cleared whether or not its window opened).
+    bool ShowLevelUpIfDue();
     void Update();
     // The service-notice step: a pending server notice, cleared as its window is
     // asked for (kept while the manager is busy or another notice is up); true when asked.
@@ -102,6 +115,8 @@ private:
     bool m_TickerMade = false;
     bool m_FlowRunning = false;
     int32_t m_BannerFloor = 0;
+    int32_t m_PendingLevel = 0;
+    LevelUnlockList m_Unlocks;
     std::string m_BannerName;
     // Made on the first banner.
     OrvanEngine::Ref<BannerOverlay> m_Banner;

@@ -1,6 +1,7 @@
 // The main screen's reward chain: the rewards of the player's queue that no
 // badge claims (the listed chest types, gifts among them, are the badge
-// board's), each granted before or by the ceremony that shows it.
+// board's), each granted before or by the ceremony that shows it; then a level
+// reached for the first time that opens an unlockable.
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,7 +24,10 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/ShieldMenu.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -112,6 +116,30 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
         ShowRewardCeremony(player, delivery, UiStyle::GetRewardFrame(*delivery), skipChest);
         return true;
     }
-    return false;
+    return ShowLevelUpIfDue();
+}
+
+bool MainScreenController::ShowLevelUpIfDue()
+{
+    if (m_PendingLevel == 0)
+        return false;
+    const int32_t level = m_PendingLevel;
+    // Announced once: a refused open is not asked for again.
+    m_PendingLevel = 0;
+    OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+    {
+        if (!cache->IsSheetLoaded(RewardIcons::kSheet))
+            cache->LoadSheet(RewardIcons::kSheet);
+        box->Shield = cache->GetLoadedSprite(RewardIcons::kSheet, RewardIcons::kLevelStep);
+    }
+    box->Title = TextUtils::ToUpper(LocalizedText::Get(kLevelUpTitleKey));
+    box->Description = MenuHelper::Replace(LocalizedText::Get(kLevelUpTextKey), "$level$", std::to_string(level));
+    box->Amount = level;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(kLevelUpWindow, ShieldMenu::kMenuId, box, false, true);
+    RewardChainLog("level " + std::to_string(level) + " is announced" +
+                   (opened ? " in window " + std::to_string(kLevelUpWindow) : "; window " + std::to_string(kLevelUpWindow) + " did not open"));
+    return true;
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // delivery, one a check; what the badge board claims (the pending reward, the
 // listed chests) is left alone; a delivery is the player's before its window
 // opens, and follow-ups the window could not take stay queued for a later check.
+// After them, a level reached for the first time that opens an unlockable, once.
 // Before all of them, a server notice: asked for once its window may open, kept
 // while it may not.
 #include <gtest/gtest.h>
@@ -15,7 +16,11 @@
 #include "Game/Config/PresentationSeams.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Tests/CountedSaveFiles.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
@@ -132,6 +137,78 @@ TEST_F(MainScreenRewardWorld, TheFollowUpsComeTogetherBeforeADeliveryAndWhatTheB
     }
     EXPECT_FALSE(screen->TryShowPendingRewards(player)) << "the pending reward and the chest are the badge board's to claim";
     EXPECT_EQ(Types(), "2 9 ");
+}
+TEST_F(MainScreenRewardWorld, AFirstReachedLevelThatOpensAnUnlockableIsAnnouncedOnceAfterTheRewards)
+{
+    UnlockableDefinitions::LoadText("# level\tname\n2\tEmber\n3\tGale\n3\tFrost\n", "unlockables");
+    Player& player = *model->player;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    struct Case
+    {
+        const char* name;
+        bool special;        // the player's special feature flag
+        int32_t highest;     // the highest floor the hero has reached
+        FloorKind kind;
+        int32_t floor;
+        int32_t pending;     // the level kept to announce
+        size_t unlocks;      // what the list holds for the level asked about
+    };
+    const Case cases[] = {
+        {"a new floor whose level opens one", true, 1, FloorKind::Numbered, 2, 2, 1},
+        {"a new floor whose level opens two", true, 2, FloorKind::Numbered, 3, 3, 2},
+        {"without the special feature", false, 1, FloorKind::Numbered, 2, 0, 1},
+        {"a floor reached before", true, 2, FloorKind::Numbered, 2, 0, 1},
+        {"a new floor whose level opens nothing", true, 3, FloorKind::Numbered, 4, 0, 0},
+        {"a standard floor", true, 1, FloorKind::Standard, 2, 0, 1},
+        {"a special floor", true, 1, FloorKind::Special, 2, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        MainScreenController& fresh = *OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+        player.flags.clear();
+        if (c.special)
+            player.flags.push_back(PlayerRules::kSpecialButtonFlag);
+        player.characters[0]->Stats.HighestFloor = c.highest;
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->Kind = c.kind;
+        FloorState floor;
+        floor.definition = definition;
+        floor.floorNumber = c.floor;
+        fresh.OnFloorPrepared(&floor);
+        EXPECT_EQ(fresh.get_PendingLevel(), c.pending) << c.name;
+    }
+    // The list answers for the level asked about, and only rebuilds for another one.
+    LevelUnlockList list;
+    EXPECT_TRUE(list.BringsUnlock(player, 3));
+    EXPECT_EQ(list.get_Names(), (std::vector<std::string>{"Gale", "Frost"}));
+    EXPECT_FALSE(list.BringsUnlock(player, 5));
+    EXPECT_TRUE(list.get_Names().empty());
+
+    // Reached: the queued follow-up comes first, then the level (its window refused without a
+    // menu manager, and not asked for again), then nothing.
+    player.flags = {PlayerRules::kSpecialButtonFlag};
+    player.characters[0]->Stats.HighestFloor = 1;
+    auto definition = std::make_shared<FloorDefinition>();
+    FloorState floor;
+    floor.definition = definition;
+    floor.floorNumber = 2;
+    screen->OnFloorPrepared(&floor);
+    Queue(MainScreenController::kFollowUpType, 100);
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(MessagesWith(log, "follow-up rewards are shown").size(), 1u);
+        EXPECT_EQ(MessagesWith(log, "level 2").size(), 0u);
+    }
+    player.rewards.clear();
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(MessagesWith(log, "Main screen: level 2 is announced; window 27 did not open").size(), 1u);
+    }
+    EXPECT_EQ(screen->get_PendingLevel(), 0);
+    EXPECT_FALSE(screen->TryShowPendingRewards(player));
+    UnlockableDefinitions::Clear();
 }
 TEST_F(MainScreenRewardWorld, AServerNoticeIsAskedForOnceItsWindowMayOpenAndKeptWhileItMayNot)
 {
