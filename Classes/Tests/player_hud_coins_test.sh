@@ -54,9 +54,9 @@ colour = [round(255 * sheet["coin"]["colour"][k] * image["m_Color"]["rgb"[k]]) f
 json.dump({"target": target, "count": count, "colour": colour, "panelBottom": coins[0][1] * H}, open(work + "/derived.json", "w"))
 PY
 
-# Run 1: the fight's first 900 frames.
+# Run 1: the fight's first 900 frames (its log is read, not its frames: only the last is drawn).
 place
-run 1 -frames 900
+run 1 -frames 900 -draw-last 1
 flight=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out1")
 [ -n "$flight" ] || { grep "HUD:\|event 13\|event 37, Coins" "$work/out1" | head -20; echo "run 1: no coins flew"; exit 1; }
 from=$(echo "$flight" | sed -n 's/.* at frame \([0-9]*\)$/\1/p')
@@ -85,7 +85,7 @@ PY
 
 # Run 2: stopped in that frame (the player runs 3 frames beyond -frames).
 place
-run 2 -frames $((pick - 3)) -screenshot "$work/flight.png"
+run 2 -frames $((pick - 3)) -draw-last 2 -screenshot "$work/flight.png"
 last=$(sed -n 's/^orvan-player: \([0-9]*\) frames run;.*/\1/p' "$work/out2")
 grep -qE "^HUD: the first coin flight at frame $last, scale [0-9.]+, icons at screen points [-0-9]" "$work/out2" ||
   { grep "HUD: coins fly\|HUD: the first coin" "$work/out2" | tail -3; echo "run 2 (last frame $last): the first flight's icon 0 is not in the air at the end"; exit 1; }
@@ -183,10 +183,11 @@ m = re.match(r'HUD: coin counter reads (\d+), ([0-9.]+) in the air, ([0-9.]+) in
 sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" "$end" || { echo "run 4: the counter is not the model less what is in the air: $end"; fail=1; }
 
 # Run 3: the same fight in a window under Xvfb: its first flight leaves on a kill with that kill's
-# coins and lands on the counter's icon, and its counter holds what landed of the run's coins.
+# coins and lands on the counter's icon, and its counter holds what landed of the run's coins. It
+# ends, as run 4 does, in the frame of run 1's last counter line: nothing it reads comes later.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((settled - 3)) -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   w=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out3")
