@@ -44,7 +44,8 @@
 # position) under a layer "Over" of weight 1 whose "Lift" (ArmLift) goes at exit time 0.25 into
 # "Still", a state with no motion, over a fixed 1 s. The layer weighs its weight times its motion
 # weight, 1 - w with w the transition's progress (the overshoot past the exit, then 1/30 a pass),
-# so the arm's y is Lift's y times (1 - w); the Arm's Game.RootMotionLog logs it at passes 20, 40.
+# so the arm's y is Lift's y times (1 - w); the Arm's Game.RootMotionLog logs it at passes 20, 40,
+# and Lift's Game.LayerGraphLog the controller playable's graph with those weights.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -167,6 +168,36 @@ for frame, want in fade_y.items():
         failures.append("the fader's arm at frame %d: %s, expected y %.4f (the layer whole would give %.4f)" % (frame, got, want, whole))
 if taking is None or not all(abs(fade_y[f] - lift_y(played[f])) > 0.05 for f in fade_y):
     failures.append("the fader's transition (taken at pass %s) shows no fade" % taking)
+# The fader's Lift carries Game.LayerGraphLog, which walks the controller playable it is handed
+# (the long form of "OnStateUpdate", after pass n's state update, at that pass's time): one
+# input, the layer mixer, with a port for each layer: the base at 1, "Over" at its weight times
+# the fade's 1 - w; Over's root has three ports, the current state whole (the next one has no
+# motion, so the layer fades instead) and the interruption's pose at 0.
+def fade_after(passes):
+    t, w = 0.0, None
+    for n in range(1, passes + 1):
+        before, t = t, t + fade_steps[n - 1]
+        if w is None and before / lift_length < leave["exitTime"] <= t / lift_length:
+            w = (t / lift_length - leave["exitTime"]) * lift_length / leave["duration"]
+        elif w is not None:
+            w += fade_steps[n - 1] / leave["duration"]
+    return min(max(w or 0.0, 0.0), 1.0)
+graph_pattern = re.compile(r"LayerGraph: time ([-\d.]+) inputs (\d+) layers (\d+) weights ([-\d.]+) ([-\d.]+) root (\d+) current ([-\d.]+) next ([-\d.]+) held ([-\d.]+)$")
+graph_lines = [graph_pattern.match(l) for l in open(sys.argv[2]).read().splitlines() if l.startswith("LayerGraph: ")]
+fades = []
+for m in graph_lines:
+    if not m:
+        failures.append("unreadable layer graph line")
+        continue
+    n = int(round((float(m.group(1)) - 0.02) * 30)) + 2
+    w = fade_after(n)
+    fades.append(w)
+    want = (1, 2, 1.0, fade["layers"][1]["weight"] * (1.0 - w), 3, 1.0, 0.0, 0.0)
+    got = (int(m.group(2)), int(m.group(3)), float(m.group(4)), float(m.group(5)), int(m.group(6)), float(m.group(7)), float(m.group(8)), float(m.group(9)))
+    if any(abs(g - e) > 1.5e-4 for g, e in zip(got, want)):
+        failures.append("the fader's graph at pass %d: %s, expected %s" % (n, got, want))
+if len(fades) != 3 or not any(0.0 < w < 1.0 for w in fades) or fades[0] != 0.0:
+    failures.append("layer graph lines at fades %s, expected three: one before the fade and others during it" % fades)
 # The last frame (47 passes, 0.04 + 45/30 s): each walker where its share of the motion puts it,
 # and the clear colour at its start and where the other's share would have put it.
 last = 0.04 + 45 / 30.0

@@ -134,6 +134,7 @@ void RegisterGameScriptClasses()
         .Method("OnStateUpdate", &ArmStateLog::OnStateUpdate)
         .Method("OnStateExit", &ArmStateLog::OnStateExit)
         .Method("OnStateMachineEnter", &ArmStateLog::OnStateMachineEnter);
+    img.Class<LayerGraphLog>("Game", "LayerGraphLog").Base<OrvanEngine::StateMachineBehaviour>().Method("OnStateUpdate", &LayerGraphLog::OnStateUpdate);
     img.Class<HopStateLog>("Game", "HopStateLog")
         .Base<OrvanEngine::StateMachineBehaviour>()
         .Method("OnStateEnter", &HopStateLog::OnStateEnter)

@@ -85,6 +85,23 @@ void ArmStateLog::OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngi
     LogArmState("exit", state, layer, tail);
 }
 
+void LayerGraphLog::OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t layer,
+                                  OrvanEngine::Experimental::Director::AnimatorControllerPlayable controller)
+{
+    ++m_Updates;
+    if (m_Updates != 10 && m_Updates != 20 && m_Updates != 30)
+        return;
+    const OrvanEngine::Experimental::Director::Playable graph = controller.GetHandle();
+    const OrvanEngine::Experimental::Director::Playable mixer = graph.GetInput(0);
+    const OrvanEngine::Experimental::Director::Playable root = mixer.GetInput(layer);
+    char text[240];
+    std::snprintf(text, sizeof(text), "LayerGraph: time %.3f inputs %d layers %d weights %.4f %.4f root %d current %.4f next %.4f held %.4f",
+                  static_cast<double>(OrvanEngine::Time::get_time()), static_cast<int>(graph.GetInputCount()), static_cast<int>(mixer.GetInputCount()),
+                  static_cast<double>(mixer.GetInputWeight(0)), static_cast<double>(mixer.GetInputWeight(1)), static_cast<int>(root.GetInputCount()),
+                  static_cast<double>(root.GetInputWeight(0)), static_cast<double>(root.GetInputWeight(1)), static_cast<double>(root.GetInputWeight(2)));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
 void ArmStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t stateMachinePathHash)
 {
     const bool raised = stateMachinePathHash == OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Base.Raised"));

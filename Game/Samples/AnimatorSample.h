@@ -44,6 +44,19 @@ private:
     int32_t m_Entries = 0;
     int32_t m_Updates = 0;
 };
+// On the fader's upper "Lift": at its 10th, 20th and 30th update walks the controller playable it
+// is handed down to the layer's root and logs "LayerGraph: time <t> inputs <n> layers <n>
+// weights <w0> <w1> root <ports> current <w> next <w> held <w>" (the layer mixer's port weights,
+// then the root's three: the current state, the next one, an interruption's pose).
+class LayerGraphLog : public OrvanEngine::StateMachineBehaviour
+{
+public:
+    void OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer,
+                       OrvanEngine::Experimental::Director::AnimatorControllerPlayable controller);
+
+private:
+    int32_t m_Updates = 0;
+};
 // On the hopper's states and its nested machine "Hop", which it leaves through the machine's
 // exit: "HopSample: enter Up time 0.487", "HopSample: machine exit Base.Hop time 0.987".
 class HopStateLog : public OrvanEngine::StateMachineBehaviour

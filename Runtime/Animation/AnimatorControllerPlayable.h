@@ -2,6 +2,13 @@
 // The playable an animator makes for its controller: an animation playable
 // (kind 0) whose inputs script code may not change nor weigh, evaluated on a job
 // worker only when its controller's state machines allow it.
+//
+// Under it hangs the controller's graph as scripts walk it: input 0 a layer mixer
+// whose input i is layer i's root, a mixer of three: the current state's mixer, the
+// next state's and the pose an interrupted transition holds. The evaluation reads the
+// state machines themselves; these nodes carry the weights they give, for scripts,
+// and none of them may be rewired, weighed or destroyed by script code.
+#include <cstdint>
 #include <memory>
 
 #include "Runtime/Director/Playable.h"
@@ -22,6 +29,11 @@ public:
     float GetSpeed() const { return m_Speed; }
     // The evaluation's per-playable records (controller memory, workspaces), made when it binds.
     std::shared_ptr<void>& EvaluationData() { return m_EvaluationData; }
+
+    // The graph below for a controller of this many layers (none: the graph is removed).
+    void RebuildPlayableGraph(uint32_t layerCount);
+    // Layer l's port weight in the layer mixer and its root's three port weights.
+    void SetLayerGraphWeights(uint32_t layer, float layerWeight, float current, float next, float interruption);
 
 private:
     std::shared_ptr<void> m_EvaluationData;

@@ -452,6 +452,7 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     state->constant = constant;
     state->controller = controller;
     state->controllerFoundAt = destructions;
+    playable.RebuildPlayableGraph(0);
     if (!constant)
         return nullptr;
     for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
@@ -481,6 +482,7 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     state->clips.assign(state->clipIDs.size(), nullptr);
     CompactControllerMemory(*state);
     state->valid = true;
+    playable.RebuildPlayableGraph(constant->m_LayerCount);
     return state;
 }
 
@@ -1123,6 +1125,8 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
         b.deltaPosition = Vector3f::zero;
 }
 
+float LayerMixerWeight(const ControllerState& state, uint32_t l);
+
 void EvaluateStateAndMotion(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
@@ -1167,6 +1171,16 @@ void EvaluateStateAndMotion(Animator& animator)
         out.m_CurrentStateMessageMask = w.slots[1].messageMask;
         out.m_NextStateMessageMask = w.slots[0].messageMask;
         out.m_Interrupted = w.interrupted;
+    }
+    // The graph's nodes take the weights the machines gave: the layer's and, at its root, the
+    // current state's (or an interruption's pose) and the next one's.
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const uint32_t m = c.m_LayerArray[l]->m_StateMachineIndex;
+        const sm::StateMachineMemory& machine = *memory.m_StateMachineMemory[m];
+        const float next = machine.m_InTransition ? state->Machine(m).destinationWeight : 0.0f;
+        const bool interrupted = machine.m_InTransition && machine.m_InInterruptedTransition;
+        playable->SetLayerGraphWeights(l, LayerMixerWeight(*state, l), interrupted ? 0.0f : 1.0f - next, next, interrupted ? 1.0f - next : 0.0f);
     }
     // An interrupted transition asks each layer of its machine for a snapshot.
     for (uint32_t l = 0; l < c.m_LayerCount && l < b->interruption.size(); ++l)
@@ -1461,6 +1475,20 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     }
 }
 
+// Layer l's weight in the layer mixer: 1 for the first layer; another's weight times its
+// machine's motion weight, within 0..1.
+float LayerMixerWeight(const ControllerState& state, uint32_t l)
+{
+    if (l == 0)
+        return 1.0f;
+    const ra::LayerConstant& layer = *state.constant->m_LayerArray[l];
+    const sm::StateMachineMemory& memory = *state.memory->m_StateMachineMemory[layer.m_StateMachineIndex];
+    const uint32_t set = layer.m_StateMachineMotionSetIndex;
+    const float motion = set < memory.m_MotionSetCount ? memory.m_MotionSetAutoWeightArray[set] : 0.0f;
+    const float weight = std::clamp(state.memory->m_LayerWeights[l], 0.0f, 1.0f) * motion;
+    return std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
 // The layer mixer's ports, weighed from the controller memory at each pose pass: the first
 // layer at 1 whatever it holds; another at its weight times its machine's motion weight (0 for
 // a state with no motion, fading with a transition to or from one), additive or overriding,
@@ -1482,16 +1510,7 @@ void WeighLayerMixer(Binding& b, const ControllerState& state)
             if (!h->m_HasRightHand)
                 info.humanMask.words[rh::kMaskRightHand >> 5] &= ~(1u << (rh::kMaskRightHand & 31));
         }
-        if (l == 0)
-        {
-            info.weight = 1.0f;
-            continue;
-        }
-        const sm::StateMachineMemory& memory = *state.memory->m_StateMachineMemory[layer.m_StateMachineIndex];
-        const uint32_t set = layer.m_StateMachineMotionSetIndex;
-        const float motion = set < memory.m_MotionSetCount ? memory.m_MotionSetAutoWeightArray[set] : 0.0f;
-        const float weight = std::clamp(state.memory->m_LayerWeights[l], 0.0f, 1.0f) * motion;
-        info.weight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+        info.weight = LayerMixerWeight(state, l);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "ScriptApi/Animator.h"
 #include "Runtime/Director/DirectorScheduler.h"
+#include "Runtime/Director/Playable.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -375,6 +376,11 @@ TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionPlaysTheLayersLastPoseInPl
     const Vector3f wantP = p * 0.9f + Vector3f(0, 5, 0) * 0.1f;
     EXPECT_NEAR(Arm().GetLocalPosition().y, wantP.y, 1e-3f);
     EXPECT_GT(std::fabs(Arm().GetLocalPosition().y - p.y), 1e-3f) << "the snapshot is left";
+    // The layer's root weighs the interruption's pose in place of the source state.
+    const Playable* root = a.GetControllerPlayable()->GetInput(0)->GetInput(0);
+    EXPECT_EQ(GetPlayableInputWeight(root, 0), 0.0f);
+    EXPECT_NEAR(GetPlayableInputWeight(root, 1), 0.1f, 1e-5f);
+    EXPECT_NEAR(GetPlayableInputWeight(root, 2), 0.9f, 1e-5f);
 }
 
 // An upper layer weighs its weight times its machine's motion weight: going from its lift to a
@@ -421,6 +427,110 @@ TEST_F(AnimatorRuntimeFixture, AnUpperLayerFadesOutWithItsTransitionToAStateWith
     EXPECT_FALSE(q.inTransition);
     EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(Arm().GetLocalRotation().y), 0.0f, 1e-4f) << "the lift's turn is gone";
+}
+
+// Scripts walking the controller playable find its graph: one input, the layer mixer, whose input
+// i is layer i's root with three inputs (the current state, the next one, an interruption's
+// pose), weighed as the state machines weigh the layers and states; none of these nodes may be
+// rewired, weighed or destroyed by scripts, and their shape stays put while the weights change
+// (the prepare pass sees no new topology and may still run on a worker). A controller with
+// another number of layers gets its own graph.
+TEST_F(AnimatorRuntimeFixture, TheControllersGraphCarriesItsLayersAndTheWeightsItsMachinesGive)
+{
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    AddSecondLayer(*controller, *c, SecondLayer{});
+    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[1];
+    sm::StateConstant* lift = machine.m_StateConstantArray[0].Get();
+    auto* empty = Blob<sm::StateConstant>(alloc);
+    OffsetPtr<sm::StateConstant>* states = BlobPointers(alloc, machine.m_StateConstantCount, machine.m_StateConstantArray, 2);
+    states[0] = lift;
+    states[1] = empty;
+    auto* out = Blob<sm::TransitionConstant>(alloc);
+    out->m_DestinationState = 1;
+    out->m_TransitionDuration = 1;
+    out->m_HasFixedDuration = true;
+    out->m_HasExitTime = true;
+    out->m_ExitTime = 0.5f;
+    BlobPointers(alloc, lift->m_TransitionConstantCount, lift->m_TransitionConstantArray, 1)[0] = out;
+    sm::TransitionConstant& go = *c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    go.m_TransitionDuration = 1;
+    go.m_HasFixedDuration = true;
+    controller->SetControllerConstant(c, 0);
+    Animator& a = MakeAnimator();
+    Frame(0.125);
+    Playable* playable = a.GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    ASSERT_EQ(playable->GetInputCount(), 1);
+    Playable* mixer = playable->GetInput(0);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(mixer->GetInputCount(), 2);
+    const auto weights = [](const Playable* node) {
+        std::vector<float> w;
+        for (int32_t k = 0; k < node->GetInputCount(); ++k)
+            w.push_back(GetPlayableInputWeight(node, k));
+        return w;
+    };
+    for (int32_t l = 0; l < 2; ++l)
+    {
+        Playable* root = mixer->GetInput(l);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->GetInputCount(), 3);
+        for (const Playable* node : {mixer, root, root->GetInput(0), root->GetInput(1), root->GetInput(2)})
+            EXPECT_EQ(node->GetPermissions(), uint32_t(kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed));
+        EXPECT_EQ(weights(root), (std::vector<float>{1, 0, 0})) << "layer " << l;
+    }
+    EXPECT_EQ(weights(mixer), (std::vector<float>{1, 1}));
+    const auto prepare = [&](uint8_t& worker) {
+        PlayableFrameData frame;
+        PlayableTraverseContext context;
+        context.prepareFrame = &frame;
+        context.visitPlaying = 1;
+        TraverseGraph(context, nullptr, playable, nullptr, nullptr, 0, nullptr, 1.0f);
+        worker = context.workerThread;
+        return context.topologyHash;
+    };
+    uint8_t worker = 0;
+    const uint64_t shape = prepare(worker);
+    EXPECT_EQ(worker, 1);
+    // The upper layer's exit at 0.5 starts its fade to the state without motion: its root keeps
+    // the lift whole and the layer's own weight goes, an eighth an update. The base layer's
+    // trigger starts a 1 s cross-fade between two clips: its root hands the weight on.
+    bool on = true;
+    ASSERT_EQ(a.SetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterSucceeded));
+    for (int i = 0; i < 3; ++i)
+        Frame(0.125);
+    float handed = GetPlayableInputWeight(mixer->GetInput(0), 1);
+    for (int k = 1; k <= 3; ++k)
+    {
+        Frame(0.125);
+        const float w = 0.125f * k;
+        EXPECT_EQ(weights(mixer->GetInput(1)), (std::vector<float>{1, 0, 0})) << "update " << k;
+        EXPECT_NEAR(GetPlayableInputWeight(mixer, 1), 1.0f - w, 1e-5f) << "the layer fades with its motion, update " << k;
+        EXPECT_EQ(GetPlayableInputWeight(mixer, 0), 1.0f);
+        const std::vector<float> base = weights(mixer->GetInput(0));
+        EXPECT_NEAR(base[1], handed + 0.125f, 1e-5f) << "update " << k;
+        EXPECT_NEAR(base[0], 1.0f - base[1], 1e-6f) << "update " << k;
+        EXPECT_EQ(base[2], 0.0f);
+        handed = base[1];
+        EXPECT_EQ(prepare(worker), shape) << "update " << k;
+    }
+    EXPECT_GT(handed, 0.375f);
+    EXPECT_LT(handed, 1.0f);
+
+    std::unique_ptr<AnimatorController, Deleter> single(CreateObjectFromCode<AnimatorController>());
+    single->SetAnimationClips({PPtr<AnimationClip>(swing.get()), PPtr<AnimationClip>(this->lift.get())});
+    BuildTwoStates(*single, 1);
+    a.SetRuntimeAnimatorController(single.get());
+    Frame(0.125);
+    playable = a.GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    ASSERT_EQ(playable->GetInputCount(), 1);
+    ASSERT_NE(playable->GetInput(0), nullptr);
+    EXPECT_EQ(playable->GetInput(0)->GetInputCount(), 1);
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+    GetDirectorScheduler()->DrainQueues();
 }
 
 // The graph's weighing rules: a state's mixer with one input at weight exactly 1 is that input,
