@@ -9,6 +9,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/ConfigValidation.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Generic/JsonHelper.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -48,6 +49,8 @@ void ConfigProvider::SetConfig(std::shared_ptr<GameConfig> config)
     m_Config = std::move(config);
     // The event-side readers see the same balance section.
     GameplaySeams::Balance() = m_Config ? std::shared_ptr<IBalanceConfig>(m_Config, &m_Config->Balance) : nullptr;
+    if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())
+        hub->RaiseConfigReplaced();
 }
 
 namespace

@@ -213,6 +213,8 @@ void CompetitionCatalog::Refresh()
     }
     ++Version;
     CatalogChanged.Raise();
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->RaiseCatalogChanged();
 }
 
 ModeContentEntry* CompetitionCatalog::Find(const std::string& id)

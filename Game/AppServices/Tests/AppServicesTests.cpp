@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <tuple>
 #include <filesystem>
 #include <random>
 #include <memory>
@@ -170,6 +172,54 @@ TEST_F(AppServicesWorld, TheSyncStateRaisesOnlyOnAChange)
     App::AppEventHub fresh;
     fresh.set_SyncState(false);
     EXPECT_TRUE(fresh.HasSyncState()) << "the first set raises even for false";
+}
+
+TEST_F(AppServicesWorld, TheHubsInterfaceKeepsItsSlotOrderAndEachRaiseReachesOnlyItsOwnEvent)
+{
+    const std::vector<int32_t> slots(std::begin(App::IAppEvents::kSlotEvents), std::end(App::IAppEvents::kSlotEvents));
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 16, 17, 15, 18, 19, 20, 21, 22, 25, 23, 24}));
+
+    // Every event through the interface, with a handler added through it: each raise is heard by its
+    // own handler only, with its arguments; removed, it is heard no more.
+    App::AppEventHub hub;
+    App::IAppEvents& events = hub;
+    std::vector<int32_t> heard;
+#define APP_HUB_TEST_ADD(n, Field, RaiseName, Params, Args) \
+    events.add_##Field(MulticastDelegate<void Params>(Delegate<void Params>::Lambda([&heard] Params {             \
+        (void)std::forward_as_tuple Args;                                                           \
+        heard.push_back(n);                                                                         \
+    })));
+    APP_HUB_EVENTS(APP_HUB_TEST_ADD)
+#undef APP_HUB_TEST_ADD
+    const App::ServerCommand command;
+    const std::vector<int32_t> codes = {1, 3};
+    const JsonValue delivered;
+    struct Raise
+    {
+        int32_t event;
+        std::function<void()> raise;
+    };
+    const std::vector<Raise> raises = {
+        {0, [&] { events.set_SyncState(true); }},       {1, [&] { events.RaiseSessionStarted(); }},
+        {9, [&] { events.RaiseConfigReplaced(); }},      {8, [&] { events.RaiseCommandsReceived(command); }},
+        {13, [&] { events.RaisePromotionReported("p1", "seen"); }},
+        {15, [&] { events.RaiseStartParametersReceived(); }},
+        {18, [&] { events.RaiseServerInstructionsReceived(codes); }},
+        {20, [&] { events.RaiseNameChecked(false, std::string("no")); }},
+        {22, [&] { events.RaiseExchangeDelivered(delivered); }},
+        {25, [&] { events.RaiseCatalogChanged(); }},    {24, [&] { events.RaiseCompetitionRewardReceived("c1"); }},
+    };
+    for (const Raise& r : raises)
+    {
+        heard.clear();
+        r.raise();
+        EXPECT_EQ(heard, std::vector<int32_t>{r.event}) << "event " << r.event;
+    }
+    // The fields are the interface's lists: a field's raise is heard by the handler added through it.
+    heard.clear();
+    hub.AppEvent23.Raise();
+    hub.HandleStartParameters();
+    EXPECT_EQ(heard, (std::vector<int32_t>{23, 15})) << "the start parameters raise event 15";
 }
 
 TEST_F(AppServicesWorld, TheServerClockAppliesItsOffsetOnlyWhenSwitchedOnAndSynced)
