@@ -220,6 +220,11 @@ TEST_F(AppServicesWorld, TheHubsInterfaceKeepsItsSlotOrderAndEachRaiseReachesOnl
     hub.AppEvent23.Raise();
     hub.HandleStartParameters();
     EXPECT_EQ(heard, (std::vector<int32_t>{23, 15})) << "the start parameters raise event 15";
+    // Another configuration made current raises event 9 of the registry's hub.
+    int32_t replaced = 0;
+    App::ServiceRegistry::Events()->ConfigReplaced += Delegate<void()>::Lambda([&replaced] { ++replaced; });
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    EXPECT_EQ(replaced, 1);
 }
 
 TEST_F(AppServicesWorld, TheServerClockAppliesItsOffsetOnlyWhenSwitchedOnAndSynced)
