@@ -44,6 +44,7 @@
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -1168,6 +1169,42 @@ void ShowOfferTask::FromPayload(const MessagePayload& payload)
     Amount = payload.GetFloat(kAmountKey);
     Text = payload.GetString(kTextKey);
     TitleKey = payload.GetString(kTitleKey);
+}
+
+OrvanEngine::Enumerator CharacterActionTask::Execute()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const std::vector<CharacterRef>* list = floor && floor->battlefield ? &floor->battlefield->characters : nullptr;
+    const std::string named = "character " + std::to_string(CharacterIndex);
+    if (!list || CharacterIndex < 0 || static_cast<size_t>(CharacterIndex) >= list->size())
+    {
+        LogWarning("Tutorial: there is no " + named + " on the floor in play; the step is skipped");
+        co_return;
+    }
+    const CharacterRef user = (*list)[static_cast<size_t>(CharacterIndex)];
+    const OrvanEngine::Ref<CombatService> combat = ServiceRegistry::get_CombatService();
+    if (!user || user->IsDead || !combat)
+    {
+        LogWarning("Tutorial: " + named + " is out of the fight; the step is skipped");
+        co_return;
+    }
+    if (!AbilityDefinitions::Find(Value) || !user->HasAbilityId(Value))
+    {
+        LogWarning("Tutorial: " + named + " (" + user->PrototypeName + ") has no ability " + std::to_string(Value) + "; the step is skipped");
+        co_return;
+    }
+    Log("Tutorial: " + named + " (" + user->PrototypeName + ") uses ability " + std::to_string(Value));
+    combat->StartAction(*user, Value, nullptr, -1.0f);
+}
+std::shared_ptr<MessagePayload> CharacterActionTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithInt(kCharacterKey, CharacterIndex).WithInt(kValueKey, Value).Build();
+}
+void CharacterActionTask::FromPayload(const MessagePayload& payload)
+{
+    CharacterIndex = payload.GetInt(kCharacterKey);
+    Value = payload.GetInt(kValueKey);
 }
 
 void RegisterTutorialRoutineMessages()

@@ -804,6 +804,25 @@ public:
     void FromPayload(const MessagePayload& payload) override;
 };
 
+// The character at the index of the floor's list uses an ability it has (the kind is the value), as
+// its own fight would: a lesson shows what the ability does. No floor in play, an index outside the
+// list, a character out of the fight, a kind without a definition or one the character lacks: passed
+// over with a warning.
+class CharacterActionTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.CharacterActionTask")
+    static constexpr const char* kCharacterKey = "character";
+    static constexpr const char* kValueKey = "value";
+    CharacterActionTask() = default;
+    CharacterActionTask(int32_t character, int32_t value) : CharacterIndex(character), Value(value) {}
+    int32_t CharacterIndex = 0;
+    int32_t Value = 0;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
 // The factory learns this folder's classes.
 void RegisterTutorialRoutineMessages();
 } // namespace Game

@@ -639,6 +639,31 @@ bool CheckShowOfferTask(const rapidjson::Value& p, const std::string& field, con
                                                                " offer slots the offers screen shows (Config/ShopSettings.json)");
     return true;
 }
+// A lesson's ability is a skill kind the skill table defines, used by a character at an index
+// from 0: the game passes over anything else where it runs.
+bool CheckCharacterActionTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    const rapidjson::Value* character = TutorialEntry(p, "integers", "character");
+    if (character && (!character->IsInt() || character->GetInt() < 0))
+        return TutorialRefuse(reason, field + ".integers", "the character must be an index from 0");
+    const rapidjson::Value* value = TutorialEntry(p, "integers", "value");
+    const int64_t kind = value && value->IsInt() ? value->GetInt() : 0;
+    std::string name;
+#define ORVAN_TUTORIAL_SKILL_NAME(member, number) \
+    if (kind == (number) && kind != 0)            \
+        name = #member;
+    GAME_SKILL_KIND(ORVAN_TUTORIAL_SKILL_NAME)
+#undef ORVAN_TUTORIAL_SKILL_NAME
+    if (name.empty())
+        return TutorialRefuse(reason, field + ".integers", "ability " + std::to_string(kind) + " is no skill kind");
+    if (resourcesRoot.empty())
+        return true;
+    std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/Skills.tsv"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == name)
+            return true;
+    return TutorialRefuse(reason, field + ".integers", "the skill " + name + " has no row in Config/Skills.tsv");
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -717,6 +742,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.CharacterActionTask" && !CheckCharacterActionTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

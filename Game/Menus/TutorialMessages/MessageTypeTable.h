@@ -82,7 +82,8 @@
     X(OpenRewardMenuTask, "Game.CeremonyTask")                      \
     X(ModifierGrantMessage, "Game.ModifierGrantMessage")          \
     X(SetPlayerSlotEntryTask, "Game.SetPlayerSlotEntryTask")      \
-    X(ShowOfferTask, "Game.ShowOfferTask")
+    X(ShowOfferTask, "Game.ShowOfferTask")                        \
+    X(CharacterActionTask, "Game.CharacterActionTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -55,6 +55,7 @@
 #include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -243,6 +244,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<ShowOfferTask*>(o);
              return m && m->Index == 1 && m->Kind == CurrencyKind::Gems && m->Display == OfferDisplay::Free && m->Amount == 40.125f &&
                     m->Text == NullableText("offer.text") && m->TitleKey == NullableText("offer.title");
+         }},
+        {Obj(New<CharacterActionTask>(3, 14).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CharacterActionTask*>(o);
+             return m && m->CharacterIndex == 3 && m->Value == 14;
          }},
         {Obj(New<SetProgressFloorTask>(7, true).Get()),
          [](auto* o) {
@@ -1621,6 +1627,76 @@ TEST_F(TutorialTasksWorld, ALessonsDealTakesItsSlotAsARefreshWouldAndAnOfferNeed
         EXPECT_EQ(StepsOf(OrvanEngine::New<ShowOfferTask>(0, CurrencyKind::Gems, OfferDisplay::Amount, amount, std::string("t"), std::string("k"))->Execute()), 0);
     EXPECT_EQ(MessagesWith(log, "Tutorial: the offers screen is not open to show an offer in; the step is skipped").size(), 2u);
     ServiceRegistry::ClearEvents();
+}
+
+// Records the actions the combat service is asked to start.
+class ActionProbe final : public CombatService
+{
+public:
+    std::vector<std::pair<Character*, int32_t>> started;
+    void StartAction(Character& character, int32_t kind, Character*, float) override { started.emplace_back(&character, kind); }
+};
+
+// The character at the index uses an ability it has through the combat service; every other case
+// is passed over with a warning and starts nothing.
+TEST_F(TutorialTasksWorld, ACharacterOfTheFloorUsesOnlyAnAbilityItHasAndTheGameDefines)
+{
+    static const bool registered = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameTutorialActionTest.dll");
+        img.Class<ActionProbe>("Game.Test", "ActionProbe").Base<CombatService>();
+        return true;
+    }();
+    (void)registered;
+    ScriptLogCapture log;
+    const std::shared_ptr<SkillTable> savedTable = TuningConfig::Definitions();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText("Whirl\t0\t6\t0\t0\t0\t0\ttrue\tfalse\tfalse\t1\tt\tt\tt\tt\t\n", "skills"));
+    Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("combat");
+    const Ref<ActionProbe> probe = host->AddComponent<ActionProbe>();
+    ServiceRegistry::SetComponent(GameService::CombatService, Ref<OrvanEngine::MonoBehaviour>(probe.Get()));
+    const auto hero = std::make_shared<Character>(), fallen = std::make_shared<Character>();
+    hero->PrototypeName = "hero_knight";
+    hero->AbilityIds = {2, 3};
+    fallen->AbilityIds = {2};
+    fallen->IsDead = true;
+
+    EXPECT_EQ(StepsOf(OrvanEngine::New<CharacterActionTask>(0, 2)->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: there is no character 0 on the floor in play; the step is skipped").size(), 1u);
+    EnterLevel("floor_3", 4);
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor->battlefield->characters = {hero, nullptr, fallen};
+    const struct
+    {
+        int32_t index, kind;
+        const char* warning; // none: the use starts
+    } cases[] = {{0, 2, nullptr},
+                 {0, 3, "Tutorial: character 0 (hero_knight) has no ability 3; the step is skipped"},
+                 {0, 1, "Tutorial: character 0 (hero_knight) has no ability 1; the step is skipped"},
+                 {1, 2, "Tutorial: character 1 is out of the fight; the step is skipped"},
+                 {2, 2, "Tutorial: character 2 is out of the fight; the step is skipped"},
+                 {3, 2, "Tutorial: there is no character 3 on the floor in play; the step is skipped"},
+                 {-1, 2, "Tutorial: there is no character -1 on the floor in play; the step is skipped"},
+                 {INT_MIN, 2, "Tutorial: there is no character -2147483648 on the floor in play; the step is skipped"},
+                 {INT_MAX, 2, "Tutorial: there is no character 2147483647 on the floor in play; the step is skipped"}};
+    for (const auto& c : cases)
+    {
+        probe->started.clear();
+        EXPECT_EQ(StepsOf(OrvanEngine::New<CharacterActionTask>(c.index, c.kind)->Execute()), 0) << c.index << " " << c.kind;
+        if (!c.warning)
+        {
+            ASSERT_EQ(probe->started.size(), 1u);
+            EXPECT_EQ(probe->started[0].first, hero.get());
+            EXPECT_EQ(probe->started[0].second, 2);
+            EXPECT_EQ(MessagesWith(log, "Tutorial: character 0 (hero_knight) uses ability 2").size(), 1u);
+        }
+        else
+        {
+            EXPECT_TRUE(probe->started.empty()) << c.index << " " << c.kind;
+            EXPECT_FALSE(MessagesWith(log, c.warning).empty()) << c.warning;
+        }
+    }
+    ServiceRegistry::SetComponent(GameService::CombatService, nullptr);
+    OrvanEngine::Object::DestroyImmediate(host);
+    TuningConfig::Definitions() = savedTable;
 }
 } // namespace
 } // namespace Game::test

@@ -701,3 +701,36 @@ TEST(TutorialDataChecks, ALessonsDealAndShownOfferAreRefusedOutsideTheSlotsOrWit
     }
     std::filesystem::remove_all(root);
 }
+
+TEST(TutorialDataChecks, ALessonsAbilityUseIsRefusedForANegativeIndexOrAKindTheSkillTableLacks)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("action-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / "Config" / "Skills.tsv") << "# kind\tunlock\nWhirl\t0\nCleave\t0\n";
+    const auto task = [](const std::string& character, const std::string& value) {
+        return R"({"type": "Game.CharacterActionTask", "integers": [{"key": "character", "value": )" + character + R"(}, {"key": "value", "value": )" + value +
+               "}]}";
+    };
+    const std::string at = "field routines[0].tasks[0].integers: ";
+    const struct
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {task("0", "2"), ""},
+        {task("3", "1"), ""},
+        {task("-1", "2"), at + "the character must be an index from 0"},
+        {task("0", "14"), at + "the skill Totem has no row in Config/Skills.tsv"},
+        {task("0", "0"), at + "ability 0 is no skill kind"},
+        {task("0", "99"), at + "ability 99 is no skill kind"},
+        {R"({"type": "Game.CharacterActionTask"})", at + "ability 0 is no skill kind"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
