@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Tests/RozezazTestSupport.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 namespace
@@ -418,4 +419,44 @@ TEST(ControllerAsset, EveryCutOfAStreamReadsCleanlyThroughAllThreeReaders)
     ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*whole, full, tree));
     EXPECT_EQ(whole->GetStringFromHash(5), "Speed");
     EXPECT_EQ(whole->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID, 77u);
+}
+
+// Gives every reference it is handed instance ID 0, noting what it was handed.
+struct ZeroingRemap : GenerateIDFunctor
+{
+    std::vector<InstanceID> handed;
+    InstanceID GenerateInstanceID(InstanceID id, uint32_t) override
+    {
+        handed.push_back(id);
+        return 0;
+    }
+};
+
+TEST(ControllerAsset, TheRemapHandsOnTheClipsThenTheBehavioursAndClearsThemOnlyWhenItStores)
+{
+    ControllerAssetPtr asset = NewController();
+    asset->SetControllerConstant(BuildConstant(asset->GetAllocator()), 0);
+    std::vector<PPtr<AnimationClip>> clips(2);
+    clips[0].SetInstanceID(11);
+    clips[1].SetInstanceID(12);
+    asset->SetAnimationClips(clips);
+    std::vector<PPtr<MonoBehaviour>> behaviours(1);
+    behaviours[0].SetInstanceID(21);
+    asset->SetStateMachineBehaviours(behaviours, StateMachineBehaviourVectorDescription{});
+
+    for (bool store : {false, true})
+    {
+        ZeroingRemap functor;
+        PPtrRemapTransfer remap(0, store);
+        remap.SetGenerateIDFunctor(&functor);
+        asset->TransferRemap(remap);
+        // Nothing else: the constant holds no references.
+        EXPECT_EQ(functor.handed, (std::vector<InstanceID>{11, 12, 21})) << "store " << store;
+        const InstanceID clip = store ? 0 : 11, behaviour = store ? 0 : 21;
+        ASSERT_EQ(asset->GetAnimationClips().size(), 2u);
+        EXPECT_EQ(asset->GetAnimationClips()[0].GetInstanceID(), clip) << "store " << store;
+        EXPECT_EQ(asset->GetAnimationClips()[1].GetInstanceID(), store ? 0 : 12) << "store " << store;
+        ASSERT_EQ(asset->GetStateMachineBehaviours().size(), 1u);
+        EXPECT_EQ(asset->GetStateMachineBehaviours()[0].GetInstanceID(), behaviour) << "store " << store;
+    }
 }
