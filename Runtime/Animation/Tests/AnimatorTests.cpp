@@ -382,6 +382,14 @@ TEST_F(AnimatorFixture, AnEnabledAnimatorOnAGameObjectPlaysItsControllerAndIsFou
     // The earlier playback (from setting the controller) goes at the next stage run.
     GetDirectorScheduler()->DrainQueues();
     EXPECT_EQ(GetDirectorScheduler()->GetEntryCount(3, true) + GetDirectorScheduler()->GetEntryCount(3, false), 1u);
+    // The update mode it has already: the same playback plays on; another mode starts the graph anew.
+    const GraphPlayback* playback = animator->GetPlayback();
+    ASSERT_NE(playback, nullptr);
+    animator->SetUpdateMode(animator->GetUpdateMode());
+    EXPECT_EQ(animator->GetPlayback(), playback);
+    animator->SetUpdateMode(kAnimatorUpdateUnscaledFrameTime);
+    EXPECT_NE(animator->GetPlayback(), playback);
+    EXPECT_TRUE(animator->IsPlaying());
     animator->SetEnabled(false);
     EXPECT_FALSE(animator->IsPlaying());
     DestroyGameObjectHierarchy(*root);
