@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Utilities/Easing.h"
+#include "Game/Online/VectorExtensions.h"
 
 namespace Game
 {
@@ -28,7 +29,7 @@ void AiPlace(Character& c, OrvanEngine::Vector3 velocity, OrvanEngine::Vector3 f
 {
     CharacterOps::SetPlacement(&c, velocity.x, velocity.y, velocity.z, facing.x, facing.y, facing.z);
 }
-OrvanEngine::Vector3 AiFlat(OrvanEngine::Vector3 v) { return {v.x, 0.0f, v.z}; }
+OrvanEngine::Vector3 AiFlat(OrvanEngine::Vector3 v) { return Online::VectorExtensions::Flatten(v); }
 } // namespace
 
 Character& AiBehaviour::Self() const { return Deref(character); }

@@ -6,6 +6,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Online/VectorExtensions.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -13,7 +14,7 @@ namespace Game
 {
 namespace
 {
-OrvanEngine::Vector3 FollowerFlat(OrvanEngine::Vector3 v) { return {v.x, 0.0f, v.z}; }
+OrvanEngine::Vector3 FollowerFlat(OrvanEngine::Vector3 v) { return Online::VectorExtensions::Flatten(v); }
 } // namespace
 
 OrvanEngine::Ref<CharacterMover> PathFollower::get_Mover() const { return m_Mover.Lock(); }

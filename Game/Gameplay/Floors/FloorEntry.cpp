@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/CoreServices/Layers.h"
+#include "Game/Online/VectorExtensions.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
@@ -96,7 +97,7 @@ OrvanEngine::Vector3 Battlefield::RingSearch(std::optional<int32_t> layerMask, O
                                              float step, float largestDistance, bool snap, std::span<const OrvanEngine::Vector3> taken) const
 {
     const int32_t mask = layerMask ? *layerMask : Core::Layers::Mask8;
-    OrvanEngine::Vector3 flat(direction.x, 0, direction.z);
+    OrvanEngine::Vector3 flat = Online::VectorExtensions::Flatten(direction);
     if (flat.get_sqrMagnitude() == 0)
     {
         const float angle = GameRandom::Range(0.0f, 360.0f);

@@ -25,6 +25,7 @@
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Online/VectorExtensions.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
@@ -58,8 +59,7 @@ Character* ActiveHero()
 // A vector on the ground plane.
 OrvanEngine::Vector3 Flatten(OrvanEngine::Vector3 v)
 {
-    v.y = 0;
-    return v;
+    return Online::VectorExtensions::Flatten(v);
 }
 } // namespace scene_camera_detail
 
