@@ -1,7 +1,7 @@
 #!/bin/sh
 # A seeded headless run replays: the program as `./orvan run` starts it (the
 # sample bundle, floor 1 entered once the game is ready and in its fight 80
-# frames later) for 4,000 frames, twice at once with seed 7, prints the same log and
+# frames later) for 3,300 frames, twice at once with seed 7, prints the same log and
 # writes the same last frame, byte for byte. Only what the wall clock stamps
 # differs: durations in milliseconds, the date's seconds, addresses and handles.
 # Run a draws every frame, as `./orvan run` does; run b draws only its last 10
@@ -23,7 +23,7 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 4000 ${3-} > out 2> err; echo $? > status)
+    -console "fight" -console "enter 1" -console "later 80 phase Fight" -frames 3300 ${3-} > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
@@ -52,13 +52,14 @@ for r in a b; do
 done
 grep -q "Floor entry: floor 1 is in play" "$work/a/log" || { echo "run a: the floor was not entered"; fail=1; }
 grep -q "Floor spawner: events 9 and 10, " "$work/a/log" || { echo "run a: no enemy came"; fail=1; }
-# 4,000 frames hold the fight's drawn outcomes (the hero's strikes, kills, their drops) and
-# what follows the floor's end, so the two logs compare those draws too ("fight" watches, so each blow is told).
+# 3,300 frames hold the fight's drawn outcomes (the hero's strikes, kills, their drops) and
+# what follows the floor's end (it ends near frame 2,800; the ceremony shows and the last units have left
+# by 3,120), so the two logs compare those draws too ("fight" watches, so each blow is told).
 grep -q "Fight: strike Hero " "$work/a/log" || { echo "run a: the hero struck no blow"; fail=1; }
 grep -q "Character removal: Unit [0-9]* fell" "$work/a/log" || { echo "run a: no enemy fell"; fail=1; }
 grep -q "Kill rewards: the kill table drops" "$work/a/log" || { echo "run a: no kill dropped a reward"; fail=1; }
 grep -q "^Floor finish: outcome " "$work/a/log" || { echo "run a: the floor did not finish"; fail=1; }
-grep -q "^orvan-player: 4003 frames run" "$work/a/log" || { echo "run a did not run its 4,000 frames"; fail=1; }
+grep -q "^orvan-player: 3303 frames run" "$work/a/log" || { echo "run a did not run its 3,300 frames"; fail=1; }
 grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/b/out" || { echo "run b did not draw its last 10 refreshes only"; fail=1; }
 if ! cmp -s "$work/a/log" "$work/b/log"; then
   echo "the two logs differ:"; diff "$work/a/log" "$work/b/log" | head -40; fail=1
