@@ -21,12 +21,14 @@ enum AnimatorParameterKind : int32_t
     kAnimatorParameterResetTrigger,
 };
 
-// Parameter statuses (bits): 1 success, 2 another type, 4 missing, 16 driven by a curve, 64 no playable.
+// Parameter statuses (bits): 1 success, 2 another type, 4 missing, 8 a controller playable that is
+// not valid (no or a broken controller), 16 driven by a curve, 64 no playable.
 enum AnimatorParameterStatus : uint32_t
 {
     kParameterSucceeded = 1,
     kParameterTypeMismatch = 2,
     kParameterDoesNotExist = 4,
+    kParameterInvalidPlayable = 8,
     kParameterIsControlledByCurve = 16,
     kParameterNoPlayable = 64,
 };

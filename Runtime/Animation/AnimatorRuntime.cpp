@@ -2024,11 +2024,11 @@ void RetargetIK(Animator& animator, bool firstIKStep)
     TakeRigPose(rig);
 }
 
-uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
+uint32_t ParameterAccessOrFail(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
 {
     ControllerState* state = EnsureControllerState(playable);
     if (!state)
-        return kParameterNoPlayable;
+        return kParameterInvalidPlayable;
     const ra::ValueArrayConstant* constant = state->constant->m_Values.Get();
     const int32_t k = ra::FindValueIndexByID(constant, static_cast<uint32_t>(id));
     if (k < 0)
@@ -2076,6 +2076,22 @@ uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameter
         return kParameterSucceeded;
     }
     return kParameterDoesNotExist;
+}
+
+// A getter that does not succeed leaves 0 (false) in its value.
+uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
+{
+    const uint32_t status = ParameterAccessOrFail(playable, kind, id, value, write);
+    if (!write && value && status != kParameterSucceeded)
+    {
+        if (kind == kAnimatorParameterFloat)
+            *static_cast<float*>(value) = 0.0f;
+        else if (kind == kAnimatorParameterInt)
+            *static_cast<int32_t*>(value) = 0;
+        else
+            *static_cast<bool*>(value) = false;
+    }
+    return status;
 }
 
 uint32_t SetParameter(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, const void* value)

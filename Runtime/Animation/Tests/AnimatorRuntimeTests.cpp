@@ -259,10 +259,16 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     // The swing animates no position: the arm keeps its own.
     EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-5f);
 
-    // Statuses: another type 2, a missing id 4.
+    // Statuses: another type 2, a missing id 4; a getter that fails leaves 0.
     float f = 1;
     EXPECT_EQ(a.SetParameter(kAnimatorParameterFloat, 7, &f), uint32_t(kParameterTypeMismatch));
     EXPECT_EQ(a.SetParameter(kAnimatorParameterFloat, 8, &f), uint32_t(kParameterDoesNotExist));
+    EXPECT_EQ(a.GetParameter(kAnimatorParameterFloat, 7, &f), uint32_t(kParameterTypeMismatch));
+    EXPECT_EQ(f, 0.0f);
+    int32_t n = 5;
+    EXPECT_EQ(a.GetParameter(kAnimatorParameterInt, 8, &n), uint32_t(kParameterDoesNotExist));
+    EXPECT_EQ(n, 0);
+    f = 1;
     bool on = true;
     EXPECT_EQ(a.SetParameter(kAnimatorParameterTrigger, 7, &on), uint32_t(kParameterSucceeded));
     Frame(0.25);
@@ -1603,6 +1609,12 @@ TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
     EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-4f) << "nothing is evaluated";
     AnimatorStateQuery q;
     EXPECT_FALSE(GetAnimatorStateQuery(*animator, 0, q));
+    // Its playable is not valid: 8 for every parameter, and a getter leaves false.
+    bool go = true;
+    EXPECT_EQ(animator->GetParameter(kAnimatorParameterTrigger, 7, &go), uint32_t(kParameterInvalidPlayable));
+    EXPECT_FALSE(go);
+    const float one = 1.0f;
+    EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 8, &one), uint32_t(kParameterInvalidPlayable));
 }
 TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlaysBack)
 {
