@@ -1203,17 +1203,25 @@ void EvaluateStateAndMotion(Animator& animator)
     }
 }
 
-Quaternionf Aligned(const Quaternionf& q, const Quaternionf& reference)
+inline Quaternionf Aligned(const Quaternionf& q, const Quaternionf& reference)
 {
     return q.x * reference.x + q.y * reference.y + q.z * reference.z + q.w * reference.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
 }
 
-void AddRotation(Binding& b, uint32_t k, Quaternionf q, float w)
+// A sampled rotation, normalised and turned to the default's side, added at weight w. The
+// components stay in registers: a quaternion handed through memory stalls the loop on every bone.
+inline void AddRotation(Binding& b, uint32_t k, float x, float y, float z, float s, float w)
 {
-    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    q = m > 1e-6f ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
-    q = Aligned(q, b.defaults[k].q);
-    b.accQ[k] = Quaternionf(b.accQ[k].x + w * q.x, b.accQ[k].y + w * q.y, b.accQ[k].z + w * q.z, b.accQ[k].w + w * q.w);
+    const float m = std::sqrt(x * x + y * y + z * z + s * s);
+    if (m > 1e-6f)
+        x = x / m, y = y / m, z = z / m, s = s / m;
+    else
+        x = 0, y = 0, z = 0, s = 1;
+    const Quaternionf& d = b.defaults[k].q;
+    if (x * d.x + y * d.y + z * d.z + s * d.w < 0.0f)
+        x = -x, y = -y, z = -z, s = -s;
+    Quaternionf& acc = b.accQ[k];
+    acc = Quaternionf(acc.x + w * x, acc.y + w * y, acc.z + w * z, acc.w + w * s);
     b.wQ[k] += w;
 }
 
@@ -1236,7 +1244,7 @@ void AddMuscleClip(Binding& b, const ra::ClipMuscleConstant& cmc, MuscleSampler&
         const uint32_t k = c.target;
         switch (c.kind)
         {
-        case kCurveQuaternion: AddRotation(b, k, Quaternionf(x[0], x[1], x[2], x[3]), w); break;
+        case kCurveQuaternion: AddRotation(b, k, x[0], x[1], x[2], x[3], w); break;
         case kCurvePosition:
             b.accP[k] = b.accP[k] + Vector3f(x[0], x[1], x[2]) * w;
             b.wP[k] += w;
@@ -1332,11 +1340,7 @@ void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::Stat
                         continue;
                     q = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(t), curve.m_RotationOrder);
                 }
-                const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-                q = m > 1e-6f ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
-                q = Aligned(q, b.defaults[k].q);
-                b.accQ[k] = Quaternionf(b.accQ[k].x + w * q.x, b.accQ[k].y + w * q.y, b.accQ[k].z + w * q.z, b.accQ[k].w + w * q.w);
-                b.wQ[k] += w;
+                AddRotation(b, k, q.x, q.y, q.z, q.w, w);
                 break;
             }
             case kCurvePosition: {

@@ -13,6 +13,8 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 template <class T>
 struct CurveTraits;
 
+// Make builds a value from its components one by one, so that a value evaluated a component at a
+// time stays in registers (written through an index it goes round the stack).
 template <>
 struct CurveTraits<float>
 {
@@ -20,6 +22,8 @@ struct CurveTraits<float>
     static constexpr bool kStepTogether = false;
     static float& C(float& v, int) { return v; }
     static float C(const float& v, int) { return v; }
+    template <class F>
+    static float Make(F f) { return f(0); }
 };
 
 template <>
@@ -29,6 +33,8 @@ struct CurveTraits<Vector3f>
     static constexpr bool kStepTogether = false;
     static float& C(Vector3f& v, int i) { return v[i]; }
     static float C(const Vector3f& v, int i) { return v[i]; }
+    template <class F>
+    static Vector3f Make(F f) { return Vector3f(f(0), f(1), f(2)); }
 };
 
 template <>
@@ -38,6 +44,8 @@ struct CurveTraits<Quaternionf>
     static constexpr bool kStepTogether = true;
     static float& C(Quaternionf& v, int i) { return v[i]; }
     static float C(const Quaternionf& v, int i) { return v[i]; }
+    template <class F>
+    static Quaternionf Make(F f) { return Quaternionf(f(0), f(1), f(2), f(3)); }
 };
 
 template <class T>
@@ -326,16 +334,13 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     const float h11 = 3.0f * u2 - 2.0f * u3;
     bool step[4];
     StepMask(lhs, rhs, step);
-    T result = lhs.value;
-    for (int i = 0; i < Tr::kCount; ++i)
-    {
+    return Tr::Make([&](int i) {
         if (step[i])
-            continue;
+            return Tr::C(lhs.value, i);
         const float s1 = Tr::C(lhs.outSlope, i) * scale;
         const float s2 = Tr::C(rhs.inSlope, i) * scale;
-        Tr::C(result, i) = Tr::C(lhs.value, i) * h00 + s1 * h10 + s2 * h01 + Tr::C(rhs.value, i) * h11;
-    }
-    return result;
+        return Tr::C(lhs.value, i) * h00 + s1 * h10 + s2 * h01 + Tr::C(rhs.value, i) * h11;
+    });
 }
 
 template <class T>
