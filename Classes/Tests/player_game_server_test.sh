@@ -157,6 +157,9 @@ grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 noti
 printf '{"url": "orvan://open?params=a%%7Cb"}' > "$work/launch.json"
 run 3 -frames 300 -launch "$work/launch.json" -console "later 250 services state"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start a\|b log 0$" "$work/out3" || { echo "run 3: the start parameters"; fail=1; }
+# The launch's start parameters ask the promotion feed for a refresh, once; run 2's launch had none.
+[ "$(count 3 "Promotions: the start parameters ask for a refresh")" = 1 ] || { echo "run 3: the start parameters did not ask the feed once"; fail=1; }
+[ "$(count 2 "Promotions: the start parameters ask for a refresh")" = 0 ] || { echo "run 2: a refresh asked for without start parameters"; fail=1; }
 
 # A tapped push notification (delivered while the app is inactive) reports "selected" to the
 # message service's live host (the sample is a live build), with the exact 37 bytes; one

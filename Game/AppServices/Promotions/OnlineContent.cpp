@@ -41,6 +41,7 @@ void OnlineContent::Setup()
 {
     if (!Feed())
         Feed() = std::make_shared<PromotionFeed>();
+    Feed()->Subscribe();
     if (!Promotions())
     {
         Promotions() = std::make_shared<PromotionService>();
@@ -79,6 +80,8 @@ void OnlineContent::AddTrackingReport(JsonValue::Object& body)
 
 void OnlineContent::ClearAll()
 {
+    if (Feed())
+        Feed()->Unsubscribe();
     if (Promotions())
         Promotions()->Unsubscribe();
     if (Commands())

@@ -122,6 +122,31 @@ void PromotionFeed::Refresh()
         host->RunCoroutine(StartWithCallback(CreateRefreshRoutine(), nullptr));
 }
 
+void PromotionFeed::Subscribe()
+{
+    Unsubscribe();
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->StartParametersReceived += Delegate<void()>::BindRaw<&PromotionFeed::OnStartParameters>(this);
+        m_Subscribed = true;
+    }
+}
+
+void PromotionFeed::Unsubscribe()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->StartParametersReceived -= Delegate<void()>::BindRaw<&PromotionFeed::OnStartParameters>(this);
+}
+
+void PromotionFeed::OnStartParameters()
+{
+    Log("Promotions: the start parameters ask for a refresh");
+    Refresh();
+}
+
 OrvanEngine::Enumerator PromotionFeed::CreateRefreshRoutine()
 {
     namespace pfd = promotion_feed_detail;

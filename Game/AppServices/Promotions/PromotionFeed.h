@@ -39,6 +39,10 @@ public:
 
     std::vector<PromotionRef>& get_Promotions() { return Promotions; }
     void Refresh();
+    // The hub's start parameters (a link opened the game) ask for a refresh.
+    void Subscribe();
+    void Unsubscribe();
+    void OnStartParameters();
     OrvanEngine::Enumerator CreateRefreshRoutine();
     static int32_t ComparePriority(const Promotion& a, const Promotion& b);
 
@@ -51,6 +55,9 @@ public:
     // words, locked or with their deadline started, in priority order. Pictures
     // are not fetched here.
     static std::vector<PromotionRef> Accept(std::vector<PromotionRef> read, PromotionService& service, Player* player);
+
+private:
+    bool m_Subscribed = false;
 };
 
 // Sends the received and seen reports of the promotions to the game server.

@@ -24,6 +24,7 @@
 #include "Game/Config/BundleOfferConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/BuildConfig.h"
+#include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -32,6 +33,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/ServerTestServices.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
@@ -260,6 +262,36 @@ TEST_F(OnlineContentWorld, PromotionsReadTheirKindTextsAndContentAndDropOnlyABad
     for (const char* dropped : {"promotion bad-priority dropped, key priority", "promotion bad-gift dropped, key reward-Coins",
                                 "promotion bad-type dropped, key priority", "promotion bad-window dropped, key window.start"})
         EXPECT_TRUE(OnlineLogHas(log, dropped)) << dropped;
+}
+
+TEST_F(OnlineContentWorld, TheLaunchsStartParametersAskTheFeedForOneDownloadUnlessItIsPaused)
+{
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    server->routes = {{"/promotions", R"({"promotions": []})"}};
+    auto feed = std::make_shared<App::PromotionFeed>();
+    feed->Subscribe();
+    feed->Subscribe();
+    struct Case
+    {
+        bool paused;
+        size_t downloads;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}})
+    {
+        server->requests.clear();
+        feed->Paused = c.paused;
+        App::ServiceRegistry::Events()->HandleStartParameters();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(server->requests, std::vector<std::string>(c.downloads, "POST /promotions")) << "paused " << c.paused << ", subscribed twice";
+    }
+    feed->Paused = false;
+    feed->Unsubscribe();
+    server->requests.clear();
+    App::ServiceRegistry::Events()->HandleStartParameters();
+    Frame();
+    EXPECT_TRUE(server->requests.empty());
+    OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
 }
 
 TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocale)
