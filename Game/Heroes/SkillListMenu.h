@@ -15,6 +15,7 @@
 #include "Game/Heroes/RunestoneCell.h"
 #include "Game/Heroes/PointerAligner.h"
 #include "Game/Menus/MenuBase.h"
+#include "Game/Menus/SelectionMenu.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -46,7 +47,7 @@ public:
     void OnSecondClicked();
 };
 
-class SkillListMenu : public MenuBase
+class SkillListMenu : public MenuBase, public ISelectionMenu
 {
 public:
     static constexpr int32_t kMenuId = 25;
@@ -112,6 +113,9 @@ public:
     static Character* HeroOf(const Player& player);
 
     int32_t get_SelectedAbilityId() const { return m_Selected; }
+    // The selected ability; activating it opens its own screen, as the more button does.
+    int32_t CurrentSelectionId() const override { return m_Selected; }
+    void ActivateSelection() override { OnMoreClicked(); }
     const std::vector<OrvanEngine::Ref<SkillRow>>& get_Rows() const { return m_Rows; }
     const std::vector<OrvanEngine::Ref<RunestoneCell>>& get_RunestoneCells() const { return m_Cells; }
 

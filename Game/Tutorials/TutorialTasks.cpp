@@ -44,6 +44,7 @@
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Menus/SelectionMenu.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Events/GameEvents.h"
@@ -1206,6 +1207,38 @@ void CharacterActionTask::FromPayload(const MessagePayload& payload)
     CharacterIndex = payload.GetInt(kCharacterKey);
     Value = payload.GetInt(kValueKey);
 }
+
+bool ActivateMenuSelectionTask::ActivateIn(const OrvanEngine::Ref<CanvasMenuBase>& top, UnlockId selection)
+{
+    if (!top)
+    {
+        Log("Tutorial: no menu is on top to activate a choice in");
+        return false;
+    }
+    const OrvanEngine::Ref<MenuBase> content = top->CurrentContent();
+    const std::string named = "menu " + std::to_string(top->MenuId()) + (content ? " content " + std::to_string(content->MenuId()) : std::string());
+    auto* menu = content ? dynamic_cast<ISelectionMenu*>(content.Get()) : dynamic_cast<ISelectionMenu*>(top.Get());
+    if (!menu)
+        ThrowInvalidCast("Specified cast is not valid: " + named + " has no choices");
+    const int32_t chosen = menu->CurrentSelectionId();
+    if (chosen != static_cast<int32_t>(selection) || chosen == 0)
+    {
+        Log("Tutorial: " + named + " has " + (chosen ? "choice " + std::to_string(chosen) : std::string("nothing")) + " chosen, not " +
+            std::to_string(static_cast<int32_t>(selection)) + "; nothing is activated");
+        return false;
+    }
+    Log("Tutorial: choice " + std::to_string(chosen) + " of " + named + " is activated");
+    menu->ActivateSelection();
+    return true;
+}
+OrvanEngine::Enumerator ActivateMenuSelectionTask::Execute()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    ActivateIn(manager ? manager->GetTopMenu() : nullptr, Selection);
+    co_return;
+}
+std::shared_ptr<MessagePayload> ActivateMenuSelectionTask::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kSelectionKey, Selection).Build(); }
+void ActivateMenuSelectionTask::FromPayload(const MessagePayload& payload) { Selection = GetPayloadEnum<UnlockId>(payload, kSelectionKey); }
 
 void RegisterTutorialRoutineMessages()
 {

@@ -19,6 +19,7 @@
 namespace Game
 {
 class Battlefield;
+class CanvasMenuBase;
 class Character;
 class FloorState;
 
@@ -818,6 +819,24 @@ public:
     CharacterActionTask(int32_t character, int32_t value) : CharacterIndex(character), Value(value) {}
     int32_t CharacterIndex = 0;
     int32_t Value = 0;
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The choice of the menu on top (its content's, for a window that hosts one) activated when it is the
+// one named: the skill list's selected ability opens its own screen. No menu on top, nothing chosen or
+// another choice: nothing happens. A menu on top without choices is the cast error.
+class ActivateMenuSelectionTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ActivateMenuSelectionTask")
+    static constexpr const char* kSelectionKey = UnlockIdRequirement::kUnlockKey;
+    ActivateMenuSelectionTask() = default;
+    explicit ActivateMenuSelectionTask(UnlockId selection) : Selection(selection) {}
+    UnlockId Selection = UnlockId::None;
+    // Whether the menu's choice was the one named and was activated; a menu without choices is the cast error.
+    static bool ActivateIn(const OrvanEngine::Ref<CanvasMenuBase>& top, UnlockId selection);
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;

@@ -24,6 +24,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Heroes/SkillListMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
 
@@ -92,6 +93,19 @@ ButtonRef FirstOfferSlotButton()
     return cell ? cell->Button : nullptr;
 }
 
+// The skill list's cell of an ability while window 9 shows the list.
+ButtonRef SkillCellButton(int32_t ability)
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<CanvasMenuBase> window = manager ? manager->GetMenu(9) : nullptr;
+    const OrvanEngine::Ref<SkillListMenu> list = window ? window->CurrentContent().As<SkillListMenu>() : nullptr;
+    if (list)
+        for (const OrvanEngine::Ref<SkillRow>& row : list->get_Rows())
+            if (row && (row->First == ability || row->Second == ability))
+                return row->First == ability ? row->FirstButton : row->SecondButton;
+    return nullptr;
+}
+
 RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
 
 [[noreturn]] void ThrowUnlisted(UiElementId element)
@@ -144,6 +158,8 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
         return OverviewTabButton(4);
     case UiElementId::OfferSectionZero:
         return FirstOfferSlotButton();
+    case UiElementId::SkillCellFourteen:
+        return SkillCellButton(14);
     default:
         // Listed, but on a screen this game does not build: it is not there.
         return nullptr;

@@ -664,6 +664,14 @@ bool CheckCharacterActionTask(const rapidjson::Value& p, const std::string& fiel
             return true;
     return TutorialRefuse(reason, field + ".integers", "the skill " + name + " has no row in Config/Skills.tsv");
 }
+// A choice to activate names an entry: None is what no entry is chosen as.
+bool CheckActivateSelectionTask(const rapidjson::Value& p, const std::string& field, std::string& reason)
+{
+    const rapidjson::Value* member = TutorialEntry(p, "enums", "unlock");
+    if (!member || !member->IsString() || std::string(member->GetString()) == "None")
+        return TutorialRefuse(reason, field + ".enums", "a choice other than None is needed");
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -744,6 +752,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 if (std::string(payloads[i]["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 if (std::string(payloads[i]["type"].GetString()) == "Game.CharacterActionTask" && !CheckCharacterActionTask(payloads[i], field, resourcesRoot, reason))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ActivateMenuSelectionTask" && !CheckActivateSelectionTask(payloads[i], field, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

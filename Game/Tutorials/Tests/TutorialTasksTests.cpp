@@ -55,6 +55,7 @@
 #include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Menus/SelectionMenu.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -244,6 +245,11 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<ShowOfferTask*>(o);
              return m && m->Index == 1 && m->Kind == CurrencyKind::Gems && m->Display == OfferDisplay::Free && m->Amount == 40.125f &&
                     m->Text == NullableText("offer.text") && m->TitleKey == NullableText("offer.title");
+         }},
+        {Obj(New<ActivateMenuSelectionTask>(UnlockId::Forge).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ActivateMenuSelectionTask*>(o);
+             return m && m->Selection == UnlockId::Forge;
          }},
         {Obj(New<CharacterActionTask>(3, 14).Get()),
          [](auto* o) {
@@ -1697,6 +1703,68 @@ TEST_F(TutorialTasksWorld, ACharacterOfTheFloorUsesOnlyAnAbilityItHasAndTheGameD
     ServiceRegistry::SetComponent(GameService::CombatService, nullptr);
     OrvanEngine::Object::DestroyImmediate(host);
     TuningConfig::Definitions() = savedTable;
+}
+
+// A window showing one content, and two contents: one with choices, one without.
+class ChoiceWindow final : public CanvasMenuBase
+{
+public:
+    Ref<MenuBase> Content;
+    int32_t MenuId() const override { return 9; }
+    Ref<MenuBase> CurrentContent() const override { return Content; }
+};
+class ChoiceContent final : public MenuBase, public ISelectionMenu
+{
+public:
+    int32_t Chosen = 0, Activated = 0;
+    int32_t MenuId() const override { return 25; }
+    int32_t CurrentSelectionId() const override { return Chosen; }
+    void ActivateSelection() override { ++Activated; }
+};
+class PlainContent final : public MenuBase
+{
+public:
+    int32_t MenuId() const override { return 30; }
+};
+
+// Only the named choice is activated, once; nothing on top or nothing chosen activates nothing; a
+// content without choices is the cast error.
+TEST_F(TutorialTasksWorld, TheChoiceOnTopIsActivatedOnlyWhenItIsTheOneNamed)
+{
+    static const bool registered = [] {
+        OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameTutorialChoiceTest.dll");
+        img.Class<ChoiceWindow>("Game.Test", "ChoiceWindow").Base<CanvasMenuBase>();
+        img.Class<ChoiceContent>("Game.Test", "ChoiceContent").Base<MenuBase>();
+        img.Class<PlainContent>("Game.Test", "PlainContent").Base<MenuBase>();
+        return true;
+    }();
+    (void)registered;
+    ScriptLogCapture log;
+    Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("window");
+    const Ref<ChoiceWindow> window = host->AddComponent<ChoiceWindow>();
+    const Ref<ChoiceContent> choices = host->AddComponent<ChoiceContent>();
+    window->Content = choices;
+    EXPECT_FALSE(ActivateMenuSelectionTask::ActivateIn(nullptr, UnlockId::Runes));
+    const struct
+    {
+        int32_t chosen;
+        UnlockId named;
+        bool activated;
+    } cases[] = {{14, UnlockId::Runes, true}, {2, UnlockId::Runes, false}, {0, UnlockId::Runes, false}, {0, UnlockId::None, false}, {2, UnlockId::Bow, true}};
+    int32_t activated = 0;
+    for (const auto& c : cases)
+    {
+        choices->Chosen = c.chosen;
+        EXPECT_EQ(ActivateMenuSelectionTask::ActivateIn(window, c.named), c.activated) << c.chosen;
+        activated += c.activated ? 1 : 0;
+        EXPECT_EQ(choices->Activated, activated) << c.chosen;
+    }
+    EXPECT_EQ(MessagesWith(log, "Tutorial: menu 9 content 25 has nothing chosen, not 14; nothing is activated").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: choice 14 of menu 9 content 25 is activated").size(), 1u);
+    window->Content = host->AddComponent<PlainContent>();
+    EXPECT_THROW(ActivateMenuSelectionTask::ActivateIn(window, UnlockId::Runes), std::exception);
+    EXPECT_EQ(choices->Activated, activated);
+    OrvanEngine::Object::DestroyImmediate(host);
 }
 } // namespace
 } // namespace Game::test

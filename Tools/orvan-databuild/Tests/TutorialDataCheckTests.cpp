@@ -734,3 +734,26 @@ TEST(TutorialDataChecks, ALessonsAbilityUseIsRefusedForANegativeIndexOrAKindTheS
     }
     std::filesystem::remove_all(root);
 }
+
+TEST(TutorialDataChecks, AChoiceToActivateIsRefusedWithoutAnEntryOrAsNone)
+{
+    const auto task = [](const std::string& enums) { return R"({"type": "Game.ActivateMenuSelectionTask", "enums": [)" + enums + "]}"; };
+    const std::string refused = "field routines[0].tasks[0].enums: a choice other than None is needed";
+    const struct
+    {
+        std::string payload;
+        std::string reason; // empty: accepted
+    } cases[] = {
+        {task(R"({"key": "unlock", "enum": "Game.UnlockId", "value": "Runes"})"), ""},
+        {task(R"({"key": "unlock", "enum": "Game.UnlockId", "value": "None"})"), refused},
+        {task(""), refused},
+        {task(R"({"key": "unlock", "enum": "Game.UnlockId", "value": "Totem"})"), "field routines[0].tasks[0].enums[0].value: Totem is no member of Game.UnlockId"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, c.reason.empty()) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
