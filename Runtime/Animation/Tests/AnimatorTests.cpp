@@ -132,19 +132,20 @@ struct AnimatorFixture : ::testing::Test
     std::unique_ptr<AnimatorController, AnimatorObjectDeleter> controller;
 };
 
-// The stored form of version 2: the fixed-step flag after the blending flag.
+// The stored form of version 2 (or another): the fixed-step flag after the blending flag.
 struct AnimatorStoredV2
 {
     Animator* animator;
     bool animatePhysics;
     bool withFlag;
+    int32_t version = 2;
     static const char* GetTypeString() { return "Animator"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         Animator& a = *animator;
         a.DirectorPlayer::Transfer(transfer);
-        transfer.SetVersion(2);
+        transfer.SetVersion(version);
         PPtr<Avatar> avatar;
         PPtr<RuntimeAnimatorController> controller;
         int32_t culling = 1, update = 2;
@@ -187,15 +188,17 @@ TEST_F(AnimatorFixture, DefaultsResetAndTheStoredPartOfFortyBytes)
     EXPECT_EQ(rozezaz_test::Write(*bare, nullptr).size() - playerPart.size(), 40u);
 
     // Version 2: the flag decides the update mode; without it the mode is 0 whatever was stored.
-    for (const auto& [withFlag, physics, mode] : {std::tuple{true, true, 1}, {true, false, 0}, {false, false, 0}})
+    // Version 3 keeps its stored mode (2) and passes over the flag.
+    for (const auto& [withFlag, physics, mode, version] :
+         {std::tuple{true, true, 1, 2}, {true, false, 0, 2}, {false, false, 0, 2}, {true, true, 2, 3}, {true, false, 2, 3}})
     {
         std::unique_ptr<Animator, AnimatorObjectDeleter> source(CreateObjectFromCode<Animator>());
-        AnimatorStoredV2 old{source.get(), physics, withFlag};
+        AnimatorStoredV2 old{source.get(), physics, withFlag, version};
         TypeTree tree;
         rozezaz_test::Tree(old, "Animator", tree);
         std::unique_ptr<Animator, AnimatorObjectDeleter> read(CreateObjectFromCode<Animator>());
         ASSERT_TRUE(rozezaz_test::ReadByTree(*read, "Animator", rozezaz_test::Write(old, nullptr), tree, nullptr));
-        EXPECT_EQ(read->GetUpdateMode(), mode) << withFlag << physics;
+        EXPECT_EQ(read->GetUpdateMode(), mode) << withFlag << physics << " version " << version;
         EXPECT_EQ(read->GetCullingMode(), 1);
     }
 }
