@@ -114,6 +114,13 @@ void AnimatorRunInline(std::vector<Animator*>& animators, AnimatorJobStep step)
             step(*animator);
 }
 
+// After script code ran: no object was destroyed meanwhile (the count moves when one goes),
+// or the table still has the animator. Most frames destroy nothing, and skip the lookup.
+bool AnimatorStillThere(InstanceID self, uint64_t destructions)
+{
+    return GetObjectDestructionCount() == destructions || FindObjectByInstanceID(self) != nullptr;
+}
+
 void AnimatorCollectControllerPlayables(Playable* node, std::vector<AnimatorControllerPlayable*>& out, int depth)
 {
     if (!node || depth > 64)
@@ -404,21 +411,22 @@ void Animator::DoRootMotion()
 {
     // The messages run script code: the animator may be gone after each.
     const InstanceID self = GetInstanceID();
+    const uint64_t destructions = GetObjectDestructionCount();
     AnimatorCallbackScope scope(m_CallbackFlags, kAnimatorInRootMotion);
     bool handled = AnimatorSend(*this, "OnAnimatorMove", 0);
-    if (!FindObjectByInstanceID(self))
+    if (!AnimatorStillThere(self, destructions))
         return scope.Disarm();
     const AnimatorEvaluation* e = s_AnimatorEvaluation;
     if (e && e->dispatchStateMachineMessages && e->dispatchStateMachineMessages(*this, 8))
         handled = true;
-    if (!FindObjectByInstanceID(self))
+    if (!AnimatorStillThere(self, destructions))
         return scope.Disarm();
     if (!handled && m_ApplyRootMotion)
     {
         // A body that moves itself (a rigid body, a character controller) takes the motion;
         // otherwise the transform does.
         const bool taken = AnimatorSend(*this, "OnAnimatorMoveBuiltin", 0);
-        if (!FindObjectByInstanceID(self))
+        if (!AnimatorStillThere(self, destructions))
             return scope.Disarm();
         if (!taken)
             ApplyBuiltinRootMotion();

@@ -1849,11 +1849,13 @@ bool DispatchOneController(Animator& animator, ControllerState& state, uint32_t 
 bool DispatchStateMachineMessages(Animator& animator, int32_t mask)
 {
     const InstanceID self = animator.GetInstanceID();
+    // While no object is destroyed (the count moves when one goes) the animator is still there.
+    const uint64_t destructions = GetObjectDestructionCount();
     ++s_DispatchDepth;
     bool any = false;
     for (size_t k = 0;; ++k)
     {
-        auto* me = dynamic_cast<Animator*>(FindObjectByInstanceID(self));
+        auto* me = GetObjectDestructionCount() == destructions ? &animator : dynamic_cast<Animator*>(FindObjectByInstanceID(self));
         if (!me)
             break;
         AnimatorControllerPlayable* playable = nullptr;
