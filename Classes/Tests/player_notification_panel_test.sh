@@ -156,7 +156,10 @@ PY
 
 # A release build does not put the panel up.
 rm -rf "$work/home" && mkdir -p "$work/home"
-timeout 100 "$player" -batchmode -bundle "$work/release" -frames 60 -console "notifications panel $address" > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
+printf '{ "events": [ { "after": "Notifications: the test panel is in debug builds only", "frame": 5, "do": "terminate" } ] }\n' > "$work/release.json"
+# The frame limit only bounds a run whose line never comes.
+timeout 100 "$player" -batchmode -bundle "$work/release" -frames 3000 -console "notifications panel $address" -scenario "$work/release.json" \
+  > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
 grep -qF "Notifications: the test panel is in debug builds only" "$work/out2" || { echo "run 2: the release build did not refuse the panel"; fail=1; }
 grep -qF "Notification test panel: shown" "$work/out2" && { echo "run 2: a release build showed the panel"; fail=1; }
 exit $fail
