@@ -110,7 +110,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   half() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 2 }'; }
   printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 260 1 "$(half "$cx")" "$(half "$cy")")" "$(tap 420 2 142 80)" "$(tap 580 3 142 80)" \
     "$(tap 950 4 "$(half "$ux")" "$(half "$uy")")" > "$work/taps5.json"
-  timeout 280 xvfb-run -a "$player" -screen-width $((W / 2)) -screen-height $((H / 2)) -bundle "$work/bundle" -window -fixed-step -frames 1300 -scenario "$work/taps5.json" \
+  timeout 280 xvfb-run -a "$player" $half_screen_args -bundle "$work/bundle" -window -fixed-step -frames 1300 -scenario "$work/taps5.json" \
     -console "later 200 badges" -console "later 200 rewards" -console "later 260 rewards" -console "later 360 menu state" -console "later 880 menu state" \
     -console "later 880 badges" -console "later 1200 menu state" -console "later 1200 badges" -console "enter 1" -console "later 80 phase Fight" > "$work/out5" 2>&1 ||
     { tail -40 "$work/out5"; echo "run 5 failed"; exit 1; }

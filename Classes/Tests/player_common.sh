@@ -31,6 +31,11 @@ fi
 . "$(dirname "$0")/screen_size.sh"
 export SCREEN_W SCREEN_H
 
+# A windowed run that reads no pixel and taps nothing draws a window half the screen each way, a
+# quarter of the pixels every refresh: the layout scales with the screen's height, so its log holds
+# the same lines but for screen points.
+half_screen_args="-screen-width $((SCREEN_W / 2)) -screen-height $((SCREEN_H / 2))"
+
 # Skips the case (77) where this build has no data builder.
 # The game's first scene starts under its loading view and the screen curtain. A case that
 # shoots what lies beneath calls past_start_up_args and passes $past_start_up -console "later

@@ -145,10 +145,10 @@ run 3 -batchmode -frames $((t + 120)) -scenario "$work/tap.json" -console "later
 got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
 [ "$got" = "Menus: top 0|Menus: top 34|" ] || { echo "run 3: before and after the tap on the shop button: $got"; fail=1; }
 
-# Run 4: run 2 in a window under Xvfb: the same lines.
+# Run 4: run 2 in a window under Xvfb (half the screen: no pixel is read): the same lines.
 if command -v xvfb-run > /dev/null 2>&1; then
   place 5 40
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 gain Keys 20" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   [ "$(lines 4)" = "$(lines 2)" ] || { echo "run 4 (in a window): $(lines 4)"; fail=1; }

@@ -114,10 +114,10 @@ swift=$(sed -n 's/^HUD: buff icon "swift" shown in slot 0, at frame \([0-9]*\)$/
 [ -n "$hidden" ] && [ -n "$swift" ] && [ "$hidden" -gt "$swift" ] || { echo "run 4: the row was not hidden after the icon showed ($swift, $hidden)"; fail=1; }
 grep -q '^HUD: buff icon "swift" gone' "$work/out4" && { echo "run 4: the icon left with the row"; fail=1; }
 
-# Run 3: the same in a window under Xvfb: the same lines.
+# Run 3: the same in a window under Xvfb (half the screen: no pixel is read): the same lines.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 1000 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 1000 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 buff 8 swift stacks" -console "later 230 buff 8 swift stacks" -console "later 260 buff 3 rage" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3

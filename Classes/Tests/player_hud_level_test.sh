@@ -141,10 +141,10 @@ PY
 tesseract "$work/level.ppm" "$work/level" --psm 7 -c tessedit_char_whitelist=LEV0123456789 > /dev/null 2>&1
 [ "$(tr -d ' \n' < "$work/level.txt")" = "LEVEL$level" ] || { echo "OCR of the level text (expected LEVEL $level):"; cat "$work/level.txt"; fail=1; }
 
-# Run 3: the same fight in a window under Xvfb, checked against its own kills.
+# Run 3: the same fight in a window under Xvfb (half the screen: no pixel is read), checked against its own kills.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $frames -console "fight" -console "enter 1" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames $frames -console "fight" -console "enter 1" \
     -console "later 80 phase Fight" -console "later $((frames - 100)) audio state" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3

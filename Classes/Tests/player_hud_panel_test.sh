@@ -87,10 +87,10 @@ for pair in "Gems|$((10 + gain))" "Keys|3"; do
   grep -qx "$want" "$work/$name.txt" || { echo "OCR of the $name counter (expected $want):"; cat "$work/$name.txt"; fail=1; }
 done
 
-# Run 2: the same in a window under Xvfb: the same panel lines.
+# Run 2: the same in a window under Xvfb (half the screen: no pixel is read): the same panel lines.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 gain Gems $gain" > "$work/out2" 2>&1 || { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
   check_run_errors 2
   [ "$(grep '^HUD: currency panel: ' "$work/out2" | sed 's/, at frame [0-9]*$//')" = "$(grep '^HUD: currency panel: ' "$work/out1" | sed 's/, at frame [0-9]*$//')" ] ||

@@ -190,10 +190,10 @@ want=$(cat "$work/expected.txt" 2>/dev/null)
 got=$(tr -s ' \n' ' ' < "$work/text.txt" 2>/dev/null | sed 's/ *$//')
 [ -n "$want" ] && [ "$got" = "$want" ] || { echo "OCR of the panel's text: \"$got\", the panel wrote \"$want\""; fail=1; }
 
-# Run 3: the same fight in a window under Xvfb, its lines against its own kills.
+# Run 3: the same fight in a window under Xvfb (half the screen: no pixel is read), its lines against its own kills.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   counts3=$(check_lines 3) || { echo "$counts3"; fail=1; }
