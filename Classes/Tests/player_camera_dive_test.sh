@@ -23,12 +23,20 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
+# A run ends 40 frames after the capture's trigger (the dive's frame comes 33 after it): nothing it
+# reads comes later; the 1,500 frames bound a fight whose bat never falls. The dive's run draws only
+# those 40 (the same frame as every refresh drawn); the frame at the trigger itself is decided
+# before its line is logged, so the run captured there draws every refresh.
+cat > "$work/end.json" <<'JSON'
+{ "events": [ { "after": "^Capture: the hero's event 13 on ", "frame": 40, "do": "terminate" } ] }
+JSON
 for run in dive before; do
   seconds=0.55
-  [ "$run" = before ] && seconds=0
+  draw="-draw-last 45"
+  [ "$run" = before ] && seconds=0 draw=
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  run_checked "$run" -bundle "$work/bundle" $screen_args -frames 1500 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
-    -console "later 100 spawn bat_swarm 3" -console "later 100 capture 13 $seconds $run.png bat_swarm"
+  run_checked "$run" -bundle "$work/bundle" $screen_args -frames 1500 $draw -scenario "$work/end.json" -console "fight" -console "enter 1" \
+    -console "later 80 phase Fight" -console "later 100 spawn bat_swarm 3" -console "later 100 capture 13 $seconds $run.png bat_swarm"
   saved=$(sed -n "s/^Capture: event 13 at [0-9.]* s, \(.*\/$run.png\) saved at .*/\1/p" "$work/out$run")
   [ -n "$saved" ] && [ -f "$saved" ] || { grep -E "^Capture: " "$work/out$run"; echo "run $run: no $run.png saved"; exit 1; }
   cp "$saved" "$work/$run.png" || exit 2
