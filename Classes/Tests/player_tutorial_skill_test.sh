@@ -4,7 +4,7 @@
 # card shows (tesseract reads its text and its button) and holds the lesson: the hero uses no ability
 # meanwhile. A tap on the card's button takes it away; then the hero uses its Whirl (the combat view
 # fires it and its effect plays), the lesson completes and the save lists it. With two floors
-# completed the lesson does not play.
+# completed, or with a highest floor past 10, the lesson does not play.
 #   player_tutorial_skill_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -28,11 +28,11 @@ run() {
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 text() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
-place() { # [COMPLETED_FLOORS]
+place() { # [COMPLETED_FLOORS [HIGHEST_FLOOR]]
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   make_save_folder
   printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":4,
-"flags":["tutorial.completed"],"levelRecord":{"completedCount":'"${1:-4}"'},"completedRoutines":['"$done_before"'],
+"flags":["tutorial.completed"],"levelRecord":{"completedCount":'"${1:-4}"',"highestFloor":'"${2:-5}"'},"completedRoutines":['"$done_before"'],
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
 }
@@ -114,4 +114,10 @@ place 2
 run 4 -batchmode -frames $((card + 60))
 expect 4 "HUD: shown at frame"
 [ "$(count 4 "ondemand.whirl_card")" -eq 0 ] || { grep "whirl_card" "$work/out4"; echo "run 4: the lesson played after two floors"; fail=1; }
+
+# Run 5: a player who has been past floor 10 is not given the lesson.
+place 4 11
+run 5 -batchmode -frames $((card + 60))
+expect 5 "HUD: shown at frame"
+[ "$(count 5 "ondemand.whirl_card")" -eq 0 ] || { grep "whirl_card" "$work/out5"; echo "run 5: the lesson played past floor 10"; fail=1; }
 exit $fail
