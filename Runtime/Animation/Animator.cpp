@@ -623,7 +623,7 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
     }
 }
 
-uint32_t Animator::SetParameter(AnimatorParameterKind kind, int32_t id, const void* value)
+uint32_t Animator::SetParameter(AnimatorParameterKind kind, int32_t id, const void* value, const char* name)
 {
     if (!m_ControllerPlayable)
         return kParameterNoPlayable;
@@ -643,7 +643,12 @@ uint32_t Animator::SetParameter(AnimatorParameterKind kind, int32_t id, const vo
             break;
     }
     if (status != kParameterSucceeded)
-        ReportParameterErrorForHash(status, id);
+    {
+        if (name)
+            ReportParameterError(status, name);
+        else
+            ReportParameterErrorForHash(status, id);
+    }
     return status;
 }
 

@@ -142,8 +142,9 @@ public:
     static void InitializeClass();
 
     // Parameters by id (the statuses of AnimatorEvaluation.h). A status other than
-    // success is warned once per parameter and status ("Parameter 'Hash 5' does not exist.").
-    uint32_t SetParameter(AnimatorParameterKind kind, int32_t id, const void* value);
+    // success is warned once per parameter and status ("Parameter 'Hash 5' does not exist.",
+    // or by the name a setter was given: "Parameter 'Jump' does not exist.").
+    uint32_t SetParameter(AnimatorParameterKind kind, int32_t id, const void* value, const char* name = nullptr);
     uint32_t GetParameter(AnimatorParameterKind kind, int32_t id, void* value);
     void ReportParameterError(uint32_t status, const char* name);
     void ReportParameterErrorForHash(uint32_t status, int32_t id);

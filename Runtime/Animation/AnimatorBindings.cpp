@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 
 #include <cmath>
+#include <string>
 
 #include "Platform/ScriptRuntime/EngineObject.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -51,8 +52,16 @@ int32_t Animator_GetIntegerID(const ScriptObject* self, int32_t id) { return Ani
 void Animator_SetIntegerID(ScriptObject* self, int32_t id, int32_t v) { AnimatorSetParameterValue<int32_t>(self, kAnimatorParameterInt, id, v); }
 void Animator_SetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterTrigger, id, true); }
 void Animator_ResetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterResetTrigger, id, false); }
-void Animator_SetTriggerString(ScriptObject* self, const String* name) { Animator_SetTriggerID(self, Animator_StringToHash(name)); }
-void Animator_ResetTriggerString(ScriptObject* self, const String* name) { Animator_ResetTriggerID(self, Animator_StringToHash(name)); }
+// The name variants: an error names the parameter by its text, not its hash.
+void AnimatorSetTriggerByName(ScriptObject* self, AnimatorParameterKind kind, const String* name)
+{
+    ::Animator& animator = AnimatorOfWrapper(self);
+    const std::string text = name ? OrvanEngine::UTF16ToUTF8(name->Units()) : std::string();
+    bool value = kind == kAnimatorParameterTrigger;
+    animator.SetParameter(kind, Animator_StringToHash(name), &value, text.c_str());
+}
+void Animator_SetTriggerString(ScriptObject* self, const String* name) { AnimatorSetTriggerByName(self, kAnimatorParameterTrigger, name); }
+void Animator_ResetTriggerString(ScriptObject* self, const String* name) { AnimatorSetTriggerByName(self, kAnimatorParameterResetTrigger, name); }
 // Only an animator playing its own controller starts states (a graph a script binds has none).
 bool AnimatorOwnsItsController(::Animator& animator) { return animator.GetRuntimeAnimatorController() && animator.GetOwnedControllerPlayable(); }
 void Animator_Play(ScriptObject* self, int32_t state, int32_t layer, float normalizedTime)
