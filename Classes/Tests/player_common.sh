@@ -35,6 +35,18 @@ export SCREEN_W SCREEN_H
 # quarter of the pixels every refresh: the layout scales with the screen's height, so its log holds
 # the same lines but for screen points.
 half_screen_args="-screen-width $((SCREEN_W / 2)) -screen-height $((SCREEN_H / 2))"
+# The scenario file $1 for such a window, its touches' points halved, written to $2.
+half_scenario() {
+  python3 - "$1" "$2" <<'PY' || exit 2
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+for step in scenario["events"]:
+    for k in ("x", "y"):
+        if k in step:
+            step[k] = step[k] / 2
+json.dump(scenario, open(sys.argv[2], "w"))
+PY
+}
 
 # Skips the case (77) where this build has no data builder.
 # The game's first scene starts under its loading view and the screen curtain. A case that

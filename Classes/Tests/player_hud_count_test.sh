@@ -40,7 +40,7 @@ steps 60 > "$work/held.json"
 steps 200 > "$work/faded.json"
 
 place
-run 1 -frames 3000 -scenario "$work/held.json" -screenshot "$work/held.png" -console "debug 1"
+run 1 -frames 3000 -draw-last 10 -scenario "$work/held.json" -screenshot "$work/held.png" -console "debug 1"
 size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out1")
 [ -n "$size" ] || { echo "run 1: no frame written"; exit 1; }
 grep -q "^Debug keys: count 5$" "$work/out1" || { grep "Debug keys\|HUD: shown" "$work/out1"; echo "run 1: the key did not ask for a count of 5"; fail=1; }
@@ -121,10 +121,10 @@ run 3 -frames 3000 -draw-last 1 -scenario "$work/held.json"
 grep -q "^HUD: shown at frame" "$work/out3" || { echo "run 3: the HUD did not show"; fail=1; }
 grep -q "^Count banner\|^Debug keys" "$work/out3" && { grep "Count banner\|Debug keys" "$work/out3"; echo "run 3: the key acted without the switch"; fail=1; }
 
-# Run 4: the same key in a window under Xvfb shows the same banner.
+# Run 4: the same key in a window under Xvfb (half the screen: no pixel is read) shows the same banner.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 3000 -scenario "$work/held.json" -console "debug 1" -console "fight" -console "enter 1" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 3000 -scenario "$work/held.json" -console "debug 1" -console "fight" -console "enter 1" \
     -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   [ "$(grep "^$banner" "$work/out4" | sed 's/, at frame [0-9]*$//')" = "$(echo "$line" | sed 's/, at frame [0-9]*$//')" ] ||

@@ -196,10 +196,11 @@ grep -qx "$expect_digit" "$work/icon.txt" || { echo "OCR of the countdown (expec
 grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected $coins):"; cat "$work/coins.txt"; fail=1; }
 
 # The same ability taps in a window under Xvfb (-window) log the same: two uses of Whirl through the
-# HUD, no warning for the refused taps.
+# HUD, no warning for the refused taps. No pixel is read: the window is half the screen, its taps at half the points.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
+  half_scenario "$work/abilities.json" "$work/abilities-half.json"
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames $((second + 2 + 90)) -scenario "$work/abilities-half.json" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
   check_run_errors 6
   [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||

@@ -41,10 +41,10 @@ ticks=$(grep -oE "^(Sounds: sound [0-9]+ of group 80 |Tutorial runner: countdown
 grep -qE "^Audio: groups played: (.*, )?80 x3(,.*)?$" "$work/out1" || { grep "^Audio: groups played" "$work/out1"; echo "run 1: audio state does not show group 80 three times"; fail=1; }
 grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
 
-# The same scenario in a window under Xvfb logs the same.
+# The same scenario in a window under Xvfb (half the screen: no pixel is read) logs the same.
 if command -v xvfb-run > /dev/null 2>&1; then
   rm -rf "$work/home" && mkdir -p "$work/home"
-  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -window -fixed-step -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
+  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $half_screen_args -window -fixed-step -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   check_sequence 3
