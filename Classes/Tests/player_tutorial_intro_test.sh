@@ -12,8 +12,9 @@
 #   - run 2, the same start on a fresh home with taps: one beside the button changes
 #     nothing (menu state top 0, no event 27), one on it makes the hero strike
 #     (event 27) and clears the pointer; the progress panel comes back and is pointed
-#     at with its own hint (both read by tesseract on the frame, the panel's count or rating
-#     absent from the frame before the tap); the intro's group falls, and the cleared
+#     at with its own hint (both read by tesseract on the frame, the panel's count
+#     absent from the frame before the tap; no boss rated, since the intro's group is
+#     no boss fight); the intro's group falls, and the cleared
 #     routine and the transition bring the hero to floor 1 in phase 1; the save
 #     holds the intro as completed and the tutorial flag;
 #   - run 3, the same home: the game starts on floor 1 and the intro does not play; the golem
@@ -195,14 +196,9 @@ expect 3 "Tutorial: on-demand routine ondemand.golem_warning plays"
 if [ -n "$panel" ]; then
   new_home
   run 2b -frames $((panel + 60)) -scenario "$work/taps.json" -draw-last 10 -screenshot "$work/panel.png"
-  # What the panel shows on that frame, by its own last line up to it: the kills' count, or (the floor's
-  # group fallen) the difficulty view with the boss's rating.
-  view=$(grep -E '^HUD: (progress panel reads "|the progress panel shows the difficulty view)' "$work/out2b" | awk -v end=$((panel + 60)) '$NF <= end' | tail -n 1)
-  case "$view" in
-    *"difficulty view"*) panel_text=$(sed -n 's/^HUD: the progress panel rates the boss [^ ]* ("\([^"]*\)") at frame [0-9]*$/\1/p' "$work/out2b" | tail -n 1) ;;
-    *) panel_text=kills ;;
-  esac
-  [ -n "$panel_text" ] || { grep "^HUD: .*progress panel" "$work/out2b"; echo "run 2b: no rating named for the difficulty view"; fail=1; }
+  # The panel shows the kills' count: the intro's group is no boss fight, so it never rates one.
+  grep -E "^HUD: the progress panel (rates the boss|shows the difficulty view)" "$work/out2b" && { echo "run 2b: the intro level rated a boss"; fail=1; }
+  panel_text=kills
   "$python" - "$work" "$(dirname "$0")" "$panel_text" <<'PY' || fail=1
 import os, subprocess, sys
 work, want = sys.argv[1], sys.argv[3].lower()

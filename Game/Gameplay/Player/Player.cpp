@@ -127,8 +127,7 @@ int32_t Player::GetRemainingKills(int32_t floorKind, bool fixedAllowance, bool r
 
 bool Player::IsBossReady(const FloorState& floor)
 {
-    // The floor's named character: its name, or the boss its entry picked.
-    if ((!floor.get_HasName() && floor.bossKey.empty()) || !floor.definition)
+    if (!floor.definition || PlayerRules::NamedCharacterOf(floor).empty())
         return false;
     if (PlayerRules::FloorDebug())
         return true;

@@ -12,6 +12,8 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -475,6 +477,16 @@ bool& PlayerRules::FloorDebug()
 {
     static bool s_On = false;
     return s_On;
+}
+
+const std::string& PlayerRules::NamedCharacterOf(const FloorState& floor)
+{
+    static const std::string s_None;
+    if (floor.get_HasName())
+        return floor.name;
+    if (floor.definition && floor.definition->get_FloorKind() == static_cast<int32_t>(FloorKind::BuiltIn))
+        return s_None;
+    return floor.bossKey;
 }
 
 bool PlayerRules::IsFloorAllowanceSpent(Player& player, const NullableText& floorName, int32_t floorKind, bool fixedAllowance)

@@ -22,6 +22,7 @@ namespace Game
 {
 class Player;
 class Character;
+class FloorState;
 class ItemStack;
 class LevelRecord;
 class ModifierSource;
@@ -292,6 +293,9 @@ struct PlayerRules
     // A floor without a name never; every named floor while the floor debug switch is on.
     static bool IsFloorAllowanceSpent(Player& player, const NullableText& floorName, int32_t floorKind, bool fixedAllowance);
     static bool& FloorDebug();
+    // The character a floor is named for: its name, or the boss its entry picked; none on
+    // the intro level (a built-in floor), which ends as its group falls.
+    static const std::string& NamedCharacterOf(const FloorState& floor);
     static bool CanUseLevelRecordFeature(const Player& player, int32_t value);
     static bool IsLevelRecordFeatureOpen(const Player& player, int32_t value);
     static bool HasOptionReference(const Player& player);

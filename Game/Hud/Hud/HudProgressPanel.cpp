@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Menus/MenuManager.h"
@@ -120,9 +121,6 @@ void ProgressMarkModeRun(const OrvanEngine::Ref<OrvanEngine::GameObject>& noMode
     Log(std::string(HudProgressPanel::kLogPrefix) + "the progress panel marks " + (run ? "a mode run" : "no mode run") + " at frame " +
         std::to_string(OrvanEngine::Time::get_frameCount()));
 }
-
-// The character a floor is named for: its name, or the boss its entry picked.
-const std::string& NamedCharacterOf(const FloorState& floor) { return floor.get_HasName() ? floor.name : floor.bossKey; }
 
 // Floor n's definition (1 is the first); none beyond the table.
 const FloorDefinition* ProgressFloorDefinition(const DungeonLevelRegistry* levels, int32_t floor)
@@ -349,7 +347,7 @@ void HudProgressPanel::UpdateProgress(bool instant)
 std::string HudProgressPanel::RateNamedCharacter(Player& player, const FloorState& floor)
 {
     const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
-    const std::string& named = NamedCharacterOf(floor);
+    const std::string& named = PlayerRules::NamedCharacterOf(floor);
     if (named.empty() || !prototypes || !prototypes->Has(named) || !player.get_ActiveCharacter() || !GameplayConstants::EncounterFacts() ||
         !ConfigProvider::Current().get_Config())
         return std::string();
@@ -369,7 +367,7 @@ void HudProgressPanel::UpdateDifficulty()
 {
     const FloorState* floor = ProgressFloor();
     Player* player = ProgressPlayer();
-    if (!floor || NamedCharacterOf(*floor).empty() || !player)
+    if (!floor || PlayerRules::NamedCharacterOf(*floor).empty() || !player)
         return;
     const std::string key = m_HasOverride ? m_DifficultyOverride : RateNamedCharacter(*player, *floor);
     m_DifficultyKey = key;

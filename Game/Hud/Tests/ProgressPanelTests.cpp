@@ -253,6 +253,12 @@ TEST_F(ProgressWorld, ThePlayerCountsTheFloorKindsKillsAndTheBossComesOnceNoneRe
     EXPECT_FALSE(player.IsBossReady(floor)) << "an unnamed floor has no boss";
     floor.bossKey = "rat";
     EXPECT_TRUE(player.IsBossReady(floor)) << "the boss the floor's entry picked names it";
+    definition->Kind = FloorKind::BuiltIn;
+    EXPECT_FALSE(player.IsBossReady(floor)) << "the intro level's pick is no boss to come";
+    floor.name = "golem";
+    EXPECT_TRUE(player.IsBossReady(floor)) << "a name still names it";
+    floor.name.clear();
+    definition->Kind = FloorKind::Numbered;
     floor.bossKey.clear();
     floor.name = "golem";
     EXPECT_TRUE(player.IsBossReady(floor));
