@@ -527,32 +527,36 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         }
         AnimatorRunBatch(bound, e ? e->evaluateStateAndMotion : nullptr);
         // Events and behaviours run script code, which may destroy any of these animators:
-        // each is found again by its id from here on.
+        // each is found again by its id from here on, once an object has been destroyed.
         std::vector<InstanceID>& boundIDs = lists.boundIDs;
         for (Animator* animator : bound)
             boundIDs.push_back(animator->GetInstanceID());
-        for (InstanceID id : boundIDs)
+        const uint64_t destructions = GetObjectDestructionCount();
+        const auto find = [&](size_t i) {
+            return GetObjectDestructionCount() == destructions ? bound[i] : dynamic_cast<Animator*>(FindObjectByInstanceID(boundIDs[i]));
+        };
+        for (size_t i = 0; i < boundIDs.size(); ++i)
         {
-            auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id));
+            auto* animator = find(i);
             if (!animator)
                 continue;
             if (!(animator->m_CallbackFlags & kAnimatorFiringEvents) && e && e->firePendingEvents)
             {
                 AnimatorCallbackScope scope(animator->m_CallbackFlags, kAnimatorFiringEvents);
                 e->firePendingEvents(*animator);
-                if (!FindObjectByInstanceID(id))
+                if (!find(i))
                     scope.Disarm();
             }
             // Enter, exit and update, with the state machines' enter and exit.
             constexpr int32_t kStatePassMessages = 1 | 2 | 4 | 32 | 64;
-            animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id));
+            animator = find(i);
             // An event handler may have switched the animator or its object off: its behaviours then hear nothing.
             const bool live = animator && (animator->GetEnabled() || force) && (!animator->GetGameObjectPtr() || animator->IsActive());
             if (live && animator->Prepare() && e && e->dispatchStateMachineMessages)
                 e->dispatchStateMachineMessages(*animator, kStatePassMessages);
         }
-        for (InstanceID id : boundIDs)
-            if (auto* animator = dynamic_cast<Animator*>(FindObjectByInstanceID(id)))
+        for (size_t i = 0; i < boundIDs.size(); ++i)
+            if (Animator* animator = find(i))
                 if (animator->m_RecorderMode != kAnimatorRecorderPlayback)
                     animator->DoRootMotion();
     }
