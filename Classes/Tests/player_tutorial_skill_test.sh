@@ -46,7 +46,7 @@ card=$(sed -n 's/^Tutorial: the prefab Ui\/TutorialSkillCard shows at frame \([0
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$card" ] && [ -n "$shown" ] || { grep -E "^(Tutorial|HUD: shown)" "$work/out1"; echo "run 1: the card did not show in the fight"; exit 1; }
 [ "$(count 1 "Tutorial: routine ondemand.whirl_card completed")" -eq 0 ] || { echo "run 1: the lesson ended with its card untapped"; fail=1; }
-[ "$(count 1 "uses ability 2")" -eq 0 ] || { echo "run 1: the hero used the ability before the card was closed"; fail=1; }
+[ "$(count 1 "to use ability 2")" -eq 0 ] || { echo "run 1: the hero used the ability before the card was closed"; fail=1; }
 
 # The card's text and button in window points, and their rectangles in the frame's pixels.
 "$python" - "$assets" "$work" <<'PY' || exit 1
@@ -100,9 +100,9 @@ printf '{ "events": [ %s ] }\n' "$(tap $e 1 "$cx" "$cy")" > "$work/taps.json"
 place
 run 3 -batchmode -frames $((e + 240)) -scenario "$work/taps.json" \
   -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e - 4))) menu state" -console "later $(at $((e + 200))) tutorial state"
-got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 \(hero_knight\) uses ability 2|Combat views: View knight Hero 0 fires Ability|Effects: ability 2 moment [0-9]* of Hero 0 plays SpinAura|Tutorial: routine ondemand.whirl_card completed" |
+got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 \(hero_knight\) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Effects: ability 2 moment [0-9]* of Hero 0 plays SpinAura|Tutorial: routine ondemand.whirl_card completed" |
   sed -E 's/Tutorial: intro [^,]*, /Tutorial: /g')
-want="Tutorial: on-demand ondemand.whirl_card|Menus: top 0|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 (hero_knight) uses ability 2|Combat views: View knight Hero 0 fires Ability|Tutorial: routine ondemand.whirl_card completed|Effects: ability 2 moment 28 of Hero 0 plays SpinAura|Tutorial: on-demand none|"
+want="Tutorial: on-demand ondemand.whirl_card|Menus: top 0|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 (hero_knight) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Tutorial: routine ondemand.whirl_card completed|Effects: ability 2 moment 28 of Hero 0 plays SpinAura|Tutorial: on-demand none|"
 [ "$got" = "$want" ] || { echo "run 3, the card's button and the hero's ability: $got"; echo "expected: $want"; fail=1; }
 closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/out3" | head -n 1)
 [ -n "$closed" ] && [ "$closed" -gt "$e" ] || { echo "run 3: the card closed at frame '$closed', not after the tap on its button at $e"; fail=1; }

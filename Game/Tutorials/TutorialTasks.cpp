@@ -1195,7 +1195,7 @@ OrvanEngine::Enumerator CharacterActionTask::Execute()
         LogWarning("Tutorial: " + named + " (" + user->PrototypeName + ") has no ability " + std::to_string(Value) + "; the step is skipped");
         co_return;
     }
-    Log("Tutorial: " + named + " (" + user->PrototypeName + ") uses ability " + std::to_string(Value));
+    Log("Tutorial: " + named + " (" + user->PrototypeName + ") is asked to use ability " + std::to_string(Value));
     combat->StartAction(*user, Value, nullptr, -1.0f);
 }
 std::shared_ptr<MessagePayload> CharacterActionTask::ToPayload() const

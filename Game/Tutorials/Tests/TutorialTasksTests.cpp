@@ -1692,7 +1692,7 @@ TEST_F(TutorialTasksWorld, ACharacterOfTheFloorUsesOnlyAnAbilityItHasAndTheGameD
             ASSERT_EQ(probe->started.size(), 1u);
             EXPECT_EQ(probe->started[0].first, hero.get());
             EXPECT_EQ(probe->started[0].second, 2);
-            EXPECT_EQ(MessagesWith(log, "Tutorial: character 0 (hero_knight) uses ability 2").size(), 1u);
+            EXPECT_EQ(MessagesWith(log, "Tutorial: character 0 (hero_knight) is asked to use ability 2").size(), 1u);
         }
         else
         {
