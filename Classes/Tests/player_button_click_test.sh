@@ -127,9 +127,11 @@ if c < 0.9 or gain < 0.25 * volume:
 PY
 
 # Run 3: the same taps in a window under Xvfb, counted from the HUD's showing: one click, the settings opened.
+# No pixel is read: the window is half the screen, the taps at half the points.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 600 -scenario "$work/tap-after.json" \
+  half_scenario "$work/tap-after.json" "$work/tap-after-half.json"
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 600 -scenario "$work/tap-after-half.json" \
     -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   [ "$(grep -c '^Sounds: sound 39 of group 0 ' "$work/out3")" = 1 ] || { grep "^Sounds: sound 39" "$work/out3"; echo "run 3: not one click"; fail=1; }

@@ -133,9 +133,11 @@ for pair in "first quit.stay" "second quit.leave"; do
 done
 
 # Run 4: the same key and tap in a window under Xvfb, counted from the HUD's showing: one click, no leaving.
+# No pixel is read: the window is half the screen, the tap at half the points.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 500 -scenario "$work/stay-after.json" \
+  half_scenario "$work/stay-after.json" "$work/stay-after-half.json"
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 500 -scenario "$work/stay-after-half.json" \
     -console "enter 1" -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   expect 4 "Quit: asked"

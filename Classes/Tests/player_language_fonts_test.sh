@@ -82,10 +82,10 @@ line2=$(grep '^HUD: progress panel reads ' "$work/out2" | tail -n 1 | sed 's/ at
 line3=$(grep '^HUD: progress panel reads ' "$work/out3" | tail -n 1 | sed 's/ at frame [0-9]*$//')
 [ -n "$line2" ] && [ "$line2" = "$line3" ] || { echo "the panel's last lines differ: \"$line2\" and \"$line3\""; fail=1; }
 
-# Run 4: the Arabic run in a window under Xvfb tells the same changes.
+# Run 4: the Arabic run in a window under Xvfb (half the screen: no pixel is read) tells the same changes.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle-ar" $screen_args -window -fixed-step -frames $frame -console fight -console "enter 1" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle-ar" $half_screen_args -window -fixed-step -frames $frame -console fight -console "enter 1" \
     -console "later 80 phase Fight" > "$work/out4" 2>&1 || { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
   check_run_errors 4
   grep '^Language fonts: ' "$work/out2" | sort > "$work/told2"

@@ -25,8 +25,10 @@ want="Menus: top 20 content 35 busy false|Menus: top 0 content 0 busy false|Menu
 [ "$got" = "$want" ] || { echo "menu lines: $got"; echo "expected:   $want"; fail=1; }
 if grep -q "Exception" "$work/out"; then grep -B2 -A6 "Exception" "$work/out" | head -30; echo "an exception on the way"; fail=1; fi
 # The same scenario and console lines in a window under Xvfb (-window, one fixed step a frame) log the same states.
+# No pixel is read: the window is half the screen, the scenario's points halved.
 if command -v xvfb-run > /dev/null 2>&1; then
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -fixed-step -frames 1100 -scenario "$scenario" \
+  half_scenario "$scenario" "$work/scenario-half.json"
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 1100 -scenario "$work/scenario-half.json" \
     -console "later 300 menu open 20 35" -console "later 360 menu state" -console "later 500 menu state" \
     -console "later 550 menu open 9 47" -console "later 600 menu push 13" -console "later 660 menu state" \
     -console "later 800 menu state" -console "later 940 menu state" > "$work/out-window" 2>&1 || { tail -40 "$work/out-window"; echo "the windowed run failed"; fail=1; }
