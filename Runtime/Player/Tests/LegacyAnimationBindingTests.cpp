@@ -33,7 +33,7 @@ using se::ScriptException;
 using se::String;
 
 template <class E, class F>
-std::string RaisedMessage(F&& f)
+std::string LegacyCallRaisedMessage(F&& f)
 {
     try
     {
@@ -147,7 +147,7 @@ TEST_F(LegacyAnimationBindings, StatesByIndexAndByNameAreOneWrapperAndADestroyed
     Clip("Run");
     EXPECT_EQ(m_Animation->GetStateCount(), 2);
     for (int32_t index : {-1, 2})
-        EXPECT_EQ(RaisedMessage<OrvanException>([&] { m_Animation->GetStateAtIndex(index); }), "Animation State out of bounds!") << index;
+        EXPECT_EQ(LegacyCallRaisedMessage<OrvanException>([&] { m_Animation->GetStateAtIndex(index); }), "Animation State out of bounds!") << index;
     const Ref<se::AnimationState> last = m_Animation->GetStateAtIndex(1);
     ASSERT_TRUE(last);
     EXPECT_EQ(Text(last->get_name()), "Run");
@@ -166,8 +166,8 @@ TEST_F(LegacyAnimationBindings, StatesByIndexAndByNameAreOneWrapperAndADestroyed
 
     DestroyGameObjectHierarchy(*m_Root);
     m_Root = nullptr;
-    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { walk->get_weight(); }), "GetRef");
-    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { walk->set_time(1.0f); }), "GetRef");
-    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { last->get_name(); }), "GetRef");
+    EXPECT_EQ(LegacyCallRaisedMessage<NullReferenceException>([&] { walk->get_weight(); }), "GetRef");
+    EXPECT_EQ(LegacyCallRaisedMessage<NullReferenceException>([&] { walk->set_time(1.0f); }), "GetRef");
+    EXPECT_EQ(LegacyCallRaisedMessage<NullReferenceException>([&] { last->get_name(); }), "GetRef");
 }
 } // namespace
