@@ -69,10 +69,13 @@ save["floorIndex"] = 2
 save["name"] = "Ada"
 save["rewards"] = []
 run = {"id": key, "floorIndex": 2, "points": points, "killCount": 3}
+if mode == "claim":
+    run["exchangeClaims"] = 2
+    save.setdefault("currencies", {})["Gems"] = 40
 if mode == "rewards":
     run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 0}}
     run["secondModifiers"] = {"Swift": {"key": "Swift", "count": 1, "value": 0.1, "new": 0}}
-if mode in ("run", "rewards"):
+if mode in ("run", "rewards", "claim"):
     save["modeState"] = {"runs": {key: run}, "activeRunId": key}
 else:
     save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
@@ -116,8 +119,10 @@ rects["reward_rows"] = [row(first + j, max(8, first + rewards)) for j in range(r
 rects["exchange_rows"] = [row(j, 8) for j in range(3)]
 exchange = inside(etabs, anchors(child(child(p1, "EventTabs"), "Tab2")))
 rects["exchange_tab"] = exchange
+rects["claim"] = inside(page1, anchors(child(p1, "Claim")))
+rects["gems"] = inside(inside(page1, anchors(child(p1, "Gems"))), anchors(child(child(p1, "Gems"), "Amount")))
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-          "ranking": point(centre(ranking)), "exchange": point(centre(exchange))}
+          "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"]))}
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
@@ -127,6 +132,7 @@ read tx ty < "$work/edge_to"
 read bx by < "$work/tab1"
 read rx ry < "$work/ranking"
 read ex ey < "$work/exchange"
+read kx ky < "$work/claim"
 tap() { # after frame id x y
   printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
     "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
@@ -541,5 +547,78 @@ if grep -q "^Shop: the event page waits for the server" "$work/out9"; then
   grep -oE "^Shop: the event page( waits for the server: connecting|'s wait for the server is over| shows the event)" "$work/out9" | awk '!seen[$0]++' > "$work/wait9"
   printf '%s\n' "Shop: the event page waits for the server: connecting" "Shop: the event page's wait for the server is over" "Shop: the event page shows the event" > "$work/wait9.expected"
   cmp -s "$work/wait9" "$work/wait9.expected" || { echo "run 9: the wait's order:"; diff "$work/wait9.expected" "$work/wait9"; fail=1; }
+fi
+
+# The exchange's claim: the run has made 2 of its 3 claims and the player holds 40 gems. Listed, the tab
+# shows the gems and the claim (drawn: tesseract reads both, the button its prefab colour over the sheet's
+# white); a tap pays the claim's gems once, counts it on the run and saves; with no claim left the block
+# is gone (the panel's colour where it was) and the gems read the sum.
+claim=$("$python" -c 'import json, sys; d = json.load(open(sys.argv[1]))["exchange"]; print(int(d["claims"]), int(d["value"]))' "$assets/Resources/Config/ShopSettings.json")
+set -- $claim; claims=$1 value=$2
+claim_taps() { # with the claim's tap or not
+  last=""
+  [ "$1" = tap ] && last=", $(tap "Shop: the exchange's claim pays" 20 4 "$kx" "$ky")"
+  printf '{ "events": [ %s, %s, %s%s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+    "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" "$(tap "Shop: event tab 0 lists" 20 3 "$ex" "$ey")" "$last"
+}
+claim_taps none > "$work/claim10.json"
+claim_taps tap > "$work/claim11.json"
+for n in 10 11; do
+  place_run claim
+  run $n -frames 900 -draw-last 10 -scenario "$work/claim$n.json" -console "later 800 menu state" -screenshot "$work/claim$n.png"
+  grep -E "^(Shop: the exchange|Menus: top)" "$work/out$n"
+  expect $n "Shop: the exchange's claim pays $value gems, $((claims - 2)) of $claims claims left"
+  grep -q "^Menus: top 34 " "$work/out$n" || { echo "run $n: window 34 is not on top"; fail=1; }
+  grep -qF "$(frame_line "$work/claim$n.png")" "$work/out$n" || { echo "run $n: no frame written"; exit 1; }
+done
+grep -q "Shop: the exchange claim paid" "$work/out10" && { echo "run 10: a claim was paid without a tap"; fail=1; }
+grep -oE "^Shop: the exchange('s claim pays [0-9]+ gems, [0-9]+ of [0-9]+ claims left| claim paid [0-9]+ gems; [0-9]+ claims left|'s claims are used up)" "$work/out11" > "$work/claim11"
+printf '%s\n' "Shop: the exchange's claim pays $value gems, 1 of $claims claims left" "Shop: the exchange claim paid $value gems; 0 claims left" \
+  "Shop: the exchange's claims are used up" > "$work/claim11.expected"
+cmp -s "$work/claim11" "$work/claim11.expected" || { echo "run 11: the claim:"; diff "$work/claim11.expected" "$work/claim11"; fail=1; }
+decrypt | "$python" -c '
+import json, sys
+save = json.load(sys.stdin)
+run = list(save["modeState"]["runs"].values())[0]
+want = (40 + int(sys.argv[1]), int(sys.argv[2]))
+if (save["currencies"]["Gems"], run.get("exchangeClaims")) != want:
+    print("run 11: the save holds", save["currencies"]["Gems"], "gems and", run.get("exchangeClaims"), "claims, not", want); sys.exit(1)' "$value" "$claims" || fail=1
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+rects = json.load(open(work + "/rects.json"))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+p1 = next(c for c in next(c for c in window["children"] if c["m_Name"] == "Panel")["children"] if c["m_Name"] == "Page1")
+button = next(c for c in next(c for c in p1["children"] if c["m_Name"] == "Claim")["components"] if c.get("script") == "OrvanEngine.UI.Image")
+panel = next(c for c in next(c for c in window["children"] if c["m_Name"] == "Panel")["components"] if c.get("script") == "OrvanEngine.UI.Image")
+bad = 0
+for n, want in (("10", [button["m_Color"][c] * sheet["white"][k] for k, c in enumerate("rgb")]), ("11", [panel["m_Color"][c] for c in "rgb"])):
+    w, h, bpp, rows = pngframe.read_rows(work + "/claim" + n + ".png", (W, H))
+    def crop(name, r):
+        (a, b) = r
+        x0, x1, y0, y1 = int(a[0] * W), int(b[0] * W), int((1 - b[1]) * H), int((1 - a[1]) * H)
+        with open(work + "/" + name + n + ".ppm", "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (3 * (x1 - x0), 3 * (y1 - y0)))
+            for y in range(y0, y1):
+                out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 3) * 3)
+    crop("claim", rects["claim"])
+    crop("gems", rects["gems"])
+    (mn, mx) = rects["claim"]
+    x, y = int((mn[0] + (mx[0] - mn[0]) * 0.04) * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+    got, want = list(rows[y][x * bpp:x * bpp + 3]), [round(255 * v) for v in want]
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("run %s: the claim's place: %s, worked out %s" % (n, got, want)); bad = 1
+sys.exit(bad)
+PY
+if command -v tesseract > /dev/null; then
+  for name in claim10 gems10 gems11; do
+    tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  done
+  grep -qE "CLAIM ?$value" "$work/claim10.txt" || { echo "OCR of the claim (expected CLAIM $value):"; cat "$work/claim10.txt"; fail=1; }
+  grep -qw "40" "$work/gems10.txt" || { echo "OCR of the gems before the claim (expected 40):"; cat "$work/gems10.txt"; fail=1; }
+  grep -qw "$((40 + value))" "$work/gems11.txt" || { echo "OCR of the gems after the claim (expected $((40 + value))):"; cat "$work/gems11.txt"; fail=1; }
 fi
 exit $fail

@@ -51,6 +51,7 @@ namespace
 constexpr const char* kShopSubCaptionKeys[AugmentTabMenu::kSubTabs] = {"shop.caption.milestones", "shop.caption.augments", "shop.caption.shop"};
 constexpr const char* kShopMainTabKeys[ShopRules::kMainTabs] = {"shop.tab.overview", "shop.tab.event", "shop.tab.mode"};
 constexpr const char* kShopSubTabKeys[AugmentTabMenu::kSubTabs] = {"shop.tab.milestones", "shop.tab.augments", "shop.tab.shop"};
+constexpr CurrencyKind kExchangeGems = static_cast<CurrencyKind>(2);
 const OrvanEngine::Color kShopEvenRow(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
 const OrvanEngine::Color kShopOddRow(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);
 
@@ -178,6 +179,8 @@ void AugmentTabMenu::OnAwake()
         InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnInfoClicked));
     if (EventOffers)
         EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
+    if (EventClaim)
+        EventClaim->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnClaimClicked));
     ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (AugmentTabMenu::*)()> eventTabs[] = {
@@ -701,6 +704,8 @@ void AugmentTabMenu::RefreshAffordability()
 void AugmentTabMenu::RefreshHeader()
 {
     RefreshEventHighlight();
+    if (m_MainTab == 1 && m_EventTab == EventPageRules::kExchangeTab && !m_EventWaitKey)
+        RefreshEventClaim();
     if (m_MainTab != 0)
         return;
     if (Player* player = ShopPlayer())
@@ -872,6 +877,66 @@ void AugmentTabMenu::OpenQuickStartOffer()
     manager->OpenMenu(kPurchaseWindow, kPurchaseContent, parameters, false, true);
 }
 
+void AugmentTabMenu::HideEventClaim()
+{
+    if (EventGems)
+        EventGems->SetActive(false);
+    if (EventClaim)
+        EventClaim->get_gameObject()->SetActive(false);
+    m_ClaimsShown = -2;
+}
+
+void AugmentTabMenu::RefreshEventClaim()
+{
+    Player* player = ShopPlayer();
+    const ModeRunRecord* run = player && EventCatalog::Current().CurrentEntry(*player) ? player->modeState.get_ActiveRun() : nullptr;
+    if (!run)
+        return;
+    if (EventGems)
+        EventGems->SetActive(true);
+    ShopSetText(EventGemsLabel, MenuHelper::FormatNumber(player->GetCurrency(kExchangeGems)));
+    const ExchangeClaim& claim = ShopSettings::Current().exchange;
+    const int32_t left = EventPageRules::ClaimsLeft(claim.claims, run->exchangeClaims);
+    if (left >= 1)
+    {
+        ShopSetText(EventClaimLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.claim", TextContext().Set("amount", MenuHelper::FormatNumber(claim.value)))));
+        if (EventClaim)
+        {
+            EventClaim->set_interactable(true);
+            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(EventClaim->get_targetGraphic().Get()))
+                image->set_material(nullptr);
+            EventClaim->get_gameObject()->SetActive(true);
+        }
+    }
+    else if (EventClaim)
+        EventClaim->get_gameObject()->SetActive(false);
+    const int32_t shown = left >= 1 ? left : -1;
+    if (shown != m_ClaimsShown)
+        Log(left >= 1 ? "Shop: the exchange's claim pays " + MenuHelper::FormatNumber(claim.value) + " gems, " + std::to_string(left) + " of " +
+                            std::to_string(claim.claims) + " claims left"
+                      : std::string("Shop: the exchange's claims are used up"));
+    m_ClaimsShown = shown;
+}
+
+void AugmentTabMenu::OnClaimClicked()
+{
+    MenuManager* manager = ShopManager();
+    Player* player = ShopPlayer();
+    if (!manager || manager->get_IsBusy() || !player || m_EventTab != EventPageRules::kExchangeTab)
+        return;
+    ModeRunRecord* run = EventCatalog::Current().CurrentEntry(*player) ? player->modeState.get_ActiveRun() : nullptr;
+    const ExchangeClaim& claim = ShopSettings::Current().exchange;
+    const int32_t left = run ? EventPageRules::ClaimsLeft(claim.claims, run->exchangeClaims) : 0;
+    if (left < 1)
+        return;
+    // Counted before it is paid and saved with the payment: a claim is never paid twice.
+    run->exchangeClaims = claim.claims - left + 1;
+    const double paid = CurrencyOps::Add(player, kExchangeGems, 0, "exchange claim", CurrencyContext{}, claim.value);
+    SaveOps::Save(player);
+    Log("Shop: the exchange claim paid " + MenuHelper::FormatNumber(paid) + " gems; " + std::to_string(left - 1) + " claims left");
+    RefreshEventClaim();
+}
+
 bool AugmentTabMenu::EntryRefused()
 {
     MenuManager* manager = ShopManager();
@@ -1031,6 +1096,7 @@ void AugmentTabMenu::ShowEventWait(const char* statusKey)
             tab->get_gameObject()->SetActive(false);
     HideEventRowsFrom(0);
     HideRunRewardRowsFrom(0);
+    HideEventClaim();
     ShopSetText(EventTitle, std::string());
     if (EventStatus)
     {
@@ -1174,6 +1240,7 @@ void AugmentTabMenu::RefreshEventTab()
     Player* player = ShopPlayer();
     const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
     HideRunRewardRowsFrom(0);
+    HideEventClaim();
     if (!entry)
     {
         HideEventRowsFrom(0);
@@ -1188,7 +1255,10 @@ void AugmentTabMenu::RefreshEventTab()
     case EventPageRules::kExchangeTab:
         HideEventRowsFrom(0);
         if (const ModeRunRecord* run = player->modeState.get_ActiveRun())
+        {
             FillEventExchange(*run);
+            RefreshEventClaim();
+        }
         break;
     default: HideEventRowsFrom(0); break;
     }

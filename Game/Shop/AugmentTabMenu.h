@@ -151,6 +151,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;
+    // The exchange tab's gems held and its claim, which pays gems while the run has claims left.
+    OrvanEngine::Ref<OrvanEngine::GameObject> EventGems;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventGemsLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EventClaim;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventClaimLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventDescription;
     // What the page says while it waits for the server.
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventStatus;
@@ -203,6 +208,8 @@ public:
     void OpenQuickStartOffer();
     // The featured event's run started, the last run continued, the active run gone back to: each
     // through the tutorial runner, and none while the menus are busy or a tutorial runs.
+    // The exchange's claim: the shop settings' gems paid and counted on the run (saved), while it has claims left.
+    void OnClaimClicked();
     void OnStartClicked();
     void OnContinueClicked();
     void OnResumeClicked();
@@ -246,6 +253,9 @@ private:
     // The run's rewards by score, one row each; the rows are made as needed and kept.
     void FillEventExchange(const ModeRunRecord& run);
     void HideRunRewardRowsFrom(size_t shown);
+    // The exchange's gems and claim block, followed while the tab stays selected.
+    void RefreshEventClaim();
+    void HideEventClaim();
     // The exchange tab wears the attention look while the run has rewards not looked at;
     // shown, they count as looked at (and are saved so).
     void RefreshEventClaimTab();
@@ -285,6 +295,8 @@ private:
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
     bool m_ClaimMarked = false;
     std::optional<bool> m_StartAllowed;
+    // What the claim block last showed (claims left; -1 hidden), so each change is logged once.
+    int32_t m_ClaimsShown = -2;
     // The status the page waits with (none: not waiting).
     const char* m_EventWaitKey = nullptr;
     int32_t m_EventTab = -1;

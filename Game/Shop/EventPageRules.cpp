@@ -51,6 +51,12 @@ bool StartAllowed(bool floorInPlay, int32_t phase, bool menusBusy, bool tutorial
     return floorInPlay && phase == static_cast<int32_t>(FloorPhase::Fight) && !menusBusy && !tutorialRunning;
 }
 
+int32_t ClaimsLeft(int32_t claims, int32_t used)
+{
+    const int64_t allowed = std::max<int64_t>(claims, 0);
+    return static_cast<int32_t>(allowed - std::clamp<int64_t>(used, 0, allowed));
+}
+
 std::vector<size_t> HistoryOrder(size_t records, size_t rows)
 {
     std::vector<size_t> order;

@@ -72,6 +72,10 @@ std::vector<ExchangeLine> ExchangeOrder(const RunAugmentSet& rewards);
 // menus idle and no tutorial running.
 bool StartAllowed(bool floorInPlay, int32_t phase, bool menusBusy, bool tutorialRunning);
 
+// The exchange claims a run has left: the allowed ones less those made (a saved count below 0 or above the
+// allowance counts as none or all made), never below 0.
+int32_t ClaimsLeft(int32_t claims, int32_t used);
+
 // Which record each history row shows: newest first, at most `rows` of them.
 std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);
 

@@ -42,7 +42,10 @@ std::string ShopSettings::Problem() const
     const std::string packProblem = ShopSettingsRules::QuickStartProblem(quickStart.priceOne, quickStart.priceAll, quickStart.units);
     if (!packProblem.empty())
         return packProblem;
-    return ShopSettingsRules::RestartProblem(restart.cost, restart.paidMinFloor, restart.paidFactor, restart.paidStep);
+    const std::string restartProblem = ShopSettingsRules::RestartProblem(restart.cost, restart.paidMinFloor, restart.paidFactor, restart.paidStep);
+    if (!restartProblem.empty())
+        return restartProblem;
+    return ShopSettingsRules::ExchangeProblem(exchange.claims, exchange.value);
 }
 
 ShopSettings ShopSettings::FromText(std::string_view text, const std::string& source)

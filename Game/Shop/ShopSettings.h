@@ -102,6 +102,14 @@ struct RestartBalance
     }
 };
 
+// The event page's exchange claim: the gems (currency kind 2) one claim pays and the claims one run may make.
+struct ExchangeClaim
+{
+    int32_t claims = 3;
+    double value = 25;
+    static void Describe(JsonFields<ExchangeClaim>& f) { f("claims", &ExchangeClaim::claims)("value", &ExchangeClaim::value); }
+};
+
 struct ShopSettings
 {
     static constexpr const char* kResourcePath = "Config/ShopSettings";
@@ -114,12 +122,13 @@ struct ShopSettings
     OfferBalance offers;
     QuickStartPack quickStart;
     RestartBalance restart;
+    ExchangeClaim exchange;
 
     static void Describe(JsonFields<ShopSettings>& f)
     {
         f("shopEnabled", &ShopSettings::shopEnabled)("restartUnlockFloor", &ShopSettings::restartUnlockFloor)("milestoneTable", &ShopSettings::milestoneTable)(
             "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals)("offers", &ShopSettings::offers)(
-            "quickStart", &ShopSettings::quickStart)("restart", &ShopSettings::restart);
+            "quickStart", &ShopSettings::quickStart)("restart", &ShopSettings::restart)("exchange", &ShopSettings::exchange);
     }
 
     // The first problem, naming the field; empty when the settings are usable.

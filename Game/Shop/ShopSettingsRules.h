@@ -107,6 +107,15 @@ inline std::string QuickStartProblem(double priceOne, double priceAll, int64_t u
         return "quickStart.units: from 1 to 1000, not " + std::to_string(units);
     return {};
 }
+// The exchange claim: 0 to 1000 claims a run, each paying a finite 1 to 1000000000 gems.
+inline std::string ExchangeProblem(int64_t claims, double value)
+{
+    if (claims < 0 || claims > 1000)
+        return "exchange.claims: from 0 to 1000, not " + std::to_string(claims);
+    if (!std::isfinite(value) || value < 1 || value > 1e9)
+        return "exchange.value: a finite amount from 1 to 1000000000";
+    return {};
+}
 // The restart: a cost of 0 to 1000000000 gems, a paid-restart minimum floor of 1 or
 // more, a finite factor above 0 and at most 1, and a step of 1 or more (the paid
 // target floor is a multiple of the step).

@@ -1155,6 +1155,30 @@ bool CheckShopSettings(const std::string& bytes, std::string& reason, const std:
         if (!reason.empty())
             return false;
     }
+    if (const auto x = doc.FindMember("exchange"); x != doc.MemberEnd())
+    {
+        if (!x->value.IsObject())
+        {
+            reason = "exchange is " + ValueText(x->value) + ", not an object";
+            return false;
+        }
+        int64_t claims = 3;
+        if (const auto m = x->value.FindMember("claims"); m != x->value.MemberEnd() && !integer(m->value, "exchange.claims", claims))
+            return false;
+        double value = 25;
+        if (const auto m = x->value.FindMember("value"); m != x->value.MemberEnd())
+        {
+            if (!m->value.IsNumber())
+            {
+                reason = "exchange.value is " + ValueText(m->value) + ", not a number";
+                return false;
+            }
+            value = m->value.GetDouble();
+        }
+        reason = Game::ShopSettingsRules::ExchangeProblem(claims, value);
+        if (!reason.empty())
+            return false;
+    }
     return CheckShopOffers(doc, resourcesRoot, reason);
 }
 } // namespace

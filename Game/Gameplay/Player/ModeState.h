@@ -52,6 +52,8 @@ public:
     int64_t lastBonusTime = 0;
     // -1 until the shop's event page first shows the run (older saves read -1).
     int32_t eventTabShown = -1;
+    // The shop's exchange claims this run made (older saves read 0).
+    int32_t exchangeClaims = 0;
     // The run's own bonus totals, in place of the player's purchases: the
     // totals of its augments; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();

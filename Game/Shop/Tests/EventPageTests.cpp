@@ -179,6 +179,20 @@ TEST(ShopEventPage, TheStartButtonsTakeTapsOnlyInTheFloorsFightWithNothingElseRu
         EXPECT_EQ(StartAllowed(c.floor, c.phase, c.busy, c.tutorial), c.allowed) << c.floor << " " << c.phase << " " << c.busy << c.tutorial;
 }
 
+TEST(ShopEventPage, TheExchangeClaimsLeftAreTheAllowanceLessThoseMadeWhateverTheSaveHolds)
+{
+    const struct
+    {
+        int32_t claims, used, left;
+    } cases[] = {
+        {3, 0, 3}, {3, 2, 1}, {3, 3, 0}, {3, 7, 0},
+        {3, -4, 3},   // a tampered count below 0 gives no extra claims
+        {0, 0, 0}, {-2, 0, 0}, {INT32_MAX, INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClaimsLeft(c.claims, c.used), c.left) << c.claims << " " << c.used;
+}
+
 TEST(ShopEventPage, ThePageWaitsForTheServerOnlyWhenTheGameKeepsItsClock)
 {
     const struct

@@ -293,7 +293,15 @@ TEST_F(ShopSettingsWorld, TheSettingsRefuseWhatTheShopCannotUseNamingTheField)
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"cost": -1}})",
                                "restart.cost"},
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restart": {"paidFactor": 0}})",
-                               "restart.paidFactor"}})
+                               "restart.paidFactor"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "exchange": {"claims": -1}})",
+                               "exchange.claims"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "exchange": {"claims": 1001}})",
+                               "exchange.claims"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "exchange": {"value": 0}})",
+                               "exchange.value"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "exchange": {"value": 1e10}})",
+                               "exchange.value"}})
     {
         ShopSettings s = JsonRead<ShopSettings>(c.text);
         EXPECT_EQ(s.Problem().rfind(c.field, 0), 0u) << c.text << " -> " << s.Problem();

@@ -131,6 +131,8 @@ refused "a slot that sells nothing" Config/ShopSettings.json 'd = json.loads(tex
   "offers.secondSlotLimit: from 1 to 1000, not 0"
 refused "a quick-start pack of no units" Config/ShopSettings.json 'd = json.loads(text); d["quickStart"]["units"] = 0; text = json.dumps(d)' \
   "quickStart.units: from 1 to 1000, not 0"
+refused "an exchange claim paying nothing" Config/ShopSettings.json 'd = json.loads(text); d["exchange"]["value"] = 0; text = json.dumps(d)' \
+  "exchange.value: a finite amount from 1 to 1000000000"
 refused "a paid restart of step 0" Config/ShopSettings.json 'd = json.loads(text); d["restart"]["paidStep"] = 0; text = json.dumps(d)' \
   "restart.paidStep: from 1 to 1000000, not 0"
 refused "a restart cost that is no whole number" Config/ShopSettings.json 'd = json.loads(text); d["restart"]["cost"] = 2.5; text = json.dumps(d)' \
