@@ -135,8 +135,9 @@ void NotificationBridge::FollowPendingLink()
     const std::string url = *link;
     link.reset();
     // The path and query may name the player: the log gets the host only.
-    Log("Notifications: following the opened notification's " + LinkHandler::Describe(url));
-    LinkHandler::Follow(url);
+    // The screens' link opener: this namespace has the promotions' LinkHandler too.
+    Log("Notifications: following the opened notification's " + ::Game::LinkHandler::Describe(url));
+    ::Game::LinkHandler::Follow(url);
 }
 
 void NotificationBridge::RefreshNotifications()
@@ -215,7 +216,7 @@ void NotificationBridge::OnNotificationOpened(const Online::ReceivedNotification
     // A notification without a link clears the one kept.
     const std::string* link = BridgeInfoValue(notification, kLinkKey);
     PendingLink() = link ? std::optional<std::string>(*link) : std::nullopt;
-    Log(std::string("Notifications: opened a notification ") + (link ? "with " + LinkHandler::Describe(*link) : std::string("without a link")));
+    Log(std::string("Notifications: opened a notification ") + (link ? "with " + ::Game::LinkHandler::Describe(*link) : std::string("without a link")));
     IGameModel* model = Game::ServiceRegistry::get_Game();
     if (model && model->get_CurrentFloor())
         FollowPendingLink();
@@ -230,7 +231,7 @@ std::string NotificationBridge::StateLine()
     const std::optional<std::string>& link = PendingLink();
     return std::string("Services: push registered ") + (r.registered ? "yes" : "no") + " value " + std::to_string(r.value) + " language " +
            (r.languageCode.empty() ? std::string("none") : r.languageCode) + " token " + std::to_string(r.token.size()) + " characters pending " +
-           (link && !link->empty() ? LinkHandler::Describe(*link) : std::string("none")) + " held " +
+           (link && !link->empty() ? ::Game::LinkHandler::Describe(*link) : std::string("none")) + " held " +
            (bridge != nullptr && bridge->Held ? "yes" : "no");
 }
 } // namespace Game::App
