@@ -496,11 +496,8 @@ void BundleOfferMenu::OnSlotsRefreshed(Player*)
         Rebuild();
 }
 
-bool BundleOfferMenu::ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer>& record)
+OrvanEngine::Ref<ShopCellData> BundleOfferMenu::ShownOfferData(const OrvanEngine::Ref<ShownOffer>& record)
 {
-    const OrvanEngine::Ref<ShopCell> cell = GetOfferCell(index);
-    if (!cell || !record)
-        return false;
     auto data = OrvanEngine::New<ShopCellData>();
     data->Payload = record;
     data->PriceText = record->Title;
@@ -518,6 +515,15 @@ bool BundleOfferMenu::ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer
             data->CurrencyIcon = kindIcon;
     }
     data->Interactable = true;
+    return data;
+}
+
+bool BundleOfferMenu::ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer>& record)
+{
+    const OrvanEngine::Ref<ShopCell> cell = GetOfferCell(index);
+    if (!cell || !record)
+        return false;
+    const OrvanEngine::Ref<ShopCellData> data = ShownOfferData(record);
     // A tap finds no deal in it and buys nothing.
     const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
     cell->Bind(data, [self](ShopCell* c) { self->OnCellClicked(c); });

@@ -94,6 +94,8 @@ public:
     // The record in the offer slot cell at the index until the screen is built again; false (nothing
     // shown) for an index without a cell.
     bool ShowOffer(int32_t index, const OrvanEngine::Ref<ShownOffer>& record);
+    // The cell record of a shown offer.
+    static OrvanEngine::Ref<ShopCellData> ShownOfferData(const OrvanEngine::Ref<ShownOffer>& record);
     bool HasOfferCell(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_OfferCells.size(); }
     OrvanEngine::Ref<ShopCell> GetOfferCell(int32_t index) const { return HasOfferCell(index) ? m_OfferCells[static_cast<size_t>(index)] : nullptr; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_OfferCells() const { return m_OfferCells; }

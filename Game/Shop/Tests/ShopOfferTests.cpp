@@ -581,6 +581,42 @@ TEST_F(ShopOfferWorld, TheOffersScreenShowsASoldOutSlotGreyedAndBadged)
     EXPECT_EQ(open->BadgeText, "");
 }
 
+// A lesson's shown offer: its kind's currency as picture and price icon, or the free text without one;
+// no kind shows the free badge and a plain amount. Nothing in it is a deal, so a tap buys nothing.
+TEST_F(ShopOfferWorld, AShownOfferCarriesItsKindsPictureAndItsAmountOrTheFreeText)
+{
+    const SpriteRef gems(ShopOffer::kSheet, "currency_2"), badge(ShopOffer::kSheet, ShopOffer::kFreeIcon);
+    const struct
+    {
+        CurrencyKind kind;
+        bool free;
+        std::optional<SpriteRef> icon, currency;
+        const char* amount;
+    } cases[] = {{CurrencyKind::Gems, false, gems, gems, "40"},
+                 {CurrencyKind::Gems, true, gems, std::nullopt, "SHOP.OFFER.FREE"},
+                 {CurrencyKind::None, false, badge, std::nullopt, "40"},
+                 {CurrencyKind::None, true, badge, std::nullopt, "SHOP.OFFER.FREE"}};
+    for (const auto& c : cases)
+    {
+        auto record = OrvanEngine::New<ShownOffer>();
+        record->Kind = c.kind;
+        record->Free = c.free;
+        record->Amount = 40;
+        record->Label = {"label.key", "New every day"};
+        record->Title = "GIFT";
+        const OrvanEngine::Ref<ShopCellData> data = BundleOfferMenu::ShownOfferData(record);
+        EXPECT_EQ(data->Icon, c.icon) << static_cast<int32_t>(c.kind) << c.free;
+        EXPECT_EQ(data->CurrencyIcon, c.currency) << static_cast<int32_t>(c.kind) << c.free;
+        EXPECT_EQ(data->AmountText, c.amount) << static_cast<int32_t>(c.kind) << c.free;
+        EXPECT_EQ(data->PriceText, "GIFT");
+        EXPECT_EQ(data->Caption, "New every day");
+        EXPECT_TRUE(data->Interactable);
+        EXPECT_FALSE(data->Greyed);
+        EXPECT_EQ(dynamic_cast<ShopOffer*>(data->Payload.Get()), nullptr);
+        EXPECT_EQ(data->Payload.Get(), record.Get());
+    }
+}
+
 TEST_F(ShopOfferWorld, TheFeaturedSectionSellsTheFirstThreeKeysThatNameAnEntryAtTheirTablePrice)
 {
     OfferBalance balance = ShopSettings::Current().offers;
