@@ -1873,6 +1873,59 @@ TEST_F(AnimatorBehaviourFixture, TheStateAStateMessageCarriesIsTheOneBeingPlayed
     EXPECT_EQ(seen[0].m_Loop, 1);
 }
 
+// Two animators on one controller: the first one's behaviour destroys the other in its first
+// message. The other hears nothing more that pass (no message, no root motion): the pass finds
+// each animator again once anything was destroyed.
+std::vector<Animator*>* s_MovedAnimators = nullptr;
+bool RecordAnimatorMove(Animator& animator, const char* message, int32_t)
+{
+    if (s_MovedAnimators && std::string(message) == "OnAnimatorMove")
+        s_MovedAnimators->push_back(&animator);
+    return false;
+}
+
+TEST_F(AnimatorBehaviourFixture, ABehaviourDestroyingAnotherAnimatorLeavesItOutOfThePass)
+{
+    std::vector<Animator*> moved;
+    s_MovedAnimators = &moved;
+    SetAnimatorMessageSender(&RecordAnimatorMove);
+    BuildTwoStates(*controller, 1);
+    MakeBehaviour();
+    Describe({{BehaviourKey(200, 0), {0}}});
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* second = CreateGameObjectWithComponents("Second", components);
+    auto* other = static_cast<Animator*>(AddComponent(*second, ClassID(Animator)));
+    other->SetRuntimeAnimatorController(controller.get());
+    other->SetEnabled(false);
+    other->SetEnabled(true);
+    MakeAnimator();
+    Animator* first = nullptr;
+    Animator* gone = nullptr;
+    int32_t heardAfter = 0;
+    record.onCall = [&](const StateMachineBehaviourCall& call) {
+        if (!first)
+        {
+            first = call.animator;
+            gone = first == animator ? other : animator;
+            DestroyObjectChecked(gone);
+            return;
+        }
+        if (call.animator == gone)
+            ++heardAfter;
+    };
+    Frame(0.25);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(heardAfter, 0);
+    EXPECT_EQ(moved, (std::vector<Animator*>{first})) << "only the animator left moves";
+    if (gone == animator)
+        animator = first;
+    Frame(0.25);
+    EXPECT_EQ(heardAfter, 0);
+    SetAnimatorMessageSender(nullptr);
+    s_MovedAnimators = nullptr;
+    DestroyGameObjectHierarchy(*second);
+}
+
 TEST_F(AnimatorBehaviourFixture, ABehaviourDestroyingItsAnimatorStopsTheMessagesAfterIt)
 {
     BuildTwoStates(*controller, 1);
