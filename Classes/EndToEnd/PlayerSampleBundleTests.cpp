@@ -72,10 +72,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
     // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
-    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette
-    // and action effects; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration;
+    // the effect table; the HUD's alert settings; the achievements and the cheat profiles; the scene effects' pool table, buff effects, palette,
+    // action effects and effects played by id; the card offers; the sound groups data; the event catalogue; the bonus groups; the effect configuration;
     // the notification settings; the reward looks; the language fonts; the rivals' milestones; the item catalogue.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 67);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 68);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The walk-off into the survival mode through the real program, on a placed
 # save whose player has won floor 1 and never seen the mode's introduction:
-# "floorend mode" has the tutorial runner play the walk-off. Floor 1 is left
+# "floorend mode" has the tutorial runner play the walk-off. The hero leaves in the
+# effect table's walk-off effect (76, the arrival puff where it stands), floor 1 is left
 # behind the loading window, the mode is switched on, the mode's own floor entered
 # (the dungeon's special floor, as its first: no run is under way yet),
 # events 15 and 132 raised, and the introduction (content 80 in window 27)
@@ -59,8 +60,8 @@ PY
 # Run 1: nobody taps; the introduction is on top at the end.
 place
 walk 1 -frames 3000 -scenario "$work/shot.json" -screenshot "$work/intro.png"
-got=$(grep -oE "^(End of floor: (floor [0-9]+ is left; the walk-off begins|the loading window is open with a tip|the mode is on|entering (the mode.s )?floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play|the mode.s introduction is open, top menu [0-9]+)|Mode menu 80 presenter: the introduction shows \"[^\"]*\" with [0-9]+ entries)" "$work/out1" | tr '\n' '|')
-want="End of floor: floor 1 is left; the walk-off begins|End of floor: the loading window is open with a tip|End of floor: the mode is on|End of floor: entering the mode's floor 1 (floor_survival)|End of floor: events 15 and 132 raised; floor 1 is in play|Mode menu 80 presenter: the introduction shows \"SURVIVAL\" with 3 entries|End of floor: the mode's introduction is open, top menu 27|"
+got=$(grep -oE "^(Effects: effect [0-9]+ plays [A-Za-z]+ (at|on) its target|End of floor: (floor [0-9]+ is left; the walk-off begins|the loading window is open with a tip|the mode is on|entering (the mode.s )?floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play|the mode.s introduction is open, top menu [0-9]+)|Mode menu 80 presenter: the introduction shows \"[^\"]*\" with [0-9]+ entries)" "$work/out1" | tr '\n' '|')
+want="End of floor: floor 1 is left; the walk-off begins|Effects: effect 76 plays Arrival at its target|End of floor: the loading window is open with a tip|End of floor: the mode is on|End of floor: entering the mode's floor 1 (floor_survival)|End of floor: events 15 and 132 raised; floor 1 is in play|Mode menu 80 presenter: the introduction shows \"SURVIVAL\" with 3 entries|End of floor: the mode's introduction is open, top menu 27|"
 [ "$got" = "$want" ] || { grep -E "^(End of floor|Mode menu 80|Completion|Tutorial runner):" "$work/out1"; echo "run 1: $got"; echo "expected: $want"; fail=1; }
 grep -q "introduction is closed" "$work/out1" && { echo "run 1: the introduction closed without a tap"; fail=1; }
 "$python" - "$work" "$W" "$H" <<'PY' || fail=1

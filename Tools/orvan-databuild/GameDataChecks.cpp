@@ -33,6 +33,7 @@
 #include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
+#include "Game/Presentation/Effects/EffectTable.h"
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
@@ -1733,6 +1734,67 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
         if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + row.kind + ".prefab.json"))
         {
             reason = at + ".kind: " + row.kind + " has no prefab at Effects/Kinds/" + row.kind + ".prefab.json";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The effects played by id: each entry an id, an effect kind with its prefab, a class from 0 to
+// 255 and its switches; the game would skip an entry refused here and the id would play nothing.
+bool CheckPlayedEffects(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("entries") || !doc["entries"].IsArray())
+    {
+        reason = "entries: a list of {id, kind, ...} entries is expected";
+        return false;
+    }
+    int index = 0;
+    for (const rapidjson::Value& value : doc["entries"].GetArray())
+    {
+        const std::string at = "entries[" + std::to_string(index++) + "]";
+        if (!value.IsObject())
+        {
+            reason = at + ": an entry object is expected";
+            return false;
+        }
+        for (const char* field : {"id", "kindByte"})
+            if (value.HasMember(field) && !value[field].IsInt())
+            {
+                reason = at + "." + field + ": a whole number is expected";
+                return false;
+            }
+        if (!value.HasMember("id"))
+        {
+            reason = at + ".id: an effect id is expected";
+            return false;
+        }
+        if (value.HasMember("kind") && !value["kind"].IsString())
+        {
+            reason = at + ".kind: a text is expected";
+            return false;
+        }
+        for (const char* field : {"attach", "needsDuration", "endless", "attachFlag"})
+            if (value.HasMember(field) && !value[field].IsBool())
+            {
+                reason = at + "." + field + ": true or false is expected";
+                return false;
+            }
+        Game::EffectEntry entry;
+        entry.id = value["id"].GetInt();
+        entry.kind = value.HasMember("kind") ? value["kind"].GetString() : "";
+        entry.kindByte = value.HasMember("kindByte") ? value["kindByte"].GetInt() : 0;
+        const std::string why = Game::EffectTable::Refusal(entry);
+        if (!why.empty())
+        {
+            reason = at + "." + why;
+            return false;
+        }
+        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + entry.kind + ".prefab.json"))
+        {
+            reason = at + ".kind: " + entry.kind + " has no prefab at Effects/Kinds/" + entry.kind + ".prefab.json";
             return false;
         }
     }
@@ -3494,6 +3556,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckBuffEffects(bytes, resourcesRoot, reason);
     if (relative == "Effects/ActionEffects.json")
         return CheckActionEffects(bytes, resourcesRoot, reason);
+    if (relative == "Effects/EffectTable.json")
+        return CheckPlayedEffects(bytes, resourcesRoot, reason);
     if (relative == "Effects/EffectPalette.json")
         return CheckEffectPalette(bytes, reason);
     if (relative == "Effects/EffectConfig.json")

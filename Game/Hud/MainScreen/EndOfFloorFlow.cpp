@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
@@ -170,6 +171,9 @@ OrvanEngine::Enumerator EndOfFloorFlow::WalkOffRoutine()
     // The HUD's hide, the hero's walk off the floor with its effect, the hero hidden.
     GAME_RUN_TO_END(WaitSeconds::Create(kSettleSeconds));
     GAME_RUN_TO_END(WaitSeconds::Create(kWalkOffSeconds));
+    if (EffectsManager* effects = EffectsManager::Current())
+        if (const Player* player = EndOfFloorPlayer(); player && player->get_ActiveCharacter())
+            effects->PlayEffect(CharacterEffectTarget(*player->get_ActiveCharacter()), kWalkOffEffect, -1.0f);
     GAME_RUN_TO_END(WaitSeconds::Create(kEffectSeconds));
     GAME_RUN_TO_END(WaitSeconds::Create(kHideSeconds));
     if (Ui::IScreenFader* fader = Ui::ServiceRegistry::get_ScreenFader())

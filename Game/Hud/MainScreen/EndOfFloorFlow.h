@@ -39,6 +39,8 @@ public:
     static constexpr float kSettleSeconds = 0.4f;
     static constexpr float kWalkOffSeconds = 0.3f;
     static constexpr float kEffectSeconds = 0.1f;
+    // The effect the hero walks off in (the effect table's id), where it stands.
+    static constexpr int32_t kWalkOffEffect = 76;
     static constexpr float kHideSeconds = 0.5f;
 
     // The walk-off of the main floors: the floor is left and the floor after the player's last one entered.

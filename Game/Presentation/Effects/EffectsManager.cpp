@@ -165,6 +165,7 @@ void EffectsManager::Awake()
     auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
     ReadPoolTable(*shared, *local);
     m_BuffVisuals.Load();
+    m_EffectTable = EffectTable(this, EffectTable::Load());
     m_ActionEffects.Load();
     m_Palette = EffectColorPalette::Load();
     m_StatusKinds = EffectConfig::Load();
@@ -740,6 +741,41 @@ std::string BuffMoment()
     return "at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + SecondsText(OrvanEngine::Time::get_time());
 }
 } // namespace
+
+OrvanEngine::Vector3 CharacterEffectTarget::GetEffectPosition() const { return m_Character.GetPosition(); }
+
+OrvanEngine::Ref<OrvanEngine::Transform> CharacterEffectTarget::GetEffectAnchor() const
+{
+    const SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(&m_Character) : OrvanEngine::Ref<CharacterView>();
+    return view ? view->get_ModelRoot() : OrvanEngine::Ref<OrvanEngine::Transform>();
+}
+
+bool EffectsManager::PlayEffect(const EffectPlayTarget& target, int32_t id, float duration)
+{
+    const EffectTable::Row* row = m_EffectTable.Find(id);
+    if (!m_EffectTable.Play(target, id, duration))
+    {
+        Log(std::string(kLogPrefix) + "effect " + std::to_string(id) + (row ? " is not played for its target or duration" : " has no entry in the effect table"));
+        return false;
+    }
+    const OrvanEngine::Vector3 at = target.GetEffectPosition();
+    Log(std::string(kLogPrefix) + "effect " + std::to_string(id) + " plays " + EffectKinds::NameOf(row->kind) + (row->attach ? " on" : " at") + " its target at " +
+        SecondsText(at.x) + ", " + SecondsText(at.z) + ", " + BuffMoment());
+    return true;
+}
+
+void EffectsManager::SpawnAt(int32_t kind, int32_t option, OrvanEngine::Vector3 position, float duration, float scale)
+{
+    PlayAt(kind, option, nullptr, position.x, position.y, position.z, duration, scale);
+}
+
+void EffectsManager::SpawnAttached(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor, int32_t kind, bool attachFlag, float duration, float scale,
+                                   float factor)
+{
+    if (anchor)
+        PlayOn(anchor, kind, nullptr, attachFlag ? 1 : 0, duration, scale, factor);
+}
 
 void EffectsManager::ShowBuffEffect(Character* character, Buff* buff)
 {

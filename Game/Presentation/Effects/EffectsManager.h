@@ -17,6 +17,7 @@
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
+#include "Game/Presentation/Effects/EffectTable.h"
 #include "Game/Presentation/Effects/EffectTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -30,7 +31,20 @@ class FloorState;
 class ItemStack;
 class Projectile;
 
-class EffectsManager : public OrvanEngine::MonoBehaviour, public IActionEffectPlayer
+// A character as the target of an effect played by id: its place, and its view's model
+// root as the anchor (none without a view).
+class CharacterEffectTarget final : public EffectPlayTarget
+{
+public:
+    explicit CharacterEffectTarget(const Character& character) : m_Character(character) {}
+    OrvanEngine::Vector3 GetEffectPosition() const override;
+    OrvanEngine::Ref<OrvanEngine::Transform> GetEffectAnchor() const override;
+
+private:
+    const Character& m_Character;
+};
+
+class EffectsManager : public OrvanEngine::MonoBehaviour, public IActionEffectPlayer, public IEffectSpawner
 {
 public:
     static constexpr const char* kObjectName = "Effects";
@@ -61,6 +75,11 @@ public:
     // The kind named by the object's name; a name that is no kind plays nothing and warns.
     OrvanEngine::Ref<ParticleEffect> PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z, float duration,
                                                float scale);
+    // An effect by id, as the effect table's entry says; true when one played.
+    bool PlayEffect(const EffectPlayTarget& target, int32_t id, float duration);
+    const EffectTable& get_EffectTable() const { return m_EffectTable; }
+    void SpawnAt(int32_t kind, int32_t option, OrvanEngine::Vector3 position, float duration, float scale) override;
+    void SpawnAttached(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor, int32_t kind, bool attachFlag, float duration, float scale, float factor) override;
     OrvanEngine::Ref<ParticleEffect> FindOn(const Character* character, int32_t kind) const;
     // The first of the kind following the character that is not fading out.
     OrvanEngine::Ref<ParticleEffect> FindLiveOn(const Character* character, int32_t kind) const;
@@ -189,6 +208,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
 
     BuffVisuals m_BuffVisuals;
+    EffectTable m_EffectTable;
     ActionEffectTable m_ActionEffects;
     EffectColorPalette m_Palette;
     EffectConfig::Kinds m_StatusKinds;

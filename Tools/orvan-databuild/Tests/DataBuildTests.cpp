@@ -1067,6 +1067,39 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
+// An effect table entry plays an effect kind with its prefab by a whole-number id; an entry
+// the game would skip is refused naming its field.
+TEST(DataBuild, AnEffectTableEntryIsRefusedNamingTheField)
+{
+    const std::string root = ::testing::TempDir() + "/effect-table";
+    std::filesystem::create_directories(root + "/Effects/Kinds");
+    std::ofstream(root + "/Effects/Kinds/Arrival.prefab.json") << "{}";
+    struct Table
+    {
+        std::string table;
+        const char* reason; // empty: it passes
+    };
+    const Table tables[] = {
+        {R"({"entries": [{"id": 76, "kind": "Arrival"}, {"id": 76, "kind": "Arrival", "attach": true, "kindByte": 8, "endless": true}]})", ""},
+        {R"({"entries": [{"id": 76, "kind": "Sparkle"}]})", "entries[0].kind: Sparkle is no effect kind"},
+        {R"({"entries": [{"id": 76}]})", "entries[0].kind: an effect kind is expected"},
+        {R"({"entries": [{"kind": "Arrival"}]})", "entries[0].id: an effect id is expected"},
+        {R"({"entries": [{"id": "76", "kind": "Arrival"}]})", "entries[0].id: a whole number is expected"},
+        {R"({"entries": [{"id": -1, "kind": "Arrival"}]})", "entries[0].id: an effect id of 0 or more is expected"},
+        {R"({"entries": [{"id": 1, "kind": "Arrival", "kindByte": 256}]})", "entries[0].kindByte: a class from 0 to 255 is expected"},
+        {R"({"entries": [{"id": 1, "kind": "Arrival", "endless": 1}]})", "entries[0].endless: true or false is expected"},
+        {R"({"entries": [{"id": 1, "kind": "Arrival"}, {"id": 2, "kind": "Strike"}]})", "entries[1].kind: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
+        {R"({"effects": []})", "entries: a list of {id, kind, ...} entries is expected"},
+    };
+    for (const Table& c : tables)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Effects/EffectTable.json", c.table, reason, root), *c.reason == 0) << c.table;
+        EXPECT_EQ(reason, c.reason) << c.table;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The action effects: each row an action kind and an effect kind with its prefab, flags true or false.
 TEST(DataBuild, AnActionEffectRowIsRefusedNamingTheField)
 {
