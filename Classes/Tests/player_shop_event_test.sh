@@ -68,6 +68,9 @@ save["level"] = 5
 save["floorIndex"] = 2
 save["name"] = "Ada"
 save["rewards"] = []
+# Three levels completed: the hunts are open to the player (the server's clock asks).
+if mode != "locked":
+    save.setdefault("levelRecord", {})["completedCount"] = 3
 run = {"id": key, "floorIndex": 2, "points": points, "killCount": 3}
 if mode == "claim":
     run["exchangeClaims"] = 2
@@ -75,7 +78,7 @@ if mode == "claim":
 if mode == "rewards":
     run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 0}}
     run["secondModifiers"] = {"Swift": {"key": "Swift", "count": 1, "value": 0.1, "new": 0}}
-if mode in ("run", "rewards", "claim"):
+if mode in ("run", "rewards", "claim", "locked"):
     save["modeState"] = {"runs": {key: run}, "activeRunId": key}
 else:
     save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
@@ -529,6 +532,36 @@ PY
 tesseract "$work/status.ppm" "$work/status" --psm 7 > /dev/null 2>&1
 want=$(grep -o '"shop.event.status.connecting": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr 'a-z' 'A-Z' | tr -d '.')
 [ -n "$want" ] && grep -qF "$want" "$work/status.txt" || { echo "OCR of the page's status (expected $want):"; cat "$work/status.txt"; fail=1; }
+
+# Before three levels are completed the hunts are locked: with the server's clock in use the page says so
+# (tesseract reads its title) and waits for nothing.
+place_run locked
+run_on_placed_save 12 -bundle "$work/wait-bundle" $screen_args -frames 700 -draw-last 10 -scenario "$work/lobby.json" -screenshot "$work/locked.png" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later 600 menu state"
+expect 12 "Shop: the event page is locked: the hunts are not open to the player yet"
+grep -q "^Shop: the event page waits for the server\|^Shop: the event page shows" "$work/out12" && { echo "run 12: a locked page waited or filled"; fail=1; }
+grep -q "^Menus: top 34 " "$work/out12" || { echo "run 12: window 34 is not on top"; fail=1; }
+grep -qF "$(frame_line "$work/locked.png")" "$work/out12" || { echo "run 12: no frame written"; exit 1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/locked.png", (W, H))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(window, "Panel")
+p1 = child(panel, "Page1")
+(mn, mx) = inside(inside(anchors(panel), anchors(p1)), anchors(child(p1, "Title")))
+x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/locked.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+PY
+tesseract "$work/locked.ppm" "$work/locked" --psm 7 > /dev/null 2>&1
+want=$(grep -o '"shop.event.locked": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr 'a-z' 'A-Z')
+[ -n "$want" ] && grep -qF "$want" "$work/locked.txt" || { echo "OCR of the locked page's title (expected $want):"; cat "$work/locked.txt"; fail=1; }
 
 # However late the sync comes, the run goes on until the page has filled (a cap far beyond it).
 # Its first two syncs are refused, so the page most often opens before the third one.

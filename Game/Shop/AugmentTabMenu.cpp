@@ -1081,6 +1081,19 @@ const char* AugmentTabMenu::EventWaitStatusKey()
 void AugmentTabMenu::ShowEventWait(const char* statusKey)
 {
     // Nothing of an event shows until the server has answered; the page never stops waiting.
+    HideEventParts();
+    if (EventStatus)
+    {
+        EventStatus->get_gameObject()->SetActive(true);
+        ShopSetText(EventStatus, TextUtils::ToUpper(LocalizedText::Get(statusKey)));
+    }
+    if (!m_EventWaitKey || std::string_view(statusKey) != m_EventWaitKey)
+        Log(std::string("Shop: the event page waits for the server: ") + EventPageRules::WaitStatusName(statusKey));
+    m_EventWaitKey = statusKey;
+}
+
+void AugmentTabMenu::HideEventParts()
+{
     for (const auto& text : {EventDescription, EventCountdown})
         if (text)
             text->get_gameObject()->SetActive(false);
@@ -1098,14 +1111,21 @@ void AugmentTabMenu::ShowEventWait(const char* statusKey)
     HideRunRewardRowsFrom(0);
     HideEventClaim();
     ShopSetText(EventTitle, std::string());
+}
+
+void AugmentTabMenu::ShowEventLocked()
+{
+    HideEventParts();
+    m_EventWaitKey = nullptr;
     if (EventStatus)
+        EventStatus->get_gameObject()->SetActive(false);
+    ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get("shop.event.locked")));
+    if (EventDescription)
     {
-        EventStatus->get_gameObject()->SetActive(true);
-        ShopSetText(EventStatus, TextUtils::ToUpper(LocalizedText::Get(statusKey)));
+        EventDescription->get_gameObject()->SetActive(true);
+        ShopSetText(EventDescription, LocalizedText::Get("shop.event.locked.text"));
     }
-    if (!m_EventWaitKey || std::string_view(statusKey) != m_EventWaitKey)
-        Log(std::string("Shop: the event page waits for the server: ") + EventPageRules::WaitStatusName(statusKey));
-    m_EventWaitKey = statusKey;
+    Log("Shop: the event page is locked: the hunts are not open to the player yet");
 }
 
 void AugmentTabMenu::EndEventWait()
@@ -1121,6 +1141,12 @@ void AugmentTabMenu::EndEventWait()
 
 void AugmentTabMenu::RefreshEventPage()
 {
+    const Player* locked = ShopPlayer();
+    if (locked && EventPageRules::ShowsLocked(!App::BackendSettings::get_UseServerTime(), locked->modeState.get_IsAvailable()))
+    {
+        ShowEventLocked();
+        return;
+    }
     if (const char* status = EventWaitStatusKey())
     {
         ShowEventWait(status);

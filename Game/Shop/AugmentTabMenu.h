@@ -245,6 +245,10 @@ private:
     // The page's wait for the server: its status key, or none once the page may fill.
     static const char* EventWaitStatusKey();
     void ShowEventWait(const char* statusKey);
+    // Every part of the event hidden, its title emptied.
+    void HideEventParts();
+    // Nothing of an event, only the locked title and text.
+    void ShowEventLocked();
     void EndEventWait();
     void RefreshEventTab();
     void FillEventRewards(const EventCatalogEntry& entry);

@@ -51,6 +51,8 @@ bool StartAllowed(bool floorInPlay, int32_t phase, bool menusBusy, bool tutorial
     return floorInPlay && phase == static_cast<int32_t>(FloorPhase::Fight) && !menusBusy && !tutorialRunning;
 }
 
+bool ShowsLocked(bool localClock, bool modeOpen) { return !localClock && !modeOpen; }
+
 int32_t ClaimsLeft(int32_t claims, int32_t used)
 {
     const int64_t allowed = std::max<int64_t>(claims, 0);

@@ -85,6 +85,8 @@ std::vector<size_t> HistoryOrder(size_t records, size_t rows = kHistoryRows);
 inline constexpr const char* kConnectingKey = "shop.event.status.connecting";
 inline constexpr const char* kLoadingKey = "shop.event.status.loading";
 const char* WaitStatusKey(bool localClock, bool catalogueLoaded, bool synchronised);
+// With the server's clock in use, a player the mode is not open to yet sees the locked page instead of the wait.
+bool ShowsLocked(bool localClock, bool modeOpen);
 // What the wait's log line says it waits for. Keys are matched by their text: the same literal
 // need not have one address in every compile unit (sanitized builds keep each apart).
 const char* WaitStatusName(std::string_view statusKey);

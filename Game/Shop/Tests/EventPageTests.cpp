@@ -208,6 +208,11 @@ TEST(ShopEventPage, ThePageWaitsForTheServerOnlyWhenTheGameKeepsItsClock)
     };
     for (const auto& c : cases)
         EXPECT_STREQ(WaitStatusKey(c.localClock, c.loaded, c.synchronised), c.status) << c.localClock << c.loaded << c.synchronised;
+    // A player the mode is not open to sees the locked page, but only where the server's clock is in use.
+    EXPECT_TRUE(ShowsLocked(false, false));
+    EXPECT_FALSE(ShowsLocked(false, true));
+    EXPECT_FALSE(ShowsLocked(true, false));
+    EXPECT_FALSE(ShowsLocked(true, true));
     // Named by the key's text, wherever the key's characters are kept.
     const std::string connecting(kConnectingKey), loading(kLoadingKey);
     EXPECT_STREQ(WaitStatusName(connecting.c_str()), "connecting");
