@@ -81,7 +81,7 @@ for line in lines:
     m = re.match(r"Scene views: View (\S+) (.+) shown at %s" % vec, line)
     if m:
         views[m.group(2)] = [float(m.group(i)) for i in (3, 4, 5)]
-built = [l for l in lines if l.startswith("Model assembler: built ")]
+built = [l for l in lines if l.startswith("Model assembler: built ") and " under Shrine:" in l]
 if built != ["Model assembler: built Statue (assembled) under Shrine: 2 renderers, part TorchGlow on Head"]:
     failures.append("the statue line: %s" % built)
 head = parts["Head"][0]

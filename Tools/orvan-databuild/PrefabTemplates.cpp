@@ -12,6 +12,7 @@
 
 #include "Game/Config/LevelTables.h"
 #include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/SceneViewChecks.h"
 #include "Tools/orvan-databuild/SheetAssets.h"
 
 const char* const kPrefabTemplateFolder = "Templates";
@@ -34,6 +35,8 @@ struct DeclaredField
     const char* script;
     const char* field;
     FieldKind kind;
+    // Set when the field is a list of records: the member of each record that is checked.
+    const char* member = nullptr;
 };
 const DeclaredField kDeclaredFields[] = {
     {"Game.StubWindow", "TitleKey", FieldKind::LocalisationKey},
@@ -51,6 +54,9 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.HudDifficultyEntry", "NameKey", FieldKind::LocalisationKey},
     {"Game.PrefabPlaceholder", "PrefabPath", FieldKind::PrefabPath},
     {"Game.UiSandboxBootstrap", "UiRootPrefab", FieldKind::PrefabPath},
+    {"Game.ModelAssembler", "prefab", FieldKind::PrefabPath},
+    {"Game.ModelAssembler", "attachments", FieldKind::PrefabPath, "partPrefab"},
+    {"Game.Hud.FloorKindPrefabSpawner", "prefab", FieldKind::PrefabPath},
 };
 const char* const kLanguageTables[] = {"en", "tr", "ar"};
 
@@ -189,13 +195,21 @@ public:
                 auto script = c.IsObject() ? c.FindMember("script") : c.MemberEnd();
                 if (!c.IsObject() || script == c.MemberEnd() || !script->value.IsString())
                     continue;
+                std::string field, problem;
+                if (!CheckSceneViewValues(script->value.GetString(), c, field, problem))
+                    return Fail(Join(path, "components[" + std::to_string(i) + "]." + field), problem, error);
                 for (const DeclaredField& d : kDeclaredFields)
                 {
                     auto f = d.script == std::string(script->value.GetString()) ? c.FindMember(d.field) : c.MemberEnd();
                     if (f == c.MemberEnd())
                         continue;
                     const std::string where = Join(path, "components[" + std::to_string(i) + "]." + d.field);
-                    if (f->value.IsArray())
+                    if (d.member)
+                    {
+                        if (!CheckMembers(d, f->value, where, error))
+                            return false;
+                    }
+                    else if (f->value.IsArray())
                     {
                         for (rapidjson::SizeType k = 0; k < f->value.Size(); ++k)
                             if (!CheckKind(d.kind, f->value[k], where + "[" + std::to_string(k) + "]", error))
@@ -214,6 +228,24 @@ public:
     }
 
 private:
+    // Each record's member of a list of records; a record without it is refused as a wrong value.
+    bool CheckMembers(const DeclaredField& d, const rapidjson::Value& list, const std::string& where, std::string& error)
+    {
+        if (!list.IsArray())
+            return Fail(where, "expected a list", error);
+        for (rapidjson::SizeType k = 0; k < list.Size(); ++k)
+        {
+            const std::string at = where + "[" + std::to_string(k) + "]";
+            if (!list[k].IsObject())
+                return Fail(at, "expected an object", error);
+            static const rapidjson::Value missing;
+            auto m = list[k].FindMember(d.member);
+            if (!CheckKind(d.kind, m != list[k].MemberEnd() ? m->value : missing, at + "." + d.member, error))
+                return false;
+        }
+        return true;
+    }
+
     static const rapidjson::Value* Named(const rapidjson::Value& v, const char* key)
     {
         auto m = v.IsObject() ? v.FindMember(key) : v.MemberEnd();

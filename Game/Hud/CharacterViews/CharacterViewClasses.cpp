@@ -15,6 +15,7 @@
 #include "Game/Hud/CharacterViews/SharedMaterialTint.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Hud/CharacterViews/WorldEventViews.h"
 
 namespace Game::Hud
 {
@@ -56,6 +57,7 @@ void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterSharedMaterialTintClass(img);
     RegisterSpeechBubbleClasses(img);
     RegisterCameraFollowerClasses(img);
+    RegisterWorldEventViewClasses(img);
     using OrvanEngine::MonoBehaviour;
     img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)
         .Field("value1", &CombatAnimationCondition::value1)

@@ -11,6 +11,7 @@
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Time.h"
 
@@ -22,6 +23,24 @@ std::vector<GlowSprite*>& LiveGlows()
 {
     static std::vector<GlowSprite*> live;
     return live;
+}
+
+std::vector<SceneDecoration*>& LiveDecorations()
+{
+    static std::vector<SceneDecoration*> live;
+    return live;
+}
+
+// A wobble over the settings, or one holding size 1 (with a warning) when they are no numbers.
+NoiseWobble MakeWobble(const OrvanEngine::Ref<NoiseWobbleSettings>& settings, const OrvanEngine::MonoBehaviour& owner, const char* what)
+{
+    const NoiseWobbleSettings defaults;
+    const NoiseWobbleSettings& s = settings ? *settings : defaults;
+    if (std::isfinite(s.base) && std::isfinite(s.speed) && std::isfinite(s.amplitude))
+        return NoiseWobble(s.base, s.speed, s.amplitude, NoiseWobble::DrawPhase());
+    // A size that is no number would scale the object to nothing or everything: it holds still.
+    LogWarning(std::string(what) + OrvanEngine::ToUTF8(owner.get_gameObject()->get_name()) + " has a wobble that is not a number; it keeps size 1");
+    return NoiseWobble();
 }
 } // namespace glow_detail
 
@@ -56,16 +75,7 @@ void GlowSprite::Awake()
 {
     m_Renderer = GetComponent<OrvanEngine::Renderer>();
     m_Billboard = GameObjectUtil::GetOrAddComponent<CameraFacingBillboard>(get_gameObject());
-    const NoiseWobbleSettings defaults;
-    const NoiseWobbleSettings& s = wobbleSettings ? *wobbleSettings : defaults;
-    if (std::isfinite(s.base) && std::isfinite(s.speed) && std::isfinite(s.amplitude))
-        m_Wobble = NoiseWobble(s.base, s.speed, s.amplitude, NoiseWobble::DrawPhase());
-    else
-    {
-        // A size that is no number would scale the quad to nothing or everything: it holds still.
-        LogWarning("Glow: " + OrvanEngine::ToUTF8(get_gameObject()->get_name()) + " has a wobble that is not a number; it keeps size 1");
-        m_Wobble = NoiseWobble();
-    }
+    m_Wobble = glow_detail::MakeWobble(wobbleSettings, *this, "Glow: ");
     Initialise();
 }
 
@@ -134,6 +144,72 @@ void GlowSprite::LateUpdate()
     m_Billboard->Face();
 }
 
+const std::vector<SceneDecoration*>& SceneDecoration::Live() { return glow_detail::LiveDecorations(); }
+
+void SceneDecoration::Awake()
+{
+    if (wobbleEnabled)
+        m_Wobble = glow_detail::MakeWobble(wobbleSettings, *this, "Scene decoration: ");
+    auto& live = glow_detail::LiveDecorations();
+    if (std::find(live.begin(), live.end(), this) == live.end())
+        live.push_back(this);
+}
+
+void SceneDecoration::OnDestroy()
+{
+    auto& live = glow_detail::LiveDecorations();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void SceneDecoration::Start()
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> own = get_transform();
+    const float radius = std::isfinite(overlapRadius) ? std::max(overlapRadius, 0.0f) : 0.0f;
+    for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+    {
+        if (!renderer)
+            continue;
+        ++m_Renderers;
+        // Its own pieces never hide one another: only what the scene put against it counts.
+        const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Collider>>> touching =
+            OrvanEngine::Physics::OverlapSphere(renderer->get_transform()->get_position(), radius);
+        std::string by;
+        if (touching)
+            for (const OrvanEngine::Ref<OrvanEngine::Collider>& c : *touching)
+                if (c && c->get_transform() != own && !c->get_transform()->IsChildOf(own))
+                {
+                    by = OrvanEngine::ToUTF8(c->get_gameObject()->get_name());
+                    break;
+                }
+        if (by.empty())
+            continue;
+        renderer->set_enabled(false);
+        const std::string name = OrvanEngine::ToUTF8(renderer->get_gameObject()->get_name());
+        m_Hidden.push_back(name);
+        Log("Scene decoration: " + OrvanEngine::ToUTF8(get_gameObject()->get_name()) + " hides " + name + ", which touches " + by);
+    }
+    // Switched off only now, so that a decoration without a wobble still hides what sinks into the scene.
+    if (!wobbleEnabled)
+        set_enabled(false);
+}
+
+void SceneDecoration::Update()
+{
+    if (!wobbleEnabled)
+        return;
+    const float size = m_Wobble.At(OrvanEngine::Time::get_time());
+    if (std::isfinite(size))
+        get_transform()->set_localScale(OrvanEngine::Vector3(size, size, size));
+}
+
+void SceneDecoration::OnBecameVisible()
+{
+    if (wobbleEnabled)
+        set_enabled(true);
+}
+
+void SceneDecoration::OnBecameInvisible() { set_enabled(false); }
+
 void RegisterGlowSpriteClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<NoiseWobbleSettings>("Game", "NoiseWobbleSettings", OrvanEngine::kScriptClassSerializable)
@@ -158,5 +234,17 @@ void RegisterGlowSpriteClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &GlowSprite::OnEnable)
         .Method("OnDisable", &GlowSprite::OnDisable)
         .Method("LateUpdate", &GlowSprite::LateUpdate);
+    img.Class<SceneDecoration>("Game", "SceneDecoration")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("overlapRadius", &SceneDecoration::overlapRadius)
+        .Field("wobbleSettings", &SceneDecoration::wobbleSettings)
+        .Field("wobbleEnabled", &SceneDecoration::wobbleEnabled)
+        .Method("Awake", &SceneDecoration::Awake)
+        .Method("Start", &SceneDecoration::Start)
+        .Method("OnDestroy", &SceneDecoration::OnDestroy)
+        .Method("Update", &SceneDecoration::Update)
+        .Method("OnBecameVisible", &SceneDecoration::OnBecameVisible)
+        .Method("OnBecameInvisible", &SceneDecoration::OnBecameInvisible);
+    img.Class<EmptyMarker>("Game", "EmptyMarker").Base<OrvanEngine::MonoBehaviour>();
 }
 } // namespace Game

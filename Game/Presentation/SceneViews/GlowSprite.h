@@ -1,9 +1,10 @@
 #pragma once
-// A tinted glow in the scene (a torch's flame, a rune): a flat quad that turns to face the
+// The scene's small dressing behaviours. A tinted glow in the scene (a torch's flame, a rune): a flat quad that turns to face the
 // scene camera every frame and breathes its size on Perlin noise. It draws nothing until the
 // scene views have their camera, and never on the weakest device tier. Its phase comes from a
 // generator of its own, so a glow never shifts the fight's random stream.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ScriptApi/Camera.h"
@@ -88,6 +89,42 @@ private:
     NoiseWobble m_Wobble;
     OrvanEngine::Color m_Applied{-1, -1, -1, -1};
     bool m_Initialised = false;
+};
+
+// A piece of dressing: once it starts, those of its renderers that touch another object's
+// collider (a tuft sunk in a wall, a shard in the floor) are switched off, and while it is on
+// and seen its size breathes on the noise. Without a wobble it switches itself off once started.
+class SceneDecoration : public OrvanEngine::MonoBehaviour
+{
+public:
+    float overlapRadius = 0.1f;
+    OrvanEngine::Ref<NoiseWobbleSettings> wobbleSettings;
+    bool wobbleEnabled = false;
+
+    void Awake();
+    void Start();
+    void OnDestroy();
+    void Update();
+    // Seen again: it breathes again (only with a wobble); out of sight it rests.
+    void OnBecameVisible();
+    void OnBecameInvisible();
+
+    const NoiseWobble& get_Wobble() const { return m_Wobble; }
+    // The names of the renderers the start switched off, in the order found.
+    const std::vector<std::string>& get_Hidden() const { return m_Hidden; }
+    int32_t get_RendererCount() const { return m_Renderers; }
+    // The decorations that have woken and are not destroyed, in the order they came.
+    static const std::vector<SceneDecoration*>& Live();
+
+private:
+    NoiseWobble m_Wobble;
+    std::vector<std::string> m_Hidden;
+    int32_t m_Renderers = 0;
+};
+
+// A mark on an object for code that looks for it by type; it does nothing itself.
+class EmptyMarker : public OrvanEngine::MonoBehaviour
+{
 };
 
 void RegisterGlowSpriteClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -40,6 +40,7 @@
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Hud/CharacterViews/CameraFollowers.h"
+#include "Game/Hud/CharacterViews/WorldEventViews.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/GlowSprite.h"
 #include "Game/Presentation/SceneViews/ModelAssembler.h"
@@ -765,6 +766,23 @@ void SceneViewManager::LogViews() const
         Log(std::string(kLogPrefix) + "glow " + OrvanEngine::ToUTF8(glow->get_gameObject()->get_name()) + " at " +
             scene_view_detail::VectorText(glow->get_transform()->get_position()) + text);
     }
+    for (const SceneDecoration* decoration : SceneDecoration::Live())
+    {
+        std::string hidden;
+        for (const std::string& name : decoration->get_Hidden())
+            hidden += (hidden.empty() ? ", hidden " : " ") + name;
+        const int32_t count = decoration->get_RendererCount();
+        Log(std::string(kLogPrefix) + "decoration " + OrvanEngine::ToUTF8(decoration->get_gameObject()->get_name()) + " at " +
+            scene_view_detail::VectorText(decoration->get_transform()->get_position()) + " size " +
+            scene_view_detail::VectorText(decoration->get_transform()->get_lossyScale()) + ", " +
+            std::to_string(count - static_cast<int32_t>(decoration->get_Hidden().size())) + " of " + std::to_string(count) + " renderers shown" + hidden +
+            (decoration->get_enabled() ? ", breathing" : ", resting"));
+    }
+    for (Hud::PathFollower* shuttle : Hud::PathFollower::Live())
+        if (!shuttle->get_IsIdle())
+            Log(std::string(kLogPrefix) + "shuttle " + OrvanEngine::ToUTF8(shuttle->get_gameObject()->get_name()) + " at " +
+                scene_view_detail::VectorText(shuttle->get_transform()->get_position()) + " size " +
+                scene_view_detail::VectorText(shuttle->get_transform()->get_lossyScale()) + ", heading for waypoint " + std::to_string(shuttle->index));
     if (m_HealthBars)
         m_HealthBars->LogBars();
     for (const OrvanEngine::Ref<RewardIndicator>& indicator : m_Indicators)

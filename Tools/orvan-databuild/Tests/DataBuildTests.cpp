@@ -344,6 +344,83 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
     }
 }
 
+// A glow's colour and size wobble, a decoration's wobble and a model assembler's prefab paths are
+// checked where the data enters: a value the game would turn into no number or no size, or a path
+// naming no prefab, stops the build naming the file and the field; in a scene and in a prefab alike.
+TEST(DataBuild, AGlowsValuesOrAnAssemblersPrefabPathTheGameCouldNotUseAreRefusedByField)
+{
+    const std::string glow = R"({"class": "MonoBehaviour", "script": "Game.GlowSprite", "tint": {"r": 1, "g": 0.6, "b": 0.2, "a": 1}, "intensity": 1,)"
+                             R"( "wobbleSettings": {"base": 0.7, "speed": 1.5, "amplitude": 0.3}})";
+    const std::string assembler = R"({"class": "MonoBehaviour", "script": "Game.ModelAssembler", "prefab": "Decorations/Statue",)"
+                                  R"( "attachments": [{"boneName": "Head", "partPrefab": "Prefabs/Glow", "localPosition": [0, 0.3, 0], "localRotation": [0, 0, 0, 1],)"
+                                  R"( "localScale": [1, 1, 1]}]})";
+    const auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string component;
+        bool inPrefab;
+        std::string expected;   // after the file's path and ": "; empty: the build passes
+    };
+    const Case cases[] = {
+        {"the shipped forms", glow, false, ""},
+        {"an assembler as shipped", assembler, false, ""},
+        {"a glow in a prefab as shipped", glow, true, ""},
+        {"a wobble base past a float", replace(glow, "\"base\": 0.7", "\"base\": 1e39"), false,
+         "field gameObjects[0].components[0].wobbleSettings.base: expected a finite number"},
+        {"a wobble speed that is text", replace(glow, "\"speed\": 1.5", "\"speed\": \"fast\""), false,
+         "field gameObjects[0].components[0].wobbleSettings.speed: expected a finite number"},
+        // base 0.7 - 1.4 / 2 = 0: the quad would shrink to nothing at the noise's low.
+        {"a wobble reaching size 0", replace(glow, "\"amplitude\": 0.3", "\"amplitude\": 1.4"), false,
+         "field gameObjects[0].components[0].wobbleSettings.amplitude: the size would reach 0 or below"},
+        {"a negative amplitude", replace(glow, "\"amplitude\": 0.3", "\"amplitude\": -0.3"), false,
+         "field gameObjects[0].components[0].wobbleSettings.amplitude: a negative amplitude"},
+        {"a base of 0", replace(glow, "\"base\": 0.7", "\"base\": 0"), false, "field gameObjects[0].components[0].wobbleSettings.base: the size would reach 0"},
+        {"a negative intensity", replace(glow, "\"intensity\": 1", "\"intensity\": -2"), false,
+         "field gameObjects[0].components[0].intensity: expected a number from 0 up"},
+        {"a tint channel past a float", replace(glow, "\"g\": 0.6", "\"g\": -1e300"), false,
+         "field gameObjects[0].components[0].tint.g: expected a number from 0 up"},
+        {"a bad wobble in a prefab", replace(glow, "\"speed\": 1.5", "\"speed\": 1e40"), true, "field components[0].wobbleSettings.speed: expected a finite number"},
+        {"a decoration's wobble below 0",
+         R"({"class": "MonoBehaviour", "script": "Game.SceneDecoration", "wobbleEnabled": 1, "wobbleSettings": {"base": -0.5, "speed": 1, "amplitude": 0}})", false,
+         "field gameObjects[0].components[0].wobbleSettings.base: the size would reach 0 or below"},
+        {"an assembler prefab that is none", replace(assembler, "Decorations/Statue", "Decorations/Nope"), false,
+         "field gameObjects[0].components[0].prefab: no prefab 'Decorations/Nope' (Resources/Decorations/Nope.prefab.json)"},
+        {"an assembler prefab out of the resources", replace(assembler, "Decorations/Statue", "../Scenes/One"), false,
+         "field gameObjects[0].components[0].prefab: '../Scenes/One' is not a prefab path below Resources/"},
+        {"a part that is none", replace(assembler, "Prefabs/Glow", "Prefabs/Gone"), false,
+         "field gameObjects[0].components[0].attachments[0].partPrefab: no prefab 'Prefabs/Gone'"},
+        {"a part without its prefab", replace(assembler, R"(, "partPrefab": "Prefabs/Glow")", ""), false,
+         "field gameObjects[0].components[0].attachments[0].partPrefab: expected a prefab path"},
+        {"an attachment that is no record", replace(assembler, R"([{"boneName")", R"([3, {"boneName")"), false,
+         "field gameObjects[0].components[0].attachments[0]: expected an object"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string scene = c.inPrefab ? R"({"gameObjects": [{"m_Name": "Root"}]})" : R"({"gameObjects": [{"m_Name": "Root", "components": [)" + c.component + "]}]}";
+        const std::string assets = MakeAssets(kMinimalManagers, scene);
+        for (const char* d : {"/Resources", "/Resources/Decorations", "/Resources/Prefabs"})
+            mkdir((assets + d).c_str(), 0755);
+        WriteText(assets + "/Resources/Decorations/Statue.prefab.json", R"({"m_Name": "Statue", "children": [{"m_Name": "Head"}]})");
+        WriteText(assets + "/Resources/Prefabs/Glow.prefab.json", c.inPrefab ? R"({"m_Name": "Glow", "components": [)" + c.component + "]}" : R"({"m_Name": "Glow"})");
+        std::string error;
+        const bool built = BuildPlayerData({assets, TempFolder(), false}, error);
+        if (c.expected.empty())
+        {
+            EXPECT_TRUE(built) << error;
+            continue;
+        }
+        EXPECT_FALSE(built);
+        const std::string file = assets + (c.inPrefab ? "/Resources/Prefabs/Glow.prefab.json" : "/Scenes/One.scene.json");
+        EXPECT_EQ(error.compare(0, file.size() + 2, file + ": "), 0) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
 // A JSON resource the game would parse at run time is checked at build time:
 // one that does not parse stops the build naming the file; a table is not JSON.
 TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
