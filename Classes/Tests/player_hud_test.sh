@@ -204,7 +204,8 @@ if command -v xvfb-run > /dev/null 2>&1; then
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
   check_run_errors 6
   [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||
-    { grep "event 27\|HUD:" "$work/out6" | head; echo "run 6 (in a window): the taps did not make two uses of Whirl through the HUD"; fail=1; }
+    { grep "event 27\|HUD: ability\|^-> application" "$work/out6" | head -20
+      echo "run 6 (in a window): the taps did not make two uses of Whirl through the HUD (the application lines show any pause a focus change of the window system made)"; fail=1; }
   grep -qF "HUD: an ability is still waiting" "$work/out6" && { echo "run 6: a refused tap warned"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"
