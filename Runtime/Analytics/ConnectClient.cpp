@@ -346,9 +346,11 @@ void OrvanConnectClient::BuildDispatchConfig(const ConnectConfig& config)
 
 void OrvanConnectClient::OnEnterRunning()
 {
-    SetStateFrom(m_State.load(), kClientRunning);
     if (!m_Handler)
+    {
+        SetStateFrom(m_State.load(), kClientRunning);
         return;
+    }
     const bool newSession = m_SessionChanged || m_Header.sessionid != m_SessionId;
     if (newSession)
     {
@@ -377,6 +379,8 @@ void OrvanConnectClient::OnEnterRunning()
     SendDeviceInfoIfChanged();
     SavePersistentValues();
     {
+        // Running is entered only here, with the queue started and the held events handed
+        // over: a thread that saw it earlier would post into a queue that drops what it gets.
         std::lock_guard<std::mutex> lock(m_PendingLock);
         for (EventEntry* e : m_PendingEvents)
         {
@@ -384,6 +388,7 @@ void OrvanConnectClient::OnEnterRunning()
             e->Release();
         }
         m_PendingEvents.clear();
+        SetStateFrom(m_State.load(), kClientRunning);
     }
     m_SessionChanged = false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -95,6 +96,7 @@ public:
         : m_TestHandler(handler), m_Url(url), m_FileStorage(fileStorage)
     {
     }
+    std::function<void()> onDebugQuery;
 
 protected:
     CloudServiceHandler* CreateCloudServiceHandler() override { return &m_TestHandler; }
@@ -111,7 +113,13 @@ protected:
         return v;
     }
     std::string GetCloudUserId() override { return "0123456789abcdef0123456789abcdef"; }
-    bool IsDebugBuild() override { return false; }
+    // The session header asks this on the way into the running state, before the queue starts.
+    bool IsDebugBuild() override
+    {
+        if (onDebugQuery)
+            onDebugQuery();
+        return false;
+    }
     bool UsesFileStorage() override { return m_FileStorage; }
 
 private:
@@ -259,6 +267,31 @@ TEST(ConnectClient, EventsFromOtherThreadsWhileTheConfigurationArrives)
     client.OnSessionStateChanged(2, 9, 0);
     ASSERT_TRUE(f.Frames([&] { return Only(f.cloud.Types(), {"custom:t0", "custom:t1", "custom:t2"}).size() == 60; }))
         << ::testing::PrintToString(f.cloud.Types());
+}
+
+// A thread that queues while the session is being brought up must not find it running
+// before its queue is: that event was dropped.
+TEST(ConnectClient, AnEventQueuedWhileTheSessionStartsRunningIsKeptBehindTheSessionsOwn)
+{
+    ClientFixture f;
+    TestConnectClient client(f.handler, f.cloud.server.URL(""));
+    int queries = 0;
+    client.onDebugQuery = [&] {
+        if (queries++ == 0)
+            std::thread([&client] {
+                NamedEvent e("racer");
+                client.QueueEvent(e);
+            }).join();
+    };
+    client.OnSessionStateChanged(1, 7, 0);
+    ASSERT_TRUE(f.Frames([&] { return client.GetState() == OrvanEngine::Connect::kClientRunning; }));
+    client.OnSessionStateChanged(2, 7, 0);
+    ASSERT_TRUE(f.Frames([&] { return !Only(f.cloud.Types(), {"custom:racer"}).empty(); }))
+        << ::testing::PrintToString(f.cloud.Types());
+    const std::vector<std::string> types = f.cloud.Types();
+    const auto at = [&](const char* t) { return std::find(types.begin(), types.end(), t) - types.begin(); };
+    EXPECT_EQ(Only(types, {"custom:racer"}).size(), 1u);
+    EXPECT_LT(at("deviceInfo"), at("custom:racer")) << ::testing::PrintToString(types);
 }
 
 namespace
