@@ -272,15 +272,18 @@ std::shared_ptr<ItemStack> UiQueries::GetLowestEquippedItem()
     const Character* hero = player->get_ActiveCharacter();
     if (!hero)
         return nullptr;
+    // By kind, not by list index: the weapon's slot comes first, and a save may list the slots in
+    // another order.
     std::shared_ptr<ItemStack> lowest;
-    for (size_t slot = 1; slot <= 3 && slot < hero->EquipmentSlots.size(); ++slot)
-    {
-        const EquipmentSlotRef& held = hero->EquipmentSlots[slot];
-        if (!held || !held->Stack)
-            continue;
-        if (!lowest || held->Stack->ItemLevel < lowest->ItemLevel)
-            lowest = held->Stack;
-    }
+    for (const EquipmentSlotKind kind : {EquipmentSlotKind::Weapon, EquipmentSlotKind::Armour, EquipmentSlotKind::Charm})
+        for (const EquipmentSlotRef& held : hero->EquipmentSlots)
+        {
+            if (!held || held->Slot != kind)
+                continue;
+            if (held->Stack && (!lowest || held->Stack->ItemLevel < lowest->ItemLevel))
+                lowest = held->Stack;
+            break;
+        }
     return lowest;
 }
 } // namespace Game

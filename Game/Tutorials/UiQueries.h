@@ -41,8 +41,8 @@ public:
     // The top menu is one of the popup windows (9, 10, 12, 27, 28, 32, 35).
     static bool IsPopupMenuOnTop();
     static Player* GetPlayer();
-    // Among the active character's equipment slots 1 to 3, the stack of the lowest item level
-    // (the earlier slot on ties); an empty slot is passed over, none when all three are.
+    // Among the active character's weapon, armour and charm slots (in that order), the stack of the
+    // lowest item level (the earlier slot on ties); an empty slot is passed over, none when all are.
     static std::shared_ptr<ItemStack> GetLowestEquippedItem();
     // The tutorial messages find their screen elements through these queries from now on.
     static void InstallFinder();

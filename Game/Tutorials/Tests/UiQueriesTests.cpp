@@ -4,6 +4,7 @@
 // finder answering through the queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,39 +147,43 @@ TEST_F(UiQueriesWorld, ElementsAnswerTheirHudButtonsAndRectanglesAndUnlistedOnes
     TutorialFinder::Current() = kept;
 }
 
-TEST_F(UiQueriesWorld, TheLowestEquippedItemOfSlotsOneToThreeTakesTheEarlierSlotOnTiesAndPassesEmptySlotsOver)
+TEST_F(UiQueriesWorld, TheLowestEquippedItemIsTakenOverTheWeaponArmourAndCharmSlotsWithTheEarlierSlotOnTies)
 {
     struct Case
     {
         const char* name;
-        std::vector<int32_t> levels;   // slots 1 to 3; -1 is an empty slot
-        int32_t expectedSlot;          // 0: none
+        std::vector<int32_t> levels;   // weapon, armour, charm; -1 is an empty slot
+        bool listedBackwards;          // the slots listed charm first, as a save may hold them
+        int32_t expectedSlot;          // 1 to 3 in the order above; 0: none
     };
     const Case cases[] = {
-        {"3, 1, 1", {3, 1, 1}, 2},
-        {"2, 2, 2", {2, 2, 2}, 1},
-        {"empty, 4, 2", {-1, 4, 2}, 3},
-        {"all empty", {-1, -1, -1}, 0},
+        {"3, 1, 1", {3, 1, 1}, false, 2},
+        {"2, 2, 2", {2, 2, 2}, false, 1},
+        {"the weapon lowest", {1, 3, 3}, false, 1},
+        {"the weapon lowest, listed backwards", {1, 3, 3}, true, 1},
+        {"ties listed backwards", {2, 2, 2}, true, 1},
+        {"empty, 4, 2", {-1, 4, 2}, false, 3},
+        {"all empty", {-1, -1, -1}, false, 0},
     };
+    const EquipmentSlotKind kinds[] = {EquipmentSlotKind::Weapon, EquipmentSlotKind::Armour, EquipmentSlotKind::Charm};
     for (const Case& c : cases)
     {
+        // The slots in the order the character builds them: one per kind, the weapon's first.
         Hero().EquipmentSlots.clear();
-        Hero().EquipmentSlots.push_back(std::make_shared<EquipmentSlot>());
-        auto slot0 = std::make_shared<ItemStack>();
-        slot0->ItemLevel = -5;   // slot 0 is not among those asked
-        Hero().EquipmentSlots[0]->Stack = slot0;
         std::vector<std::shared_ptr<ItemStack>> stacks;
-        for (const int32_t level : c.levels)
+        for (size_t i = 0; i < 3; ++i)
         {
-            auto slot = std::make_shared<EquipmentSlot>();
-            if (level >= 0)
+            auto slot = std::make_shared<EquipmentSlot>(kinds[i]);
+            if (c.levels[i] >= 0)
             {
                 slot->Stack = std::make_shared<ItemStack>();
-                slot->Stack->ItemLevel = level;
+                slot->Stack->ItemLevel = c.levels[i];
             }
             stacks.push_back(slot->Stack);
             Hero().EquipmentSlots.push_back(slot);
         }
+        if (c.listedBackwards)
+            std::reverse(Hero().EquipmentSlots.begin(), Hero().EquipmentSlots.end());
         const std::shared_ptr<ItemStack> lowest = UiQueries::GetLowestEquippedItem();
         EXPECT_EQ(lowest, c.expectedSlot ? stacks[static_cast<size_t>(c.expectedSlot - 1)] : nullptr) << c.name;
     }
