@@ -10,6 +10,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
@@ -84,6 +85,11 @@ void MainScreenController::OnEnable()
     {
         events->add_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
     }
+    if (App::AppEventHub* app = App::ServiceRegistry::Events().get())
+    {
+        app->ConfigReplaced -= Delegate<void()>::Bind<&MainScreenController::OnConfigReplaced>(self);
+        app->ConfigReplaced += Delegate<void()>::Bind<&MainScreenController::OnConfigReplaced>(self);
+    }
 }
 
 void MainScreenController::OnDisable()
@@ -93,6 +99,8 @@ void MainScreenController::OnDisable()
     {
         events->remove_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
     }
+    if (App::AppEventHub* app = App::ServiceRegistry::Events().get())
+        app->ConfigReplaced -= Delegate<void()>::Bind<&MainScreenController::OnConfigReplaced>(self);
 }
 
 void MainScreenController::OnFloorPrepared(FloorState* floor)

@@ -79,6 +79,9 @@ public:
     // level opens an unlockable is kept as the level to announce.
     void OnFloorPrepared(FloorState* floor);
     int32_t get_PendingLevel() const { return m_PendingLevel; }
+    // Another configuration was made current (app event 9): what a level opens is asked anew.
+    void OnConfigReplaced() { m_Unlocks.Invalidate(); }
+    const LevelUnlockList& get_Unlocks() const { return m_Unlocks; }
     // The level popup: true when a level was pending (cleared whether or not its window opened).
     bool ShowLevelUpIfDue();
     void Update();

@@ -27,6 +27,7 @@
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuManager.h"
@@ -209,6 +210,39 @@ TEST_F(MainScreenRewardWorld, AFirstReachedLevelThatOpensAnUnlockableIsAnnounced
     EXPECT_EQ(screen->get_PendingLevel(), 0);
     EXPECT_FALSE(screen->TryShowPendingRewards(player));
     UnlockableDefinitions::Clear();
+}
+TEST_F(MainScreenRewardWorld, AnotherConfigurationDropsWhatTheLevelListKeptSoTheNextFloorReadsTheNewTable)
+{
+    App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+    UnlockableDefinitions::LoadText("# level\tname\n3\tGale\n", "unlockables");
+    Player& player = *model->player;
+    player.flags = {PlayerRules::kSpecialButtonFlag};
+    player.characters[0]->Stats.HighestFloor = 1;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    auto definition = std::make_shared<FloorDefinition>();
+    FloorState floor;
+    floor.definition = definition;
+    floor.floorNumber = 3;
+    screen->OnFloorPrepared(&floor);
+    EXPECT_EQ(screen->get_Unlocks().get_Names(), (std::vector<std::string>{"Gale"}));
+
+    // The new configuration comes with another table; making it current raises event 9.
+    UnlockableDefinitions::LoadText("# level\tname\n3\tGale\n3\tFrost\n", "unlockables");
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    {
+        ScriptLogCapture log;
+        screen->OnFloorPrepared(&floor);
+        EXPECT_EQ(screen->get_Unlocks().get_Names(), (std::vector<std::string>{"Gale", "Frost"}));
+        EXPECT_EQ(MessagesWith(log, "Main screen: level 3 opens 2 unlockables").size(), 1u);
+    }
+
+    // A disabled screen no longer listens: its list stays as it was.
+    screen->set_enabled(false);
+    UnlockableDefinitions::LoadText("# level\tname\n4\tEmber\n", "unlockables");
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    EXPECT_EQ(screen->get_Unlocks().get_Names(), (std::vector<std::string>{"Gale", "Frost"}));
+    UnlockableDefinitions::Clear();
+    App::ServiceRegistry::Events() = nullptr;
 }
 TEST_F(MainScreenRewardWorld, AServerNoticeIsAskedForOnceItsWindowMayOpenAndKeptWhileItMayNot)
 {
