@@ -181,6 +181,10 @@ void AugmentTabMenu::OnAwake()
         EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
     if (EventClaim)
         EventClaim->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnClaimClicked));
+    m_Claim.Gems = EventGems;
+    m_Claim.GemsLabel = EventGemsLabel;
+    m_Claim.Claim = EventClaim;
+    m_Claim.ClaimLabel = EventClaimLabel;
     ShopSetText(EventOffersLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.offers")));
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (AugmentTabMenu::*)()> eventTabs[] = {
@@ -879,10 +883,7 @@ void AugmentTabMenu::OpenQuickStartOffer()
 
 void AugmentTabMenu::HideEventClaim()
 {
-    if (EventGems)
-        EventGems->SetActive(false);
-    if (EventClaim)
-        EventClaim->get_gameObject()->SetActive(false);
+    m_Claim.Hide();
     m_ClaimsShown = -2;
 }
 
@@ -892,24 +893,10 @@ void AugmentTabMenu::RefreshEventClaim()
     const ModeRunRecord* run = player && EventCatalog::Current().CurrentEntry(*player) ? player->modeState.get_ActiveRun() : nullptr;
     if (!run)
         return;
-    if (EventGems)
-        EventGems->SetActive(true);
-    ShopSetText(EventGemsLabel, MenuHelper::FormatNumber(player->GetCurrency(kExchangeGems)));
     const ExchangeClaim& claim = ShopSettings::Current().exchange;
     const int32_t left = EventPageRules::ClaimsLeft(claim.claims, run->exchangeClaims);
-    if (left >= 1)
-    {
-        ShopSetText(EventClaimLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.claim", TextContext().Set("amount", MenuHelper::FormatNumber(claim.value)))));
-        if (EventClaim)
-        {
-            EventClaim->set_interactable(true);
-            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(EventClaim->get_targetGraphic().Get()))
-                image->set_material(nullptr);
-            EventClaim->get_gameObject()->SetActive(true);
-        }
-    }
-    else if (EventClaim)
-        EventClaim->get_gameObject()->SetActive(false);
+    if (!m_Claim.Show(player->GetCurrency(kExchangeGems), left, claim.value))
+        return;
     const int32_t shown = left >= 1 ? left : -1;
     if (shown != m_ClaimsShown)
         Log(left >= 1 ? "Shop: the exchange's claim pays " + MenuHelper::FormatNumber(claim.value) + " gems, " + std::to_string(left) + " of " +

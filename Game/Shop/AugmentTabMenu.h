@@ -182,6 +182,7 @@ public:
     const std::vector<OrvanEngine::Ref<EventRowView>>& get_EventRows() const { return m_EventRows; }
     const std::vector<OrvanEngine::Ref<RunRewardRow>>& get_RunRewardRows() const { return m_RunRewardRows; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ShopCells() const { return m_ShopCells; }
+    const ExchangeClaimBlock& get_ClaimBlock() const { return m_Claim; }
     // The element a tutorial step highlights (1-3 main tabs, 4 the header action, 5 the start
     // button, 6 the shop tab, 7 the first shop cell's button; none otherwise).
     OrvanEngine::Ref<OrvanEngine::Component> GetTutorialElement(int32_t id) const;
@@ -297,6 +298,7 @@ private:
     OrvanEngine::Ref<AugmentCell> m_EventItemRow;
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
+    ExchangeClaimBlock m_Claim;
     bool m_ClaimMarked = false;
     std::optional<bool> m_StartAllowed;
     // What the claim block last showed (claims left; -1 hidden), so each change is logged once.

@@ -212,4 +212,38 @@ bool RunRewardRow::Bind(const RunAugmentSet& rewards, const std::string& key)
         Marker->SetActive(rewards.IsNew(key));
     return icon != nullptr;
 }
+bool ExchangeClaimBlock::Show(double gems, int32_t left, double value)
+{
+    const Look look{gems, left, value};
+    if (m_Shown == look)
+        return false;
+    m_Shown = look;
+    ++m_Redraws;
+    if (Gems)
+        Gems->SetActive(true);
+    RankingRowText(GemsLabel, MenuHelper::FormatNumber(gems));
+    if (left >= 1)
+    {
+        RankingRowText(ClaimLabel, TextUtils::ToUpper(LocalizedText::Get("shop.event.claim", TextContext().Set("amount", MenuHelper::FormatNumber(value)))));
+        if (Claim)
+        {
+            Claim->set_interactable(true);
+            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(Claim->get_targetGraphic().Get()))
+                image->set_material(nullptr);
+            Claim->get_gameObject()->SetActive(true);
+        }
+    }
+    else if (Claim)
+        Claim->get_gameObject()->SetActive(false);
+    return true;
+}
+
+void ExchangeClaimBlock::Hide()
+{
+    if (Gems)
+        Gems->SetActive(false);
+    if (Claim)
+        Claim->get_gameObject()->SetActive(false);
+    m_Shown.reset();
+}
 } // namespace Game

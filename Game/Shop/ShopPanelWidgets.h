@@ -172,4 +172,32 @@ public:
 private:
     std::string m_Name, m_Percent;
 };
+
+// The exchange's gems held and its claim button. The block is asked on every currency change while
+// the exchange shows (many a second in a fight): it draws only when what it shows has changed.
+class ExchangeClaimBlock
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::GameObject> Gems;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> GemsLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Claim;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ClaimLabel;
+
+    // The gems held, and the claim while claims are left (each paying `value`); false when nothing changed.
+    bool Show(double gems, int32_t left, double value);
+    void Hide();
+    // How often the block was drawn.
+    int32_t get_Redraws() const { return m_Redraws; }
+
+private:
+    struct Look
+    {
+        double gems = 0;
+        int32_t left = 0;
+        double value = 0;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> m_Shown;
+    int32_t m_Redraws = 0;
+};
 } // namespace Game

@@ -7,7 +7,8 @@
 // when the sheet has it. An augment cell: an item's name, its first effect described, its icon
 // and its stars, the stars' places remembered at the first bind. A run reward's row: the
 // card's or the balance augment's name and icon, the two kinds' bonus summed and counted, the
-// marker while new.
+// marker while new. The exchange's claim block drawn again only when the gems, the claims left or
+// the claim's value changed.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -135,6 +136,51 @@ TEST_F(MenuActionButtonWorld, TheLookAndLabelActOnTheCurrentRowAndAHideTakesBoth
     button->FirstRow->SetActive(true);
     button->Hide();
     EXPECT_FALSE(button->FirstRow->get_activeSelf());
+}
+TEST_F(MenuActionButtonWorld, TheClaimBlockDrawsOnlyWhenWhatItShowsChanged)
+{
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("shop.event.claim", "Claim $amount$");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    ExchangeClaimBlock block;
+    block.Gems = button->FirstRow;
+    block.GemsLabel = button->FirstLabel;
+    block.Claim = button->SecondButton;
+    block.ClaimLabel = button->SecondLabel;
+    // Asked on every currency change while the exchange shows: most asks change nothing.
+    const struct
+    {
+        double gems;
+        int32_t left;
+        double value;
+        bool drawn;
+        const char* gemsText;
+        bool claimShown;
+        const char* claimText;
+    } steps[] = {
+        {40, 2, 25, true, "40", true, "CLAIM 25"},  {40, 2, 25, false, "40", true, "CLAIM 25"},  {40, 2, 25, false, "40", true, "CLAIM 25"},
+        {65, 2, 25, true, "65", true, "CLAIM 25"},  {65, 1, 25, true, "65", true, "CLAIM 25"},  {65, 1, 30, true, "65", true, "CLAIM 30"},
+        {65, 1, 30, false, "65", true, "CLAIM 30"}, {95, 0, 30, true, "95", false, "CLAIM 30"}, {95, 0, 30, false, "95", false, "CLAIM 30"},
+    };
+    int32_t draws = 0;
+    for (const auto& step : steps)
+    {
+        const std::string at = std::to_string(step.gems) + " " + std::to_string(step.left) + " " + std::to_string(step.value);
+        EXPECT_EQ(block.Show(step.gems, step.left, step.value), step.drawn) << at;
+        draws += step.drawn ? 1 : 0;
+        EXPECT_EQ(block.get_Redraws(), draws) << at;
+        EXPECT_TRUE(button->FirstRow->get_activeSelf()) << at;
+        EXPECT_EQ(Read(button->FirstLabel), step.gemsText) << at;
+        EXPECT_EQ(button->SecondRow->get_activeSelf(), step.claimShown) << at;
+        EXPECT_EQ(Read(button->SecondLabel), step.claimText) << at;
+    }
+    // Hidden (another tab, the page filled again), the same values draw again when it shows.
+    block.Hide();
+    EXPECT_FALSE(button->FirstRow->get_activeSelf());
+    EXPECT_TRUE(block.Show(95, 0, 30));
+    EXPECT_TRUE(button->FirstRow->get_activeSelf());
+    EXPECT_EQ(block.get_Redraws(), draws + 1);
+    LocalizedText::SetTable(LocalizedTextTable(std::make_shared<LocalizedTextTable::Texts>(), false));
 }
 struct ShopCellPriceWorld : MenuActionButtonWorld
 {
