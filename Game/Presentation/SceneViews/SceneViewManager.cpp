@@ -145,10 +145,18 @@ OrvanEngine::Vector3 SceneViewManager::VisibleHitPoint(const Character* target, 
 
 std::string SceneViewManager::ModelKey(const Character& character)
 {
-    const CharacterPrototype* prototype = character.Prototype.get();
-    if (!prototype || IsNullOrEmpty(prototype->AssetNames[0]))
+    return character.Prototype ? ModelKeyOf(*character.Prototype) : std::string();
+}
+
+std::string SceneViewManager::ModelKeyOf(const CharacterPrototype& prototype)
+{
+    if (!IsNullOrEmpty(prototype.AssetNames[0]))
+        return kModelFolder + *prototype.AssetNames[0];
+    // The companion table has no asset column; the menus show a companion by its id, so the fight does too.
+    if (prototype.Category != CharacterCategory::Companion || prototype.Id.empty())
         return std::string();
-    return kModelFolder + *prototype->AssetNames[0];
+    const std::string own = kModelFolder + prototype.Id;
+    return ResourceUtil::Exists(own) ? own : std::string();
 }
 
 void SceneViewManager::Awake()
@@ -427,7 +435,7 @@ int32_t SceneViewManager::WarmUpPrototype(const std::string& name)
         LogError(std::string(kLogPrefix) + "no prototype " + name + " to warm up: skipped");
         return -1;
     }
-    const std::string key = IsNullOrEmpty((*prototype)->AssetNames[0]) ? std::string() : kModelFolder + *(*prototype)->AssetNames[0];
+    const std::string key = ModelKeyOf(**prototype);
     const OrvanEngine::Ref<CharacterView> view = TakeSpareView(key);
     int32_t drawn = 0;
     for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : view->get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))

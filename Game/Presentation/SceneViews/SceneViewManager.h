@@ -23,6 +23,7 @@
 namespace Game
 {
 class Character;
+class CharacterPrototype;
 class CharacterView;
 class FloorState;
 class SceneCamera;
@@ -86,8 +87,10 @@ public:
     // sees it; without a drawn view, a metre above the given point.
     static OrvanEngine::Vector3 VisibleHitPoint(const Character* target, OrvanEngine::Vector3 fallback);
     static constexpr float kHitMargin = 0.1f;
-    // The model path of a character's view ("Characters/<asset>"); empty without an asset name.
+    // The model path of a character's view ("Characters/<asset>"). A companion's table names
+    // no asset: its own model ("Characters/<id>") where one exists. Empty otherwise.
     static std::string ModelKey(const Character& character);
+    static std::string ModelKeyOf(const CharacterPrototype& prototype);
 
     // Event handlers.
     void ShowAllViews(FloorState* floor);

@@ -33,6 +33,7 @@
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "UILibrary/EventSystem/BaseRaycaster.h"
 #include "UILibrary/EventSystem/EventSystem.h"
 
@@ -395,6 +396,55 @@ TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAnd
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Scene views: no view to remove for Unit 1");
     EXPECT_EQ(messages[1], "Scene views: no view to show for Unit 1");
+}
+
+// The companion table names no model: a companion fights with its own where the resources
+// have one, as the menus show it; nobody else is keyed by the id.
+TEST_F(SceneViewWorld, AViewsModelIsTheAssetNameElseACompanionsOwnModelWhereOneExists)
+{
+    OrvanEngine::scripttest::TestResourceFile file{"modelkeys.assets"};
+    file.AddPrefab(1, "wolf");
+    file.AddPath("characters/wolf", 1);   // the resource table keeps its keys in lower case
+    ASSERT_TRUE(file.Open("modelkeys"));
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        CharacterCategory category;
+        const char* asset;   // none: the prototype names no asset
+        const char* key;
+    };
+    const Case table[] = {
+        {"an enemy by its asset name", "imp_caller", CharacterCategory::Demon, "imp", "Characters/imp"},
+        {"a companion by its id, its model there", "wolf", CharacterCategory::Companion, nullptr, "Characters/wolf"},
+        {"a companion without a model is bare", "wisp", CharacterCategory::Companion, nullptr, ""},
+        {"a companion's asset name comes first", "wolf", CharacterCategory::Companion, "imp", "Characters/imp"},
+        {"not a companion: never by its id", "wolf", CharacterCategory::Beast, nullptr, ""},
+        {"a companion without an id", "", CharacterCategory::Companion, nullptr, ""},
+    };
+    for (const Case& c : table)
+    {
+        Character character;
+        character.Prototype = std::make_shared<CharacterPrototype>();
+        character.Prototype->Id = c.id;
+        character.Prototype->Category = c.category;
+        if (c.asset)
+            character.Prototype->AssetNames[0] = std::string(c.asset);
+        EXPECT_EQ(SceneViewManager::ModelKey(character), c.key) << c.what;
+    }
+    EXPECT_EQ(SceneViewManager::ModelKey(Character()), "") << "no prototype";
+
+    // In the fight the companion's view is its model, named by it.
+    Character& wolf = Make("Companion 3", Vector3(0, 0, 0), false);
+    wolf.Prototype = std::make_shared<CharacterPrototype>();
+    wolf.Prototype->Id = "wolf";
+    wolf.Prototype->Category = CharacterCategory::Companion;
+    manager->ShowCharacter(&wolf);
+    const Ref<CharacterView> view = manager->GetCharacterView(&wolf);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->get_ModelKey(), "Characters/wolf");
+    EXPECT_EQ(OrvanEngine::ToUTF8(view->get_gameObject()->get_name()), "View wolf Companion 3");
+    manager->RemoveView(&wolf);
 }
 
 TEST_F(SceneViewWorld, AHoppingKindLiftsTheModelOnItsCurveOverTheMoverAndASecondHopWaits)
