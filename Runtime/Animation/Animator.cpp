@@ -48,7 +48,7 @@ bool AnimatorSend(Animator& animator, const char* message, int32_t argument)
 struct AnimatorPassLists
 {
     std::vector<Animator*> bound, writes, humans, rest, solved;
-    std::vector<InstanceID> boundIDs;
+    std::vector<InstanceID> boundIDs, writeIDs;
     std::vector<uint8_t> written;
 };
 class AnimatorPassListsLease
@@ -61,6 +61,7 @@ public:
         m_Lists = s_Sets[s_Depth++].get();
         m_Lists->bound.clear();
         m_Lists->boundIDs.clear();
+        m_Lists->writeIDs.clear();
         m_Lists->writes.clear();
         m_Lists->humans.clear();
         m_Lists->rest.clear();
@@ -624,6 +625,18 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         for (Animator* animator : writes)
             if (passDelta != 0.0f)
                 animator->m_UpdateOnceMore = false;
+        // Last, as these writes may run script code: each animator found again by its id once
+        // anything was destroyed.
+        if (e && e->writeFloatValues)
+        {
+            std::vector<InstanceID>& writeIDs = lists.writeIDs;
+            for (Animator* animator : writes)
+                writeIDs.push_back(animator->GetInstanceID());
+            const uint64_t destructions = GetObjectDestructionCount();
+            for (size_t i = 0; i < writeIDs.size(); ++i)
+                if (auto* animator = GetObjectDestructionCount() == destructions ? writes[i] : dynamic_cast<Animator*>(FindObjectByInstanceID(writeIDs[i])))
+                    e->writeFloatValues(*animator);
+        }
     }
 }
 

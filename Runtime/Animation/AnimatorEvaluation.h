@@ -43,6 +43,8 @@ struct AnimatorEvaluation
     void (*retargetIK)(Animator& animator, bool firstIKStep) = nullptr;
     void (*writePose)(Animator& animator) = nullptr;
     // Main-thread steps.
+    // After every pose write of the pass: the clips' float values into their properties (may run script code).
+    void (*writeFloatValues)(Animator& animator) = nullptr;
     void (*firePendingEvents)(Animator& animator) = nullptr;
     bool (*dispatchStateMachineMessages)(Animator& animator, int32_t mask) = nullptr;
     bool (*hasHumanAvatar)(const Animator& animator) = nullptr;

@@ -24,6 +24,7 @@
 #include "Runtime/Animation/Rozezaz/HumanIK.h"
 #include "Runtime/Animation/Rozezaz/Retarget.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
@@ -98,6 +99,9 @@ struct ControllerState
     std::vector<InstanceID> behaviours;
     std::vector<InstanceID> behaviourCopies;
     bool behavioursMade = false;
+    // Per parameter (by its place in the constant's values): driven by a clip's curve, so that
+    // setters refuse it.
+    std::vector<uint8_t> curveDriven;
     // State machine updates run; the message groups already sent for one.
     uint32_t updates = 0;
     uint32_t stateMessagesSent = 0, moveMessagesSent = 0, ikMessagesSent = 0;
@@ -202,6 +206,7 @@ struct HumanRig
 struct LayerOutput
 {
     std::vector<TargetPose> pose;
+    std::vector<float> floats;
     rozezaz::human::HumanPose human;
     bool humanPosed = false;
 };
@@ -238,6 +243,30 @@ struct ObjectTarget
     bool chosen = false;
 };
 struct ObjectCurveRef
+{
+    uint32_t curve;
+    uint32_t target;
+};
+
+// A float property the clips drive: a component's value below the root (a material value, a
+// script field, a child's active flag), or by its name a parameter of the controller. Bound once
+// for every clip curve naming it; each update blends the weighted clips over the value it held
+// at binding, layer over layer as the transforms are.
+struct FloatTarget
+{
+    core::string path, attribute;
+    int32_t classID = 0;
+    InstanceID script = 0;
+    GenericBoundCurve bound;
+    InstanceID target = 0;
+    // A float parameter's index among the controller memory's floats, or -1.
+    int32_t parameter = -1;
+    float defaultValue = 0;
+    // The layer being evaluated: its sum and weight, then its value; the value over the layers.
+    float acc = 0, weight = 0, layerValue = 0, value = 0;
+};
+// A clip's curve for a float target: a key curve's index, or a muscle clip's value offset.
+struct FloatCurveRef
 {
     uint32_t curve;
     uint32_t target;
@@ -343,6 +372,10 @@ struct Binding
     std::vector<std::vector<BoundCurve>> clipCurves;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
+    std::vector<FloatTarget> floatTargets;
+    std::vector<std::vector<FloatCurveRef>> clipFloatCurves;
+    // Set by a pose pass that blended the float targets; their write clears it.
+    bool floatsPosed = false;
     std::vector<Vector3f> accP, accS;
     std::vector<Quaternionf> accQ;
     std::vector<float> wP, wQ, wS;
@@ -429,6 +462,8 @@ bool LoadControllerMemory(ControllerState& state, const ra::ControllerMemory& re
 }
 Binding* BindingOf(Animator& animator) { return static_cast<Binding*>(animator.EvaluationData().get()); }
 
+void MarkCurveDrivenParameters(ControllerState& state);
+
 // Makes (or remakes, for another controller) the playable's records; null when it cannot play.
 ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
 {
@@ -481,6 +516,7 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     state->clipLengths.assign(state->clipIDs.size(), 0.0f);
     state->clips.assign(state->clipIDs.size(), nullptr);
     CompactControllerMemory(*state);
+    MarkCurveDrivenParameters(*state);
     state->valid = true;
     playable.RebuildPlayableGraph(constant->m_LayerCount);
     return state;
@@ -646,6 +682,141 @@ void BindObjectCurves(Binding& b, Transform& root, AnimationClip& clip, std::vec
         }
         if (b.objectTargets[k].target)
             out.push_back(ObjectCurveRef{i, k});
+    }
+}
+
+// An animator curve naming a muscle channel belongs to the humanoid pose, not to a float target.
+bool IsMuscleChannelCurve(const FloatCurve& c, GenericBinding& binding)
+{
+    GetGenericAnimationBindingCache().CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, c.script,
+                                                           std::string_view(c.attribute.c_str(), c.attribute.size()), false, binding);
+    return binding.customType == kGenericBindMuscleChannel;
+}
+
+// Marks the parameters a clip's animator curve names (whatever its path): their setters refuse them.
+void MarkCurveDrivenParameters(ControllerState& state)
+{
+    const ra::ValueArrayConstant* values = state.constant ? state.constant->m_Values.Get() : nullptr;
+    state.curveDriven.assign(values ? values->m_Count : 0, 0);
+    if (!values)
+        return;
+    for (InstanceID id : state.clipIDs)
+        if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(id)))
+            for (const FloatCurve& c : clip->GetFloatCurves())
+            {
+                GenericBinding binding;
+                if (c.classID != ClassID(Animator) || IsMuscleChannelCurve(c, binding))
+                    continue;
+                const int32_t k = ra::FindValueIndexByID(values, binding.attribute);
+                if (k >= 0)
+                    state.curveDriven[static_cast<uint32_t>(k)] = 1;
+            }
+}
+
+// The float target of a clip's float curve, made the first time its property is named; -1 for
+// a muscle channel. An unbound property is kept (and skipped) so that each is tried once.
+int32_t FloatTargetOf(Binding& b, const ControllerState& state, Transform& root, const FloatCurve& c)
+{
+    for (uint32_t k = 0; k < b.floatTargets.size(); ++k)
+    {
+        const FloatTarget& f = b.floatTargets[k];
+        if (f.classID == c.classID && f.script == c.script && f.path == c.path && f.attribute == c.attribute)
+            return static_cast<int32_t>(k);
+    }
+    GenericBinding binding;
+    if (c.classID == ClassID(Animator) && IsMuscleChannelCurve(c, binding))
+        return -1;
+    FloatTarget f;
+    f.path = c.path;
+    f.attribute = c.attribute;
+    f.classID = c.classID;
+    f.script = c.script;
+    if (c.classID == ClassID(Animator))
+    {
+        // A float parameter of that name takes the curve's value; one of another type is only refused to setters.
+        const ra::ValueArrayConstant* values = state.constant->m_Values.Get();
+        const int32_t k = ra::FindValueIndexByID(values, binding.attribute);
+        const ra::ValueArray* defaults = state.constant->m_DefaultValues.Get();
+        if (k >= 0 && values->m_ValueArray[static_cast<uint32_t>(k)].m_Type == ra::kFloatType)
+        {
+            const uint32_t index = values->m_ValueArray[static_cast<uint32_t>(k)].m_Index;
+            if (defaults && index < defaults->m_FloatCount && state.memory->m_Values && index < state.memory->m_Values->m_FloatCount)
+            {
+                f.parameter = static_cast<int32_t>(index);
+                f.defaultValue = defaults->m_FloatValues[index];
+            }
+        }
+    }
+    else if (Transform* t = c.path.empty() ? &root : root.Find(c.path.c_str()); t && t->GetGameObjectPtr())
+    {
+        GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+        cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, c.script,
+                                   std::string_view(c.attribute.c_str(), c.attribute.size()), false, binding);
+        if (cache.BindGenericCurve(binding, *t, f.bound) != -1 && f.bound.targetObject)
+        {
+            f.target = f.bound.targetObject->GetInstanceID();
+            f.defaultValue = GetBoundCurveFloatValue(f.bound);
+        }
+    }
+    f.value = f.layerValue = f.defaultValue;
+    b.floatTargets.push_back(std::move(f));
+    return static_cast<int32_t>(b.floatTargets.size() - 1);
+}
+
+void PushFloatCurve(Binding& b, int32_t target, uint32_t curve, std::vector<FloatCurveRef>& out)
+{
+    if (target < 0)
+        return;
+    const FloatTarget& f = b.floatTargets[static_cast<uint32_t>(target)];
+    if (f.target || f.parameter >= 0)
+        out.push_back(FloatCurveRef{curve, static_cast<uint32_t>(target)});
+}
+
+// A key curve clip's float curves by index.
+void BindFloatCurves(Binding& b, const ControllerState& state, Transform& root, AnimationClip& clip, std::vector<FloatCurveRef>& out)
+{
+    const std::vector<FloatCurve>& curves = clip.GetFloatCurves();
+    for (uint32_t i = 0; i < curves.size(); ++i)
+        if (curves[i].curve.GetKeyCount())
+            PushFloatCurve(b, FloatTargetOf(b, state, root, curves[i]), i, out);
+}
+
+// A muscle clip's float values by their offset: each generic binding that is no transform, object
+// or muscle channel is the value of the clip's float curve with its path, class, script and
+// attribute (hashed, or as a module's handler named it).
+void BindMuscleFloatCurves(Binding& b, const ControllerState& state, Transform& root, AnimationClip& clip, const MuscleSampler& m,
+                           std::vector<FloatCurveRef>& out)
+{
+    const std::vector<FloatCurve>& curves = clip.GetFloatCurves();
+    if (curves.empty() || !m.output)
+        return;
+    std::vector<uint8_t> taken(curves.size(), 0);
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    uint32_t value = 0;
+    for (const GenericBinding& g : clip.GetGenericBindings())
+    {
+        const bool transform = g.classID == ClassID(Transform) && g.attribute >= 1 && g.attribute <= 4 && !g.isPPtrCurve;
+        const uint32_t n = !transform ? 1 : g.attribute == 2 ? 4 : 3;
+        const uint32_t offset = value;
+        value += n;
+        if (transform || g.isPPtrCurve || g.customType == kGenericBindMuscleChannel || offset >= m.output->m_Count)
+            continue;
+        for (uint32_t i = 0; i < curves.size(); ++i)
+        {
+            const FloatCurve& c = curves[i];
+            if (taken[i] || c.classID != g.classID || c.script != g.script || AnimationNameHash(std::string_view(c.path.c_str(), c.path.size())) != g.path)
+                continue;
+            GenericBinding named;
+            cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, c.script,
+                                       std::string_view(c.attribute.c_str(), c.attribute.size()), false, named);
+            const bool same = (named.attribute == g.attribute && named.customType == g.customType) ||
+                              (g.customType == 0 && AnimationNameHash(std::string_view(c.attribute.c_str(), c.attribute.size())) == g.attribute);
+            if (!same)
+                continue;
+            taken[i] = 1;
+            PushFloatCurve(b, FloatTargetOf(b, state, root, c), offset, out);
+            break;
+        }
     }
 }
 
@@ -830,19 +1001,29 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     b->clipCurves.resize(state.clipIDs.size());
     b->muscle.resize(state.clipIDs.size());
     b->clipObjectCurves.resize(state.clipIDs.size());
+    b->clipFloatCurves.resize(state.clipIDs.size());
     for (size_t k = 0; k < state.clipIDs.size(); ++k)
         if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k])))
         {
-            if (!BindMuscleClip(*b, *root, *clip, b->muscle[k]))
+            if (BindMuscleClip(*b, *root, *clip, b->muscle[k]))
+                BindMuscleFloatCurves(*b, state, *root, *clip, b->muscle[k], b->clipFloatCurves[k]);
+            else
+            {
                 BindCurves(*b, *root, *clip, b->clipCurves[k]);
+                BindFloatCurves(*b, state, *root, *clip, b->clipFloatCurves[k]);
+            }
             BindObjectCurves(*b, *root, *clip, b->clipObjectCurves[k]);
         }
+    // A clip edited since may name other parameters.
+    MarkCurveDrivenParameters(state);
     const size_t n = b->targets.size();
     BindLayerMasks(*b, *state.constant, *root);
     b->pose = b->defaults;
     b->layerPose = b->defaults;
     LayerOutput blank;
     blank.pose = b->defaults;
+    for (const FloatTarget& f : b->floatTargets)
+        blank.floats.push_back(f.defaultValue);
     rozezaz::human::HumanPoseClear(blank.human);
     b->layerOutputs.assign(state.constant->m_LayerCount, blank);
     b->interruption.assign(state.constant->m_LayerCount, PosePlayable{blank, false});
@@ -1273,6 +1454,13 @@ void OfferObjectCurves(Binding& b, AnimationClip& clip, const std::vector<Object
     }
 }
 
+inline void AddFloatValue(Binding& b, uint32_t target, float value, float w)
+{
+    FloatTarget& f = b.floatTargets[target];
+    f.acc += w * value;
+    f.weight += w;
+}
+
 // A state's mixer: its clip playables, each at its port weight times the state's weight.
 void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
 {
@@ -1292,10 +1480,13 @@ void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::Stat
             const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, leaf) : ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
             OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], seconds, w * layerWeight);
         }
+        const std::vector<FloatCurveRef>& floats = b.clipFloatCurves[leaf.clipID];
         if (m.clip && m.pose && m.output && m.human)
         {
+            bool sampled = false;
             if (b.rig.human)
             {
+                sampled = true;
                 ra::ClipMotionInput in;
                 in.m_PrevNormalizedTime = leaf.previousTime;
                 in.m_NormalizedTime = leaf.time;
@@ -1309,15 +1500,26 @@ void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::Stat
                 b.rig.weight += w;
             }
             if (!m.channels.empty())
+            {
                 AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
+                sampled = true;
+            }
+            if (!floats.empty() && !sampled)
+                ra::SampleClipCurves(*m.clip, MuscleClipSeconds(*clip.GetRuntimeMuscleClip(), leaf), *m.pose, *m.output);
+            for (const FloatCurveRef& r : floats)
+                AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
             continue;
         }
         if (m.clip && m.pose && m.output)
         {
             AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
+            for (const FloatCurveRef& r : floats)
+                AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
             continue;
         }
         const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
+        for (const FloatCurveRef& r : floats)
+            AddFloatValue(b, r.target, clip.GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(t), w);
         for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
         {
             const uint32_t k = bc.target;
@@ -1375,6 +1577,8 @@ void EvaluatePosePlayable(Binding& b, const PosePlayable& playable, float w)
         rozezaz::human::HumanPoseAccumulate(b.rig.layer, playable.stored.human, w);
         b.rig.weight += w;
     }
+    for (size_t i = 0; i < playable.stored.floats.size(); ++i)
+        AddFloatValue(b, static_cast<uint32_t>(i), playable.stored.floats[i], w);
     for (size_t k = 0; k < pose.size(); ++k)
     {
         b.accP[k] = b.accP[k] + pose[k].p * w;
@@ -1450,6 +1654,7 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     if (interruption.captureRequested)
     {
         std::copy(layerOutput.pose.begin(), layerOutput.pose.end(), interruption.stored.pose.begin());
+        interruption.stored.floats = layerOutput.floats;
         interruption.stored.human = layerOutput.human;
         interruption.stored.humanPosed = layerOutput.humanPosed;
         interruption.captureRequested = false;
@@ -1460,6 +1665,8 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     std::fill(b.wP.begin(), b.wP.end(), 0.0f);
     std::fill(b.wQ.begin(), b.wQ.end(), 0.0f);
     std::fill(b.wS.begin(), b.wS.end(), 0.0f);
+    for (FloatTarget& f : b.floatTargets)
+        f.acc = 0, f.weight = 0;
     const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
     if (l == 0)
         rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
@@ -1470,6 +1677,12 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     EvaluateStateMixer(b, state, w.slots[0], destination, layerWeight);
     FinishLayer(b);
     std::copy(b.layerPose.begin(), b.layerPose.end(), layerOutput.pose.begin());
+    for (size_t i = 0; i < b.floatTargets.size(); ++i)
+    {
+        FloatTarget& f = b.floatTargets[i];
+        f.layerValue = f.weight < 1.0f ? f.acc + f.defaultValue * (1.0f - f.weight) : f.acc;
+        layerOutput.floats[i] = f.layerValue;
+    }
     layerOutput.humanPosed = false;
     if (rig.human && rig.weight > 0.0f)
     {
@@ -1541,6 +1754,16 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
                 rozezaz::human::HumanPoseBlendMasked(rig.sum, rig.layer, info.humanMask, layerWeight);
             rig.posed = true;
         }
+        // Float values are in every layer's mask.
+        for (FloatTarget& f : b.floatTargets)
+        {
+            if (l == 0)
+                f.value = f.layerValue;
+            else if (additive)
+                f.value += (f.layerValue - f.defaultValue) * layerWeight;
+            else if (f.weight > 0.0f)
+                f.value = f.value * (1.0f - layerWeight) + f.layerValue * layerWeight;
+        }
         const std::vector<uint8_t>& mask = b.layerMasks[l];
         for (size_t k = 0; k < b.targets.size(); ++k)
         {
@@ -1598,11 +1821,19 @@ void EvaluatePose(Animator& animator)
         rozezaz::human::HumanPoseClear(rig.sum);
     rig.posed = false;
     rig.feetIK = false;
+    for (FloatTarget& f : b->floatTargets)
+        f.value = f.defaultValue;
     WeighLayerMixer(*b, *state);
     EvaluateLayerMixer(*b, *state);
     if (rig.posed)
         RetargetHumanPose(rig);
     b->posed = true;
+    // A parameter driven by a curve takes its value here, for the next state pass.
+    ra::ValueArray& values = *state->memory->m_Values;
+    for (const FloatTarget& f : b->floatTargets)
+        if (f.parameter >= 0 && static_cast<uint32_t>(f.parameter) < values.m_FloatCount && std::isfinite(f.value))
+            values.m_FloatValues[f.parameter] = f.value;
+    b->floatsPosed = !b->floatTargets.empty();
 }
 
 // The skeleton's local pose is its reference pose with the animated nodes over it; the root
@@ -1679,6 +1910,47 @@ void WritePose(Animator& animator)
     for (const ObjectTarget& o : b->objectTargets)
         if (o.chosen && o.target && FindObjectByInstanceID(o.target) == o.bound.targetObject)
             SetBoundCurveObjectValue(o.bound, o.value);
+}
+
+// The blended float values into their properties. A component whose stored value changed is told
+// (AwakeAfterLoad 16: a script hears "OnDidApplyAnimationProperties") once for each run of its
+// properties. That, and an active flag's switch, runs script code, which may take this binding or
+// any target away: the writes go from a copy, each target found again by its id.
+struct PendingFloatWrite
+{
+    GenericBoundCurve bound;
+    InstanceID target;
+    float value;
+};
+void WriteFloatValues(Animator& animator)
+{
+    Binding* b = BindingOf(animator);
+    if (!b || !b->floatsPosed)
+        return;
+    b->floatsPosed = false;
+    dynamic_array<PendingFloatWrite> writes(kMemTempAlloc);
+    writes.reserve(b->floatTargets.size());
+    for (const FloatTarget& f : b->floatTargets)
+        if (f.target && std::isfinite(f.value))
+            writes.push_back(PendingFloatWrite{f.bound, f.target, f.value});
+    b = nullptr;
+    InstanceID collected = 0;
+    constexpr int kDidApplyAnimationPropertiesAwake = 16;
+    const auto awaken = [](InstanceID id) {
+        if (Object* o = FindObjectByInstanceID(id))
+            o->AwakeAfterLoad(kDidApplyAnimationPropertiesAwake);
+    };
+    for (const PendingFloatWrite& w : writes)
+    {
+        // A target destroyed since (or before) is skipped.
+        if (FindObjectByInstanceID(w.target) != w.bound.targetObject || !SetBoundCurveFloatValue(w.bound, w.value))
+            continue;
+        if (collected && collected != w.target)
+            awaken(collected);
+        collected = w.target;
+    }
+    if (collected)
+        awaken(collected);
 }
 
 void FirePendingEvents(Animator& animator)
@@ -2039,6 +2311,8 @@ uint32_t ParameterAccessOrFail(AnimatorControllerPlayable& playable, AnimatorPar
     const int32_t k = ra::FindValueIndexByID(constant, static_cast<uint32_t>(id));
     if (k < 0)
         return kParameterDoesNotExist;
+    if (write && static_cast<uint32_t>(k) < state->curveDriven.size() && state->curveDriven[static_cast<uint32_t>(k)])
+        return kParameterIsControlledByCurve;
     const ra::ValueConstant& v = constant->m_ValueArray[static_cast<uint32_t>(k)];
     ra::ValueArray& values = *state->memory->m_Values;
     switch (kind)
@@ -2173,6 +2447,7 @@ AnimatorEvaluation MakeTable()
     e.evaluateStateAndMotion = &EvaluateStateAndMotion;
     e.evaluatePose = &EvaluatePose;
     e.writePose = &WritePose;
+    e.writeFloatValues = &WriteFloatValues;
     e.firePendingEvents = &FirePendingEvents;
     e.dispatchStateMachineMessages = &DispatchStateMachineMessages;
     e.hasHumanAvatar = &HasHumanAvatar;

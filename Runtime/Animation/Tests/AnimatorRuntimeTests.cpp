@@ -1154,6 +1154,175 @@ TEST_F(AnimatorRuntimeFixture, ObjectCurvesSetTheKeyOfTheHeaviestClipAtItsTime)
     GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
 }
 
+// Takes float curves named "m_Glow" on a transform; keeps the value and counts the writes.
+class GlowBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const AnimationBoundCurve&) const override { return value; }
+    void SetFloatValue(const AnimationBoundCurve&, float v) const override
+    {
+        value = v;
+        ++writes;
+    }
+    void SetPPtrValue(const AnimationBoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const AnimationBoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override
+    {
+        out.hash = 5;
+        out.isObjectReference = false;
+        return !isObjectReference && path == "m_Glow";
+    }
+    int32_t GetValueType(const AnimationGenericBinding&, uint32_t& valueOut) const override
+    {
+        valueOut = 5;
+        return kAnimationValueFloat;
+    }
+    mutable float value = 0.2f;
+    mutable int writes = 0;
+};
+
+void AddFloatCurve(AnimationClip& clip, const char* path, int32_t classID, const char* attribute, std::initializer_list<std::pair<float, float>> keys)
+{
+    FloatCurve c;
+    c.path = path;
+    c.classID = classID;
+    c.attribute = attribute;
+    std::vector<std::pair<float, float>> k(keys);
+    for (size_t i = 0; i < k.size(); ++i)
+    {
+        const float slope = i + 1 < k.size() ? (k[i + 1].second - k[i].second) / (k[i + 1].first - k[i].first) : 0.0f;
+        const float in = i > 0 ? (k[i].second - k[i - 1].second) / (k[i].first - k[i - 1].first) : slope;
+        c.curve.AddKey(AnimationCurve::Keyframe(k[i].first, k[i].second, in, slope));
+    }
+    clip.GetFloatCurves().push_back(c);
+}
+
+// A looping muscle clip of 1 s whose values are the arm's position (held at 0), at offset 3 the
+// arm's "m_Glow" from 0 to 2 and at 4 the animator's "Blend" from 0 to 8 (their key curves say 0 to
+// 1 and 0 to 4: the muscle's values are the ones played); it has no value for the active flag.
+void GiveGlowMuscleClip(AnimationClip& clip)
+{
+    rozezaz::memory::ChainedAllocator& a = clip.GetAllocator();
+    auto* cmc = a.Construct<ra::ClipMuscleConstant>(16);
+    auto* data = a.Construct<ra::Clip>(8);
+    ra::DenseClip& d = data->m_DenseClip;
+    d.m_FrameCount = 2;
+    d.m_CurveCount = 5;
+    d.m_SampleRate = 1;
+    float* samples = a.ConstructArray<float>(10, 4);
+    const float frames[10] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 8};
+    std::copy(frames, frames + 10, samples);
+    d.m_SampleArray = samples;
+    d.m_SampleArraySize = 10;
+    cmc->m_Clip = data;
+    auto* deltas = a.ConstructArray<ra::ValueDelta>(5, 4);
+    deltas[3].m_Stop = 2;
+    deltas[4].m_Stop = 8;
+    cmc->m_ValueArrayDelta = deltas;
+    cmc->m_ValueArrayDeltaCount = 5;
+    cmc->m_LoopTime = true;
+    clip.SetMuscleClip(cmc, 1);
+    GenericBinding arm;
+    arm.path = AnimationNameHash("Arm");
+    arm.attribute = 1;
+    arm.classID = static_cast<uint16_t>(ClassID(Transform));
+    GenericBinding glow = arm;
+    glow.attribute = AnimationNameHash("m_Glow");
+    GenericBinding blend;
+    blend.attribute = AnimationNameHash("Blend");
+    blend.classID = static_cast<uint16_t>(ClassID(Animator));
+    clip.GetGenericBindings() = {arm, glow, blend};
+}
+
+// Float curves: a module's value blended over the value it held at binding (key curves and muscle
+// clips), a child's active flag, and a float parameter named by an animator curve, which the
+// curve writes at each pose pass and setters may not change; a destroyed target is skipped.
+TEST_F(AnimatorRuntimeFixture, FloatCurvesDriveTheirPropertiesAParameterAndAnActiveFlag)
+{
+    GlowBinding glow;
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 24, &glow);
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* spark = CreateGameObjectWithComponents("Spark", components);
+    spark->QueryComponent<Transform>()->SetParent(&Arm(), false);
+    AddFloatCurve(*swing, "Arm", ClassID(Transform), "m_Glow", {{0, 0}, {1, 1}});
+    AddFloatCurve(*swing, "Arm/Spark", ClassID(GameObject), "m_IsActive", {{0, 1}, {0.5f, 1}, {0.6f, 0}, {1, 0}});
+    AddFloatCurve(*swing, "", ClassID(Animator), "Blend", {{0, 0}, {1, 4}});
+    AddFloatCurve(*swing, "", ClassID(Animator), "Go", {{0, 1}, {1, 1}});   // the trigger: refused to setters, never written
+    AddFloatCurve(*swing, "", ClassID(Animator), "MotionT.x", {{0, 0}, {1, 1}});   // a muscle channel: no parameter
+    const int32_t blend = static_cast<int32_t>(AnimationNameHash("Blend"));
+    const auto withBlend = [&] {
+        ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+        rozezaz::memory::ChainedAllocator& a = controller->GetAllocator();
+        auto* values = Blob<ra::ValueArrayConstant>(a);
+        auto* items = a.ConstructArray<ra::ValueConstant>(2, 16);
+        items[0] = ra::ValueConstant{static_cast<uint32_t>(AnimationNameHash("Go")), 0, ra::kTriggerType, 0};
+        items[1] = ra::ValueConstant{static_cast<uint32_t>(blend), 0, ra::kFloatType, 0};
+        values->m_ValueArray = items;
+        values->m_Count = 2;
+        c->m_Values = values;
+        c->m_DefaultValues->m_FloatValues = a.ConstructArray<float>(1, 16);
+        c->m_DefaultValues->m_FloatValues[0] = 0.125f;
+        c->m_DefaultValues->m_FloatCount = 1;
+        // The transition's trigger is "Go" by its hash.
+        c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventID =
+            items[0].m_ID;
+        controller->SetControllerConstant(c, 0);
+    };
+    for (const bool muscle : {false, true})
+    {
+        SCOPED_TRACE(muscle ? "muscle clip" : "key curves");
+        if (muscle)
+            GiveGlowMuscleClip(*swing);
+        withBlend();
+        glow.value = 0.2f;
+        Animator& a = MakeAnimator();
+        float f = 1;
+        EXPECT_EQ(a.SetParameter(kAnimatorParameterFloat, blend, &f), uint32_t(kParameterIsControlledByCurve));
+        bool on = true;
+        const int32_t go = static_cast<int32_t>(AnimationNameHash("Go"));
+        EXPECT_EQ(a.SetParameter(kAnimatorParameterTrigger, go, &on), uint32_t(kParameterIsControlledByCurve));
+        Frame(0.25);
+        EXPECT_NEAR(glow.value, muscle ? 0.5f : 0.25f, 1e-5f);
+        EXPECT_TRUE(spark->IsSelfActive());
+        ASSERT_EQ(a.GetParameter(kAnimatorParameterFloat, blend, &f), uint32_t(kParameterSucceeded));
+        EXPECT_NEAR(f, muscle ? 2.0f : 1.0f, 1e-5f) << "the curve's value at 0.25 s";
+        Frame(0.5);
+        EXPECT_NEAR(glow.value, muscle ? 1.5f : 0.75f, 1e-5f);
+        EXPECT_EQ(spark->IsSelfActive(), muscle);
+        a.GetParameter(kAnimatorParameterFloat, blend, &f);
+        EXPECT_NEAR(f, muscle ? 6.0f : 3.0f, 1e-5f);
+        // The lift has none of these curves: each property takes the value it held at binding.
+        ASSERT_TRUE(AnimatorCrossFade(a, 201, -1, 0.0f, 0.0f, true));
+        Frame(0.1);
+        EXPECT_NEAR(glow.value, 0.2f, 1e-6f);
+        EXPECT_TRUE(spark->IsSelfActive());
+        a.GetParameter(kAnimatorParameterFloat, blend, &f);
+        EXPECT_NEAR(f, 0.125f, 1e-6f);
+        // A fade back to the swing over 1 s, its request taken in the first update (the swing at 0):
+        // half way, the swing at 0.25 s weighs a half over half the default.
+        ASSERT_TRUE(AnimatorCrossFade(a, 200, -1, 0.0f, 1.0f, true));
+        Frame(0.25);
+        Frame(0.25);
+        EXPECT_NEAR(glow.value, 0.5f * (muscle ? 0.5f : 0.25f) + 0.5f * 0.2f, 1e-5f);
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    // A destroyed target is written no more; the others still are.
+    swing->SetMuscleClip(nullptr, 0);
+    swing->GetGenericBindings().clear();
+    withBlend();
+    MakeAnimator();
+    Frame(0.25);
+    DestroyGameObjectHierarchy(*spark);
+    Frame(0.25);
+    const int writes = glow.writes;
+    DestroyGameObjectHierarchy(*arm);
+    arm = nullptr;
+    Frame(0.1);
+    EXPECT_EQ(glow.writes, writes);
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+}
+
 // A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
 // "Left Arm Down-Up" muscle 0 to 1; the cycle's root change is its 1 along x.
 void GiveHumanoidClip(AnimationClip& clip)
