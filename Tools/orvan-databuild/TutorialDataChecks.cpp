@@ -672,6 +672,101 @@ bool CheckActivateSelectionTask(const rapidjson::Value& p, const std::string& fi
         return TutorialRefuse(reason, field + ".enums", "a choice other than None is needed");
     return true;
 }
+
+// What each message asks of its values, and of the messages a composite holds: a list of tasks
+// holds tasks, a list of requirements requirements, each checked as one standing alone would be.
+bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, bool requirement, std::string& reason,
+                                int depth)
+{
+    if (std::string(p["type"].GetString()) == "Game.ShowMessagePopupTask" &&
+        !CheckMessagePopupTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ProgressCountRequirement" &&
+        !CheckLifetimeRecordRequirement(p, "count", field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ProgressValueRequirement" &&
+        !CheckLifetimeRecordRequirement(p, "value", field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.AffordProductRequirement" &&
+        !CheckAffordProductRequirement(p, field, resourcesRoot, reason))
+        return false;
+    if ((std::string(p["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(p["type"].GetString()) == "Game.SetFloorNameTask") &&
+        !CheckFloorNameAndProgressTasks(p, p["type"].GetString(), field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.BagItemRequirement" && !CheckBagItemRequirement(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.FloorEntryRequirement" && !CheckFloorEntryRequirement(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.PointAtElementTask" && !CheckPointAtElementTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(p, field, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.CharacterActionTask" && !CheckCharacterActionTask(p, field, resourcesRoot, reason))
+        return false;
+    if (std::string(p["type"].GetString()) == "Game.ActivateMenuSelectionTask" && !CheckActivateSelectionTask(p, field, reason))
+        return false;
+    // A requirement among the tasks, or a task among the requirements, would be passed over.
+    const std::string type = p["type"].GetString();
+    if (IsRequirementTypeName(type) != requirement)
+        return TutorialRefuse(reason, field + ".type", type + (requirement ? " is no requirement" : " is a requirement, not a task"));
+    if (type == "Game.PlayerMarkerRequirement")
+    {
+        const rapidjson::Value* marker = TutorialEntry(p, "strings", "marker");
+        if (!marker || !marker->IsString() || marker->GetStringLength() == 0)
+            return TutorialRefuse(reason, field + ".strings", "the requirement needs a marker (a flag of the player record)");
+    }
+    if (type == "Game.PlayerLevelRequirement")
+    {
+        const rapidjson::Value* level = TutorialEntry(p, "integers", "level");
+        if (!level || !level->IsInt() || level->GetInt() < 1)
+            return TutorialRefuse(reason, field + ".integers", "the requirement needs a level of 1 or more");
+    }
+    const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
+    if (!list && type != "Game.ConditionalTask")
+        return true;
+    // The game reads a list's messages by decimal index from 0, and the conditional task's one under "task".
+    if (!p.HasMember("nested") || !p["nested"].IsArray() || p["nested"].Empty())
+        return TutorialRefuse(reason, field + ".nested", list ? "the list needs at least one message" : "the conditional task needs its task");
+    const rapidjson::Value& nested = p["nested"];
+    if (!list && nested.Size() != 1)
+        return TutorialRefuse(reason, field + ".nested", "the conditional task holds one task");
+    for (rapidjson::SizeType i = 0; i < nested.Size(); ++i)
+    {
+        const std::string at = field + ".nested[" + std::to_string(i) + "]";
+        const std::string want = list ? std::to_string(i) : std::string("task");
+        if (std::string(nested[i]["key"].GetString()) != want)
+            return TutorialRefuse(reason, at + ".key", "the key must be " + want);
+        if (!CheckTutorialMessageValues(nested[i]["value"], at + ".value", resourcesRoot, requirement, reason, depth + 1))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -702,63 +797,8 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const 
                 const std::string field = at + "." + list + "[" + std::to_string(i) + "]";
                 if (!CheckTutorialPayload(payloads[i], field, reason, 0))
                     return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowMessagePopupTask" &&
-                    !CheckMessagePopupTask(payloads[i], field, resourcesRoot, reason))
+                if (!CheckTutorialMessageValues(payloads[i], field, resourcesRoot, requirements, reason, 0))
                     return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.MarkTargetTask" && !CheckMarkTargetTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowPrefabTask" && !CheckShowPrefabTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.EntryCountRequirement" && !CheckEntryCountRequirement(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ProgressCountRequirement" &&
-                    !CheckLifetimeRecordRequirement(payloads[i], "count", field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ProgressValueRequirement" &&
-                    !CheckLifetimeRecordRequirement(payloads[i], "value", field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.AffordProductRequirement" &&
-                    !CheckAffordProductRequirement(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if ((std::string(payloads[i]["type"].GetString()) == "Game.SetProgressFloorTask" || std::string(payloads[i]["type"].GetString()) == "Game.SetFloorNameTask") &&
-                    !CheckFloorNameAndProgressTasks(payloads[i], payloads[i]["type"].GetString(), field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.AnimatorStateStep" && !CheckAnimatorStateStep(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.UpgradeItemGuidedTask" && !CheckUpgradeItemTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.EquipItemTask" && !CheckEquipItemTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.BagItemRequirement" && !CheckBagItemRequirement(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.FloorEntryRequirement" && !CheckFloorEntryRequirement(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.OpenRewardMenuTask" && !CheckRewardMenuTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.WaitForTargetInRangeTask" && !CheckTargetInRangeTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.PointAtElementTask" && !CheckPointAtElementTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.SetHudButtonFlagTask" && !CheckHudButtonFlagTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ScreenOverlayTask" && !CheckScreenOverlayTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.EnterFloorPhaseTask" && !CheckEnterFloorPhaseTask(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ModifierGrantMessage" && !CheckModifierGrantMessage(payloads[i], field, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.SetPlayerSlotEntryTask" && !CheckSlotEntryTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowOfferTask" && !CheckShowOfferTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.CharacterActionTask" && !CheckCharacterActionTask(payloads[i], field, resourcesRoot, reason))
-                    return false;
-                if (std::string(payloads[i]["type"].GetString()) == "Game.ActivateMenuSelectionTask" && !CheckActivateSelectionTask(payloads[i], field, reason))
-                    return false;
-                // A requirement among the tasks, or a task among the requirements, would be passed over.
-                const std::string type = payloads[i]["type"].GetString();
-                if (IsRequirementTypeName(type) != requirements)
-                    return TutorialRefuse(reason, field + ".type", type + (requirements ? " is no requirement" : " is a requirement, not a task"));
             }
         }
     }

@@ -180,7 +180,12 @@ void RequirementList::FromPayload(const MessagePayload& payload)
     m_Entries.clear();
     const int32_t n = composite_detail::NestedCount(payload);
     for (int32_t i = 0; i < n; ++i)
+    {
         Add(composite_detail::Decode(payload.GetPayload(std::to_string(i))));
+        // Passed over as met when the list is asked: say so where it is read.
+        if (!m_Entries.back().Requirement)
+            LogError("Tutorial: the requirement list's entry " + std::to_string(i) + " is no requirement; it is passed over");
+    }
 }
 
 bool PlayerLevelRequirement::IsFailed() { return Mode == ComparisonMode::Equal && Deref(TutorialPlayerRecord()).level > Level; }

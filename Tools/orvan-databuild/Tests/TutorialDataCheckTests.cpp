@@ -757,3 +757,59 @@ TEST(TutorialDataChecks, AChoiceToActivateIsRefusedWithoutAnEntryOrAsNone)
         EXPECT_EQ(reason, c.reason) << c.payload;
     }
 }
+
+TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKeyedAsTheGameReadsThem)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("composite-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Ui");
+    std::ofstream(root / "Ui" / "Card.prefab.json") << R"({"components": [{"class": "RectTransform"}]})";
+    const auto entry = [](const std::string& key, const std::string& payload) { return R"({"key": ")" + key + R"(", "value": )" + payload + "}"; };
+    const auto composite = [](const std::string& type, const std::string& entries) { return R"({"type": ")" + type + R"(", "nested": [)" + entries + "]}"; };
+    const std::string card = R"({"type": "Game.ShowPrefabTask", "strings": [{"key": "path", "value": "Ui/Card"}]})";
+    const std::string wait = R"({"type": "Game.WaitForActiveCharacterTask"})";
+    const std::string marker = R"({"type": "Game.PlayerMarkerRequirement", "strings": [{"key": "marker", "value": "tutorial.completed"}]})";
+    const std::string level3 = R"({"type": "Game.PlayerLevelRequirement", "integers": [{"key": "level", "value": 3}]})";
+    const struct
+    {
+        bool requirements;   // the payload stands among the routine's requirements
+        std::string payload;
+        const char* reason;  // empty: accepted
+    } cases[] = {
+        {false, composite("Game.TaskSequence", entry("0", wait) + "," + entry("1", card)), ""},
+        {false, composite("Game.ConditionalTask", entry("task", card)), ""},
+        {true, composite("Game.RequirementSet", entry("0", marker) + "," + entry("1", level3)), ""},
+        {true, composite("Game.RequirementList", entry("0", composite("Game.RequirementSet", entry("0", marker)))), ""},
+        // What a message standing alone is refused for, it is refused for inside a composite.
+        {false, composite("Game.TaskSequence", entry("0", R"({"type": "Game.ShowPrefabTask", "strings": [{"key": "path", "value": "Ui/Missing"}]})")),
+         "field routines[0].tasks[0].nested[0].value.strings: no prefab 'Ui/Missing' under Resources"},
+        {false, composite("Game.ConditionalTask", entry("task", composite("Game.TaskSequence", entry("0", R"({"type": "Game.ShowPrefabTask"})")))),
+         "field routines[0].tasks[0].nested[0].value.nested[0].value.strings: a prefab path is needed"},
+        // The list's kind is its messages' kind: the game would pass a stray one over.
+        {false, composite("Game.TaskSequence", entry("0", marker)), "field routines[0].tasks[0].nested[0].value.type: Game.PlayerMarkerRequirement is a requirement, not a task"},
+        {true, composite("Game.RequirementSet", entry("0", marker) + "," + entry("1", wait)),
+         "field routines[0].requirements[0].nested[1].value.type: Game.WaitForActiveCharacterTask is no requirement"},
+        // Read by index from 0 (the conditional task's under "task"), so a gap or another key reads nothing.
+        {false, composite("Game.TaskSequence", entry("0", wait) + "," + entry("2", card)), "field routines[0].tasks[0].nested[1].key: the key must be 1"},
+        {false, composite("Game.ConditionalTask", entry("0", card)), "field routines[0].tasks[0].nested[0].key: the key must be task"},
+        {false, composite("Game.ConditionalTask", entry("task", card) + "," + entry("task", wait)), "field routines[0].tasks[0].nested: the conditional task holds one task"},
+        {false, composite("Game.TaskSequence", ""), "field routines[0].tasks[0].nested: the list needs at least one message"},
+        {true, R"({"type": "Game.RequirementList"})", "field routines[0].requirements[0].nested: the list needs at least one message"},
+        {false, R"({"type": "Game.ConditionalTask"})", "field routines[0].tasks[0].nested: the conditional task needs its task"},
+        // The player requirements' values.
+        {true, R"({"type": "Game.PlayerMarkerRequirement", "strings": [{"key": "marker", "value": ""}]})",
+         "field routines[0].requirements[0].strings: the requirement needs a marker (a flag of the player record)"},
+        {true, R"({"type": "Game.PlayerMarkerRequirement"})", "field routines[0].requirements[0].strings: the requirement needs a marker (a flag of the player record)"},
+        {true, composite("Game.RequirementSet", entry("0", R"({"type": "Game.PlayerLevelRequirement", "integers": [{"key": "level", "value": 0}]})")),
+         "field routines[0].requirements[0].nested[0].value.integers: the requirement needs a level of 1 or more"},
+        {true, R"({"type": "Game.PlayerLevelRequirement"})", "field routines[0].requirements[0].integers: the requirement needs a level of 1 or more"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string routine = std::string(R"({"routines": [{"name": "r", ")") + (c.requirements ? "requirements" : "tasks") + R"(": [)" + c.payload + "]}]}";
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", routine, reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
