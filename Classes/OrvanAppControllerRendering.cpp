@@ -175,8 +175,9 @@ void PerformFrame()
     if (!PlayerIsPaused())
         PlayerUpdateInputBeforeFrame();
     pal::Application& shared = pal::Application::Shared();
-    // The run's end as known now: a scenario's terminate once its frame is known ends it before -frames.
-    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.IsHeadless()));
+    // The run's end as known now: a scenario's terminate once its frame is known ends it before -frames;
+    // a screenshot step's refresh is drawn up to as the end is.
+    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), shared.KnownRunEnd(), shared.NextKnownScreenshot(), shared.IsHeadless()));
     PlayerRunLoop();
     if (!s_HaveDrainDate)
         s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait

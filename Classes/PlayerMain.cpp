@@ -81,6 +81,9 @@ namespace
     bool s_SceneListFailed = false;
     int s_DrawLast = 0;
     unsigned long long s_DrawnRefreshes = 0;
+    // The last refresh that drew (none: the largest value), so a scenario's screenshot
+    // knows whether the frame it would write is the screen's at its refresh.
+    unsigned long long s_LastDrawnRefresh = ~0ULL;
 
     const char kUsage[] =
         "usage: orvan-player [-bundle DIR] [-frames N] [-window [-fixed-step]] [-paced] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
@@ -103,7 +106,8 @@ namespace
         "  -draw-last N       headless with -frames: draw only the last N refreshes; the ones before run the whole loop but\n"
         "                     the cameras, the overlays and the present (a screenshot at the end needs only its own frames);\n"
         "                     a scenario's terminate step ends the run sooner once its frame is known\n"
-        "  -scenario FILE     drive the player with the scripted steps in FILE\n"
+        "  -scenario FILE     drive the player with the scripted steps in FILE; a step {\"frame\": F, \"do\": \"screenshot\",\n"
+        "                     \"file\": PNG} writes the screen at refresh F (with -draw-last, the N refreshes before it draw)\n"
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "  -audio-out FILE    write the whole audio mix to FILE (32-bit float stereo WAV)\n"
@@ -215,7 +219,7 @@ namespace
     void WriteToFile(void* file, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<std::FILE*>(file)); }
 
     // The last frame the headless present kept, as a PNG (GL's bottom-up rows are what the encoder expects).
-    bool WriteLastFrame(const std::string& path)
+    bool WriteLastFrame(const std::string& path, const std::string& what = "last frame")
     {
         const pal::PresentedFrame& frame = pal::LastPresentedFrame();
         if (frame.width <= 0 || frame.height <= 0 || frame.rgba.size() < static_cast<size_t>(frame.width) * frame.height * 4)
@@ -237,8 +241,22 @@ namespace
             std::printf("orvan-player: cannot write the screenshot to %s\n", path.c_str());
             return false;
         }
-        std::printf("orvan-player: last frame (%dx%d) written to %s\n", frame.width, frame.height, path.c_str());
+        std::printf("orvan-player: %s (%dx%d) written to %s\n", what.c_str(), frame.width, frame.height, path.c_str());
         return true;
+    }
+
+    void ReportLastFrameFigures();
+
+    // A scenario's screenshot at the start of a refresh: the frame the refresh before it drew. One
+    // that did not draw (-draw-last's undrawn refreshes) would leave an older frame: not written.
+    void WriteScenarioScreenshot(const std::string& path, uint64_t refresh)
+    {
+        FinishGfxDeviceCommands();
+        if (refresh == 0 || s_LastDrawnRefresh != refresh - 1)
+            std::printf("orvan-player: refresh %llu did not draw; screenshot %s not written\n", static_cast<unsigned long long>(refresh), path.c_str());
+        else if (WriteLastFrame(path, "the frame at refresh " + std::to_string(refresh)))
+            ReportLastFrameFigures();
+        std::fflush(stdout);
     }
 
     // Engine console output through the platform log, for when standard output
@@ -483,6 +501,8 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         pal::SetPresentCapture(true);
     s_DrawLast = DrawLast(argc, argv);
     s_DrawnRefreshes = 0;
+    s_LastDrawnRefresh = ~0ULL;
+    pal::Application::Shared().SetScreenshotWriter(&WriteScenarioScreenshot);
     s_SceneList.clear();
     s_SceneListFailed = false;
 
@@ -493,16 +513,23 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     RegisterNativeHelpers();
 }
 
-bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, bool headless)
+bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless)
 {
-    return drawLast <= 0 || !headless || refreshes == 0 || refresh + static_cast<unsigned long long>(drawLast) >= refreshes;
+    const unsigned long long n = drawLast > 0 ? static_cast<unsigned long long>(drawLast) : 0;
+    return drawLast <= 0 || !headless || refreshes == 0 || refresh + n >= refreshes || (nextShot > refresh && refresh + n >= nextShot);
 }
 
-bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, bool headless)
+bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, unsigned long long nextShot, bool headless)
 {
-    const bool draws = RefreshDraws(s_DrawLast, refresh, refreshes, headless);
+    // A screenshot step writes what the present kept: keep it from the first refresh on.
+    if (pal::Application::Shared().ScenarioTakesScreenshots() && !pal::IsPresentCaptureOn())
+        pal::SetPresentCapture(true);
+    const bool draws = RefreshDraws(s_DrawLast, refresh, refreshes, nextShot, headless);
     if (draws)
+    {
         ++s_DrawnRefreshes;
+        s_LastDrawnRefresh = refresh;
+    }
     return draws;
 }
 

@@ -80,25 +80,34 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         EXPECT_EQ(Check(c.args), c.reason) << c.args[0];
 }
 
-TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLength)
+TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLengthAndThoseBeforeAScreenshot)
 {
     struct Case
     {
         int drawLast;
-        unsigned long long refresh, refreshes;
+        unsigned long long refresh, refreshes, nextShot;
         bool headless, draws;
     };
     const std::vector<Case> cases = {
-        {0, 0, 4200, true, true},            // no -draw-last: every refresh draws
-        {10, 0, 4200, true, false},
-        {10, 4189, 4200, true, false},
-        {10, 4190, 4200, true, true},        // the first of the last 10
-        {10, 4199, 4200, true, true},
-        {10, 0, 6, true, true},              // a run shorter than the window draws throughout
-        {10, 5, 0, true, true},              // until the game quits: the end is not known
-        {10, 0, 4200, false, true},          // a window shows every frame
+        {0, 0, 4200, 0, true, true},            // no -draw-last: every refresh draws
+        {10, 0, 4200, 0, true, false},
+        {10, 4189, 4200, 0, true, false},
+        {10, 4190, 4200, 0, true, true},        // the first of the last 10
+        {10, 4199, 4200, 0, true, true},
+        {10, 0, 6, 0, true, true},              // a run shorter than the window draws throughout
+        {10, 5, 0, 0, true, true},              // until the game quits: the end is not known
+        {10, 0, 4200, 0, false, true},          // a window shows every frame
+        // A screenshot at refresh 1000 writes refresh 999's frame: 990 to 999 draw.
+        {10, 989, 4200, 1000, true, false},
+        {10, 990, 4200, 1000, true, true},
+        {10, 999, 4200, 1000, true, true},
+        {10, 1000, 4200, 1000, true, false},    // the shot's own refresh is past it
+        {4, 996, 4200, 1000, true, true},
+        {4, 995, 4200, 1000, true, false},
+        {10, 995, 0, 1000, true, true},         // an unknown end still draws every refresh
+        {10, 5, 4200, 3, true, false},          // a shot behind the refresh draws nothing more
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RefreshDraws(c.drawLast, c.refresh, c.refreshes, c.headless), c.draws)
-            << c.drawLast << " " << c.refresh << " of " << c.refreshes << (c.headless ? " headless" : " in a window");
+        EXPECT_EQ(RefreshDraws(c.drawLast, c.refresh, c.refreshes, c.nextShot, c.headless), c.draws)
+            << c.drawLast << " " << c.refresh << " of " << c.refreshes << ", shot at " << c.nextShot << (c.headless ? " headless" : " in a window");
 }

@@ -96,13 +96,27 @@ for m in $moments; do
   [ "$(echo "$began" | grep -c .)" -eq 1 ] || { grep "^Effects: ability\|event 27" "$work/out2"; echo "ability $ability did not play $kind once at moment $moment"; exit 1; }
   shots="$shots $kind:$((began + 4))"
 done
-n=2
+# One run a bundle takes every moment's frame: the taps and, for each frame, the scene views asked
+# to log their pose in the refresh that draws it and a screenshot step writing it; the refreshes
+# before each frame draw, the rest of the fight runs undrawn.
+shot_steps() { # bundle
+  for f in $shots; do
+    printf ', { "frame": %d, "do": "pluginMessage", "object": "SceneViews", "method": "LogViews", "text": "" }' $((${f#*:} - 1))
+    printf ', { "frame": %d, "do": "screenshot", "file": "%s" }' "${f#*:}" "$work/frame-${f%%:*}-$1.png"
+  done
+}
+last=0
 for f in $shots; do
-  at=${f#*:}
-  for bundle in bundle dark-bundle; do
-    n=$((n + 1))
-    fight "$n" "$bundle" "$at" -scenario "$work/tap.json" -screenshot "$work/frame$n.png" -console "later $at views"
-    grep -qF -- "$(frame_line "$work/frame$n.png")" "$work/out$n" || { tail -10 "$work/out$n"; echo "run $n wrote no frame"; exit 1; }
+  [ "${f#*:}" -gt "$last" ] && last=${f#*:}
+done
+n=2
+for bundle in bundle dark-bundle; do
+  n=$((n + 1))
+  sed 's/ ] }$//' "$work/tap.json" > "$work/shots-$bundle.json"
+  printf '%s ] }\n' "$(shot_steps "$bundle")" >> "$work/shots-$bundle.json"
+  fight "$n" "$bundle" $((last + 1)) -scenario "$work/shots-$bundle.json"
+  for f in $shots; do
+    grep -qF -- "$(shot_line "$work/frame-${f%%:*}-$bundle.png" "${f#*:}")" "$work/out$n" || { grep "^orvan-player: " "$work/out$n"; echo "run $n wrote no frame at ${f#*:}"; exit 1; }
   done
 done
 [ "$fail" -eq 0 ] || exit 1
@@ -145,19 +159,36 @@ def order(values):
     """The channels from the largest to the smallest, ties kept together."""
     return sorted(range(3), key=lambda k: -values[k])
 
-n = 2
+def blocks(run):
+    """Each views block of the run (its lines up to the next), in order, less the one logged at
+    the run's end."""
+    found, ending = [], False
+    for line in open("%s/out%d" % (work, run)):
+        if line.startswith("Scene views: the last frame"):
+            ending = True
+        if re.match(r"Scene views: \d+ views, rig ", line):
+            found.append([])
+            if ending:
+                found.pop()
+                break
+        if found:
+            found[-1].append(line)
+    return found
+
+lit_blocks, dark_blocks = blocks(3), blocks(4)
+# The views are logged in the order of the frames they were asked at.
+frames = sorted(int(s.split(":")[1]) for s in sys.argv[5:])
+if len(lit_blocks) != len(frames) or len(dark_blocks) != len(frames):
+    failures.append("%d and %d views logged, not one at each of the frames %s" % (len(lit_blocks), len(dark_blocks), frames))
+    frames = []
 for shown in sys.argv[5:]:
     kind, at = shown.split(":")[0], int(shown.split(":")[1])
-    lit_run, dark_run = n + 1, n + 2
-    n += 2
+    if at not in frames:
+        continue
+    block = frames.index(at)
     rig = q = fov = None
     effects = []
-    last = False
-    for line in open("%s/out%d" % (work, lit_run)):
-        if re.match(r"Scene views: \d+ views, rig ", line):
-            last = True
-        if not last:
-            continue
+    for line in lit_blocks[block]:
         m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
         if m:
             rig = [float(m.group(i)) for i in (1, 2, 3)]
@@ -175,15 +206,15 @@ for shown in sys.argv[5:]:
         failures.append("%s began at %s; at frame %d the views list %s" % (kind, began[kind], at, effects))
         continue
     # The silent copy fights the same fight: its views stand where the drawn run's do.
-    places = [[l for l in open("%s/out%d" % (work, r)) if re.match(r"Scene views: (View|effect) ", l)] for r in (lit_run, dark_run)]
+    places = [[l for l in b[block] if re.match(r"Scene views: (View|effect) ", l)] for b in (lit_blocks, dark_blocks)]
     if places[0] != places[1]:
         failures.append("%s: the runs with and without the effects drawn differ at frame %d: %s" % (kind, at, [l for l in places[0] if l not in places[1]][:3]))
     floor = Floor(assets, W, H, pose=(rig, q, fov))
     boxes = [(name, box(floor, place, name)) for name, place in effects]
     mine = box(floor, own[0][1], kind)
     colour = reach_of(kind)[2]
-    _, _, bpp, lit = pngframe.read_rows("%s/frame%d.png" % (work, lit_run), (W, H))
-    _, _, bpp2, dark = pngframe.read_rows("%s/frame%d.png" % (work, dark_run), (W, H))
+    _, _, bpp, lit = pngframe.read_rows("%s/frame-%s-bundle.png" % (work, kind), (W, H))
+    _, _, bpp2, dark = pngframe.read_rows("%s/frame-%s-dark-bundle.png" % (work, kind), (W, H))
     changed, darker, away, coloured = 0, [], [], 0
     for y in range(H):
         for x in range(W):

@@ -11,3 +11,5 @@ export screen_w screen_h
 
 # The player's line for a frame of the screen's size written to $1.
 frame_line() { echo "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $1"; }
+# The same for a scenario's screenshot step at refresh $2.
+shot_line() { echo "orvan-player: the frame at refresh $2 (${SCREEN_W}x${SCREEN_H}) written to $1"; }

@@ -32,6 +32,7 @@
 #include <strings.h>
 #include <limits>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace pal
@@ -163,20 +164,34 @@ namespace pal
         size_t next = 0;
         // Steps counted from the refresh that logged a line holding their "after" text:
         // what a run takes to get there (a scene load) then moves them along.
-        struct Waiting { std::string after; uint64_t frames; PropertyValue action; bool done = false; bool terminates = false; };
+        struct Waiting
+        {
+            std::string after;
+            uint64_t frames;
+            PropertyValue action;
+            bool done = false;
+            bool terminates = false;
+            bool screenshot = false;
+            bool shotKnown = false;
+        };
         std::vector<Waiting> waiting;
         std::map<std::string, uint64_t> marks;
         // The earliest frame a terminate step is known to run at (none: the largest value).
         uint64_t terminateAt = std::numeric_limits<uint64_t>::max();
+        // The refreshes of the screenshot steps whose frame is known, so the refreshes before
+        // each one can be drawn; run ones stay (a lookup counts from the current refresh).
+        std::multiset<uint64_t> shots;
+        bool takesShots = false;
     };
 
     namespace
     {
-        bool IsTerminateStep(const PropertyValue& step)
+        bool IsStepOf(const PropertyValue& step, const char* what)
         {
             const PropertyValue* d = step.Find("do");
-            return d && d->GetKind() == PropertyValue::kString && d->AsString() == "terminate";
+            return d && d->GetKind() == PropertyValue::kString && d->AsString() == what;
         }
+        bool IsTerminateStep(const PropertyValue& step) { return IsStepOf(step, "terminate"); }
     }
 
     // The delegate, destroyed with the application at exit, still drops its display
@@ -237,12 +252,21 @@ namespace pal
                     if (const PropertyValue* after = e.Find("after"))
                     {
                         if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
-                            m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e, false, IsTerminateStep(e)});
+                        {
+                            m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e, false, IsTerminateStep(e),
+                                                           IsStepOf(e, "screenshot")});
+                            m_Scenario->takesShots = m_Scenario->takesShots || m_Scenario->waiting.back().screenshot;
+                        }
                         else
                             std::fprintf(stderr, "orvan: a scenario step's \"after\" must be a text; the step is left out\n");
                         continue;
                     }
                     m_Scenario->steps.push_back({static_cast<uint64_t>(f->AsInteger()), e});
+                    if (IsStepOf(e, "screenshot"))
+                    {
+                        m_Scenario->shots.insert(static_cast<uint64_t>(f->AsInteger()));
+                        m_Scenario->takesShots = true;
+                    }
                     if (IsTerminateStep(e))
                         m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, static_cast<uint64_t>(f->AsInteger()));
                 }
@@ -651,7 +675,7 @@ namespace pal
     {
         if (!m_Scenario)
             return;
-        for (const Scenario::Waiting& w : m_Scenario->waiting)
+        for (Scenario::Waiting& w : m_Scenario->waiting)
         {
             auto mark = m_Scenario->marks.find(w.after);
             if (mark == m_Scenario->marks.end())
@@ -663,8 +687,23 @@ namespace pal
             // A step whose frames would overflow never comes.
             if (w.terminates && !w.done && w.frames <= std::numeric_limits<uint64_t>::max() - mark->second)
                 m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, mark->second + w.frames);
+            if (w.screenshot && !w.shotKnown && !w.done && w.frames <= std::numeric_limits<uint64_t>::max() - mark->second)
+            {
+                w.shotKnown = true;
+                m_Scenario->shots.insert(mark->second + w.frames);
+            }
         }
     }
+
+    uint64_t Application::NextKnownScreenshot() const
+    {
+        if (!m_Scenario)
+            return 0;
+        const auto next = m_Scenario->shots.upper_bound(m_RefreshesRun);
+        return next == m_Scenario->shots.end() ? 0 : *next;
+    }
+
+    bool Application::ScenarioTakesScreenshots() const { return m_Scenario && m_Scenario->takesShots; }
 
     uint64_t Application::KnownRunEnd() const
     {
@@ -788,6 +827,18 @@ namespace pal
                     }
                 audiokit::SetStandInOutputDevices(devices);
             }
+            // {"frame": 300, "do": "screenshot", "file": "shot.png"}: what the screen shows at this refresh (the
+            // last one's frame), written by the program's writer.
+            else if (a == "screenshot")
+            {
+                const PropertyValue* file = e.Find("file");
+                if (!file || file->GetKind() != PropertyValue::kString || file->AsString().empty())
+                    std::fprintf(stderr, "orvan: a scenario screenshot step needs a \"file\"; nothing written\n");
+                else if (!m_ScreenshotWriter)
+                    std::fprintf(stderr, "orvan: this program writes no screenshots; %s not written\n", file->AsString().c_str());
+                else
+                    m_ScreenshotWriter(file->AsString(), m_RefreshesRun);
+            }
             else if (a == "keyboardBackspace") SystemKeyboard::Backspace();
             else if (a == "keyboardReturn") SystemKeyboard::PressReturn();
             else if (a == "keyboardDismiss") SystemKeyboard::Dismiss();
@@ -811,6 +862,7 @@ namespace pal
         m_OpenedURLs.clear();
         m_Scenario.reset();
         m_RefreshObserver = nullptr;
+        m_ScreenshotWriter = nullptr;
         GameControllers::DisconnectAll();
         HardwareKeys::Reset();
         SimulatedMotion::Reset();

@@ -128,6 +128,15 @@ namespace pal
         // Called at the start of every refresh Run fires, with its number from 0, before the
         // scenario's steps of that refresh (the player's scene series); empty for none.
         void SetRefreshObserver(std::function<void(uint64_t refresh)> observer) { m_RefreshObserver = std::move(observer); }
+        // A scenario's screenshot step hands its file and refresh to this writer (the program's: the
+        // shell keeps no frames); without one the step is refused with a message.
+        using ScreenshotWriter = std::function<void(const std::string& file, uint64_t refresh)>;
+        void SetScreenshotWriter(ScreenshotWriter writer) { m_ScreenshotWriter = std::move(writer); }
+        // The refresh of the next screenshot step after the current one whose frame is known (a fixed
+        // frame, or one counted from a line already logged); 0 while none is.
+        uint64_t NextKnownScreenshot() const;
+        // Whether the scenario has screenshot steps at all.
+        bool ScenarioTakesScreenshots() const;
         // Stops the run after this many refreshes instead of -frames (0: until the program quits).
         void SetRunLength(int refreshes) { m_Options.frames = refreshes < 0 ? 0 : refreshes; }
 
@@ -217,6 +226,7 @@ namespace pal
         bool m_Stopping = false;
         uint64_t m_RefreshesRun = 0;
         std::function<void(uint64_t)> m_RefreshObserver;
+        ScreenshotWriter m_ScreenshotWriter;
         int m_ExitStatus = 0;
         bool m_IgnoringInteraction = false;
         bool m_IdleTimerDisabled = false;

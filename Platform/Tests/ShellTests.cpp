@@ -379,6 +379,49 @@ TEST_F(ApplicationTest, TheKnownRunEndIsTheFrameLimitOrAnEarlierTerminateOnceIts
     EXPECT_EQ(app.RefreshesRun(), 12u);
 }
 
+// A screenshot step hands its file and refresh to the program's writer at its refresh; the next
+// one's refresh is known ahead (fixed, or once its line is logged) so the refreshes before it can
+// draw. A step without a file, or with no writer installed, writes nothing.
+TEST_F(ApplicationTest, ScenarioScreenshotStepsReachTheWriterAtTheirRefreshAndAreKnownAhead)
+{
+    Application& app = Application::Shared();
+    app.Reset();
+    WriteText(home / "s.json", R"({"events": [{"frame": 4, "do": "screenshot", "file": "a.png"}, {"frame": 2, "do": "screenshot"},
+        {"after": "HUD: shown", "frame": 3, "do": "screenshot", "file": "b.png"}, {"frame": 9, "do": "screenshot", "file": ""},
+        {"after": "never logged", "frame": 0, "do": "screenshot", "file": "c.png"}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "s.json";
+    o.frames = 10;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    EXPECT_TRUE(app.ScenarioTakesScreenshots());
+    std::vector<std::string> written;
+    app.SetScreenshotWriter([&](const std::string& file, uint64_t refresh) { written.push_back(file + " at " + std::to_string(refresh)); });
+    std::vector<uint64_t> next;
+    DisplayLink link([&] {
+        next.push_back(app.NextKnownScreenshot());
+        if (app.RefreshesRun() == 4)
+            app.NoteLogLine("HUD: shown");
+    });
+    link.AddToRunLoop(RunLoop::Main());
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(written, (std::vector<std::string>{"a.png at 4", "b.png at 7"}));
+    // The steps at 2 and 9 without a file count as known (they draw) but write nothing; refresh
+    // 4's line makes the waiting one's refresh 7 known from refresh 5 on.
+    EXPECT_EQ(next, (std::vector<uint64_t>{2, 2, 4, 4, 9, 7, 7, 9, 9, 0}));
+
+    // Without a writer the step is refused; a scenario without screenshot steps takes none.
+    app.Reset();
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    EXPECT_EQ(app.Run(), 0);
+    app.Reset();
+    WriteText(home / "s.json", R"({"events": [{"frame": 1, "do": "resignActive"}]})");
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    EXPECT_FALSE(app.ScenarioTakesScreenshots());
+    EXPECT_EQ(app.NextKnownScreenshot(), 0u);
+    app.Reset();
+}
+
 TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
 {
     struct Rotating : ViewController

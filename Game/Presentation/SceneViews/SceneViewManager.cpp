@@ -889,6 +889,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &SceneViewManager::OnDisable)
         .Method("Update", &SceneViewManager::Update)
         .Method("LateUpdate", &SceneViewManager::LateUpdate)
-        .Method("OnApplicationQuit", &SceneViewManager::OnApplicationQuit);
+        .Method("OnApplicationQuit", &SceneViewManager::OnApplicationQuit)
+        .Method("LogViews", &SceneViewManager::LogViews);
 }
 } // namespace Game

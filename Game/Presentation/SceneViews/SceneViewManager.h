@@ -132,7 +132,8 @@ public:
     int32_t get_WarmedMeshes() const { return m_WarmedMeshes; }
 
     // The "views" lines: the views, the rig, its target, readiness and live effects;
-    // then the camera's pose and each view's place.
+    // then the camera's pose and each view's place. Also a message the object answers: a
+    // plugin message sent a refresh before a screenshot logs the pose that frame draws.
     void LogViews() const;
     static void RegisterConsoleWord();
 
