@@ -747,6 +747,13 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         if (!level || !level->IsInt() || level->GetInt() < 1)
             return TutorialRefuse(reason, field + ".integers", "the requirement needs a level of 1 or more");
     }
+    // Zero floors behind the progress floor is every floor: a lesson for replayed floors needs one or more.
+    if (type == "Game.FloorProgressRequirement")
+    {
+        const rapidjson::Value* count = TutorialEntry(p, "integers", "count");
+        if (!count || !count->IsInt() || count->GetInt() < 1)
+            return TutorialRefuse(reason, field + ".integers", "the requirement needs a count of 1 or more floors");
+    }
     const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
     if (!list && type != "Game.ConditionalTask")
         return true;

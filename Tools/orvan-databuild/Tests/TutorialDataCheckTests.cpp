@@ -813,3 +813,25 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
     }
     std::filesystem::remove_all(root);
 }
+
+TEST(TutorialDataChecks, AReplayedFloorRequirementBelowOneFloorIsRefused)
+{
+    const auto requirement = [](const std::string& integers) { return R"({"type": "Game.FloorProgressRequirement", "integers": [)" + integers + "]}"; };
+    const struct
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    } cases[] = {
+        {requirement(R"({"key": "count", "value": 1})"), ""},
+        {requirement(R"({"key": "count", "value": 0})"), "field routines[0].requirements[0].integers: the requirement needs a count of 1 or more floors"},
+        {requirement(R"({"key": "count", "value": -2147483648})"), "field routines[0].requirements[0].integers: the requirement needs a count of 1 or more floors"},
+        {requirement(""), "field routines[0].requirements[0].integers: the requirement needs a count of 1 or more floors"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", R"({"routines": [{"name": "r", "requirements": [)" + c.payload + "]}]}", reason);
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+}
