@@ -88,13 +88,15 @@ fresh_home() {
 }
 
 # The sample assets built into $work/bundle. CTest builds the sample bundle once a run
-# (Player.BuildsTheSampleBundle) and names it in ORVAN_SAMPLE_BUNDLE with the assets it came
-# from; a case that uses those assets unchanged reads that one (the player never writes into
-# its bundle), any other builds its own.
+# (Player.BuildsTheSampleBundle, shared_bundle_build.sh) and names it in ORVAN_SAMPLE_BUNDLE with
+# the assets it came from; a case that uses those assets unchanged reads that one (the player
+# never writes into its bundle), any other builds its own. The case links the folder the name
+# leads to, not the name: a later CTest run in the same build folder may point the name at a new
+# build, and this case goes on reading the one it started on.
 build_sample_bundle() {
   if [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ "$assets" = "${ORVAN_SAMPLE_BUNDLE_ASSETS:-}" ] &&
     [ -f "$ORVAN_SAMPLE_BUNDLE/Data/globalgamemanagers" ]; then
-    ln -s "$ORVAN_SAMPLE_BUNDLE" "$work/bundle" || exit 2
+    ln -s "$(readlink -f "$ORVAN_SAMPLE_BUNDLE")" "$work/bundle" || exit 2
     # Written as the builder's log would be: cases take it as the mark of the bundle's making.
     echo "the sample bundle built for this run: $ORVAN_SAMPLE_BUNDLE" > "$work/databuild.log"
     return 0
