@@ -453,8 +453,11 @@ done
 # Without a run: the description and the history of the past run.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/lobby.json"
+# The clock past every timed event of the catalogue: none is featured, the last run's shows.
+after_events=$("$python" -c 'import json, sys; print(1 + max([e.get("startsAt", 0) + 60 * e.get("durationMinutes", 0) for e in json.load(open(sys.argv[1]))["entries"]]))' \
+  "$assets/Resources/Config/EventCatalog.json")
 place_run lobby
-run 3 -batchmode -frames 700 -scenario "$work/lobby.json" -console "later 600 menu state"
+run 3 -batchmode -frames 700 -scenario "$work/lobby.json" -console "shop clock $after_events" -console "later 600 menu state"
 grep -E "^Shop" "$work/out3"
 expect 3 "Shop: the event page shows the event $event"
 expect 3 "Shop: event tab 3 lists 1 of 1 past runs, newest first"
@@ -467,7 +470,7 @@ cmp -s "$work/marks" "$work/marks.expected" || { echo "run 3: the event tab's ma
 # Drawn, before the tap: the event tab in its attention colour (the sheet's sprite, the image's colour white).
 printf '{ "events": [ %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" > "$work/mark.json"
 place_run lobby
-run 4 -frames 600 -draw-last 10 -scenario "$work/mark.json" -screenshot "$work/mark.png"
+run 4 -frames 600 -draw-last 10 -scenario "$work/mark.json" -screenshot "$work/mark.png" -console "shop clock $after_events"
 expect 4 "Shop: the event tab is marked: an event not looked at yet"
 grep -qF "$(frame_line "$work/mark.png")" "$work/out4" || { echo "run 4: no frame written"; exit 1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1

@@ -34,6 +34,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/EventBadgeState.h"
 #include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/EventCatalogRules.h"
 #include "Game/Shop/EventPageRules.h"
@@ -62,6 +63,12 @@ Player* ShopPlayer()
 }
 
 MenuManager* ShopManager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+
+int64_t EventNow()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? clock->GetUnixTime() : 0;
+}
 
 bool ShopRunActive()
 {
@@ -286,6 +293,7 @@ OrvanEngine::Enumerator AugmentTabMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Or
 
 OrvanEngine::Enumerator AugmentTabMenu::CloseRoutine(bool immediate)
 {
+    s_EventPageShown = false;
     HideOverviewLists();
     Subscribe(false);
     if (s_Moving)
@@ -368,6 +376,13 @@ void AugmentTabMenu::OnRunRewardAdded(Player*, const std::string&, bool, int32_t
 
 void AugmentTabMenu::OnUpdate(float dt)
 {
+    // The open featured event ended: the page offers the next one.
+    if (m_EventRefill)
+    {
+        m_EventRefill = false;
+        if (m_MainTab == 1)
+            RefreshEventPage();
+    }
     RefreshStartButtons();
     if (m_HeaderRequested)
     {
@@ -438,6 +453,7 @@ void AugmentTabMenu::SelectMainTab(int32_t tab)
         if (tab != -1)
             LogWarning("Shop: there is no main tab " + std::to_string(tab) + "; no page is shown");
         m_MainTab = -1;
+        s_EventPageShown = false;
         for (const auto& page : MainPages())
             if (page)
                 page->SetActive(false);
@@ -463,6 +479,7 @@ void AugmentTabMenu::RefreshMainTab()
         if (pages[t])
             pages[t]->SetActive(static_cast<int32_t>(t) == m_MainTab);
     Log("Shop: window 34 shows main tab " + std::to_string(m_MainTab));
+    s_EventPageShown = m_MainTab == 1;
     if (m_MainTab == 2)
     {
         if (ModeToggle)
@@ -743,17 +760,7 @@ bool AugmentTabMenu::HasUnseenShopOffers()
     return !player->badges->shopFlag;
 }
 
-bool AugmentTabMenu::HasEventNews() const
-{
-    if (m_MainTab == 1)
-        return false;
-    const Player* player = ShopPlayer();
-    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
-    if (!entry)
-        return false;
-    const ModeRunRecord* run = player->modeState.get_ActiveRun();
-    return !player->modeState.IsSeen(entry->key) || (run && run->augments.HasNew());
-}
+bool AugmentTabMenu::HasEventNews() const { return m_MainTab != 1 && EventBadgeState::HasNews(); }
 
 void AugmentTabMenu::RefreshShopHighlight()
 {
@@ -960,7 +967,9 @@ void AugmentTabMenu::OnStartClicked()
     const EventCatalogEntry* current = EventCatalog::Current().CurrentEntry(*player);
     if (current && EventCatalog::IsStarted(*player, *current))
         return;
-    if (const EventCatalogEntry* featured = EventCatalog::Current().Featured(*player))
+    // An open event is under way without the player: only an upcoming one is started.
+    const EventCatalogEntry* featured = EventCatalog::Current().Featured(*player, EventNow());
+    if (featured && featured->kind == EventCatalogRules::kUpcoming)
         StartEntryRoutine(*featured);
 }
 
@@ -1022,12 +1031,6 @@ OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int3
 }
 namespace
 {
-int64_t EventNow()
-{
-    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
-    return clock ? clock->GetUnixTime() : 0;
-}
-
 int32_t EventRunAugments(const ModeRunRecord& run)
 {
     int64_t total = 0;
@@ -1128,6 +1131,7 @@ void AugmentTabMenu::EndEventWait()
 
 void AugmentTabMenu::RefreshEventPage()
 {
+    m_FeaturedKey.clear();
     const Player* locked = ShopPlayer();
     if (locked && EventPageRules::ShowsLocked(!App::BackendSettings::get_UseServerTime(), locked->modeState.get_IsAvailable()))
     {
@@ -1142,18 +1146,22 @@ void AugmentTabMenu::RefreshEventPage()
     EndEventWait();
     // The event of the active run (else of the last run) when the catalogue has it.
     Player* player = ShopPlayer();
-    const EventCatalogEntry* current = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    // Without a run: the last run goes on while it is not over, else the featured event shows: an
+    // upcoming one to start, an open one with the time it ends.
+    const EventPageChoice choice = player ? EventCatalog::Current().Choose(*player, EventNow()) : EventPageChoice();
+    const EventCatalogEntry* current = choice.current;
     const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr;
-    const bool running = current && run;
-    // Without a run: the last run goes on while it is not over, else the featured event can be started.
-    const bool started = !running && !run && current && EventCatalog::IsStarted(*player, *current);
-    const EventCatalogEntry* featured = running || started || run || !player ? nullptr : EventCatalog::Current().Featured(*player);
-    const EventCatalogEntry* entry = featured ? featured : current;
+    const bool running = choice.running;
+    const bool started = choice.started;
+    const EventCatalogEntry* featured = choice.featured;
+    const bool open = featured && featured->kind == EventCatalogRules::kOpen;
+    const EventCatalogEntry* entry = choice.Shown();
+    m_FeaturedKey = featured ? featured->key : std::string();
     ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(current != nullptr && !featured);
     if (ActionStart)
-        ActionStart->get_gameObject()->SetActive(featured != nullptr);
+        ActionStart->get_gameObject()->SetActive(featured != nullptr && !open);
     if (ActionContinue)
         ActionContinue->get_gameObject()->SetActive(started);
     m_StartAllowed.reset();
@@ -1169,8 +1177,9 @@ void AugmentTabMenu::RefreshEventPage()
     // The page shown: its event is no longer news.
     if (entry)
         player->modeState.MarkSeen(entry->key);
+    EventBadgeState::SetNews(false, "the event page is looked at");
     std::string line = "Shop: the event page shows " + (entry ? "the event " + entry->key : std::string("no event")) +
-                       (featured ? ", to start" : started ? ", to continue" : "");
+                       (open ? ", open until it ends" : featured ? ", to start" : started ? ", to continue" : "");
     if (running)
     {
         // Counts below 0 come only from a tampered save; they show as 0.
@@ -1442,14 +1451,36 @@ void AugmentTabMenu::HideRunRewardRowsFrom(size_t shown)
 void AugmentTabMenu::UpdateEventTimer()
 {
     const Player* player = ShopPlayer();
-    const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
-    if (!entry || !player->modeState.get_IsRunActive())
+    const EventCatalogEntry* current = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
+    const EventCatalogEntry* featured = m_FeaturedKey.empty() ? nullptr : EventCatalog::Current().Find(m_FeaturedKey);
+    const int64_t now = EventNow();
+    std::string text;
+    int64_t left = -1;
+    if (current && (player->modeState.get_IsRunActive() || (!featured && EventCatalog::IsStarted(*player, *current))))
     {
-        ShopSetText(EventCountdown, std::string());
-        return;
+        left = EventPageRules::SecondsLeft(current->startsAt, current->runMinutes, now);
+        text = LocalizedText::Get("shop.event.countdown", TextContext().Set("time", left < 0 ? std::string(kNoCountdown) : MenuHelper::FormatHoursMinutes(left)));
     }
-    const int64_t left = EventPageRules::SecondsLeft(entry->startsAt, entry->runMinutes, EventNow());
-    ShopSetText(EventCountdown, TextUtils::ToUpper(LocalizedText::Get(
-                                    "shop.event.countdown", TextContext().Set("time", left < 0 ? std::string(kNoCountdown) : MenuHelper::FormatHoursMinutes(left)))));
+    else if (featured && featured->kind == EventCatalogRules::kOpen)
+    {
+        left = EventCatalog::FeaturedSecondsLeft(*featured, now);
+        if (left < 1 && m_MainTab == 1 && !m_EventRefill)
+        {
+            Log("Shop: the open event " + featured->key + " is over; the page offers the next event");
+            m_EventRefill = true;
+        }
+        text = LocalizedText::Get("shop.event.countdown.open", TextContext().Set("time", MenuHelper::FormatDuration(left, true)));
+    }
+    else if (featured)
+    {
+        left = EventCatalog::FeaturedSecondsLeft(*featured, now);
+        text = LocalizedText::Get("shop.event.countdown.upcoming",
+                                  TextContext().Set("time", left < 0 ? std::string(kNoCountdown) : MenuHelper::FormatHoursMinutes(left)));
+    }
+    text = TextUtils::ToUpper(text);
+    ShopSetText(EventCountdown, text);
+    if (text != m_CountdownShown && !text.empty())
+        Log("Shop: the event page's countdown reads \"" + text + "\", " + (left < 0 ? std::string("no end") : std::to_string(left) + " s left"));
+    m_CountdownShown = text;
 }
 } // namespace Game

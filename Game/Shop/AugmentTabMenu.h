@@ -232,6 +232,8 @@ public:
 
     // The slide panel's moving state: a drag and the routines never move the panel together.
     static bool get_IsMoving() { return s_Moving; }
+    // The event page is in sight: the screen is open on main tab 1.
+    static bool get_ShowsEventPage() { return s_EventPageShown; }
 
 private:
     std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 3> MainTabs() const { return {MainTab0, MainTab1, MainTab2}; }
@@ -315,5 +317,11 @@ private:
     bool m_Subscribed = false;
     bool m_HeaderRequested = false;
     static inline bool s_Moving = false;
+    static inline bool s_EventPageShown = false;
+    // The featured event the page shows (empty: none), its countdown's text, and whether the open
+    // one ended and the page is to be filled again.
+    std::string m_FeaturedKey;
+    std::string m_CountdownShown;
+    bool m_EventRefill = false;
 };
 } // namespace Game

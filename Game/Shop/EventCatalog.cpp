@@ -38,6 +38,11 @@ EventCatalogEntry Sanitised(const EventCatalogEntry& entry, const std::string& a
         LogError(at + "runMinutes " + why + "; no countdown");
         out.runMinutes = 0;
     }
+    if (!CheckRunMinutes(out.durationMinutes, why))
+    {
+        LogError(at + "durationMinutes " + why + "; offered without an end");
+        out.durationMinutes = 0;
+    }
     out.tiers.clear();
     for (const int32_t t : entry.tiers)
         if (!CheckPoints(t, false, why))
@@ -97,6 +102,10 @@ EventCatalog EventCatalog::FromText(const std::string& text)
             LogError(at + "has no key or one used before; left out");
         else if (!EventCatalogRules::CheckCount(entry.count, why))
             LogError(at + "count " + why + "; left out");
+        // The page cannot offer an event of another kind, nor show an open one without its end.
+        else if (!EventCatalogRules::CheckKind(entry.kind, why) ||
+                 !EventCatalogRules::CheckKindTime(entry.kind, EventCatalogRules::CheckStart(entry.startsAt, why) ? entry.startsAt : 0, why))
+            LogError(at + "kind " + std::to_string(entry.kind) + " " + why + "; left out");
         else
             result.entries.push_back(Sanitised(entry, at));
     }
@@ -140,12 +149,42 @@ const EventCatalogEntry* EventCatalog::CurrentEntry(const Player& player) const
     return mode.lastRunId ? Find(*mode.lastRunId) : nullptr;
 }
 
-const EventCatalogEntry* EventCatalog::Featured(const Player& player) const
+const EventCatalogEntry* EventCatalog::Featured(const Player& player, int64_t now) const
 {
     for (const EventCatalogEntry& entry : entries)
-        if (!player.modeState.HasEntry(entry.key) && !player.modeState.IsCompleted(entry.key))
+        if (!player.modeState.HasEntry(entry.key) && !player.modeState.IsCompleted(entry.key) && IsLive(entry, now))
             return &entry;
     return nullptr;
+}
+
+EventPageChoice EventCatalog::Choose(const Player& player, int64_t now) const
+{
+    EventPageChoice choice;
+    choice.current = CurrentEntry(player);
+    const ModeRunRecord* run = player.modeState.get_ActiveRun();
+    choice.running = choice.current && run;
+    choice.started = !run && choice.current && IsStarted(player, *choice.current);
+    // A run held (active, or one to continue) leaves no event to feature.
+    if (!run && !choice.started)
+        choice.featured = Featured(player, now);
+    return choice;
+}
+
+bool EventCatalog::IsLive(const EventCatalogEntry& entry, int64_t now)
+{
+    if (entry.kind == EventCatalogRules::kOpen)
+        return now < entry.startsAt;
+    // Times and durations are bounded where they are read: the sum cannot overflow.
+    return entry.startsAt <= 0 || now < entry.startsAt + static_cast<int64_t>(entry.durationMinutes) * 60;
+}
+
+int64_t EventCatalog::FeaturedSecondsLeft(const EventCatalogEntry& entry, int64_t now)
+{
+    if (entry.kind == EventCatalogRules::kOpen)
+        return std::max<int64_t>(entry.startsAt - now, 0);
+    if (entry.startsAt <= 0)
+        return -1;
+    return std::max<int64_t>(entry.startsAt + static_cast<int64_t>(entry.durationMinutes) * 60 - now, 0);
 }
 
 bool EventCatalog::IsStarted(const Player& player, const EventCatalogEntry& entry)

@@ -44,20 +44,38 @@ struct EventCatalogEntry
     std::string key;
     std::string name;
     int32_t count = 0;
-    // What the event page shows: a description, the run's start (Unix seconds, 0 for
-    // none) and length, the point thresholds of its tiers, its rewards and its rivals.
+    // What the event page shows: a description, the event's time (Unix seconds, 0 for none:
+    // its runs count down from it, an upcoming event can be started until it plus its duration,
+    // an open one ends at it) and its runs' length, the point thresholds of its tiers, its
+    // rewards and its rivals.
     std::string description;
     int64_t startsAt = 0;
     int32_t runMinutes = 0;
+    int32_t kind = 0;
+    int32_t durationMinutes = 0;
     std::vector<int32_t> tiers;
     std::vector<EventRewardLine> rewards;
     std::vector<EventRival> rivals;
     static void Describe(JsonFields<EventCatalogEntry>& f)
     {
         f("key", &EventCatalogEntry::key)("name", &EventCatalogEntry::name)("count", &EventCatalogEntry::count)(
-            "description", &EventCatalogEntry::description)("startsAt", &EventCatalogEntry::startsAt)("runMinutes", &EventCatalogEntry::runMinutes)(
+            "description", &EventCatalogEntry::description)("startsAt", &EventCatalogEntry::startsAt)("runMinutes", &EventCatalogEntry::runMinutes)("kind", &EventCatalogEntry::kind)(
+            "durationMinutes", &EventCatalogEntry::durationMinutes)(
             "tiers", &EventCatalogEntry::tiers)("rewards", &EventCatalogEntry::rewards)("rivals", &EventCatalogEntry::rivals);
     }
+};
+
+// What the event page offers: the current entry (the active run's, else the last run's), and
+// without any run held the featured entry; the current one while its run goes on or can be continued.
+struct EventPageChoice
+{
+    const EventCatalogEntry* current = nullptr;
+    const EventCatalogEntry* featured = nullptr;
+    // A run of the current entry is active.
+    bool running = false;
+    // No run is active and the current entry's run can be continued.
+    bool started = false;
+    const EventCatalogEntry* Shown() const { return featured ? featured : current; }
 };
 
 struct EventCatalog
@@ -78,8 +96,16 @@ struct EventCatalog
     int32_t Available(const ModeRunRecord& run) const;
     // The entry of the active run, else of the last run; none when the catalogue knows neither.
     const EventCatalogEntry* CurrentEntry(const Player& player) const;
-    // The event offered to start: the first the player holds no run of and has not completed.
-    const EventCatalogEntry* Featured(const Player& player) const;
+    // The event offered while no run is held: the first the player holds no run of, has not
+    // completed and that is not over at `now` (Unix seconds).
+    const EventCatalogEntry* Featured(const Player& player, int64_t now) const;
+    // Whether the entry is still offered at `now`: an upcoming one until its time plus its duration
+    // (always without a time), an open one until its time.
+    static bool IsLive(const EventCatalogEntry& entry, int64_t now);
+    // The featured entry's countdown at `now`: an upcoming one's to its time plus its duration (-1
+    // without a time), an open one's to its time; never below 0.
+    static int64_t FeaturedSecondsLeft(const EventCatalogEntry& entry, int64_t now);
+    EventPageChoice Choose(const Player& player, int64_t now) const;
     // Whether the player holds a run of the entry that is not over: one that can be continued.
     static bool IsStarted(const Player& player, const EventCatalogEntry& entry);
 };

@@ -36,11 +36,37 @@ inline bool CheckCount(int64_t count, std::string& reason)
     }
     return true;
 }
+// Unix seconds up to the start of 2100: the countdowns add minutes to a time without overflowing.
+inline constexpr int64_t kMaxTime = 4102444800;
 inline bool CheckStart(int64_t startsAt, std::string& reason)
 {
-    if (startsAt < 0)
+    if (startsAt < 0 || startsAt > kMaxTime)
     {
-        reason = "is below 0 (0 for no start)";
+        reason = "is not 0 (no time) or Unix seconds up to 4102444800";
+        return false;
+    }
+    return true;
+}
+
+// How an event is offered while the player holds no run of it: an upcoming one can be started
+// (until its time plus its duration, when it has a time); an open one is under way without the
+// player and is shown until its time, when the page offers the next event.
+inline constexpr int32_t kUpcoming = 0, kOpen = 1;
+inline bool CheckKind(int64_t kind, std::string& reason)
+{
+    if (kind != kUpcoming && kind != kOpen)
+    {
+        reason = "is not 0 (upcoming) or 1 (open)";
+        return false;
+    }
+    return true;
+}
+// An open event is shown until its time, so it needs one.
+inline bool CheckKindTime(int64_t kind, int64_t startsAt, std::string& reason)
+{
+    if (kind == kOpen && startsAt <= 0)
+    {
+        reason = "is 1 (open) without a startsAt, the time the open event ends";
         return false;
     }
     return true;

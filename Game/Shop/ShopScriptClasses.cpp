@@ -6,6 +6,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/EventBadgeState.h"
 #include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/InfoPopupContent.h"
 #include "Game/Rewards/CardOffers.h"
@@ -50,6 +51,9 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeShopEdge(const OrvanEngine::Ref
         edge = go->AddComponent<ShopEdgeDrag>();
     }
     go->get_transform()->SetParent(parent, false);
+    // The hunts' news is followed for the HUD while the strip is there, for the whole of play.
+    if (!go->GetComponent<EventBadgeWatch>())
+        go->AddComponent<EventBadgeWatch>();
     return edge;
 }
 } // namespace
@@ -299,6 +303,7 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("BuyButton", &CurrencyOfferMenu::BuyButton)
         .Field("BuyLabel", &CurrencyOfferMenu::BuyLabel);
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
+    RegisterEventBadgeClasses(img);
     img.Class<ProductBonusCell>("Game", "ProductBonusCell")
         .Base<MonoBehaviour>()
         .Field("Separator", &ProductBonusCell::Separator)

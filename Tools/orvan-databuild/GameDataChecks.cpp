@@ -2826,7 +2826,8 @@ bool CheckCardOffers(const std::string& bytes, const std::string& resourcesRoot,
     return true;
 }
 
-// What the event page shows of an event, each optional: a description, its start and run length,
+// What the event page shows of an event, each optional: a description, its time, kind (upcoming or
+// open) and duration, its runs' length,
 // its tiers' thresholds, its rewards (a text and a sprite of the shop's sheet) and its rivals.
 bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, const std::string& resourcesRoot,
                           const std::optional<rapidjson::Document>& texts, std::string& reason)
@@ -2874,8 +2875,19 @@ bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, 
         return true;
     };
     if (!textKey(entry, "description", at, false) || !number(entry, "startsAt", at, false, [&](int64_t v) { return R::CheckStart(v, why); }) ||
-        !number(entry, "runMinutes", at, false, [&](int64_t v) { return R::CheckRunMinutes(v, why); }))
+        !number(entry, "runMinutes", at, false, [&](int64_t v) { return R::CheckRunMinutes(v, why); }) ||
+        !number(entry, "durationMinutes", at, false, [&](int64_t v) { return R::CheckRunMinutes(v, why); }) ||
+        !number(entry, "kind", at, false, [&](int64_t v) { return R::CheckKind(v, why); }))
         return false;
+    // An open event is shown until its time: it needs one.
+    const auto kind = entry.FindMember("kind");
+    const auto startsAt = entry.FindMember("startsAt");
+    if (kind != entry.MemberEnd() &&
+        !R::CheckKindTime(kind->value.GetInt64(), startsAt == entry.MemberEnd() ? 0 : startsAt->value.GetInt64(), why))
+    {
+        reason = at + "kind " + ValueText(kind->value) + " " + why;
+        return false;
+    }
     const rapidjson::Value* tiers = nullptr;
     if (!list("tiers", R::kMaxTiers, tiers))
         return false;

@@ -27,6 +27,7 @@
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
+#include "Game/Shop/EventBadgeState.h"
 #include "Game/Shop/EventCatalog.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopOffer.h"
@@ -440,10 +441,20 @@ TEST_F(ShopOfferWorld, EventUnitsAreBoughtUpToTheCapEachAPendingCardOfferReporte
 TEST_F(ShopOfferWorld, TheEventCatalogueLeavesOutRefusedValues)
 {
     const EventCatalog read = EventCatalog::FromText(
-        R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1}, {"key": "a", "name": "y", "count": 1}, {"key": "", "count": 1}, {"key": "b", "count": 101}, {"key": "c", "count": -1}]})");
+        R"({"cap": 3, "entries": [{"key": "a", "name": "x", "count": 1}, {"key": "a", "name": "y", "count": 1}, {"key": "", "count": 1}, {"key": "b", "count": 101}, {"key": "c", "count": -1},
+            {"key": "d", "count": 1, "kind": 2}, {"key": "e", "count": 1, "kind": 1}, {"key": "f", "count": 1, "kind": 1, "startsAt": -5},
+            {"key": "g", "count": 1, "kind": 1, "startsAt": 1801000000, "durationMinutes": -3}, {"key": "h", "count": 1, "startsAt": 4102444801}]})");
     EXPECT_EQ(read.cap, 3);
-    ASSERT_EQ(read.entries.size(), 1u);
+    // An event of no kind the page shows, or open without the time it ends, is left out.
+    ASSERT_EQ(read.entries.size(), 3u);
     EXPECT_EQ(read.entries[0].name, "x");
+    EXPECT_EQ(read.entries[1].key, "g");
+    EXPECT_EQ(read.entries[1].kind, 1);
+    EXPECT_EQ(read.entries[1].startsAt, 1801000000);
+    EXPECT_EQ(read.entries[1].durationMinutes, 0);
+    // A time beyond 2100 is none: the countdowns add minutes to it.
+    EXPECT_EQ(read.entries[2].key, "h");
+    EXPECT_EQ(read.entries[2].startsAt, 0);
     EXPECT_EQ(EventCatalog::FromText(R"({"cap": 1000, "entries": []})").cap, 0);
     EXPECT_EQ(EventCatalog::FromText("[").entries.size(), 0u);
 }
@@ -507,10 +518,129 @@ TEST_F(ShopOfferWorld, TheFeaturedEventIsTheFirstNotHeldNorCompletedAndAHeldRunI
         }
         for (const char* key : c.completed)
             mode.completedIds.push_back(key);
-        const EventCatalogEntry* featured = catalog.Featured(player());
+        const EventCatalogEntry* featured = catalog.Featured(player(), 0);
         EXPECT_EQ(featured ? featured->key : std::string("none"), std::string(c.featured ? c.featured : "none")) << c.held.size() << " " << c.completed.size();
         EXPECT_EQ(EventCatalog::IsStarted(player(), catalog.entries[0]), c.frostStarted) << c.held.size() << " " << c.completed.size();
     }
+}
+
+// An upcoming event is offered to start until its time plus its duration (always without a time), an
+// open one until its time; each counts down to that end, never below 0. One that is over gives way to the next.
+TEST_F(ShopOfferWorld, TheFeaturedEventIsOfferedUntilItsKindsEndAndCountsDownToIt)
+{
+    const int64_t t = 1801000000;
+    const EventCatalog catalog = EventCatalog::FromText(R"({"cap": 3, "entries": [
+        {"key": "frost", "name": "t", "count": 2, "startsAt": 1801000000, "durationMinutes": 60},
+        {"key": "storm", "name": "u", "count": 2, "kind": 1, "startsAt": 1801007200},
+        {"key": "ember", "name": "v", "count": 2}]})");
+    ASSERT_EQ(catalog.entries.size(), 3u);
+    const struct
+    {
+        int64_t now;
+        const char* featured;
+        int64_t left;
+    } cases[] = {
+        {t - 600, "frost", 4200},       // before its time: offered, counting to its end
+        {t, "frost", 3600},
+        {t + 3599, "frost", 1},
+        {t + 3600, "storm", 3600},      // over: the open one shows, counting to its end
+        {t + 7199, "storm", 1},
+        {t + 7200, "ember", -1},        // both over: the one without a time, with no countdown
+        {INT32_MAX * 2LL, "ember", -1},
+    };
+    for (const auto& c : cases)
+    {
+        const EventCatalogEntry* featured = catalog.Featured(player(), c.now);
+        ASSERT_TRUE(featured) << c.now;
+        EXPECT_EQ(featured->key, c.featured) << c.now;
+        EXPECT_EQ(EventCatalog::FeaturedSecondsLeft(*featured, c.now), c.left) << c.now;
+        const EventPageChoice choice = catalog.Choose(player(), c.now);
+        EXPECT_EQ(choice.featured, featured) << c.now;
+        EXPECT_EQ(choice.Shown(), featured) << c.now;
+    }
+    // Counted past its end, a countdown stops at 0.
+    EXPECT_EQ(EventCatalog::FeaturedSecondsLeft(catalog.entries[0], t + 9000), 0);
+    EXPECT_EQ(EventCatalog::FeaturedSecondsLeft(catalog.entries[1], t + 9000), 0);
+    // A run held leaves nothing to feature: the last run's event shows, to continue.
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "storm";
+    player().modeState.runs.Set("storm", run);
+    player().modeState.lastRunId = std::string("storm");
+    const EventPageChoice held = catalog.Choose(player(), t);
+    EXPECT_FALSE(held.featured);
+    EXPECT_TRUE(held.started);
+    EXPECT_FALSE(held.running);
+    ASSERT_TRUE(held.Shown());
+    EXPECT_EQ(held.Shown()->key, "storm");
+    player().modeState.runs.Clear();
+    player().modeState.lastRunId.reset();
+}
+
+// The HUD's news of the hunts: the event the page would show not looked at yet, or the active run's
+// rewards not looked at; none before the hunts are open to the player (three levels completed).
+TEST_F(ShopOfferWorld, TheEventBadgeHasNewsOfAnEventNotLookedAtOrRunRewardsOnlyOnceTheHuntsAreOpen)
+{
+    const EventCatalog catalog = EventCatalog::FromText(R"({"cap": 3, "entries": [
+        {"key": "frost", "name": "t", "count": 2}, {"key": "storm", "name": "u", "count": 2, "kind": 1, "startsAt": 1801007200}]})");
+    ModeState& mode = player().modeState;
+    mode.set_Owner(&player());
+    const struct
+    {
+        const char* name;
+        int32_t completed;
+        std::vector<const char*> seen;
+        bool frostDone;
+        const char* active;
+        bool newReward;
+        int64_t now;
+        bool news;
+    } cases[] = {
+        {"hunts not open", 2, {}, false, nullptr, false, 0, false},
+        {"the featured event not seen", 3, {}, false, nullptr, false, 0, true},
+        {"the featured event seen", 3, {"frost"}, false, nullptr, false, 0, false},
+        {"frost over: the open storm featured, not seen", 3, {"frost"}, true, nullptr, false, 1801000000, true},
+        {"frost over, storm over: nothing featured", 3, {"frost"}, true, nullptr, false, 1801007200, false},
+        {"a run, its event seen", 3, {"frost"}, false, "frost", false, 0, false},
+        {"a run, its event not seen", 3, {}, false, "frost", false, 0, true},
+        {"a run with a new reward", 3, {"frost"}, false, "frost", true, 0, true},
+        {"a new reward, hunts not open", 2, {"frost"}, false, "frost", true, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        player().levelRecord.CompletedCount = c.completed;
+        mode.runs.Clear();
+        mode.SetActiveRun(std::nullopt);
+        mode.seenIds.clear();
+        for (const char* key : c.seen)
+            mode.MarkSeen(key);
+        mode.completedIds.clear();
+        if (c.frostDone)
+            mode.completedIds.push_back("frost");
+        if (c.active)
+        {
+            auto run = std::make_shared<ModeRunRecord>();
+            run->id = c.active;
+            if (c.newReward)
+            {
+                auto entry = std::make_shared<AugmentEntry>();
+                entry->Key = "Keen";
+                entry->Count = 1;
+                entry->New = 1;
+                run->augments.OwnFirstKind.Set("Keen", entry);
+            }
+            mode.runs.Set(c.active, run);
+            mode.SetActiveRun(std::string(c.active));
+        }
+        EXPECT_EQ(EventBadgeState::PendingNews(player(), catalog, c.now), c.news) << c.name;
+    }
+    mode.runs.Clear();
+    mode.SetActiveRun(std::nullopt);
+    mode.completedIds.clear();
+    // Set and cleared, the flag is what the HUD's shop button reads.
+    EventBadgeState::SetNews(true, "a test");
+    EXPECT_TRUE(EventBadgeState::HasNews());
+    EventBadgeState::SetNews(false, "a test");
+    EXPECT_FALSE(EventBadgeState::HasNews());
 }
 
 TEST_F(ShopOfferWorld, TheEventCataloguesRunsStayAttachedToTheFloorsEnteredDuringThem)

@@ -341,6 +341,14 @@ TEST(ShopConsole, TheWordOpensOnTheTabsItNamesAndRefusesAnythingElse)
     EXPECT_THROW(ShopCommands::Parse(Words{"open", "1", "2", "3"}), OrvanEngine::ArgumentException);
     EXPECT_THROW(ShopCommands::Parse(Words{"open", "x"}), OrvanEngine::FormatException);
     EXPECT_THROW(ShopCommands::Parse(Words{}), OrvanEngine::IndexOutOfRangeException);
+    // The clock: whole Unix seconds the countdowns can add minutes to, nothing else.
+    EXPECT_EQ(ShopCommands::Parse(Words{"clock", "1801000000"}).ClockAt, 1801000000);
+    EXPECT_EQ(ShopCommands::Parse(Words{"clock", "0"}).ClockAt, 0);
+    EXPECT_EQ(ShopCommands::Parse(Words{"clock", "4102444800"}).ClockAt, 4102444800);
+    EXPECT_FALSE(both.ClockAt);
+    for (const char* refused : {"-1", "4102444801", "9223372036854775807", "99999999999999999999", "1e9", "nan", "12x", ""})
+        EXPECT_THROW(ShopCommands::Parse(Words{"clock", refused}), OrvanEngine::ArgumentException) << refused;
+    EXPECT_THROW(ShopCommands::Parse(Words{"clock"}), OrvanEngine::ArgumentException);
 }
 
 namespace
