@@ -46,6 +46,12 @@
 # weight, 1 - w with w the transition's progress (the overshoot past the exit, then 1/30 a pass),
 # so the arm's y is Lift's y times (1 - w); the Arm's Game.RootMotionLog logs it at passes 20, 40,
 # and Lift's Game.LayerGraphLog the controller playable's graph with those weights.
+# The glower (-1.3, 0.2, scale 0.5) loops Glow.anim.json, whose float curves drive its lamp's
+# material colour (green 0 -> 1 in 2 s), its spark's active flag (on until 0.99 s, then off), its
+# Game.AnimatorSampleGlow's two fields and the controller's float "Glow", each linear. The
+# script's Update at pass n reads what pass n - 1's pose pass wrote (nothing at pass 1: its fields'
+# own 0, the parameter's default 0), the two fields' change announced once a pass; its attempt to set
+# "Glow" at pass 10 is refused with a warning. The last frame draws the lamp in (1, g, 1) and no spark.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -260,6 +266,35 @@ got_hop = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("Hop
 if got_hop != want_hop:
     failures.append("hopper lines %s, expected %s" % (got_hop, want_hop))
 checks += [((1.2, 1.0), "cube"), ((1.2, 1.6), "clear"), ((1.2, 2.0), "clear")]
+# The glower: each curve's value from its keys at the time pass n - 1 left its clip.
+glow_clip = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/Glow.anim.json"))
+def curve_at(attribute, t):
+    keys = [c for c in glow_clip["curves"] if c["attribute"] == attribute][0]["keys"]
+    for a, b in zip(keys, keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            return a["value"] + (b["value"] - a["value"]) * (t - a["time"]) / (b["time"] - a["time"])
+    return keys[-1]["value"]
+glow_pattern = re.compile(r"AnimatorGlow: frame (\d+) level ([-\d.]+) pulse ([-\d.]+) glow ([-\d.]+) spark (\d) applied (\d+)$")
+glow_lines = [glow_pattern.match(l) for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorGlow: ")]
+if len(glow_lines) != 47 or not all(glow_lines):
+    failures.append("%d glower lines (or an unreadable one), expected 47" % len(glow_lines))
+for m in filter(None, glow_lines):
+    n = int(m.group(1))
+    if n == 1:
+        want = (0.0, 0.0, 0.0, 1, 0)
+    else:
+        t = 0.02 if n == 2 else 0.04 + (n - 3) / 30.0
+        want = (curve_at("level", t), curve_at("pulse", t), curve_at("Glow", t), 1 if curve_at("m_IsActive", t) > 0.001 else 0, n - 1)
+    got = (float(m.group(2)), float(m.group(3)), float(m.group(4)), int(m.group(5)), int(m.group(6)))
+    if any(abs(g - w) > 2e-4 for g, w in zip(got[:3], want[:3])) or got[3:] != want[3:]:
+        failures.append("glower at pass %d: %s, expected %s" % (n, got, want))
+if sum(1 for l in open(sys.argv[2]).read().splitlines() if re.match(r"Parameter 'Hash -?\d+' is controlled by a curve\.$", l)) != 1:
+    failures.append("the glower's refused parameter write was not warned once")
+green = curve_at("material._Color.g", last)
+lamp = at(*pixel(-1.3, 0.2))
+if any(abs(g - w) > 3 for g, w in zip(lamp, (255, round(255 * green), 255))):
+    failures.append("the glower's lamp is %s, expected (255, %d, 255)" % (lamp, round(255 * green)))
+checks += [((-1.3, 0.95), "clear"), ((-1.3, 0.5), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -269,4 +304,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material took the hopper out of its nested machine and faded the fader's upper layer with its transition"
+echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material took the hopper out of its nested machine, faded the fader's upper layer with its transition and drove the glower's colour, flag, fields and parameter by its float curves"

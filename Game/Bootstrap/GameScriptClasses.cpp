@@ -127,6 +127,12 @@ void RegisterGameScriptClasses()
         .Method("Update", &HumanoidWalkLog::Update);
     img.Class<HumanoidStrideLog>("Game", "HumanoidStrideLog").Base<MonoBehaviour>().Method("Update", &HumanoidStrideLog::Update);
     img.Class<AnimatorSampleFlash>("Game", "AnimatorSampleFlash").Base<MonoBehaviour>().Method("LateUpdate", &AnimatorSampleFlash::LateUpdate);
+    img.Class<AnimatorSampleGlow>("Game", "AnimatorSampleGlow")
+        .Base<MonoBehaviour>()
+        .Field("level", &AnimatorSampleGlow::level)
+        .Field("pulse", &AnimatorSampleGlow::pulse)
+        .Method("Update", &AnimatorSampleGlow::Update)
+        .Method("OnDidApplyAnimationProperties", &AnimatorSampleGlow::OnDidApplyAnimationProperties);
     img.Class<AnimationSample>("Game", "AnimationSample").Base<MonoBehaviour>().Field("optimized", &AnimationSample::optimized).Method("Update", &AnimationSample::Update).Method("LateUpdate", &AnimationSample::LateUpdate);
     img.Class<ArmStateLog>("Game", "ArmStateLog")
         .Base<OrvanEngine::StateMachineBehaviour>()

@@ -227,6 +227,24 @@ void AnimatorSampleFlash::LateUpdate()
     std::snprintf(text, sizeof(text), "AnimatorFlash: wears %s at time %.3f", name.c_str(), static_cast<double>(OrvanEngine::Time::get_time()));
     OrvanEngine::Debug::Log(text);
 }
+void AnimatorSampleGlow::Update()
+{
+    ++m_Updates;
+    if (!m_Spark)
+        if (const OrvanEngine::Ref<OrvanEngine::Transform> spark = get_transform()->Find("Spark"))
+            m_Spark = spark->get_gameObject();
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(get_gameObject()->GetComponent("Animator").Get());
+    if (!animator)
+        return;
+    const int32_t glow = OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Glow"));
+    if (m_Updates == 10)
+        animator->SetFloat(glow, 100.0f);
+    char text[200];
+    std::snprintf(text, sizeof(text), "AnimatorGlow: frame %d level %.4f pulse %.4f glow %.4f spark %d applied %d", static_cast<int>(m_Updates),
+                  static_cast<double>(level), static_cast<double>(pulse), static_cast<double>(animator->GetFloat(glow)),
+                  m_Spark && m_Spark->get_activeSelf() ? 1 : 0, static_cast<int>(m_Applied));
+    OrvanEngine::Debug::Log(std::string(text));
+}
 void HumanoidSampleLog::Update()
 {
     ++m_Updates;

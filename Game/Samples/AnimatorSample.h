@@ -156,6 +156,24 @@ public:
 private:
     std::string m_Last;
 };
+// On the animator sample's glower, whose clip drives its two fields, its lamp's colour, its
+// spark's active flag and the controller's "Glow": logs at every update what they read,
+// "AnimatorGlow: frame <f> level <l> pulse <p> glow <g> spark <0|1> applied <n>" (n: how often the
+// fields' change was announced). At frame 10 it tries to set "Glow", which the curve drives.
+class AnimatorSampleGlow : public OrvanEngine::MonoBehaviour
+{
+public:
+    float level = 0;
+    float pulse = 0;
+
+    void Update();
+    void OnDidApplyAnimationProperties() { ++m_Applied; }
+
+private:
+    int32_t m_Updates = 0;
+    int32_t m_Applied = 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_Spark;
+};
 // On the animation sample's stage: makes a knight from its prefab (its look's driver begun as
 // "Sample knight" and its fight watched, so the attack's blow logs "Fight: strike Sample knight"), raises its Attack
 // at frame 60 and logs, after each frame's animation from frame 50 on, the state, its time and

@@ -568,8 +568,26 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 }
                 curve.attribute = c["attribute"].GetString();
                 curve.classID = classID;
-                // An animator clip's curves on the animator are its root, motion, goal and muscle channels.
-                if (!legacy && classID == ClassID(Animator) && rozezaz::FindMuscleClipChannel(AnimationNameHash(c["attribute"].GetString())) < 0)
+                // An animator clip's curves on the animator are its root, motion, goal and muscle channels,
+                // or, marked "parameter", curves driving the controller parameter of their name (which the
+                // controllers playing the clip check).
+                const bool channel = rozezaz::FindMuscleClipChannel(AnimationNameHash(c["attribute"].GetString())) >= 0;
+                bool parameter = false;
+                if (c.HasMember("parameter"))
+                {
+                    if (!c["parameter"].IsBool() || legacy || classID != ClassID(Animator))
+                    {
+                        error = "field " + Field(at, "parameter") + ": true or false, on an animator curve of an animator clip (\"legacy\": false)";
+                        return nullptr;
+                    }
+                    parameter = c["parameter"].GetBool();
+                }
+                if (parameter && channel)
+                {
+                    error = "field " + Field(at, "attribute") + ": '" + c["attribute"].GetString() + "' is a channel of an animator clip, not a parameter";
+                    return nullptr;
+                }
+                if (!legacy && classID == ClassID(Animator) && !channel && !parameter)
                 {
                     error = "field " + Field(at, "attribute") + ": '" + c["attribute"].GetString() + "' is not a channel of an animator clip";
                     return nullptr;

@@ -7,6 +7,7 @@
 //                         {"time": 1, "value": [1, 0, 0], "inSlope": [1, 0, 0], "outSlope": [1, 0, 0]}]},
 //               {"kind": "float", "path": "", "class": "Renderer", "attribute": "material._Color.r", "keys": [...]},
 //               {"kind": "float", "class": "MonoBehaviour", "script": "Game.Glow", "attribute": "level", "keys": [...]},
+//               {"kind": "float", "class": "Animator", "attribute": "Glow", "parameter": true, "keys": [...]},   (animator clips)
 //               {"kind": "object", "class": "SpriteRenderer", "attribute": "m_Sprite",       (legacy clips; "script" as above)
 //                "keys": [{"time": 0, "object": "Assets/Resources/Sprites/A.png"}, {"time": 1, "object": null}]}],
 //    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0,
@@ -14,7 +15,8 @@
 //    "target": "Assets/Resources/Samples/Mannequin.prefab.json"}   (optional: every curve path names one of its transforms)
 // "legacy": false makes a clip for the animator: it also gets its muscle clip (MuscleClipBuild.h),
 // looping by "loopTime" (by default when the wrap mode loops); its float curves may be
-// "dense": true; its rotations are "rotation" curves (no "euler").
+// "dense": true; its rotations are "rotation" curves (no "euler"); its animator curves name
+// channels, or with "parameter": true a float parameter of each controller that plays it.
 // A key's value is a number for float curves, 3 numbers (euler degrees, position,
 // scale) or 4 (a rotation quaternion, x y z w). Keys must be in increasing time.
 #include <cstdint>

@@ -10,7 +10,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Animation/Rozezaz/HumanTables.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -128,6 +131,7 @@ private:
     bool ReadBehaviours(const rapidjson::Value& owner, const std::string& where, uint32_t fullPathID, size_t layerIndex, std::string& error);
     const CtlParameter* FindParameter(const std::string& name) const;
     uint32_t ClipIndex(InstanceID id);
+    bool CheckParameterCurves(InstanceID id, const std::string& where, std::string& error);
     bool ReadFloat(const rapidjson::Value& v, const char* key, float& out, const std::string& where, std::string& error);
     bool ReadBool(const rapidjson::Value& v, const char* key, bool& out, const std::string& where, std::string& error);
 
@@ -167,6 +171,25 @@ const CtlParameter* ControllerCompiler::FindParameter(const std::string& name) c
         if (p.name == name)
             return &p;
     return nullptr;
+}
+
+// A clip's curve on the animator that is no channel drives the parameter of its name, which
+// must be a float parameter of this controller.
+bool ControllerCompiler::CheckParameterCurves(InstanceID id, const std::string& where, std::string& error)
+{
+    auto* clip = dynamic_cast<AnimationClip*>(FindObjectByInstanceID(id));
+    if (!clip)
+        return true;
+    for (const FloatCurve& c : clip->GetFloatCurves())
+    {
+        const std::string name(c.attribute.c_str(), c.attribute.size());
+        if (c.classID != ClassID(Animator) || rozezaz::FindMuscleClipChannel(AnimationNameHash(name)) >= 0)
+            continue;
+        const CtlParameter* p = FindParameter(name);
+        if (!p || p->type != kFloatType)
+            return Fail(error, where, "the clip '" + std::string(clip->GetName()) + "' drives '" + name + "', which is not a float parameter of this controller");
+    }
+    return true;
 }
 
 uint32_t ControllerCompiler::ClipIndex(InstanceID id)
@@ -358,6 +381,8 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
             Fail(error, where, std::string("unknown clip '") + motion.GetString() + "'");
             return nullptr;
         }
+        if (!CheckParameterCurves(id, where, error))
+            return nullptr;
         rozezaz::OffsetPtr<BlendTreeNodeConstant>* nodes = NewArray(tree->m_NodeCount, tree->m_NodeArray, 1);
         BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
         leaf->m_ClipID = ClipIndex(id);
@@ -426,6 +451,8 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
             Fail(error, CtlField(at, "motion"), std::string("unknown clip '") + child["motion"].GetString() + "'");
             return nullptr;
         }
+        if (!CheckParameterCurves(id, CtlField(at, "motion"), error))
+            return nullptr;
         BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
         leaf->m_ClipID = ClipIndex(id);
         leaf->m_Duration = 1.0f;

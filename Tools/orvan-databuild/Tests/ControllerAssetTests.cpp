@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
@@ -430,6 +431,55 @@ TEST(ControllerAssets, BrokenDescriptionsNameTheField)
         EXPECT_EQ(error, problem) << text;
         file.DestroyObjects();
     }
+}
+
+// A clip's animator curve that names no channel drives the parameter of its name: a controller
+// playing it (a state's clip or a blend child) must declare that as a float parameter.
+TEST(ControllerAssets, AClipsParameterCurveNeedsAFloatParameterOfThatName)
+{
+    ControllerAssetClasses();
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName("Glow");
+    for (const char* attribute : {"RootT.x", "Glow"})
+    {
+        FloatCurve c;
+        c.classID = ClassID(Animator);
+        c.attribute = attribute;
+        c.curve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f, 0.0f, 0.0f));
+        clip->GetFloatCurves().push_back(c);
+    }
+    const InstanceID glowID = clip->GetInstanceID();
+    const ControllerClipLookup clips = [&](const std::string& path, InstanceID& id) {
+        id = path == "Assets/Resources/Animations/Glow.anim.json" ? glowID : 100;
+        return true;
+    };
+    const auto controller = [](const std::string& parameters, const std::string& motion) {
+        return R"({"parameters": )" + parameters + R"(, "layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A", "motion": )" +
+               motion + "}]}}]}";
+    };
+    const std::string glow = R"("Assets/Resources/Animations/Glow.anim.json")";
+    const std::string tree = R"({"blendTree": "1D", "parameter": "Speed", "children": [{"motion": )" + Clip('A') + R"(, "threshold": 0}, {"motion": )" + glow +
+                             R"(, "threshold": 1}]})";
+    const std::string speed = R"({"name": "Speed", "type": "Float"})";
+    const std::string drives = "the clip 'Glow' drives 'Glow', which is not a float parameter of this controller";
+    const std::pair<std::string, std::string> cases[] = {
+        {controller("[]", glow), "field layers[0].stateMachine.states[0].motion: " + drives},
+        {controller(R"([{"name": "Glow", "type": "Int"}])", glow), "field layers[0].stateMachine.states[0].motion: " + drives},
+        {controller("[" + speed + "]", tree), "field layers[0].stateMachine.states[0].motion.children[1].motion: " + drives},
+        {controller(R"([{"name": "Glow", "type": "Float"}])", glow), ""},
+        {controller("[" + speed + R"(, {"name": "Glow", "type": "Float"}])", tree), ""},
+    };
+    for (const auto& [text, problem] : cases)
+    {
+        SerializedFileBuilder file("controllercases.assets");
+        std::string error;
+        LogCapture quiet;
+        AnimatorController* built = BuildAnimatorControllerFromDescription(file, 1, "Case", text, clips, kControllerTestBehaviours, error);
+        EXPECT_EQ(built == nullptr, !problem.empty()) << text;
+        EXPECT_EQ(error, problem) << text;
+        file.DestroyObjects();
+    }
+    DestroyObject(clip);
 }
 
 TEST(ControllerAssets, TheBuilderNamesTheFileBeforeTheField)
