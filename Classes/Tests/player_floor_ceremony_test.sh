@@ -24,9 +24,13 @@ coins=$(awk -F'\t' '$1 == "floor_1" && $2 == "Coins" { print $3 }' "$assets/Reso
 gems=$(awk -F'\t' '$1 == "floor_1" && $2 == "Gems" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
 [ -n "$coins" ] && [ -n "$gems" ] || { echo "the table pays floor 1 no coins or no gems"; exit 1; }
 
-# Run 1, headless: the fight, the grant and the window, then what the save holds in run 2.
-timeout 280 "$player" $screen_args -batchmode -bundle "$work/bundle" -frames 5400 -console "rewards" -console "fight" -console "enter 1" \
-  -console "later 80 phase Fight" -console "later 5300 menu state" -console "later 5300 rewards" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
+# Run 1, headless: the fight, the grant and the window, then what the save holds in run 2. The
+# window over the finished floor is written at refresh 4200 for the labels' check below: only the
+# 10 refreshes before it and the run's last 10 are drawn, the fight runs undrawn.
+printf '{ "events": [ { "frame": 4200, "do": "screenshot", "file": "%s" } ] }\n' "$work/frame.png" > "$work/shot.json"
+timeout 280 "$player" $screen_args -bundle "$work/bundle" -frames 5400 -draw-last 10 -scenario "$work/shot.json" -console "rewards" -console "fight" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later 5300 menu state" -console "later 5300 rewards" > "$work/out1" 2>&1 ||
+  { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 if grep -qE "Exception|Assertion failed" "$work/out1"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out1" | head -40; echo "run 1: an error on the way"; fail=1; fi
 paid=$(grep "^Floor reward: " "$work/out1")
 [ "$(echo "$paid" | grep -c .)" -eq 1 ] || { echo "floor rewards paid: $paid (one expected)"; fail=1; }
@@ -93,16 +97,10 @@ case "$end" in *" and 0 pending") ;; *) echo "run 4: $end"; fail=1 ;; esac
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "rewards" > "$work/out5" 2>&1 || { tail -20 "$work/out5"; echo "run 5 failed"; exit 1; }
 [ "$(grep "^Rewards: the player holds " "$work/out5" | head -1)" = "$end" ] || { echo "run 5 reads another save: $(grep "^Rewards: " "$work/out5")"; fail=1; }
 
-# Run 3, drawn: the window over the finished floor, its labels read by OCR. Only the last
-# 10 refreshes are drawn (the frame read is the last one); the fight before runs undrawn.
+# The frame run 1 wrote: the window over the finished floor, its labels read by OCR.
+grep -qxF "orvan-player: -draw-last 10: 20 of the display refreshes drew" "$work/out1" || { echo "run 1 did not draw only the 10 refreshes before its shot and its last 10"; fail=1; }
+grep -qF "$(shot_line "$work/frame.png" 4200)" "$work/out1" || { grep "^orvan-player: " "$work/out1"; echo "no ${W}x${H} frame written at refresh 4200"; exit 1; }
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
-ORVAN_HOME="$work/home3"
-mkdir -p "$ORVAN_HOME" || exit 2
-timeout 280 "$player" $screen_args -bundle "$work/bundle" -frames 4200 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
-  -screenshot "$work/frame.png" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
-grep -qF "Ceremony: \"FLOOR CLEARED\" shows 2 cells" "$work/out3" || { echo "run 3: the window did not open"; exit 1; }
-grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out3" || { echo "run 3 did not draw its last 10 refreshes only"; fail=1; }
-grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out3" || { echo "no ${W}x${H} frame written"; exit 1; }
 # The cells' row, cut out of the frame from the prefab's anchors, as a PPM tesseract reads.
 "$python" - "$assets" "$work" "$(dirname "$0")" "$W" "$H" <<'PY' || fail=1
 import json, sys

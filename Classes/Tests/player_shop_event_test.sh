@@ -153,9 +153,9 @@ printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx"
   "$(tap "Shop: event tab 0 lists" 20 3 "$rx" "$ry")" > "$work/taps.json"
 page="Shop: the event page shows the event $event, a run at $points points, tier $next of $tiers at $threshold, statistics 3 0 0"
 
-# The run's page and both run tabs, logged.
+# The run's page and both run tabs, logged; its last frame, the ranking, is read below.
 place_run run
-run 1 -batchmode -frames 900 -scenario "$work/taps.json" -console "later 800 menu state"
+run 1 -frames 900 -draw-last 10 -scenario "$work/taps.json" -console "later 800 menu state" -screenshot "$work/frame.png"
 grep -E "^(Shop|Menus: top)" "$work/out1"
 expect 1 "$page"
 expect 1 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
@@ -207,7 +207,7 @@ run_rewards() { # run N, its scenario and frames
     "Shop: the exchange tab's mark is cleared" > "$work/claim.expected"
   cmp -s "$work/claim$1" "$work/claim.expected" || { echo "run $1: the exchange's mark:"; diff "$work/claim.expected" "$work/claim$1"; fail=1; }
 }
-run_rewards 6 "$work/exchange.json" 900 -batchmode
+run_rewards 6 "$work/exchange.json" 900 "-draw-last 10 -screenshot $work/exchange.png"
 # Looked at, the rewards are saved so: no entry of the run is new any more, the granted one kept; and
 # the run is saved as shown.
 decrypt | "$python" -c '
@@ -221,12 +221,9 @@ if keys != ["Keen", "Might", "Swift"] or any(e.get("new") for e in entries):
 if [r.get("eventTabShown") for r in run.values()] != [0]:
     print("run 6: the run is not saved as shown:", [r.get("eventTabShown") for r in run.values()]); sys.exit(1)' || fail=1
 
-# Drawn: the labels, the bar and the rows.
+# Drawn (run 1's last frame): the labels, the bar and the rows.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
-place_run run
-run 2 -frames 900 -draw-last 10 -scenario "$work/taps.json" -console "later 800 menu state" -screenshot "$work/frame.png"
-expect 2 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
-grep -qF "$(frame_line "$work/frame.png")" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
 "$python" - "$assets" "$work" "$points" "$threshold" "$place" <<'PY' || fail=1
 import json, os, sys
 import pngframe
@@ -394,9 +391,9 @@ fi
 
 # The exchange drawn: the first row's name (tesseract may read its first letter upper-case) and bonus read back, each row's icon its card's colour on
 # the rewards' sheet, the marker on the granted row only, the others showing their row colour there.
-run_rewards 7 "$work/exchange.json" 900 "-draw-last 10 -screenshot $work/exchange.png"
-grep -qF "$(frame_line "$work/exchange.png")" "$work/out7" || { echo "run 7: no frame written"; exit 1; }
-"$python" - "$assets" "$work" "$(sed -n 1p "$work/order7")" <<'PY' || fail=1
+# (Run 6's last frame.)
+grep -qF "$(frame_line "$work/exchange.png")" "$work/out6" || { echo "run 6: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$(sed -n 1p "$work/order6")" <<'PY' || fail=1
 import json, os, sys
 import pngframe
 assets, work, order = sys.argv[1], sys.argv[2], sys.argv[3].split()
@@ -434,7 +431,7 @@ def check(what, got, want):
     global bad
     want = [round(255 * v) for v in want]
     if any(abs(g - e) > 3 for g, e in zip(got, want)):
-        print("run 7: %s: %s, worked out %s" % (what, got, want)); bad = 1
+        print("run 6: %s: %s, worked out %s" % (what, got, want)); bad = 1
 for j, key in enumerate(order):
     check("row %d's icon (%s)" % (j + 1, key), pixel(box(j, "Icon")), rewards[cards[key]["icon"]][:3])
     check("row %d's marker place (%s)" % (j + 1, key), pixel(box(j, "Marker")), shop["marker"][:3] if key == "Might" else over(colours[j % 2]))
@@ -443,7 +440,7 @@ sys.exit(bad)
 PY
 first_key=$(cat "$work/exchange_first")
 want=$(grep -o "\"$first_key\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr 'A-Z' 'a-z')
-bonus=$(sed -n 's/^Shop: event tab 2 lists 3 run rewards: [A-Za-z]* \([^ ]*\) .*/\1/p' "$work/out7" | head -n 1)
+bonus=$(sed -n 's/^Shop: event tab 2 lists 3 run rewards: [A-Za-z]* \([^ ]*\) .*/\1/p' "$work/out6" | head -n 1)
 for name in exchange_name exchange_percent; do
   tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 done
