@@ -51,24 +51,21 @@ PY
 }
 lines='^(Main screen: (level [0-9]+ .*|the floor banner shows .*)|Tutorial runner: floor [0-9]+ goes on to floor [0-9]+ .*|Shield: .*|Menus: top .*)$'
 
-# Run 1, headless.
+# Run 1, headless, ended 120 frames after the popup was asked for (its grow and fade take 0.65 s):
+# only its last 10 refreshes are drawn, the popup's frame read below.
 place 1
 steps 120
-run_on_placed_save 1 -batchmode -bundle "$work/bundle" $screen_args -frames 12000 -console "enter 1" -scenario "$work/taps.json" \
-  -console "when $announced then later 100 menu state"
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 12000 -draw-last 10 -console "enter 1" -scenario "$work/taps.json" \
+  -console "when $announced then later 100 menu state" -screenshot "$work/popup.png"
 got=$(grep -E "$lines" "$work/out1" | tr '\n' '|')
 title=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["mainscreen.levelup.title"].upper())' "$assets/Resources/Localization/en.json")
 # The popup follows floor 2's banner (it waits for the fight) and fills itself as it is asked for.
 want='Main screen: the floor banner shows "FLOOR 1" and "Crypt Gate"|Tutorial runner: floor 1 goes on to floor 2 (floor_2) in the same area|Main screen: level 2 opens 1 unlockables|Main screen: the floor banner shows "FLOOR 2" and "Deep Crypt"|Shield: "'"$title"'" with 2, 0 rows|Main screen: level 2 is announced in window 27|Menus: top 27 content 69 busy false|'
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 
-# Run 2, drawn: floor 2 entered at once (drawing all of floor 1's fight takes long), ended 120
-# frames after the popup was asked for (its grow and fade take 0.65 s).
-place 1
-steps 120
-run_on_placed_save 2 -bundle "$work/bundle" $screen_args -frames 3000 -console "enter 2" -scenario "$work/taps.json" -screenshot "$work/popup.png"
-grep -qE "$announced" "$work/out2" || { echo "run 2: the popup was not asked for"; fail=1; }
-grep -qE "^Shield: \"$title\" with 2, 0 rows$" "$work/out2" || { echo "run 2: $(grep '^Shield: ' "$work/out2")"; fail=1; }
+# The popup drawn at run 1's end.
+grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out1" || { echo "run 1 did not draw its last 10 refreshes only"; fail=1; }
+grep -qF "$(frame_line "$work/popup.png")" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
@@ -100,13 +97,13 @@ sheet = {s["name"]: [round(255 * v) for v in s["colour"][:3]] for s in json.load
 x, y = int((e0[0] + e1[0]) / 2 * W), int((1 - (e0[1] + e1[1]) / 2) * H)
 got = list(rows[y][x * bpp:x * bpp + 3])
 if max(abs(g - c) for g, c in zip(got, sheet["level"])) > 6:
-    print("run 2: the emblem's middle (%d, %d) is %s, not the level sprite's %s" % (x, y, got, sheet["level"]))
+    print("run 1: the emblem's middle (%d, %d) is %s, not the level sprite's %s" % (x, y, got, sheet["level"]))
     sys.exit(1)
 PY
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/amount.ppm" "$work/amount" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-grep -qF "$title" "$work/title.txt" || { echo "run 2: OCR did not read '$title' on the title:"; cat "$work/title.txt"; fail=1; }
-grep -qxF "2" "$work/amount.txt" || { echo "run 2: OCR did not read the level 2 under the emblem:"; cat "$work/amount.txt"; fail=1; }
+grep -qF "$title" "$work/title.txt" || { echo "run 1: OCR did not read '$title' on the title:"; cat "$work/title.txt"; fail=1; }
+grep -qxF "2" "$work/amount.txt" || { echo "run 1: OCR did not read the level 2 under the emblem:"; cat "$work/amount.txt"; fail=1; }
 
 # Run 3: without the special feature the same floors announce nothing.
 place 0
