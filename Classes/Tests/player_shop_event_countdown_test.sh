@@ -4,7 +4,8 @@
 # screen size of screen_size.sh, with the game's clock moved by the console ("shop clock") to times
 # worked out here from the catalogue:
 #   - the upcoming event (kind 0, a time and a duration) not looked at yet: the floor's entry gives the
-#     HUD's shop button its alert icon and badge (drawn: the sheet's colours where they lie);
+#     HUD's shop button its alert icon and badge (drawn: the sheet's colours where they lie), and the same
+#     lines in a window under Xvfb;
 #   - the event page shows it with its start button and its countdown to its time plus its duration:
 #     the logged seconds lie in the few minutes the run takes below the worked-out ones, and tesseract
 #     reads the countdown's last logged text and the event's title; looked at, the news is cleared, and
@@ -192,6 +193,17 @@ expect 1 "Shop: the event badge has news: an event not looked at yet"
 grep -q "^HUD: shop button open, with its alert" "$work/out1" || { echo "run 1: the shop button has no alert"; fail=1; }
 grep -qF "$(frame_line "$work/lit.png")" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
 check_badge lit.png 1
+# Run 1 in a window under Xvfb (half the screen: no pixel is read): the same news and button lines.
+news_lines() { grep -E "^(Shop: the event badge|HUD: shop button)" "$work/out$1" | sed 's/, at frame [0-9]*$//' | tr '\n' '|'; }
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $half_screen_args -window -fixed-step -frames 500 -console "shop clock $up_clock" \
+    -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 (in a window) failed"; exit 1; }
+  check_run_errors 6
+  [ "$(news_lines 6)" = "$(news_lines 1)" ] || { echo "run 6 (in a window): $(news_lines 6)"; echo "run 1: $(news_lines 1)"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 
 # Run 2: the page shows it to start, counting down to its end (drawn); the news is cleared.
 place
