@@ -29,7 +29,7 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Effects/EffectKind.h"
-#include "Game/Presentation/Effects/EffectTracker.h"
+#include "Game/Presentation/Effects/EffectInstanceTracker.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/ParticleEffect.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -97,8 +97,8 @@ struct EffectsBench
 void SpawnAndRetire200EffectsThroughTheManagerAgainstThePoolDirectly(benchmark::State& state)
 {
     EffectsBench b;
-    Game::EffectTracker& tracker = *b.manager->get_Tracker();
-    Game::EffectTracker::Pool& pool = tracker.get_SharedPool();
+    Game::EffectInstanceTracker& tracker = *b.manager->get_Tracker();
+    Game::EffectInstanceTracker::Pool& pool = tracker.get_SharedPool();
     std::vector<Ref<Game::ParticleEffect>> taken;
     taken.reserve(kEffects);
     bool ok = true;
@@ -109,7 +109,7 @@ void SpawnAndRetire200EffectsThroughTheManagerAgainstThePoolDirectly(benchmark::
             for (int32_t i = 0; i < kEffects; ++i)
                 ok = b.manager->PlayAt(kKind, 0, nullptr, static_cast<float>(i % 20), 0, static_cast<float>(i / 20)) && ok;
             ok = ok && tracker.get_Count() == kEffects;
-            tracker.StopAll();
+            tracker.ReleaseAll();
         },
         [&] {
             for (int32_t i = 0; i < kEffects; ++i)
@@ -206,7 +206,7 @@ void FightFrameOf50CharactersAgainstAFlatLoop(benchmark::State& state)
         viewTransforms.push_back(view->get_ModelRoot());
         parts.push_back(view->get_gameObject()->GetComponentInChildren<OrvanEngine::MeshRenderer>(true));
     }
-    for (const Ref<Game::ParticleEffect>& effect : b.manager->get_Tracker()->GetTracked())
+    for (const Ref<Game::ParticleEffect>& effect : b.manager->get_Tracker()->GetInstances())
         effectTransforms.push_back(effect->get_transform());
     const Ref<OrvanEngine::Material> flatMaterial = OrvanEngine::New<OrvanEngine::Material>(material);
     const OrvanEngine::Quaternion turn = OrvanEngine::Quaternion::get_identity();
@@ -251,7 +251,7 @@ void FightFrameOf50CharactersAgainstAFlatLoop(benchmark::State& state)
     ok = ok && b.manager->get_LiveCount() == 2 * kCharacters && views->get_ViewCount() == kCharacters;
     ok = ok && std::any_of(shown.begin(), shown.end(), [](const Ref<Game::CharacterView>& v) { return v->get_FlashApplied(); });
     state.counters["effects"] = b.manager->get_LiveCount();
-    b.manager->get_Tracker()->StopAll();
+    b.manager->get_Tracker()->ReleaseAll();
     Game::Ui::ServiceRegistry::SetObject(Game::Ui::UiService::SceneViews, nullptr);
     Game::ServiceRegistry::set_Game(nullptr);
     Game::AppSettings::TierOverride = 0;

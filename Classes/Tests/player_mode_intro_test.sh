@@ -2,7 +2,8 @@
 # The walk-off into the survival mode through the real program, on a placed
 # save whose player has won floor 1 and never seen the mode's introduction:
 # "floorend mode" has the tutorial runner play the walk-off. The hero leaves in the
-# effect table's walk-off effect (76, the arrival puff where it stands), floor 1 is left
+# effect table's walk-off effect (76, the arrival puff where it stands; its instance is
+# given back once it has played out, logged with the instance's name), floor 1 is left
 # behind the loading window, the mode is switched on, the mode's own floor entered
 # (the dungeon's special floor, as its first: no run is under way yet),
 # events 15 and 132 raised, and the introduction (content 80 in window 27)
@@ -64,6 +65,14 @@ got=$(grep -oE "^(Effects: effect [0-9]+ plays [A-Za-z]+ (at|on) its target|End 
 want="End of floor: floor 1 is left; the walk-off begins|Effects: effect 76 plays Arrival at its target|End of floor: the loading window is open with a tip|End of floor: the mode is on|End of floor: entering the mode's floor 1 (floor_survival)|End of floor: events 15 and 132 raised; floor 1 is in play|Mode menu 80 presenter: the introduction shows \"SURVIVAL\" with 3 entries|End of floor: the mode's introduction is open, top menu 27|"
 [ "$got" = "$want" ] || { grep -E "^(End of floor|Mode menu 80|Completion|Tutorial runner):" "$work/out1"; echo "run 1: $got"; echo "expected: $want"; fail=1; }
 grep -q "introduction is closed" "$work/out1" && { echo "run 1: the introduction closed without a tap"; fail=1; }
+# The puff's instance is tracked from its start to its end: the one instance that played it is
+# given back once, after it started, as it played out (nothing stopped it).
+played=$(sed -n 's/^Effects: effect 76 plays Arrival at its target at .* as \([A-Za-z]*-[0-9]*\), at frame \([0-9]*\), .*/\1 \2/p' "$work/out1")
+ended=$(sed -n 's/^Effects: effect 76 ends as \([A-Za-z]*-[0-9]*\), \([a-z ]*\), at frame \([0-9]*\), .*/\1 \2 \3/p' "$work/out1")
+if [ "$(echo "$played" | grep -c .)" -ne 1 ] || [ "$(echo "$ended" | grep -c .)" -ne 1 ] || [ "${played%% *}" != "${ended%% *}" ] ||
+  [ "$(echo "$ended" | cut -d' ' -f2-3)" != "played out" ] || [ "${ended##* }" -le "${played##* }" ]; then
+  grep "^Effects: effect 76" "$work/out1"; echo "run 1: the walk-off's puff did not start once and end once, played out, after it"; fail=1
+fi
 "$python" - "$work" "$W" "$H" <<'PY' || fail=1
 import json, sys
 work, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])

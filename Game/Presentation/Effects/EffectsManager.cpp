@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <unordered_set>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -122,6 +123,10 @@ OrvanEngine::Vector3 BodyPosition(const Character& c)
 
 OrvanEngine::Ref<OrvanEngine::Transform> MoverTransform(const Character& c) { return c.Mover ? c.Mover->get_Transform() : OrvanEngine::Ref<OrvanEngine::Transform>(); }
 
+// The tracker's lifetime for a length the game gives: above 0 counts down, anything else
+// (none, 0, no number) is the effect's own length.
+float EffectLength(float duration) { return std::isfinite(duration) && duration > 0 ? duration : -1.0f; }
+
 std::string VectorText(const OrvanEngine::Vector3& v)
 {
     char text[112];
@@ -174,7 +179,16 @@ void EffectsManager::Awake()
     if (!root)
         root = get_transform();
     // The shared kinds are made now, before any floor; the floor's own at its entry.
-    m_Tracker = std::make_unique<EffectTracker>(std::make_shared<ParticleObjectFactory>(root), shared, local);
+    auto factory = std::make_shared<ParticleObjectFactory>(root);
+    std::unordered_set<int32_t> sharedKinds;
+    for (const SharedRow& row : kSharedKinds)
+        sharedKinds.insert(row.kind);
+    m_Tracker = std::make_unique<EffectInstanceTracker>(factory, std::move(sharedKinds), EffectInstanceTracker::MakePool(factory, shared), local);
+    const OrvanEngine::Ref<EffectsManager> self(this);
+    m_Tracker->set_ReleaseListener([self](const OrvanEngine::Ref<ParticleEffect>& effect) {
+        if (self)
+            self->OnEffectReleased(effect);
+    });
 }
 
 void EffectsManager::OnEnable()
@@ -255,9 +269,10 @@ void EffectsManager::OnDestroy()
 {
     if (!m_Tracker)
         return;
-    m_Tracker->StopAll();
+    m_Tracker->ReleaseAll();
     m_Tracker->get_SharedPool().Dispose();
     m_Tracker.reset();
+    m_PlayedById.clear();
 }
 
 OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayAt(int32_t kind, int32_t option, const OrvanEngine::Color* colour, float x, float y, float z, float duration,
@@ -265,15 +280,12 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayAt(int32_t kind, int32_t op
 {
     if (!m_Tracker)
         return nullptr;
-    EffectSpawnParams params;
-    params.position = OrvanEngine::Vector3(x, y, z);
-    params.hasColour = colour != nullptr;
+    // A length that is none, or no number, is the effect's own.
+    EffectSpawnRequest request = EffectSpawnRequest::AtPoint(nullptr, option != 0, x, y, z, scale, EffectLength(duration));
+    request.params.hasColour = colour != nullptr;
     if (colour)
-        params.colour = *colour;
-    params.scale = scale;
-    params.duration = duration;
-    params.flagA = option != 0;
-    return m_Tracker->Spawn(kind, params);
+        request.params.colour = *colour;
+    return m_Tracker->Spawn(kind, request);
 }
 
 OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayOn(const OrvanEngine::Ref<OrvanEngine::Transform>& target, int32_t kind, const OrvanEngine::Color* colour,
@@ -281,17 +293,11 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayOn(const OrvanEngine::Ref<O
 {
     if (!m_Tracker || !target)
         return nullptr;
-    EffectSpawnParams params;
-    params.target = target;
-    params.position = target->get_position();
-    params.hasColour = colour != nullptr;
+    EffectSpawnRequest request = EffectSpawnRequest::AtTransform(target, target, option != 0, scale, EffectLength(duration), factor);
+    request.params.hasColour = colour != nullptr;
     if (colour)
-        params.colour = *colour;
-    params.scale = scale;
-    params.duration = duration;
-    params.factor = factor;
-    params.flagB = option != 0;
-    return m_Tracker->Spawn(kind, params);
+        request.params.colour = *colour;
+    return m_Tracker->Spawn(kind, request);
 }
 
 OrvanEngine::Ref<ParticleEffect> EffectsManager::PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z,
@@ -324,7 +330,7 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::FindOn(const Character* charact
 {
     if (kind == 0 || !m_Tracker)
         return nullptr;
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
         if (effect && effect->get_Kind() == kind && Follows(*effect, character))
             return effect;
     return nullptr;
@@ -334,7 +340,7 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::FindLiveOn(const Character* cha
 {
     if (kind == 0 || !m_Tracker)
         return nullptr;
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
         if (effect && effect->get_Kind() == kind && !effect->IsFading() && Follows(*effect, character))
             return effect;
     return nullptr;
@@ -350,7 +356,7 @@ void EffectsManager::CollectStatusTargets(std::vector<std::pair<OrvanEngine::Ref
 {
     if (!m_Tracker || (m_StatusKinds.statusB == 0 && m_StatusKinds.statusC == 0))
         return;
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
     {
         if (!effect || !effect->get_Target())
             continue;
@@ -365,15 +371,15 @@ void EffectsManager::StopOn(const Character* character, int32_t kind) { StopEffe
 
 void EffectsManager::StopEffect(const OrvanEngine::Ref<ParticleEffect>& effect)
 {
-    if (effect && m_Tracker)
-        m_Tracker->Stop(effect);
+    if (effect)
+        effect->Stop();
 }
 
 void EffectsManager::SetCharacterEffectsVisible(const Character* character, bool visible)
 {
     if (!m_Tracker || !character)
         return;
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
         if (effect && Follows(*effect, character))
             GameObjectUtil::SetLayerRecursively(effect->get_gameObject(), visible ? effect->get_OriginalLayer() : Core::Layers::Layer01);
 }
@@ -382,8 +388,8 @@ void EffectsManager::LoadFloorEffects()
 {
     // A floor entered while the last one's pool is still there keeps it (a kept floor's
     // return, or an exit that skipped the unload): a second pool would be an error.
-    if (m_Tracker && !m_Tracker->get_IsStarted())
-        m_Tracker->Start();
+    if (m_Tracker && !m_Tracker->get_HasOwnPool())
+        m_Tracker->CreateOwnPool();
     IGameModel* game = ServiceRegistry::get_Game();
     if (game && game->get_CurrentFloor() && game->get_Player() && IFloorStateFacts::Current())
         if (Character* active = FloorState::GetActiveCharacter())
@@ -394,13 +400,14 @@ void EffectsManager::LoadFloorEffects()
 void EffectsManager::UnloadFloorEffects()
 {
     StopAmbientEffect();
+    // The floor's own kinds go with its pool; the shared ones play out.
     if (m_Tracker)
-        m_Tracker->StopAll();
+        m_Tracker->ReleaseOwn();
 }
 
 void EffectsManager::LoadOnFloorEvent(FloorState* floor)
 {
-    if (floor && floor->reentered && m_Tracker && m_Tracker->get_IsStarted())
+    if (floor && floor->reentered && m_Tracker && m_Tracker->get_HasOwnPool())
         return;
     // The floor's own preset chooses its ambient effect (none for most).
     m_AmbientKind = AmbientKindOfFloor(floor);
@@ -521,13 +528,14 @@ void EffectsManager::OnCharacterDefeated(Character* character, Character*, bool,
         return;
     // Everything following the character ends with it, newest first.
     int32_t stopped = 0;
-    const std::vector<OrvanEngine::Ref<ParticleEffect>>& tracked = m_Tracker->GetTracked();
-    for (size_t i = tracked.size(); i-- > 0;)
-        if (tracked[i] && Follows(*tracked[i], character))
+    m_Tracker->GetFollowing(m_Following);
+    for (size_t i = m_Following.size(); i-- > 0;)
+        if (Follows(*m_Following[i], character))
         {
-            m_Tracker->Stop(tracked[i]);
+            m_Following[i]->Stop();
             ++stopped;
         }
+    m_Following.clear();
     if (stopped > 0)
         Log(std::string(kLogPrefix) + std::to_string(stopped) + " effects of " + character->Name + " stopped at its defeat");
 }
@@ -562,8 +570,8 @@ void EffectsManager::PlayArrivalEffect(Character* character)
         PlayAt(static_cast<int32_t>(EffectKind::GolemArrival), 0, nullptr, p.x, p.y, p.z);
         return;
     }
-    const OrvanEngine::Vector3 p = character->GetPosition();
-    PlayAt(static_cast<int32_t>(EffectKind::Arrival), 0, nullptr, p.x, p.y, p.z);
+    // The arrival puff is the effect table's, played where the character stands.
+    PlayEffect(CharacterEffectTarget(*character), kArrivalEffect, -1);
 }
 
 void EffectsManager::PlayReadyEffects(Character* character)
@@ -754,27 +762,50 @@ OrvanEngine::Ref<OrvanEngine::Transform> CharacterEffectTarget::GetEffectAnchor(
 bool EffectsManager::PlayEffect(const EffectPlayTarget& target, int32_t id, float duration)
 {
     const EffectTable::Row* row = m_EffectTable.Find(id);
+    m_LastSpawned = nullptr;
     if (!m_EffectTable.Play(target, id, duration))
     {
         Log(std::string(kLogPrefix) + "effect " + std::to_string(id) + (row ? " is not played for its target or duration" : " has no entry in the effect table"));
         return false;
     }
+    const OrvanEngine::Ref<ParticleEffect> played = m_LastSpawned;
+    m_LastSpawned = nullptr;
+    if (!played)
+    {
+        // The entry was taken, but no pool had an instance of its kind (or it has no anchor).
+        Log(std::string(kLogPrefix) + "effect " + std::to_string(id) + " of kind " + EffectKinds::NameOf(row->kind) + " has no instance to play");
+        return false;
+    }
+    m_PlayedById.push_back(PlayedById{played, id});
     const OrvanEngine::Vector3 at = target.GetEffectPosition();
     Log(std::string(kLogPrefix) + "effect " + std::to_string(id) + " plays " + EffectKinds::NameOf(row->kind) + (row->attach ? " on" : " at") + " its target at " +
-        SecondsText(at.x) + ", " + SecondsText(at.z) + ", " + BuffMoment());
+        SecondsText(at.x) + ", " + SecondsText(at.z) + " as " + played->get_gameObject()->get_name()->ToUTF8() + ", " + BuffMoment());
     return true;
+}
+
+void EffectsManager::OnEffectReleased(const OrvanEngine::Ref<ParticleEffect>& effect)
+{
+    for (size_t i = 0; i < m_PlayedById.size(); ++i)
+        if (m_PlayedById[i].instance == effect)
+        {
+            Log(std::string(kLogPrefix) + "effect " + std::to_string(m_PlayedById[i].id) + " ends as " + effect->get_gameObject()->get_name()->ToUTF8() +
+                (effect->get_IsStopping() ? ", stopped" : ", played out") + ", " + BuffMoment());
+            m_PlayedById.erase(m_PlayedById.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    // Instances destroyed under the tracker are never given back: forget them too.
+    std::erase_if(m_PlayedById, [](const PlayedById& p) { return !static_cast<bool>(p.instance); });
 }
 
 void EffectsManager::SpawnAt(int32_t kind, int32_t option, OrvanEngine::Vector3 position, float duration, float scale)
 {
-    PlayAt(kind, option, nullptr, position.x, position.y, position.z, duration, scale);
+    m_LastSpawned = PlayAt(kind, option, nullptr, position.x, position.y, position.z, duration, scale);
 }
 
 void EffectsManager::SpawnAttached(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor, int32_t kind, bool attachFlag, float duration, float scale,
                                    float factor)
 {
-    if (anchor)
-        PlayOn(anchor, kind, nullptr, attachFlag ? 1 : 0, duration, scale, factor);
+    m_LastSpawned = anchor ? PlayOn(anchor, kind, nullptr, attachFlag ? 1 : 0, duration, scale, factor) : OrvanEngine::Ref<ParticleEffect>();
 }
 
 void EffectsManager::ShowBuffEffect(Character* character, Buff* buff)
@@ -897,7 +928,7 @@ OrvanEngine::Ref<ParticleEffect> EffectsManager::get_Ambient() const
     const OrvanEngine::Ref<OrvanEngine::Transform> anchor = AmbientAnchor();
     if (m_AmbientPlaying == 0 || !anchor || !m_Tracker)
         return nullptr;
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
         if (effect && effect->get_Kind() == m_AmbientPlaying && effect->get_Target() == anchor && !effect->IsFading())
             return effect;
     return nullptr;
@@ -928,7 +959,7 @@ void EffectsManager::LogEffects() const
     if (!m_Tracker)
         return;
     const SceneViewManager* views = SceneViewManager::Current();
-    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetTracked())
+    for (const OrvanEngine::Ref<ParticleEffect>& effect : m_Tracker->GetInstances())
     {
         if (!effect)
             continue;

@@ -18,7 +18,7 @@
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
-#include "Game/Presentation/Effects/EffectTracker.h"
+#include "Game/Presentation/Effects/EffectInstanceTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -55,6 +55,8 @@ public:
     // The bonus group whose kind colours a timed follower's aura and picks its mark.
     static constexpr int32_t kLookGroup = 14;
     static constexpr float kFront = 1.75f;
+    // The effect table's arrival puff, played where a character lands.
+    static constexpr int32_t kArrivalEffect = 76;
 
     static OrvanEngine::Ref<EffectsManager> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     // The manager of the menu-side registry; none before the set-up made it.
@@ -75,9 +77,13 @@ public:
     // The kind named by the object's name; a name that is no kind plays nothing and warns.
     OrvanEngine::Ref<ParticleEffect> PlayNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& named, int32_t option, float x, float y, float z, float duration,
                                                float scale);
-    // An effect by id, as the effect table's entry says; true when one played.
+    // An effect by id, as the effect table's entry says; true when an instance played. The
+    // instance is known by its id until the tracker gives it back, which is logged.
     bool PlayEffect(const EffectPlayTarget& target, int32_t id, float duration);
+    int32_t get_PlayedByIdCount() const { return static_cast<int32_t>(m_PlayedById.size()); }
     const EffectTable& get_EffectTable() const { return m_EffectTable; }
+    // In place of the table read at the wake.
+    void SetEffectEntries(const std::vector<EffectEntry>& entries) { m_EffectTable = EffectTable(this, entries); }
     void SpawnAt(int32_t kind, int32_t option, OrvanEngine::Vector3 position, float duration, float scale) override;
     void SpawnAttached(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor, int32_t kind, bool attachFlag, float duration, float scale, float factor) override;
     OrvanEngine::Ref<ParticleEffect> FindOn(const Character* character, int32_t kind) const;
@@ -193,7 +199,7 @@ public:
     // other non-ally, 8 for a companion and 140 for another ally.
     static int32_t StrikeKind(bool activeHero, bool ally, bool companion, int32_t pick);
 
-    EffectTracker* get_Tracker() { return m_Tracker.get(); }
+    EffectInstanceTracker* get_Tracker() { return m_Tracker.get(); }
     // Effects of the tracker, for the "views" lines.
     int32_t get_LiveCount() const { return m_Tracker ? m_Tracker->get_Count() : 0; }
     void LogEffects() const;
@@ -218,7 +224,20 @@ private:
     // The kind of the instance played on the anchor (0: none playing).
     int32_t m_AmbientPlaying = 0;
 
-    std::unique_ptr<EffectTracker> m_Tracker;
+    // An instance an id played, forgotten as the tracker gives it back.
+    void OnEffectReleased(const OrvanEngine::Ref<ParticleEffect>& effect);
+    struct PlayedById
+    {
+        OrvanEngine::Ref<ParticleEffect> instance;
+        int32_t id = 0;
+    };
+    std::vector<PlayedById> m_PlayedById;
+    // What the last SpawnAt or SpawnAttached played (none when it played nothing).
+    OrvanEngine::Ref<ParticleEffect> m_LastSpawned;
+
+    std::unique_ptr<EffectInstanceTracker> m_Tracker;
+    // Reused by the passes over the following instances.
+    std::vector<OrvanEngine::Ref<ParticleEffect>> m_Following;
     uint32_t m_Draw = 0x9e3779b9u;
 };
 

@@ -131,8 +131,12 @@ void ParticleEffect::Reset()
         m_MainSystem->get_emission().set_enabled(true);
     }
     m_Target = nullptr;
+    m_Parent = nullptr;
     m_RemainingTime = -1;
     m_TimedByMain = false;
+    m_Stopping = false;
+    m_WorldSpace = false;
+    m_Attached = false;
     GameObjectUtil::SetLayerRecursively(get_gameObject(), m_OriginalLayer);
     m_FadeBuffers.clear();
     m_FadeTimer.Finish();
@@ -149,6 +153,41 @@ void ParticleEffect::Activate()
     if (!get_gameObject()->get_activeSelf())
         get_gameObject()->SetActive(true);
 }
+void ParticleEffect::Stop()
+{
+    if (m_Stopping)
+        return;
+    m_Stopping = true;
+    StartFade();
+}
+
+void ParticleEffect::Prepare()
+{
+    Activate();
+    m_Stopping = false;
+    get_transform()->set_localScale(m_OriginalScale);
+}
+
+void ParticleEffect::SetScale(bool relative, float scale)
+{
+    // A scale that is no number, or none at all, leaves the instance at its own size.
+    if (!std::isfinite(scale) || scale <= 0)
+        return;
+    get_transform()->set_localScale(relative ? m_OriginalScale * scale : OrvanEngine::Vector3(scale, scale, scale));
+}
+
+void ParticleEffect::SetSpeedFactor(float factor)
+{
+    if (std::isfinite(factor) && factor > 0)
+        SetSizeFactor(true, factor);
+}
+
+bool ParticleEffect::SetWorldPosition(const OrvanEngine::Vector3& point)
+{
+    get_transform()->set_position(point);
+    return m_Attached;
+}
+
 void ParticleEffect::Play()
 {
     for (const OrvanEngine::Ref<OrvanEngine::ParticleSystem>& system : m_Systems)

@@ -1,7 +1,9 @@
 #pragma once
 // A pooled scene effect: a prefab with one main particle system and the systems under it,
-// known by its effect kind. The tracker takes it from a pool, places, scales and plays it,
-// fades it out by thinning its live particles, resets it and gives it back. The factory
+// known by its effect kind. The tracker takes it from a pool, prepares, places, scales and
+// plays it; stopped, it fades out by thinning its live particles, and once its fade is over
+// (or, never stopped, its particles are gone) it is no longer alive: the tracker resets it
+// and gives it back. The factory
 // makes the instances of each kind from the prefab Effects/Kinds/<member name>, loaded
 // once per kind.
 #include <cstdint>
@@ -51,6 +53,32 @@ public:
     void ScaleBy(float factor);
     void Activate();
     void Play();
+
+    // What the tracker asks of an instance. Alive: playing, or once stopped, still fading.
+    bool IsAlive() const { return m_Stopping ? IsFading() : IsPlaying(); }
+    // Starts the fade once; a second stop changes nothing.
+    void Stop();
+    bool get_IsStopping() const { return m_Stopping; }
+    // Before the parameters: active, at its own scale, not stopping.
+    void Prepare();
+    // The transform it was played on (the instance stays under the pool's root).
+    void SetParent(const OrvanEngine::Ref<OrvanEngine::Transform>& parent) { m_Parent = parent; }
+    const OrvanEngine::Ref<OrvanEngine::Transform>& get_Parent() const { return m_Parent; }
+    void SetWorldSpace(bool worldSpace) { m_WorldSpace = worldSpace; }
+    bool get_WorldSpace() const { return m_WorldSpace; }
+    // An attached instance turns with what it follows; any other keeps its own rotation.
+    void SetAttached(bool attached) { m_Attached = attached; }
+    bool get_Attached() const { return m_Attached; }
+    // Uniform: times its original scale when relative, else the scale itself.
+    void SetScale(bool relative, float scale);
+    void SetSpeedFactor(float factor);
+    // Its fade steps every frame.
+    bool NeedsStep() const { return true; }
+    void Step(float deltaTime) { StepFade(deltaTime); }
+    // Positions are world positions already.
+    OrvanEngine::Vector3 ConvertPoint(const OrvanEngine::Vector3& point) const { return point; }
+    // True when the rotation should follow too.
+    bool SetWorldPosition(const OrvanEngine::Vector3& point);
     OrvanEngine::Ref<OrvanEngine::GameObject> get_GameObject() { return get_gameObject(); }
 
     OrvanEngine::Ref<OrvanEngine::ParticleSystem> get_MainSystem() const { return m_MainSystem; }
@@ -100,6 +128,10 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> m_Target;
     float m_RemainingTime = -1;
     bool m_TimedByMain = false;
+    bool m_Stopping = false;
+    bool m_WorldSpace = false;
+    bool m_Attached = false;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
     int32_t m_OriginalLayer = 0;
     int32_t m_Extra = 0;
     int32_t m_SourcePrefab = 0;

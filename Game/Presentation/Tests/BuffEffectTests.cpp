@@ -180,7 +180,7 @@ struct BuffEffectWorld : GameWorld
     {
         std::vector<Ref<ParticleEffect>> out;
         const Ref<CharacterView> view = views->GetCharacterView(&c);
-        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetInstances())
             if (e && e->get_Kind() == kHastened && view && e->get_Target() == view->get_ModelRoot() && !e->IsFading())
                 out.push_back(e);
         return out;
@@ -228,8 +228,8 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     buffs->AddBuff(&hero, MakeStatusBuff("console", 9, 2.0f));
     buffs->AddBuff(&rat, MakeStatusBuff(BuffService::kKillStreakTag, 9, 2.0f));
     EXPECT_TRUE(Playing(hero).empty());
-    EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetTracked().size()));
-    for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+    EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetInstances().size()));
+    for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetInstances())
         EXPECT_TRUE(e->IsFading()) << "only the stopped ones are left";
 }
 
@@ -255,7 +255,7 @@ TEST_F(BuffEffectWorld, AHeldOrHaltedFighterWearsItsMarkerWhileTheStateLasts)
     Character& rat = Make("Unit 1", false);
     const auto live = [&](int32_t kind) {
         int32_t n = 0;
-        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetTracked())
+        for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetInstances())
             n += e && e->get_Kind() == kind && e->get_Target() == rat.Mover->get_Transform() && !e->IsFading() ? 1 : 0;
         return n;
     };

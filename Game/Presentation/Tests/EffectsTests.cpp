@@ -3,10 +3,12 @@
 // systems advanced by Simulate only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -20,7 +22,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Heroes/CharacterSplashSettings.h"
 #include "Game/Presentation/Effects/EffectKind.h"
-#include "Game/Presentation/Effects/EffectTracker.h"
+#include "Game/Presentation/Effects/EffectInstanceTracker.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/ParticleEffect.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
@@ -166,7 +168,7 @@ struct EffectsWorld : GameWorld
         made.push_back(go);
         return go;
     }
-    std::unique_ptr<EffectTracker> MakeTracker()
+    std::unique_ptr<EffectInstanceTracker> MakeTracker()
     {
         auto factory = std::make_shared<ParticleObjectFactory>(nullptr);
         factory->SetPrefab(kShared, MakePrefab("Strike"));
@@ -175,39 +177,110 @@ struct EffectsWorld : GameWorld
         shared->Set(kShared, 2);
         auto local = std::make_shared<OrderedDict<int32_t, int32_t>>();
         local->Set(kLocal, 1);
-        return std::make_unique<EffectTracker>(factory, shared, local);
+        return std::make_unique<EffectInstanceTracker>(factory, std::unordered_set<int32_t>{kShared}, EffectInstanceTracker::MakePool(factory, shared), local);
     }
+    static EffectSpawnRequest At(float x, float y, float z, float lifetime = -1) { return EffectSpawnRequest::AtPoint(nullptr, false, x, y, z, 1, lifetime); }
     static void Spend(const Ref<ParticleEffect>& effect, float seconds) { effect->get_MainSystem()->Simulate(seconds, true, false); }
 };
 
-TEST_F(EffectsWorld, AFloorKindPlaysOnlyBetweenStartAndStopAllAndAStartTwiceIsRefused)
+TEST_F(EffectsWorld, AnOwnKindPlaysOnlyWhileTheOwnPoolLivesAndASecondOwnPoolIsRefused)
 {
-    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
     EXPECT_EQ(tracker->get_SharedPool().CountCreated(kShared), 2) << "the shared kinds are made before they play";
-    EffectSpawnParams at;
-    at.position = Vector3(1, 2, 3);
-    EXPECT_FALSE(tracker->Spawn(kLocal, at)) << "no floor pool yet";
-    const Ref<ParticleEffect> strike = tracker->Spawn(kShared, at);
+    EXPECT_TRUE(tracker->IsShared(kShared));
+    EXPECT_FALSE(tracker->IsShared(kLocal));
+    EXPECT_FALSE(tracker->Spawn(kLocal, At(1, 2, 3))) << "no own pool yet";
+    EXPECT_EQ(tracker->get_Count(), 0) << "nothing registered for it";
+    const Ref<ParticleEffect> strike = tracker->Spawn(kShared, At(1, 2, 3));
     ASSERT_TRUE(strike);
     EXPECT_TRUE(strike->get_gameObject()->get_activeSelf());
     EXPECT_EQ(strike->get_transform()->get_position(), Vector3(1, 2, 3));
-    EXPECT_FALSE(tracker->Spawn(static_cast<int32_t>(EffectKind::Arrival), at)) << "a kind without a prefab plays nothing";
+    EXPECT_FALSE(tracker->Spawn(static_cast<int32_t>(EffectKind::Arrival), At(1, 2, 3))) << "a kind without a prefab plays nothing";
 
-    tracker->Start();
-    ASSERT_NE(tracker->get_LocalPool(), nullptr);
-    EXPECT_EQ(tracker->get_LocalPool()->CountCreated(kLocal), 1) << "the floor's kinds are made at its start";
-    EXPECT_THROW(tracker->Start(), std::exception);
-    const Ref<ParticleEffect> hero = tracker->Spawn(kLocal, at);
+    tracker->CreateOwnPool();
+    ASSERT_NE(tracker->get_OwnPool(), nullptr);
+    EXPECT_EQ(tracker->get_OwnPool()->CountCreated(kLocal), 1) << "the own kinds are made with their pool";
+    EXPECT_THROW(tracker->CreateOwnPool(), std::exception);
+    const Ref<ParticleEffect> hero = tracker->Spawn(kLocal, At(0, 0, 0));
     ASSERT_TRUE(hero);
     EXPECT_EQ(tracker->get_Count(), 2);
 
-    tracker->StopAll();
+    // The own kinds go with their pool; the shared one plays on.
+    tracker->ReleaseOwn();
+    EXPECT_EQ(tracker->get_OwnPool(), nullptr);
+    EXPECT_FALSE(hero->get_gameObject()->get_activeSelf());
+    ASSERT_EQ(tracker->GetInstances().size(), 1u);
+    EXPECT_EQ(tracker->GetInstances()[0], strike);
+    EXPECT_TRUE(strike->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(tracker->Spawn(kLocal, At(0, 0, 0)));
+    // The pool's release dropped the factory's prefabs: the game loads them again from its resources.
+    tracker->get_Factory().SetPrefab(kLocal, MakePrefab("HeroStrikeA"));
+    tracker->CreateOwnPool();
+    EXPECT_TRUE(tracker->Spawn(kLocal, At(0, 0, 0))) << "after ReleaseOwn a new own pool serves again";
+
+    tracker->ReleaseAll();
     EXPECT_EQ(tracker->get_Count(), 0);
     EXPECT_FALSE(strike->get_gameObject()->get_activeSelf()) << "back in its pool";
-    EXPECT_EQ(tracker->get_LocalPool(), nullptr) << "the floor's pool is gone";
-    EXPECT_FALSE(hero->get_gameObject()->get_activeSelf());
-    EXPECT_FALSE(tracker->Spawn(kLocal, at));
     EXPECT_EQ(tracker->get_SharedPool().CountFree(kShared), 2);
+    tracker->get_SharedPool().Dispose();
+}
+
+TEST_F(EffectsWorld, EachInstanceRunsItsChainTimedFirstAndLeavesTheListBeforeItsPoolHasItAgain)
+{
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
+    made.push_back(body);
+    // The chains, from the outermost link in: a lifetime of 0 or more counts down; a follow target is followed.
+    struct Case
+    {
+        const char* name;
+        float lifetime;
+        bool follows;
+        std::vector<std::string> links;
+    };
+    const std::vector<Case> cases{
+        {"no lifetime, at a point", -1, false, {"step", "base"}},
+        {"a lifetime that is no number", std::nanf(""), false, {"step", "base"}},
+        {"a lifetime of 0", 0, false, {"timed", "step", "base"}},
+        {"a lifetime, following", 2, true, {"timed", "step", "follow", "base"}},
+    };
+    for (const Case& c : cases)
+    {
+        const Ref<ParticleEffect> effect =
+            tracker->Spawn(kShared, c.follows ? EffectSpawnRequest::AtTransform(body->get_transform(), body->get_transform(), false, 1, c.lifetime, 1) : At(0, 0, 0, c.lifetime));
+        ASSERT_TRUE(effect) << c.name;
+        std::vector<std::string> links;
+        for (const EffectHandle* h = tracker->GetHandles().back().get(); h; h = h->get_Inner())
+            links.push_back(dynamic_cast<const EffectTimedHandle*>(h)    ? "timed"
+                            : dynamic_cast<const EffectStepHandle*>(h)   ? "step"
+                            : dynamic_cast<const EffectFollowHandle*>(h) ? "follow"
+                                                                          : "base");
+        EXPECT_EQ(links, c.links) << c.name;
+        EXPECT_EQ(tracker->GetHandles().back()->get_Instance(), effect) << c.name;
+    }
+    std::vector<Ref<ParticleEffect>> following;
+    tracker->GetFollowing(following);
+    ASSERT_EQ(following.size(), 1u) << "only the last one follows";
+
+    // A lifetime of exactly 0 stops its instance on the first update; the listener hears of each
+    // instance while it is out of the list and not yet free in its pool.
+    const Ref<ParticleEffect> zero = tracker->GetInstances()[2];
+    std::vector<Ref<ParticleEffect>> released;
+    tracker->set_ReleaseListener([&](const Ref<ParticleEffect>& e) {
+        released.push_back(e);
+        EXPECT_EQ(std::count(tracker->GetInstances().begin(), tracker->GetInstances().end(), e), 0);
+        EXPECT_TRUE(e->get_gameObject()->get_activeSelf()) << "not yet given back";
+    });
+    tracker->Update(0.01f);
+    EXPECT_TRUE(zero->get_IsStopping());
+    EXPECT_TRUE(zero->IsAlive()) << "fading";
+    EXPECT_FALSE(tracker->GetInstances()[0]->get_IsStopping());
+    tracker->Update(ParticleEffect::kFadeSeconds);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], zero);
+    EXPECT_EQ(tracker->get_Count(), 3);
+    tracker->ReleaseAll();
+    EXPECT_EQ(released.size(), 4u);
     tracker->get_SharedPool().Dispose();
 }
 
@@ -281,11 +354,11 @@ TEST_F(EffectsWorld, EachPrefabGetsOneObjectFactoryThatNamesRecyclesAndOutlivesA
 
 TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
 {
-    std::unique_ptr<EffectTracker> tracker = MakeTracker();
-    EffectSpawnParams params;
-    params.scale = 2;
-    params.factor = 3;
-    const Ref<ParticleEffect> first = tracker->Spawn(kShared, params);
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
+    EffectSpawnRequest request = At(0, 0, 0);
+    request.params.scale = 2;
+    request.params.speedFactor = 3;
+    const Ref<ParticleEffect> first = tracker->Spawn(kShared, request);
     ASSERT_TRUE(first);
     const Ref<ParticleSystem> main = first->get_MainSystem();
     EXPECT_FLOAT_EQ(main->get_startSize(), 1.5f) << "the size factor on the remembered start size";
@@ -298,22 +371,23 @@ TEST_F(EffectsWorld, AnEndedEffectGoesBackResetAndItsInstanceServesTheNextPlay)
     main->Clear(true);
     tracker->Update(0.02f);
     EXPECT_EQ(tracker->get_Count(), 0);
-    EXPECT_EQ(tracker->get_Retired(), 1);
+    EXPECT_EQ(tracker->get_Released(), 1);
     EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
     EXPECT_FLOAT_EQ(main->get_startSize(), 0.5f) << "reset restores the start size";
     EXPECT_FALSE(main->IsAlive(true));
-    // The newest free instance is handed out again.
-    const Ref<ParticleEffect> second = tracker->Spawn(kShared, EffectSpawnParams{});
+    // The newest free instance is handed out again, at its own scale.
+    const Ref<ParticleEffect> second = tracker->Spawn(kShared, At(0, 0, 0));
     EXPECT_EQ(second, first);
+    EXPECT_FLOAT_EQ(second->get_transform()->get_localScale().x, 1.0f);
     EXPECT_EQ(tracker->get_SharedPool().CountCreated(kShared), 2);
-    tracker->StopAll();
+    tracker->ReleaseAll();
     tracker->get_SharedPool().Dispose();
 }
 
 TEST_F(EffectsWorld, AFadeWithoutSettingsThinsTheParticlesEachFrameAndEndsAfterAThirdOfASecond)
 {
-    std::unique_ptr<EffectTracker> tracker = MakeTracker();
-    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, EffectSpawnParams{});
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
+    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, At(0, 0, 0));
     ASSERT_TRUE(effect);
     const Ref<ParticleSystem> main = effect->get_MainSystem();
     // Two live particles, opaque and of size 1.
@@ -327,7 +401,8 @@ TEST_F(EffectsWorld, AFadeWithoutSettingsThinsTheParticlesEachFrameAndEndsAfterA
         p.m_Lifetime = p.m_StartLifetime = 5;
     }
     main->SetParticles(records, 2);
-    tracker->Stop(effect);
+    effect->Stop();
+    effect->Stop();
     EXPECT_TRUE(effect->IsFading());
     EXPECT_EQ(effect->get_FadeBufferCount(), 1) << "one buffer a system, made at the fade";
     const auto read = OrvanEngine::New<OrvanEngine::Array<ParticleSystem::Particle>>(4);
@@ -355,33 +430,38 @@ TEST_F(EffectsWorld, AFadeWithoutSettingsThinsTheParticlesEachFrameAndEndsAfterA
 
 TEST_F(EffectsWorld, AFollowingEffectKeepsToItsTargetCountsItsTimeAndEndsWhenTheTargetGoes)
 {
-    std::unique_ptr<EffectTracker> tracker = MakeTracker();
+    std::unique_ptr<EffectInstanceTracker> tracker = MakeTracker();
     const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
     made.push_back(body);
     body->get_transform()->set_position(Vector3(4, 0, 4));
-    EffectSpawnParams on;
-    on.target = body->get_transform();
-    on.duration = 0.5f;
-    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, on);
+    const Ref<ParticleEffect> effect = tracker->Spawn(kShared, EffectSpawnRequest::AtTransform(body->get_transform(), body->get_transform(), false, 1, 0.25f, 1));
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect->get_transform()->get_position(), Vector3(4, 0, 4));
     body->get_transform()->set_position(Vector3(5, 0, 4));
+    body->get_transform()->set_rotation(OrvanEngine::Quaternion::Euler(0, 90, 0));
     tracker->Update(0.2f);
     EXPECT_EQ(effect->get_transform()->get_position(), Vector3(5, 0, 4));
-    EXPECT_NEAR(effect->get_RemainingTime(), 0.3f, 1e-5f);
+    EXPECT_NEAR(std::fabs(OrvanEngine::Quaternion::Dot(effect->get_transform()->get_rotation(), OrvanEngine::Quaternion::get_identity())), 1.0f, 1e-5f)
+        << "not attached: it keeps its own rotation";
+    EXPECT_NEAR(effect->get_RemainingTime(), 0.05f, 1e-5f);
     EXPECT_FALSE(effect->IsFading());
-    tracker->Update(0.31f);
+    tracker->Update(0.1f);
     EXPECT_TRUE(effect->IsFading()) << "out of time";
 
-    // Without a length it plays on until what it follows goes.
-    on.duration = -1;
-    const Ref<ParticleEffect> other = tracker->Spawn(kShared, on);
+    // Attached, it turns with what it follows; without a lifetime it plays on until that goes.
+    const Ref<ParticleEffect> other = tracker->Spawn(kShared, EffectSpawnRequest::AtTransform(body->get_transform(), body->get_transform(), true, 1, -1, 1));
     ASSERT_TRUE(other);
     EXPECT_FLOAT_EQ(other->get_RemainingTime(), -1.0f);
-    body->SetActive(false);
     tracker->Update(0.02f);
-    EXPECT_TRUE(other->IsFading());
-    tracker->StopAll();
+    EXPECT_NEAR(std::fabs(OrvanEngine::Quaternion::Dot(other->get_transform()->get_rotation(), body->get_transform()->get_rotation())), 1.0f, 1e-5f);
+    body->SetActive(false);
+    const int32_t before = tracker->get_Released();
+    tracker->Update(0.02f);
+    EXPECT_TRUE(other->IsFading()) << "stopped on the update after its target went";
+    EXPECT_TRUE(other->IsAlive());
+    tracker->Update(ParticleEffect::kFadeSeconds);
+    EXPECT_EQ(tracker->get_Released(), before + 2) << "both given back once their fades are over";
+    EXPECT_EQ(tracker->get_Count(), 0);
     tracker->get_SharedPool().Dispose();
 }
 
@@ -473,6 +553,71 @@ TEST_F(EffectsWorld, AnEnemysKillSplashIsRationedByTheSettingsAndEvent31CarriesT
     CharacterSplashSettings::Shared() = nullptr;
     Ui::ServiceRegistry::set_Events(nullptr);
 }
+// A character that lands somewhere gets the effect table's arrival, by id: the instance is
+// known by its id from its start until the tracker gives it back, which is logged once, as it
+// plays out or after a stop. An id without an entry, or whose kind has no instance, plays nothing.
+TEST_F(EffectsWorld, ALandingPlaysTheTablesArrivalByIdAndItsEndIsToldOnceItsInstanceGoesBack)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const Ref<EffectsManager> manager = EffectsManager::Create(nullptr);
+    made.push_back(manager->get_gameObject());
+    constexpr int32_t kArrival = static_cast<int32_t>(EffectKind::Arrival);
+    manager->get_Tracker()->get_Factory().SetPrefab(kArrival, MakePrefab("Arrival"));
+    EffectEntry arrival;
+    arrival.id = EffectsManager::kArrivalEffect;
+    arrival.kind = "Arrival";
+    manager->SetEffectEntries({arrival});
+    Character rat;
+    rat.Name = "Rat 1";
+    rat.IsEnemy = true;
+    rat.Prototype = std::make_shared<CharacterPrototype>();
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>(rat.Name);
+    made.push_back(body);
+    rat.Mover = body->AddComponent<CharacterMover>();
+    body->get_transform()->set_position(Vector3(1, 0, 2));
+
+    hub->RaiseCharacterRelocated(&rat);
+    ASSERT_EQ(manager->get_LiveCount(), 1);
+    const Ref<ParticleEffect> puff = manager->get_Tracker()->GetInstances()[0];
+    EXPECT_EQ(puff->get_Kind(), kArrival);
+    EXPECT_EQ(puff->get_transform()->get_position(), Vector3(1, 0, 2));
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 plays Arrival at its target at 1.000, 2.000 as Arrival-0, at frame ").size(), 1u);
+    EXPECT_EQ(manager->get_PlayedByIdCount(), 1);
+    manager->get_Tracker()->Update(0.02f);
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 ends").size(), 0u) << "still playing";
+    // Its particles gone, it is given back and its end told.
+    puff->get_MainSystem()->Stop(true);
+    puff->get_MainSystem()->Clear(true);
+    manager->get_Tracker()->Update(0.02f);
+    EXPECT_EQ(manager->get_LiveCount(), 0);
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 ends as Arrival-0, played out, at frame ").size(), 1u);
+    EXPECT_EQ(manager->get_PlayedByIdCount(), 0);
+
+    // The same instance again, stopped this time: its end is told after the fade, once.
+    hub->RaiseCharacterRelocationStarted(&rat);
+    ASSERT_EQ(manager->get_LiveCount(), 1);
+    EXPECT_EQ(manager->get_Tracker()->GetInstances()[0], puff) << "the pool hands it out again";
+    manager->StopEffect(puff);
+    manager->get_Tracker()->Update(ParticleEffect::kFadeSeconds / 2);
+    EXPECT_EQ(MessagesWith(log, ", stopped, at frame ").size(), 0u) << "fading";
+    manager->get_Tracker()->Update(ParticleEffect::kFadeSeconds);
+    manager->get_Tracker()->Update(ParticleEffect::kFadeSeconds);
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 ends as Arrival-0, stopped, at frame ").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 ends").size(), 2u);
+
+    // An entry whose kind no pool serves (no prefab) is taken, but plays nothing; no entry, nothing either.
+    EffectEntry strike;
+    strike.id = EffectsManager::kArrivalEffect;
+    strike.kind = "GroundMark";
+    manager->SetEffectEntries({strike});
+    EXPECT_FALSE(manager->PlayEffect(CharacterEffectTarget(rat), EffectsManager::kArrivalEffect, -1));
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 of kind GroundMark has no instance to play").size(), 1u);
+    manager->SetEffectEntries({});
+    hub->RaiseCharacterRelocated(&rat);
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 76 has no entry in the effect table").size(), 1u);
+    EXPECT_EQ(manager->get_LiveCount(), 0);
+    EXPECT_EQ(manager->get_PlayedByIdCount(), 0);
+}
 // A body's effects go 1.5 above the feet, 3 above for the taller elites only: an ordinary
 // enemy's are not lifted as an elite's; a hero ally's defeat plays there.
 TEST_F(EffectsWorld, ABodysEffectsRiseByItsOwnHeightOnlyElitesStandingTaller)
@@ -514,7 +659,7 @@ TEST_F(EffectsWorld, ABodysEffectsRiseByItsOwnHeightOnlyElitesStandingTaller)
     body->get_transform()->set_position(Vector3(2, 0.5f, -4));
     hub->RaiseCharacterDied(&hero, nullptr, false, SkillKind{});
     ASSERT_EQ(manager->get_LiveCount(), 1);
-    const Vector3 at = manager->get_Tracker()->GetTracked()[0]->get_transform()->get_position();
+    const Vector3 at = manager->get_Tracker()->GetInstances()[0]->get_transform()->get_position();
     EXPECT_FLOAT_EQ(at.x, 2);
     EXPECT_FLOAT_EQ(at.y, 2.0f) << "1.5 above the hero's feet";
     EXPECT_FLOAT_EQ(at.z, -4);
@@ -838,7 +983,7 @@ TEST_F(EffectsWorld, AnActionsStartPlaysTheRowsOfItsKindAsEachRowSays)
     Ui::ServiceRegistry::SetObject(Ui::UiService::Effects, manager);
     const int32_t glow = static_cast<int32_t>(EffectKind::CastGlow);
     manager->get_Tracker()->get_Factory().SetPrefab(glow, MakePrefab("CastGlow"));
-    manager->get_Tracker()->Start();   // the floor's own pool serves the kind
+    manager->get_Tracker()->CreateOwnPool();   // the floor's own pool serves the kind
     manager->get_ActionEffects().SetRows({{"Totem", "CastGlow", true, false, false, true}});
     caller.Prototype = std::make_shared<CharacterPrototype>();
     const Ref<GameObject> body = OrvanEngine::New<GameObject>(caller.Name);
@@ -851,7 +996,7 @@ TEST_F(EffectsWorld, AnActionsStartPlaysTheRowsOfItsKindAsEachRowSays)
     EXPECT_EQ(MessagesWith(log, "Effects: action start of Unit 5 plays CastGlow on it for 4.000 s").size(), 1u);
     hub->RaiseStatusEffectStarted(&caller, SkillKind::Cleave, 4.0f, nullptr);
     EXPECT_EQ(manager->get_LiveCount(), 1) << "no row for the cleave";
-    manager->get_Tracker()->StopAll();
+    manager->get_Tracker()->ReleaseAll();
 }
 } // namespace
 } // namespace Game::test
