@@ -24,6 +24,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/RestartRunMenu.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
@@ -106,6 +107,15 @@ ButtonRef SkillCellButton(int32_t ability)
     return nullptr;
 }
 
+// The free restart's button while window 27 shows the restart screen (content 13).
+ButtonRef RestartFreeButton()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<CanvasMenuBase> window = manager ? manager->GetMenu(RestartRunMenu::kWindow) : nullptr;
+    const OrvanEngine::Ref<RestartRunMenu> restart = window ? window->CurrentContent().As<RestartRunMenu>() : nullptr;
+    return restart && restart->FreeRow ? restart->FreeRow->Button : nullptr;
+}
+
 RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
 
 [[noreturn]] void ThrowUnlisted(UiElementId element)
@@ -160,6 +170,8 @@ OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId elem
         return FirstOfferSlotButton();
     case UiElementId::SkillCellFourteen:
         return SkillCellButton(14);
+    case UiElementId::EntryThirteenAction:
+        return RestartFreeButton();
     default:
         // Listed, but on a screen this game does not build: it is not there.
         return nullptr;

@@ -95,7 +95,7 @@
 #define GAME_FLOOR_COMPARISON(X) X(Exactly, 0) X(AtLeast, 1)
 #define GAME_COMPARISON_MODE(X) X(Equal, 0) X(AtLeast, 1)
 // The menus a tutorial names; any other window id reads as its decimal number.
-#define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(ContentWindow, 9) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(BaseScreen, 33) X(AugmentTab, 34)
+#define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(ContentWindow, 9) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(DetailWindow, 27) X(BaseScreen, 33) X(AugmentTab, 34)
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
 // Where a message's text takes the values of its placeholders from.
 #define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)

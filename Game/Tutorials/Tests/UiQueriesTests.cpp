@@ -98,6 +98,7 @@ TEST_F(UiQueriesWorld, ElementsAnswerTheirHudButtonsAndRectanglesAndUnlistedOnes
         // Listed, on screens not on hand now: nothing, and no error.
         {UiElementId::OverviewCellUnequipped, nullptr},
         {UiElementId::PopupPanel, nullptr},
+        {UiElementId::EntryThirteenAction, nullptr},
     };
     for (const ButtonCase& c : buttons)
     {
