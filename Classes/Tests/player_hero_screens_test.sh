@@ -48,7 +48,28 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
 }
 place_save
 
-run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/frame.png"
+# The skills button's window point (half the pixels, y from the top), from the prefabs.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, os, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+window, content = load("Window9"), load("Content23")
+panel = child(window, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+buttons = inside(area, anchors(child(content, "Buttons")))
+(smin, smax) = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
+open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
+PY
+read sx sy < "$work/skills-point"
+# Run 3 writes the hero screen's frame at refresh 400 (before its tap on the skills button there) and
+# pushes the skill content after it; what it logged up to the frame is run 2's.
+printf '{ "events": [ { "frame": 400, "do": "screenshot", "file": "%s" }, { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$work/frame.png" "$sx" "$sy" "$sx" "$sy" > "$work/taps.json"
+run 3 -frames 640 -scenario "$work/taps.json" -console "later 60 heroes open" -console "later 300 menu state" -console "later 560 menu state"
+grep -qF "$(shot_line "$work/frame.png" 400)" "$work/out3" || { grep "^orvan-player: " "$work/out3"; echo "run 3: no frame at refresh 400"; exit 1; }
+sed -n "1,/^orvan-player: the frame at refresh 400 /p" "$work/out3" > "$work/out2"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the placed save"; fail=1; }
 grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "the hero screen was not on top"; fail=1; }
 grep -q "Menus: .* are placeholders" "$work/out2" && grep -q "Menus: content 23 " "$work/out2" && { echo "the hero screen did not come from the data"; fail=1; }
@@ -60,7 +81,7 @@ case "$line" in
 esac
 
 # Points and colours from the prefabs: the name label cut out for OCR, the second
-# stat row (the first striped one) and the skills button.
+# stat row (the first striped one).
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os
 import json, sys
@@ -79,8 +100,6 @@ panel = child(window, "Panel")
 area = inside(anchors(panel), anchors(child(panel, "Content")))
 name = inside(area, anchors(child(content, "Name")))
 rows = inside(area, anchors(child(content, "Rows")))
-buttons = inside(area, anchors(child(content, "Buttons")))
-skills = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
 # The left column holds the first section's header and its 19 rows; the right one
 # the other three headers and 19 rows: 22 lines a column. Row 1 is the third line.
 step = 1.0 / 22
@@ -115,19 +134,12 @@ with open(work + "/name.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows_px[y][x * bpp:x * bpp + 3]))
-# Touches are window points: half the pixels, y from the top.
-(smin, smax) = skills
-open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
 sys.exit(1 if bad else 0)
 PY
 tesseract "$work/name.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "WANDERER" "$work/ocr.txt" || { echo "OCR did not read the hero's name:"; cat "$work/ocr.txt"; fail=1; }
 
-# A tap on the skills button pushes the skill content over the hero screen.
-read sx sy < "$work/skills-point"
-printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  "$sx" "$sy" "$sx" "$sy" > "$work/taps.json"
-run 3 -batchmode -frames 640 -scenario "$work/taps.json" -console "later 60 heroes open" -console "later 300 menu state" -console "later 560 menu state"
+# A tap on the skills button (run 3, above) pushes the skill content over the hero screen.
 got=$(grep -o 'Menus: top .*' "$work/out3" | tr '\n' '|')
 want="Menus: top 9 content 23 busy false|Menus: top 9 content 25 busy false|"
 [ "$got" = "$want" ] || { echo "before and after the tap: $got"; echo "expected: $want"; fail=1; }

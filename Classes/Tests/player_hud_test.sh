@@ -104,9 +104,15 @@ ready=$(ability_buttons_in "$work/out1")
 [ -n "$ready" ] && [ "$first" -ge "$ready" ] || { grep "^HUD: the ability buttons" "$work/out1"; echo "the first tap ($first) comes before the buttons stand in the bar (${ready:-no slide})"; exit 1; }
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap $((first + 30)) 2 "$bx" "$by")" \
   "$(tap $second 3 "$bx" "$by")" "$(tap $((second + 30)) 4 "$bx" "$by")" > "$work/abilities.json"
+# Run 7 below (the same taps, on past the cool-down) writes this frame at a screenshot step; what it
+# logged up to it is run 2's.
 place
-run 2 -frames $((second + 2 + 90)) -draw-last 10 -scenario "$work/abilities.json" -screenshot "$work/frame.png"
-grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
+shot=$((second + 2 + 90))
+sed 's/ ] }$//' "$work/abilities.json" > "$work/abilities7.json"
+printf ', { "frame": %d, "do": "screenshot", "file": "%s" } ] }\n' "$shot" "$work/frame.png" >> "$work/abilities7.json"
+run 7 -frames $((second + 2 + 330)) -draw-last 10 -scenario "$work/abilities7.json"
+grep -qF "$(shot_line "$work/frame.png" "$shot")" "$work/out7" || { grep "^orvan-player: " "$work/out7"; echo "no frame written"; exit 1; }
+sed -n "1,/^orvan-player: the frame at refresh $shot /p" "$work/out7" > "$work/out2"
 [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out2")" -eq 2 ] || { grep "event 27\|HUD:" "$work/out2"; echo "the taps did not make the hero use Whirl twice"; fail=1; }
 [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out2")" -eq 2 ] || { grep "HUD:" "$work/out2"; echo "not two uses through the HUD"; fail=1; }
 grep -qF "HUD: an ability is still waiting" "$work/out2" && { echo "a refused tap warned"; fail=1; }
@@ -211,11 +217,9 @@ else
   echo "no xvfb-run: the windowed run is left out"
 fi
 
-# Run 7: the same taps, on past the cool-down: the moment Whirl is ready again (event 59) its button's icon echoes,
+# Run 7 (above): the same taps, on past the cool-down: the moment Whirl is ready again (event 59) its button's icon echoes,
 # once, the cool-down's length after it began (the HUD logs the start), and that length is the one worked out above.
-place
 cool=$("$python" -c "import sys; print(float(sys.argv[1]) * (1 - 0.33))" "$countdown")
-run 7 -batchmode -frames $((second + 2 + 330)) -scenario "$work/abilities.json"
 pulses=$(grep '^HUD: ability button [0-9]* pulses' "$work/out7")
 pulse=$(echo "$pulses" | sed -n 's/^HUD: ability button 0 pulses, WHIRL ready, at frame \([0-9]*\)$/\1/p')
 start=$(grep "^HUD: ability button 0's cool-down: " "$work/out7" | tail -n 1)

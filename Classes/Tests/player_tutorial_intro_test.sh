@@ -97,11 +97,12 @@ got=$(lines 1 "Tutorial: the progress panel (hides|shows)|Tutorial: the hero's t
 echo "$got" | grep -qE "^Tutorial: the progress panel hides\|Tutorial: the hero's target is in range\|Tutorial: pointer at" ||
   { echo "run 1, the panel, the reach and the pointer in order: $got"; fail=1; }
 
-# A frame before the pointer (the highlight not yet begun) and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
+# A frame before the pointer (the highlight not yet begun) and 120 after (the fade in, 0.3 s of real time, is over),
+# from one run on a fresh home (the run replays exactly): a screenshot step and its last frame.
 new_home
-run 1b -frames $((pointed - 4)) -draw-last 10 -screenshot "$work/before.png"
-new_home
-run 1c -frames $((pointed + 120)) -draw-last 10 -screenshot "$work/pointed.png"
+printf '{ "events": [ { "frame": %d, "do": "screenshot", "file": "%s" } ] }\n' $((pointed - 4)) "$work/before.png" > "$work/before.json"
+run 1b -frames $((pointed + 120)) -draw-last 10 -scenario "$work/before.json" -screenshot "$work/pointed.png"
+grep -qF "$(shot_line "$work/before.png" $((pointed - 4)))" "$work/out1b" || { grep "^orvan-player: " "$work/out1b"; echo "run 1b: no frame before the pointer"; exit 1; }
 "$python" - "$work" "$(dirname "$0")" "$assets" <<'PY' || fail=1
 import os
 import json, math, sys, subprocess
