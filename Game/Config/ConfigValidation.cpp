@@ -86,6 +86,9 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: LevelMilestoneLevel " + std::to_string(b.LevelMilestoneLevel) + " is not above 0");
     if (b.CounterTicketLevel < 0)
         problems.push_back("balance: CounterTicketLevel " + std::to_string(b.CounterTicketLevel) + " is negative");
+    // -1 refreshes the promotions at every floor, 0 at the first only; below that means nothing.
+    if (b.PromotionRefreshFloors < -1)
+        problems.push_back("balance: PromotionRefreshFloors " + std::to_string(b.PromotionRefreshFloors) + " is below -1");
     if (!(b.DailyLimit >= 0) || b.OfferInterval < 0 || b.OfferMinimumFloor < 0 || b.OfferLimitMain < 0 || b.OfferLimitRun < 0)
         problems.push_back("balance: the daily limit or an offer value is negative");
     if (!(b.ProgressUseCost > 0) || !std::isfinite(b.ProgressUseCost))

@@ -1,16 +1,22 @@
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/ConfigRefresh.h"
 #include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -116,29 +122,109 @@ std::vector<PromotionRef> PromotionFeed::Accept(std::vector<PromotionRef> read, 
 void PromotionFeed::Refresh()
 {
     if (Paused)
+    {
+        Log("Promotions: a refresh is held back while a boost or challenge runs");
         return;
+    }
     const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
-    if (host)
-        host->RunCoroutine(StartWithCallback(CreateRefreshRoutine(), nullptr));
+    if (!host)
+        return;
+    host->RunCoroutine(StartWithCallback(ConfigRefresh::CreateRefreshRoutine(), nullptr));
+    host->RunCoroutine(StartWithCallback(CreateRefreshRoutine(), nullptr));
 }
+
+bool PromotionFeed::RefreshesAtFloor(int32_t index, int32_t interval)
+{
+    if (interval == -1)
+        return true;
+    if (interval <= 0)
+        return index == 0;
+    return index % interval == 0;
+}
+
+#define ORVAN_PROMOTION_FEED_EVENTS(X)                                                                                           \
+    X(BoostStarted, 091, OnBoostStarted)                                                                                     \
+    X(BoostEnded, 092, OnBoostEnded)                                                                                         \
+    X(ChallengeStarted, 108, OnChallengeStarted)                                                                             \
+    X(ChallengeEnded, 109, OnChallengeEnded)                                                                                 \
+    X(ProgressReborn, 060, OnReborn)                                                                                         \
+    X(FloorFinished, 006, OnFloorFinished)                                                                                   \
+    X(OfferStarted, 120, OnOfferStarted)
 
 void PromotionFeed::Subscribe()
 {
     Unsubscribe();
-    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    if (!Core::ServiceRegistry::get_Balance().PromotionsEnabled)
+        return;
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
     {
-        hub->StartParametersReceived += Delegate<void()>::BindRaw<&PromotionFeed::OnStartParameters>(this);
-        m_Subscribed = true;
+#define ORVAN_ADD_FEED_EVENT(name, number, handler) events->add_##name(GameEvent##number##Handler::BindRaw<&PromotionFeed::handler>(this));
+        ORVAN_PROMOTION_FEED_EVENTS(ORVAN_ADD_FEED_EVENT)
+#undef ORVAN_ADD_FEED_EVENT
+        m_Events = events;
     }
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->StartParametersReceived += Delegate<void()>::BindRaw<&PromotionFeed::OnStartParameters>(this);
+    m_Subscribed = true;
 }
 
 void PromotionFeed::Unsubscribe()
 {
+    Paused = false;
     if (!m_Subscribed)
         return;
     m_Subscribed = false;
+    // The hub subscribed to, not a newer one a restart put in its place.
+    if (IGameEvents* events = std::exchange(m_Events, nullptr); events && events == Game::ServiceRegistry::get_Events())
+    {
+#define ORVAN_REMOVE_FEED_EVENT(name, number, handler) events->remove_##name(GameEvent##number##Handler::BindRaw<&PromotionFeed::handler>(this));
+        ORVAN_PROMOTION_FEED_EVENTS(ORVAN_REMOVE_FEED_EVENT)
+#undef ORVAN_REMOVE_FEED_EVENT
+    }
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
         hub->StartParametersReceived -= Delegate<void()>::BindRaw<&PromotionFeed::OnStartParameters>(this);
+}
+#undef ORVAN_PROMOTION_FEED_EVENTS
+
+void PromotionFeed::OnBoostStarted() { Paused = true; }
+void PromotionFeed::OnChallengeStarted(Player*, int32_t) { Paused = true; }
+
+void PromotionFeed::OnBoostEnded()
+{
+    Paused = false;
+    Log("Promotions: the boost's end asks for a refresh");
+    Refresh();
+}
+
+void PromotionFeed::OnChallengeEnded(Player*, int32_t, int32_t)
+{
+    Paused = false;
+    Log("Promotions: the challenge's end asks for a refresh");
+    Refresh();
+}
+
+void PromotionFeed::OnReborn(Player*, int32_t, int32_t)
+{
+    Log("Promotions: the rebirth asks for a refresh");
+    Refresh();
+}
+
+void PromotionFeed::OnFloorFinished(Battlefield*)
+{
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
+    if (!player)
+        return;
+    const int32_t index = player->GetFloorIndex(false);
+    if (!RefreshesAtFloor(index, Core::ServiceRegistry::get_Balance().PromotionRefreshFloors))
+        return;
+    Log("Promotions: floor index " + std::to_string(index) + " asks for a refresh");
+    Refresh();
+}
+
+void PromotionFeed::OnOfferStarted(PlayerSlot*)
+{
+    Log("Promotions: an offer's start asks for a refresh");
+    Refresh();
 }
 
 void PromotionFeed::OnStartParameters()

@@ -13,7 +13,10 @@
 
 namespace Game
 {
+class Battlefield;
+class IGameEvents;
 class Player;
+class PlayerSlot;
 }
 
 namespace Game::App
@@ -38,11 +41,23 @@ public:
     int32_t Downloads = 0;
 
     std::vector<PromotionRef>& get_Promotions() { return Promotions; }
+    // The configuration refresh and a download, side by side; nothing while paused.
     void Refresh();
-    // The hub's start parameters (a link opened the game) ask for a refresh.
+    // The game's moments that ask for a refresh or hold refreshes back, and the
+    // hub's start parameters (a link opened the game). Nothing with promotions off.
     void Subscribe();
     void Unsubscribe();
+    void OnBoostStarted();
+    void OnBoostEnded();
+    void OnChallengeStarted(Player* player, int32_t floors);
+    void OnChallengeEnded(Player* player, int32_t granted, int32_t counted);
+    void OnReborn(Player* player, int32_t floorReached, int32_t startFloor);
+    void OnFloorFinished(Battlefield* field);
+    void OnOfferStarted(PlayerSlot* slot);
     void OnStartParameters();
+    // Whether a finished floor at this index refreshes: every interval-th, -1 every
+    // floor, 0 the first only.
+    static bool RefreshesAtFloor(int32_t index, int32_t interval);
     OrvanEngine::Enumerator CreateRefreshRoutine();
     static int32_t ComparePriority(const Promotion& a, const Promotion& b);
 
@@ -58,6 +73,7 @@ public:
 
 private:
     bool m_Subscribed = false;
+    IGameEvents* m_Events = nullptr;
 };
 
 // Sends the received and seen reports of the promotions to the game server.

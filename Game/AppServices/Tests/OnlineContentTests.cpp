@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -21,13 +22,18 @@
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/RewardPresenter.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/BundleOfferConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/BuildConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -264,10 +270,20 @@ TEST_F(OnlineContentWorld, PromotionsReadTheirKindTextsAndContentAndDropOnlyABad
         EXPECT_TRUE(OnlineLogHas(log, dropped)) << dropped;
 }
 
+// The requests of refreshes, in order: "config" for the configuration's GET, "promotions" for a download.
+std::string RefreshKinds(const std::vector<std::string>& requests)
+{
+    std::string kinds;
+    for (const std::string& r : requests)
+        kinds += std::string(kinds.empty() ? "" : " ") + (r.rfind("GET /config/Balance/", 0) == 0 ? "config" : r == "POST /promotions" ? "promotions" : r);
+    return kinds;
+}
+
 TEST_F(OnlineContentWorld, TheLaunchsStartParametersAskTheFeedForOneDownloadUnlessItIsPaused)
 {
     App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
     server->routes = {{"/promotions", R"({"promotions": []})"}};
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
     auto feed = std::make_shared<App::PromotionFeed>();
     feed->Subscribe();
     feed->Subscribe();
@@ -283,7 +299,7 @@ TEST_F(OnlineContentWorld, TheLaunchsStartParametersAskTheFeedForOneDownloadUnle
         App::ServiceRegistry::Events()->HandleStartParameters();
         for (int i = 0; i < 5; ++i)
             Frame();
-        EXPECT_EQ(server->requests, std::vector<std::string>(c.downloads, "POST /promotions")) << "paused " << c.paused << ", subscribed twice";
+        EXPECT_EQ(RefreshKinds(server->requests), c.downloads ? "config promotions" : "") << "paused " << c.paused << ", subscribed twice";
     }
     feed->Paused = false;
     feed->Unsubscribe();
@@ -291,7 +307,97 @@ TEST_F(OnlineContentWorld, TheLaunchsStartParametersAskTheFeedForOneDownloadUnle
     App::ServiceRegistry::Events()->HandleStartParameters();
     Frame();
     EXPECT_TRUE(server->requests.empty());
+    ConfigProvider::Current().Reset();
     OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
+}
+
+TEST_F(OnlineContentWorld, TheGamesMomentsRefreshConfigurationAndPromotionsAndABoostOrChallengeHoldsRefreshesBack)
+{
+    auto events = std::make_shared<GameSignalHub>();
+    Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(events));
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    server->routes = {{"/promotions", R"({"promotions": []})"}};
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.PromotionRefreshFloors = 5;
+    auto feed = std::make_shared<App::PromotionFeed>();
+    feed->Subscribe();
+    feed->Subscribe();
+    Player& player = *model->player;
+    PlayerSlot slot;
+    auto floorAt = [&](int32_t index) {
+        return [&player, events, index] {
+            player.floorIndex = index;
+            events->RaiseFloorFinished(nullptr);
+        };
+    };
+    struct Case
+    {
+        const char* why;
+        std::function<void()> raise;
+        const char* requests;
+    };
+    const Case cases[] = {
+        {"a boost's end", [&] { events->RaiseBoostEnded(); }, "config promotions"},
+        {"a challenge's end", [&] { events->RaiseChallengeEnded(&player, 3, 3); }, "config promotions"},
+        {"a rebirth", [&] { events->RaiseProgressReborn(&player, 12, 0); }, "config promotions"},
+        {"an offer's start", [&] { events->RaiseOfferStarted(&slot); }, "config promotions"},
+        {"floor index 10, a multiple of 5", floorAt(10), "config promotions"},
+        {"floor index 0", floorAt(0), "config promotions"},
+        {"floor index 7", floorAt(7), ""},
+        // While a boost or challenge runs, a refresh is dropped, not kept for later.
+        {"a rebirth during a boost", [&] { events->RaiseBoostStarted(); events->RaiseProgressReborn(&player, 12, 0); }, ""},
+        {"the boost's end", [&] { events->RaiseBoostEnded(); }, "config promotions"},
+        {"the start parameters during a challenge", [&] { events->RaiseChallengeStarted(&player, 3); App::ServiceRegistry::Events()->HandleStartParameters(); }, ""},
+        {"the challenge's end", [&] { events->RaiseChallengeEnded(&player, 3, 3); }, "config promotions"},
+    };
+    for (const Case& c : cases)
+    {
+        server->requests.clear();
+        c.raise();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(RefreshKinds(server->requests), c.requests) << c.why << " (subscribed twice)";
+    }
+    events->RaiseBoostStarted();
+    feed->Unsubscribe();
+    EXPECT_FALSE(feed->Paused) << "unsubscribing ends a pause";
+    server->requests.clear();
+    events->RaiseBoostEnded();
+    events->RaiseProgressReborn(&player, 12, 0);
+    Frame();
+    EXPECT_EQ(RefreshKinds(server->requests), "") << "unsubscribed";
+
+    // With promotions off no moment refreshes; the sync loop still downloads by its own routine.
+    balance.PromotionsEnabled = false;
+    feed->Subscribe();
+    events->RaiseProgressReborn(&player, 12, 0);
+    events->RaiseBoostStarted();
+    App::ServiceRegistry::Events()->HandleStartParameters();
+    Frame();
+    EXPECT_EQ(RefreshKinds(server->requests), "") << "promotions off";
+    EXPECT_FALSE(feed->Paused) << "promotions off";
+    feed->Unsubscribe();
+    ConfigProvider::Current().Reset();
+    OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
+}
+
+TEST(PromotionFeedFloors, AFinishedFloorRefreshesAtEachIntervalEveryFloorForMinusOneAndTheFirstForZero)
+{
+    struct Case
+    {
+        int32_t index;
+        int32_t interval;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {0, 5, true},  {5, 5, true},   {4, 5, false}, {25, 5, true}, {26, 5, false},
+        {0, 0, true},  {1, 0, false},  {3, -1, true}, {0, -1, true}, {7, 1, true},
+        // Extremes: no overflow in the modulo.
+        {INT32_MAX, INT32_MAX, true}, {INT32_MIN, -1, true}, {INT32_MIN, 2, true}, {3, INT32_MIN, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(App::PromotionFeed::RefreshesAtFloor(c.index, c.interval), c.refreshes) << "index " << c.index << " interval " << c.interval;
 }
 
 TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocale)
