@@ -29,14 +29,32 @@ void PromotionService::Store(Promotion& promotion)
         player->promotionStates.Set(promotion.Id, promotion.State.ToInt64());
 }
 
-void PromotionService::SavePlayer()
+void PromotionService::SavePlayer(Promotion* changed)
 {
+    bool listed = false;
     if (std::vector<PromotionRef>* list = List ? List() : nullptr)
         for (const PromotionRef& p : *list)
+        {
             Store(*p);
+            listed = listed || (changed && p->Id == changed->Id);
+        }
+    // One the feed has dropped since keeps its word too.
+    if (changed && !listed)
+        Store(*changed);
     if (Player* player = CurrentPlayer ? CurrentPlayer() : nullptr)
         if (Save)
             Save(*player);
+}
+
+void PromotionService::SetFlagOnEachCopy(Promotion& promotion, int32_t flag)
+{
+    promotion.State.SetFlag(flag, true);
+    // A screen may still hold a promotion a later download replaced: the listed copy
+    // gets the flag too, or the next save's words, taken from the list, would drop it.
+    if (std::vector<PromotionRef>* list = List ? List() : nullptr)
+        for (const PromotionRef& p : *list)
+            if (p.get() != &promotion && p->Id == promotion.Id)
+                p->State.SetFlag(flag, true);
 }
 
 void PromotionService::Subscribe()
@@ -96,9 +114,9 @@ void PromotionService::TryUnlock(Promotion& promotion, const Condition& event)
 
 void PromotionService::Unlock(Promotion& promotion)
 {
-    promotion.State.SetFlag(PromotionState::Unlocked, true);
+    SetFlagOnEachCopy(promotion, PromotionState::Unlocked);
     StartDeadline(promotion);
-    SavePlayer();
+    SavePlayer(&promotion);
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
         hub->AppEvent11.Raise();
 }
@@ -310,26 +328,26 @@ void PromotionService::MarkShown(Promotion& promotion)
 {
     if (promotion.State.GetFlag(PromotionState::Shown))
         return;
-    promotion.State.SetFlag(PromotionState::Shown, true);
-    SavePlayer();
+    SetFlagOnEachCopy(promotion, PromotionState::Shown);
+    SavePlayer(&promotion);
 }
 
 void PromotionService::MarkSeen(Promotion& promotion)
 {
     if (!promotion.State.IsOpen() || promotion.State.GetFlag(PromotionState::Seen))
         return;
-    promotion.State.SetFlag(PromotionState::Seen, true);
+    SetFlagOnEachCopy(promotion, PromotionState::Seen);
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
         hub->PromotionReported.Raise(promotion.Id, kSeenTag);
-    SavePlayer();
+    SavePlayer(&promotion);
 }
 
 void PromotionService::Close(Promotion& promotion, bool byPlayer)
 {
     if (byPlayer && (!promotion.Content || !promotion.Content->Closable))
         return;
-    promotion.State.SetFlag(PromotionState::Closed, true);
-    SavePlayer();
+    SetFlagOnEachCopy(promotion, PromotionState::Closed);
+    SavePlayer(&promotion);
 }
 
 bool PromotionService::EndsSoon(Promotion& promotion)

@@ -97,7 +97,9 @@ public:
 
 private:
     void TryUnlock(Promotion& promotion, const Condition& event);
-    void SavePlayer();
+    // Stores the listed promotions' words (and a changed one no longer listed), then saves.
+    void SavePlayer(Promotion* changed = nullptr);
+    void SetFlagOnEachCopy(Promotion& promotion, int32_t flag);
     bool m_Subscribed = false;
 };
 } // namespace Game::App

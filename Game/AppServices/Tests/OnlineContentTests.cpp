@@ -421,6 +421,42 @@ TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocal
     EXPECT_EQ(content->PairList[1].First, "g");
 }
 
+TEST_F(OnlineContentWorld, AFlagSetOnAPromotionALaterDownloadReplacedReachesTheListedCopyAndTheSave)
+{
+    // A screen holds the first download's promotion while a second download lists a fresh copy.
+    struct Case
+    {
+        const char* why;
+        std::function<void(PromotionService&, App::Promotion&)> act;
+        int32_t flag;
+    };
+    const Case cases[] = {
+        {"closed", [](PromotionService& s, App::Promotion& p) { s.Close(p, false); }, PromotionState::Closed},
+        {"seen", [](PromotionService& s, App::Promotion& p) { s.MarkSeen(p); }, PromotionState::Seen},
+        {"shown", [](PromotionService& s, App::Promotion& p) { s.MarkShown(p); }, PromotionState::Shown},
+        {"unlocked", [](PromotionService& s, App::Promotion& p) { s.Unlock(p); }, PromotionState::Unlocked},
+    };
+    for (const Case& c : cases)
+    {
+        const PromotionRef held = Make(R"({"id":"week","data":{"kind":"announcement"}})");
+        list = {Make(R"({"id":"week","data":{"kind":"announcement"}})"), Make(R"({"id":"other","data":{"kind":"announcement"}})")};
+        model->player->promotionStates = {};
+        c.act(service, *held);
+        EXPECT_TRUE(list[0]->State.GetFlag(c.flag)) << c.why << ": the listed copy";
+        EXPECT_FALSE(list[1]->State.GetFlag(c.flag)) << c.why << ": another promotion";
+        const int64_t* word = model->player->promotionStates.TryGet("week");
+        ASSERT_NE(word, nullptr) << c.why;
+        EXPECT_TRUE(PromotionState(*word).GetFlag(c.flag)) << c.why << ": the saved word";
+    }
+    // One the feed no longer lists keeps its word.
+    const PromotionRef dropped = Make(R"({"id":"gone","data":{"kind":"announcement"}})");
+    list.clear();
+    service.Close(*dropped, false);
+    const int64_t* word = model->player->promotionStates.TryGet("gone");
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(PromotionState(*word).GetFlag(PromotionState::Closed));
+}
+
 TEST_F(OnlineContentWorld, TheServiceRunsUnlocksClosesAndEndsSoonByTheClock)
 {
     const PromotionRef forever = Make(R"({"id":"f","data":{"kind":"announcement"}})");
