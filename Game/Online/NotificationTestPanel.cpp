@@ -1,5 +1,6 @@
 #include "Game/Online/NotificationTestPanel.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "Game/Base/Errors.h"
@@ -240,6 +241,23 @@ std::string NotificationTestPanel::CaptionOf(const ReceivedNotification& n) cons
     return caption + "\n" + captionSuffix;
 }
 
+void NotificationTestPanel::StepBadge()
+{
+    NotificationManager* manager = NotificationManager::get_Instance();
+    const int32_t badge = manager->GetBadge();
+    manager->SetBadge(badge < INT32_MAX ? badge + 1 : badge);
+    PanelLog("badge " + std::to_string(manager->GetBadge()));
+}
+
+const NotificationTestPanel::Styles& NotificationTestPanel::StylesFor(const Ref<OrvanEngine::GUISkin>& skin, int32_t row)
+{
+    if (row == m_Styles.row && skin.Get() == m_Styles.skin.Get() && m_Styles.box)
+        return m_Styles;
+    m_Styles = {skin, row, PanelStyle(skin->get_box(), row), PanelStyle(skin->get_button(), row), PanelStyle(skin->get_textField(), row),
+                PanelStyle(skin->get_label(), row), PanelStyle(skin->get_toggle(), row)};
+    return m_Styles;
+}
+
 void NotificationTestPanel::CancelAll()
 {
     NotificationManager* manager = NotificationManager::get_Instance();
@@ -266,14 +284,13 @@ void NotificationTestPanel::OnGUI()
 
 void NotificationTestPanel::DrawDetail(const ReceivedNotification& n, bool clicked, int32_t row, int32_t margin)
 {
-    const Ref<OrvanEngine::GUISkin>& skin = OrvanEngine::GUI::get_skin();
     const float width = static_cast<float>(OrvanEngine::Screen::get_width() - 4 * margin);
     const float m = static_cast<float>(margin);
     auto rowRect = [&](float top, float rows) { return Rect(2 * m, top * row + m, width, rows * row - 2 * m); };
     const std::string header = std::string(clicked ? "Opened the app" : "Received") + ": notification " + std::to_string(n.Id);
-    OrvanEngine::GUI::Box(Rect(m, m, width + 2 * m, static_cast<float>(row) - 2 * m), OrvanEngine::New<OrvanEngine::GUIContent>(header),
-                          PanelStyle(skin->get_box(), row));
-    const Ref<OrvanEngine::GUIStyle> button = PanelStyle(skin->get_button(), row);
+    const Styles& styles = StylesFor(OrvanEngine::GUI::get_skin(), row);
+    OrvanEngine::GUI::Box(Rect(m, m, width + 2 * m, static_cast<float>(row) - 2 * m), OrvanEngine::New<OrvanEngine::GUIContent>(header), styles.box);
+    const Ref<OrvanEngine::GUIStyle>& button = styles.button;
     NotificationManager* manager = NotificationManager::get_Instance();
     if (OrvanEngine::GUI::Button(rowRect(1, 4), OrvanEngine::New<OrvanEngine::GUIContent>(CaptionOf(n)), button))
     {
@@ -302,14 +319,12 @@ void NotificationTestPanel::DrawDetail(const ReceivedNotification& n, bool click
 
 void NotificationTestPanel::DrawMain(int32_t row, int32_t margin)
 {
-    const Ref<OrvanEngine::GUISkin>& skin = OrvanEngine::GUI::get_skin();
     const float width = static_cast<float>(OrvanEngine::Screen::get_width() - 4 * margin);
     const float m = static_cast<float>(margin);
     auto rowRect = [&](int32_t k) { return Rect(2 * m, static_cast<float>(k * row) + m, width, static_cast<float>(row) - 2 * m); };
-    OrvanEngine::GUI::Box(Rect(m, m, width + 2 * m, static_cast<float>(10 * row) - 2 * m), OrvanEngine::New<OrvanEngine::GUIContent>(kTitle),
-                          PanelStyle(skin->get_box(), row));
-    const Ref<OrvanEngine::String> typed =
-        OrvanEngine::GUI::TextField(rowRect(1), OrvanEngine::String::New(serverAddress), -1, PanelStyle(skin->get_textField(), row));
+    const Styles& styles = StylesFor(OrvanEngine::GUI::get_skin(), row);
+    OrvanEngine::GUI::Box(Rect(m, m, width + 2 * m, static_cast<float>(10 * row) - 2 * m), OrvanEngine::New<OrvanEngine::GUIContent>(kTitle), styles.box);
+    const Ref<OrvanEngine::String> typed = OrvanEngine::GUI::TextField(rowRect(1), OrvanEngine::String::New(serverAddress), -1, styles.textField);
     const std::string address = typed.IsNullReference() ? std::string() : OrvanEngine::ToUTF8(typed);
     if (address != serverAddress)
     {
@@ -318,10 +333,10 @@ void NotificationTestPanel::DrawMain(int32_t row, int32_t margin)
     }
     if (serverAddress.empty())
     {
-        OrvanEngine::GUI::Label(rowRect(2), "Enter the test server's address", PanelStyle(skin->get_label(), row));
+        OrvanEngine::GUI::Label(rowRect(2), "Enter the test server's address", styles.label);
         return;
     }
-    const Ref<OrvanEngine::GUIStyle> button = PanelStyle(skin->get_button(), row);
+    const Ref<OrvanEngine::GUIStyle>& button = styles.button;
     auto pressed = [&](int32_t k, const std::string& caption) { return OrvanEngine::GUI::Button(rowRect(k), OrvanEngine::New<OrvanEngine::GUIContent>(caption), button); };
     NotificationManager* manager = NotificationManager::get_Instance();
     if (pressed(2, pushStatus))
@@ -347,14 +362,11 @@ void NotificationTestPanel::DrawMain(int32_t row, int32_t margin)
         PanelLog("cancelled notification 3");
     }
     if (pressed(7, "Badge + 1"))
-    {
-        manager->SetBadge(manager->GetBadge() + 1);
-        PanelLog("badge " + std::to_string(manager->GetBadge()));
-    }
+        StepBadge();
     if (pressed(8, "Cancel all"))
         CancelAll();
     const bool toggled =
-        OrvanEngine::GUI::Toggle(rowRect(9), notificationsEnabled, OrvanEngine::New<OrvanEngine::GUIContent>("Notifications on"), PanelStyle(skin->get_toggle(), row));
+        OrvanEngine::GUI::Toggle(rowRect(9), notificationsEnabled, OrvanEngine::New<OrvanEngine::GUIContent>("Notifications on"), styles.toggle);
     if (toggled != notificationsEnabled)
     {
         manager->SetNotificationsEnabled(toggled);

@@ -17,6 +17,7 @@
 
 #include "Game/Online/NotificationManager.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game::Online
@@ -66,6 +67,8 @@ public:
     // one) and a random number no cache has answered.
     static std::string PushUrl(const std::string& address, int32_t kind, const std::string& title, const std::string& text, int32_t badge,
                                const std::string& profile, float random);
+    // The badge button: one more, held at the largest number a stored badge can be.
+    void StepBadge();
     // The detail view's caption of one notification.
     std::string CaptionOf(const ReceivedNotification& n) const;
     // What the pass draws: 0 the main view, 1 the notification that opened the app, 2 a received one.
@@ -81,6 +84,17 @@ public:
     // An absolute http(s) address without blanks or quotes.
     static bool IsServerAddress(const std::string& address);
 
+    // The skin's styles at the panel's font size for a row height, made once per
+    // height and skin (a pass draws a dozen widgets, many passes a second).
+    struct Styles
+    {
+        OrvanEngine::Ref<OrvanEngine::GUISkin> skin;
+        int32_t row = -1;
+        OrvanEngine::Ref<OrvanEngine::GUIStyle> box, button, textField, label, toggle;
+    };
+    const Styles& StylesFor(const OrvanEngine::Ref<OrvanEngine::GUISkin>& skin, int32_t row);
+    const Styles& get_Styles() const { return m_Styles; }
+
 private:
     void SetStatus(std::string& field, std::string text);
     void DrawMain(int32_t row, int32_t margin);
@@ -88,5 +102,6 @@ private:
     void CancelAll();
     static std::shared_ptr<IPanelExchange> Exchange(const std::string& url, const PanelFormFields* form);
     bool m_Subscribed = false;
+    Styles m_Styles;
 };
 } // namespace Game::Online

@@ -1,12 +1,15 @@
 // The tester's notification panel on the immediate-mode GUI: it initialises the
 // manager only with a test server's address, registers a push token by a form
 // to that server and only there, asks for a push by an escaped address, and
-// shows the notification that opened the app before the received ones.
+// shows the notification that opened the app before the received ones. The
+// badge button stops at the largest badge; the styles are made once per row height.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Game/Online/NotificationManager.h"
@@ -16,6 +19,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Screen.h"
 #include "ScriptApi/Tests/GUIFacingWorld.h"
 #include "ScriptApi/Tests/NotificationFacingDevice.h"
 
@@ -185,6 +189,50 @@ TEST_F(NotificationPanelWorld, TheNotificationThatOpenedTheAppShowsFirstAndATapH
     ASSERT_TRUE(Tap("Got\nfirst\n(tap to hide)"));
     EXPECT_EQ(panel->ViewShown(), 0);
     EXPECT_EQ(Drawn()[0], std::string("box:") + NotificationTestPanel::kTitle);
+}
+TEST_F(NotificationPanelWorld, TheBadgeButtonAddsOneAndHoldsAStoredLargestBadge)
+{
+    OrvanEngine::PlayerPrefs::SetString(NotificationTestPanel::kAddressKey, "http://127.0.0.1:9");
+    Ref<NotificationTestPanel> panel = Panel();
+    NotificationManager* manager = NotificationManager::get_Instance();
+    ASSERT_TRUE(manager->get_IsInitialized());
+    struct Case
+    {
+        int32_t stored;
+        int32_t after;
+    };
+    // The stored badge comes back from the preferences as it was written: its largest must not wrap to negative.
+    for (const Case& c : {Case{0, 1}, Case{4, 5}, Case{INT32_MAX - 1, INT32_MAX}, Case{INT32_MAX, INT32_MAX}})
+    {
+        OrvanEngine::PlayerPrefs::SetInt(NotificationManager::kBadgeKey, c.stored);
+        ScriptLogCapture log;
+        panel->StepBadge();
+        EXPECT_EQ(manager->GetBadge(), c.after) << c.stored;
+        EXPECT_EQ(OrvanEngine::PlayerPrefs::GetInt(NotificationManager::kBadgeKey, 0), c.after) << c.stored;
+        EXPECT_EQ(log.Messages().back().find("Notification test panel: badge " + std::to_string(c.after)), 0u) << c.stored;
+    }
+}
+
+TEST_F(NotificationPanelWorld, EachRowHeightsStylesAreMadeOnceAndKeptAcrossPasses)
+{
+    OrvanEngine::PlayerPrefs::SetString(NotificationTestPanel::kAddressKey, "http://127.0.0.1:9");
+    Ref<NotificationTestPanel> panel = Panel();
+    const int32_t row = OrvanEngine::Screen::get_height() / 10;
+    Drawn();
+    const NotificationTestPanel::Styles first = panel->get_Styles();
+    ASSERT_TRUE(first.button && first.skin);
+    EXPECT_EQ(first.row, row);
+    EXPECT_EQ(first.button->get_fontSize(), row / 4);
+    Drawn();
+    Drawn();
+    const NotificationTestPanel::Styles& kept = panel->get_Styles();
+    for (const auto& [name, a, b] : {std::tuple{"box", first.box.Get(), kept.box.Get()}, std::tuple{"button", first.button.Get(), kept.button.Get()},
+                                     std::tuple{"field", first.textField.Get(), kept.textField.Get()}, std::tuple{"label", first.label.Get(), kept.label.Get()},
+                                     std::tuple{"toggle", first.toggle.Get(), kept.toggle.Get()}})
+        EXPECT_EQ(a, b) << name << ": made again by a pass";
+    const NotificationTestPanel::Styles& taller = panel->StylesFor(first.skin, row * 2);
+    EXPECT_NE(taller.button.Get(), first.button.Get());
+    EXPECT_EQ(taller.button->get_fontSize(), row * 2 / 4);
 }
 } // namespace
 } // namespace Game::test
