@@ -940,9 +940,8 @@ bool AugmentTabMenu::EntryRefused()
 
 void AugmentTabMenu::RefreshStartButtons()
 {
-    const bool shown = (ActionStart && ActionStart->get_gameObject()->get_activeInHierarchy()) ||
-                       (ActionContinue && ActionContinue->get_gameObject()->get_activeInHierarchy());
-    if (!shown)
+    // Asked every frame: nothing is looked up unless the event page shows one of the buttons.
+    if (m_MainTab != 1 || !m_StartButtonsShown)
         return;
     IGameModel* model = ServiceRegistry::get_Game();
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
@@ -1092,6 +1091,7 @@ void AugmentTabMenu::HideEventParts()
     for (const auto& button : {ActionStart, ActionContinue})
         if (button)
             button->get_gameObject()->SetActive(false);
+    m_StartButtonsShown = false;
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(false);
     for (const auto& tab : {EventTab0, EventTab1, EventTab2, EventTab3})
@@ -1164,6 +1164,7 @@ void AugmentTabMenu::RefreshEventPage()
         ActionStart->get_gameObject()->SetActive(featured != nullptr && !open);
     if (ActionContinue)
         ActionContinue->get_gameObject()->SetActive(started);
+    m_StartButtonsShown = (featured != nullptr && !open) || started;
     m_StartAllowed.reset();
     RefreshStartButtons();
     if (EventDescription)

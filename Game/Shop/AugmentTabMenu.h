@@ -303,6 +303,7 @@ private:
     ExchangeClaimBlock m_Claim;
     bool m_ClaimMarked = false;
     std::optional<bool> m_StartAllowed;
+    bool m_StartButtonsShown = false;
     // What the claim block last showed (claims left; -1 hidden), so each change is logged once.
     int32_t m_ClaimsShown = -2;
     // The status the page waits with (none: not waiting).
