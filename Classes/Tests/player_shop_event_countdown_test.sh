@@ -6,7 +6,8 @@
 #   - the upcoming event (kind 0, a time and a duration) not looked at yet: the floor's entry gives the
 #     HUD's shop button its alert icon and badge (drawn: the sheet's colours where they lie), and the same
 #     lines in a window under Xvfb;
-#   - the event page shows it with its start button and its countdown to its time plus its duration:
+#   - the event page shows it with its icon and picture (drawn: their sprites' colours), its start button and its
+#     countdown to its time plus its duration:
 #     the logged seconds lie in the few minutes the run takes below the worked-out ones, and tesseract
 #     reads the countdown's last logged text and the event's title; looked at, the news is cleared, and
 #     once the screen is closed the shop button is drawn without its badge;
@@ -80,7 +81,7 @@ tabs = inside(anchors(panel), anchors(child(panel, "MainTabs")))
 tab1 = inside(tabs, anchors(child(child(panel, "MainTabs"), "Tab1")))
 p1 = child(panel, "Page1")
 page1 = inside(anchors(panel), anchors(p1))
-rects = {name: inside(page1, anchors(child(p1, name))) for name in ("Title", "Countdown", "ActionStart", "Description")}
+rects = {name: inside(page1, anchors(child(p1, name))) for name in ("Title", "Countdown", "ActionStart", "Description", "Icon", "Picture")}
 # Left of the start button, under the description: only the backdrop takes a tap there.
 outside = inside(page1, [[0.1, 0.695], [0.1, 0.695]])[0]
 for name in ("ActionStart", "Description"):
@@ -220,6 +221,26 @@ want=$(countdown 2 | cut -d'|' -f1)
 grep -qF "$want" "$work/up_countdown.txt" || { echo "OCR of the upcoming countdown (logged $want):"; cat "$work/up_countdown.txt"; fail=1; }
 title=$(text "shop.event.$upcoming" | tr 'a-z' 'A-Z')
 grep -qF "$title" "$work/up_title.txt" || { echo "OCR of the event's title (expected $title):"; cat "$work/up_title.txt"; fail=1; }
+# The event's icon and picture: its catalogue sprites' flat colours (the images' colour white) at their centres.
+"$python" - "$assets" "$work" "$upcoming" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work, key = sys.argv[1], sys.argv[2], sys.argv[3]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+entry = next(e for e in json.load(open(assets + "/Resources/Config/EventCatalog.json"))["entries"] if e["key"] == key)
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/upcoming.png", (W, H))
+bad = 0
+for name, sprite in (("Icon", entry["icon"]), ("Picture", entry["picture"])):
+    (a, b) = rects[name]
+    x, y = int((a[0] + b[0]) / 2 * W), int((1 - (a[1] + b[1]) / 2) * H)
+    want = [round(255 * v) for v in sheet[sprite][:3]]
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("run 2: the event's %s at %d %d is %s, its sprite %s %s" % (name.lower(), x, y, got, sprite, want)); bad = 1
+sys.exit(bad)
+PY
 
 # Run 3: looked at and closed by a tap outside the screen's elements: the button is drawn plain again.
 printf '{ "events": [ %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
@@ -1092,6 +1093,9 @@ void AugmentTabMenu::HideEventParts()
         if (button)
             button->get_gameObject()->SetActive(false);
     m_StartButtonsShown = false;
+    for (const auto& image : {EventIcon, EventPicture})
+        if (image)
+            image->get_gameObject()->SetActive(false);
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(false);
     for (const auto& tab : {EventTab0, EventTab1, EventTab2, EventTab3})
@@ -1158,6 +1162,20 @@ void AugmentTabMenu::RefreshEventPage()
     const EventCatalogEntry* entry = choice.Shown();
     m_FeaturedKey = featured ? featured->key : std::string();
     ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get(entry ? entry->name : std::string("shop.event.none"))));
+    const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Image>, std::string> images[] = {{EventIcon, entry ? entry->icon : std::string()},
+                                                                                       {EventPicture, entry ? entry->picture : std::string()}};
+    for (const auto& [image, name] : images)
+    {
+        const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = name.empty() ? nullptr : ShopSprite(name);
+        if (!sprite && !name.empty())
+            LogWarning("Shop: the event " + entry->key + " names the sprite " + name + ", which the shop's sheet lacks; shown without");
+        if (image)
+        {
+            if (sprite)
+                image->set_sprite(sprite);
+            image->get_gameObject()->SetActive(sprite != nullptr);
+        }
+    }
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(current != nullptr && !featured);
     if (ActionStart)

@@ -148,6 +148,8 @@ public:
     // Beside the caption: the shop's info page (window 9, content 72).
     OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
+    // The shown event's icon beside its title and its picture beside its description.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> EventIcon, EventPicture;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;

@@ -53,6 +53,9 @@ struct EventCatalogEntry
     int32_t runMinutes = 0;
     int32_t kind = 0;
     int32_t durationMinutes = 0;
+    // Sprites of the shop's sheet beside the title and the description (empty: none).
+    std::string icon;
+    std::string picture;
     std::vector<int32_t> tiers;
     std::vector<EventRewardLine> rewards;
     std::vector<EventRival> rivals;
@@ -60,7 +63,7 @@ struct EventCatalogEntry
     {
         f("key", &EventCatalogEntry::key)("name", &EventCatalogEntry::name)("count", &EventCatalogEntry::count)(
             "description", &EventCatalogEntry::description)("startsAt", &EventCatalogEntry::startsAt)("runMinutes", &EventCatalogEntry::runMinutes)("kind", &EventCatalogEntry::kind)(
-            "durationMinutes", &EventCatalogEntry::durationMinutes)(
+            "durationMinutes", &EventCatalogEntry::durationMinutes)("icon", &EventCatalogEntry::icon)("picture", &EventCatalogEntry::picture)(
             "tiers", &EventCatalogEntry::tiers)("rewards", &EventCatalogEntry::rewards)("rivals", &EventCatalogEntry::rivals);
     }
 };

@@ -2915,6 +2915,20 @@ bool CheckEventPageFields(const rapidjson::Value& entry, const std::string& at, 
         return itemIds.count(id) > 0;
     };
     SheetNames sheets;
+    // The event's icon beside its title and its picture beside its description.
+    for (const char* name : {"icon", "picture"})
+    {
+        const auto sprite = entry.FindMember(name);
+        if (sprite == entry.MemberEnd())
+            continue;
+        const std::string problem = sprite->value.IsString() ? SpriteProblem(resourcesRoot, "Shop", sprite->value.GetString(), sheets)
+                                                             : ValueText(sprite->value) + " is not a sprite name";
+        if (!problem.empty())
+        {
+            reason = at + name + " " + problem;
+            return false;
+        }
+    }
     for (rapidjson::SizeType i = 0; rewards && i < rewards->Size(); ++i)
     {
         const rapidjson::Value& reward = (*rewards)[i];
