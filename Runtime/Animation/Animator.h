@@ -103,6 +103,8 @@ public:
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    // Takes effect when the animator binds its clips next (ClearEvaluationData binds them again).
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
 
     // Recording (mode 2) keeps a frame of the pose and the controller memory at the end of each
     // pose pass, in a ring of that many frames (0: without bound), the recording made anew.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -140,6 +141,10 @@ enum : uint8_t
     kCurveEuler,
     kCurvePosition,
     kCurveScale,
+    // A key curve holding one value, taken once at binding: `curve` indexes the binding's constants.
+    kCurveConstantRotation,
+    kCurveConstantPosition,
+    kCurveConstantScale,
 };
 
 struct BoundCurve
@@ -370,6 +375,10 @@ struct Binding
     std::vector<PosePlayable> interruption;
     std::vector<LayerInfo> layerMixer;
     std::vector<std::vector<BoundCurve>> clipCurves;
+    // Per clip, its key curves holding one value, which binding took out of clipCurves; their values
+    // (a rotation's components, or a vector's first three).
+    std::vector<std::vector<BoundCurve>> clipConstantCurves;
+    std::vector<Quaternionf> constants;
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
     std::vector<FloatTarget> floatTargets;
@@ -820,6 +829,212 @@ void BindMuscleFloatCurves(Binding& b, const ControllerState& state, Transform& 
     }
 }
 
+// A key curve that plays one value: every key's components bitwise equal, and no slope between
+// them (0, or a step).
+template <class Curve>
+bool KeysHoldOneValue(const Curve& curve, int components)
+{
+    const int n = curve.GetKeyCount();
+    if (n == 0)
+        return false;
+    const auto& first = curve.GetKey(0).value;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& key = curve.GetKey(i);
+        for (int c = 0; c < components; ++c)
+        {
+            const float a = key.value[c], b = first[c];
+            if (std::memcmp(&a, &b, sizeof(float)) != 0)
+                return false;
+            const float in = key.inSlope[c], out = key.outSlope[c];
+            if ((i > 0 && in != 0.0f && std::isfinite(in)) || (i + 1 < n && out != 0.0f && std::isfinite(out)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Each transform channel's curves over all the clips: constant in every clip with the same values
+// (3, or 4 for a rotation; Euler angles kept apart from a rotation's components), or animated.
+struct MergedChannel
+{
+    uint8_t state = 0;   // 0 no curve, 2 constant, 3 animated
+    uint8_t values = 0;  // 3 Euler degrees or a vector, 4 a rotation
+    float value[4] = {0, 0, 0, 0};
+    int32_t order = kOrderDefault;
+    uint32_t path = 0;
+};
+
+void MergeChannel(MergedChannel& m, bool constant, uint8_t values, const float* value, int32_t order)
+{
+    if (!constant)
+    {
+        m.state = 3;
+        return;
+    }
+    if (m.state == 0)
+    {
+        m.state = 2;
+        m.values = values;
+        m.order = order;
+        std::memcpy(m.value, value, values * sizeof(float));
+        return;
+    }
+    if (m.state == 2 && (m.values != values || m.order != order || std::memcmp(m.value, value, values * sizeof(float)) != 0))
+        m.state = 3;
+}
+
+uint32_t ChannelOfKind(uint8_t kind)
+{
+    return kind == kCurvePosition || kind == kCurveConstantPosition ? 0u : kind == kCurveScale || kind == kCurveConstantScale ? 2u : 1u;
+}
+
+// With the animator's constant sampling on: a key curve holding one value is sampled once, here;
+// and the transform channels constant in every clip, ordered after the animated ones (position,
+// rotation, scale, each by path), whose values the pose already holds (within 1e-5) are dropped
+// from the end of that order: neither evaluated nor written. One that differs keeps every
+// channel before it. An Euler constant in another rotation order than the default is kept.
+void PruneConstantCurves(Binding& b, Transform& root)
+{
+    const size_t targets = b.targets.size();
+    std::vector<MergedChannel> merged(targets * 3);
+    for (size_t k = 0; k < b.clipCurves.size(); ++k)
+    {
+        auto* clip = dynamic_cast<AnimationClip*>(FindObjectByInstanceID(b.clipIDs[k]));
+        if (clip)
+            for (BoundCurve& bc : b.clipCurves[k])
+            {
+                float value[4] = {0, 0, 0, 0};
+                bool constant = false;
+                uint8_t values = 3;
+                int32_t order = kOrderDefault;
+                if (bc.kind == kCurveQuaternion)
+                {
+                    const AnimationCurveQuat& c = clip->GetRotationCurves()[bc.curve].curve;
+                    constant = KeysHoldOneValue(c, 4);
+                    values = 4;
+                    if (constant)
+                        for (int i = 0; i < 4; ++i)
+                            value[i] = c.GetKey(0).value[i];
+                }
+                else
+                {
+                    const AnimationCurveVec3& c = bc.kind == kCurveEuler      ? clip->GetEulerCurves()[bc.curve].curve
+                                                  : bc.kind == kCurvePosition ? clip->GetPositionCurves()[bc.curve].curve
+                                                                              : clip->GetScaleCurves()[bc.curve].curve;
+                    constant = KeysHoldOneValue(c, 3);
+                    order = bc.kind == kCurveEuler ? c.m_RotationOrder : kOrderDefault;
+                    if (constant)
+                        for (int i = 0; i < 3; ++i)
+                            value[i] = c.GetKey(0).value[i];
+                }
+                MergeChannel(merged[bc.target * 3 + ChannelOfKind(bc.kind)], constant, values, value, order);
+                if (!constant)
+                    continue;
+                // Taken once: the rotation an Euler curve's one value turns into, as sampling would.
+                const Quaternionf q = bc.kind == kCurveEuler       ? transformmath::EulerToQuaternionPolynomial(Vector3f(value[0], value[1], value[2]), order)
+                                      : bc.kind == kCurveQuaternion ? Quaternionf(value[0], value[1], value[2], value[3])
+                                                                    : Quaternionf(value[0], value[1], value[2], 0.0f);
+                bc.kind = bc.kind == kCurvePosition ? kCurveConstantPosition : bc.kind == kCurveScale ? kCurveConstantScale : kCurveConstantRotation;
+                bc.curve = static_cast<uint32_t>(b.constants.size());
+                b.constants.push_back(q);
+            }
+    }
+    for (const MuscleSampler& m : b.muscle)
+    {
+        if (!m.clip)
+            continue;
+        const uint32_t constantFrom = m.clip->m_StreamedClip.curveCount + m.clip->m_DenseClip.m_CurveCount;
+        const float* constants = m.clip->m_ConstantClip.data.Get();
+        for (const MuscleChannel& c : m.channels)
+        {
+            const uint8_t values = c.kind == kCurveQuaternion ? 4 : 3;
+            const bool constant = c.value >= constantFrom && constants && c.value - constantFrom + values <= m.clip->m_ConstantClip.m_DataCount;
+            MergeChannel(merged[c.target * 3 + ChannelOfKind(c.kind)], constant, values, constant ? constants + (c.value - constantFrom) : nullptr,
+                         kOrderDefault);
+        }
+    }
+    // The constant channels in order: position, rotation, scale, each by the path's hash.
+    std::vector<uint32_t> order;
+    for (size_t k = 0; k < targets; ++k)
+    {
+        uint32_t path = 0;
+        if (b.skeleton)
+            path = b.skeleton->m_ID[static_cast<uint32_t>(b.targets[k])];
+        else if (const Transform* t = b.targetTransforms[k])
+        {
+            const core::string text = t->GetPathFrom(&root);
+            path = AnimationNameHash(std::string_view(text.c_str(), text.size()));
+        }
+        for (uint32_t c = 0; c < 3; ++c)
+            if (merged[k * 3 + c].state == 2)
+            {
+                merged[k * 3 + c].path = path;
+                order.push_back(static_cast<uint32_t>(k * 3 + c));
+            }
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b2) {
+        return a % 3 != b2 % 3 ? a % 3 < b2 % 3 : merged[a].path != merged[b2].path ? merged[a].path < merged[b2].path : a < b2;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const MergedChannel& m = merged[order[i]];
+        const TargetPose& pose = b.defaults[order[i] / 3];
+        float now[4] = {0, 0, 0, 0};
+        bool differs = false;
+        switch (order[i] % 3)
+        {
+        case 0: now[0] = pose.p.x, now[1] = pose.p.y, now[2] = pose.p.z; break;
+        case 2: now[0] = pose.s.x, now[1] = pose.s.y, now[2] = pose.s.z; break;
+        default:
+            if (m.values == 4)
+                now[0] = pose.q.x, now[1] = pose.q.y, now[2] = pose.q.z, now[3] = pose.q.w;
+            else if (m.order == kOrderDefault)
+            {
+                const Vector3f e = QuaternionToEuler(pose.q, kOrderDefault) * 57.2957763671875f;
+                now[0] = e.x, now[1] = e.y, now[2] = e.z;
+            }
+            else
+                differs = true;
+            break;
+        }
+        for (uint32_t c = 0; c < m.values && !differs; ++c)
+            differs = !(std::fabs(m.value[c] - now[c]) <= 1e-5f);
+        if (differs)
+            kept = i + 1;
+    }
+    if (kept == order.size())
+        return;
+    std::vector<uint8_t> dropped(targets * 3, 0);
+    for (size_t i = kept; i < order.size(); ++i)
+    {
+        dropped[order[i]] = 1;
+        const uint8_t bit = order[i] % 3 == 0 ? kChannelPosition : order[i] % 3 == 2 ? kChannelScale : kChannelRotation;
+        b.channels[order[i] / 3] &= static_cast<uint8_t>(~bit);
+    }
+    for (std::vector<BoundCurve>& curves : b.clipCurves)
+        curves.erase(std::remove_if(curves.begin(), curves.end(),
+                                    [&](const BoundCurve& bc) { return dropped[bc.target * 3 + ChannelOfKind(bc.kind)] != 0; }),
+                     curves.end());
+    for (MuscleSampler& m : b.muscle)
+        m.channels.erase(std::remove_if(m.channels.begin(), m.channels.end(),
+                                        [&](const MuscleChannel& c) { return dropped[c.target * 3 + ChannelOfKind(c.kind)] != 0; }),
+                         m.channels.end());
+}
+
+// The constant key curves left go to their own list: the sampled ones keep their loop to themselves.
+void SeparateConstantCurves(Binding& b)
+{
+    for (size_t k = 0; k < b.clipCurves.size(); ++k)
+    {
+        std::vector<BoundCurve>& curves = b.clipCurves[k];
+        const auto constant = [](const BoundCurve& bc) { return bc.kind >= kCurveConstantRotation; };
+        std::copy_if(curves.begin(), curves.end(), std::back_inserter(b.clipConstantCurves[k]), constant);
+        curves.erase(std::remove_if(curves.begin(), curves.end(), constant), curves.end());
+    }
+}
+
 const ra::Clip* MuscleDataOf(const AnimationClip* clip)
 {
     const ra::ClipMuscleConstant* cmc = clip ? clip->GetRuntimeMuscleClip() : nullptr;
@@ -999,6 +1214,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     b->avatarChanges = avatar ? avatar->GetConstantChanges() : 0;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
+    b->clipConstantCurves.resize(state.clipIDs.size());
     b->muscle.resize(state.clipIDs.size());
     b->clipObjectCurves.resize(state.clipIDs.size());
     b->clipFloatCurves.resize(state.clipIDs.size());
@@ -1016,6 +1232,11 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         }
     // A clip edited since may name other parameters.
     MarkCurveDrivenParameters(state);
+    if (animator.GetAllowConstantClipSamplingOptimization())
+    {
+        PruneConstantCurves(*b, *root);
+        SeparateConstantCurves(*b);
+    }
     const size_t n = b->targets.size();
     BindLayerMasks(*b, *state.constant, *root);
     b->pose = b->defaults;
@@ -1516,6 +1737,24 @@ void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::Stat
             for (const FloatCurveRef& r : floats)
                 AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
             continue;
+        }
+        // The curves holding one value, taken at binding.
+        for (const BoundCurve& bc : b.clipConstantCurves[leaf.clipID])
+        {
+            const Quaternionf& v = b.constants[bc.curve];
+            const uint32_t k = bc.target;
+            if (bc.kind == kCurveConstantRotation)
+                AddRotation(b, k, v.x, v.y, v.z, v.w, w);
+            else if (bc.kind == kCurveConstantPosition)
+            {
+                b.accP[k] = b.accP[k] + Vector3f(v.x, v.y, v.z) * w;
+                b.wP[k] += w;
+            }
+            else
+            {
+                b.accS[k] = b.accS[k] + Vector3f(v.x, v.y, v.z) * w;
+                b.wS[k] += w;
+            }
         }
         const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
         for (const FloatCurveRef& r : floats)

@@ -1323,6 +1323,102 @@ TEST_F(AnimatorRuntimeFixture, FloatCurvesDriveTheirPropertiesAParameterAndAnAct
     GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
 }
 
+// With constant sampling on (the default), the transform channels that hold one value in every
+// clip, in the order position, rotation, scale (then path), are dropped from the end while their
+// value is the pose's: the hand's channels found moved by hand after binding show which ones the
+// animator still writes. A constant curve is read once, at binding: keys changed behind the
+// clip's back show only with the switch off (sampled every pass).
+TEST_F(AnimatorRuntimeFixture, ConstantChannelsEqualToThePoseAreDroppedFromTheEndAndTheRestSampledOnce)
+{
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* handObject = CreateGameObjectWithComponents("Hand", components);
+    Transform& hand = *handObject->QueryComponent<Transform>();
+    hand.SetParent(&Arm(), false);
+    hand.SetLocalPosition(Vector3f(0, 1, 0));
+    const auto hold = [](auto& curve, const auto& value) {
+        using Key = typename std::remove_reference_t<decltype(curve)>::Keyframe;
+        curve.AddKey(Key(0.0f, value, value * 0.0f, value * 0.0f));
+        curve.AddKey(Key(1.0f, value, value * 0.0f, value * 0.0f));
+    };
+    struct Case
+    {
+        const char* what;
+        bool allow;
+        bool position, rotation, scale;   // the swing's constant curves on the hand
+        Vector3f positionValue, scaleValue;
+        bool liftPosition;                // the lift holds another position for the hand
+        bool writesPosition, writesRotation, writesScale;
+    };
+    const Vector3f rest(0, 1, 0), other(0, 3, 0), one(1, 1, 1), two(2, 2, 2);
+    const Case cases[] = {
+        {"both at the pose: dropped", true, true, true, false, rest, one, false, false, false, false},
+        {"a differing scale last keeps those before it", true, true, true, true, rest, two, false, true, true, true},
+        {"a differing position first: the rotation after it dropped", true, true, true, false, other, one, false, true, false, false},
+        {"a scale at the pose after a differing position", true, true, false, true, other, one, false, true, false, false},
+        {"switched off: all kept", false, true, true, false, rest, one, false, true, true, false},
+        {"another clip's other constant: animated, kept", true, true, false, false, rest, one, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        swing->GetPositionCurves().resize(0);
+        swing->GetRotationCurves().clear();
+        swing->GetScaleCurves().clear();
+        lift->GetPositionCurves().resize(1);
+        if (c.position)
+        {
+            swing->GetPositionCurves().emplace_back();
+            swing->GetPositionCurves().back().path = "Arm/Hand";
+            hold(swing->GetPositionCurves().back().curve, c.positionValue);
+        }
+        if (c.rotation)
+        {
+            swing->GetRotationCurves().emplace_back();
+            swing->GetRotationCurves().back().path = "Arm/Hand";
+            hold(swing->GetRotationCurves().back().curve, Quaternionf(0, 0, 0, 1));
+        }
+        if (c.scale)
+        {
+            swing->GetScaleCurves().emplace_back();
+            swing->GetScaleCurves().back().path = "Arm/Hand";
+            hold(swing->GetScaleCurves().back().curve, c.scaleValue);
+        }
+        if (c.liftPosition)
+        {
+            lift->GetPositionCurves().emplace_back();
+            lift->GetPositionCurves().back().path = "Arm/Hand";
+            hold(lift->GetPositionCurves().back().curve, other);
+        }
+        hand.SetLocalPosition(rest);
+        hand.SetLocalRotation(Quaternionf(0, 0, 0, 1));
+        hand.SetLocalScale(one);
+        BuildTwoStates(*controller, 1);
+        Animator& a = MakeAnimator();
+        a.SetAllowConstantClipSamplingOptimization(c.allow);
+        a.ClearEvaluationData();
+        Frame(0.25);
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "the swing still plays";
+        const Quaternionf turned = EulerToQuaternion(Vector3f(0.3f, 0, 0));
+        hand.SetLocalPosition(Vector3f(9, 9, 9));
+        hand.SetLocalRotation(turned);
+        hand.SetLocalScale(Vector3f(3, 3, 3));
+        Frame(0.25);
+        EXPECT_EQ(hand.GetLocalPosition() == c.positionValue, c.writesPosition);
+        EXPECT_EQ(CompareApproximately(hand.GetLocalRotation(), Quaternionf(0, 0, 0, 1)), c.writesRotation);
+        EXPECT_EQ(hand.GetLocalScale() == c.scaleValue, c.writesScale);
+        if (c.writesPosition && c.position)
+        {
+            // Behind the clip's back: only a curve sampled every pass plays its new keys.
+            for (int i = 0; i < 2; ++i)
+                swing->GetPositionCurves()[0].curve.GetKey(i).value = Vector3f(0, 7, 0);
+            Frame(0.25);
+            EXPECT_EQ(hand.GetLocalPosition().y, c.allow ? c.positionValue.y : 7.0f);
+        }
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+}
+
 // A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
 // "Left Arm Down-Up" muscle 0 to 1; the cycle's root change is its 1 along x.
 void GiveHumanoidClip(AnimationClip& clip)

@@ -256,7 +256,8 @@ inline void SinCosCycles(float c, float& sine, float& cosine)
     const float c1 = c - 0.25f;
     sine = P(0.25f - std::fabs(c1 - NearestWhole(c1)));
 }
-inline Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order)
+// Inlined at every call: the animator samples it once a bone a pass.
+[[gnu::always_inline]] inline Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order)
 {
     static constexpr float kT0[6][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, -1, 1, 1}};
     static constexpr float kT1[6][4] = {{-1, 1, -1, 1}, {1, 1, -1, -1}, {-1, 1, 1, 1}, {-1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, 1, -1}};
