@@ -60,7 +60,7 @@ PY
 
 # Run 1: the boss stage and 400 frames of its fight; the frame to stop in, where the bar has settled.
 place
-run 1 -frames 900
+run 1 -frames 900 -draw-last 1
 pick=$("$python" - "$work/out1" "$work/derived.json" <<'PY'
 import json, re, sys
 out, d = open(sys.argv[1]).read().split("\n"), json.load(open(sys.argv[2]))

@@ -24,7 +24,8 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 make_save_folder
 
 put_save < "$template"
-run 1 -frames 900
+# Run 1 reads no frame: it draws only its last.
+run 1 -frames 900 -draw-last 1
 label=$(grep -m 1 '^HUD: gain labels over the fight, the first ' "$work/out1")
 [ -n "$label" ] || { grep "HUD:\|event 37, Coins" "$work/out1" | head -20; echo "run 1: no gain label"; exit 1; }
 flight=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out1")

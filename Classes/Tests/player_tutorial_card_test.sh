@@ -18,9 +18,10 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
+# Every run draws only its last 10 refreshes: no frame but a run's last is read.
 run() {
   n=$1; shift
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
@@ -73,7 +74,7 @@ at() { echo $(($1 - shown + 80)); }
 
 # Run 2: the card drawn, 30 frames after it came; tesseract reads its text and its button.
 place
-run 2 -frames $((card + 30)) -draw-last 10 -screenshot "$work/card.png" -console "enter 3" -console "later 80 phase Fight"
+run 2 -frames $((card + 30)) -screenshot "$work/card.png" -console "enter 3" -console "later 80 phase Fight"
 "$python" - "$work" "$(dirname "$0")" "$(text tutorial.card.floors)" "$(text tutorial.card.close)" <<'PY' || fail=1
 import os, subprocess, sys
 work, here, want_text, want_button = sys.argv[1], sys.argv[2], sys.argv[3].lower(), sys.argv[4].lower()
@@ -136,7 +137,7 @@ expect 4 "HUD: shown at frame"
 
 # Run 5: floor 3 with keys enough for the first product: the keys card, drawn at frame 200.
 place 3 2 54321
-run 5 -frames 200 -draw-last 10 -screenshot "$work/keys.png" -console "enter 3" -console "later 80 phase Fight"
+run 5 -frames 200 -screenshot "$work/keys.png" -console "enter 3" -console "later 80 phase Fight"
 expect 5 "Tutorial: on-demand routine ondemand.keys_card plays"
 [ "$(count 5 "ondemand.floor_card")" -eq 0 ] || { echo "run 5: the floor card played on floor 3"; fail=1; }
 keys=$(sed -n 's/^Tutorial: the prefab Ui\/TutorialKeysCard shows at frame \([0-9]*\)$/\1/p' "$work/out5" | head -n 1)
