@@ -271,8 +271,8 @@ grep -qF "$want" "$work/open_countdown.txt" || { echo "OCR of the open countdown
 # Run 5: the clock moved past the open event's time while the page shows it: the page offers the
 # next event, none here, so the last run's event shows. The move waits long after the page showed.
 place
-run 5 -batchmode -frames 1600 -scenario "$work/page.json" -console "shop clock $open_clock" -console "later 1300 shop clock $((open_end + 5))" \
-  -console "later 1500 menu state"
+run 5 -batchmode -frames 2600 -scenario "$work/page.json" -console "shop clock $open_clock" -console "later 2200 shop clock $((open_end + 5))" \
+  -console "later 2500 menu state"
 grep -E "^(Shop: the (event page shows|open event|clock)|Menus: top)" "$work/out5"
 grep -oE "^Shop: (the event page shows .*|the open event [a-z_]* is over.*|the clock reads [0-9]*)" "$work/out5" | sed 's/reads [0-9]*/reads/' > "$work/lines5"
 printf '%s\n' "Shop: the clock reads" "Shop: the event page shows the event $open, open until it ends" "Shop: the clock reads" \

@@ -65,11 +65,6 @@ Player* ShopPlayer()
 
 MenuManager* ShopManager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
 
-int64_t EventNow()
-{
-    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
-    return clock ? clock->GetUnixTime() : 0;
-}
 
 bool ShopRunActive()
 {
@@ -968,7 +963,7 @@ void AugmentTabMenu::OnStartClicked()
     if (current && EventCatalog::IsStarted(*player, *current))
         return;
     // An open event is under way without the player: only an upcoming one is started.
-    const EventCatalogEntry* featured = EventCatalog::Current().Featured(*player, EventNow());
+    const EventCatalogEntry* featured = EventCatalog::Current().Featured(*player, EventCatalog::Now());
     if (featured && featured->kind == EventCatalogRules::kUpcoming)
         StartEntryRoutine(*featured);
 }
@@ -1152,7 +1147,7 @@ void AugmentTabMenu::RefreshEventPage()
     Player* player = ShopPlayer();
     // Without a run: the last run goes on while it is not over, else the featured event shows: an
     // upcoming one to start, an open one with the time it ends.
-    const EventPageChoice choice = player ? EventCatalog::Current().Choose(*player, EventNow()) : EventPageChoice();
+    const EventPageChoice choice = player ? EventCatalog::Current().Choose(*player, EventCatalog::Now()) : EventPageChoice();
     const EventCatalogEntry* current = choice.current;
     const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr;
     const bool running = choice.running;
@@ -1394,7 +1389,7 @@ void AugmentTabMenu::FillEventRanking(const EventCatalogEntry& entry, const Play
     const std::string name = own && !(*own).empty() ? std::string(*own) : LocalizedText::Get(RankingDefaults::kDefaultNameKey);
     const std::vector<EventPageRules::RankingLine> lines = EventPageRules::Ranking(entry.rivals, name, run ? std::max(run->points, 0) : 0);
     size_t ownRow = 0, online = 0;
-    const int64_t now = EventNow();
+    const int64_t now = EventCatalog::Now();
     for (size_t i = 0; i < lines.size(); ++i)
     {
         EventRowView& row = EventRow(i);
@@ -1472,7 +1467,7 @@ void AugmentTabMenu::UpdateEventTimer()
     const Player* player = ShopPlayer();
     const EventCatalogEntry* current = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
     const EventCatalogEntry* featured = m_FeaturedKey.empty() ? nullptr : EventCatalog::Current().Find(m_FeaturedKey);
-    const int64_t now = EventNow();
+    const int64_t now = EventCatalog::Now();
     std::string text;
     int64_t left = -1;
     if (current && (player->modeState.get_IsRunActive() || (!featured && EventCatalog::IsStarted(*player, *current))))

@@ -3,7 +3,6 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
-#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/Hud/HudAlertState.h"
@@ -19,12 +18,6 @@ bool& EventNewsSlot()
 {
     static bool news = false;
     return news;
-}
-
-int64_t EventBadgeNow()
-{
-    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
-    return clock ? clock->GetUnixTime() : 0;
 }
 } // namespace
 
@@ -78,7 +71,7 @@ void EventBadgeWatch::OnFloorEntered(FloorState*)
     // The page in sight keeps its own news.
     if (!player || AugmentTabMenu::get_ShowsEventPage())
         return;
-    if (EventBadgeState::PendingNews(*player, EventCatalog::Current(), EventBadgeNow()))
+    if (EventBadgeState::PendingNews(*player, EventCatalog::Current(), EventCatalog::Now()))
         EventBadgeState::SetNews(true, "an event not looked at yet");
 }
 

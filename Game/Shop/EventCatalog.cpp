@@ -5,6 +5,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Operations/PurchaseReports.h"
 #include "Game/Gameplay/Player/ModeState.h"
@@ -168,6 +169,12 @@ EventPageChoice EventCatalog::Choose(const Player& player, int64_t now) const
     if (!run && !choice.started)
         choice.featured = Featured(player, now);
     return choice;
+}
+
+int64_t EventCatalog::Now()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? std::clamp<int64_t>(clock->GetUnixTime(), 0, EventCatalogRules::kMaxTime) : 0;
 }
 
 bool EventCatalog::IsLive(const EventCatalogEntry& entry, int64_t now)

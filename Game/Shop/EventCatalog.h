@@ -109,6 +109,9 @@ struct EventCatalog
     // without a time), an open one's to its time; never below 0.
     static int64_t FeaturedSecondsLeft(const EventCatalogEntry& entry, int64_t now);
     EventPageChoice Choose(const Player& player, int64_t now) const;
+    // The game's clock (Unix seconds) as the event page counts by it: a time outside 1970-2100 (a
+    // broken device or server time) is held at the bound, so no countdown's difference overflows.
+    static int64_t Now();
     // Whether the player holds a run of the entry that is not over: one that can be continued.
     static bool IsStarted(const Player& player, const EventCatalogEntry& entry);
 };

@@ -4,6 +4,8 @@
 // suggestion.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/BossHunt/CardAugments.h"
 #include "Game/Rewards/CardOffers.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/EventBadgeState.h"
@@ -574,6 +577,33 @@ TEST_F(ShopOfferWorld, TheFeaturedEventIsOfferedUntilItsKindsEndAndCountsDownToI
     EXPECT_EQ(held.Shown()->key, "storm");
     player().modeState.runs.Clear();
     player().modeState.lastRunId.reset();
+}
+
+// The page's clock: a device or server time outside 1970-2100 is held at the bound, so no countdown
+// subtracting it from a catalogue time overflows.
+TEST_F(ShopOfferWorld, TheEventPagesClockIsHeldWithinTheTimesACatalogueHolds)
+{
+    struct FixedClock final : IAppServices
+    {
+        int64_t now = 0;
+        int64_t GetUnixTime() override { return now; }
+        bool HasConfig() override { return true; }
+    };
+    const std::shared_ptr<IAppServices> kept = GameplaySeams::AppServices();
+    auto clock = std::make_shared<FixedClock>();
+    GameplaySeams::AppServices() = clock;
+    const std::pair<int64_t, int64_t> cases[] = {{1801000000, 1801000000}, {-5, 0}, {INT64_MIN, 0}, {INT64_MAX, 4102444800}, {4102444800, 4102444800}};
+    for (const auto& [given, read] : cases)
+    {
+        clock->now = given;
+        EXPECT_EQ(EventCatalog::Now(), read) << given;
+    }
+    EventCatalogEntry open;
+    open.kind = 1;
+    open.startsAt = 1801000000;
+    clock->now = INT64_MIN;
+    EXPECT_EQ(EventCatalog::FeaturedSecondsLeft(open, EventCatalog::Now()), 1801000000);
+    GameplaySeams::AppServices() = kept;
 }
 
 // The HUD's news of the hunts: the event the page would show not looked at yet, or the active run's
