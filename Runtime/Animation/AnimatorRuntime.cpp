@@ -1610,14 +1610,12 @@ inline Quaternionf Aligned(const Quaternionf& q, const Quaternionf& reference)
     return q.x * reference.x + q.y * reference.y + q.z * reference.z + q.w * reference.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
 }
 
-// A sampled rotation, normalised and turned to the default's side, added at weight w. The
-// components stay in registers: a quaternion handed through memory stalls the loop on every bone.
+// A sampled rotation turned to the default's side, added at weight w as it came (the layer's sum
+// is normalised once, at its end; a rotation of no length counts as none). The components stay in
+// registers: a quaternion handed through memory stalls the loop on every bone.
 inline void AddRotation(Binding& b, uint32_t k, float x, float y, float z, float s, float w)
 {
-    const float m = std::sqrt(x * x + y * y + z * z + s * s);
-    if (m > 1e-6f)
-        x = x / m, y = y / m, z = z / m, s = s / m;
-    else
+    if (!(x * x + y * y + z * z + s * s > 1e-12f))
         x = 0, y = 0, z = 0, s = 1;
     const Quaternionf& d = b.defaults[k].q;
     if (x * d.x + y * d.y + z * d.z + s * d.w < 0.0f)
