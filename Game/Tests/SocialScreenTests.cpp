@@ -3,9 +3,12 @@
 // change ignored), the avatar's picture size, and the social log-in's answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -243,8 +246,15 @@ public:
     std::vector<RankedEntryRef> tabs[2];
     int32_t own[2] = {-1, -1};
     int32_t reloads = 0;
+    // Called at each read of a tab's entries: a case's clocks move there.
+    std::function<void()> onRead;
     bool IsReady() override { return true; }
-    const std::vector<RankedEntryRef>& GetEntries(int32_t tab) override { return tabs[tab == 1 ? 1 : 0]; }
+    const std::vector<RankedEntryRef>& GetEntries(int32_t tab) override
+    {
+        if (onRead)
+            onRead();
+        return tabs[tab == 1 ? 1 : 0];
+    }
     int32_t GetPlayerIndex(int32_t tab, Player*) override { return own[tab == 1 ? 1 : 0]; }
     void Reload() override { ++reloads; }
     static std::vector<RankedEntryRef> Rows(int32_t n)
@@ -331,6 +341,53 @@ TEST_F(SocialListWorld, AListShowsAtMostAHundredPooledRowsTintedByParityAndGives
     list->Close();
     EXPECT_TRUE(list->get_Rows().empty());
     EXPECT_EQ(factory->recycled, 100);
+}
+
+float s_RankingEngineSeconds = 0.0f;
+float RankingEngineSeconds() { return s_RankingEngineSeconds; }
+
+// The fill makes rows in slices of 201 ms of the engine's real time. On a fixed-step run's
+// clock, which stands still within a frame, the pass that starts the build makes every row
+// however long the machine takes (here 3 ms of wall clock a row: a wall-clock slice would
+// end after about 67); a clock moving 0.25 s a row makes one row a pass.
+TEST_F(SocialListWorld, TheFillIsSlicedByTheEnginesRealTimeNotTheWallClock)
+{
+    const OrvanEngine::scripttest::ScopedStandIn clock("OrvanEngine.Time::get_realtimeSinceStartup", &RankingEngineSeconds);
+    struct Case
+    {
+        float secondsARow;
+        int32_t entries;
+        std::vector<size_t> rowsAfterEachPass;
+    };
+    const Case cases[] = {
+        {0.0f, 100, {100}},
+        {0.25f, 5, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        s_RankingEngineSeconds = 10.0f;
+        source->tabs[0] = SocialTestSource::Rows(c.entries);
+        source->onRead = [&c] {
+            s_RankingEngineSeconds += c.secondsARow;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        };
+        Ref<RankingList::Parameters> p = OrvanEngine::New<RankingList::Parameters>();
+        list->Open(nullptr, p);
+        for (OrvanEngine::Enumerator show = list->OpenRoutine(p); show && show->MoveNext();)
+        {
+        }
+        std::vector<size_t> seen{list->get_Rows().size()};
+        for (int i = 0; i < 20 && list->get_IsBuilding(); ++i)
+        {
+            Frame();
+            if (list->get_IsBuilding() || seen.back() != list->get_Rows().size())
+                seen.push_back(list->get_Rows().size());
+        }
+        source->onRead = nullptr;
+        EXPECT_EQ(seen, c.rowsAfterEachPass) << c.secondsARow << " s a row";
+        EXPECT_FALSE(list->get_IsBuilding());
+        list->Close();
+    }
 }
 
 TEST_F(SocialListWorld, TabOneShowsNoPicturesAndOnlyItsOwnChangeRebuilds)

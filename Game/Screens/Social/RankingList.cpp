@@ -18,18 +18,22 @@
 #include "Game/Online/AnalyticsEvent.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Presentation/Text/TextUtils.h"
-#include "Game/Presentation/Tweens/TimeUtils.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
 namespace
 {
+// The fill's slices go by the engine's real time, not the wall clock: on the virtual clock of a
+// fixed-step run it stands still within a frame, so the rows land in the same frames on any machine.
+int64_t RankingSliceNowMilliseconds() { return static_cast<int64_t>(static_cast<double>(OrvanEngine::Time::get_realtimeSinceStartup()) * 1000.0); }
+
 void RankingSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
     if (label)
@@ -359,7 +363,7 @@ OrvanEngine::Enumerator RankingList::BuildRoutine()
             OrvanEngine::Vector2(showAvatars ? RankingCell::kNameXWithAvatar : RankingCell::kNameXWithoutAvatar, 0));
     const int32_t ownIndex = source->GetPlayerIndex(tab, player);
     OrvanEngine::Ref<RankingCell> ownRow;
-    int64_t sliceStart = TimeUtils::NowMilliseconds();
+    int64_t sliceStart = RankingSliceNowMilliseconds();
     for (int32_t index = 0; index < kMaxRows; ++index)
     {
         // Read each time: the source may change its list between slices.
@@ -372,9 +376,9 @@ OrvanEngine::Enumerator RankingList::BuildRoutine()
         row->get_gameObject()->SetActive(false);
         if (index == ownIndex)
             ownRow = row;
-        if (TimeUtils::NowMilliseconds() - sliceStart >= kSliceMilliseconds)
+        if (RankingSliceNowMilliseconds() - sliceStart >= kSliceMilliseconds)
         {
-            sliceStart = TimeUtils::NowMilliseconds();
+            sliceStart = RankingSliceNowMilliseconds();
             co_yield nullptr;
             if (generation != m_BuildGeneration)
                 co_return;
