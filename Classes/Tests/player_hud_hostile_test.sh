@@ -76,7 +76,7 @@ grep -qix "$unlimited" "$work/coins.txt" || { echo "run 1: OCR of the coin count
 
 # Run 2: the hero's one ability is a kind the skill table lacks.
 place '[{ "slot": 9999, "level": 1 }]' '[9999]'
-run 2 -frames 600 -scenario "$work/taps.json"
+run 2 -frames 600 -draw-last 1 -scenario "$work/taps.json"
 grep -qx "HUD: ability bar: -, -, -" "$work/out2" || { grep "^HUD: ability bar" "$work/out2"; echo "run 2: the unknown ability is not a locked button"; fail=1; }
 [ "$(grep -c "HUD: the ability 9999 has no definition" "$work/out2")" -eq 1 ] ||
   { grep "HUD: the ability 9999" "$work/out2" | head -3; echo "run 2: not one warning for the unknown ability"; fail=1; }

@@ -88,7 +88,7 @@ grep -qx "4.0x" "$work/label.txt" || { echo "OCR of the speed button's label (ex
 
 # Run 2: the same taps without the switch: no button, no speed.
 place
-run 2 -frames 3000 -scenario "$work/taps.json"
+run 2 -frames 3000 -draw-last 1 -scenario "$work/taps.json"
 [ -z "$(speeds 2)" ] || { echo "run 2 (no switch): $(speeds 2)"; fail=1; }
 grep -q "^HUD: shown at frame" "$work/out2" || { echo "run 2: the HUD was not shown"; fail=1; }
 
@@ -96,7 +96,7 @@ grep -q "^HUD: shown at frame" "$work/out2" || { echo "run 2: the HUD was not sh
 printf '{ "events": [ { "after": "%s", "frame": 40, "do": "key", "code": 109, "pressed": true }, { "after": "%s", "frame": 42, "do": "key", "code": 109, "pressed": false }, { "after": "%s", "frame": 80, "do": "terminate" } ] }\n' \
   "$shown" "$shown" "$shown" > "$work/keys.json"
 place
-run 3 -frames 3000 -scenario "$work/keys.json" -console "debug 1"
+run 3 -frames 3000 -draw-last 1 -scenario "$work/keys.json" -console "debug 1"
 got=$(grep -o '^Debug keys: speed [0-9.]*\|^Gameplay input: speed [0-9.]*\|^HUD: speed button.*' "$work/out3" | tr '\n' '|')
 [ "$got" = "Debug keys: speed 2|Gameplay input: speed 2|" ] || { echo "run 3 (the key M): $got"; fail=1; }
 exit $fail

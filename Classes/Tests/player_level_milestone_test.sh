@@ -128,14 +128,14 @@ tesseract "$work/mode.ppm" "$work/mode" --psm 7 > /dev/null 2>&1
 grep -qF "MODE" "$work/mode.txt" || { echo "run 2: tab 2 does not read MODE:"; cat "$work/mode.txt"; fail=1; }
 
 # Run 3, from run 2's save: claimed, so no badge 18 and nothing more paid.
-run 3 -frames 260 -console "later 200 badges"
+run 3 -frames 260 -draw-last 1 -console "later 200 badges"
 grep "^Badges: " "$work/out3" | grep -qF "kind 18" && { echo "run 3: the claimed milestone is offered again"; fail=1; }
 [ "$(saved)" = "$after" ] || { echo "run 3: the save moved: $(saved), not $after"; fail=1; }
 grep -q "^Level milestone: ready" "$work/out3" && { echo "run 3: the claimed milestone became ready again"; fail=1; }
 
 # Run 4: below the level, nothing.
 place 11
-run 4 -frames 260 -console "later 200 badges"
+run 4 -frames 260 -draw-last 1 -console "later 200 badges"
 grep -q "^Level milestone: ready" "$work/out4" && { echo "run 4: ready below floor 12"; fail=1; }
 grep "^Badges: " "$work/out4" | grep -qF "kind 18" && { echo "run 4: badge 18 below floor 12"; fail=1; }
 exit $fail

@@ -24,7 +24,7 @@ cat > "$work/gestures.json" <<JSON
   { "after": "$after", "frame": 62, "do": "touchEnded", "id": 2, "x": $tx, "y": $ty },
   { "after": "$after", "frame": 90, "do": "terminate" } ] }
 JSON
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 900 -scenario "$work/gestures.json" -console "later 1000 menu state" > "$work/out1" 2>&1 ||
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 900 -draw-last 1 -scenario "$work/gestures.json" -console "later 1000 menu state" > "$work/out1" 2>&1 ||
   { tail -30 "$work/out1"; echo "the run failed"; exit 1; }
 check_run_errors 1
 grep -q "^$after" "$work/out1" || { echo "start-up did not end"; exit 1; }
