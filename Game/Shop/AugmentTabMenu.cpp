@@ -289,7 +289,7 @@ OrvanEngine::Enumerator AugmentTabMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Or
 
 OrvanEngine::Enumerator AugmentTabMenu::CloseRoutine(bool immediate)
 {
-    s_EventPageShown = false;
+    s_EventPage = OrvanEngine::WeakRef<AugmentTabMenu>();
     HideOverviewLists();
     Subscribe(false);
     if (s_Moving)
@@ -449,7 +449,7 @@ void AugmentTabMenu::SelectMainTab(int32_t tab)
         if (tab != -1)
             LogWarning("Shop: there is no main tab " + std::to_string(tab) + "; no page is shown");
         m_MainTab = -1;
-        s_EventPageShown = false;
+        s_EventPage = OrvanEngine::WeakRef<AugmentTabMenu>();
         for (const auto& page : MainPages())
             if (page)
                 page->SetActive(false);
@@ -475,7 +475,7 @@ void AugmentTabMenu::RefreshMainTab()
         if (pages[t])
             pages[t]->SetActive(static_cast<int32_t>(t) == m_MainTab);
     Log("Shop: window 34 shows main tab " + std::to_string(m_MainTab));
-    s_EventPageShown = m_MainTab == 1;
+    s_EventPage = m_MainTab == 1 ? OrvanEngine::WeakRef<AugmentTabMenu>(OrvanEngine::RefTo(this)) : OrvanEngine::WeakRef<AugmentTabMenu>();
     if (m_MainTab == 2)
     {
         if (ModeToggle)

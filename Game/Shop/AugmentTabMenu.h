@@ -235,7 +235,8 @@ public:
     // The slide panel's moving state: a drag and the routines never move the panel together.
     static bool get_IsMoving() { return s_Moving; }
     // The event page is in sight: the screen is open on main tab 1.
-    static bool get_ShowsEventPage() { return s_EventPageShown; }
+    // Held weakly: a screen destroyed without its close no longer counts.
+    static bool get_ShowsEventPage() { return s_EventPage.Lock() != nullptr; }
 
 private:
     std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 3> MainTabs() const { return {MainTab0, MainTab1, MainTab2}; }
@@ -320,7 +321,7 @@ private:
     bool m_Subscribed = false;
     bool m_HeaderRequested = false;
     static inline bool s_Moving = false;
-    static inline bool s_EventPageShown = false;
+    static inline OrvanEngine::WeakRef<AugmentTabMenu> s_EventPage;
     // The featured event the page shows (empty: none), its countdown's text, and whether the open
     // one ended and the page is to be filled again.
     std::string m_FeaturedKey;
