@@ -1240,6 +1240,15 @@ OrvanEngine::Enumerator ActivateMenuSelectionTask::Execute()
 std::shared_ptr<MessagePayload> ActivateMenuSelectionTask::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kSelectionKey, Selection).Build(); }
 void ActivateMenuSelectionTask::FromPayload(const MessagePayload& payload) { Selection = GetPayloadEnum<UnlockId>(payload, kSelectionKey); }
 
+bool UpgradeAffordableTask::CanAffordLowestEquipped()
+{
+    const std::shared_ptr<ItemStack> lowest = UiQueries::GetLowestEquippedItem();
+    const bool affordable = UiQueries::CanAffordUpgrade(lowest);
+    Log("Tutorial: the lowest worn item " + (lowest ? lowest->ItemId + " at level " + std::to_string(lowest->ItemLevel + lowest->BonusCount) : std::string("(none)")) +
+        (affordable ? " can be upgraded now" : " cannot be upgraded now; the step ends"));
+    return affordable;
+}
+
 void RegisterTutorialRoutineMessages()
 {
     AnimatorStateStep::TargetResolver() = ResolveAnimatedTarget;

@@ -13,6 +13,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Events/CharacterPerks.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tutorials/UiQueries.h"
 
@@ -431,6 +432,17 @@ public:
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
+};
+
+// Runs its task only when, as it starts, the player's coins pay the next upgrade of the active
+// character's lowest worn item; otherwise it ends at once.
+class UpgradeAffordableTask final : public ConditionalTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UpgradeAffordableTask")
+    UpgradeAffordableTask() : ConditionalTask(&CanAffordLowestEquipped, nullptr) {}
+    explicit UpgradeAffordableTask(OrvanEngine::Ref<TypedMessage> task) : ConditionalTask(&CanAffordLowestEquipped, std::move(task)) {}
+    static bool CanAffordLowestEquipped();
 };
 
 // Points the highlight (and its hint) at a screen element, or clears the pointer. An element the

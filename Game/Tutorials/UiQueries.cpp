@@ -25,6 +25,7 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/RestartRunMenu.h"
+#include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
@@ -297,6 +298,16 @@ std::shared_ptr<ItemStack> UiQueries::GetLowestEquippedItem()
             break;
         }
     return lowest;
+}
+
+bool UiQueries::CanAffordUpgrade(const std::shared_ptr<ItemStack>& item)
+{
+    Player* player = GetPlayer();
+    Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+    if (!item || !hero || !hero->Owner || !item->get_Item())
+        return false;
+    const double price = InventoryItemCell::NextUpgradePrice(*hero, *item);
+    return std::isfinite(price) && price <= player->GetCurrency(CurrencyKind::Coins);
 }
 } // namespace Game
 

@@ -44,6 +44,8 @@ public:
     // Among the active character's weapon, armour and charm slots (in that order), the stack of the
     // lowest item level (the earlier slot on ties); an empty slot is passed over, none when all are.
     static std::shared_ptr<ItemStack> GetLowestEquippedItem();
+    // Whether the player's coins pay the item's next upgrade, for the active character (none: false).
+    static bool CanAffordUpgrade(const std::shared_ptr<ItemStack>& item);
     // The tutorial messages find their screen elements through these queries from now on.
     static void InstallFinder();
 };

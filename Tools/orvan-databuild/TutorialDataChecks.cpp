@@ -755,7 +755,7 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
             return TutorialRefuse(reason, field + ".integers", "the requirement needs a count of 1 or more floors");
     }
     const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
-    if (!list && type != "Game.ConditionalTask")
+    if (!list && type != "Game.ConditionalTask" && type != "Game.UpgradeAffordableTask")
         return true;
     // The game reads a list's messages by decimal index from 0, and the conditional task's one under "task".
     if (!p.HasMember("nested") || !p["nested"].IsArray() || p["nested"].Empty())

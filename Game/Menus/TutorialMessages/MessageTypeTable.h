@@ -84,7 +84,8 @@
     X(SetPlayerSlotEntryTask, "Game.SetPlayerSlotEntryTask")      \
     X(ShowOfferTask, "Game.ShowOfferTask")                        \
     X(CharacterActionTask, "Game.CharacterActionTask")            \
-    X(ActivateMenuSelectionTask, "Game.ActivateMenuSelectionTask")
+    X(ActivateMenuSelectionTask, "Game.ActivateMenuSelectionTask")    \
+    X(UpgradeAffordableTask, "Game.UpgradeAffordableTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

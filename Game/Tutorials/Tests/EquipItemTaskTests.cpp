@@ -23,6 +23,7 @@
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/EquipItemTask.h"
+#include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
@@ -384,5 +385,59 @@ TEST_F(EquipLessonWorld, TheUpgradeIsReadyOnceTheCoinsReachTheRowsPriceAndFulfil
     UpgradeReadyRequirement(TutorialEquipmentSlot::Weapon).Fulfil(*model->player);
     UpgradeReadyRequirement(TutorialEquipmentSlot::Armour).Fulfil(*model->player);
     EXPECT_EQ(model->player->GetCurrency(CurrencyKind::Coins), price * 3);
+}
+TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTheLowestWornItemsNextUpgrade)
+{
+    const OwnedHeroSeams seams;
+    hero->Owner = model->player.get();
+    const auto wear = [this](EquipmentSlotKind slot, const char* id, ItemType type, int32_t level) {
+        const std::shared_ptr<ItemStack> stack = Wear(slot, id);
+        auto item = std::make_shared<Item>();
+        item->Type = type;
+        stack->set_Item(item);
+        stack->ItemLevel = level;
+        return stack;
+    };
+    // The step's task marks that it ran.
+    const auto runs = [](double coins, Player& player) {
+        player.SetCurrency(CurrencyKind::Coins, coins);
+        UiTuning::Value = 0;
+        const Ref<UpgradeAffordableTask> step = OrvanEngine::New<UpgradeAffordableTask>(Ref<TypedMessage>(OrvanEngine::New<SetUiTuningValueTask>(7).Get()));
+        const OrvanEngine::Enumerator steps = step->Execute();
+        while (steps->MoveNext())
+        {
+        }
+        return UiTuning::Value == 7;
+    };
+    EXPECT_FALSE(runs(1e9, *model->player)) << "nothing worn";
+    // The armour is the lowest worn item, the sword's upgrade the dearer one.
+    const std::shared_ptr<ItemStack> sword = wear(EquipmentSlotKind::Weapon, "sword_iron", ItemType::Weapon, 3);
+    const std::shared_ptr<ItemStack> mail = wear(EquipmentSlotKind::Armour, "mail_scale", ItemType::Armour, 1);
+    ASSERT_EQ(UiQueries::GetLowestEquippedItem(), mail);
+    const double price = InventoryItemCell::NextUpgradePrice(*hero, *mail);
+    ASSERT_GE(price, 1.0);
+    const struct
+    {
+        double coins;
+        bool ran;
+    } cases[] = {{price - 1, false}, {price, true}, {price * 3, true}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(runs(c.coins, *model->player), c.ran) << c.coins;
+    EXPECT_FALSE(UiQueries::CanAffordUpgrade(nullptr));
+    // Stored and read back, it keeps its task and its condition.
+    const std::shared_ptr<MessagePayload> payload = OrvanEngine::New<UpgradeAffordableTask>(Ref<TypedMessage>(OrvanEngine::New<SetUiTuningValueTask>(7).Get()))->ToPayload();
+    const Ref<UpgradeAffordableTask> read(dynamic_cast<UpgradeAffordableTask*>(StoredMessage(payload).get_Message().Get()));
+    ASSERT_TRUE(read);
+    const auto* inner = dynamic_cast<SetUiTuningValueTask*>(read->Task.Get());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->Value, 7);
+    model->player->SetCurrency(CurrencyKind::Coins, price - 1);
+    UiTuning::Value = 0;
+    const OrvanEngine::Enumerator steps = read->Execute();
+    while (steps->MoveNext())
+    {
+    }
+    EXPECT_EQ(UiTuning::Value, 0);
+    (void)sword;
 }
 } // namespace Game::test

@@ -246,6 +246,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Index == 1 && m->Kind == CurrencyKind::Gems && m->Display == OfferDisplay::Free && m->Amount == 40.125f &&
                     m->Text == NullableText("offer.text") && m->TitleKey == NullableText("offer.title");
          }},
+        {Obj(New<UpgradeAffordableTask>(Ref<TypedMessage>(New<ActivateMenuSelectionTask>(UnlockId::Runes).Get())).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UpgradeAffordableTask*>(o);
+             auto* inner = m ? dynamic_cast<ActivateMenuSelectionTask*>(m->Task.Get()) : nullptr;
+             return inner && inner->Selection == UnlockId::Runes;
+         }},
         {Obj(New<ActivateMenuSelectionTask>(UnlockId::Forge).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ActivateMenuSelectionTask*>(o);

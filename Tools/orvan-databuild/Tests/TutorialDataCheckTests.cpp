@@ -791,6 +791,8 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
         // Read by index from 0 (the conditional task's under "task"), so a gap or another key reads nothing.
         {false, composite("Game.TaskSequence", entry("0", wait) + "," + entry("2", card)), "field routines[0].tasks[0].nested[1].key: the key must be 1"},
         {false, composite("Game.ConditionalTask", entry("0", card)), "field routines[0].tasks[0].nested[0].key: the key must be task"},
+        {false, composite("Game.UpgradeAffordableTask", entry("task", card)), ""},
+        {false, composite("Game.UpgradeAffordableTask", entry("0", card)), "field routines[0].tasks[0].nested[0].key: the key must be task"},
         {false, composite("Game.ConditionalTask", entry("task", card) + "," + entry("task", wait)), "field routines[0].tasks[0].nested: the conditional task holds one task"},
         {false, composite("Game.TaskSequence", ""), "field routines[0].tasks[0].nested: the list needs at least one message"},
         {true, R"({"type": "Game.RequirementList"})", "field routines[0].requirements[0].nested: the list needs at least one message"},
