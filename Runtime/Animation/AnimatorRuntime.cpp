@@ -5,7 +5,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Animation/Animation.h"
@@ -382,6 +384,8 @@ struct Binding
     std::vector<ObjectTarget> objectTargets;
     std::vector<std::vector<ObjectCurveRef>> clipObjectCurves;
     std::vector<FloatTarget> floatTargets;
+    // While binding: each float target by its class, script, path and attribute.
+    std::unordered_map<std::string, uint32_t> floatTargetIndex;
     std::vector<std::vector<FloatCurveRef>> clipFloatCurves;
     // Set by a pose pass that blended the float targets; their write clears it.
     bool floatsPosed = false;
@@ -726,15 +730,15 @@ void MarkCurveDrivenParameters(ControllerState& state)
 // a muscle channel. An unbound property is kept (and skipped) so that each is tried once.
 int32_t FloatTargetOf(Binding& b, const ControllerState& state, Transform& root, const FloatCurve& c)
 {
-    for (uint32_t k = 0; k < b.floatTargets.size(); ++k)
-    {
-        const FloatTarget& f = b.floatTargets[k];
-        if (f.classID == c.classID && f.script == c.script && f.path == c.path && f.attribute == c.attribute)
-            return static_cast<int32_t>(k);
-    }
+    std::string key = std::to_string(c.classID) + ' ' + std::to_string(c.script) + ' ';
+    key.append(c.path.c_str(), c.path.size()).append(1, '\n').append(c.attribute.c_str(), c.attribute.size());
+    const auto known = b.floatTargetIndex.find(key);
+    if (known != b.floatTargetIndex.end())
+        return static_cast<int32_t>(known->second);
     GenericBinding binding;
     if (c.classID == ClassID(Animator) && IsMuscleChannelCurve(c, binding))
         return -1;
+    b.floatTargetIndex.emplace(std::move(key), static_cast<uint32_t>(b.floatTargets.size()));
     FloatTarget f;
     f.path = c.path;
     f.attribute = c.attribute;
@@ -799,8 +803,25 @@ void BindMuscleFloatCurves(Binding& b, const ControllerState& state, Transform& 
     const std::vector<FloatCurve>& curves = clip.GetFloatCurves();
     if (curves.empty() || !m.output)
         return;
-    std::vector<uint8_t> taken(curves.size(), 0);
+    // Each curve's binding as named now and its attribute's hash, the curves found by their path's hash.
+    struct Named
+    {
+        GenericBinding binding;
+        uint32_t attributeHash;
+        bool taken;
+    };
+    std::vector<Named> named(curves.size());
+    std::unordered_multimap<uint32_t, uint32_t> byPath;
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    for (uint32_t i = 0; i < curves.size(); ++i)
+    {
+        const FloatCurve& c = curves[i];
+        cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, c.script,
+                                   std::string_view(c.attribute.c_str(), c.attribute.size()), false, named[i].binding);
+        named[i].attributeHash = AnimationNameHash(std::string_view(c.attribute.c_str(), c.attribute.size()));
+        named[i].taken = false;
+        byPath.emplace(named[i].binding.path, i);
+    }
     uint32_t value = 0;
     for (const GenericBinding& g : clip.GetGenericBindings())
     {
@@ -810,20 +831,16 @@ void BindMuscleFloatCurves(Binding& b, const ControllerState& state, Transform& 
         value += n;
         if (transform || g.isPPtrCurve || g.customType == kGenericBindMuscleChannel || offset >= m.output->m_Count)
             continue;
-        for (uint32_t i = 0; i < curves.size(); ++i)
+        const auto [first, last] = byPath.equal_range(g.path);
+        for (auto it = first; it != last; ++it)
         {
-            const FloatCurve& c = curves[i];
-            if (taken[i] || c.classID != g.classID || c.script != g.script || AnimationNameHash(std::string_view(c.path.c_str(), c.path.size())) != g.path)
+            Named& c = named[it->second];
+            const bool same = (c.binding.attribute == g.attribute && c.binding.customType == g.customType) ||
+                              (g.customType == 0 && c.attributeHash == g.attribute);
+            if (c.taken || curves[it->second].classID != g.classID || curves[it->second].script != g.script || !same)
                 continue;
-            GenericBinding named;
-            cache.CreateGenericBinding(std::string_view(c.path.c_str(), c.path.size()), c.classID, c.script,
-                                       std::string_view(c.attribute.c_str(), c.attribute.size()), false, named);
-            const bool same = (named.attribute == g.attribute && named.customType == g.customType) ||
-                              (g.customType == 0 && AnimationNameHash(std::string_view(c.attribute.c_str(), c.attribute.size())) == g.attribute);
-            if (!same)
-                continue;
-            taken[i] = 1;
-            PushFloatCurve(b, FloatTargetOf(b, state, root, c), offset, out);
+            c.taken = true;
+            PushFloatCurve(b, FloatTargetOf(b, state, root, curves[it->second]), offset, out);
             break;
         }
     }
@@ -1230,6 +1247,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
             }
             BindObjectCurves(*b, *root, *clip, b->clipObjectCurves[k]);
         }
+    b->floatTargetIndex.clear();
     // A clip edited since may name other parameters.
     MarkCurveDrivenParameters(state);
     if (animator.GetAllowConstantClipSamplingOptimization())

@@ -1417,6 +1417,50 @@ TEST_F(AnimatorRuntimeFixture, ConstantChannelsEqualToThePoseAreDroppedFromTheEn
         DestroyObjectChecked(animator);
         animator = nullptr;
     }
+    // A muscle clip's constant part: the hand's position held at the pose is dropped, another kept.
+    for (const float y : {1.0f, 3.0f})
+    {
+        SCOPED_TRACE(y == 1.0f ? "a muscle constant at the pose" : "a muscle constant elsewhere");
+        swing->GetPositionCurves().clear();
+        swing->GetRotationCurves().clear();
+        swing->GetScaleCurves().clear();
+        // The swing's Euler curve is not played from a muscle clip: the lift's constant turn of
+        // the arm, which differs from its pose, would keep every constant before it.
+        lift->GetPositionCurves().resize(1);
+        lift->GetRotationCurves().clear();
+        rozezaz::memory::ChainedAllocator& alloc = swing->GetAllocator();
+        auto* cmc = alloc.Construct<ra::ClipMuscleConstant>(16);
+        auto* data = alloc.Construct<ra::Clip>(8);
+        float* constants = alloc.ConstructArray<float>(3, 4);
+        constants[0] = 0, constants[1] = y, constants[2] = 0;
+        data->m_ConstantClip.data = constants;
+        data->m_ConstantClip.m_DataCount = 3;
+        cmc->m_Clip = data;
+        auto* deltas = alloc.ConstructArray<ra::ValueDelta>(3, 4);
+        deltas[1].m_Start = deltas[1].m_Stop = y;
+        cmc->m_ValueArrayDelta = deltas;
+        cmc->m_ValueArrayDeltaCount = 3;
+        cmc->m_StopTime = 1;
+        cmc->m_LoopTime = true;
+        swing->SetMuscleClip(cmc, 1);
+        GenericBinding position;
+        position.path = AnimationNameHash("Arm/Hand");
+        position.attribute = 1;
+        position.classID = static_cast<uint16_t>(ClassID(Transform));
+        swing->GetGenericBindings() = {position};
+        hand.SetLocalPosition(rest);
+        BuildTwoStates(*controller, 1);
+        MakeAnimator();
+        Frame(0.25);
+        EXPECT_EQ(hand.GetLocalPosition(), Vector3f(0, y, 0));
+        hand.SetLocalPosition(Vector3f(9, 9, 9));
+        Frame(0.25);
+        EXPECT_EQ(hand.GetLocalPosition(), y == 1.0f ? Vector3f(9, 9, 9) : Vector3f(0, y, 0));
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    swing->SetMuscleClip(nullptr, 0);
+    swing->GetGenericBindings().clear();
 }
 
 // A humanoid muscle clip of 1 s, looping: the body root 1 along +x (RootT.x) and the left arm's
