@@ -96,7 +96,7 @@ PY
 
 # The game, as `./orvan run` starts it.
 "$databuild" --assets "$assets" --out "$work/game/bundle" > "$work/game/build.log" 2>&1 || { cat "$work/game/build.log"; echo "the data builder failed"; exit 1; }
-ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" $screen_args -screenshot "$work/game/frame.png" \
+ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" $screen_args -draw-last 10 -screenshot "$work/game/frame.png" \
   -console "enter 1" -console "later 80 phase Fight" -console "later 40 views" > "$work/game/out" 2>&1
 status=$?
 cat "$work/game/out"
