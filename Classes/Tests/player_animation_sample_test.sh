@@ -34,7 +34,7 @@ fresh_home
 build_scene_bundle Assets/Scenes/AnimationSample.scene
 for run in idle:106 attack:124; do
   how=${run%%:*} frames=${run#*:}
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -draw-last 10 -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; exit 1; }
   if grep -qE "Exception|Assertion failed|is not valid. Animations will not play|AnimationSample: no |rror" "$work/out-$how"; then
@@ -48,7 +48,7 @@ main_work=$work work=$work/optimized
 rm -rf "$work" && mkdir -p "$work" || exit 2
 build_scene_bundle Assets/Scenes/OptimizedAnimationSample.scene
 work=$main_work
-timeout 100 "$player" -bundle "$work/optimized/bundle" $screen_args -frames 124 -screenshot "$work/optimized.png" > "$work/out-optimized" 2>&1
+timeout 100 "$player" -bundle "$work/optimized/bundle" $screen_args -frames 124 -draw-last 10 -screenshot "$work/optimized.png" > "$work/out-optimized" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out-optimized"; echo "optimized: exit status $status"; exit 1; }
 if grep -qE "Exception|Assertion failed|is not valid. Animations will not play|AnimationSample: no |rror|no animated pose" "$work/out-optimized"; then

@@ -41,7 +41,7 @@ PY
 set -- $(grep '^tap ' "$work/item"); tx=$2 ty=$3
 printf '{ "events": [ { "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$tx" "$ty" "$tx" "$ty" > "$work/item.json"
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 60 -screenshot "$work/item.png" -scenario "$work/item.json" > "$work/outitem" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 60 -draw-last 10 -screenshot "$work/item.png" -scenario "$work/item.json" > "$work/outitem" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { tail -30 "$work/outitem"; echo "exit status $status"; exit 1; }
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/item.png" "$work/outitem" || { echo "no frame written"; exit 1; }

@@ -28,7 +28,7 @@ cat > "$work/scenario.json" <<'JSON'
 ] }
 JSON
 fail=0
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 120 -scenario "$work/scenario.json" -screenshot "$work/viewer.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 120 -draw-last 10 -scenario "$work/scenario.json" -screenshot "$work/viewer.png" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; fail=1; }
 got=$(grep -o 'ModelViewer: .*' "$work/out" | tr '\n' '|')

@@ -21,7 +21,7 @@ W=$SCREEN_W H=$SCREEN_H
 
 run() { # NAME FRAMES [ARGS...]
   name=$1 frames=$2; shift 2
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -screenshot "$work/$name.png" "$@" > "$work/out$name" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -draw-last 10 -screenshot "$work/$name.png" "$@" > "$work/out$name" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -30 "$work/out$name"; echo "run $name: exit status $status"; fail=1; }
   grep -qF "orvan-player: last frame (${W}x${H}) written to $work/$name.png" "$work/out$name" || { echo "run $name: no frame written"; exit 1; }

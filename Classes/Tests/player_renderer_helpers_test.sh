@@ -30,7 +30,7 @@ cat > "$work/scenario.json" <<'JSON'
 JSON
 fail=0
 for frames in 25 75 120; do
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -scenario "$work/scenario.json" -screenshot "$work/shot-$frames.png" > "$work/out-$frames" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -draw-last 10 -scenario "$work/scenario.json" -screenshot "$work/shot-$frames.png" > "$work/out-$frames" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$frames"; echo "run $frames: exit status $status"; fail=1; continue; }
   out="$work/out-$frames"

@@ -43,7 +43,7 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 
 fail=0
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 180 -screenshot "$work/report.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 180 -draw-last 10 -screenshot "$work/report.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }

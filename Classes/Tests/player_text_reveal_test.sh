@@ -18,7 +18,7 @@ command -v tesseract > /dev/null 2>&1 && "$python" -c "import PIL" 2>/dev/null |
 fail=0
 lengths=""
 for frames in 61 67 73; do
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -screenshot "$work/reveal-$frames.png" > "$work/out-$frames" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -draw-last 10 -screenshot "$work/reveal-$frames.png" > "$work/out-$frames" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$frames"; echo "run $frames: exit status $status"; fail=1; continue; }
   got=$("$python" - "$work" "$frames" <<'PY'

@@ -38,7 +38,7 @@ fail=0
 
 run() { # NAME AFTER-LINE FRAMES-AFTER
   printf '{ "events": [ { "after": "%s", "frame": %s, "do": "terminate" } ] }\n' "$2" "$3" > "$work/$1.json"
-  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 400 -scenario "$work/$1.json" -screenshot "$work/$1.png" > "$work/out$1" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 400 -draw-last 10 -scenario "$work/$1.json" -screenshot "$work/$1.png" > "$work/out$1" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -30 "$work/out$1"; echo "run $1: exit status $status"; fail=1; }
   grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/$1.png" "$work/out$1" || { echo "run $1: no frame written"; exit 1; }
