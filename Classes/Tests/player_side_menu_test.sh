@@ -4,8 +4,8 @@
 #   - a drag to the right over the left half of the play field brings in window
 #     33 under the finger, which settles open on release (menu state: top 33);
 #     the HUD moves aside with the panel; the screen opens the features the game has (the heroes, the
-#     rankings, the shop, the events' achievements) and greys the others; tesseract reads the captions, and
-#     a greyed button's face is its colour times 0.45, worked out by hand;
+#     rankings, the shop, the spawn slots, the events' achievements; none is greyed); tesseract reads the
+#     captions, and the spawns button's face is the open face's colour, not 0.45 of it;
 #   - a tap on its heroes button opens window 9 with content 23 over it, and the
 #     back key then closes window 9 and the side menu in turn;
 #   - a tap on its settings button opens window 9 with content 47, one on its tools
@@ -98,7 +98,7 @@ sx=$(sed -n 's/^Slide panel: a drag from the left half at x \([0-9]*\) brings in
 [ -n "$sx" ] && [ "$sx" -gt "$("$python" -c "print(int(float('$fx') * 2))")" ] && [ "$sx" -le $((SCREEN_W / 2)) ] ||
   { grep "Slide panel:\|Input:" "$work/out2"; echo "run 2: the drag did not bring in window 33 from the left half"; fail=1; }
 grep -qF "Slide panel: released, window 33 settles open" "$work/out2" || { grep "Slide panel:" "$work/out2"; echo "run 2: the menu did not settle open"; fail=1; }
-grep -qF "Side menu: open content 23, content 29, window 34, content 24, content 45; greyed content 65" "$work/out2" ||
+grep -qF "Side menu: open content 23, content 29, window 34, content 65, content 24, content 45; greyed none" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
 grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
@@ -116,18 +116,18 @@ with open(work + "/menu.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
-# The faces show their colour alone (no press tint): a greyed face is the open
-# one's colour times 0.45, the same sprite and colour in the prefab.
+# The faces show their colour alone (no press tint): an open face is its prefab's colour, the same for
+# every button; a greyed one would be 0.45 of it.
 def sample(name):
     # Near the face's left edge, above its caption (which fills a narrow face's width).
     fx0, fx1, fy0, fy1 = rects[name]
     x, y = fx0 + (fx1 - fx0) // 10, fy0 + (fy1 - fy0) // 8
     return list(rows[y][x * bpp:x * bpp + 3])
-open_face, greyed = sample("Heroes"), sample("Spawns")
-want = [round(c * 0.45) for c in open_face]
-ok = max(open_face) > 60 and all(abs(a - b) <= 3 for a, b in zip(greyed, want))
+open_face, spawns = sample("Heroes"), sample("Spawns")
+greyed = [round(c * 0.45) for c in open_face]
+ok = max(open_face) > 60 and all(abs(a - b) <= 3 for a, b in zip(spawns, open_face)) and not all(abs(a - b) <= 3 for a, b in zip(spawns, greyed))
 if not ok:
-    print("the greyed face is %s, not %s (0.45 of the open face %s)" % (greyed, want, open_face))
+    print("the spawns face is %s, not the open face %s (greyed it would be %s)" % (spawns, open_face, greyed))
 sys.exit(0 if ok else 1)
 PY
 tesseract "$work/menu.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }

@@ -34,6 +34,7 @@
 #include "Game/Presentation/Effects/BuffVisuals.h"
 #include "Game/Presentation/Effects/EffectPalette.h"
 #include "Game/Presentation/Effects/EffectTable.h"
+#include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/Presentation/Audio/SoundIds.h"
 #include "Game/Presentation/Effects/EffectKind.h"
 #include "Game/Rewards/CardOfferRules.h"
@@ -282,6 +283,13 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         if (!doc.HasMember(key.c_str()))
         {
             reason = "the text of \"" + key + "\", which the HUD names, is missing";
+            return false;
+        }
+    // The spawn slot panel names its own texts and each spawn entry's name and description.
+    for (const std::string& key : Game::SpawnSlotTextKeys())
+        if (!doc.HasMember(key.c_str()))
+        {
+            reason = "the text of \"" + key + "\", which the spawn slot panel names, is missing";
             return false;
         }
     // The competition feed's texts are named in code, by item type.

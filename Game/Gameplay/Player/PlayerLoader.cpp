@@ -650,6 +650,38 @@ void RepairReward(Reward& reward, size_t index)
     }
 }
 
+// The latest time and the longest wait a saved goal may hold: a year past 9999 or a wait of more than ten
+// years is no time the game set.
+constexpr int64_t kLatestGoalTime = 253402300799;
+constexpr int64_t kLongestGoalWait = 10LL * 366 * 24 * 3600;
+
+// A saved goal is shown and paid as it stands: an amount that is no finite number of at least 0 reads 0,
+// a time or wait below 0 is none, one beyond the bounds is cut to them. Each repair is logged with the
+// goal's place and objective.
+void RepairGoal(Goal& goal, size_t index)
+{
+    const std::string where = "the goal " + std::to_string(index) + " (" + (goal.ObjectiveKey.empty() ? std::string("no objective") : goal.ObjectiveKey) + "): ";
+    const auto warn = [&](const std::string& what) { LogWarning(std::string(PlayerSaveLoader::kRepairLead) + where + what); };
+    const auto amount = [&](double& value, const char* name) {
+        if (std::isfinite(value) && value >= 0)
+            return;
+        warn(std::string(name) + " was " + RepairNumberText(value) + "; it is now 0");
+        value = 0;
+    };
+    amount(goal.StartValue, "startValue");
+    amount(goal.Target, "target");
+    amount(goal.RewardAmount, "rewardAmount");
+    const auto seconds = [&](int64_t& value, int64_t highest, const char* name) {
+        if (value >= 0 && value <= highest)
+            return;
+        const int64_t repaired = std::clamp<int64_t>(value, 0, highest);
+        warn(std::string(name) + " was " + std::to_string(value) + "; it is now " + std::to_string(repaired));
+        value = repaired;
+    };
+    seconds(goal.CompletionTime, kLatestGoalTime, "completionTime");
+    seconds(goal.ClaimWait, kLongestGoalWait, "claimWait");
+}
+
 // A budget of away time counts seconds spent away: none is fewer than 0.
 void RepairBudget(int64_t& seconds, const std::string& what)
 {
@@ -689,6 +721,16 @@ void Player::RepairValues()
     for (size_t i = 0; i < rewards.size(); ++i)
         if (rewards[i])
             RepairReward(*rewards[i], i);
+    // The player's own goals: a list of another kind would have no fixed size and no cap.
+    if (goals.Mode != 1)
+    {
+        LogWarning(std::string(PlayerSaveLoader::kRepairLead) + "the goals' list kind was " + std::to_string(goals.Mode) + "; it is now 1");
+        goals.Mode = 1;
+    }
+    RepairIndex(goals.CompletedCount, 0, INT32_MAX, "the goals' completed count");
+    for (size_t i = 0; i < goals.Goals.size(); ++i)
+        if (goals.Goals[i])
+            RepairGoal(*goals.Goals[i], i);
 }
 
 void Player::InitializeAfterLoad()
@@ -696,6 +738,7 @@ void Player::InitializeAfterLoad()
     // A damaged or hand-edited save may hold null entries: they are dropped with a
     // warning, as a character whose prototype is gone is, so that no repair step meets one.
     DropNullEntries(rewards, "the rewards");
+    DropNullEntries(goals.Goals, "the goals");
     for (const RewardRef& r : rewards)
     {
         DropNullEntries(r->itemStacks, "a reward's item stacks");

@@ -12,6 +12,7 @@
 #include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
+#include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
 #include "Game/Hud/MainScreen/SlidePanel.h"
 #include "Game/Hud/MainScreen/UiTimingConfig.h"
@@ -162,6 +163,38 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MenuBase>()
         .Field("LevelText", &PlayerLevelContent::LevelText)
         .Field("ExperienceText", &PlayerLevelContent::ExperienceText);
+    img.Class<SpawnSlotPanel>("Game", "SpawnSlotPanel")
+        .Base<MenuBase>()
+        .Field("TitleText", &SpawnSlotPanel::TitleText)
+        .Field("CaptionText", &SpawnSlotPanel::CaptionText)
+        .Field("CellContainer", &SpawnSlotPanel::CellContainer)
+        .Field("RunningLine", &SpawnSlotPanel::RunningLine)
+        .Field("RunningTimerText", &SpawnSlotPanel::RunningTimerText)
+        .Field("CapacityText", &SpawnSlotPanel::CapacityText)
+        .Field("UsedBar", &SpawnSlotPanel::UsedBar)
+        .Field("UsedText", &SpawnSlotPanel::UsedText)
+        .Method("OnEnable", &SpawnSlotPanel::OnEnable)
+        .Method("OnDisable", &SpawnSlotPanel::OnDisable);
+    img.Class<SpawnSlotCell>("Game", "SpawnSlotCell")
+        .Base<MonoBehaviour>()
+        .Field("NameText", &SpawnSlotCell::NameText)
+        .Field("DescriptionText", &SpawnSlotCell::DescriptionText)
+        .Field("ProgressBar", &SpawnSlotCell::ProgressBar)
+        .Field("AmountText", &SpawnSlotCell::AmountText)
+        .Field("CompleteState", &SpawnSlotCell::CompleteState)
+        .Field("Highlight", &SpawnSlotCell::Highlight)
+        .Field("KindTwoRewardIcon", &SpawnSlotCell::KindTwoRewardIcon)
+        .Field("RewardIcon", &SpawnSlotCell::RewardIcon)
+        .Field("RewardText", &SpawnSlotCell::RewardText)
+        .Field("MainIcon", &SpawnSlotCell::MainIcon)
+        .Field("SecondGraphic", &SpawnSlotCell::SecondGraphic)
+        .Field("Collect", &SpawnSlotCell::Collect)
+        .Field("CaptionText", &SpawnSlotCell::CaptionText)
+        .Field("NewMarker", &SpawnSlotCell::NewMarker)
+        .Field("RunningState", &SpawnSlotCell::RunningState)
+        .Field("KindTwoLabel", &SpawnSlotCell::KindTwoLabel)
+        .Field("TimerText", &SpawnSlotCell::TimerText)
+        .Method("Awake", &SpawnSlotCell::Awake);
     img.Class<SideMenuButton>("Game", "SideMenuButton")
         .Base<MonoBehaviour>()
         .Field("Button", &SideMenuButton::Button)

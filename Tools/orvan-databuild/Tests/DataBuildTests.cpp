@@ -15,6 +15,7 @@
 #include "Tools/orvan-databuild/ColorBlockChecks.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "UILibrary/Controls/Button.h"
+#include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/AppServices/Content/CompetitionFeedText.h"
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
@@ -1762,6 +1763,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
     for (const char* key : Game::App::CompetitionFeedText::kKeys)
         keys.push_back(key);
     keys.push_back(Game::App::CompetitionFeedText::kFallbackKey);
+    for (const std::string& key : Game::SpawnSlotTextKeys())
+        keys.push_back(key);
     const auto table = [&](const std::string& without) {
         std::string json = "{";
         for (const std::string& key : keys)
@@ -1779,7 +1782,10 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
                           Case{"hud.level", "the text of \"hud.level\", which the HUD names, is missing"},
                           Case{"hud.count.tier.7", "the text of \"hud.count.tier.7\", which the HUD names, is missing"},
                           Case{"feed.floors", "the text of \"feed.floors\", which the competition feed names, is missing"},
-                          Case{"feed.someone", "the text of \"feed.someone\", which the competition feed names, is missing"}})
+                          Case{"feed.someone", "the text of \"feed.someone\", which the competition feed names, is missing"},
+                          // The panel's own text and a spawn entry's name.
+                          Case{"spawnslots.capacity", "the text of \"spawnslots.capacity\", which the spawn slot panel names, is missing"},
+                          Case{"stat.chests.title", "the text of \"stat.chests.title\", which the spawn slot panel names, is missing"}})
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;

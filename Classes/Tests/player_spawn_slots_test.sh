@@ -1,0 +1,141 @@
+#!/bin/sh
+# The spawn slot panel through the real program, on a placed save (level 5) whose goals
+# are two open slots (chests and kills), one counting down (floors, two hours left) and a
+# reward amount below 0; floor 1 fought, taps and drags at points worked out from the
+# prefabs' anchors:
+#   - the save's bad amount is repaired as it loads, named;
+#   - a drag over the left half brings in the side menu, whose spawns button opens
+#     window 9 on content 65 (menu state: top 9 content 65);
+#   - the panel shows one cell per slot not counting down, sorted by key (chests, then
+#     kills), the running line with the countdown, and the used count against the capacity;
+#   - tesseract reads each cell's name where the container's rows put it;
+#   - the slot not seen before is marked seen (event 111) and stored so in the save.
+#   player_spawn_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
+place() {
+  "$python" - "$template" "$(date +%s)" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+now = int(sys.argv[2])
+save["level"] = 5
+save["goals"] = {"mode": 1, "completedCount": 1, "goals": [
+    {"objective": "stat.kills", "startValue": 0, "target": 25, "flagged": True, "rewardAmount": -5},
+    {"objective": "stat.floors", "startValue": 0, "target": 3, "flagged": True, "claimable": True, "completionTime": now, "claimWait": 7200},
+    {"objective": "stat.chests", "startValue": 0, "target": 10, "flagged": False, "rewardAmount": 40}]}
+print(json.dumps(save))
+PY
+}
+make_save_folder
+
+place
+run 1 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+grep -qxF "Player save: repaired on load: the goal 0 (stat.kills): rewardAmount was -5; it is now 0" "$work/out1" ||
+  { grep "repaired on load" "$work/out1"; echo "run 1: the goal's amount below 0 was not repaired on load"; fail=1; }
+
+# Points from the prefabs: the side menu's spawns button; the panel's title and its cells'
+# rows (the container split in as many rows as there are cells, three) inside window 9's content.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import os
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+from prefabanchors import anchors, child, inside
+def load(name):
+    return json.load(open(assets + "/Resources/" + name + ".prefab.json"))
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+panel33 = child(load("Menus/Window33"), "Panel")
+spawns = inside(anchors(panel33), anchors(child(panel33, "Spawns")))
+w9, c65, cell = load("Menus/Window9"), load("Menus/Content65"), load("Menus/SpawnSlotCell")
+panel = child(w9, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+cells = inside(area, anchors(child(c65, "Cells")))
+rects = {"title": inside(area, anchors(child(c65, "Title")))}
+for row in range(2):
+    top, bottom = 1 - row / 3, 1 - (row + 1) / 3
+    box = inside(cells, [[0, bottom], [1, top]])
+    rects["name%d" % row] = inside(box, anchors(child(cell, "Name")))
+lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "spawns": point(centre(spawns))}
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+json.dump(rects, open(work + "/rects.json", "w"))
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+tap() { # frame id point-file
+  read px py < "$work/$3"
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$px" "$py" $(($1 + 2)) "$2" "$px" "$py"
+}
+drag() { # frame id x0 y x1: ten moves over ten frames
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' $(($1 + k)) "$2" "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$3" "$5" "$k")" "$4"
+  done
+  printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 11)) "$2" "$5" "$4"
+}
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+d=$((shown + 20)) e=$((shown + 80)) s=$((shown + 160))
+
+# Run 2: the drag, the spawns button; the panel read from its frame.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $e 2 spawns)" > "$work/open.json"
+place
+run 2 -frames $((s - 5)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/spawns.png" -console "later $(at $((s - 10))) menu state" \
+  -console "later $(at $((s - 8))) save"
+expect 2 "Side menu: opening content 65"
+grep -q "^Menus: top 9 content 65 " "$work/out2" || { grep "Menus:\|Side menu:" "$work/out2"; echo "run 2: the spawn slot panel is not on top"; fail=1; }
+# The first refresh as the panel opens: the kills' count is whatever the fight has reached.
+# The countdown: two hours from the placing, a few seconds to some minutes of the run gone.
+first=$(grep -m 1 "^Spawn slots: " "$work/out2" | sed -e 's/SLAYER [0-9]*\/25/SLAYER N\/25/' -e 's/running line 1h 5[0-9]m,/running line 1h 5Xm,/')
+want="Spawn slots: 2 cells (TREASURE HUNTER 0/10; SLAYER N/25), running line 1h 5Xm, used 1/3"
+[ "$first" = "$want" ] || { grep "^Spawn slots: " "$work/out2"; echo "run 2: expected: $want"; fail=1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/spawns.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+"$python" - "$work" <<'PY' || fail=1
+import os
+import json, sys
+work = sys.argv[1]
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/spawns.png", (W, H))
+rects = json.load(open(work + "/rects.json"))
+def crop(name, r, scale=2):
+    (x0, y0), (x1, y1) = r
+    xa, xb, ya, yb = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
+    with open(work + "/" + name, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (scale * (xb - xa), scale * (yb - ya)))
+        for y in range(ya, yb):
+            line = bytes(b for x in range(xa, xb) for b in rows[y][x * bpp:x * bpp + 3])
+            out.write(b"".join(line[i:i + 3] * scale for i in range(0, len(line), 3)) * scale)
+for name in ("title", "name0", "name1"):
+    crop(name + ".ppm", rects[name])
+PY
+for pair in "title:GOALS" "name0:TREASURE HUNTER" "name1:SLAYER"; do
+  crop=${pair%%:*} text=${pair#*:}
+  tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  grep -qF "$text" "$work/ocr-$crop.txt" || { echo "OCR did not read \"$text\" in $crop:"; cat "$work/ocr-$crop.txt"; fail=1; }
+done
+# The chests' slot, not seen before, is seen now; the save the console asked for holds it.
+decrypt | "$python" -c '
+import json, sys
+goals = json.load(sys.stdin)["goals"]["goals"]
+seen = {g.get("objective"): g.get("flagged") for g in goals}
+sys.exit(0 if seen.get("stat.chests") is True else "the chests slot is not stored as seen: %s" % seen)' || fail=1
+[ "$fail" -eq 0 ] || tail -40 "$work/out2"
+exit $fail
