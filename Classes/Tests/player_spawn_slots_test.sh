@@ -25,7 +25,8 @@ template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 place() {
-  "$python" - "$template" "$(date +%s)" <<'PY' | put_save
+  placed=$(date +%s)
+  "$python" - "$template" "$placed" <<'PY' | put_save
 import json, sys
 save = json.load(open(sys.argv[1]))
 now = int(sys.argv[2])
@@ -99,13 +100,21 @@ printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $e 2
 place
 run 2 -frames $((s - 5)) -draw-last 10 -scenario "$work/open.json" -screenshot "$work/spawns.png" -console "later $(at $((s - 10))) menu state" \
   -console "later $(at $((s - 8))) save"
+done_at=$(date +%s)
 expect 2 "Side menu: opening content 65"
 grep -q "^Menus: top 9 content 65 " "$work/out2" || { grep "Menus:\|Side menu:" "$work/out2"; echo "run 2: the spawn slot panel is not on top"; fail=1; }
 # The first refresh as the panel opens: the kills' count is whatever the fight has reached.
-# The countdown: two hours from the placing, a few seconds to some minutes of the run gone.
-first=$(grep -m 1 "^Spawn slots: " "$work/out2" | sed -e 's/SLAYER [0-9]*\/25/SLAYER N\/25/' -e 's/running line 1h 5[0-9]m,/running line 1h 5Xm,/')
-want="Spawn slots: 2 cells (TREASURE HUNTER 0/10; SLAYER N/25), running line 1h 5Xm, used 1/3"
-[ "$first" = "$want" ] || { grep "^Spawn slots: " "$work/out2"; echo "run 2: expected: $want"; fail=1; }
+# The countdown: two hours from the placing, less what of the run had gone by (whatever the machine's
+# speed: at most the time from the placing to the run's end, to the minute shown).
+first=$(grep -m 1 "^Spawn slots: " "$work/out2")
+left=$(echo "$first" | sed -n 's/.*, running line \([0-9]*\)h \([0-9]*\)m, .*/\1 \2/p')
+set -- $left
+if [ $# -ne 2 ] || [ $(($1 * 3600 + $2 * 60)) -gt 7200 ] || [ $(($1 * 3600 + $2 * 60 + 60)) -lt $((7200 - (done_at - placed))) ]; then
+  echo "run 2: the running line of \"$first\" is not the two hours less the $((done_at - placed)) s since the placing"; fail=1
+fi
+want="Spawn slots: 2 cells (TREASURE HUNTER 0/10; SLAYER N/25), running line T, used 1/3"
+got=$(echo "$first" | sed -e 's/SLAYER [0-9]*\/25/SLAYER N\/25/' -e 's/running line [0-9]*h [0-9]*m,/running line T,/')
+[ "$got" = "$want" ] || { grep "^Spawn slots: " "$work/out2"; echo "run 2: expected: $want"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/spawns.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$work" <<'PY' || fail=1
 import os
