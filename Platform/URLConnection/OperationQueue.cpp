@@ -31,6 +31,8 @@ namespace pal
         // counts as waiting, so a second operation must not count on it too.
         if (m_Pending.size() <= static_cast<size_t>(m_Idle))
         {
+            // Woken once the lock is let go: a waiter woken under it would block on it at once.
+            lock.unlock();
             m_Wake.notify_one();
             return;
         }
