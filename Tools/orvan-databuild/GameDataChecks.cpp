@@ -202,6 +202,12 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
         reason = "Balance.SyncInterval is " + ValueText(interval->value) + ": the uploads need an interval above 0";
         return false;
     }
+    // The promotions' refresh at finished floors: every floor (-1), the first only (0) or each interval-th.
+    if (const auto floors = balance->value.FindMember("PromotionRefreshFloors"); floors != balance->value.MemberEnd() && floors->value.GetInt() < -1)
+    {
+        reason = "Balance.PromotionRefreshFloors is " + ValueText(floors->value) + ": -1 (every floor), 0 (the first) or a floor interval";
+        return false;
+    }
     // The rating question's waits after a "later".
     for (const char* delay : {"RatingFirstDelay", "RatingRepeatDelay"})
         if (const auto d = balance->value.FindMember(delay); d != balance->value.MemberEnd() && d->value.GetInt64() < 0)

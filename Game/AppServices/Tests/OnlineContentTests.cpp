@@ -3,6 +3,7 @@
 // commands, against a scripted server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/BundleOfferConfig.h"
+#include "Game/Config/ConfigValidation.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/BuildConfig.h"
@@ -398,6 +400,14 @@ TEST(PromotionFeedFloors, AFinishedFloorRefreshesAtEachIntervalEveryFloorForMinu
     };
     for (const Case& c : cases)
         EXPECT_EQ(App::PromotionFeed::RefreshesAtFloor(c.index, c.interval), c.refreshes) << "index " << c.index << " interval " << c.interval;
+    // A stored or served copy with an interval below -1 is refused where it enters.
+    BalanceConfig balance;
+    balance.PromotionRefreshFloors = -2;
+    const std::vector<std::string> problems = ConfigValidation::CheckBalance(balance);
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "balance: PromotionRefreshFloors -2 is below -1"), problems.end());
+    balance.PromotionRefreshFloors = -1;
+    for (const std::string& p : ConfigValidation::CheckBalance(balance))
+        EXPECT_EQ(p.find("PromotionRefreshFloors"), std::string::npos) << p;
 }
 
 TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocale)

@@ -100,6 +100,18 @@ TEST(GameConfigChecks, ANegativeRatingWaitIsRefusedNamingItsMember)
     EXPECT_EQ(reason, "Balance.RatingFirstDelay is 1.5, not a whole number of 64 bits");
 }
 
+TEST(GameConfigChecks, APromotionRefreshIntervalBelowMinusOneIsRefusedNamingItsMember)
+{
+    const auto config = [](const char* floors) { return std::string(R"({"Balance": {"ExponentialBase": 10, "PromotionRefreshFloors": )") + floors + "}}"; };
+    std::string reason;
+    for (const char* good : {"-1", "0", "3"})
+        EXPECT_TRUE(CheckGameData("Config/GameConfig9.json", config(good), reason)) << good << ": " << reason;
+    EXPECT_FALSE(CheckGameData("Config/GameConfig9.json", config("-2"), reason));
+    EXPECT_EQ(reason, "Balance.PromotionRefreshFloors is -2: -1 (every floor), 0 (the first) or a floor interval");
+    EXPECT_FALSE(CheckGameData("Config/GameConfig9.json", config("2.5"), reason));
+    EXPECT_EQ(reason, "Balance.PromotionRefreshFloors is 2.5, not a whole number of 32 bits");
+}
+
 TEST(GameConfigChecks, ADealValuedFromABalanceTableWithoutItsRowIsRefusedNamingTheTable)
 {
     const auto config = [](const char* tables) {
