@@ -104,7 +104,9 @@ cmp -s "$work/replay1" "$work/replay3" || { echo "run 3: the same seed fought an
 seed=${ORVAN_RANDOM_SEED-}
 ORVAN_HOME="$work/home4" ORVAN_RANDOM_SEED=12
 export ORVAN_RANDOM_SEED
-run 4 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+# It ends a second after the floor finishes (5400 frames if it never does).
+printf '{ "events": [ { "after": "^Fight: event 6, ", "frame": 60, "do": "terminate" } ] }\n' > "$work/end4.json"
+run 4 -frames 5400 -scenario "$work/end4.json" -console "fight" -console "enter 1" -console "later 80 phase Fight"
 ORVAN_HOME="$work/home" ORVAN_RANDOM_SEED=$seed
 [ "$(count 4 'Fight: event 6, ')" -eq 1 ] || { echo "run 4: the fight of seed 12 did not finish"; grep "Floor spawner: group \|defeated" "$work/out4" | tail -5; fail=1; }
 
