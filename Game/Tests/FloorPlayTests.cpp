@@ -1336,6 +1336,30 @@ TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
     hero->IsDead = false;
 }
 
+TEST_F(FloorEndTest, AWinRaisesTheProgressFloorButAReplayedFloorBelowItKeepsIt)
+{
+    struct Case
+    {
+        int32_t outcome, before, after;
+    };
+    // The floor in play is number 7; a loss leaves the index alone.
+    const Case cases[] = {{0, 3, 7}, {2, 6, 7}, {0, 7, 7}, {0, 11, 11}, {2, 11, 11}, {1, 3, 3}};
+    Player& player = *model->player;
+    const int32_t number = Floor().floorNumber;
+    Floor().floorNumber = 7;
+    for (const Case& c : cases)
+    {
+        Field().finished = 0;
+        Floor().phase = 4;
+        Field().activeMark = false;
+        player.SetFloorIndex(c.before, false);
+        ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<FinishFloorOp>(c.outcome), 0.0f);
+        Frames(4);
+        EXPECT_EQ(player.GetFloorIndex(false), c.after) << "outcome " << c.outcome << " from index " << c.before;
+    }
+    Floor().floorNumber = number;
+}
+
 namespace
 {
 // A run on the floor that counts how often its floor counter starts again.

@@ -163,7 +163,10 @@ OrvanEngine::Enumerator FinishFloorOp::Run()
         if (outcome == 0 || outcome == 2)
         {
             // The floor's number is the index of the floor after it: the next entry goes on from there.
-            player.SetFloorIndex(floor->floorNumber, false);
+            // A floor replayed below the progress keeps the progress, which the map's locks and the
+            // item and shop gates read.
+            if (floor->floorNumber > player.GetFloorIndex(false))
+                player.SetFloorIndex(floor->floorNumber, false);
             player.SetUseCount(0, false);
             if (floor->modeRun)
                 floor->modeRun->ResetFloorCounter();
