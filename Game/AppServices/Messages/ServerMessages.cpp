@@ -11,7 +11,9 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -292,6 +294,9 @@ std::shared_ptr<ServerMessageQueue>& ServerMessageQueue::Current()
 void ServerMessageQueue::Subscribe()
 {
     Unsubscribe();
+    // The queue works only while the balance's promotions switch is on.
+    if (!Core::ServiceRegistry::get_Balance().PromotionsEnabled)
+        return;
     if (IGameEvents* events = Game::ServiceRegistry::get_Events())
     {
         events->add_FloorFinished(GameEvent006Handler::BindRaw<&ServerMessageQueue::OnFloorFinished>(this));

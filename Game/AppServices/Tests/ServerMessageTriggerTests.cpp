@@ -1,7 +1,7 @@
 // The server message queue asks the message service at each game moment it knows:
 // a log-in, a floor reached, a boost or challenge over, a rebirth, a new level, an
 // area loaded; a lost floor, a floor result without its floor and an area load's
-// start ask nothing; once unsubscribed it asks nothing. (A moment whose query is still unanswered is not asked
+// start ask nothing; once unsubscribed, or with the promotions switch off, it asks nothing. (A moment whose query is still unanswered is not asked
 // again: the player run buying many levels at once shows it.)
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/Messages/ServerMessages.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -45,6 +48,7 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
     const OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("host");
     App::Registry::Coroutines() = host->AddComponent<Core::CoroutineRunnerComponent>();
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
     auto queue = std::make_shared<App::ServerMessageQueue>();
     queue->Subscribe();
     queue->Subscribe();   // again: still one handler each
@@ -100,6 +104,13 @@ TEST_F(ServerMessageTriggers, EachGameMomentAsksTheServiceOnceAndNoneAfterUnsubs
     for (const Moment& m : moments)
         m.raise();
     EXPECT_EQ(queue->Queries, asked) << "unsubscribed, nothing is asked";
+    Core::ServiceRegistry::get_Balance().PromotionsEnabled = false;
+    queue->Subscribe();
+    for (const Moment& m : moments)
+        m.raise();
+    EXPECT_EQ(queue->Queries, asked) << "promotions off, nothing is asked";
+    queue->Unsubscribe();
+    ConfigProvider::Current().Reset();
     App::Registry::Coroutines() = nullptr;
     OrvanEngine::Object::DestroyImmediate(host);
     App::ServiceRegistry::Events() = nullptr;
