@@ -24,8 +24,10 @@ run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args
 make_save_folder
 
 put_save < "$template"
-# Run 1 reads no frame: it draws only its last.
-run 1 -frames 900 -draw-last 1
+# Run 1 also writes the frame two refreshes after its first label (a screenshot step; only the 4
+# refreshes before it and the run's last are drawn).
+printf '{ "events": [ { "after": "^HUD: gain labels over the fight, the first ", "frame": 3, "do": "screenshot", "file": "%s" } ] }\n' "$work/gain.png" > "$work/shot.json"
+run 1 -frames 900 -draw-last 4 -scenario "$work/shot.json"
 label=$(grep -m 1 '^HUD: gain labels over the fight, the first ' "$work/out1")
 [ -n "$label" ] || { grep "HUD:\|event 37, Coins" "$work/out1" | head -20; echo "run 1: no gain label"; exit 1; }
 flight=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out1")
@@ -55,32 +57,8 @@ sys.exit(0 if ok else 1)
 PY
 [ -s "$work/label" ] || exit 1
 
-# Run 2: stopped two frames after its own first label (the player runs 3 frames beyond -frames). A frame
-# written at the end may take the run a few frames off run 1's (loading runs on the clock): the run is
-# made again from where its own label fell, at most three times.
-target=$frame
-for attempt in 1 2 3; do
-  run 2 -frames $((target - 1)) -draw-last 4 -screenshot "$work/gain.png"
-  last=$(sed -n 's/^orvan-player: \([0-9]*\) frames run;.*/\1/p' "$work/out2")
-  label2=$(grep -m 1 '^HUD: gain labels over the fight, the first ' "$work/out2")
-  at=$(echo "$label2" | sed -n 's/.* at frame \([0-9]*\)$/\1/p')
-  [ -n "$at" ] && [ -n "$last" ] && [ $((last - at)) -ge 0 ] && [ $((last - at)) -le 20 ] && break
-  [ -n "$at" ] && target=$at || target=$((target + 20))
-done
-[ -n "$at" ] && [ $((last - at)) -ge 0 ] && [ $((last - at)) -le 20 ] || { echo "run 2: the label at frame $at, the last frame $last"; exit 1; }
-size=$(sed -n 's/^orvan-player: last frame (\([0-9]*x[0-9]*\)) written to .*/\1/p' "$work/out2")
-[ -n "$size" ] || { echo "run 2: no frame written"; exit 1; }
-# Run 2's own label: the same text, the kill's coins, from its own flight's point.
-"$python" - "$label2" "$(grep -m 1 '^HUD: coins fly from screen point' "$work/out2")" "$work" <<'PY' || exit 1
-import re, sys, os
-label, flight, work = sys.argv[1], sys.argv[2], sys.argv[3]
-text = re.match(r'HUD: gain labels over the fight, the first "([^"]*)"', label).group(1)
-f = re.match(r"HUD: coins fly from screen point ([-0-9.]+) ([-0-9.]+) to", flight)
-want = open(work + "/label").read().split()[0]
-if text != want:
-    print("run 2's label reads %s, run 1's %s" % (text, want)); sys.exit(1)
-open(work + "/label", "w").write("%s %s %s\n" % (text, f.group(1), f.group(2)))
-PY
+size=$(sed -n 's/^orvan-player: the frame at refresh [0-9]* (\([0-9]*x[0-9]*\)) written to .*gain.png$/\1/p' "$work/out1")
+[ -n "$size" ] || { grep "^orvan-player: " "$work/out1"; echo "run 1: no frame written after the label"; exit 1; }
 "$python" - "$work" "$size" "$(dirname "$0")" <<'PY' || fail=1
 import sys
 work, size = sys.argv[1], sys.argv[2]
