@@ -7,7 +7,8 @@
 // And 200 effects spawned through EffectsManager::PlayAt and its tracker and retired by
 // the tracker (placed, scaled, played; reset and given back), against taking the same
 // instances from the pool directly, placing and playing them, then resetting them and giving
-// them back.
+// them back. And one tracker update of 500 live effects (follow, step and timed chains) against a plain
+// loop over the same instances.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -259,6 +260,81 @@ void FightFrameOf50CharactersAgainstAFlatLoop(benchmark::State& state)
         state.SkipWithError("the frame did not keep 50 views and 100 effects");
 }
 BENCHMARK(FightFrameOf50CharactersAgainstAFlatLoop);
+constexpr int32_t kLiveEffects = 500;
+
+// One tracker update of 500 live effects: a third follow one of 50 moving targets, half count a lifetime
+// down, all step their fade; against a plain loop over the same instances making the same moves,
+// countdowns, steps and alive checks.
+void UpdateOf500LiveEffectsAgainstAPlainLoop(benchmark::State& state)
+{
+    EffectsBench b;
+    // Looping, so that none ends while it is timed.
+    b.prefab->GetComponent<OrvanEngine::ParticleSystem>()->set_loop(true);
+    Game::EffectInstanceTracker& tracker = *b.manager->get_Tracker();
+    std::vector<Ref<OrvanEngine::GameObject>> targets;
+    for (int32_t i = 0; i < kCharacters; ++i)
+        targets.push_back(OrvanEngine::New<OrvanEngine::GameObject>("Target"));
+    for (int32_t i = 0; i < kLiveEffects; ++i)
+    {
+        const Ref<OrvanEngine::Transform> target = i % 3 == 0 ? targets[static_cast<size_t>(i % kCharacters)]->get_transform() : Ref<OrvanEngine::Transform>();
+        const float lifetime = i % 2 == 0 ? 1.0e6f : -1.0f;
+        tracker.Spawn(kKind, target ? Game::EffectSpawnRequest::AtTransform(target, target, false, 1, lifetime, 1)
+                                    : Game::EffectSpawnRequest::AtPoint(nullptr, false, static_cast<float>(i % 20), 0, static_cast<float>(i / 20), 1, lifetime));
+    }
+    // The plain loop's inputs: each instance, its target's transform (or none) and whether it is timed.
+    struct Flat
+    {
+        Ref<Game::ParticleEffect> effect;
+        Ref<OrvanEngine::Transform> self, target;
+        bool timed;
+    };
+    std::vector<Flat> flat;
+    for (const Ref<Game::ParticleEffect>& e : tracker.GetInstances())
+        flat.push_back(Flat{e, e->get_transform(), e->get_Target(), e->get_RemainingTime() >= 0});
+    int32_t frame = 0;
+    const auto move = [&] {
+        ++frame;
+        for (size_t i = 0; i < targets.size(); ++i)
+            targets[i]->get_transform()->set_position(OrvanEngine::Vector3(static_cast<float>(i), 0, static_cast<float>(frame % 100) * 0.01f));
+    };
+    bool ok = tracker.get_Count() == kLiveEffects;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            move();
+            tracker.Update(kFrame);
+        },
+        [&] {
+            move();
+            for (Flat& f : flat)
+            {
+                if (f.timed)
+                {
+                    const float left = f.effect->get_RemainingTime() - kFrame;
+                    f.effect->set_RemainingTime(left);
+                    if (left <= 0)
+                        f.effect->Stop();
+                }
+                f.effect->Step(kFrame);
+                if (f.target)
+                {
+                    if (f.target->get_gameObject()->get_activeInHierarchy())
+                        f.self->set_position(f.target->get_position());
+                    else
+                        f.effect->Stop();
+                }
+                ok = f.effect->IsAlive() && ok;
+            }
+        });
+    ok = ok && tracker.get_Count() == kLiveEffects;
+    state.counters["effects"] = tracker.get_Count();
+    tracker.ReleaseAll();
+    for (const Ref<OrvanEngine::GameObject>& t : targets)
+        OrvanEngine::Object::DestroyImmediate(t);
+    if (!ok)
+        state.SkipWithError("the tracker did not keep 500 live effects");
+}
+BENCHMARK(UpdateOf500LiveEffectsAgainstAPlainLoop);
 } // namespace
 
 BENCHMARK_MAIN();
