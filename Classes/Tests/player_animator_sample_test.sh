@@ -204,6 +204,36 @@ for m in graph_lines:
         failures.append("the fader's graph at pass %d: %s, expected %s" % (n, got, want))
 if len(fades) != 3 or not any(0.0 < w < 1.0 for w in fades) or fades[0] != 0.0:
     failures.append("layer graph lines at fades %s, expected three: one before the fade and others during it" % fades)
+# Below each root, the current and the next state's mixer: one clip playable (each layer's states
+# have one clip), then the state's held pose at 0. After pass n's state update the current clip
+# has played the steps of passes 1..n: the base's Swing (ArmSwing, looping) at that time modulo its
+# length, Over's Lift (ArmLift, once) at that time; the clip's duration is its length from its
+# keys. The next state, "Still", has no motion: an empty port at 0.
+swing_keys = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/ArmSwing.anim.json"))["curves"][0]["keys"]
+swing_length = swing_keys[-1]["time"]
+clip_lines = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("LayerClips: ")]
+clip_pattern = re.compile(r"LayerClips: time ([-\d.]+) layer (\d) current 2: ([-\d.]+) ([-\d.]+) ([-\d.]+) held ([-\d.]+) next 2: ([-\d.]+) ([-\d.]+) ([-\d.]+) held ([-\d.]+)$")
+clip_layers = []
+for line in clip_lines:
+    m = clip_pattern.match(line)
+    if not m:
+        failures.append("unreadable layer clips line: " + line)
+        continue
+    n = int(round((float(m.group(1)) - 0.02) * 30)) + 2
+    layer = int(m.group(2))
+    clip_layers.append((n, layer))
+    played_n = sum(fade_steps[:n])
+    if layer == 0:
+        current = (swing_length, played_n - swing_length * int(played_n / swing_length), 1.0)
+    else:
+        current = (lift_length, min(played_n, lift_length), 1.0)
+    want = current + (0.0, 0.0, 0.0, 0.0, 0.0)
+    got = tuple(float(m.group(i)) for i in range(3, 11))
+    if any(abs(g - e) > 2e-4 for g, e in zip(got, want)):
+        failures.append("layer %d's clip playables at pass %d: %s, expected %s" % (layer, n, got, want))
+graph_passes = [int(round((float(m.group(1)) - 0.02) * 30)) + 2 for m in graph_lines if m]
+if len(graph_passes) != 3 or clip_layers != [(n, l) for n in graph_passes for l in (0, 1)]:
+    failures.append("layer clips lines at %s, expected both layers at each layer graph line's pass %s" % (clip_layers, graph_passes))
 # The last frame (47 passes, 0.04 + 45/30 s): each walker where its share of the motion puts it,
 # and the clear colour at its start and where the other's share would have put it.
 last = 0.04 + 45 / 30.0

@@ -85,6 +85,16 @@ void ArmStateLog::OnStateExit(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngi
     LogArmState("exit", state, layer, tail);
 }
 
+namespace
+{
+std::string SampleFixed(double value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.*f", digits, value);
+    return text;
+}
+} // namespace
+
 void LayerGraphLog::OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator>, OrvanEngine::AnimatorStateInfo, int32_t layer,
                                   OrvanEngine::Experimental::Director::AnimatorControllerPlayable controller)
 {
@@ -100,6 +110,25 @@ void LayerGraphLog::OnStateUpdate(OrvanEngine::Ref<OrvanEngine::Animator>, Orvan
                   static_cast<double>(mixer.GetInputWeight(0)), static_cast<double>(mixer.GetInputWeight(1)), static_cast<int>(root.GetInputCount()),
                   static_cast<double>(root.GetInputWeight(0)), static_cast<double>(root.GetInputWeight(1)), static_cast<double>(root.GetInputWeight(2)));
     OrvanEngine::Debug::Log(std::string(text));
+    // Each layer's two state mixers: their clip playables (duration, time, weight), then the held pose.
+    for (int32_t l = 0; l < mixer.GetInputCount(); ++l)
+    {
+        const OrvanEngine::Experimental::Director::Playable layerRoot = mixer.GetInput(l);
+        std::string line = "LayerClips: time " + SampleFixed(OrvanEngine::Time::get_time(), 3) + " layer " + std::to_string(l);
+        for (int32_t which = 0; which < 2; ++which)
+        {
+            const OrvanEngine::Experimental::Director::Playable state = layerRoot.GetInput(which);
+            const int32_t ports = state.GetInputCount();
+            line += (which == 0 ? " current " : " next ") + std::to_string(ports) + ":";
+            for (int32_t k = 0; k + 1 < ports; ++k)
+            {
+                const OrvanEngine::Experimental::Director::Playable clip = state.GetInput(k);
+                line += " " + SampleFixed(clip.GetDuration(), 3) + " " + SampleFixed(clip.GetTime(), 4) + " " + SampleFixed(state.GetInputWeight(k), 4);
+            }
+            line += " held " + SampleFixed(ports > 0 ? state.GetInputWeight(ports - 1) : -1.0, 4);
+        }
+        OrvanEngine::Debug::Log(line);
+    }
 }
 
 void ArmStateLog::OnStateMachineEnter(OrvanEngine::Ref<OrvanEngine::Animator>, int32_t stateMachinePathHash)

@@ -47,7 +47,9 @@ private:
 // On the fader's upper "Lift": at its 10th, 20th and 30th update walks the controller playable it
 // is handed down to the layer's root and logs "LayerGraph: time <t> inputs <n> layers <n>
 // weights <w0> <w1> root <ports> current <w> next <w> held <w>" (the layer mixer's port weights,
-// then the root's three: the current state, the next one, an interruption's pose).
+// then the root's three: the current state, the next one, an interruption's pose), then for each
+// layer "LayerClips: time <t> layer <l> current <ports>: <duration> <time> <weight>... held <w>
+// next <ports>: ... held <w>" (each state mixer's clip playables, then its held pose).
 class LayerGraphLog : public OrvanEngine::StateMachineBehaviour
 {
 public:

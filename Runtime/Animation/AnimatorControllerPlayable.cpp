@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/Log/Log.h"
 
 namespace
 {
@@ -16,14 +18,52 @@ public:
     bool CanRunOnWorkerThread() const override { return true; }
 };
 
-Playable* AppendControllerGraphNode(Playable& destination, float weight)
+Playable* AppendControllerGraphNode(Playable& destination, float weight, Playable* node = nullptr)
 {
-    Playable* node = new ControllerGraphNode;
+    if (!node)
+        node = new ControllerGraphNode;
     ConnectPlayables(node, &destination, 0, -1);
     SetPlayableInputWeight(&destination, destination.GetInputCount() - 1, weight);
     return node;
 }
+
+void AppendStateMixer(Playable& root, float weight, uint32_t clipPorts)
+{
+    Playable* mixer = AppendControllerGraphNode(root, weight);
+    for (uint32_t k = 0; k < clipPorts; ++k)
+        AppendControllerGraphNode(*mixer, 0.0f, new AnimationClipPlayable);
+    // The state's held values.
+    AppendControllerGraphNode(*mixer, 0.0f);
+}
 } // namespace
+
+AnimationClipPlayable::AnimationClipPlayable() : Playable(kPlayableKindAnimation)
+{
+    SetPermissions(kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed);
+    Playable::SetDuration(0.0);
+    Playable::SetPlayState(0);
+}
+
+void AnimationClipPlayable::SetDuration(double)
+{
+    WarningString("Cannot set duration on AnimationClipPlayable, the duration is inherited from its AnimationClip");
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = m_Time;
+    m_Time = time;
+}
+
+void AnimationClipPlayable::SetClip(const AnimationClip* clip)
+{
+    if (m_Clip.GetInstanceID() == (clip ? clip->GetInstanceID() : InstanceID()))
+        return;
+    m_Clip = clip;
+    Playable::SetDuration(clip ? clip->GetLength() : 0.0);
+}
+
+AnimationClip* AnimationClipPlayable::GetClip() const { return m_Clip; }
 
 AnimatorControllerPlayable::AnimatorControllerPlayable() : Playable(kPlayableKindAnimation)
 {
@@ -40,7 +80,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 
 RuntimeAnimatorController* AnimatorControllerPlayable::GetController() const { return m_Controller; }
 
-void AnimatorControllerPlayable::RebuildPlayableGraph(uint32_t layerCount)
+void AnimatorControllerPlayable::RebuildPlayableGraph(uint32_t layerCount, const uint32_t* clipPorts)
 {
     for (int32_t k = GetInputCount() - 1; k >= 0; --k)
         if (Playable* input = GetInput(k))
@@ -56,8 +96,9 @@ void AnimatorControllerPlayable::RebuildPlayableGraph(uint32_t layerCount)
     for (uint32_t l = 0; l < layerCount; ++l)
     {
         Playable* root = AppendControllerGraphNode(*mixer, 1.0f);
-        AppendControllerGraphNode(*root, 1.0f);
-        AppendControllerGraphNode(*root, 0.0f);
+        const uint32_t ports = clipPorts ? clipPorts[l] : 0;
+        AppendStateMixer(*root, 1.0f, ports);
+        AppendStateMixer(*root, 0.0f, ports);
         AppendControllerGraphNode(*root, 0.0f);
     }
 }
@@ -72,4 +113,13 @@ void AnimatorControllerPlayable::SetLayerGraphWeights(uint32_t layer, float laye
     SetPlayableInputWeight(root, 0, current);
     SetPlayableInputWeight(root, 1, next);
     SetPlayableInputWeight(root, 2, interruption);
+}
+
+Playable* AnimatorControllerPlayable::GetStateMixer(uint32_t layer, uint32_t which) const
+{
+    Playable* mixer = GetInputCount() > 0 ? GetInput(0) : nullptr;
+    if (!mixer || which > 1 || layer >= static_cast<uint32_t>(mixer->GetInputCount()))
+        return nullptr;
+    Playable* root = mixer->GetInput(static_cast<int32_t>(layer));
+    return root && root->GetInputCount() > static_cast<int32_t>(which) ? root->GetInput(static_cast<int32_t>(which)) : nullptr;
 }

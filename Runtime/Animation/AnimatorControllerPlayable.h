@@ -5,16 +5,42 @@
 //
 // Under it hangs the controller's graph as scripts walk it: input 0 a layer mixer
 // whose input i is layer i's root, a mixer of three: the current state's mixer, the
-// next state's and the pose an interrupted transition holds. The evaluation reads the
-// state machines themselves; these nodes carry the weights they give, for scripts,
-// and none of them may be rewired, weighed or destroyed by script code.
+// next state's and the pose an interrupted transition holds. Each state mixer has as
+// many clip playables as the layer's largest blend tree has nodes, then a pose node.
+// The evaluation reads the state machines themselves; these nodes carry the clips,
+// times and weights they give, for scripts, and none of them may be rewired, weighed
+// or destroyed by script code.
 #include <cstdint>
 #include <memory>
 
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Serialize/PPtr.h"
 
+class AnimationClip;
 class RuntimeAnimatorController;
+
+// A clip of a state, as its mixer plays it: the clip (its length is the duration) and
+// its time in seconds. Paused: the state machine sets its time.
+class AnimationClipPlayable : public Playable
+{
+public:
+    AnimationClipPlayable();
+
+    bool CanRunOnWorkerThread() const override { return true; }
+    // The duration is the clip's length.
+    void SetDuration(double duration) override;
+    void SetTime(double time) override;
+    double GetTime() const override { return m_Time; }
+    void SetClip(const AnimationClip* clip);
+    AnimationClip* GetClip() const;
+    InstanceID GetClipID() const { return m_Clip.GetInstanceID(); }
+    double GetPreviousTime() const { return m_PreviousTime; }
+
+private:
+    PPtr<AnimationClip> m_Clip;
+    double m_Time = 0;
+    double m_PreviousTime = 0;
+};
 
 class AnimatorControllerPlayable : public Playable
 {
@@ -30,10 +56,13 @@ public:
     // The evaluation's per-playable records (controller memory, workspaces), made when it binds.
     std::shared_ptr<void>& EvaluationData() { return m_EvaluationData; }
 
-    // The graph below for a controller of this many layers (none: the graph is removed).
-    void RebuildPlayableGraph(uint32_t layerCount);
+    // The graph below for a controller of this many layers, layer l's state mixers with
+    // clipPorts[l] clip playables each (no layers: the graph is removed).
+    void RebuildPlayableGraph(uint32_t layerCount, const uint32_t* clipPorts = nullptr);
     // Layer l's port weight in the layer mixer and its root's three port weights.
     void SetLayerGraphWeights(uint32_t layer, float layerWeight, float current, float next, float interruption);
+    // Layer l's state mixer (0 the current state, 1 the next one), or null.
+    Playable* GetStateMixer(uint32_t layer, uint32_t which) const;
 
 private:
     std::shared_ptr<void> m_EvaluationData;

@@ -531,7 +531,10 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     CompactControllerMemory(*state);
     MarkCurveDrivenParameters(*state);
     state->valid = true;
-    playable.RebuildPlayableGraph(constant->m_LayerCount);
+    std::vector<uint32_t> clipPorts(constant->m_LayerCount);
+    for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+        clipPorts[l] = state->Machine(constant->m_LayerArray[l]->m_StateMachineIndex).leafCapacity;
+    playable.RebuildPlayableGraph(constant->m_LayerCount, clipPorts.data());
     return state;
 }
 
@@ -1355,6 +1358,41 @@ float ClipSeconds(const sm::ClipPlayable& leaf, float length)
     return std::isfinite(t) ? t * length : 0.0f;
 }
 
+float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf)
+{
+    float normalized = 0, cycles = 0;
+    const float time = ra::ComputeClipTime(leaf.loop, normalized, cycles, leaf.time < 0.0f, leaf.time, cmc.m_StartTime, cmc.m_StopTime,
+                                           cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
+    return std::isfinite(time) ? time : cmc.m_StartTime;
+}
+
+// The seconds at which the pose pass samples a leaf's clip.
+float LeafSeconds(const Binding& b, const ControllerState& state, const sm::ClipPlayable& leaf)
+{
+    const ra::ClipMuscleConstant* cmc = state.clips[leaf.clipID]->GetRuntimeMuscleClip();
+    return b.muscle[leaf.clipID].clip && cmc ? MuscleClipSeconds(*cmc, leaf) : ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
+}
+
+// A state mixer's clip playables take the state's leaves: clip, time and port weight; the
+// ports past them hold no clip at weight 0.
+void ShowStateClips(Playable* mixer, const Binding& b, const ControllerState& state, const sm::StateSlot& slot)
+{
+    if (!mixer)
+        return;
+    const int32_t ports = mixer->GetInputCount() - 1;
+    for (int32_t k = 0; k < ports; ++k)
+    {
+        auto* node = static_cast<AnimationClipPlayable*>(mixer->GetInput(k));
+        const sm::ClipPlayable* leaf = static_cast<uint32_t>(k) < slot.clipCount ? &slot.clips[static_cast<uint32_t>(k)] : nullptr;
+        const AnimationClip* clip = leaf && leaf->clipID < state.clips.size() && leaf->clipID < b.muscle.size() ? state.clips[leaf->clipID] : nullptr;
+        if (!node)
+            continue;
+        node->SetClip(clip);
+        node->SetTime(clip ? LeafSeconds(b, state, *leaf) : 0.0);
+        SetPlayableInputWeight(mixer, k, clip ? leaf->weight : 0.0f);
+    }
+}
+
 struct EventCollector
 {
     Binding* binding;
@@ -1601,6 +1639,8 @@ void EvaluateStateAndMotion(Animator& animator)
         const float next = machine.m_InTransition ? state->Machine(m).destinationWeight : 0.0f;
         const bool interrupted = machine.m_InTransition && machine.m_InInterruptedTransition;
         playable->SetLayerGraphWeights(l, LayerMixerWeight(*state, l), interrupted ? 0.0f : 1.0f - next, next, interrupted ? 1.0f - next : 0.0f);
+        ShowStateClips(playable->GetStateMixer(l, 0), *b, *state, state->Machine(m).slots[1]);
+        ShowStateClips(playable->GetStateMixer(l, 1), *b, *state, state->Machine(m).slots[0]);
     }
     // An interrupted transition asks each layer of its machine for a snapshot.
     for (uint32_t l = 0; l < c.m_LayerCount && l < b->interruption.size(); ++l)
@@ -1641,14 +1681,6 @@ inline void AddRotation(Binding& b, uint32_t k, float x, float y, float z, float
     Quaternionf& acc = b.accQ[k];
     acc = Quaternionf(acc.x + w * x, acc.y + w * y, acc.z + w * z, acc.w + w * s);
     b.wQ[k] += w;
-}
-
-float MuscleClipSeconds(const ra::ClipMuscleConstant& cmc, const sm::ClipPlayable& leaf)
-{
-    float normalized = 0, cycles = 0;
-    const float time = ra::ComputeClipTime(leaf.loop, normalized, cycles, leaf.time < 0.0f, leaf.time, cmc.m_StartTime, cmc.m_StopTime,
-                                           cmc.m_CycleOffset + leaf.cycleOffset, 1.0f);
-    return std::isfinite(time) ? time : cmc.m_StartTime;
 }
 
 // The muscle clip sampled at the slot's clip time; its transform channels added at weight w.
@@ -1713,9 +1745,7 @@ void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::Stat
         MuscleSampler& m = b.muscle[leaf.clipID];
         if (!b.clipObjectCurves[leaf.clipID].empty() && layerWeight > 0.0f)
         {
-            const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
-            const float seconds = m.clip && cmc ? MuscleClipSeconds(*cmc, leaf) : ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
-            OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], seconds, w * layerWeight);
+            OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], LeafSeconds(b, state, leaf), w * layerWeight);
         }
         const std::vector<FloatCurveRef>& floats = b.clipFloatCurves[leaf.clipID];
         if (m.clip && m.pose && m.output && m.human)

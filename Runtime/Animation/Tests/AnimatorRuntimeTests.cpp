@@ -19,6 +19,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Animation/Avatar.h"
@@ -487,6 +488,40 @@ TEST_F(AnimatorRuntimeFixture, TheControllersGraphCarriesItsLayersAndTheWeightsI
         EXPECT_EQ(weights(root), (std::vector<float>{1, 0, 0})) << "layer " << l;
     }
     EXPECT_EQ(weights(mixer), (std::vector<float>{1, 1}));
+    // Each state mixer: one clip playable (the layers' trees have one node), then the state's
+    // held pose. A port plays its leaf's clip (the duration its length) at the seconds the pose
+    // pass samples, at the leaf's weight; a state without that leaf leaves it empty at 0.
+    struct Port
+    {
+        const AnimationClip* clip;
+        double time;
+        float weight;
+    };
+    const auto port = [&](uint32_t layer, int32_t which) {
+        Playable* state = mixer->GetInput(static_cast<int32_t>(layer))->GetInput(which);
+        EXPECT_EQ(state->GetInputCount(), 2) << "layer " << layer << " mixer " << which;
+        EXPECT_EQ(GetPlayableInputWeight(state, 1), 0.0f) << "the held pose, layer " << layer;
+        auto* clip = dynamic_cast<AnimationClipPlayable*>(state->GetInputCount() > 0 ? state->GetInput(0) : nullptr);
+        if (!clip)
+        {
+            ADD_FAILURE() << "no clip playable in layer " << layer << " mixer " << which;
+            return Port{nullptr, -1.0, -1.0f};
+        }
+        EXPECT_EQ(clip->GetPlayState(), 0) << "the machine sets its time";
+        EXPECT_EQ(clip->GetPermissions(), uint32_t(kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed));
+        EXPECT_EQ(clip->GetDuration(), clip->GetClip() ? clip->GetClip()->GetLength() : 0.0f);
+        return Port{clip->GetClip(), clip->GetTime(), GetPlayableInputWeight(state, 0)};
+    };
+    const auto expectPort = [&](uint32_t layer, int32_t which, const AnimationClip* clip, double time, float weight, const char* what) {
+        const Port p = port(layer, which);
+        EXPECT_EQ(p.clip, clip) << what;
+        EXPECT_NEAR(p.time, time, 1e-5) << what;
+        EXPECT_EQ(p.weight, weight) << what;
+    };
+    expectPort(0, 0, swing.get(), 0.125, 1.0f, "the base layer's swing");
+    expectPort(0, 1, nullptr, 0.0, 0.0f, "no next state");
+    expectPort(1, 0, this->lift.get(), 0.125, 1.0f, "the upper layer's lift");
+    expectPort(1, 1, nullptr, 0.0, 0.0f, "no next state above");
     const auto prepare = [&](uint8_t& worker) {
         PlayableFrameData frame;
         PlayableTraverseContext context;
@@ -519,6 +554,12 @@ TEST_F(AnimatorRuntimeFixture, TheControllersGraphCarriesItsLayersAndTheWeightsI
         EXPECT_NEAR(base[0], 1.0f - base[1], 1e-6f) << "update " << k;
         EXPECT_EQ(base[2], 0.0f);
         handed = base[1];
+        // The cross-fade's lift started at 0 and has run as long as its weight says (1 s fade).
+        const double t = 0.125 * (4 + k);
+        expectPort(0, 0, swing.get(), t, 1.0f, "the swing fading out");
+        expectPort(0, 1, this->lift.get(), handed, 1.0f, "the lift fading in");
+        expectPort(1, 0, this->lift.get(), t, 1.0f, "the upper lift, whole while its layer fades");
+        expectPort(1, 1, nullptr, 0.0, 0.0f, "the state without motion");
         EXPECT_EQ(prepare(worker), shape) << "update " << k;
     }
     EXPECT_GT(handed, 0.375f);
@@ -589,8 +630,8 @@ TEST_F(AnimatorRuntimeFixture, MixersAndTheLayerMixerWeighTheirInputsByTheirRule
     // lift is at 0.125 s, and twice its 0.25 is not divided by the sum.
     const struct
     {
-        float weight, y;
-    } mixes[] = {{1.0f, 0.5f}, {0.999f, 0.999f * 0.5f + 0.001f * 5.0f}, {2.0f, 0.5f}};
+        float weight, y, seconds;
+    } mixes[] = {{1.0f, 0.5f, 0.25f}, {0.999f, 0.999f * 0.5f + 0.001f * 5.0f, 0.25f}, {2.0f, 0.5f, 0.125f}};
     for (const auto& mix : mixes)
     {
         build();
@@ -603,6 +644,19 @@ TEST_F(AnimatorRuntimeFixture, MixersAndTheLayerMixerWeighTheirInputsByTheirRule
             EXPECT_EQ(Arm().GetLocalPosition().y, 0.5f) << "exactly the input";
         }
         EXPECT_NEAR(Arm().GetLocalPosition().y, mix.y, 1e-5f) << "weight " << mix.weight;
+        // The tree's two nodes give the state's mixer two clip playables: the leaf at the
+        // direct weight, the root's port empty; then the held pose.
+        Playable* state = a.GetControllerPlayable()->GetInput(0)->GetInput(0)->GetInput(0);
+        ASSERT_EQ(state->GetInputCount(), 3);
+        auto* leaf = dynamic_cast<AnimationClipPlayable*>(state->GetInput(0));
+        auto* empty = dynamic_cast<AnimationClipPlayable*>(state->GetInput(1));
+        ASSERT_TRUE(leaf && empty);
+        EXPECT_EQ(leaf->GetClip(), this->lift.get());
+        EXPECT_EQ(GetPlayableInputWeight(state, 0), mix.weight);
+        EXPECT_NEAR(leaf->GetTime(), mix.seconds, 1e-5) << "weight " << mix.weight;
+        EXPECT_EQ(empty->GetClip(), nullptr);
+        EXPECT_EQ(GetPlayableInputWeight(state, 1), 0.0f);
+        EXPECT_EQ(GetPlayableInputWeight(state, 2), 0.0f);
         DestroyObjectChecked(animator);
         animator = nullptr;
         Arm().SetLocalPosition(Vector3f(0, 5, 0));
