@@ -214,6 +214,8 @@ std::string SpawnSlotPanel::GetTitle() { return ToUpperInvariant(LocalizedText::
 
 void SpawnSlotPanel::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
 {
+    // Opened again without a close between: the cells it holds go back first, so it never holds more than one a slot.
+    OnClosed();
     // Cells left under the container from an earlier life are not this opening's.
     if (CellContainer)
         for (const OrvanEngine::Ref<SpawnSlotCell>& stray : CellContainer->get_gameObject()->GetComponentsInChildren<SpawnSlotCell>(true))

@@ -241,6 +241,10 @@ TEST_F(SpawnSlotPanelWorld, ASlotShownForTheFirstTimeWearsItsNewMarkerAndIsMarke
     panel->Refresh();
     EXPECT_FALSE(first->NewMarker->get_activeSelf());
     EXPECT_EQ(seenEvents, 1) << "seen once";
+    // Opened again without a close: still one cell a slot, the pool's cells reused.
+    panel->OnOpened(nullptr);
+    EXPECT_EQ(panel->get_Cells().size(), 3u);
+    EXPECT_EQ(cells->made.size(), 3u);
     panel->OnClosed();
 }
 
