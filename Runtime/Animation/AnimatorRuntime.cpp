@@ -368,8 +368,11 @@ struct Binding
     std::vector<uint8_t> channels;
     std::vector<TargetPose> defaults;
     std::vector<TargetPose> pose;
-    // A recorded pose played back in place of the evaluated one.
+    // A recorded pose and float values played back in place of the evaluated ones.
     std::vector<TargetPose> playbackPose;
+    std::vector<float> playbackFloats;
+    // A frame for the recorder: the pose, then one value a float target.
+    std::vector<uint8_t> recordImage;
     bool playback = false;
     std::vector<TargetPose> layerPose;
     // Per layer.
@@ -2097,6 +2100,9 @@ void EvaluatePose(Animator& animator)
     {
         b->pose = b->playbackPose;
         b->posed = true;
+        for (size_t k = 0; k < b->floatTargets.size() && k < b->playbackFloats.size(); ++k)
+            b->floatTargets[k].value = b->playbackFloats[k];
+        b->floatsPosed = !b->floatTargets.empty();
         return;
     }
     for (ObjectTarget& o : b->objectTargets)
@@ -2668,16 +2674,32 @@ uint32_t GetParameter(AnimatorControllerPlayable& playable, AnimatorParameterKin
     return ParameterAccess(playable, kind, id, value, false);
 }
 
-// The recorder's frames: the evaluated pose of the bound targets and the controller memory.
+// The recorder's frames: the evaluated pose of the bound targets, their float values and the
+// controller memory.
 static_assert(std::is_trivially_copyable_v<TargetPose>);
+size_t RecordImageSize(const Binding& b) { return b.pose.size() * sizeof(TargetPose) + b.floatTargets.size() * sizeof(float); }
+
 void RecordFrame(Animator& animator, AvatarPlayback& recorder, float delta)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
     ControllerState* state = playable ? StateOf(*playable) : nullptr;
-    const Binding* b = BindingOf(animator);
-    const bool posed = b && b->posed && !b->pose.empty();
-    recorder.RecordFrame(posed ? b->pose.data() : nullptr, posed ? b->pose.size() * sizeof(TargetPose) : 0,
-                         state && state->valid ? state->memory : nullptr, delta);
+    Binding* b = BindingOf(animator);
+    const bool posed = b && b->posed && RecordImageSize(*b) > 0;
+    if (posed)
+    {
+        b->recordImage.resize(RecordImageSize(*b));
+        uint8_t* out = b->recordImage.data();
+        if (!b->pose.empty())
+            std::memcpy(out, b->pose.data(), b->pose.size() * sizeof(TargetPose));
+        out += b->pose.size() * sizeof(TargetPose);
+        for (const FloatTarget& f : b->floatTargets)
+        {
+            std::memcpy(out, &f.value, sizeof(float));
+            out += sizeof(float);
+        }
+    }
+    recorder.RecordFrame(posed ? b->recordImage.data() : nullptr, posed ? b->recordImage.size() : 0, state && state->valid ? state->memory : nullptr,
+                         delta);
 }
 
 float SeekFrame(Animator& animator, AvatarPlayback& recorder, float time)
@@ -2691,12 +2713,17 @@ float SeekFrame(Animator& animator, AvatarPlayback& recorder, float time)
     // A memory of another shape (the controller changed since) is refused by the load.
     if (recorded && state)
         LoadControllerMemory(*state, *recorded);
-    // So is a pose of other targets: the animator then evaluates its own.
+    // So is a frame of other targets: the animator then evaluates its own.
     Binding* b = BindingOf(animator);
-    if (b && image && size == b->pose.size() * sizeof(TargetPose) && size)
+    if (b && image && size == RecordImageSize(*b) && size)
     {
+        const size_t poseBytes = b->pose.size() * sizeof(TargetPose);
         b->playbackPose.resize(b->pose.size());
-        std::memcpy(static_cast<void*>(b->playbackPose.data()), image, size);
+        if (poseBytes)
+            std::memcpy(static_cast<void*>(b->playbackPose.data()), image, poseBytes);
+        b->playbackFloats.resize(b->floatTargets.size());
+        if (!b->playbackFloats.empty())
+            std::memcpy(b->playbackFloats.data(), image + poseBytes, b->playbackFloats.size() * sizeof(float));
         b->playback = true;
     }
     else if (b)

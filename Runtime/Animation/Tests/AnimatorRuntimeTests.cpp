@@ -1377,6 +1377,39 @@ TEST_F(AnimatorRuntimeFixture, FloatCurvesDriveTheirPropertiesAParameterAndAnAct
     GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
 }
 
+// A recording keeps the float values with the pose: played back, a float property takes the
+// value of the frame played (written again over a change made meanwhile), and once the recorder
+// is off the clip drives it again from the state played last.
+TEST_F(AnimatorRuntimeFixture, ARecordingPlaysItsFloatValuesBack)
+{
+    GlowBinding glow;
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 24, &glow);
+    AddFloatCurve(*swing, "Arm", ClassID(Transform), "m_Glow", {{0, 0}, {1, 1}});
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderRecord));
+    for (int i = 0; i < 4; ++i)
+        Frame(0.1);
+    EXPECT_NEAR(glow.value, 0.4f, 1e-5f);
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderPlayback));
+    // The playback time 0, 0.1, 0.2, 0.3: the frames after 0, 0.1, 0.2, and the newest.
+    for (const float want : {0.2f, 0.3f, 0.4f, 0.4f})
+    {
+        glow.value = -1.0f;
+        Frame(0.1);
+        EXPECT_NEAR(glow.value, want, 1e-5f);
+    }
+    ASSERT_TRUE(a.SetPlaybackTime(-1.0f));
+    Frame(0.1);
+    EXPECT_NEAR(glow.value, 0.1f, 1e-5f);
+    ASSERT_TRUE(a.SetRecorderMode(kAnimatorRecorderOff));
+    Frame(0.1);
+    EXPECT_NEAR(glow.value, 0.2f, 1e-5f);
+    DestroyObjectChecked(animator);
+    animator = nullptr;
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+}
+
 // With constant sampling on (the default), the transform channels that hold one value in every
 // clip, in the order position, rotation, scale (then path), are dropped from the end while their
 // value is the pose's: the hand's channels found moved by hand after binding show which ones the
