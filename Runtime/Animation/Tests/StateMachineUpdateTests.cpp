@@ -1,5 +1,6 @@
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -449,6 +450,85 @@ TEST(RozezazStateMachine, CrossFadeRequestsAdvanceInTheirOwnUpdate)
     n.Update(0.1f);
     EXPECT_FALSE(n.memory.m_InTransition);
     EXPECT_TRUE(n.memory.m_ActiveGotoState);
+}
+
+// A state's duration is its blend tree's at speed 1 (0 counting as 1) over |speed modifier ×
+// |speed| × the controller's speed|, and its time moves by that signed speed × delta / duration;
+// at speed 0 the duration is infinite and the time stands.
+TEST(RozezazStateMachine, AStatesSpeedModifierAndControllerSpeedSetItsDurationAndAdvance)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float speed;
+        uint32_t speedParameter;   // 0 none, 1 the float, 9 an id no parameter has
+        float modifier, controllerSpeed, treeDuration;
+        float duration, advance;   // the duration field, the time moved by one update of 0.3 s
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 0, 0.0f, 1.0f, 3.0f, 3.0f, 0.1f},
+        {"speed 2, modifier 0.5", 2.0f, 1, 0.5f, 1.0f, 3.0f, 3.0f, 0.1f},
+        {"a negative state speed counts by its size", -2.0f, 1, 0.5f, 1.0f, 3.0f, 3.0f, 0.1f},
+        {"a negative modifier plays backwards", 1.0f, 1, -1.0f, 1.0f, 3.0f, 3.0f, -0.1f},
+        {"controller speed 2", 1.0f, 0, 0.0f, 2.0f, 3.0f, 1.5f, 0.2f},
+        {"a modifier no parameter gives is 1", 2.0f, 9, 0.5f, 1.0f, 3.0f, 1.5f, 0.2f},
+        {"a tree of no duration counts as 1 s", 2.0f, 0, 0.0f, 1.0f, 0.0f, 0.5f, 0.6f},
+        {"speed 0", 0.0f, 0, 0.0f, 1.0f, 3.0f, inf, 0.0f},
+        {"modifier 0", 1.0f, 1, 0.0f, 1.0f, 3.0f, inf, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Machine m(1, {ra::kFloatType});
+        sm::StateConstant& state = *m.states[0];
+        state.m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Duration = c.treeDuration;
+        state.m_Speed = c.speed;
+        state.m_SpeedParamID = c.speedParameter;
+        m.parameters.values.m_FloatValues[0] = c.modifier;
+        sm::StateMachineInput input;
+        input.deltaTime = 0.3f;
+        input.speed = c.controllerSpeed;
+        input.valueConstant = &m.parameters.constant;
+        input.values = &m.parameters.values;
+        input.request = &m.request;
+        input.clipLengths = m.lengths.data();
+        input.clipCount = static_cast<uint32_t>(m.lengths.size());
+        input.consumedTriggers = m.consumed.data();
+        sm::CreateStateMachineWorkspace(*m.constant, m.workspace);
+        for (int update = 1; update <= 2; ++update)
+        {
+            sm::UpdateStateMachine(*m.constant, input, m.memory, m.workspace);
+            const sm::StateSlot& slot = m.workspace.slots[1];
+            if (std::isinf(c.duration))
+                EXPECT_TRUE(std::isinf(slot.duration) && slot.duration > 0) << c.what;
+            else
+                EXPECT_NEAR(slot.duration, c.duration, 1e-6f) << c.what;
+            EXPECT_EQ(m.memory.m_CurrentStateDuration, slot.duration) << c.what;
+            EXPECT_NEAR(slot.time, c.advance * update, 1e-6f) << c.what << ", update " << update;
+            EXPECT_NEAR(slot.time - slot.previousTime, c.advance, 1e-6f) << c.what << ", update " << update;
+        }
+    }
+
+    // A transition taken from a state at speed 0 carries no remainder (not 0 × infinity) into its
+    // destination, which starts at the transition's offset.
+    Machine m(2, {ra::kTriggerType});
+    m.states[0]->m_Speed = 0.0f;
+    sm::TransitionConstant* t = m.Transition(1, 0.5f, {m.If(1)});
+    t->m_HasFixedDuration = true;
+    t->m_TransitionOffset = 0.25f;
+    m.From(0, {t});
+    m.Update(0.1f);
+    EXPECT_FALSE(m.memory.m_InTransition);
+    EXPECT_EQ(m.workspace.slots[1].time, 0.0f);
+    m.parameters.values.m_BoolValues[0] = true;
+    m.Update(0.1f);
+    ASSERT_TRUE(m.memory.m_InTransition);
+    EXPECT_EQ(m.request.m_TimeRemainder, 0.0f);
+    EXPECT_EQ(m.workspace.slots[0].time, 0.25f);
+    EXPECT_EQ(m.workspace.slots[1].time, 0.0f);
+    m.Update(0.1f);
+    EXPECT_NEAR(m.memory.m_TransitionTime, 0.2f, 1e-6f);
+    EXPECT_NEAR(m.workspace.slots[0].time, 0.35f, 1e-6f);
 }
 
 // The state's mirror (its flag, or a bool parameter when set and found) flips each leaf's own
