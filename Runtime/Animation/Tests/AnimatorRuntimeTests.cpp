@@ -2086,6 +2086,53 @@ TEST_F(AnimatorRuntimeFixture, CrossFadesFindTheirLayerAndLeaveAPlayingStateAlon
     EXPECT_TRUE(log.ExpectMessages({"Invalid Layer Index '3'", "Animator.GotoState: State could not be found", "Invalid Layer Index '-1'"}));
 }
 
+// A layer synchronised to the first layer's machine (its motion set 1) shows that machine's state,
+// and a cross-fade asked of it is refused with a warning; asked of any layer, the owning layer
+// takes it.
+TEST_F(AnimatorRuntimeFixture, ASynchronisedLayerFollowsItsMachineAndRefusesACrossFade)
+{
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    SecondLayer second;
+    second.weight = 0.5f;
+    AddSecondLayer(*controller, *c, second);
+    rozezaz::memory::ChainedAllocator& blobs = controller->GetAllocator();
+    ra::LayerConstant& synced = *c->m_LayerArray[1];
+    synced.m_StateMachineIndex = 0;
+    synced.m_StateMachineMotionSetIndex = 1;
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
+    machine.m_MotionSetCount = 2;
+    for (uint32_t i = 0; i < machine.m_StateConstantCount; ++i)
+    {
+        sm::StateConstant& state = *machine.m_StateConstantArray[i];
+        int32_t* sets = blobs.ConstructArray<int32_t>(2, 16);
+        sets[0] = sets[1] = 0;
+        state.m_BlendTreeConstantIndexArray = sets;
+        state.m_BlendTreeConstantIndexCount = 2;
+    }
+    controller->SetControllerConstant(c, 0);
+    Animator& a = MakeAnimator();
+    Frame(0.25);
+    AnimatorStateQuery base, follower;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 1, follower));
+    EXPECT_EQ(follower.nameHash, 100u);
+    EXPECT_EQ(follower.normalizedTime, base.normalizedTime);
+    {
+        LogCapture log;
+        EXPECT_FALSE(AnimatorCrossFade(a, 201, 1, 0.0f, 0.0f, false));
+        EXPECT_TRUE(log.ExpectMessages({"Calling Animator.GotoState on Synchronize layer"}));
+    }
+    Frame(0.25);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 1, follower));
+    EXPECT_EQ(follower.nameHash, 100u) << "the refused request changes nothing";
+    EXPECT_TRUE(AnimatorCrossFade(a, 201, -1, 0.0f, 0.0f, false));
+    Frame(0.25);
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 1, follower));
+    EXPECT_EQ(base.nameHash, 101u);
+    EXPECT_EQ(follower.nameHash, 101u) << "the synchronised layer follows its machine";
+}
+
 TEST_F(AnimatorRuntimeFixture, LayerWeightsStayWithinZeroAndOneAndAMissingLayerIsWarned)
 {
     BuildTwoStates(*controller, 1);
