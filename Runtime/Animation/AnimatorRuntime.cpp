@@ -1064,6 +1064,8 @@ const ra::Clip* MuscleDataOf(const AnimationClip* clip)
     return cmc ? cmc->m_Clip.Get() : nullptr;
 }
 
+// The first transform below the root, depth first with children in their order, whose path has
+// the hash: the one a path lookup by names finds among transforms named alike.
 Transform* FindByPathHash(Transform& root, uint32_t hash)
 {
     std::vector<Transform*> open{&root};
@@ -1074,7 +1076,7 @@ Transform* FindByPathHash(Transform& root, uint32_t hash)
         const core::string path = t->GetPathFrom(&root);
         if (AnimationNameHash(std::string_view(path.c_str(), path.size())) == hash)
             return t;
-        for (size_t i = 0; i < t->GetChildCount(); ++i)
+        for (size_t i = t->GetChildCount(); i-- > 0;)
             open.push_back(t->GetChild(static_cast<int>(i)));
     }
     return nullptr;

@@ -1125,6 +1125,36 @@ TEST_F(AnimatorRuntimeFixture, AMuscleClipPosesTheRigAndItsRootMotionMovesTheAni
     SetAnimatorMessageSender(nullptr);
 }
 
+// Two children of the rig named alike: a clip's key curves and a muscle clip's bindings alike take
+// the first one met depth first, and the other keeps its pose.
+TEST_F(AnimatorRuntimeFixture, APathNamingTwoTransformsBindsTheFirstInDepthFirstOrder)
+{
+    for (const bool muscle : {false, true})
+    {
+        const char* const components[] = {"Transform", nullptr};
+        GameObject* twin = CreateGameObjectWithComponents("Arm", components);
+        Transform& other = *twin->QueryComponent<Transform>();
+        other.SetParent(root->QueryComponent<Transform>(), false);
+        other.SetLocalPosition(Vector3f(0, 7, 0));
+        Arm().SetLocalPosition(Vector3f(0, 5, 0));
+        Arm().SetLocalRotation(Quaternionf::identity());
+        if (muscle)
+            GiveMuscleClip(*swing);
+        BuildTwoStates(*controller, 1);
+        MakeAnimator();
+        Frame(0.25);
+        if (muscle)
+            EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f, 1e-4f) << "muscle clip";
+        else
+            EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "key curves";
+        EXPECT_EQ(other.GetLocalPosition(), Vector3f(0, 7, 0)) << (muscle ? "muscle clip" : "key curves");
+        EXPECT_EQ(other.GetLocalRotation(), Quaternionf::identity()) << (muscle ? "muscle clip" : "key curves");
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+        DestroyGameObjectHierarchy(*twin);
+    }
+}
+
 // Takes object-reference curves named "m_Face" on a transform; records the objects written.
 class FaceBinding : public IAnimationBinding
 {
