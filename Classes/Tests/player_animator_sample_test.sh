@@ -52,6 +52,7 @@
 # script's Update at pass n reads what pass n - 1's pose pass wrote (nothing at pass 1: its fields'
 # own 0, the parameter's default 0), the two fields' change announced once a pass; its attempt to set
 # "Glow" at pass 10 is refused with a warning. The last frame draws the lamp in (1, g, 1) and no spark.
+# The replayer (no mesh) plays the same clip, records it and plays the recording back.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -318,6 +319,31 @@ for m in filter(None, glow_lines):
     got = (float(m.group(2)), float(m.group(3)), float(m.group(4)), int(m.group(5)), int(m.group(6)))
     if any(abs(g - w) > 2e-4 for g, w in zip(got[:3], want[:3])) or got[3:] != want[3:]:
         failures.append("glower at pass %d: %s, expected %s" % (n, got, want))
+# The replayer plays the same clip, recording its animator from its first update and playing the
+# recording back from update R + 1 (R its "replay"). Frame k, recorded by pass k, holds the values
+# of clip time T(k) (0.02, then 0.04 + (k - 2) / 30) stamped T(k) - 0.02; playback from time 0 moves
+# by each pass's 1/30 and loads the first frame stamped later: pass R + 1 + j plays frame j + 2, then
+# the newest, R. Update n reads pass n - 1: live up to n = R + 1, then frame min(n - R, R), with the
+# fields, the spark's flag and the parameter as recorded, and a change announced until the newest
+# frame repeats (min(n - 1, 2R - 1)).
+scene = json.load(open(sys.argv[4] + "/Scenes/AnimatorSample.scene.json"))
+replayer = [o for o in scene["gameObjects"] if o["m_Name"] == "Replayer"][0]
+R = [c for c in replayer["components"] if c.get("script") == "Game.AnimatorSampleGlow"][0]["replay"]
+def recorded_time(k):
+    return 0.02 if k == 1 else 0.04 + (k - 2) / 30.0
+replay_lines = [glow_pattern.match(l.replace("AnimatorReplay: ", "AnimatorGlow: ", 1)) for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorReplay: ")]
+if len(replay_lines) != 47 or not all(replay_lines):
+    failures.append("%d replayer lines (or an unreadable one), expected 47" % len(replay_lines))
+for m in filter(None, replay_lines):
+    n = int(m.group(1))
+    if n == 1:
+        want = (0.0, 0.0, 0.0, 1, 0)
+    else:
+        t = recorded_time(n - 1) if n <= R + 1 else recorded_time(min(n - R, R))
+        want = (curve_at("level", t), curve_at("pulse", t), curve_at("Glow", t), 1 if curve_at("m_IsActive", t) > 0.001 else 0, min(n - 1, 2 * R - 1))
+    got = (float(m.group(2)), float(m.group(3)), float(m.group(4)), int(m.group(5)), int(m.group(6)))
+    if any(abs(g - w) > 2e-4 for g, w in zip(got[:3], want[:3])) or got[3:] != want[3:]:
+        failures.append("replayer at pass %d: %s, expected %s" % (n, got, want))
 if sum(1 for l in open(sys.argv[2]).read().splitlines() if re.match(r"Parameter 'Hash -?\d+' is controlled by a curve\.$", l)) != 1:
     failures.append("the glower's refused parameter write was not warned once")
 green = curve_at("material._Color.g", last)

@@ -131,6 +131,7 @@ void RegisterGameScriptClasses()
         .Base<MonoBehaviour>()
         .Field("level", &AnimatorSampleGlow::level)
         .Field("pulse", &AnimatorSampleGlow::pulse)
+        .Field("replay", &AnimatorSampleGlow::replay)
         .Method("Update", &AnimatorSampleGlow::Update)
         .Method("OnDidApplyAnimationProperties", &AnimatorSampleGlow::OnDidApplyAnimationProperties);
     img.Class<AnimationSample>("Game", "AnimationSample").Base<MonoBehaviour>().Field("optimized", &AnimationSample::optimized).Method("Update", &AnimationSample::Update).Method("LateUpdate", &AnimationSample::LateUpdate);

@@ -266,10 +266,15 @@ void AnimatorSampleGlow::Update()
     if (!animator)
         return;
     const int32_t glow = OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Glow"));
-    if (m_Updates == 10)
+    if (replay > 0 && m_Updates == 1)
+        animator->SetRecorderMode(2);
+    else if (replay > 0 && m_Updates == replay + 1)
+        animator->SetRecorderMode(1);
+    else if (replay <= 0 && m_Updates == 10)
         animator->SetFloat(glow, 100.0f);
     char text[200];
-    std::snprintf(text, sizeof(text), "AnimatorGlow: frame %d level %.4f pulse %.4f glow %.4f spark %d applied %d", static_cast<int>(m_Updates),
+    std::snprintf(text, sizeof(text), "%s: frame %d level %.4f pulse %.4f glow %.4f spark %d applied %d", replay > 0 ? "AnimatorReplay" : "AnimatorGlow",
+                  static_cast<int>(m_Updates),
                   static_cast<double>(level), static_cast<double>(pulse), static_cast<double>(animator->GetFloat(glow)),
                   m_Spark && m_Spark->get_activeSelf() ? 1 : 0, static_cast<int>(m_Applied));
     OrvanEngine::Debug::Log(std::string(text));

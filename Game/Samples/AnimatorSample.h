@@ -162,11 +162,14 @@ private:
 // spark's active flag and the controller's "Glow": logs at every update what they read,
 // "AnimatorGlow: frame <f> level <l> pulse <p> glow <g> spark <0|1> applied <n>" (n: how often the
 // fields' change was announced). At frame 10 it tries to set "Glow", which the curve drives.
+// With `replay` R above 0 (the replayer) it records its animator from the first update and plays
+// the recording back from update R + 1, logging "AnimatorReplay: ..." instead, with no write.
 class AnimatorSampleGlow : public OrvanEngine::MonoBehaviour
 {
 public:
     float level = 0;
     float pulse = 0;
+    int32_t replay = 0;
 
     void Update();
     void OnDidApplyAnimationProperties() { ++m_Applied; }
