@@ -522,6 +522,15 @@ TEST_F(AnimatorRuntimeFixture, TheControllersGraphCarriesItsLayersAndTheWeightsI
     expectPort(0, 1, nullptr, 0.0, 0.0f, "no next state");
     expectPort(1, 0, this->lift.get(), 0.125, 1.0f, "the upper layer's lift");
     expectPort(1, 1, nullptr, 0.0, 0.0f, "no next state above");
+    // The duration is the clip's: a new one is refused with a warning.
+    {
+        auto* clip = dynamic_cast<AnimationClipPlayable*>(mixer->GetInput(0)->GetInput(0)->GetInput(0));
+        ASSERT_NE(clip, nullptr);
+        LogCapture log;
+        clip->SetDuration(5.0);
+        EXPECT_TRUE(log.ExpectMessages({"Cannot set duration on AnimationClipPlayable, the duration is inherited from its AnimationClip"}));
+        EXPECT_EQ(clip->GetDuration(), swing->GetLength());
+    }
     const auto prepare = [&](uint8_t& worker) {
         PlayableFrameData frame;
         PlayableTraverseContext context;
