@@ -64,7 +64,8 @@ import json, sys
 out = [l.rstrip("\n") for l in open(sys.argv[2], errors="replace") if l.startswith("Promotions: ")]
 asked = [i for i, l in enumerate(out) if l.endswith(" asks for a refresh") or l.endswith(" ask for a refresh")]
 refreshes = sum(1 for i in asked if not (i + 1 < len(out) and out[i + 1].startswith("Promotions: a refresh is held back")))
-assert refreshes >= 3, out
+# The offer's start, the boost's end and the rebirth: each refreshes once.
+assert refreshes == 3, out
 log = [json.loads(l) for l in open(sys.argv[1])]
 paths = [e["path"] for e in log]
 configs = [e for e in log if e["path"].startswith("/v1/config/Balance/")]
