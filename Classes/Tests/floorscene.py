@@ -5,12 +5,21 @@ one directional light and flat ambient, from the scene and material files alone.
 The floor has no camera of its own: the game's scene camera films it, set at the
 floor's start behind the hero at the first anchor by its prefab's authored pose
 (Assets/Resources/Prefabs/SceneCamera.prefab.json), field of view 60. A test of the
-floor alone puts that camera into its copy of the scene (add_start_camera). Shares
-nothing with the engine."""
+floor alone puts that camera into its copy of the scene (add_start_camera). The cases
+of things on the floor read the camera pose from the log's views lines (read_views) and
+find their pixels in the last frame by its projection (Frame). Shares nothing with the
+engine."""
 import json
 import math
+import re
 
+import pngframe
 from shadowscene import dot, linear, rotate
+
+# The numbers of the log's "views" lines.
+NUM = r"(-?[0-9.]+)"
+VEC = r"\(%s, %s, %s\)" % (NUM, NUM, NUM)
+QUAT = r"\(%s, %s, %s, %s\)" % (NUM, NUM, NUM, NUM)
 
 
 def find(objects, name, cls):
@@ -24,6 +33,76 @@ def find(objects, name, cls):
         if found:
             return found
     return None
+
+
+def find_object(items, name):
+    """The object called name, anywhere in the tree of items."""
+    for o in items:
+        if o.get("m_Name") == name:
+            return o
+        found = find_object(o.get("children", []), name)
+        if found:
+            return found
+    return None
+
+
+def floats(match, first, last):
+    return [float(match.group(i)) for i in range(first, last + 1)]
+
+
+def read_views(log, watch, keys=()):
+    """The passes of the console word views in a run's log, and the index of the one the
+    last frame drew (None when the log names no last frame). Each pass holds the rig's place
+    ("rig"), the camera's rotation and field of view ("q", "fov"), where each shown view
+    stands ("views", by name), keys set to None, and what watch(line, pass) reads from its
+    other lines."""
+    passes, cur, last = [], None, None
+    for line in open(log):
+        if line.startswith("Scene views: the last frame"):
+            last = len(passes)
+            continue
+        m = re.match(r"Scene views: \d+ views, rig %s" % VEC, line)
+        if m:
+            cur = dict({"rig": floats(m, 1, 3), "views": {}}, **{k: None for k in keys})
+            passes.append(cur)
+            continue
+        if cur is None:
+            continue
+        m = re.match(r"Scene views: camera rotation %s, field of view %s" % (QUAT, NUM), line)
+        if m:
+            cur["q"], cur["fov"] = floats(m, 1, 4), float(m.group(5))
+            continue
+        m = re.match(r"Scene views: View (\S+) (.+) shown at %s" % VEC, line)
+        if m:
+            cur["views"][m.group(2)] = floats(m, 3, 5)
+            continue
+        watch(line, cur)
+    return passes, last
+
+
+def near(a, b):
+    """Two stored colours within the frame's rounding."""
+    return all(abs(p - q) <= 3 for p, q in zip(a, b))
+
+
+class Frame:
+    """A screenshot of the game's run beside the floor as the camera pose of a views pass
+    films it (the pinhole projection of Floor.to_pixel)."""
+
+    def __init__(self, assets, png, views_pass):
+        width, height = pngframe.screen()
+        p = views_pass
+        self.floor = Floor(assets, width, height, pose=(p["rig"], p["q"], p["fov"]))
+        _, _, self.bpp, self.rows = pngframe.read_rows(png, (width, height))
+
+    def pixel(self, x, y):
+        x, y = int(round(x)), int(round(y))
+        return tuple(self.rows[y][x * self.bpp:x * self.bpp + 3])
+
+    def at(self, point):
+        """The pixel a point of the world lands on, and its stored colour there."""
+        x, y = self.floor.to_pixel(point)
+        return x, y, self.pixel(x, y)
 
 
 def lit(albedo, normal, to_light, light, ambient):

@@ -30,29 +30,17 @@ check_run_errors 1
 "$python" - "$(dirname "$0")" "$assets" "$work/frame.png" "$work/out1" <<'PY'
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
-import pngframe
-from floorscene import Floor
-W, H = pngframe.screen()
+from floorscene import VEC, Frame, find_object, near, read_views
 assets = sys.argv[2]
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-quat = r"\(%s, %s, %s, %s\)" % (num, num, num, num)
 scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
-def find(items, name):
-    for o in items:
-        if o.get("m_Name") == name:
-            return o
-        f = find(o.get("children", []), name)
-        if f:
-            return f
 def comp(o, cls):
     return next(c for c in o["components"] if c["class"] == cls or c.get("script") == cls)
-stand = find(scene["gameObjects"], "CrystalStand")
+stand = find_object(scene["gameObjects"], "CrystalStand")
 place = comp(stand, "Transform")["m_LocalPosition"]
 assembler = comp(stand, "Game.ModelAssembler")
 crystal = json.load(open(assets + "/Resources/%s.prefab.json" % assembler["prefab"]))
 wob = comp(crystal, "Game.SceneDecoration")["wobbleSettings"]
-pieces = {n: comp(find(crystal["children"], n), "Transform") for n in ("Crystal", "Shard", "Spark")}
+pieces = {n: comp(find_object(crystal["children"], n), "Transform") for n in ("Crystal", "Shard", "Spark")}
 # The pieces are drawn in the stand's override materials, not the prefab's own.
 def colour_of(name):
     material = next(o["materials"][0] for o in assembler["materialOverrides"] if o["rendererName"] == name)
@@ -62,29 +50,11 @@ def colour_of(name):
 colour, albedo = colour_of("Crystal")
 spark_colour = colour_of("Spark")[0]
 failures = []
-passes, cur, last = [], None, None
-for line in open(sys.argv[4]):
-    if line.startswith("Scene views: the last frame"):
-        last = len(passes)
-        continue
-    m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
-    if m:
-        cur = {"rig": [float(m.group(i)) for i in (1, 2, 3)], "crystal": None, "views": {}}
-        passes.append(cur)
-        continue
-    if cur is None:
-        continue
-    m = re.match(r"Scene views: camera rotation %s, field of view %s" % (quat, num), line)
-    if m:
-        cur["q"], cur["fov"] = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
-        continue
-    m = re.match(r"Scene views: decoration Crystal \(assembled\) at %s size %s, (\d+) of (\d+) renderers shown, hidden Shard, (breathing|resting)$" % (vec, vec), line)
+def watch(line, cur):
+    m = re.match(r"Scene views: decoration Crystal \(assembled\) at %s size %s, (\d+) of (\d+) renderers shown, hidden Shard, (breathing|resting)$" % (VEC, VEC), line)
     if m:
         cur["crystal"] = ([float(m.group(i)) for i in (1, 2, 3)], float(m.group(4)), int(m.group(7)), int(m.group(8)), m.group(9))
-        continue
-    m = re.match(r"Scene views: View (\S+) (.+) shown at %s" % vec, line)
-    if m:
-        cur["views"][m.group(2)] = [float(m.group(i)) for i in (3, 4, 5)]
+passes, last = read_views(sys.argv[4], watch, ("crystal",))
 if len(passes) < 6 or last is None:
     sys.exit("too few views passes (%d) or no last frame" % len(passes))
 sizes = []
@@ -104,10 +74,8 @@ p = passes[last]
 if not p["crystal"] or "q" not in p:
     sys.exit("no crystal or camera pose at the last frame")
 at, size = p["crystal"][0], p["crystal"][1]
-floor = Floor(assets, W, H, pose=(p["rig"], p["q"], p["fov"]))
-w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
-pixel = lambda x, y: tuple(rows[int(round(y))][int(round(x)) * bpp:int(round(x)) * bpp + 3])
-near = lambda u, v: all(abs(i - j) <= 3 for i, j in zip(u, v))
+frame = Frame(assets, sys.argv[3], p)
+floor, pixel = frame.floor, frame.pixel
 def centre_of(name):
     lp = pieces[name].get("m_LocalPosition", [0, 0, 0])
     return [at[k] + size * lp[k] for k in range(3)], size * pieces[name].get("m_LocalScale", [1, 1, 1])[0]
@@ -115,10 +83,10 @@ found = []
 for name, middle, edge, want in (("crystal",) + centre_of("Crystal") + (colour,), ("spark",) + centre_of("Spark") + (spark_colour,)):
     r = 0.25 * edge
     for d in ((0, 0, 0), (r, 0, 0), (-r, 0, 0), (0, r, 0), (0, -r, 0)):
-        x, y = floor.to_pixel([middle[k] + d[k] for k in range(3)])
-        found.append((name, round(x), round(y), pixel(x, y)))
-        if not near(pixel(x, y), want):
-            failures.append("at (%.0f, %.0f), on the %s, the frame shows %s, its material is %s" % (x, y, name, pixel(x, y), want))
+        x, y, got = frame.at([middle[k] + d[k] for k in range(3)])
+        found.append((name, round(x), round(y), got))
+        if not near(got, want):
+            failures.append("at (%.0f, %.0f), on the %s, the frame shows %s, its material is %s" % (x, y, name, got, want))
 # The shard's upper half stood above the ground; switched off, the ground shows there.
 shard, edge = centre_of("Shard")
 ground = 0

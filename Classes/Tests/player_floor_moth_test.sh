@@ -31,26 +31,14 @@ grep "^Floor kind spawner: " "$work/out1" | grep -v "^Floor kind spawner: MothFl
 "$python" - "$(dirname "$0")" "$assets" "$work/frame.png" "$work/out1" <<'PY'
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
-import pngframe
-from floorscene import Floor
-W, H = pngframe.screen()
+from floorscene import VEC, Frame, find_object, near, read_views
 assets = sys.argv[2]
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-quat = r"\(%s, %s, %s, %s\)" % (num, num, num, num)
 scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
-def find(items, name):
-    for o in items:
-        if o.get("m_Name") == name:
-            return o
-        f = find(o.get("children", []), name)
-        if f:
-            return f
 def local(o):
     return next(c for c in o["components"] if c["class"] == "Transform").get("m_LocalPosition", [0, 0, 0])
-flight = find(scene["gameObjects"], "MothFlight")
+flight = find_object(scene["gameObjects"], "MothFlight")
 base = local(flight)
-ends = [[base[i] + local(find(flight["children"], n))[i] for i in range(3)] for n in ("Near", "Far")]
+ends = [[base[i] + local(find_object(flight["children"], n))[i] for i in range(3)] for n in ("Near", "Far")]
 prefab = json.load(open(assets + "/Resources/Prefabs/Moth.prefab.json"))
 half = next(c for c in prefab["components"] if c["class"] == "Transform")["m_LocalScale"][0] / 2
 material = next(c for c in prefab["components"] if c["class"] == "MeshRenderer")["m_Materials"][0]
@@ -58,29 +46,11 @@ m = json.load(open(assets + material[len("Assets"):]))
 assert m["shader"] == "Unlit/Color", material
 colour = tuple(round(255 * c) for c in m["properties"]["_Color"][:3])
 failures = []
-passes, cur, last = [], None, None
-for line in open(sys.argv[4]):
-    if line.startswith("Scene views: the last frame"):
-        last = len(passes)
-        continue
-    m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
-    if m:
-        cur = {"rig": [float(m.group(i)) for i in (1, 2, 3)], "moth": None, "views": {}}
-        passes.append(cur)
-        continue
-    if cur is None:
-        continue
-    m = re.match(r"Scene views: camera rotation %s, field of view %s" % (quat, num), line)
-    if m:
-        cur["q"], cur["fov"] = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
-        continue
-    m = re.match(r"Scene views: shuttle Moth\(Clone\) at %s size %s, heading for waypoint (\d+)$" % (vec, vec), line)
+def watch(line, cur):
+    m = re.match(r"Scene views: shuttle Moth\(Clone\) at %s size %s, heading for waypoint (\d+)$" % (VEC, VEC), line)
     if m:
         cur["moth"] = ([float(m.group(i)) for i in (1, 2, 3)], float(m.group(4)), int(m.group(7)))
-        continue
-    m = re.match(r"Scene views: View (\S+) (.+) shown at %s" % vec, line)
-    if m:
-        cur["views"][m.group(2)] = [float(m.group(i)) for i in (3, 4, 5)]
+passes, last = read_views(sys.argv[4], watch, ("moth",))
 if len(passes) < 8 or last is None:
     sys.exit("too few views passes (%d) or no last frame" % len(passes))
 a, b = ends
@@ -105,19 +75,17 @@ if headings != {0, 1}:
 p = passes[last]
 if not p["moth"] or "q" not in p:
     sys.exit("no moth or camera pose at the last frame")
-floor = Floor(assets, W, H, pose=(p["rig"], p["q"], p["fov"]))
-w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
-pixel = lambda x, y: tuple(rows[int(round(y))][int(round(x)) * bpp:int(round(x)) * bpp + 3])
-near = lambda u, v: all(abs(i - j) <= 3 for i, j in zip(u, v))
+frame = Frame(assets, sys.argv[3], p)
+floor, pixel = frame.floor, frame.pixel
 at = p["moth"][0]
 # Points well inside the cube (its inscribed ball) show it however it is turned.
 inside = []
 r = 0.5 * half
 for d in ((0, 0, 0), (r, 0, 0), (-r, 0, 0), (0, r, 0), (0, -r, 0)):
-    x, y = floor.to_pixel([at[k] + d[k] for k in range(3)])
-    inside.append((round(x), round(y), pixel(x, y)))
-    if not near(pixel(x, y), colour):
-        failures.append("at (%.0f, %.0f), on the moth, the frame shows %s, its material is %s" % (x, y, pixel(x, y), colour))
+    x, y, got = frame.at([at[k] + d[k] for k in range(3)])
+    inside.append((round(x), round(y), got))
+    if not near(got, colour):
+        failures.append("at (%.0f, %.0f), on the moth, the frame shows %s, its material is %s" % (x, y, got, colour))
 def clear(q):
     return all(math.hypot(v[0] - q[0], v[2] - q[2]) > 1.5 for v in p["views"].values())
 ground = 0

@@ -25,23 +25,11 @@ check_run_errors 1
 "$python" - "$(dirname "$0")" "$assets" "$work/frame.png" "$work/out1" <<'PY'
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
-import pngframe
-from floorscene import Floor
-W, H = pngframe.screen()
+from floorscene import VEC, NUM, Frame, find_object, near, read_views
 assets = sys.argv[2]
-num = r"(-?[0-9.]+)"
-vec = r"\(%s, %s, %s\)" % (num, num, num)
-quat = r"\(%s, %s, %s, %s\)" % (num, num, num, num)
 # The torch's entry in the floor scene: its place, its tint times intensity, its wobble.
 scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
-def find(items, name):
-    for o in items:
-        if o.get("m_Name") == name:
-            return o
-        f = find(o.get("children", []), name)
-        if f:
-            return f
-torch = find(scene["gameObjects"], "Torch")
+torch = find_object(scene["gameObjects"], "Torch")
 place = next(c for c in torch["components"] if c["class"] == "Transform")["m_LocalPosition"]
 glow = next(c for c in torch["components"] if c.get("script") == "Game.GlowSprite")
 tint = [glow["tint"][k] * glow["intensity"] for k in "rgb"]
@@ -50,25 +38,11 @@ wob = glow["wobbleSettings"]
 mesh = json.load(open(assets + "/Resources/Meshes/Disc.mesh"))
 inner = min(math.hypot(v[0], v[1]) for v in mesh["vertices"][1:]) * math.cos(math.pi / (len(mesh["vertices"]) - 1))
 failures, sizes = [], []
-passes, cur, last = [], None, None
-for line in open(sys.argv[4]):
-    if line.startswith("Scene views: the last frame"):
-        last = len(passes)
-        continue
-    m = re.match(r"Scene views: \d+ views, rig %s" % vec, line)
-    if m:
-        cur = {"rig": [float(m.group(i)) for i in (1, 2, 3)], "glow": None}
-        passes.append(cur)
-        continue
-    if cur is None:
-        continue
-    m = re.match(r"Scene views: camera rotation %s, field of view %s" % (quat, num), line)
-    if m:
-        cur["q"], cur["fov"] = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
-        continue
-    m = re.match(r"Scene views: glow Torch at %s size %s colour %s, (shown|hidden)$" % (vec, num, vec), line)
+def watch(line, cur):
+    m = re.match(r"Scene views: glow Torch at %s size %s colour %s, (shown|hidden)$" % (VEC, NUM, VEC), line)
     if m:
         cur["glow"] = {"at": [float(m.group(i)) for i in (1, 2, 3)], "size": float(m.group(4)), "colour": [float(m.group(i)) for i in (5, 6, 7)], "shown": m.group(8) == "shown"}
+passes, last = read_views(sys.argv[4], watch, ("glow",))
 if len(passes) < 6 or last is None:
     sys.exit("too few views passes (%d) or no last frame" % len(passes))
 for i, p in enumerate(passes):
@@ -87,10 +61,8 @@ print("glow sizes %s, colour %s" % (sizes, want))
 
 end = passes[last]
 if end["glow"]:
-    floor = Floor(assets, W, H, pose=(end["rig"], end["q"], end["fov"]))
-    w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
-    pixel = lambda x, y: tuple(rows[int(round(y))][int(round(x)) * bpp:int(round(x)) * bpp + 3])
-    near = lambda a, b: all(abs(p - q) <= 3 for p, q in zip(a, b))
+    frame = Frame(assets, sys.argv[3], end)
+    floor, pixel = frame.floor, frame.pixel
     c = end["glow"]["at"]
     r = inner * end["glow"]["size"]
     # The disc faces the camera: its plane is across the line from the camera to its middle.
@@ -105,8 +77,7 @@ if end["glow"]:
     inside = [c] + [on(math.radians(a), 0.6 * r) for a in range(0, 360, 60)]
     got_in = 0
     for p in inside:
-        px, py = floor.to_pixel(p)
-        got = pixel(px, py)
+        px, py, got = frame.at(p)
         if near(got, want):
             got_in += 1
         else:
