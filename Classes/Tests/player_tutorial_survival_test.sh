@@ -16,16 +16,7 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" -console "enter $floor" -console "later 80 phase Fight" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors "$n"
-}
-lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
-text() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
+. "$(dirname "$0")/player_tutorial_card_lesson.sh"
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
 place() { # [SEEN]
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
@@ -37,77 +28,7 @@ place() { # [SEEN]
 }
 floor=3
 
-# Run 1: the card shows in the fight and, untapped, holds the lesson.
-place
-run 1 -batchmode -frames 400
-expect 1 "Tutorial: on-demand routine ondemand.survival_card plays"
-card=$(sed -n 's/^Tutorial: the prefab Ui\/TutorialSurvivalCard shows at frame \([0-9]*\)$/\1/p' "$work/out1" | head -n 1)
-shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
-[ -n "$card" ] && [ -n "$shown" ] || { grep -E "^(Tutorial|HUD: shown)" "$work/out1"; echo "run 1: the card did not show in the fight"; exit 1; }
-[ "$(count 1 "Tutorial: routine ondemand.survival_card completed")" -eq 0 ] || { echo "run 1: the lesson ended with its card untapped"; fail=1; }
-
-# The card's text and button in window points, and their rectangles in the frame's pixels.
-"$python" - "$assets" "$work" <<'PY' || exit 1
-import os, json, sys
-assets, work = sys.argv[1], sys.argv[2]
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-from prefabanchors import anchors, child, inside
-card = json.load(open(assets + "/Resources/Ui/TutorialSurvivalCard.prefab.json"))
-panel = child(card, "Panel")
-for name in ("Label", "Close"):
-    (mn, mx) = inside(anchors(panel), anchors(child(panel, name)))
-    open(work + "/" + name, "w").write("%.2f %.2f\n" % ((mn[0] + mx[0]) / 4 * W, (1 - (mn[1] + mx[1]) / 2) * H / 2))
-    open(work + "/" + name + ".px", "w").write("%d %d %d %d\n" % (mn[0] * W, mx[0] * W, (1 - mx[1]) * H, (1 - mn[1]) * H))
-PY
-read cx cy < "$work/Close"
-read lx ly < "$work/Label"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
-# The console's "later" counts from the console's start, 80 frames before the fight's.
-at() { echo $(($1 - shown + 80)); }
-
-# Run 2: the card drawn 30 frames after it came; tesseract reads its text and its button.
-place
-run 2 -frames $((card + 30)) -draw-last 10 -screenshot "$work/card.png"
-"$python" - "$work" "$(dirname "$0")" "$(text tutorial.card.survival)" "$(text tutorial.card.close)" <<'PY' || fail=1
-import os, subprocess, sys
-work, here, want_text, want_button = sys.argv[1], sys.argv[2], sys.argv[3].lower(), sys.argv[4].lower()
-sys.path.insert(0, here)
-import numpy, pngframe
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/card.png", (W, H))
-image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
-def read(tag):
-    left, right, top, bottom = (int(v) for v in open(work + "/" + tag + ".px").read().split())
-    band = 255 - image[top:bottom, left:right, :].astype("uint8")
-    band = band.repeat(2, axis=0).repeat(2, axis=1)
-    with open(work + "/" + tag + ".ppm", "wb") as out:
-        out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
-    return " ".join(subprocess.run(["tesseract", work + "/" + tag + ".ppm", "-", "--psm", "6"], capture_output=True, text=True).stdout.lower().split())
-ok = True
-for tag, want in (("Label", want_text), ("Close", want_button)):
-    got = read(tag)
-    if want not in got:
-        print("tesseract read %r on the card's %s, not %r" % (got, tag, want)); ok = False
-sys.exit(0 if ok else 1)
-PY
-
-# Run 3: a tap on the card's text shakes it and leaves it there; a tap on its button closes it and the lesson
-# completes.
-e=$((card + 20))
-printf '{ "events": [ %s, %s ] }\n' "$(tap $e 1 "$lx" "$ly")" "$(tap $((e + 40)) 2 "$cx" "$cy")" > "$work/taps.json"
-place
-run 3 -batchmode -frames $((e + 180)) -scenario "$work/taps.json" \
-  -console "later $(at $((e + 10))) tutorial state" -console "later $(at $((e + 140))) tutorial state" -console "later $(at $((e + 141))) menu state"
-got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card (shakes|closes)|Tutorial: the prefab Ui/TutorialSurvivalCard is gone|Tutorial: routine ondemand.survival_card completed" |
-  sed -E 's/Tutorial: intro [^,]*, /Tutorial: /g')
-want="Tutorial: the card shakes|Tutorial: on-demand ondemand.survival_card|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSurvivalCard is gone|Tutorial: routine ondemand.survival_card completed|Tutorial: on-demand none|Menus: top 0|"
-[ "$got" = "$want" ] || { echo "run 3, the card's text and then its button: $got"; echo "expected: $want"; fail=1; }
-closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/out3" | head -n 1)
-[ -n "$closed" ] && [ "$closed" -gt $((e + 40)) ] || { echo "run 3: the card closed at frame '$closed', not after the tap on its button at $((e + 40))"; fail=1; }
-[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":['"$done_before"',"ondemand.survival_card"]' ] ||
-  { echo "run 3 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+card_lesson ondemand.survival_card Ui/TutorialSurvivalCard tutorial.card.survival
 
 # Run 4: a player who has not seen the survival mode's introduction is not given the lesson.
 place false
