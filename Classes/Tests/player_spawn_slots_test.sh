@@ -7,7 +7,7 @@
 #   - a drag over the left half brings in the side menu, whose spawns button opens
 #     window 9 on content 65 (menu state: top 9 content 65);
 #   - the panel shows one cell per slot not counting down, sorted by key (chests, then
-#     kills), the running line with the countdown, and the used count against the capacity;
+#     kills), the chests' gems reward icon, the running line with the countdown, and the used count against the capacity;
 #   - tesseract reads each cell's name where the container's rows put it;
 #   - the slot not seen before is marked seen (event 111) and stored so in the save.
 #   player_spawn_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -112,9 +112,11 @@ set -- $left
 if [ $# -ne 2 ] || [ $(($1 * 3600 + $2 * 60)) -gt 7200 ] || [ $(($1 * 3600 + $2 * 60 + 60)) -lt $((7200 - (done_at - placed))) ]; then
   echo "run 2: the running line of \"$first\" is not the two hours less the $((done_at - placed)) s since the placing"; fail=1
 fi
-want="Spawn slots: 2 cells (TREASURE HUNTER 0/10; SLAYER N/25), running line T, used 1/3"
+# The chests pay 40 gems: the gems icon from the second sheet beside them; the kills, repaired to 0, show none.
+want="Spawn slots: 2 cells (TREASURE HUNTER 0/10 reward reward_alt2; SLAYER N/25), running line T, used 1/3"
 got=$(echo "$first" | sed -e 's/SLAYER [0-9]*\/25/SLAYER N\/25/' -e 's/running line [0-9]*h [0-9]*m,/running line T,/')
 [ "$got" = "$want" ] || { grep "^Spawn slots: " "$work/out2"; echo "run 2: expected: $want"; fail=1; }
+grep -q "Goal reward icon: no sprite source" "$work/out2" && { echo "run 2: the reward icons had no sprite source"; fail=1; }
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/spawns.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$work" <<'PY' || fail=1
 import os

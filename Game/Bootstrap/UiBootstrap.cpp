@@ -324,6 +324,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     if (AppSettings::DebugSwitch1)
         StoreComponent(UiService::DebugShortcuts, root);
     ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
+    // Goal reward icons and reward item views find their sprites through it.
+    PresentationSeams::Sprites() = std::make_shared<RegistrySpriteLookup>();
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
@@ -511,6 +513,8 @@ void UiBootstrap::OnTeardown()
         ServiceRegistry::SetShared(s, nullptr);
     }
     ServiceRegistry::set_SpriteCache(nullptr);
+    if (std::dynamic_pointer_cast<RegistrySpriteLookup>(PresentationSeams::Sprites()))
+        PresentationSeams::Sprites() = nullptr;
     ServiceRegistry::set_MenuDirectory(nullptr);
     ServiceRegistry::set_Input(nullptr);
     ServiceRegistry::set_MenuManager(nullptr);

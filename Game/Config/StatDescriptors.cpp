@@ -6,6 +6,7 @@
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
@@ -306,7 +307,18 @@ OrvanEngine::Ref<OrvanEngine::Object> StatDescriptorTable::GetRewardIcon(const G
         sprite = UiStyle::GetDefinitionIcon(g.RewardKey);
     if (!sprite)
         return nullptr;
-    return Deref(PresentationSeams::Sprites().get()).GetLoadedSpriteByRef(*sprite);
+    // Without a sprite source (no screens running) the goal shows no icon; one warning per stretch without it.
+    static bool s_WarnedNoSprites = false;
+    ILoadedSprites* sprites = PresentationSeams::Sprites().get();
+    if (!sprites)
+    {
+        if (!s_WarnedNoSprites)
+            LogWarning("Goal reward icon: no sprite source, " + sprite->Sheet() + "/" + sprite->Sprite() + " not shown");
+        s_WarnedNoSprites = true;
+        return nullptr;
+    }
+    s_WarnedNoSprites = false;
+    return sprites->GetLoadedSpriteByRef(*sprite);
 }
 
 std::optional<std::string> StatDescriptorTable::GetRewardText(const Goal* goal)

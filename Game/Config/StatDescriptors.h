@@ -57,7 +57,8 @@ struct StatDescriptorTable
     static StatDescriptor* Find(const std::string& key);
     // The loaded sprite (PresentationSeams::Sprites) of a goal's reward: its
     // definition's icon, or without one the currency-2 icon when it pays an
-    // amount; null when it gives nothing. A null goal: the null-reference error.
+    // amount; null when it gives nothing or no sprite source is published (one
+    // warning). A null goal: the null-reference error.
     static OrvanEngine::Ref<OrvanEngine::Object> GetRewardIcon(const Goal* goal);
     // The text beside it: the amount, or the ceremony presenter's amount text of
     // the definition without its plus signs ("?" when it has none); none when

@@ -79,6 +79,16 @@ OrvanEngine::Ref<OrvanEngine::Sprite> SpriteCache::GetLoadedSpriteByRef(const Sp
     return ref ? GetLoadedSprite(ref->Sheet(), ref->Sprite()) : nullptr;
 }
 
+OrvanEngine::Ref<OrvanEngine::Object> RegistrySpriteLookup::GetLoadedSpriteByRef(const SpriteRef& sprite)
+{
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    if (!cache || sprite.Sheet().empty())
+        return nullptr;
+    if (!cache->IsSheetLoaded(sprite.Sheet()))
+        cache->LoadSheet(sprite.Sheet());
+    return cache->GetLoadedSprite(sprite.Sheet(), sprite.Sprite());
+}
+
 size_t SpriteCache::SpriteCount(const std::string& sheet) const
 {
     auto table = m_Tables.find(sheet);

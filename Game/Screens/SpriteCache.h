@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/PresentationSeams.h"
 #include "Game/Config/SpriteRef.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Sprite.h"
@@ -68,5 +69,14 @@ private:
     std::unordered_map<std::string, std::unordered_map<std::string, OrvanEngine::Ref<OrvanEngine::Sprite>>> m_Tables;
     SpriteRef m_DefaultSprite;
     std::shared_ptr<ISpriteSheetSource> m_Source;
+};
+
+// The game's sprite lookup, read from whichever cache the screens registry holds
+// now (a restart replaces it): a sheet not loaded yet is loaded on the first ask;
+// none without a cache.
+class RegistrySpriteLookup final : public ILoadedSprites
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Object> GetLoadedSpriteByRef(const SpriteRef& sprite) override;
 };
 } // namespace Game

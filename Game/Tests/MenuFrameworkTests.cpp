@@ -1638,6 +1638,31 @@ TEST_F(MenuWorld, TheSpriteCacheLoadsUncountedUnloadsTexturesOnceAndTheLaterName
     EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), button);
 }
 
+TEST_F(MenuWorld, TheGamesSpriteLookupReadsTheRegisteredCacheAndLoadsASheetOnTheFirstAsk)
+{
+    auto source = std::make_shared<RecordingSheets>();
+    Ref<SpriteSheetAsset> sheet = OrvanEngine::ScriptableObject::CreateInstance<SpriteSheetAsset>();
+    sheet->Sprites = OrvanEngine::New<OrvanEngine::List<Ref<OrvanEngine::Sprite>>>();
+    Ref<OrvanEngine::Sprite> gem = NamedSprite("gem", OrvanEngine::scripttest::MakeTestTexture(4, 4));
+    sheet->Sprites->Add(gem);
+    source->sheets["Sheets/Extra"] = sheet;
+    ScriptLogCapture log;
+    RegistrySpriteLookup lookup;
+    Ui::ServiceRegistry::set_SpriteCache(nullptr);
+    struct Restore
+    {
+        ~Restore() { Ui::ServiceRegistry::set_SpriteCache(nullptr); }
+    } restore;
+    EXPECT_EQ(lookup.GetLoadedSpriteByRef(SpriteRef("Extra", "gem")), nullptr) << "no cache registered";
+    auto cache = std::make_shared<SpriteCache>(source);
+    Ui::ServiceRegistry::set_SpriteCache(cache);
+    EXPECT_FALSE(cache->IsSheetLoaded("Extra"));
+    EXPECT_EQ(lookup.GetLoadedSpriteByRef(SpriteRef("Extra", "gem")).Get(), gem.Get());
+    EXPECT_EQ(lookup.GetLoadedSpriteByRef(SpriteRef("Extra", "none")), nullptr);
+    EXPECT_EQ(lookup.GetLoadedSpriteByRef(SpriteRef("", "gem")), nullptr);
+    EXPECT_EQ(std::count(source->loads.begin(), source->loads.end(), "Sheets/Extra"), 1) << "loaded once, on the first ask";
+}
+
 // ---- the text helpers ---------------------------------------------------------------
 
 TEST(MenuHelperNumbers, AbbreviateStepAndSignAsTheTablesSay)

@@ -11,6 +11,8 @@
 #include "Game/Heroes/ItemViews.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/Screens/SpriteCache.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/Layers.h"
@@ -142,6 +144,7 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     EXPECT_EQ(UiRegistry::get_Bootstrap(), bootstrap);
     EXPECT_NE(UiRegistry::get_Events(), nullptr);
     EXPECT_NE(UiRegistry::get_SpriteCache(), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RegistrySpriteLookup>(PresentationSeams::Sprites())) << "the game's sprite lookup reads the screens' cache";
     EXPECT_NE(UiRegistry::get_Input(), nullptr);
     EXPECT_TRUE(UiRegistry::get_MenuDirectory());
     EXPECT_NE(UiRegistry::get_ScreenFader(), nullptr);
@@ -271,6 +274,7 @@ TEST_F(UiSetup, TheTeardownKeepsTheHubAndThePoolsAndClearsTheManager)
     EXPECT_FALSE(UiRegistry::get_MenuManager());
     EXPECT_FALSE(UiRegistry::get_MenuDirectory());
     EXPECT_EQ(UiRegistry::get_SpriteCache(), nullptr);
+    EXPECT_EQ(PresentationSeams::Sprites(), nullptr);
     EXPECT_EQ(UiRegistry::get_RatingPrompt(), nullptr);
     EXPECT_FALSE(UiRegistry::IsSet(UiService::Hud));
     EXPECT_EQ(MenuServices::Navigation(), nullptr);

@@ -170,7 +170,6 @@ TEST_F(RewardPresentation, AGoalsRewardShowsItsDefinitionsIconOrTheCurrencyIconA
     EXPECT_FALSE(StatDescriptorTable::GetRewardText(&nothing));
     Goal paid;
     paid.RewardAmount = 2.5;
-    EXPECT_THROW(StatDescriptorTable::GetRewardIcon(&paid), OrvanEngine::NullReferenceException) << "no sprite cache published";
     PresentationSeams::Sprites() = sprites;
     PresentationSeams::AmountTexts() = texts;
     sprites->loaded = OrvanEngine::New<OrvanEngine::GameObject>("sprite");
@@ -192,6 +191,15 @@ TEST_F(RewardPresentation, AGoalsRewardShowsItsDefinitionsIconOrTheCurrencyIconA
     Goal unknown;
     unknown.RewardKey = "no.such.definition";
     EXPECT_THROW(StatDescriptorTable::GetRewardText(&unknown), OrvanEngine::NullReferenceException);
+    // Without a sprite source the goals show no icon, and the lack is told once, not per goal.
+    PresentationSeams::Sprites() = nullptr;
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        EXPECT_FALSE(StatDescriptorTable::GetRewardIcon(&paid));
+        EXPECT_FALSE(StatDescriptorTable::GetRewardIcon(&item));
+        EXPECT_TRUE(log.ExpectRecords({{"Goal reward icon: no sprite source, " + UiStyle::RewardIconsAlt().at(2)->Sheet() + "/" + UiStyle::RewardIconsAlt().at(2)->Sprite() + " not shown",
+                                        OrvanEngine::LogType::Warning}}));
+    }
     OrvanEngine::Object::DestroyImmediate(sprites->loaded);
 }
 

@@ -76,18 +76,6 @@ OrvanEngine::Ref<OrvanEngine::Sprite> SlotSprite(const OptionalSprite& ref)
     return cache->GetLoadedSprite(ref->Sheet(), ref->Sprite());
 }
 
-// A slot's reward icon: its definition's icon, or the gems' icon for an amount; none when it gives nothing.
-OptionalSprite SlotRewardSprite(const Goal& slot)
-{
-    if (!slot.RewardKey.empty())
-        return UiStyle::GetDefinitionIcon(slot.RewardKey);
-    if (!(slot.RewardAmount > 0))
-        return std::nullopt;
-    const auto& icons = UiStyle::RewardIconsAlt();
-    const auto found = icons.find(2);
-    return found == icons.end() ? std::nullopt : found->second;
-}
-
 Player* PanelPlayer()
 {
     IGameModel* model = ServiceRegistry::get_Game();
@@ -152,7 +140,7 @@ void SpawnSlotCell::Setup(Player* player, Goal& slot, bool highlight, const std:
         ProgressBar->SetValue(std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f);
     if (const OrvanEngine::Ref<OrvanEngine::UI::Image>& icon = kind == 2 ? KindTwoRewardIcon : RewardIcon)
     {
-        const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = SlotSprite(SlotRewardSprite(slot));
+        const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = StatDescriptorTable::GetRewardIcon(&slot).As<OrvanEngine::Sprite>();
         icon->set_sprite(sprite);
         // A slot that gives nothing shows no empty icon.
         if (!sprite)
@@ -164,6 +152,14 @@ void SpawnSlotCell::Setup(Player* player, Goal& slot, bool highlight, const std:
 
 std::string SpawnSlotCell::get_Name() const { return TextOf(NameText); }
 std::string SpawnSlotCell::get_Amount() const { return TextOf(AmountText); }
+
+std::string SpawnSlotCell::get_RewardIconName() const
+{
+    for (const OrvanEngine::Ref<OrvanEngine::UI::Image>& icon : {KindTwoRewardIcon, RewardIcon})
+        if (icon && icon->get_gameObject()->get_activeSelf() && icon->get_sprite())
+            return OrvanEngine::ToUTF8(icon->get_sprite()->get_name());
+    return std::string();
+}
 
 OrvanEngine::Ref<OrvanEngine::GameObject> SpawnSlotCellFactory::Create()
 {
@@ -304,7 +300,8 @@ void SpawnSlotPanel::OnRefresh()
             rect->set_offsetMax(OrvanEngine::Vector2(0, 0));
         }
         ++row;
-        shown += (shown.empty() ? "" : "; ") + cell->get_Name() + " " + cell->get_Amount();
+        const std::string reward = cell->get_RewardIconName();
+        shown += (shown.empty() ? "" : "; ") + cell->get_Name() + " " + cell->get_Amount() + (reward.empty() ? "" : " reward " + reward);
     }
     if (RunningLine)
     {

@@ -57,6 +57,8 @@ public:
     // What the cell reads now (for the log and the tests).
     std::string get_Name() const;
     std::string get_Amount() const;
+    // The sprite name of the reward icon shown (empty when none is shown).
+    std::string get_RewardIconName() const;
 };
 
 // Makes the pooled cells from the cell prefab; a prefab without a cell is the error
