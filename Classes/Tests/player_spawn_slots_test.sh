@@ -8,7 +8,8 @@
 #     window 9 on content 65 (menu state: top 9 content 65);
 #   - the panel shows one cell per slot not counting down, sorted by key (chests, then
 #     kills), the chests' gems reward icon, the running line with the countdown, and the used count against the capacity;
-#   - tesseract reads each cell's name where the container's rows put it;
+#   - tesseract reads each cell's name where the container's rows put it, and the chests'
+#     reward icon is drawn in the gems sprite's colour where the cell puts it;
 #   - the slot not seen before is marked seen (event 111) and stored so in the save.
 #   player_spawn_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -72,6 +73,7 @@ for row in range(2):
     top, bottom = 1 - row / 3, 1 - (row + 1) / 3
     box = inside(cells, [[0, bottom], [1, top]])
     rects["name%d" % row] = inside(box, anchors(child(cell, "Name")))
+    rects["icon%d" % row] = inside(box, anchors(child(cell, "RewardIcon")))
 lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "spawns": point(centre(spawns))}
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
@@ -136,6 +138,16 @@ def crop(name, r, scale=2):
             out.write(b"".join(line[i:i + 3] * scale for i in range(0, len(line), 3)) * scale)
 for name in ("title", "name0", "name1"):
     crop(name + ".ppm", rects[name])
+# The reward icon's middle: the gems sprite's flat colour (0.38 0.85 0.74 in the second sheet) under a white
+# image on the chests' row; nothing of it on the kills' row, which gives nothing.
+def middle(r):
+    (x0, y0), (x1, y1) = r
+    x, y = int((x0 + x1) / 2 * W), int((1 - (y0 + y1) / 2) * H)
+    return tuple(rows[y][x * bpp:x * bpp + 3])
+gem = (round(0.38 * 255), round(0.85 * 255), round(0.74 * 255))
+near = lambda p: all(abs(a - b) <= 12 for a, b in zip(p, gem))
+if not near(middle(rects["icon0"])) or near(middle(rects["icon1"])):
+    sys.exit("the reward icons' middles read %s and %s, not the gems icon on the chests' row only" % (middle(rects["icon0"]), middle(rects["icon1"])))
 PY
 for pair in "title:GOALS" "name0:TREASURE HUNTER" "name1:SLAYER"; do
   crop=${pair%%:*} text=${pair#*:}
