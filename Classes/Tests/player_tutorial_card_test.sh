@@ -75,28 +75,7 @@ at() { echo $(($1 - shown + 80)); }
 # Run 2: the card drawn, 30 frames after it came; tesseract reads its text and its button.
 place
 run 2 -frames $((card + 30)) -screenshot "$work/card.png" -console "enter 3" -console "later 80 phase Fight"
-"$python" - "$work" "$(dirname "$0")" "$(text tutorial.card.floors)" "$(text tutorial.card.close)" <<'PY' || fail=1
-import os, subprocess, sys
-work, here, want_text, want_button = sys.argv[1], sys.argv[2], sys.argv[3].lower(), sys.argv[4].lower()
-sys.path.insert(0, here)
-import numpy, pngframe
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/card.png", (W, H))
-image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
-def read(tag):
-    left, right, top, bottom = (int(v) for v in open(work + "/" + tag + ".px").read().split())
-    band = 255 - image[top:bottom, left:right, :].astype("uint8")
-    band = band.repeat(2, axis=0).repeat(2, axis=1)
-    with open(work + "/" + tag + ".ppm", "wb") as out:
-        out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
-    return " ".join(subprocess.run(["tesseract", work + "/" + tag + ".ppm", "-", "--psm", "6"], capture_output=True, text=True).stdout.lower().split())
-ok = True
-for tag, want in (("Label", want_text), ("Close", want_button)):
-    got = read(tag)
-    if want not in got:
-        print("tesseract read %r on the card's %s, not %r" % (got, tag, want)); ok = False
-sys.exit(0 if ok else 1)
-PY
+"$python" "$(dirname "$0")/band_ocr.py" "$work" card.png 6 "on the card's" Label "$(text tutorial.card.floors)" Close "$(text tutorial.card.close)" || fail=1
 
 # Run 3: a tap on the card's text, then one on its button, then one on side button C's place (the
 # interface is reached again: window 33 opens).

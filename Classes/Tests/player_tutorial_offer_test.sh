@@ -89,28 +89,7 @@ at() { echo $(($1 - shown + 80)); }
 # Run 2: the cell drawn 30 frames after the offer came; tesseract reads its title and its free text.
 place
 run 2 -frames $((offer + 30)) -draw-last 10 -screenshot "$work/offer.png" -console "later 200 shop offers"
-"$python" - "$work" "$(dirname "$0")" "$title" "$(text shop.offer.free)" <<'PY' || fail=1
-import os, subprocess, sys
-work, here, want_title, want_free = sys.argv[1], sys.argv[2], sys.argv[3].lower(), sys.argv[4].lower()
-sys.path.insert(0, here)
-import numpy, pngframe
-W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/offer.png", (W, H))
-image = numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
-def read(tag):
-    left, right, top, bottom = (int(v) for v in open(work + "/" + tag + ".px").read().split())
-    band = 255 - image[top:bottom, left:right, :].astype("uint8")
-    band = band.repeat(2, axis=0).repeat(2, axis=1)
-    with open(work + "/" + tag + ".ppm", "wb") as out:
-        out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
-    return " ".join(subprocess.run(["tesseract", work + "/" + tag + ".ppm", "-", "--psm", "7"], capture_output=True, text=True).stdout.lower().split())
-ok = True
-for tag, want in (("Price", want_title), ("PlainAmount", want_free)):
-    got = read(tag)
-    if want not in got:
-        print("tesseract read %r in the first slot's %s, not %r" % (got, tag, want)); ok = False
-sys.exit(0 if ok else 1)
-PY
+"$python" "$(dirname "$0")/band_ocr.py" "$work" offer.png 7 "in the first slot's" Price "$title" PlainAmount "$(text shop.offer.free)" || fail=1
 
 # Run 3: a tap on the shown cell, then one on the window's close button.
 e=$((offer + 20))
