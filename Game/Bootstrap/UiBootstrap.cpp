@@ -40,6 +40,7 @@
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/RewardIndicator.h"
+#include "Game/Presentation/SceneViews/EquipmentVisuals.h"
 #include "ScriptApi/Screen.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/Renderer.h"
@@ -183,6 +184,8 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, c
         return MainScreenController::Create(parent);
     if (property == UiService::Effects)
         return EffectsManager::Create(parent);
+    if (property == UiService::CharacterVisuals)
+        return CharacterVisuals::Create(parent);
     return property == UiService::Hud ? DefaultHud(parent) : DefaultComponent(property, parent);
 }
 

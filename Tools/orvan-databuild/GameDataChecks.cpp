@@ -772,6 +772,49 @@ bool CheckTableSprites(const std::string& bytes, const std::string& resourcesRoo
     return true;
 }
 
+// An item table's visual keys (cell 11): "PART=KEY" entries split by ';', each part from 1 to 5
+// once, each key a prefab under Visuals/ (the piece a character view hangs on its model).
+bool CheckItemVisualKeys(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    constexpr size_t kCell = 10;
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const std::string cell = kCell < row.cells.size() ? TrimmedCell(row.cells[kCell]) : std::string();
+        std::vector<int> parts;
+        size_t at = 0;
+        while (!cell.empty() && at <= cell.size())
+        {
+            const size_t end = std::min(cell.find(';', at), cell.size());
+            const std::string entry = TrimmedCell(cell.substr(at, end - at));
+            at = end + 1;
+            if (entry.empty())
+                continue;
+            const size_t eq = entry.find('=');
+            const std::string number = eq == std::string::npos ? std::string() : TrimmedCell(entry.substr(0, eq));
+            const std::string key = eq == std::string::npos ? std::string() : TrimmedCell(entry.substr(eq + 1));
+            const bool digits = number.size() == 1 && number[0] >= '1' && number[0] <= '5';
+            const std::string place = CellPlace(row, kCell) + " (visuals)";
+            if (!digits || key.empty())
+            {
+                reason = place + ": '" + entry + "' is no PART=KEY with a part from 1 to 5";
+                return false;
+            }
+            if (std::find(parts.begin(), parts.end(), number[0] - '0') != parts.end())
+            {
+                reason = place + ": part " + number + " has two keys";
+                return false;
+            }
+            parts.push_back(number[0] - '0');
+            if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Visuals/" + key + ".prefab.json"))
+            {
+                reason = place + ": no prefab Visuals/" + key + ".prefab.json for part " + number;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Every object of a script data asset with a "Sheet" and a "Sprite" names a sprite of that sheet.
 bool CheckAssetSprites(const rapidjson::Value& v, const std::string& path, const std::string& resourcesRoot, SheetNames& read, std::string& reason)
 {
@@ -3640,7 +3683,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/Runestones.tsv")
         return CheckTableSprites(bytes, resourcesRoot, {{4, nullptr, 5, "icon sprite"}}, reason);
     if (relative == "Config/Items1.tsv" || relative == "Config/Items2.tsv" || relative == "Config/Items3.tsv")
-        return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason);
+        return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason) && CheckItemVisualKeys(bytes, resourcesRoot, reason);
     if (relative == "Config/Kinds.tsv")
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},

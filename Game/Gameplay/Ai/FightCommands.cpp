@@ -13,7 +13,9 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/PlayerRecordOps.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -136,6 +138,36 @@ OrvanEngine::Enumerator SelectCompanionCommand::Run()
     }(m_Key);
 }
 
+EquipItemCommand::EquipItemCommand(const std::vector<std::string>& words)
+{
+    if (words.size() != 1 || words[0].empty())
+        ThrowArgument(kUsage);
+    m_ItemId = words[0];
+}
+
+OrvanEngine::Enumerator EquipItemCommand::Run()
+{
+    return [](std::string id) -> OrvanEngine::Enumerator {
+        Character* hero = Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter();
+        if (!hero)
+        {
+            LogWarning("Equip: no active hero");
+            co_return;
+        }
+        ItemStackRef carried;
+        for (const ItemStackRef& stack : hero->get_SecondaryList())
+            if (stack && stack->ItemId == id)
+                carried = stack;
+        if (!carried)
+        {
+            LogWarning("Equip: " + hero->Name + " carries no " + id);
+            co_return;
+        }
+        Log("Equip: " + hero->Name + " puts on " + id);
+        CharacterOps::Equip(hero, carried);
+    }(m_ItemId);
+}
+
 TimeScaleCommand::TimeScaleCommand(const std::vector<std::string>& words)
 {
     const auto refuse = [] { ThrowArgument(kUsage); };
@@ -183,6 +215,8 @@ void FightCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("companion"), "SelectCompanionCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SelectCompanionCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("equip"), "EquipItemCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<EquipItemCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("timescale"), "TimeScaleCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<TimeScaleCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("fight"), "WatchFightCommand",

@@ -40,6 +40,18 @@ private:
     std::string m_Key;
 };
 
+// Puts a carried item on the active hero, as the equipment screen's equip does.
+class EquipItemCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kUsage = "usage: equip ITEM, an item the active hero carries";
+    explicit EquipItemCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::string m_ItemId;
+};
+
 class TimeScaleCommand final : public IGameOperation
 {
 public:

@@ -96,6 +96,37 @@ std::shared_ptr<IItemPlayerFacts>& ItemSeams::Players()
     return *p;
 }
 
+std::string Item::VisualKey(int32_t part) const
+{
+    for (const auto& [p, key] : VisualKeys)
+        if (p == part)
+            return key;
+    return std::string();
+}
+
+std::string Item::MaterialName(int32_t index) const
+{
+    return ResourceNames && index >= 0 && static_cast<size_t>(index) < ResourceNames->size() ? (*ResourceNames)[static_cast<size_t>(index)] : std::string();
+}
+
+std::vector<std::pair<int32_t, std::string>> Item::ParseVisualKeys(const NullableTextView& text)
+{
+    std::vector<std::pair<int32_t, std::string>> keys;
+    for (const std::string& entry : TextValueParser::ParseList(text))
+    {
+        const size_t eq = entry.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+        const int32_t part = eq == std::string::npos ? 0 : TextValueParser::ParseInt(std::string_view(entry).substr(0, eq));
+        if (part < 1 || part > kVisualParts || key.empty())
+            ThrowFormat("a visual key is PART=KEY with a part from 1 to " + std::to_string(kVisualParts) + ", not '" + entry + "'");
+        for (const auto& [p, k] : keys)
+            if (p == part)
+                ThrowFormat("part " + std::to_string(part) + " has two visual keys");
+        keys.emplace_back(part, key);
+    }
+    return keys;
+}
+
 void Inventory::Reset()
 {
     Items().Clear();
@@ -145,6 +176,7 @@ void Inventory::LoadText(std::string_view text, const std::string& source)
             item->Modifiers.Add(static_cast<int32_t>(id), ItemTables::FloatSetting()(static_cast<int32_t>(id)));
         item->GroupKind = cells.Read(8, line, [](NullableTextView c) { return TextValueParser::ParseEnum<ItemGroupKind>(c); });
         item->Description = LocalizedText::Get(cells.Text(9, line));
+        item->VisualKeys = cells.Read(10, line, [](NullableTextView c) { return Item::ParseVisualKeys(c); });
 
         Set(item->Id, item);
         m_ItemIds.push_back(item->Id);

@@ -4,7 +4,7 @@
 //
 // Item table columns: id; name key; type; attributes ("Name=text;Name");
 // sprite; resource names (';'); definition id; modifier ids (';', perk names or
-// numbers); group kind; description key.
+// numbers); group kind; description key; visual keys ("PART=KEY;...", optional).
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Game/Base/Enum.h"
+#include "Game/Base/Text.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/Config/MathUtil.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
@@ -80,6 +81,10 @@ public:
     std::string Extra;
     ModifierSet Modifiers;
     ItemGroupKind GroupKind = ItemGroupKind::None;
+    // The pieces the item shows on a model ("Visuals/<key>"), by part: 1 the weapon, 3 and 4
+    // the armour's, 5 the charm.
+    std::vector<std::pair<int32_t, std::string>> VisualKeys;
+    static constexpr int32_t kVisualParts = 5;
 
     Item() = default;
     // Modifiers copied; the attribute map and resource list shared.
@@ -91,6 +96,13 @@ public:
     bool IsSpecial() const { return DefinitionId == ItemTables::SpecialDefinitionId() && ItemTables::Definitions().ContainsKey(DefinitionId); }
     // The rarity rank a stack of the item shows in stars: definitions 0 to 3 are the
     // rarities (3 the top); a rank past the five star images shows five.
+    // The key of the part; empty where the item has none.
+    std::string VisualKey(int32_t part) const;
+    // The material name at the index of the item's resource names; empty past their end.
+    std::string MaterialName(int32_t index) const;
+    // "PART=KEY" entries split by ';'; a part outside 1..5, a repeated part or an empty key
+    // is the format error.
+    static std::vector<std::pair<int32_t, std::string>> ParseVisualKeys(const NullableTextView& text);
     int32_t get_StarCount() const { return std::clamp(DefinitionId, 0, 5); }
     const std::string& get_SpriteName() const { return SpriteName; }
     // By definition id; equal ids by the position of each id in the catalogue's

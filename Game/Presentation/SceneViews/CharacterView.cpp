@@ -13,6 +13,12 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Combat/StatusWatcher.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Presentation/Effects/MaterialSwapper.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/SceneViews/BlobShadow.h"
@@ -91,6 +97,9 @@ void CharacterView::Setup(Character* character, bool preview)
         else
             sounds->Release();
     }
+    // A shown view bound again wears the new character's things at once; a hidden one when it shows.
+    if (character && get_gameObject()->get_activeInHierarchy())
+        RefreshEquipment();
 }
 
 void CharacterView::Unbind()
@@ -106,6 +115,7 @@ void CharacterView::Unbind()
     m_FlashState = m_WrittenState = FlashState::None;
     SetFlashMaterials(false);
     m_HopDuration = m_HopElapsed = 0;
+    ReleaseVisuals();
     m_Character = nullptr;
     m_Mover = nullptr;
     m_CharacterName.clear();
@@ -128,11 +138,14 @@ void CharacterView::set_Held(bool held)
 void CharacterView::SetVisible(bool visible)
 {
     m_Visible = visible;
+    if (visible && m_Character)
+        RefreshEquipment();
     // A held model is shown by what holds it: a body diving into the camera stays drawn.
     if (m_Held)
         return;
     if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
         model->SetVisible(visible);
+    ShowVisuals(visible);
 }
 
 void CharacterView::ScaleTo(float size, float duration)
@@ -332,6 +345,14 @@ void CharacterView::SetFlashMaterials(bool on)
     if (on && !m_FlashBuilt)
         BuildFlashRecords();
     m_FlashApplied = on;
+    // The worn pieces flash with the model.
+    if (m_SlotOneVisual)
+        m_SlotOneVisual->SetFlash(on);
+    for (const OrvanEngine::Ref<EquipmentVisual>& v : m_SlotTwoVisuals)
+        if (v)
+            v->SetFlash(on);
+    if (m_SlotThreeVisual)
+        m_SlotThreeVisual->SetFlash(on);
     if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
     {
         model->SetSwapped(on);
@@ -383,6 +404,12 @@ void CharacterView::RefreshFlash(float delta, float timeScale)
 
 void CharacterView::WriteFlashColour(const OrvanEngine::Color& colour, float strength)
 {
+    // The charm's piece keeps its own colour.
+    if (m_SlotOneVisual)
+        m_SlotOneVisual->SetFlashColor(colour, strength);
+    for (const OrvanEngine::Ref<EquipmentVisual>& v : m_SlotTwoVisuals)
+        if (v)
+            v->SetFlashColor(colour, strength);
     for (const FlashRecord& record : m_FlashRecords)
         for (int32_t i = 0; record.flash && i < record.flash->Length(); ++i)
             if (const OrvanEngine::Ref<OrvanEngine::Material> m = (*record.flash)[i])
@@ -392,5 +419,270 @@ void CharacterView::WriteFlashColour(const OrvanEngine::Color& colour, float str
 OrvanEngine::Color CharacterView::FlashBlend(const OrvanEngine::Color& own, const OrvanEngine::Color& hit, float alpha)
 {
     return OrvanEngine::Color(own.r + (hit.r - own.r) * alpha, own.g + (hit.g - own.g) * alpha, own.b + (hit.b - own.b) * alpha, own.a);
+}
+} // namespace Game
+
+namespace Game
+{
+namespace character_view_detail
+{
+ItemStackRef EquippedIn(Character* character, int32_t slot)
+{
+    // Slots 1 to 3 are the weapon's, the armour's and the charm's.
+    return character ? character->GetEquippedInSlot(static_cast<EquipmentSlotKind>(slot - 1)) : ItemStackRef();
+}
+
+std::string PartKey(const ItemStackRef& stack, int32_t part)
+{
+    return stack && stack->get_Item() ? stack->get_Item()->VisualKey(part) : std::string();
+}
+
+CharacterVisuals& Visuals() { return Deref(CharacterVisuals::Current()); }
+} // namespace character_view_detail
+
+void CharacterView::OnEnable()
+{
+    if (!m_Subscribed)
+        if (IGameEvents* events = ServiceRegistry::get_Events())
+        {
+            events->add_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(OrvanEngine::Ref<CharacterView>(this)));
+            m_Subscribed = true;
+        }
+    // A view shown again wears what its character put on meanwhile.
+    if (m_Character && m_Visible)
+        RefreshEquipment();
+}
+
+void CharacterView::OnDisable()
+{
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->remove_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(OrvanEngine::Ref<CharacterView>(this)));
+}
+
+void CharacterView::OnItemEquipped(Character* character, ItemStack* stack, ItemStack*)
+{
+    if (!character || character != m_Character)
+        return;
+    SetFlashMaterials(false);
+    const ItemType type = stack && stack->get_Item() ? stack->get_Item()->Type : ItemType::None;
+    if (type == ItemType::Weapon)
+        RefreshSlot1Visual();
+    else if (type == ItemType::Armour)
+        RefreshSlot2Visuals();
+    else if (type == ItemType::Charm)
+        RefreshSlot3Visual();
+    RefreshItemMaterials();
+    ShowVisuals(m_Visible);
+}
+
+void CharacterView::ResolveAttachPoints()
+{
+    if (m_AttachResolved)
+        return;
+    m_AttachResolved = true;
+    m_AttachPoints = get_gameObject()->GetComponentInChildren<ModelAttachPoints>(true);
+    if (!m_AttachPoints)
+        return;
+    m_SlotOneAnchor = m_AttachPoints->GetAnchor(1);
+    // The armour's anchors: kind 0, then 3 and 4 where the model has them; kind 0 also holds the charm.
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> first = m_AttachPoints->GetAnchor(0))
+    {
+        m_SlotTwoAnchors.push_back(first);
+        for (int32_t kind : {3, 4})
+            if (const OrvanEngine::Ref<OrvanEngine::Transform> more = m_AttachPoints->GetAnchor(kind))
+                m_SlotTwoAnchors.push_back(more);
+    }
+    m_SlotThreeAnchor = m_AttachPoints->GetAnchor(0);
+}
+
+void CharacterView::RefreshEquipment()
+{
+    RefreshSlot2Visuals();
+    RefreshSlot1Visual();
+    RefreshSlot3Visual();
+    RefreshItemMaterials();
+}
+
+void CharacterView::ApplyPreviewMaterials(const OrvanEngine::Ref<EquipmentVisual>& visual) const
+{
+    if (!m_Preview || !visual)
+        return;
+    if (const std::shared_ptr<MaterialSwapper> swapper = Ui::ServiceRegistry::Get<MaterialSwapper>(Ui::UiService::MaterialSwapper))
+        swapper->UsePreviewVariants(visual->get_gameObject(), nullptr);
+}
+
+OrvanEngine::Ref<EquipmentVisual> CharacterView::HangVisual(const std::string& key, const std::string& materialKey, const OrvanEngine::Ref<OrvanEngine::Transform>& anchor)
+{
+    // An item without a piece for this part shows nothing there.
+    if (key.empty() || !anchor)
+        return nullptr;
+    const OrvanEngine::Ref<EquipmentVisual> visual = character_view_detail::Visuals().CreateVisual(key, materialKey);
+    if (!visual)
+        return nullptr;
+    visual->get_transform()->SetParent(anchor, false);
+    visual->get_gameObject()->set_layer(get_gameObject()->get_layer());
+    ApplyPreviewMaterials(visual);
+    visual->SetVisible(m_Visible);
+    Log("Character view: " + m_CharacterName + " wears " + key + " on " + OrvanEngine::ToUTF8(anchor->get_name()));
+    return visual;
+}
+
+void CharacterView::RefreshSlot1Visual()
+{
+    ResolveAttachPoints();
+    if (!m_SlotOneAnchor)
+        return;
+    const std::string key = character_view_detail::PartKey(character_view_detail::EquippedIn(m_Character, 1), 1);
+    if (m_SlotOneVisual ? m_SlotOneVisual->get_AssetKey() == key : key.empty())
+        return;
+    if (m_SlotOneVisual)
+        character_view_detail::Visuals().Release(m_SlotOneVisual);
+    m_SlotOneVisual = HangVisual(key, std::string(), m_SlotOneAnchor);
+}
+
+void CharacterView::RefreshSlot2Visuals()
+{
+    ResolveAttachPoints();
+    if (m_SlotTwoAnchors.empty())
+        return;
+    const ItemStackRef stack = character_view_detail::EquippedIn(m_Character, 2);
+    if (stack && m_SlotTwoShown && stack->ItemId == m_SlotTwoItemId)
+        return;
+    for (const OrvanEngine::Ref<EquipmentVisual>& v : m_SlotTwoVisuals)
+        if (v)
+            character_view_detail::Visuals().Release(v);
+    m_SlotTwoVisuals.clear();
+    m_SlotTwoItemId.clear();
+    m_SlotTwoShown = false;
+    if (!stack)
+        return;
+    // The first piece goes on the anchor of kind 2, never on the kind-0 anchor heading the list.
+    const OrvanEngine::Ref<OrvanEngine::Transform> firstAnchor = m_AttachPoints->GetAnchor(2);
+    if (const OrvanEngine::Ref<EquipmentVisual> first = HangVisual(character_view_detail::PartKey(stack, 4), std::string(), firstAnchor))
+    {
+        m_SlotTwoVisuals.push_back(first);
+        if (const OrvanEngine::Ref<AnimationPlayer> player = Hud::FindLegacyView(get_gameObject()))
+            player->RefreshStates();
+    }
+    const std::string key = character_view_detail::PartKey(stack, 3);
+    const std::string material = stack->get_Item() ? stack->get_Item()->MaterialName(3) : std::string();
+    for (size_t i = 1; i < m_SlotTwoAnchors.size() && i < 3; ++i)
+        if (const OrvanEngine::Ref<EquipmentVisual> more = HangVisual(key, material, m_SlotTwoAnchors[i]))
+            m_SlotTwoVisuals.push_back(more);
+    m_SlotTwoItemId = stack->ItemId;
+    m_SlotTwoShown = true;
+}
+
+void CharacterView::RefreshSlot3Visual()
+{
+    ResolveAttachPoints();
+    if (!m_SlotThreeAnchor)
+        return;
+    const ItemStackRef stack = character_view_detail::EquippedIn(m_Character, 3);
+    const std::string key = character_view_detail::PartKey(stack, 5);
+    if (m_SlotThreeVisual && m_SlotThreeVisual->get_AssetKey() == key)
+        return;
+    if (m_SlotThreeVisual)
+        character_view_detail::Visuals().Release(m_SlotThreeVisual);
+    m_SlotThreeVisual = nullptr;
+    if (!stack)
+        return;
+    // A charm worn without a piece of its own is an error of the item's data; an empty slot is not.
+    if (key.empty())
+    {
+        LogError("Character view: the charm " + stack->ItemId + " of " + m_CharacterName + " has no visual key");
+        return;
+    }
+    m_SlotThreeVisual = HangVisual(key, std::string(), m_SlotThreeAnchor);
+}
+
+void CharacterView::RefreshItemMaterials()
+{
+    ResolveAttachPoints();
+    if (!m_AttachPoints || !m_Character)
+        return;
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    const std::shared_ptr<MaterialSwapper> swapper = Ui::ServiceRegistry::Get<MaterialSwapper>(Ui::UiService::MaterialSwapper);
+    const int32_t count = m_AttachPoints->get_MaterialSlotCount();
+    for (int32_t slot = 1; slot <= 3; ++slot)
+    {
+        const ItemStackRef stack = character_view_detail::EquippedIn(m_Character, slot);
+        const Item* item = stack ? stack->get_Item().get() : nullptr;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ModelAttachPoints::MaterialSlot* entry = m_AttachPoints->GetMaterialSlot(i);
+            if (!entry || entry->slot != slot || !entry->renderer || !entry->renderer->get_gameObject()->get_activeInHierarchy())
+                continue;
+            const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Material>>> materials = entry->renderer->get_sharedMaterials();
+            if (!materials || entry->materialIndex >= materials->Length())
+                continue;
+            OrvanEngine::Ref<OrvanEngine::Material>& current = (*materials)[entry->materialIndex];
+            if (item && item->ResourceNames && !item->ResourceNames->empty())
+            {
+                // The item's last material goes; the model's own and shared menu variants stay.
+                if (current && current != entry->defaultMaterial && !MaterialSwapper::IsVariant(current))
+                    OrvanEngine::Object::Destroy(current);
+                OrvanEngine::Ref<OrvanEngine::Material> loaded = inventory ? SoftCast<OrvanEngine::Material>(inventory->LoadItemResource(*item, entry->part)) : nullptr;
+                if (loaded && m_Preview && swapper)
+                    loaded = swapper->GetPreviewVariant(loaded);
+                current = loaded;
+            }
+            else
+                current = entry->defaultMaterial;
+            entry->renderer->set_sharedMaterials(materials);
+        }
+    }
+}
+
+void CharacterView::ShowVisuals(bool visible)
+{
+    if (m_SlotOneVisual)
+        m_SlotOneVisual->SetVisible(visible);
+    for (const OrvanEngine::Ref<EquipmentVisual>& v : m_SlotTwoVisuals)
+    {
+        if (!v)
+            LogError("Character view: an empty armour piece on " + m_CharacterName);
+        else
+            v->SetVisible(visible);
+    }
+    if (m_SlotThreeVisual)
+        m_SlotThreeVisual->SetVisible(visible);
+}
+
+void CharacterView::ReleaseVisuals()
+{
+    const bool any = m_SlotOneVisual || m_SlotThreeVisual || !m_SlotTwoVisuals.empty();
+    if (any)
+    {
+        CharacterVisuals& service = character_view_detail::Visuals();
+        service.Release(m_SlotOneVisual);
+        for (const OrvanEngine::Ref<EquipmentVisual>& v : m_SlotTwoVisuals)
+            service.Release(v);
+        service.Release(m_SlotThreeVisual);
+    }
+    m_SlotOneVisual = m_SlotThreeVisual = nullptr;
+    m_SlotTwoVisuals.clear();
+    m_SlotTwoItemId.clear();
+    m_SlotTwoShown = false;
+    // The model's own materials back in its slots; an item's loaded copy goes.
+    if (!m_AttachPoints)
+        return;
+    for (int32_t i = 0; i < m_AttachPoints->get_MaterialSlotCount(); ++i)
+    {
+        const ModelAttachPoints::MaterialSlot* entry = m_AttachPoints->GetMaterialSlot(i);
+        const auto materials = entry && entry->renderer ? entry->renderer->get_sharedMaterials() : nullptr;
+        if (!materials || entry->materialIndex >= materials->Length())
+            continue;
+        OrvanEngine::Ref<OrvanEngine::Material>& current = (*materials)[entry->materialIndex];
+        if (current == entry->defaultMaterial)
+            continue;
+        if (current && !MaterialSwapper::IsVariant(current))
+            OrvanEngine::Object::Destroy(current);
+        current = entry->defaultMaterial;
+        entry->renderer->set_sharedMaterials(materials);
+    }
 }
 } // namespace Game

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Presentation/SceneViews/BlobShadow.h"
+#include "Game/Presentation/SceneViews/EquipmentVisuals.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Renderer.h"
@@ -19,6 +20,7 @@ namespace Game
 {
 class Character;
 class CharacterMover;
+class ItemStack;
 
 class CharacterView : public OrvanEngine::MonoBehaviour
 {
@@ -106,6 +108,23 @@ public:
     static float HitFlashAlpha(float t);
     // A material's colour at flash strength alpha: its own colour moved that far toward the hit colour.
     static OrvanEngine::Color FlashBlend(const OrvanEngine::Color& own, const OrvanEngine::Color& hit, float alpha);
+    // What the character wears, on the model's attach points: the weapon's piece (slot 1), the
+    // armour's one to three (slot 2), the charm's (slot 3), made and given back through the
+    // equipment visual service and remade only when the item (slot 2) or key (1, 3) changes;
+    // and the items' materials in the model's material slots.
+    void RefreshEquipment();
+    void RefreshSlot1Visual();
+    void RefreshSlot2Visuals();
+    void RefreshSlot3Visual();
+    void RefreshItemMaterials();
+    // Event 41 for the bound character: the slot of the item's kind, then the materials.
+    void OnItemEquipped(Character* character, ItemStack* stack, ItemStack* previous);
+    void OnEnable();
+    void OnDisable();
+    OrvanEngine::Ref<EquipmentVisual> get_SlotOneVisual() const { return m_SlotOneVisual; }
+    const std::vector<OrvanEngine::Ref<EquipmentVisual>>& get_SlotTwoVisuals() const { return m_SlotTwoVisuals; }
+    OrvanEngine::Ref<EquipmentVisual> get_SlotThreeVisual() const { return m_SlotThreeVisual; }
+
     static constexpr float kFlashPeak = 0.6f;
     static constexpr float kFlashRise = 0.075f;
     static constexpr float kFlashFall = 0.075f;
@@ -122,6 +141,22 @@ private:
     void SetFlashMaterials(bool on);
     void RefreshFlash(float delta, float timeScale);
     void WriteFlashColour(const OrvanEngine::Color& colour, float strength);
+
+    void ResolveAttachPoints();
+    void ApplyPreviewMaterials(const OrvanEngine::Ref<EquipmentVisual>& visual) const;
+    OrvanEngine::Ref<EquipmentVisual> HangVisual(const std::string& key, const std::string& materialKey, const OrvanEngine::Ref<OrvanEngine::Transform>& anchor);
+    void ReleaseVisuals();
+    void ShowVisuals(bool visible);
+
+    OrvanEngine::Ref<ModelAttachPoints> m_AttachPoints;
+    bool m_AttachResolved = false;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_SlotOneAnchor, m_SlotThreeAnchor;
+    std::vector<OrvanEngine::Ref<OrvanEngine::Transform>> m_SlotTwoAnchors;
+    OrvanEngine::Ref<EquipmentVisual> m_SlotOneVisual, m_SlotThreeVisual;
+    std::vector<OrvanEngine::Ref<EquipmentVisual>> m_SlotTwoVisuals;
+    std::string m_SlotTwoItemId;
+    bool m_SlotTwoShown = false;
+    bool m_Subscribed = false;
 
     std::vector<FlashRecord> m_FlashRecords;
     OrvanEngine::Ref<BlobShadow> m_BlobShadow;

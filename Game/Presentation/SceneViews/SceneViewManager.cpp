@@ -807,6 +807,14 @@ void SceneViewManager::LogViews() const
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
                 " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
                 BarText(view->get_Character()) + ShadowText(*view) + StatusFlashText(view->get_FlashState()));
+            std::vector<OrvanEngine::Ref<EquipmentVisual>> worn{view->get_SlotOneVisual()};
+            worn.insert(worn.end(), view->get_SlotTwoVisuals().begin(), view->get_SlotTwoVisuals().end());
+            worn.push_back(view->get_SlotThreeVisual());
+            for (const OrvanEngine::Ref<EquipmentVisual>& piece : worn)
+                if (piece)
+                    Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + " wears " + piece->get_AssetKey() + " at " +
+                        scene_view_detail::VectorText(piece->get_transform()->get_position()) + " size " +
+                        scene_view_detail::VectorText(piece->get_transform()->get_lossyScale()) + (piece->get_IsVisible() && view->get_gameObject()->get_activeInHierarchy() ? "" : ", hidden"));
         }
     if (effects)
         effects->LogEffects();
@@ -827,7 +835,11 @@ void CameraShake::Update() { Step(OrvanEngine::Time::get_deltaTime()); }
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterEffectsManagerClasses(img);
-    img.Class<CharacterView>("Game", "CharacterView").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<CharacterView>("Game", "CharacterView")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("OnEnable", &CharacterView::OnEnable)
+        .Method("OnDisable", &CharacterView::OnDisable);
+    RegisterEquipmentVisualClasses(img);
     img.Class<FloatingHealthBar>("Game", "FloatingHealthBar")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("HeroGroup", &FloatingHealthBar::HeroGroup)

@@ -1,0 +1,252 @@
+// What a character view wears: the pieces of the equipped items on the model's anchors,
+// remade only when the item (armour) or key (weapon, charm) changes, given back on
+// unbinding; the charm's missing key; event 41; the items' materials in material slots.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/EquipmentVisuals.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Ref;
+using OrvanEngine::Transform;
+
+struct EquipHub : GameSignalHub
+{
+    int32_t get_ItemEquippedCount() { return EventChains().ItemEquipped.Count(); }
+};
+
+struct WornWorld : GameWorld
+{
+    OrvanEngine::scripttest::TestResourceFile file{"worn.assets"};
+    std::shared_ptr<EquipHub> hub = std::make_shared<EquipHub>();
+    Ref<CharacterVisuals> visuals;
+    Character hero;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+        int64_t local = 1;
+        // The resource table keeps its keys in lower case.
+        for (const auto& [key, path] : {std::pair{"Sword", "visuals/sword"}, {"Axe", "visuals/axe"}, {"Plate", "visuals/plate"},
+                                        {"Pauldron", "visuals/pauldron"}, {"Ring", "visuals/ring"}})
+        {
+            file.AddPrefab(local, key);
+            file.AddPath(path, local);
+            local += 2;
+        }
+        ASSERT_TRUE(file.Open("WornWorld"));
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+        visuals = OrvanEngine::New<GameObject>("CharacterVisuals")->AddComponent<CharacterVisuals>();
+        Ui::ServiceRegistry::SetObject(Ui::UiService::CharacterVisuals, visuals);
+        hero.Name = "Hero 0";
+        for (EquipmentSlotKind kind : {EquipmentSlotKind::Weapon, EquipmentSlotKind::Armour, EquipmentSlotKind::Charm})
+            hero.EquipmentSlots.push_back(std::make_shared<EquipmentSlot>(kind));
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::CharacterVisuals, nullptr);
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+        file.Close();
+    }
+    static ItemStackRef Stack(const char* id, ItemType type, std::vector<std::pair<int32_t, std::string>> keys)
+    {
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = id;
+        auto item = std::make_shared<Item>();
+        item->Id = id;
+        item->Type = type;
+        item->VisualKeys = std::move(keys);
+        stack->set_Item(item);
+        return stack;
+    }
+    void Wear(EquipmentSlotKind slot, ItemStackRef stack) { hero.EquipmentSlots[static_cast<size_t>(slot)]->Stack = std::move(stack); }
+    // A model with the anchors of the kinds given (named "Anchor K") and its attach points.
+    static Ref<CharacterView> Model(std::initializer_list<int32_t> kinds)
+    {
+        const Ref<GameObject> go = OrvanEngine::New<GameObject>("Model");
+        const Ref<ModelAttachPoints> points = go->AddComponent<ModelAttachPoints>();
+        points->anchors = OrvanEngine::New<OrvanEngine::Array<Ref<ModelAnchor>>>(static_cast<int32_t>(kinds.size()));
+        int32_t i = 0;
+        for (int32_t kind : kinds)
+        {
+            const std::string name = "Anchor " + std::to_string(kind);
+            OrvanEngine::New<GameObject>(name)->get_transform()->SetParent(go->get_transform(), false);
+            const Ref<ModelAnchor> a = OrvanEngine::New<ModelAnchor>();
+            a->kind = kind;
+            a->anchorName = OrvanEngine::MakeString(name);
+            (*points->anchors)[i++] = a;
+        }
+        return go->AddComponent<CharacterView>();
+    }
+    static std::string Where(const Ref<EquipmentVisual>& v)
+    {
+        if (!v)
+            return "none";
+        const Ref<Transform> parent = v->get_transform()->get_parent();
+        return v->get_AssetKey() + " on " + (parent ? OrvanEngine::ToUTF8(parent->get_name()) : std::string("nothing"));
+    }
+    static std::vector<std::string> Armour(const CharacterView& view)
+    {
+        std::vector<std::string> out;
+        for (const Ref<EquipmentVisual>& v : view.get_SlotTwoVisuals())
+            out.push_back(Where(v));
+        return out;
+    }
+};
+
+TEST_F(WornWorld, TheWeaponHangsOnItsAnchorAndIsRemadeOnlyWhenItsKeyChanges)
+{
+    const Ref<CharacterView> view = Model({1});
+    view->Setup(&hero, false);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    view->SetVisible(true);
+    EXPECT_EQ(Where(view->get_SlotOneVisual()), "none") << "nothing worn";
+    EXPECT_TRUE(log.Messages().empty()) << "an empty weapon slot says nothing";
+
+    Wear(EquipmentSlotKind::Weapon, Stack("sword", ItemType::Weapon, {{1, "Sword"}}));
+    view->SetVisible(true);
+    const Ref<EquipmentVisual> sword = view->get_SlotOneVisual();
+    EXPECT_EQ(Where(sword), "Sword on Anchor 1");
+    EXPECT_EQ(visuals->get_LiveCount(), 1);
+    // Another stack of the same key keeps the piece.
+    Wear(EquipmentSlotKind::Weapon, Stack("sword copy", ItemType::Weapon, {{1, "Sword"}}));
+    view->RefreshSlot1Visual();
+    EXPECT_EQ(view->get_SlotOneVisual(), sword);
+    // Event 41 for this character swaps it; for another character nothing moves.
+    const ItemStackRef axe = Stack("axe", ItemType::Weapon, {{1, "Axe"}});
+    Wear(EquipmentSlotKind::Weapon, axe);
+    Character other;
+    hub->RaiseItemEquipped(&other, axe.get(), nullptr);
+    EXPECT_EQ(view->get_SlotOneVisual(), sword);
+    hub->RaiseItemEquipped(&hero, axe.get(), nullptr);
+    EXPECT_EQ(Where(view->get_SlotOneVisual()), "Axe on Anchor 1");
+    EXPECT_EQ(visuals->get_LiveCount(), 1) << "the sword was given back";
+    // Hidden, the piece hides with the model; an item without a weapon key leaves the hand empty.
+    view->SetVisible(false);
+    EXPECT_FALSE(view->get_SlotOneVisual()->get_IsVisible());
+    Wear(EquipmentSlotKind::Weapon, Stack("staff", ItemType::Weapon, {}));
+    view->RefreshSlot1Visual();
+    EXPECT_EQ(Where(view->get_SlotOneVisual()), "none");
+    EXPECT_EQ(visuals->get_LiveCount(), 0);
+
+    // Unbound, everything it wore goes back; a model without a weapon anchor wears none.
+    Wear(EquipmentSlotKind::Weapon, axe);
+    view->SetVisible(true);
+    view->Unbind();
+    EXPECT_EQ(Where(view->get_SlotOneVisual()), "none");
+    EXPECT_EQ(visuals->get_LiveCount(), 0);
+    const Ref<CharacterView> bare = Model({0});
+    bare->Setup(&hero, false);
+    bare->SetVisible(true);
+    EXPECT_EQ(Where(bare->get_SlotOneVisual()), "none");
+    // A destroyed view holds no handler.
+    OrvanEngine::Object::DestroyImmediate(view->get_gameObject());
+    OrvanEngine::Object::DestroyImmediate(bare->get_gameObject());
+    EXPECT_EQ(hub->get_ItemEquippedCount(), 0);
+}
+
+TEST_F(WornWorld, TheArmoursPiecesGoOnKindTwoThenTheFurtherAnchorsAndTheSameStackKeepsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<int32_t> kinds;
+        std::vector<std::string> pieces;
+    };
+    const Case table[] = {
+        {"no kind-0 anchor: no armour at all", {2, 3}, {}},
+        {"kinds 0 and 2: the plate on kind 2, never on kind 0", {0, 2}, {"Plate on Anchor 2"}},
+        {"kinds 0, 2 and 3: a second piece", {0, 2, 3}, {"Plate on Anchor 2", "Pauldron on Anchor 3"}},
+        {"kinds 0, 2, 3 and 4: three", {0, 2, 3, 4}, {"Plate on Anchor 2", "Pauldron on Anchor 3", "Pauldron on Anchor 4"}},
+    };
+    const ItemStackRef mail = Stack("mail", ItemType::Armour, {{4, "Plate"}, {3, "Pauldron"}});
+    Wear(EquipmentSlotKind::Armour, mail);
+    for (const Case& c : table)
+    {
+        const Ref<CharacterView> view = Model(c.kinds);
+        view->Setup(&hero, false);
+        view->SetVisible(true);
+        EXPECT_EQ(Armour(*view), c.pieces) << c.what;
+        view->Unbind();
+        EXPECT_EQ(visuals->get_LiveCount(), 0) << c.what;
+    }
+    const Ref<CharacterView> view = Model({0, 2, 3});
+    view->Setup(&hero, false);
+    view->SetVisible(true);
+    const Ref<EquipmentVisual> plate = view->get_SlotTwoVisuals().at(0);
+    // The same stack again keeps both pieces; another stack of the same item remakes them.
+    view->RefreshSlot2Visuals();
+    EXPECT_EQ(view->get_SlotTwoVisuals().at(0), plate);
+    Wear(EquipmentSlotKind::Armour, Stack("scale", ItemType::Armour, {{4, "Plate"}}));
+    view->RefreshSlot2Visuals();
+    EXPECT_EQ(Armour(*view), std::vector<std::string>{"Plate on Anchor 2"});
+    EXPECT_NE(view->get_SlotTwoVisuals().at(0), plate);
+    EXPECT_EQ(visuals->get_LiveCount(), 1);
+    Wear(EquipmentSlotKind::Armour, nullptr);
+    view->RefreshSlot2Visuals();
+    EXPECT_TRUE(view->get_SlotTwoVisuals().empty());
+    EXPECT_EQ(visuals->get_LiveCount(), 0);
+}
+
+TEST_F(WornWorld, OnlyACharmWornWithoutAKeyIsAnErrorAndItsPieceHangsOnKindZero)
+{
+    const Ref<CharacterView> view = Model({0});
+    view->Setup(&hero, false);
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        view->SetVisible(true);
+        view->SetVisible(true);
+        EXPECT_TRUE(log.Messages().empty()) << "an empty charm slot is no error";
+    }
+    Wear(EquipmentSlotKind::Charm, Stack("pebble", ItemType::Charm, {{1, "Sword"}}));
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        view->SetVisible(true);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0], "Character view: the charm pebble of Hero 0 has no visual key");
+    }
+    EXPECT_EQ(Where(view->get_SlotThreeVisual()), "none");
+    Wear(EquipmentSlotKind::Charm, Stack("ring", ItemType::Charm, {{5, "Ring"}}));
+    view->RefreshSlot3Visual();
+    EXPECT_EQ(Where(view->get_SlotThreeVisual()), "Ring on Anchor 0");
+    view->Unbind();
+    EXPECT_EQ(visuals->get_LiveCount(), 0);
+}
+
+TEST(ItemVisualKeys, AreReadAsPartEqualsKeyAndABadEntryIsTheFormatError)
+{
+    const auto keys = Item::ParseVisualKeys(std::string_view("1=Sword; 4=Plate;3=Pauldron"));
+    ASSERT_EQ(keys.size(), 3u);
+    Item item;
+    item.VisualKeys = keys;
+    EXPECT_EQ(item.VisualKey(1), "Sword");
+    EXPECT_EQ(item.VisualKey(3), "Pauldron");
+    EXPECT_EQ(item.VisualKey(5), "") << "a missing part reads as no key";
+    EXPECT_TRUE(Item::ParseVisualKeys(std::nullopt).empty());
+    for (const char* bad : {"Sword", "0=Sword", "6=Sword", "1=", "x=Sword", "1=Sword;1=Axe"})
+        EXPECT_ANY_THROW(Item::ParseVisualKeys(std::string_view(bad))) << bad;
+}
+} // namespace
+} // namespace Game::test
