@@ -1,7 +1,8 @@
 #!/bin/sh
 # The hero's animated hand in the floor's drawn frames. The seeded fight is written at two
 # frame counts, each twice: from the sample data, and from a copy whose knight (the hero's
-# kind) wears a magenta material, so the pixels that differ are the hero's body. Each run logs
+# kind) and the weapon pieces it may hold wear a magenta material, so the pixels that differ are
+# the hero's body and the sword in its hand (the hand lies inside the sword's piece). Each run logs
 # the animators every frame ("Animators: Hero 0 ... hand <x> <y> <z>", its last one the last
 # frame's) and, at its end, the scene camera's pose. The hero's right forearm tip, projected
 # through that pose by hand (floorscene.Floor), lands on the hero's drawn body in both frames,
@@ -17,11 +18,17 @@ fresh_home
 . "$here/screen_size.sh"
 build_sample_bundle
 cp -r "$assets" "$work/tinted" || exit 2
-python3 - "$work/tinted/Resources/Materials/Knight.material" <<'PY' || exit 2
-import json, sys
-material = json.load(open(sys.argv[1]))
-material["properties"]["_Color"] = [1, 0, 1, 1]
-json.dump(material, open(sys.argv[1], "w"), indent=1)
+python3 - "$work/tinted/Resources" <<'PY' || exit 2
+import glob, json, sys
+root = sys.argv[1]
+paths = [root + "/Materials/Knight.material"]
+for prefab in glob.glob(root + "/Visuals/*.prefab.json"):
+    for c in json.load(open(prefab))["components"]:
+        paths += [root + m[len("Assets/Resources"):] for m in c.get("m_Materials", [])]
+for path in paths:
+    material = json.load(open(path))
+    material["properties"]["_Color"] = [1, 0, 1, 1]
+    json.dump(material, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/tinted" --out "$work/tinted-bundle" > "$work/tinted.log" 2>&1 || { cat "$work/tinted.log"; echo "the data builder failed"; exit 1; }
 for frames in 604 613; do

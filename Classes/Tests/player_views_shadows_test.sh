@@ -4,6 +4,7 @@
 # height and size, in the floor preset's shadow tint times its intensity), and on the last frame the disc's
 # pixels, found by the case's own pinhole projection of the logged camera pose, show that
 # colour while a point just past the disc shows the ground as the floor cases derive it.
+# Points under a piece a fighter wears (a weapon in its hand) are left out.
 #   player_views_shadows_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -28,7 +29,7 @@ num = r"(-?[0-9.]+)"
 vec = r"\(%s, %s, %s\)" % (num, num, num)
 quat = r"\(%s, %s, %s, %s\)" % (num, num, num, num)
 rig = q = fov = None
-views, bars = {}, []
+views, bars, worn = {}, [], []
 last = False
 for line in open(sys.argv[4]):
     if line.startswith("Scene views: the last frame"):
@@ -43,6 +44,11 @@ for line in open(sys.argv[4]):
     m = re.match(r"Scene views: camera rotation %s, field of view %s" % (quat, num), line)
     if m:
         q, fov = [float(m.group(i)) for i in (1, 2, 3, 4)], float(m.group(5))
+        continue
+    # A piece a fighter wears (its weapon in the hand) may stand over its own shadow.
+    m = re.match(r"Scene views: View \S+ .+ wears \S+ at %s size %s$" % (vec, vec), line)
+    if m:
+        worn.append(([float(m.group(i)) for i in (1, 2, 3)], math.sqrt(sum(float(m.group(i)) ** 2 for i in (4, 5, 6))) / 2))
         continue
     m = re.match(r"Scene views: View (\S+) (.+) (shown|hidden) at %s turned" % vec, line)
     if m:
@@ -103,6 +109,12 @@ def clear(n, p, px, py):
         hx, hy = floor.to_pixel([v["at"][0], v["at"][1] + 2.0, v["at"][2]])
         half = abs(floor.to_pixel([v["at"][0] + 0.7, v["at"][1], v["at"][2]])[0] - fx)
         if abs(px - fx) <= half and hy - 4 <= py <= fy + half:
+            return False
+    # A worn piece, within the square its half diagonal spans about its middle.
+    for at, reach in worn:
+        cx, cy = floor.to_pixel(at)
+        half = abs(floor.to_pixel([at[0] + reach, at[1], at[2]])[0] - cx) + 2
+        if abs(px - cx) <= half and abs(py - cy) <= half:
             return False
     return not any(abs(bx - px) < 70 and abs(by - py) < 24 for bx, by in bars)
 inside_ok, outside_ok, shadows_ok = 0, 0, 0

@@ -159,5 +159,5 @@ refused "a view preset wider than a camera takes" Prefabs/SceneCamera.prefab.jso
   "components[6].presets[0].fieldOfView: degrees from 1 to 179 (0 keeps the camera's)"
 refused "a material slot past its renderer's materials" Characters/knight.prefab.json \
   'd = json.loads(text); d["components"].append({"class": "MonoBehaviour", "script": "Game.CharacterMaterialTable", "slots": [{"renderer": "~/Body:SkinnedMeshRenderer", "index": 1}]}); text = json.dumps(d)' \
-  "components[6].slots[0].index: 1 is no material of ~/Body:SkinnedMeshRenderer, which has 1"
+  "components[7].slots[0].index: 1 is no material of ~/Body:SkinnedMeshRenderer, which has 1"
 echo ok

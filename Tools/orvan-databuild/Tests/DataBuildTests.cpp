@@ -2664,6 +2664,33 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
+// An item table's visuals cell names the pieces a character view hangs on its model: each
+// entry PART=KEY with a part from 1 to 5, once, and a prefab under Visuals/ for its key.
+TEST(DataBuild, AnItemsVisualKeysNamePartsOnceAndPrefabsOfTheVisualsFolder)
+{
+    const std::string base = "/tmp/orvan-databuild-item-visuals-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Visuals").c_str()), 0);
+    { std::ofstream(root + "/Visuals/Sword.prefab.json") << R"({"m_Name": "Sword"})"; }
+    const std::pair<const char*, const char*> cases[] = {
+        {"1=Sword;4=Sword", ""},
+        {"", ""},
+        {"1=Gone", "line 2, cell 11 (visuals): no prefab Visuals/Gone.prefab.json for part 1"},
+        {"6=Sword", "line 2, cell 11 (visuals): '6=Sword' is no PART=KEY with a part from 1 to 5"},
+        {"Sword", "line 2, cell 11 (visuals): 'Sword' is no PART=KEY with a part from 1 to 5"},
+        {"1=", "line 2, cell 11 (visuals): '1=' is no PART=KEY with a part from 1 to 5"},
+        {"1=Sword;1=Sword", "line 2, cell 11 (visuals): part 1 has two keys"},
+    };
+    for (const auto& [visuals, why] : cases)
+    {
+        const std::string bytes = std::string("# id\nsword\titem.sword.name\tWeapon\tRarity=common\t\tsword\t1\tDamage\tWeapons\titem.sword.text\t") + visuals + "\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Items2.tsv", bytes, reason, root), *why == 0) << visuals;
+        EXPECT_EQ(reason, why) << visuals;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
+
 // The default GUI skin's description is checked where it enters: a style naming a
 // face the description lacks, a style that is not a standard one, a state outside
 // 0 to 7, a value out of its range and a face without an image of the built-in
