@@ -14,41 +14,20 @@ namespace Game
 {
 namespace
 {
-// The news and the player record it was raised for: another record loaded has none of it.
-struct EventNews
+bool& EventNewsSlot()
 {
-    bool on = false;
-    std::weak_ptr<const Player> owner;
-};
-
-EventNews& EventNewsSlot()
-{
-    static EventNews news;
+    static bool news = false;
     return news;
-}
-
-std::shared_ptr<const Player> EventNewsOwner()
-{
-    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
-    return model ? model->player : nullptr;
 }
 } // namespace
 
-bool EventBadgeState::HasNews()
-{
-    const EventNews& news = EventNewsSlot();
-    if (!news.on)
-        return false;
-    // An expired owner never matches, even when a new record took its address.
-    const std::shared_ptr<const Player> owner = news.owner.lock();
-    return owner && owner == EventNewsOwner();
-}
+bool EventBadgeState::HasNews() { return EventNewsSlot(); }
 
 void EventBadgeState::SetNews(bool on, std::string_view why)
 {
-    if (HasNews() != on)
+    if (EventNewsSlot() != on)
         Log(on ? "Shop: the event badge has news: " + std::string(why) : "Shop: the event badge's news is cleared: " + std::string(why));
-    EventNewsSlot() = EventNews{on, EventNewsOwner()};
+    EventNewsSlot() = on;
     if (const OrvanEngine::Ref<Hud::HudAlertState> alerts = Hud::HudAlertState::Current())
         alerts->set_ShopAlert(on);
 }

@@ -18,7 +18,6 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
-#include "Game/Shop/EventBadgeState.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -82,8 +81,6 @@ OrvanEngine::Enumerator SetPlayerOperation::Run()
         GameModel& model = Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game()));
         Player& player = Deref(self->m_Player.get());
         model.player = self->m_Player;
-        // The HUD's shop button lit for the record replaced goes dark.
-        EventBadgeState::SetNews(false, "another player record is loaded");
         TakePlayerRecordSettings(Core::ServiceRegistry::get_Balance());
         player.InitializeAfterLoad();
         PlayerGoalState::Publish();
