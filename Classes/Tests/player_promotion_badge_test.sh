@@ -155,7 +155,8 @@ ocr frame2.png $tx0 $ty0 $tx1 $ty1 title2 "$winter_title"
 # with the offer; with 300 gems a tap on the offer's button buys it: 200 paid, the item granted and saved
 # before window 26 opens, the promotion closed and "bought" reported to the server. The screen may open
 # before the feed arrives: its arrival brings the offer in.
-rm -f "$work/bundle"
+# The link to the shared bundle, or the folder the case built itself: the server bundle is a build of its own.
+rm -rf "$work/bundle"
 cat > "$work/promotions.json" <<'JSON'
 [{"id": "promo-week", "data": {"kind": "triggered", "priority": "3", "trigger": "tier.1"}, "texts": {"text1": "Week pack"}}]
 JSON
