@@ -1,10 +1,23 @@
 #include "Game/Tutorials/UpgradeItemGuidedTask.h"
 
+#include <string_view>
+
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Menus/TutorialMessages/CompositeMessages.h"
+#include "Game/Menus/TutorialMessages/MessageTypeTable.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -67,5 +80,112 @@ void UpgradeItemGuidedTask::FromPayload(const MessagePayload& payload)
     Slot = GetPayloadEnum<TutorialEquipmentSlot>(payload, kSlotKey);
     Level = payload.GetInt(kLevelKey);
     Requirement = std::make_shared<ItemLevelRequirement>(Slot, Level);
+}
+
+namespace
+{
+// The data builder checks tier names against the table's list: it must be the rating's labels in order.
+constexpr std::string_view kTierLabels[] = {
+#define GAME_TIER_LABEL_ENTRY(label) label,
+    GAME_EQUIPMENT_TIER_LABELS(GAME_TIER_LABEL_ENTRY)
+#undef GAME_TIER_LABEL_ENTRY
+};
+static_assert(kTierLabels[0] == GameplayConstants::RatingLabel3 && kTierLabels[1] == GameplayConstants::RatingLabel2 &&
+              kTierLabels[2] == GameplayConstants::RatingLabel1 && kTierLabels[3] == GameplayConstants::RatingLabel0);
+
+// The slot that holds the stack among the active hero's, as the lesson names it.
+TutorialEquipmentSlot TierSlotOf(const ItemStack& stack)
+{
+    const Player* player = UiQueries::GetPlayer();
+    const Character* hero = player ? player->get_ActiveCharacter() : nullptr;
+    if (hero)
+        for (const EquipmentSlotRef& held : hero->EquipmentSlots)
+            if (held && held->Stack.get() == &stack)
+                return static_cast<TutorialEquipmentSlot>(static_cast<int32_t>(held->Slot) + 1);
+    return TutorialEquipmentSlot::None;
+}
+
+std::string TierLabelOf(int32_t index) { return index >= 0 && index < 4 ? std::string(kTierLabels[index]) : std::to_string(index); }
+} // namespace
+
+std::optional<int32_t> UpgradeToTierTask::PresentTier()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    Player* player = UiQueries::GetPlayer();
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    if (!floor || !player || !player->get_ActiveCharacter() || !prototypes || !GameplayConstants::EncounterFacts() || !ConfigProvider::Current().get_Config())
+        return std::nullopt;
+    const std::string& named = PlayerRules::NamedCharacterOf(*floor);
+    if (named.empty() || !prototypes->Has(named))
+        return std::nullopt;
+    return GameplayConstants::GetRatingIndex(ConfigTables::GetCharacterKey(*player, floor->floorNumber, floor->get_HasContent(), named));
+}
+
+OrvanEngine::Ref<OrvanEngine::ScriptObject> UpgradeToTierTask::UpgradeStep(TutorialEquipmentSlot slot, int32_t level)
+{
+    return OrvanEngine::New<UpgradeItemGuidedTask>(slot, level)->Run();
+}
+
+OrvanEngine::Enumerator UpgradeToTierTask::Execute()
+{
+    const OrvanEngine::Ref<UpgradeToTierTask> self = OrvanEngine::RefTo(this);
+    const int32_t goal = GameplayConstants::GetRatingIndex(self->Tier);
+    std::optional<int32_t> present = self->RatePresent();
+    if (!present)
+    {
+        LogWarning("Tutorial: the floor in play rates no equipment; the step to " + self->Tier + " ends");
+        co_return;
+    }
+    Log("Tutorial: the floor rates the equipment " + TierLabelOf(*present) + ", the step leads to " + self->Tier);
+    if (goal >= *present)
+        co_return;
+    std::shared_ptr<ItemStack> item = UiQueries::GetLowestEquippedItem();
+    if (!UiQueries::CanAffordUpgrade(item))
+    {
+        Log("Tutorial: no worn item can be upgraded now; the fallback runs");
+        if (const OrvanEngine::Ref<TypedMessage> fallback = self->Fallback)
+            GAME_FORWARD_ROUTINE(fallback->Run());
+        co_return;
+    }
+    while (present && goal < *present)
+    {
+        if (!UiQueries::CanAffordUpgrade(item))
+            item = UiQueries::GetLowestEquippedItem();
+        if (!UiQueries::CanAffordUpgrade(item))
+            break;
+        const int32_t before = ItemLevelRequirement::LevelOf(*item);
+        GAME_FORWARD_ROUTINE(self->UpgradeStep(TierSlotOf(*item), before + 1));
+        // A step that taught nothing (its slot emptied, the lesson left) would only be asked again.
+        if (ItemLevelRequirement::LevelOf(*item) <= before)
+        {
+            LogWarning("Tutorial: " + item->ItemId + " was not upgraded; the step to " + self->Tier + " ends");
+            co_return;
+        }
+        present = self->RatePresent();
+        Log("Tutorial: " + item->ItemId + " is at level " + std::to_string(ItemLevelRequirement::LevelOf(*item)) + "; the floor rates the equipment " +
+            (present ? TierLabelOf(*present) : std::string("(none)")));
+    }
+    Log(std::string("Tutorial: the step to ") + self->Tier + (present && goal >= *present ? " is reached" : " ends short of it"));
+}
+
+std::shared_ptr<MessagePayload> UpgradeToTierTask::ToPayload() const
+{
+    if (!Fallback)
+        Fallback = OrvanEngine::Ref<TypedMessage>(OrvanEngine::New<DefaultTask>().Get());
+    return MessagePayloadBuilder(*this).WithString(kTierKey, Tier).WithPayload(kFallbackKey, Fallback->ToPayload().get()).Build();
+}
+
+void UpgradeToTierTask::FromPayload(const MessagePayload& payload)
+{
+    Tier = payload.GetString(kTierKey).value_or(std::string());
+    if (!payload.HasPayload(kFallbackKey))
+    {
+        LogError("Tutorial: an equipment tier step's payload holds no fallback");
+        Fallback = nullptr;
+        return;
+    }
+    const OrvanEngine::Ref<OrvanEngine::ScriptObject> m = StoredMessage(payload.GetPayload(kFallbackKey)).get_Message();
+    Fallback = OrvanEngine::Ref<TypedMessage>(dynamic_cast<TypedMessage*>(m.Get()));
 }
 } // namespace Game

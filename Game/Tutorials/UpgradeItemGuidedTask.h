@@ -4,6 +4,8 @@
 // reaches the level. Nothing is taught for an empty slot or an item at or past it.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tutorials/EquipItemTask.h"
@@ -50,5 +52,35 @@ protected:
     OrvanEngine::Enumerator BeforeHighlight() override;
     OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() override;
     bool KeepWaiting() override;
+};
+
+// Guided upgrades of the worn items, the lowest first, until the floor in play rates the hero at the
+// tier (a difficulty label, rating.easy the lowest tier to rating.deadly) or lower. When no worn item
+// can be upgraded as it starts, only the fallback runs.
+class UpgradeToTierTask : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UpgradeToTierTask")
+    static constexpr const char* kTierKey = "tier";
+    static constexpr const char* kFallbackKey = "fallback";
+    UpgradeToTierTask() = default;
+    UpgradeToTierTask(std::string tier, OrvanEngine::Ref<TypedMessage> fallback) : Tier(std::move(tier)), Fallback(std::move(fallback)) {}
+    std::string Tier;
+    // Without one it stores a DefaultTask (and keeps it).
+    mutable OrvanEngine::Ref<TypedMessage> Fallback;
+
+    // The floor in play's rating of the active hero (0 the easiest to 3), as its progress panel shows it;
+    // none where the floor names no character to rate against.
+    static std::optional<int32_t> PresentTier();
+
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+protected:
+    // PresentTier, asked again after each upgrade.
+    virtual std::optional<int32_t> RatePresent() { return PresentTier(); }
+    // One guided upgrade of the worn item in the slot to the level.
+    virtual OrvanEngine::Ref<OrvanEngine::ScriptObject> UpgradeStep(TutorialEquipmentSlot slot, int32_t level);
 };
 } // namespace Game

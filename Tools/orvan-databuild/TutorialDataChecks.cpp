@@ -754,19 +754,33 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         if (!count || !count->IsInt() || count->GetInt() < 1)
             return TutorialRefuse(reason, field + ".integers", "the requirement needs a count of 1 or more floors");
     }
+    const bool tier = type == "Game.UpgradeToTierTask";
+    if (tier)
+    {
+        static const std::set<std::string> s_Tiers = {
+#define GAME_TIER_NAME_ENTRY(label) label,
+            GAME_EQUIPMENT_TIER_LABELS(GAME_TIER_NAME_ENTRY)
+#undef GAME_TIER_NAME_ENTRY
+        };
+        const rapidjson::Value* named = TutorialEntry(p, "strings", "tier");
+        if (!named || !named->IsString() || !s_Tiers.count(named->GetString()))
+            return TutorialRefuse(reason, field + ".strings", "the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly");
+    }
     const bool list = type == "Game.TaskSequence" || type == "Game.RequirementList" || type == "Game.RequirementSet";
-    if (!list && type != "Game.ConditionalTask" && type != "Game.UpgradeAffordableTask")
+    if (!list && !tier && type != "Game.ConditionalTask" && type != "Game.UpgradeAffordableTask")
         return true;
-    // The game reads a list's messages by decimal index from 0, and the conditional task's one under "task".
+    // The game reads a list's messages by decimal index from 0, the conditional task's one under "task"
+    // and the tier step's fallback under "fallback".
+    const char* single = tier ? "the tier step" : "the conditional task";
     if (!p.HasMember("nested") || !p["nested"].IsArray() || p["nested"].Empty())
-        return TutorialRefuse(reason, field + ".nested", list ? "the list needs at least one message" : "the conditional task needs its task");
+        return TutorialRefuse(reason, field + ".nested", list ? std::string("the list needs at least one message") : std::string(single) + (tier ? " needs its fallback task" : " needs its task"));
     const rapidjson::Value& nested = p["nested"];
     if (!list && nested.Size() != 1)
-        return TutorialRefuse(reason, field + ".nested", "the conditional task holds one task");
+        return TutorialRefuse(reason, field + ".nested", std::string(single) + " holds one task");
     for (rapidjson::SizeType i = 0; i < nested.Size(); ++i)
     {
         const std::string at = field + ".nested[" + std::to_string(i) + "]";
-        const std::string want = list ? std::to_string(i) : std::string("task");
+        const std::string want = list ? std::to_string(i) : std::string(tier ? "fallback" : "task");
         if (std::string(nested[i]["key"].GetString()) != want)
             return TutorialRefuse(reason, at + ".key", "the key must be " + want);
         if (!CheckTutorialMessageValues(nested[i]["value"], at + ".value", resourcesRoot, requirement, reason, depth + 1))

@@ -85,10 +85,14 @@
     X(ShowOfferTask, "Game.ShowOfferTask")                        \
     X(CharacterActionTask, "Game.CharacterActionTask")            \
     X(ActivateMenuSelectionTask, "Game.ActivateMenuSelectionTask")    \
-    X(UpgradeAffordableTask, "Game.UpgradeAffordableTask")
+    X(UpgradeAffordableTask, "Game.UpgradeAffordableTask")        \
+    X(UpgradeToTierTask, "Game.UpgradeToTierTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
+
+// The equipment tiers a tier step names: the difficulty rating's labels, the lowest tier (easiest floor) first.
+#define GAME_EQUIPMENT_TIER_LABELS(X) X("rating.easy") X("rating.fair") X("rating.hard") X("rating.deadly")
 
 #define GAME_BALANCE_CONSTANT_KIND(X) X(Three, 0) X(SecondSetting, 1) X(ThirdSetting, 2) X(FirstSetting, 3)
 // How a lesson's offer shows its amount: as a price in its kind's currency, or as free.

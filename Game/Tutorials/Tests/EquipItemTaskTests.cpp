@@ -2,8 +2,12 @@
 // the gameplay input it holds let go at every end (a stop from outside, a raise).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -439,5 +443,107 @@ TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTh
     }
     EXPECT_EQ(UiTuning::Value, 0);
     (void)sword;
+}
+
+namespace
+{
+// A tier step whose floor rates the equipment one tier lower per upgrade taught, and whose upgrade
+// step does what the guided taps do in the game: pays the next upgrade and raises the item's level.
+class StagedTierTask final : public UpgradeToTierTask
+{
+public:
+    using UpgradeToTierTask::UpgradeToTierTask;
+    Character* hero = nullptr;
+    int32_t start = 3;
+    bool teaches = true;
+    std::vector<std::pair<TutorialEquipmentSlot, int32_t>> steps;
+
+protected:
+    std::optional<int32_t> RatePresent() override { return std::max(0, start - (teaches ? static_cast<int32_t>(steps.size()) : 0)); }
+    Ref<OrvanEngine::ScriptObject> UpgradeStep(TutorialEquipmentSlot slot, int32_t level) override
+    {
+        steps.emplace_back(slot, level);
+        const std::shared_ptr<ItemStack> stack = hero->GetEquippedInSlot(static_cast<EquipmentSlotKind>(static_cast<int32_t>(slot) - 1));
+        if (teaches && stack)
+        {
+            Player& owner = *hero->Owner;
+            owner.SetCurrency(CurrencyKind::Coins, owner.GetCurrency(CurrencyKind::Coins) - InventoryItemCell::NextUpgradePrice(*hero, *stack));
+            stack->ItemLevel = level - stack->BonusCount;
+        }
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(EquipLessonWorld, ATierStepUpgradesTheLowestWornItemUntilTheFloorRatesTheEquipmentAtItsTierOrElseRunsItsFallback)
+{
+    const OwnedHeroSeams seams;
+    hero->Owner = model->player.get();
+    const auto wear = [this](EquipmentSlotKind slot, const char* id, ItemType type, int32_t level) {
+        const std::shared_ptr<ItemStack> stack = Wear(slot, id);
+        auto item = std::make_shared<Item>();
+        item->Type = type;
+        stack->set_Item(item);
+        stack->ItemLevel = level;
+        return stack;
+    };
+    const std::shared_ptr<ItemStack> sword = wear(EquipmentSlotKind::Weapon, "sword_iron", ItemType::Weapon, 3);
+    const std::shared_ptr<ItemStack> mail = wear(EquipmentSlotKind::Armour, "mail_scale", ItemType::Armour, 1);
+    const double first = InventoryItemCell::NextUpgradePrice(*hero, *mail);
+    mail->ItemLevel = 2;
+    const double second = InventoryItemCell::NextUpgradePrice(*hero, *mail);
+    using Steps = std::vector<std::pair<TutorialEquipmentSlot, int32_t>>;
+    const TutorialEquipmentSlot A = TutorialEquipmentSlot::Armour, W = TutorialEquipmentSlot::Weapon;
+    struct Case
+    {
+        const char* tier;
+        int32_t start;   // the floor's rating before the step
+        double coins;
+        bool teaches;
+        Steps steps;
+        bool fallback;
+    };
+    const Case cases[] = {
+        {"rating.hard", 2, 1e9, true, {}, false},               // already at the tier
+        {"rating.hard", 1, 1e9, true, {}, false},               // below it
+        {"rating.easy", 2, 1e9, true, {{A, 2}, {A, 3}}, false}, // the lowest item, as long as it can go
+        {"rating.easy", 2, 0, true, {}, true},                  // nothing can be upgraded
+        {"rating.easy", 2, first, true, {{A, 2}}, false},       // the coins run out halfway: no fallback then
+        {"rating.fair", 3, first + second, true, {{A, 2}, {A, 3}}, false},
+        {"rating.easy", 2, 1e9, false, {{A, 2}}, false},        // a step that taught nothing is not asked again
+    };
+    for (const Case& c : cases)
+    {
+        mail->ItemLevel = 1;
+        sword->ItemLevel = 3;
+        model->player->SetCurrency(CurrencyKind::Coins, c.coins);
+        UiTuning::Value = 0;
+        const Ref<StagedTierTask> step = OrvanEngine::New<StagedTierTask>(std::string(c.tier), Ref<TypedMessage>(OrvanEngine::New<SetUiTuningValueTask>(7).Get()));
+        step->hero = hero.get();
+        step->start = c.start;
+        step->teaches = c.teaches;
+        const OrvanEngine::Enumerator run = step->Execute();
+        for (int guard = 0; guard < 100 && run->MoveNext(); ++guard)
+        {
+        }
+        EXPECT_EQ(step->steps, c.steps) << c.tier << " from " << c.start << " with " << c.coins;
+        EXPECT_EQ(UiTuning::Value == 7, c.fallback) << c.tier << " from " << c.start << " with " << c.coins;
+    }
+    // With the weapon the lowest, its slot is the one taught.
+    sword->ItemLevel = 1;
+    mail->ItemLevel = 4;
+    model->player->SetCurrency(CurrencyKind::Coins, 1e9);
+    const Ref<StagedTierTask> step = OrvanEngine::New<StagedTierTask>(std::string("rating.fair"), nullptr);
+    step->hero = hero.get();
+    step->start = 2;
+    const OrvanEngine::Enumerator run = step->Execute();
+    while (run->MoveNext())
+    {
+    }
+    EXPECT_EQ(step->steps, (Steps{{W, 2}}));
+    // A name that is no rating label is the argument error; the floor in play rates nothing without a floor.
+    const OrvanEngine::Enumerator bad = OrvanEngine::New<StagedTierTask>(std::string("rating.other"), nullptr)->Execute();
+    EXPECT_THROW(bad->MoveNext(), OrvanEngine::ArgumentException);
+    EXPECT_EQ(UpgradeToTierTask::PresentTier(), std::nullopt);
 }
 } // namespace Game::test

@@ -252,6 +252,18 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* inner = m ? dynamic_cast<ActivateMenuSelectionTask*>(m->Task.Get()) : nullptr;
              return inner && inner->Selection == UnlockId::Runes;
          }},
+        {Obj(New<UpgradeToTierTask>(std::string("rating.fair"), Ref<TypedMessage>(New<SetUiTuningValueTask>(9).Get())).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UpgradeToTierTask*>(o);
+             auto* inner = m ? dynamic_cast<SetUiTuningValueTask*>(m->Fallback.Get()) : nullptr;
+             return inner && m->Tier == "rating.fair" && inner->Value == 9;
+         }},
+        // Stored without a fallback, it stores and keeps a DefaultTask.
+        {Obj(New<UpgradeToTierTask>(std::string("rating.easy"), nullptr).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UpgradeToTierTask*>(o);
+             return m && m->Tier == "rating.easy" && dynamic_cast<DefaultTask*>(m->Fallback.Get());
+         }},
         {Obj(New<ActivateMenuSelectionTask>(UnlockId::Forge).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ActivateMenuSelectionTask*>(o);

@@ -765,6 +765,9 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
     std::ofstream(root / "Ui" / "Card.prefab.json") << R"({"components": [{"class": "RectTransform"}]})";
     const auto entry = [](const std::string& key, const std::string& payload) { return R"({"key": ")" + key + R"(", "value": )" + payload + "}"; };
     const auto composite = [](const std::string& type, const std::string& entries) { return R"({"type": ")" + type + R"(", "nested": [)" + entries + "]}"; };
+    const auto tier = [](const std::string& name, const std::string& entries) {
+        return R"({"type": "Game.UpgradeToTierTask", "strings": [{"key": "tier", "value": ")" + name + R"("}], "nested": [)" + entries + "]}";
+    };
     const std::string card = R"({"type": "Game.ShowPrefabTask", "strings": [{"key": "path", "value": "Ui/Card"}]})";
     const std::string wait = R"({"type": "Game.WaitForActiveCharacterTask"})";
     const std::string marker = R"({"type": "Game.PlayerMarkerRequirement", "strings": [{"key": "marker", "value": "tutorial.completed"}]})";
@@ -797,6 +800,17 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
         {false, composite("Game.TaskSequence", ""), "field routines[0].tasks[0].nested: the list needs at least one message"},
         {true, R"({"type": "Game.RequirementList"})", "field routines[0].requirements[0].nested: the list needs at least one message"},
         {false, R"({"type": "Game.ConditionalTask"})", "field routines[0].tasks[0].nested: the conditional task needs its task"},
+        // The tier step: a rating label as its tier, its fallback under "fallback", checked as a task.
+        {false, tier("rating.fair", entry("fallback", card)), ""},
+        {false, tier("rating.deadly", entry("fallback", wait)), ""},
+        {false, tier("rating.hardest", entry("fallback", card)), "field routines[0].tasks[0].strings: the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
+        {false, R"({"type": "Game.UpgradeToTierTask", "nested": [{"key": "fallback", "value": {"type": "Game.WaitForActiveCharacterTask"}}]})",
+         "field routines[0].tasks[0].strings: the tier must be one of rating.easy, rating.fair, rating.hard or rating.deadly"},
+        {false, tier("rating.easy", ""), "field routines[0].tasks[0].nested: the tier step needs its fallback task"},
+        {false, tier("rating.easy", entry("task", card)), "field routines[0].tasks[0].nested[0].key: the key must be fallback"},
+        {false, tier("rating.easy", entry("fallback", marker)), "field routines[0].tasks[0].nested[0].value.type: Game.PlayerMarkerRequirement is a requirement, not a task"},
+        {false, tier("rating.easy", entry("fallback", R"({"type": "Game.ShowPrefabTask", "strings": [{"key": "path", "value": "Ui/Missing"}]})")),
+         "field routines[0].tasks[0].nested[0].value.strings: no prefab 'Ui/Missing' under Resources"},
         // The player requirements' values.
         {true, R"({"type": "Game.PlayerMarkerRequirement", "strings": [{"key": "marker", "value": ""}]})",
          "field routines[0].requirements[0].strings: the requirement needs a marker (a flag of the player record)"},
