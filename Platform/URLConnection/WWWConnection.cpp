@@ -517,6 +517,29 @@ namespace pal
 
     // ------------------------------------------------------------ the transfer
 
+    namespace
+    {
+        // Each transfer thread keeps one easy and one multi handle between its transfers: a
+        // fresh pair cost as much as a small request's JSON, and the multi handle's connection
+        // cache lets a server that keeps connections open take the thread's next request on the
+        // same one. The easy handle is reset when it comes back, so every transfer sets all of
+        // its options afresh and none reaches the next one.
+        struct TransferHandles
+        {
+            CURL* easy = nullptr;
+            CURLM* multi = nullptr;
+            bool lent = false;
+            ~TransferHandles()
+            {
+                if (easy)
+                    curl_easy_cleanup(easy);
+                if (multi)
+                    curl_multi_cleanup(multi);
+            }
+        };
+        thread_local TransferHandles t_TransferHandles;
+    }
+
     class WWWTransfer
     {
     public:
@@ -528,6 +551,12 @@ namespace pal
                 curl_slist_free_all(m_Headers);
             if (m_Multi && m_Easy)
                 curl_multi_remove_handle(m_Multi, m_Easy);
+            if (m_Borrowed)
+            {
+                curl_easy_reset(m_Easy);
+                t_TransferHandles.lent = false;
+                return;
+            }
             if (m_Easy)
                 curl_easy_cleanup(m_Easy);
             if (m_Multi)
@@ -580,6 +609,7 @@ namespace pal
         bool m_IsFile;
         CURL* m_Easy = nullptr;
         CURLM* m_Multi = nullptr;
+        bool m_Borrowed = false;   // the handles are the thread's kept pair
         curl_slist* m_Headers = nullptr;
         char m_ErrorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -654,8 +684,27 @@ namespace pal
     bool WWWTransfer::Configure()
     {
         GlobalInit();
-        m_Easy = curl_easy_init();
-        m_Multi = curl_multi_init();
+        TransferHandles& kept = t_TransferHandles;
+        if (!kept.lent)
+        {
+            // A transfer started from within another one's callback on this thread makes its own pair.
+            if (!kept.easy)
+                kept.easy = curl_easy_init();
+            if (!kept.multi)
+                kept.multi = curl_multi_init();
+            if (kept.easy && kept.multi)
+            {
+                kept.lent = true;
+                m_Borrowed = true;
+                m_Easy = kept.easy;
+                m_Multi = kept.multi;
+            }
+        }
+        if (!m_Borrowed)
+        {
+            m_Easy = curl_easy_init();
+            m_Multi = curl_multi_init();
+        }
         if (!m_Easy || !m_Multi)
         {
             Fail(kURLErrorUnknown, "The transfer could not be set up.");
@@ -799,6 +848,8 @@ namespace pal
             }
             curl_easy_cleanup(m_Easy);
             m_Easy = fresh;
+            if (m_Borrowed)
+                t_TransferHandles.easy = fresh;
             curl_easy_setopt(m_Easy, CURLOPT_USERNAME, m_Credential.user.c_str());
             curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, m_Credential.password.c_str());
             // Only the scheme that was challenged: curl must not pick another one.

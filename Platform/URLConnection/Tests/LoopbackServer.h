@@ -1,7 +1,8 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for the transfer tests. It serves at most a
-// given number of connections, one request each, with bounded waits on every
-// socket operation, and stops by itself (or when destroyed).
+// given number of connections, one request each (or, kept open, as many as the
+// client sends on it until it opens another), with bounded waits on every socket
+// operation, and stops by itself (or when destroyed).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 struct LoopbackRequest
 {
     std::string method, target, body;
+    int connection = 0;   // which connection it came on, from 1
     std::vector<std::pair<std::string, std::string>> headers;
     const std::string* Header(const char* name) const
     {
@@ -92,7 +94,8 @@ class LoopbackServer
 public:
     using Handler = std::function<void(const LoopbackRequest&, LoopbackConnection&)>;
 
-    explicit LoopbackServer(Handler handler, int maxConnections = 8) : m_Handler(std::move(handler)), m_Left(maxConnections)
+    explicit LoopbackServer(Handler handler, int maxConnections = 8, bool keepOpen = false)
+        : m_Handler(std::move(handler)), m_Left(maxConnections), m_KeepOpen(keepOpen)
     {
         m_Listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -149,9 +152,13 @@ private:
             if (fd < 0)
                 continue;
             --m_Left;
-            LoopbackRequest r;
-            if (ReadRequest(fd, r))
+            const int connection = ++m_Connections;
+            for (;;)
             {
+                LoopbackRequest r;
+                r.connection = connection;
+                if (!ReadRequest(fd, r))
+                    break;
                 {
                     std::lock_guard<std::mutex> lock(m_Mutex);
                     m_Requests.push_back(r);
@@ -159,6 +166,8 @@ private:
                 m_Changed.notify_all();
                 LoopbackConnection c(fd);
                 m_Handler(r, c);
+                if (!m_KeepOpen || !NextRequestOnSameConnection(fd))
+                    break;
             }
             ::shutdown(fd, SHUT_RDWR);
             ::close(fd);
@@ -168,6 +177,20 @@ private:
             }
             m_Changed.notify_all();
         }
+    }
+
+    // Kept open: true when the client writes on this connection (or closes it) before
+    // it opens another one, within five seconds.
+    bool NextRequestOnSameConnection(int fd)
+    {
+        for (int i = 0; i < 50 && !m_Stop; ++i)
+        {
+            pollfd p[2] = {{fd, POLLIN, 0}, {m_Listen, POLLIN, 0}};
+            if (poll(p, 2, 100) <= 0)
+                continue;
+            return (p[0].revents & (POLLIN | POLLHUP)) != 0;
+        }
+        return false;
     }
 
     static bool ReadRequest(int fd, LoopbackRequest& r)
@@ -220,6 +243,8 @@ private:
 
     Handler m_Handler;
     std::atomic<int> m_Left;
+    bool m_KeepOpen;
+    int m_Connections = 0;
     std::atomic<bool> m_Stop{false};
     int m_Listen = -1;
     int m_Port = 0;
@@ -249,6 +274,13 @@ inline std::string HttpResponse(int status, const char* reason, const std::strin
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// An HTTP/1.1 answer that leaves the connection open for the next request.
+inline std::string KeepOpenResponse(int status, const char* reason, const std::string& body, const std::string& extraHeaders = std::string())
+{
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
+           "\r\n" + body;
 }
 
 // A 401 with the given WWW-Authenticate value (one or more challenges).

@@ -760,3 +760,81 @@ TEST(WWWConnectionClasses, QueuesAndClassesAreChosenByName)
     pal::DestroyWWWConnection(c);
     pal::SetWWWConnectionClassName("OrvanWWWConnectionDelegate");
 }
+
+// A thread's transfers share its kept handles and, to a server that keeps the connection open,
+// one connection: each request still carries only its own method, headers, body and credential.
+TEST_F(WWWConnectionTest, TransfersOnAThreadsKeptHandlesSendOnlyTheirOwnOptionsOverOneConnection)
+{
+    struct Row
+    {
+        const char* method;
+        const char* path;
+        pal::WWWHeaders headers;
+        std::string body;
+        const char* userInfo;
+        const char* answer;   // the body the transport hears
+    };
+    const Row rows[] = {
+        {"POST", "/one", {{"X-Row", "one"}, {"Content-Type", "text/plain"}}, "the first body", "", "/one"},
+        {"GET", "/two", {}, "", "", "/two"},
+        {"HEAD", "/three", {{"X-Row", "three"}}, "", "", ""},
+        {"GET", "/four", {}, "", "", "/four"},   // a body again after the HEAD
+        {"PUT", "/five", {{"X-Row", "five"}}, "put", "", "/five"},
+        {"GET", "/private", {}, "", "ann:secret@", "/private"},
+        {"GET", "/seven", {}, "", "", "/seven"},   // no credential after the answered challenge
+    };
+    LoopbackServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/private" && !r.Header("Authorization"))
+            c.Send(KeepOpenResponse(401, "Unauthorized", "who?", "WWW-Authenticate: Basic realm=\"test\"\r\n"));
+        else
+            c.Send(KeepOpenResponse(200, "OK", r.method == "HEAD" ? "" : r.target));
+    }, 8, true);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        // The queue's one thread waits again before the next request: it takes it, with its handles.
+        pal::CreateWWWOperationQueues();
+        while (pal::WebOperationQueue()->OperationCount() != 0)
+            std::this_thread::yield();
+        Recorder local;
+        const std::string url = "http://" + std::string(row.userInfo) + "127.0.0.1:" + std::to_string(server.Port()) + row.path;
+        pal::WWWConnection* c = pal::CreateWWWConnection(&local, row.method, row.headers, url.c_str());
+        pal::StartWWWConnection(c, row.body.empty() ? nullptr : row.body.data(), row.body.size(), false);
+        pal::WaitForWWWConnection(c);
+        EXPECT_EQ(local.status, 200);
+        EXPECT_EQ(local.body, row.answer);
+        pal::DestroyWWWConnection(c);
+    }
+    ASSERT_TRUE(server.WaitForRequests(std::size(rows) + 1));
+    const std::vector<LoopbackRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), std::size(rows) + 1);
+    size_t next = 0;
+    // The challenge's first round is cut off at its headers to answer it, which closes that connection.
+    int connection = 1;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        const bool challenged = *row.userInfo != 0;
+        for (int round = 0; round < (challenged ? 2 : 1); ++round)
+        {
+            const LoopbackRequest& r = seen[next++];
+            EXPECT_EQ(r.connection, connection);
+            if (challenged && round == 0)
+                ++connection;
+            EXPECT_EQ(r.method, row.method);
+            EXPECT_EQ(r.target, row.path);
+            EXPECT_EQ(r.body, row.body);
+            const std::string* own = nullptr;
+            for (const auto& h : row.headers)
+                if (h.first == "X-Row")
+                    own = &h.second;
+            const std::string* sent = r.Header("X-Row");
+            EXPECT_EQ(sent ? *sent : "(none)", own ? *own : "(none)");
+            // A body without a type of its own goes out as curl's form data, as it always has.
+            const std::string* type = r.Header("Content-Type");
+            EXPECT_EQ(type ? *type : "(none)", row.headers.size() == 2 ? "text/plain" : row.body.empty() ? "(none)" : "application/x-www-form-urlencoded");
+            EXPECT_EQ(r.Header("Content-Length") != nullptr, !row.body.empty());
+            EXPECT_EQ(r.Header("Authorization") != nullptr, challenged && round == 1);
+        }
+    }
+}
