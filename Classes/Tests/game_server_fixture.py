@@ -188,6 +188,9 @@ class Server(ThreadingHTTPServer):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # An answer goes out as two writes (head, then body). On a connection the player keeps
+    # open, Nagle's algorithm holds the body back until the head's delayed ACK comes (40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

@@ -35,6 +35,8 @@ def record(entry):
         os.replace(out + ".tmp", out)
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The player keeps connections open: without this its answers' bodies wait for a delayed ACK.
+    disable_nagle_algorithm = True
     def reply(self, code, body=b"", headers=()):
         self.send_response(code)
         for k, v in headers:

@@ -54,6 +54,8 @@ open(work + "/parts", "w").write("%d %d" % (first, len(wav)))
 release = threading.Event()
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The player keeps connections open: without this its answers' bodies wait for a delayed ACK.
+    disable_nagle_algorithm = True
     def log_message(self, *args):
         pass
     def do_GET(self):

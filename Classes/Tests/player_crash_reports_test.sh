@@ -20,6 +20,8 @@ out, portfile = sys.argv[1], sys.argv[2]
 posts, lock = [], threading.Lock()
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The player keeps connections open: without this its answers' bodies wait for a delayed ACK.
+    disable_nagle_algorithm = True
     def reply(self, code):
         self.send_response(code)
         self.send_header("Content-Length", "0")

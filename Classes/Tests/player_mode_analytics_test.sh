@@ -23,6 +23,8 @@ posts, lock = [], threading.Lock()
 config = json.dumps({"connect": {"protocol_version": 1, "session": {"dispatch_retry_in_sec": [1, 1]}}}).encode()
 class Server(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The player keeps connections open: without this its answers' bodies wait for a delayed ACK.
+    disable_nagle_algorithm = True
     def reply(self, code, body=b"", headers=()):
         self.send_response(code)
         for k, v in headers:
