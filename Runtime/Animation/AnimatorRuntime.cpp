@@ -84,6 +84,9 @@ struct ControllerState
     ra::ControllerWorkspace* workspace = nullptr;
     uint32_t consumedCount = 0;
     std::vector<uint8_t> machineDone;
+    // Each machine's timing weights, one a motion set, from timingStart[m] on.
+    std::vector<float> timingWeights;
+    std::vector<uint32_t> timingStart;
     std::vector<InstanceID> clipIDs;
     std::vector<float> clipLengths;
     // Resolved on the main thread before each pass; read by the workers.
@@ -529,6 +532,14 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     if (state->consumedCount != (state->memory->m_Values ? state->memory->m_Values->m_BoolCount : 0))
         return nullptr;
     state->machineDone.assign(constant->m_StateMachineCount, 0);
+    state->timingStart.assign(constant->m_StateMachineCount, 0);
+    uint32_t timingCount = 0;
+    for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
+    {
+        state->timingStart[m] = timingCount;
+        timingCount += std::max(constant->m_StateMachineArray[m]->m_MotionSetCount, 1u);
+    }
+    state->timingWeights.assign(timingCount, 0.0f);
     state->clipLengths.assign(state->clipIDs.size(), 0.0f);
     state->clips.assign(state->clipIDs.size(), nullptr);
     CompactControllerMemory(*state);
@@ -1612,6 +1623,15 @@ void EvaluateStateAndMotion(Animator& animator)
     uint8_t* consumed = state->workspace->m_ConsumedTriggers;
     std::fill(consumed, consumed + state->consumedCount, 0);
     std::fill(state->machineDone.begin(), state->machineDone.end(), 0);
+    // A machine's own layer times its states whole; a layer synchronised to it, by its weight when
+    // it is to affect the timing.
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        const uint32_t set = layer.m_StateMachineMotionSetIndex;
+        const float weight = set == 0 ? 1.0f : layer.m_SyncedLayerAffectsTiming ? memory.m_LayerWeights[l] : 0.0f;
+        state->timingWeights[state->timingStart[layer.m_StateMachineIndex] + set] = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+    }
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const uint32_t m = c.m_LayerArray[l]->m_StateMachineIndex;
@@ -1628,6 +1648,8 @@ void EvaluateStateAndMotion(Animator& animator)
         input.clipCount = static_cast<uint32_t>(state->clipLengths.size());
         input.consumedTriggers = consumed;
         input.firstEval = state->firstEval;
+        input.timingWeights = state->timingWeights.data() + state->timingStart[m];
+        input.timingWeightCount = std::max(c.m_StateMachineArray[m]->m_MotionSetCount, 1u);
         sm::StateMachineWorkspace& w = state->Machine(m);
         sm::UpdateStateMachine(*c.m_StateMachineArray[m], input, *memory.m_StateMachineMemory[m], w);
         sm::StateMachineOutput& out = *state->workspace->m_StateMachineOutput[m];
@@ -1640,12 +1662,14 @@ void EvaluateStateAndMotion(Animator& animator)
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
         const uint32_t m = c.m_LayerArray[l]->m_StateMachineIndex;
+        const uint32_t set = c.m_LayerArray[l]->m_StateMachineMotionSetIndex;
         const sm::StateMachineMemory& machine = *memory.m_StateMachineMemory[m];
-        const float next = machine.m_InTransition ? state->Machine(m).destinationWeight : 0.0f;
+        const sm::StateMachineWorkspace& w = state->Machine(m);
+        const float next = machine.m_InTransition ? w.DestinationWeightOf(set) : 0.0f;
         const bool interrupted = machine.m_InTransition && machine.m_InInterruptedTransition;
         playable->SetLayerGraphWeights(l, LayerMixerWeight(*state, l), interrupted ? 0.0f : 1.0f - next, next, interrupted ? 1.0f - next : 0.0f);
-        ShowStateClips(playable->GetStateMixer(l, 0), *b, *state, state->Machine(m).slots[1]);
-        ShowStateClips(playable->GetStateMixer(l, 1), *b, *state, state->Machine(m).slots[0]);
+        ShowStateClips(playable->GetStateMixer(l, 0), *b, *state, w.SlotOf(set, 1));
+        ShowStateClips(playable->GetStateMixer(l, 1), *b, *state, w.SlotOf(set, 0));
     }
     // An interrupted transition asks each layer of its machine for a snapshot.
     for (uint32_t l = 0; l < c.m_LayerCount && l < b->interruption.size(); ++l)
@@ -1665,6 +1689,18 @@ void EvaluateStateAndMotion(Animator& animator)
         CollectEvents(*b, *state, w.slots[1]);
         if (w.destinationWeight > 0.0f)
             CollectEvents(*b, *state, w.slots[0]);
+    }
+    // A synchronised layer's clips are its own: their events too.
+    for (uint32_t l = 1; l < c.m_LayerCount; ++l)
+    {
+        const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        const uint32_t set = layer.m_StateMachineMotionSetIndex;
+        if (set == 0)
+            continue;
+        const sm::StateMachineWorkspace& w = state->Machine(layer.m_StateMachineIndex);
+        CollectEvents(*b, *state, w.SlotOf(set, 1));
+        if (w.DestinationWeightOf(set) > 0.0f)
+            CollectEvents(*b, *state, w.SlotOf(set, 0));
     }
 }
 
@@ -1937,6 +1973,7 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
         rozezaz::human::HumanPoseZero(rig.layer);
     rig.weight = 0;
     const uint32_t m = layer.m_StateMachineIndex;
+    const uint32_t set = layer.m_StateMachineMotionSetIndex;
     const sm::StateMachineWorkspace& w = const_cast<ControllerState&>(state).Machine(m);
     const sm::StateMachineMemory& memory = *state.memory->m_StateMachineMemory[m];
     PosePlayable& interruption = b.interruption[l];
@@ -1957,14 +1994,15 @@ void EvaluateLayerRoot(Binding& b, const ControllerState& state, uint32_t l, flo
     std::fill(b.wS.begin(), b.wS.end(), 0.0f);
     for (FloatTarget& f : b.floatTargets)
         f.acc = 0, f.weight = 0;
-    const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
+    // A synchronised layer plays the machine's states in its own motion set.
+    const float destination = memory.m_InTransition ? w.DestinationWeightOf(set) : 0.0f;
     if (l == 0)
         rig.feetIK = (destination < 1.0f && w.slots[1].ikOnFeet) || (destination > 0.0f && w.slots[0].ikOnFeet);
     if (memory.m_InInterruptedTransition && memory.m_InTransition)
         EvaluatePosePlayable(b, interruption, 1.0f - destination);
     else
-        EvaluateStateMixer(b, state, w.slots[1], 1.0f - destination, layerWeight);
-    EvaluateStateMixer(b, state, w.slots[0], destination, layerWeight);
+        EvaluateStateMixer(b, state, w.SlotOf(set, 1), 1.0f - destination, layerWeight);
+    EvaluateStateMixer(b, state, w.SlotOf(set, 0), destination, layerWeight);
     FinishLayer(b);
     std::copy(b.layerPose.begin(), b.layerPose.end(), layerOutput.pose.begin());
     for (size_t i = 0; i < b.floatTargets.size(); ++i)

@@ -894,11 +894,14 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
     }
     if (layer.HasMember("sync"))
     {
-        // A synced layer plays the states of another layer's machine, in a motion set of its own.
+        // A synced layer plays the states of another layer's machine, in a motion set of its own:
+        // the motions it names for them, none for the others.
         const std::string source = layer["sync"].IsString() ? layer["sync"].GetString() : "";
         auto it = m_LayerMachine.find(source);
         if (it == m_LayerMachine.end())
             return Fail(error, CtlField(where, "sync"), "no earlier layer '" + source + "'");
+        if (layer.HasMember("stateMachine"))
+            return Fail(error, CtlField(where, "stateMachine"), "a synced layer plays the machine of the layer '" + source + "'");
         m_LayerMachine[name] = it->second;
         StateMachineConstant* machine = m_Machines[it->second];
         out->m_StateMachineIndex = static_cast<uint32_t>(it->second);
@@ -907,17 +910,26 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
         const rapidjson::Value* motions = layer.HasMember("motions") ? &layer["motions"] : nullptr;
         if (motions && !motions->IsObject())
             return Fail(error, CtlField(where, "motions"), "an object of state names expected");
+        std::vector<const rapidjson::Value*> own(flat.states.size(), nullptr);
+        if (motions)
+            for (const auto& m : motions->GetObject())
+            {
+                const std::string state = m.name.GetString();
+                const int32_t index = FindState(flat, state);
+                if (index < 0)
+                    return Fail(error, CtlField(CtlField(where, "motions"), state.c_str()), "the layer '" + source + "' has no state '" + state + "'");
+                own[size_t(index)] = &m.value;
+            }
         for (size_t i = 0; i < flat.states.size(); ++i)
         {
             StateConstant* state = machine->m_StateConstantArray[i].Get();
-            const rapidjson::Value* own = motions && motions->HasMember(flat.states[i].name.c_str()) ? &(*motions)[flat.states[i].name.c_str()] : nullptr;
-            // Grow the state's per-set index array by one, its trees by the override.
+            // Grow the state's per-set index array by one, its trees by its own motion here.
             const uint32_t sets = state->m_BlendTreeConstantIndexCount;
             std::vector<int32_t> indices(state->m_BlendTreeConstantIndexArray.Get(), state->m_BlendTreeConstantIndexArray.Get() + sets);
-            int32_t index = indices.empty() ? -1 : indices[0];
-            if (own)
+            int32_t index = -1;
+            if (own[i])
             {
-                BlendTreeConstant* tree = BuildMotion(*own, CtlField(CtlField(where, "motions"), flat.states[i].name.c_str()), error);
+                BlendTreeConstant* tree = BuildMotion(*own[i], CtlField(CtlField(where, "motions"), flat.states[i].name.c_str()), error);
                 if (!tree)
                     return false;
                 std::vector<BlendTreeConstant*> trees;
@@ -934,6 +946,8 @@ bool ControllerCompiler::BuildLayer(const rapidjson::Value& layer, size_t layerI
         }
         return true;
     }
+    if (layer.HasMember("motions"))
+        return Fail(error, CtlField(where, "motions"), "only a layer that syncs with another has motions of its own");
     if (!layer.HasMember("stateMachine"))
         return Fail(error, CtlField(where, "stateMachine"), "a layer has a state machine or syncs with another layer");
     CtlMachine flat;

@@ -7,7 +7,8 @@
 //                "mask": ["Body/Arm", ...],                                   (optional transform paths)
 //                "humanMask": ["Left Arm Down-Up", "Left Hand", "Root", ...],  (optional human parts; none: all)
 //                "ikPass": false, "sync": "Base", "syncedTiming": false,     (optional)
-//                "motions": {"Idle": <motion>},                               (a synced layer's own motions)
+//                "motions": {"Idle": <motion>},                               (a synced layer's own motions; a state
+//                                                                             it does not name has none there)
 //                "stateMachine": <machine>}]}
 //   <machine>: {"defaultState": "Idle", "states": [<state>], "anyStateTransitions": [<transition>],
 //               "stateMachines": [{"name": "Sub", <machine>}],               nested machines, flattened

@@ -396,11 +396,12 @@ const StateConstant* StateAt(const StateMachineConstant& c, uint32_t i)
     return i < c.m_StateConstantCount ? c.m_StateConstantArray[i].Get() : nullptr;
 }
 
-const animation::BlendTreeConstant* StateTree(const StateConstant& s)
+// The state's tree in a motion set; none when it has no motion there.
+const animation::BlendTreeConstant* StateTree(const StateConstant& s, uint32_t set = 0)
 {
-    if (!s.m_BlendTreeConstantIndexCount)
+    if (set >= s.m_BlendTreeConstantIndexCount)
         return nullptr;
-    const int32_t k = s.m_BlendTreeConstantIndexArray[0];
+    const int32_t k = s.m_BlendTreeConstantIndexArray[set];
     if (k < 0 || static_cast<uint32_t>(k) >= s.m_BlendTreeCount)
         return nullptr;
     return s.m_BlendTreeConstantArray[static_cast<uint32_t>(k)].Get();
@@ -498,14 +499,28 @@ bool SearchTransitions(const OffsetPtr<TransitionConstant>* list, uint32_t count
     return false;
 }
 
-// Evaluates the slot's state into its leaves; the blended duration at speed 1.
-float EvaluateStateMotion(const StateConstant& state, StateSlot& slot, StateMachineWorkspace& workspace, const StateMachineInput& input)
+bool HasMotion(const StateConstant& state, uint32_t sets)
 {
-    slot.leaves.count = 0;
-    const animation::BlendTreeConstant* tree = StateTree(state);
-    if (!tree)
-        return 0.0f;
-    animation::EvaluateBlendTree(*tree, input.valueConstant, input.values, slot.leaves, workspace.blend, input.clipLengths, input.clipCount);
+    for (uint32_t set = 0; set < sets; ++set)
+        if (StateTree(state, set))
+            return true;
+    return false;
+}
+
+// How much motion set `set` times the states (the owner's set 0 alone when none are given).
+float TimingWeight(const StateMachineInput& input, uint32_t set)
+{
+    if (!input.timingWeights)
+        return set == 0 ? 1.0f : 0.0f;
+    const float w = set < input.timingWeightCount ? input.timingWeights[set] : 0.0f;
+    return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f;
+}
+
+// Evaluates the slot's state into its leaves in every motion set; the blended duration at speed
+// 1: each set's tree duration by its timing weight, a set higher up overriding the ones below by
+// its own.
+float EvaluateStateMotion(const StateConstant& state, int slotIndex, StateMachineWorkspace& workspace, const StateMachineInput& input)
+{
     bool mirror = state.m_Mirror;
     if (state.m_MirrorParamID)
         animation::ReadBoolParameter(input.valueConstant, input.values, state.m_MirrorParamID, mirror);
@@ -515,14 +530,51 @@ float EvaluateStateMotion(const StateConstant& state, StateSlot& slot, StateMach
     cycleOffset = std::isfinite(cycleOffset) ? std::clamp(cycleOffset, 0.0f, 1.0f) : 0.0f;
     // A mirrored state plays its clips half a cycle on, so mirrored steps meet the other foot.
     const float offset = (mirror ? 0.5f : 0.0f) + cycleOffset;
-    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    const uint32_t sets = workspace.MotionSetCount();
+    for (uint32_t set = 0; set < sets; ++set)
     {
-        animation::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
-        leaf.mirror = leaf.mirror != mirror;
-        leaf.cycleOffset += offset;
+        StateSlot& slot = workspace.SlotOf(set, slotIndex);
+        slot.leaves.count = 0;
+        slot.ikOnFeet = state.m_IKOnFeet;
+        const animation::BlendTreeConstant* tree = StateTree(state, set);
+        if (!tree)
+            continue;
+        animation::EvaluateBlendTree(*tree, input.valueConstant, input.values, slot.leaves, workspace.blend, input.clipLengths, input.clipCount);
+        for (uint32_t i = 0; i < slot.leaves.count; ++i)
+        {
+            animation::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+            leaf.mirror = leaf.mirror != mirror;
+            leaf.cycleOffset += offset;
+        }
     }
-    slot.ikOnFeet = state.m_IKOnFeet;
-    return slot.leaves.duration;
+    float D = 0.0f, above = 1.0f;
+    for (uint32_t set = sets; set-- > 0;)
+    {
+        if (!StateTree(state, set))
+            continue;
+        const float timing = TimingWeight(input, set);
+        D += above * workspace.SlotOf(set, slotIndex).leaves.duration * timing;
+        above = above - above * timing;
+    }
+    return D;
+}
+
+// The slot's clip playables: one a weighted leaf, at the state's new times.
+void SetClipPlayables(StateSlot& s, const StateConstant& state, float previous, float now)
+{
+    s.clipCount = 0;
+    for (uint32_t i = 0; i < s.leaves.count && i < s.clips.size(); ++i)
+    {
+        const animation::BlendTreeLeaf& leaf = s.leaves.leaves[i];
+        ClipPlayable& clip = s.clips[s.clipCount++];
+        clip.clipID = leaf.clipID;
+        clip.weight = leaf.weight;
+        clip.previousTime = previous;
+        clip.time = now;
+        clip.cycleOffset = leaf.cycleOffset;
+        clip.mirror = leaf.mirror;
+        clip.loop = state.m_Loop;
+    }
 }
 
 // Slot 1 the current state, slot 0 the destination.
@@ -530,7 +582,7 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
                      int slot, bool fromRequest)
 {
     StateSlot& s = workspace.slots[slot];
-    float D = EvaluateStateMotion(state, s, workspace, input);
+    float D = EvaluateStateMotion(state, slot, workspace, input);
     if (D == 0.0f)
         D = 1.0f;
     float modifier = 1.0f;
@@ -558,32 +610,30 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
     }
     else
         now = previous + dn;
-    s.duration = duration;
-    s.speedModifier = modifier;
     if (slot == 1)
         memory.m_CurrentStateSpeedModifier = modifier, memory.m_CurrentStateDuration = duration;
     else
         memory.m_NextStateSpeedModifier = modifier, memory.m_NextStateDuration = duration;
-    if (s.messageMask == kStateMessageUnset && StateTree(state))
+    if (s.messageMask == kStateMessageUnset && HasMotion(state, workspace.MotionSetCount()))
         s.messageMask = input.firstEval == 1 ? (kStateEnter | kStateMove | kStateIK) : (kStateUpdate | kStateMove | kStateIK);
-    s.previousTime = previous;
-    s.time = now;
-    s.loop = state.m_Loop;
     previousField = now;
-    // The state's clip playables at its new times.
-    s.clipCount = 0;
-    for (uint32_t i = 0; i < s.leaves.count && i < s.clips.size(); ++i)
+    // Every motion set plays the state at the same times.
+    for (uint32_t set = 0; set < workspace.MotionSetCount(); ++set)
     {
-        const animation::BlendTreeLeaf& leaf = s.leaves.leaves[i];
-        ClipPlayable& clip = s.clips[s.clipCount++];
-        clip.clipID = leaf.clipID;
-        clip.weight = leaf.weight;
-        clip.previousTime = previous;
-        clip.time = now;
-        clip.cycleOffset = leaf.cycleOffset;
-        clip.mirror = leaf.mirror;
-        clip.loop = state.m_Loop;
+        StateSlot& own = workspace.SlotOf(set, slot);
+        own.duration = duration;
+        own.speedModifier = modifier;
+        own.previousTime = previous;
+        own.time = now;
+        own.loop = state.m_Loop;
+        SetClipPlayables(own, state, previous, now);
     }
+}
+
+void ClearSlots(StateMachineWorkspace& W, int slot)
+{
+    for (uint32_t i = 0; i < W.MotionSetCount(); ++i)
+        W.SlotOf(i, slot).Clear();
 }
 
 uint32_t TransitionCountOfList(int32_t kind, const StateMachineConstant& c, const StateMachineMemory& m, const OffsetPtr<TransitionConstant>*& list)
@@ -694,12 +744,15 @@ void CreateStateMachineWorkspace(const StateMachineConstant& constant, StateMach
     workspace.blend.nodeWeights.assign(largest, 0.0f);
     workspace.blend.childWeights.assign(largest, 0.0f);
     workspace.blend.scratch.assign(largest, math::float2{});
-    for (StateSlot& slot : workspace.slots)
-    {
-        slot.leaves.leaves.assign(largest, animation::BlendTreeLeaf{});
-        slot.clips.assign(largest, ClipPlayable{});
-        slot.Clear();
-    }
+    workspace.syncedSets.assign(constant.m_MotionSetCount > 1 ? constant.m_MotionSetCount - 1 : 0, StateMachineWorkspace::MotionSet{});
+    for (uint32_t set = 0; set < workspace.MotionSetCount(); ++set)
+        for (int i = 0; i < 2; ++i)
+        {
+            StateSlot& slot = workspace.SlotOf(set, i);
+            slot.leaves.leaves.assign(largest, animation::BlendTreeLeaf{});
+            slot.clips.assign(largest, ClipPlayable{});
+            slot.Clear();
+        }
 }
 
 int32_t FindStateIndex(const StateMachineConstant& constant, uint32_t id)
@@ -747,8 +800,8 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     {
         for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)
             M.m_MotionSetAutoWeightArray[i] = 0.0f;
-        W.slots[0].Clear();
-        W.slots[1].Clear();
+        smdetail::ClearSlots(W, 0);
+        smdetail::ClearSlots(W, 1);
         return;
     }
     W.slots[0].messageMask = W.slots[1].messageMask = kStateMessageUnset;
@@ -766,9 +819,11 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
             smdetail::UpdateStateTime(*current, I, M, W, 1, false);
     TransitionResult result;
     const bool wasInTransition = M.m_InTransition;
-    const bool currentWeighted = M.m_InInterruptedTransition || W.slots[1].HasWeight();
-    for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)
-        M.m_MotionSetAutoWeightArray[i] = currentWeighted ? 1.0f : 0.0f;
+    const uint32_t sets = std::min(M.m_MotionSetCount, W.MotionSetCount());
+    for (uint32_t i = 0; i < sets; ++i)
+        M.m_MotionSetAutoWeightArray[i] = M.m_InInterruptedTransition || W.SlotOf(i, 1).HasWeight() ? 1.0f : 0.0f;
+    for (uint32_t i = sets; i < M.m_MotionSetCount; ++i)
+        M.m_MotionSetAutoWeightArray[i] = 0.0f;
 
     bool started = false;
     if (M.m_ActiveGotoState && I.request && I.request->m_StateID != 0)
@@ -839,8 +894,9 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     }
     if (!M.m_InTransition)
     {
-        W.destinationWeight = 0.0f;
-        W.slots[0].Clear();
+        for (uint32_t i = 0; i < W.MotionSetCount(); ++i)
+            W.DestinationWeightOf(i) = 0.0f;
+        smdetail::ClearSlots(W, 0);
         return;
     }
     if (started || taken)
@@ -857,22 +913,25 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
     W.slots[0].stateIndex = M.m_NextStateIndex;
     if (const StateConstant* next = smdetail::StateAt(C, M.m_NextStateIndex))
         smdetail::UpdateStateTime(*next, I, M, W, 0, started && M.m_InDynamicTransition);
-    const bool cur = M.m_InInterruptedTransition || W.slots[1].HasWeight();
-    const bool nxt = W.slots[0].HasWeight();
-    float destination = w;
-    if (!cur && nxt)
+    // Per motion set: a side without motion there leaves the other whole, and the set's layer
+    // fades in or out with the transition instead.
+    for (uint32_t i = 0; i < sets; ++i)
     {
-        for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)
+        const bool cur = M.m_InInterruptedTransition || W.SlotOf(i, 1).HasWeight();
+        const bool nxt = W.SlotOf(i, 0).HasWeight();
+        float destination = w;
+        if (!cur && nxt)
+        {
             M.m_MotionSetAutoWeightArray[i] = w;
-        destination = 1.0f;
-    }
-    else if (cur && !nxt)
-    {
-        for (uint32_t i = 0; i < M.m_MotionSetCount; ++i)
+            destination = 1.0f;
+        }
+        else if (cur && !nxt)
+        {
             M.m_MotionSetAutoWeightArray[i] = 1.0f - w;
-        destination = 0.0f;
+            destination = 0.0f;
+        }
+        W.DestinationWeightOf(i) = destination;
     }
-    W.destinationWeight = destination;
     if (M.m_TransitionTime >= 1.0f)
     {
         M.m_ExitStateIndex = M.m_CurrentStateIndex;
@@ -890,9 +949,12 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
         M.m_CurrentStateSpeedModifier = M.m_NextStateSpeedModifier;
         M.m_CleanAfterTransition = true;
         // The destination now plays alone as the current state.
-        std::swap(W.slots[0], W.slots[1]);
-        W.slots[0].Clear();
-        W.destinationWeight = 0.0f;
+        for (uint32_t i = 0; i < W.MotionSetCount(); ++i)
+        {
+            std::swap(W.SlotOf(i, 0), W.SlotOf(i, 1));
+            W.DestinationWeightOf(i) = 0.0f;
+        }
+        smdetail::ClearSlots(W, 0);
         M.m_InInterruptedTransition = false;
     }
 }

@@ -104,6 +104,10 @@ struct StateMachineInput
     // One flag per bool parameter, shared by the controller's machines.
     uint8_t* consumedTriggers = nullptr;
     int32_t firstEval = 0;
+    // Per motion set, how much it times the states: 1 for the owning layer's set 0, a
+    // synchronised layer's weight when it affects timing, else 0. None: set 0 alone.
+    const float* timingWeights = nullptr;
+    uint32_t timingWeightCount = 0;
 };
 
 // The leaf of a state's graph: one clip played at its state's times. The state machine makes
@@ -122,7 +126,7 @@ struct ClipPlayable
     bool loop = false;
 };
 
-// One state being played: its leaves for the single motion set evaluated here.
+// One state being played in one motion set: its leaves and clip playables there.
 struct StateSlot
 {
     animation::BlendTreeOutput leaves;
@@ -146,11 +150,24 @@ struct StateSlot
 
 struct StateMachineWorkspace
 {
-    // 0 the destination state, 1 the current state.
+    // 0 the destination state, 1 the current state, in motion set 0 (the owning layer's).
     StateSlot slots[2];
     animation::BlendTreeWorkspace blend;
-    // Weight of the destination state (0 outside a transition).
+    // Weight of the destination state in motion set 0 (0 outside a transition).
     float destinationWeight = 0;
+    // Motion sets 1.. (the layers synchronised to this machine): the same two states played
+    // with that set's own motions, and the destination's weight there.
+    struct MotionSet
+    {
+        StateSlot slots[2];
+        float destinationWeight = 0;
+    };
+    std::vector<MotionSet> syncedSets;
+    uint32_t MotionSetCount() const { return 1 + static_cast<uint32_t>(syncedSets.size()); }
+    StateSlot& SlotOf(uint32_t set, int slot) { return set == 0 ? slots[slot] : syncedSets[set - 1].slots[slot]; }
+    const StateSlot& SlotOf(uint32_t set, int slot) const { return set == 0 ? slots[slot] : syncedSets[set - 1].slots[slot]; }
+    float& DestinationWeightOf(uint32_t set) { return set == 0 ? destinationWeight : syncedSets[set - 1].destinationWeight; }
+    float DestinationWeightOf(uint32_t set) const { return set == 0 ? destinationWeight : syncedSets[set - 1].destinationWeight; }
     bool interrupted = false;
     // The pose of the interrupted blend stands in for the source: set when it is to be captured.
     bool captureInterruption = false;

@@ -2172,6 +2172,99 @@ TEST_F(AnimatorRuntimeFixture, ASynchronisedLayerFollowsItsMachineAndRefusesACro
     EXPECT_EQ(follower.nameHash, 101u) << "the synchronised layer follows its machine";
 }
 
+// A synchronised layer plays the machine's states with its own motions (here a 2 s rise under the
+// base's 1 s swing) at the machine's times, and with its timing flag set its weight times the
+// states: 0.5 gives 0.5 × 1 s + 0.5 × 2 s = 1.5 s.
+TEST_F(AnimatorRuntimeFixture, ASynchronisedLayerPosesItsOwnMotionsAndTimesTheStatesByItsWeight)
+{
+    std::unique_ptr<AnimationClip, Deleter> rise(CreateObjectFromCode<AnimationClip>());
+    rise->GetPositionCurves().emplace_back();
+    rise->GetPositionCurves().back().path = "Arm";
+    AnimationCurveVec3& curve = rise->GetPositionCurves().back().curve;
+    curve.AddKey(AnimationCurveVec3::Keyframe(0.0f, Vector3f(0, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 2, 0)));
+    curve.AddKey(AnimationCurveVec3::Keyframe(2.0f, Vector3f(0, 4, 0), Vector3f(0, 2, 0), Vector3f(0, 2, 0)));
+    controller->SetAnimationClips({PPtr<AnimationClip>(swing.get()), PPtr<AnimationClip>(lift.get()), PPtr<AnimationClip>(rise.get())});
+    struct Case
+    {
+        bool affectsTiming;
+        float length;
+    };
+    for (const Case& c : {Case{true, 1.5f}, Case{false, 1.0f}})
+    {
+        SCOPED_TRACE(c.affectsTiming ? "affecting the timing" : "not affecting the timing");
+        ra::ControllerConstant* constant = BuildTwoStates(*controller, 1);
+        SecondLayer second;
+        second.weight = 0.5f;
+        AddSecondLayer(*controller, *constant, second);
+        rozezaz::memory::ChainedAllocator& blobs = controller->GetAllocator();
+        ra::LayerConstant& synced = *constant->m_LayerArray[1];
+        synced.m_StateMachineIndex = 0;
+        synced.m_StateMachineMotionSetIndex = 1;
+        synced.m_SyncedLayerAffectsTiming = c.affectsTiming;
+        sm::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+        machine.m_MotionSetCount = 2;
+        // The first state rises in the synced set; the second has no motion there.
+        sm::StateConstant& first = *machine.m_StateConstantArray[0];
+        auto* tree = Blob<ra::BlendTreeConstant>(blobs);
+        auto* leaf = Blob<ra::BlendTreeNodeConstant>(blobs);
+        leaf->m_ClipID = 2;
+        leaf->m_Duration = 1;
+        BlobPointers(blobs, tree->m_NodeCount, tree->m_NodeArray, 1)[0] = leaf;
+        ra::BlendTreeConstant* own = first.m_BlendTreeConstantArray[0].Get();
+        OffsetPtr<ra::BlendTreeConstant>* trees = BlobPointers(blobs, first.m_BlendTreeCount, first.m_BlendTreeConstantArray, 2);
+        trees[0] = own;
+        trees[1] = tree;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            int32_t* sets = blobs.ConstructArray<int32_t>(2, 16);
+            sets[0] = 0;
+            sets[1] = i == 0 ? 1 : -1;
+            machine.m_StateConstantArray[i]->m_BlendTreeConstantIndexArray = sets;
+            machine.m_StateConstantArray[i]->m_BlendTreeConstantIndexCount = 2;
+        }
+        controller->SetControllerConstant(constant, 0);
+        Animator& a = MakeAnimator();
+        Frame(0.3);
+        AnimatorStateQuery base, follower;
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 1, follower));
+        EXPECT_NEAR(base.length, c.length, 1e-5f);
+        EXPECT_NEAR(base.normalizedTime, 0.3f / c.length, 1e-5f);
+        EXPECT_EQ(follower.normalizedTime, base.normalizedTime);
+        // The swing at t × 1 s turns the arm; the synced layer at half weight lays the rise at
+        // t × 2 s (y = 2 × seconds) over the arm's own 5, and leaves the rotation to the base.
+        const float t = 0.3f / c.length;
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 90.0f * t, 0.05f);
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 0.5f * 5.0f + 0.5f * (2.0f * 2.0f * t), 1e-4f);
+        // The synced layer's state mixer holds its own clip.
+        Playable* layers = a.GetControllerPlayable()->GetInput(0);
+        auto* port = static_cast<AnimationClipPlayable*>(layers->GetInput(1)->GetInput(0)->GetInput(0));
+        EXPECT_EQ(port->GetClip(), rise.get());
+        if (c.affectsTiming)
+        {
+            // At weight 1 the synced layer times the state alone.
+            SetAnimatorLayerWeight(a, 1, 1.0f);
+            Frame(0.1);
+            ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+            EXPECT_NEAR(base.length, 2.0f, 1e-5f);
+            EXPECT_NEAR(Arm().GetLocalPosition().y, 2.0f * 2.0f * base.normalizedTime, 1e-4f);
+        }
+        // In the second state the synced layer has nothing to play: it weighs 0 and the arm keeps its own 5.
+        bool on = true;
+        a.SetParameter(kAnimatorParameterTrigger, 7, &on);
+        Frame(0.1);
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+        EXPECT_EQ(base.nameHash, 101u);
+        Frame(0.1);
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 0, base));
+        EXPECT_NEAR(base.length, 1.0f, 1e-6f) << "no synced motion: the base's lift times the state";
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 2.0f * base.normalizedTime, 1e-4f) << "the base's lift alone";
+        TearDown();
+        SetUp();
+        controller->SetAnimationClips({PPtr<AnimationClip>(swing.get()), PPtr<AnimationClip>(lift.get()), PPtr<AnimationClip>(rise.get())});
+    }
+}
+
 TEST_F(AnimatorRuntimeFixture, LayerWeightsStayWithinZeroAndOneAndAMissingLayerIsWarned)
 {
     BuildTwoStates(*controller, 1);

@@ -312,6 +312,8 @@ struct Machine
     sm::LayerGotoRequest request;
     std::vector<uint8_t> consumed;
     std::vector<float> lengths;
+    // Per motion set; empty passes none.
+    std::vector<float> timing;
 
     Machine(uint32_t n, std::initializer_list<uint32_t> types) : parameters(b, types)
     {
@@ -379,7 +381,32 @@ struct Machine
         input.clipLengths = lengths.data();
         input.clipCount = static_cast<uint32_t>(lengths.size());
         input.consumedTriggers = consumed.data();
+        input.timingWeights = timing.empty() ? nullptr : timing.data();
+        input.timingWeightCount = static_cast<uint32_t>(timing.size());
         sm::UpdateStateMachine(*constant, input, memory, workspace);
+    }
+    // A second motion set (a synchronised layer's): state i plays clip clips[i] there, none for -1.
+    float syncedAutoWeights[2] = {0, 0};
+    void AddMotionSet(std::initializer_list<int32_t> clips)
+    {
+        uint32_t i = 0;
+        for (int32_t clip : clips)
+        {
+            sm::StateConstant& s = *states[i++];
+            ra::BlendTreeConstant* own = s.m_BlendTreeConstantArray[0].Get();
+            if (clip >= 0)
+            {
+                ra::BlendTreeConstant* tree = b.New<ra::BlendTreeConstant>();
+                b.Pointers(tree->m_NodeCount, tree->m_NodeArray, {Leaf(b, static_cast<uint32_t>(clip))});
+                b.Pointers(s.m_BlendTreeCount, s.m_BlendTreeConstantArray, {own, tree});
+                b.Array(s.m_BlendTreeConstantIndexCount, s.m_BlendTreeConstantIndexArray, {0, 1});
+            }
+            else
+                b.Array(s.m_BlendTreeConstantIndexCount, s.m_BlendTreeConstantIndexArray, {0, -1});
+        }
+        constant->m_MotionSetCount = 2;
+        memory.m_MotionSetCount = 2;
+        memory.m_MotionSetAutoWeightArray = syncedAutoWeights;
     }
 };
 
@@ -627,6 +654,101 @@ TEST(RozezazStateMachine, EachStatesClipPlayablesCarryItsLeavesAndTimes)
     m.states[1]->m_BlendTreeCount = 0;
     m.Update(0.1f);
     EXPECT_EQ(m.workspace.slots[1].clipCount, 0u);
+}
+
+// A synchronised layer's motion set plays each state with its own tree at the state's times; the
+// state's duration takes each set's tree duration by its timing weight, a set higher up
+// overriding the ones below by its own weight.
+TEST(RozezazStateMachine, ASynchronisedMotionSetPlaysItsOwnClipsAndTimesTheStatesByItsWeight)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<float> timing;
+        bool syncedMotion;
+        float duration;
+    };
+    const Case cases[] = {
+        {"weights 1 and 0.5 over 2 s and 4 s", {1.0f, 0.5f}, true, 3.0f},
+        {"a synced layer that does not affect timing", {1.0f, 0.0f}, true, 2.0f},
+        {"a synced layer of weight 1 times the state alone", {1.0f, 1.0f}, true, 4.0f},
+        {"no motion in the synced set", {1.0f, 0.5f}, false, 2.0f},
+        {"no timing weights: the owner's set alone", {}, true, 2.0f},
+        {"a weight that is no number counts as 0", {1.0f, nan}, true, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Machine m(1, {});
+        m.lengths = {2.0f, 4.0f};
+        m.AddMotionSet({c.syncedMotion ? 1 : -1});
+        m.timing = c.timing;
+        m.Update(0.3f);
+        const sm::StateSlot& owner = m.workspace.SlotOf(0, 1);
+        const sm::StateSlot& synced = m.workspace.SlotOf(1, 1);
+        EXPECT_NEAR(owner.duration, c.duration, 1e-6f) << c.what;
+        EXPECT_EQ(m.memory.m_CurrentStateDuration, owner.duration) << c.what;
+        EXPECT_NEAR(m.memory.m_CurrentStatePreviousTime, 0.3f / c.duration, 1e-6f) << c.what;
+        ASSERT_EQ(owner.clipCount, 1u) << c.what;
+        EXPECT_EQ(owner.clips[0].clipID, 0u) << c.what;
+        EXPECT_EQ(m.syncedAutoWeights[0], 1.0f) << c.what;
+        if (!c.syncedMotion)
+        {
+            EXPECT_EQ(synced.clipCount, 0u) << c.what;
+            EXPECT_EQ(m.syncedAutoWeights[1], 0.0f) << c.what << ": the synced layer has nothing to play";
+            continue;
+        }
+        ASSERT_EQ(synced.clipCount, 1u) << c.what;
+        EXPECT_EQ(synced.clips[0].clipID, 1u) << c.what << ": its own clip, not the owner's";
+        EXPECT_EQ(synced.clips[0].weight, 1.0f) << c.what;
+        EXPECT_EQ(synced.clips[0].time, owner.clips[0].time) << c.what;
+        EXPECT_EQ(synced.clips[0].previousTime, owner.clips[0].previousTime) << c.what;
+        EXPECT_EQ(m.syncedAutoWeights[1], 1.0f) << c.what;
+    }
+
+    // Through a transition to a state with no motion in the synced set, that set keeps its source
+    // whole and fades by its auto weight; the owner's set cross-fades. The finished transition
+    // leaves the destination's own clips current in each set.
+    Machine m(3, {});
+    m.AddMotionSet({3, -1, 4});
+    m.lengths = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    m.timing = {1.0f, 0.0f};
+    sm::TransitionConstant* toMute = m.Transition(1, 0.4f, {});
+    toMute->m_HasExitTime = true;
+    toMute->m_ExitTime = 0.25f;
+    toMute->m_HasFixedDuration = true;
+    sm::TransitionConstant* toLoud = m.Transition(2, 0.4f, {});
+    toLoud->m_HasExitTime = true;
+    toLoud->m_ExitTime = 0.5f;
+    toLoud->m_HasFixedDuration = true;
+    m.From(0, {toMute});
+    m.From(1, {toLoud});
+    m.Update(0.25f);
+    ASSERT_TRUE(m.memory.m_InTransition);
+    m.Update(0.2f);
+    EXPECT_NEAR(m.workspace.DestinationWeightOf(0), 0.5f, 1e-6f);
+    EXPECT_EQ(m.workspace.DestinationWeightOf(1), 0.0f);
+    EXPECT_NEAR(m.syncedAutoWeights[1], 0.5f, 1e-6f);
+    EXPECT_EQ(m.syncedAutoWeights[0], 1.0f);
+    EXPECT_EQ(m.workspace.SlotOf(1, 1).clips[0].clipID, 3u);
+    EXPECT_EQ(m.workspace.SlotOf(1, 0).clipCount, 0u);
+    m.Update(0.2f);
+    ASSERT_FALSE(m.memory.m_InTransition);
+    EXPECT_EQ(m.workspace.SlotOf(1, 1).clipCount, 0u) << "the destination has no motion there";
+    EXPECT_EQ(m.syncedAutoWeights[1], 0.0f);
+    // From the silent state (at 0.4) to one with synced motion, taken 0.15 s past its exit: that
+    // set fades in while the owner cross-fades.
+    m.Update(0.25f);
+    ASSERT_TRUE(m.memory.m_InTransition);
+    EXPECT_EQ(m.workspace.DestinationWeightOf(1), 1.0f);
+    EXPECT_NEAR(m.syncedAutoWeights[1], 0.375f, 1e-5f);
+    EXPECT_NEAR(m.workspace.DestinationWeightOf(0), 0.375f, 1e-5f);
+    m.Update(0.3f);
+    ASSERT_FALSE(m.memory.m_InTransition);
+    ASSERT_EQ(m.workspace.SlotOf(1, 1).clipCount, 1u);
+    EXPECT_EQ(m.workspace.SlotOf(1, 1).clips[0].clipID, 4u);
+    EXPECT_EQ(m.workspace.SlotOf(0, 1).clips[0].clipID, 2u);
+    EXPECT_EQ(m.workspace.SlotOf(1, 0).clipCount, 0u);
 }
 
 TEST(RozezazStateMachine, InterruptionSelfTransitionsAndTriggers)

@@ -282,6 +282,50 @@ TEST(ControllerAssets, LayerMasksAndAStatesMirrorAndCycleOffsetAreCompiled)
     file.DestroyObjects();
 }
 
+// A synced layer adds a motion set to the machine it syncs with: each state's own motion there,
+// none for a state it does not name, and its timing flag.
+TEST(ControllerAssets, ASynchronisedLayerAddsAMotionSetOfItsOwnMotions)
+{
+    ControllerAssetClasses();
+    const std::string text = R"({"layers": [
+      {"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A", "motion": )" + Clip('A') + R"(}, {"name": "B", "motion": )" + Clip('B') + R"(}]}},
+      {"name": "Echo", "sync": "Base", "weight": 0.5, "syncedTiming": true, "motions": {"A": )" + Clip('C') + R"(}}]})";
+    SerializedFileBuilder file("controllersync.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Sync", text, kControllerTestClips, kControllerTestBehaviours, error);
+    ASSERT_NE(c, nullptr) << error;
+    const ControllerConstant& k = *c->GetControllerConstant();
+    ASSERT_EQ(k.m_LayerCount, 2u);
+    ASSERT_EQ(k.m_StateMachineCount, 1u);
+    const LayerConstant& echo = *k.m_LayerArray[1];
+    EXPECT_EQ(echo.m_StateMachineIndex, 0u);
+    EXPECT_EQ(echo.m_StateMachineMotionSetIndex, 1u);
+    EXPECT_TRUE(echo.m_SyncedLayerAffectsTiming);
+    EXPECT_FALSE(k.m_LayerArray[0]->m_SyncedLayerAffectsTiming);
+    EXPECT_EQ(echo.m_DefaultWeight, 0.5f);
+    const StateMachineConstant& machine = *k.m_StateMachineArray[0];
+    EXPECT_EQ(machine.m_MotionSetCount, 2u);
+    const std::vector<PPtr<AnimationClip>>& clips = c->GetAnimationClips();
+    const auto clipOf = [&](const StateConstant& state, uint32_t set) -> InstanceID {
+        const int32_t tree = state.m_BlendTreeConstantIndexArray[set];
+        if (tree < 0)
+            return 0;
+        const uint32_t id = state.m_BlendTreeConstantArray[static_cast<uint32_t>(tree)]->m_NodeArray[0]->m_ClipID;
+        return id < clips.size() ? clips[id].GetInstanceID() : -1;
+    };
+    const StateConstant& a = *machine.m_StateConstantArray[0];
+    const StateConstant& b = *machine.m_StateConstantArray[1];
+    ASSERT_EQ(a.m_BlendTreeConstantIndexCount, 2u);
+    ASSERT_EQ(b.m_BlendTreeConstantIndexCount, 2u);
+    EXPECT_EQ(clipOf(a, 0), 100);
+    EXPECT_EQ(clipOf(a, 1), 102) << "the synced layer's own motion";
+    EXPECT_EQ(clipOf(b, 0), 101);
+    EXPECT_EQ(b.m_BlendTreeConstantIndexArray[1], -1) << "a state the synced layer does not name has no motion there";
+    const char* why = nullptr;
+    EXPECT_TRUE(ValidateControllerConstant(k, nullptr, static_cast<uint32_t>(clips.size()), why)) << why;
+    file.DestroyObjects();
+}
+
 // A transition to "Exit" leaves its machine through the machine's exit: its exit transitions in
 // order, else back through the entry of the machine around it. Played by the state machine update.
 TEST(ControllerAssets, ANestedMachineIsLeftThroughItsExit)
@@ -419,6 +463,23 @@ TEST(ControllerAssets, BrokenDescriptionsNameTheField)
          "field layers[0].stateMachine.stateMachines[0].exitTransitions[0].duration: no such field"},
         {one(R"([{"name": "A"}])", "[]", R"(, "anyStateTransitions": [{"to": "Exit"}])"),
          "field layers[0].stateMachine.anyStateTransitions[0].to: unknown destination state 'Exit'"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}},
+                        {"name": "Echo", "sync": "Base", "motions": {"B": )" + Clip('A') + R"(}}]})",
+         "field layers[1].motions.B: the layer 'Base' has no state 'B'"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}},
+                        {"name": "Echo", "sync": "Base", "motions": {"A": "Assets/Resources/Animations/Z.anim"}}]})",
+         "field layers[1].motions.A: unknown clip 'Assets/Resources/Animations/Z.anim'"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}},
+                        {"name": "Echo", "sync": "Base", "motions": [)" + Clip('A') + R"(]}]})",
+         "field layers[1].motions: an object of state names expected"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}},
+                        {"name": "Echo", "sync": "Top"}, {"name": "Top", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
+         "field layers[1].sync: no earlier layer 'Top'"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}},
+                        {"name": "Echo", "sync": "Base", "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
+         "field layers[1].stateMachine: a synced layer plays the machine of the layer 'Base'"},
+        {R"({"layers": [{"name": "Base", "motions": {"A": )" + Clip('A') + R"(}, "stateMachine": {"defaultState": "A", "states": [{"name": "A"}]}}]})",
+         "field layers[0].motions: only a layer that syncs with another has motions of its own"},
         {R"({"layers": []})", "field layers: a list of at least one layer expected"},
         {R"({"layers": [{"name": "Base"}], "speed": 1})", "field speed: no such field"},
     };
