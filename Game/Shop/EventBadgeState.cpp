@@ -14,22 +14,43 @@ namespace Game
 {
 namespace
 {
-bool& EventNewsSlot()
+// The news and the player record it was raised for: another record loaded has none of it.
+struct EventNews
 {
-    static bool news = false;
+    bool on = false;
+    std::weak_ptr<const Player> owner;
+};
+
+EventNews& EventNewsSlot()
+{
+    static EventNews news;
     return news;
+}
+
+std::shared_ptr<const Player> EventNewsOwner()
+{
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    return model ? model->player : nullptr;
 }
 } // namespace
 
-bool EventBadgeState::HasNews() { return EventNewsSlot(); }
+bool EventBadgeState::HasNews()
+{
+    const EventNews& news = EventNewsSlot();
+    if (!news.on)
+        return false;
+    // An expired owner never matches, even when a new record took its address.
+    const std::shared_ptr<const Player> owner = news.owner.lock();
+    return owner && owner == EventNewsOwner();
+}
 
 void EventBadgeState::SetNews(bool on, std::string_view why)
 {
-    if (EventNewsSlot() != on)
+    if (HasNews() != on)
         Log(on ? "Shop: the event badge has news: " + std::string(why) : "Shop: the event badge's news is cleared: " + std::string(why));
-    EventNewsSlot() = on;
-    if (const OrvanEngine::Ref<Hud::HudAlertState> alerts = Hud::HudAlertState::Current())
-        alerts->set_ShopAlert(on);
+    EventNewsSlot() = EventNews{on, EventNewsOwner()};
+    // The HUD reads the news as a fact of its own, beside the flag screens and lessons set.
+    Hud::HudAlertState::Redraw();
 }
 
 bool EventBadgeState::PendingNews(const Player& player, const EventCatalog& catalog, int64_t now)

@@ -3,6 +3,7 @@
 // looked at yet, or run rewards granted while the page was out of sight, light the HUD's shop
 // button (its alert icon and badge) and the screen's event tab until the page is looked at.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ struct EventCatalog;
 class EventBadgeState
 {
 public:
+    // The news of the player record now loaded: a record loaded in its place starts with none.
     static bool HasNews();
     // Stored; a change is logged and the HUD draws its shop button again.
     static void SetNews(bool on, std::string_view why);

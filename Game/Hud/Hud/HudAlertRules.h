@@ -17,6 +17,7 @@ struct ShopLookFacts
     bool firstSwitch = false, offerSwitch = false;
     bool firstFlag = false, offerFlag = false;  // the player's alert record
     bool shopAlert = false;                     // the flag screens and tutorial steps set
+    bool eventNews = false;                     // the hunts' news of the loaded player record
 };
 
 struct ShopLook
@@ -33,7 +34,7 @@ inline ShopLook DecideShopLook(const ShopLookFacts& f)
     const bool inputOpen = look.unlocked && f.inputOverride != 2;
     const bool first = f.firstSwitch && !f.runActive && !f.firstFlag;
     const bool offer = f.offerSwitch && !f.runActive && !f.offerFlag;
-    look.alert = inputOpen && (first || offer || f.shopAlert);
+    look.alert = inputOpen && (first || offer || f.shopAlert || f.eventNews);
     return look;
 }
 

@@ -141,13 +141,21 @@ OrvanEngine::Ref<HudAlertState> HudAlertState::Make(const OrvanEngine::Ref<Orvan
 void HudAlertState::set_ShopAlert(bool value)
 {
     m_ShopAlert = value;
-    UpdateHud();
+    Redraw();
 }
 
-void HudAlertState::UpdateHud()
+void HudAlertState::Redraw()
 {
     if (const OrvanEngine::Ref<HudController> hud = HudController::Current())
         hud->UpdateUnlockState();
+}
+
+void HudAlertState::OnGameReady()
+{
+    // Refreshed before the redraw: the record's offer flag is not current until then.
+    if (Player* player = AlertPlayer())
+        PlayerAlerts::RefreshOfferAlert(*player);
+    Redraw();
 }
 
 void HudAlertState::OnFloorEntered(FloorState* floor)
@@ -164,7 +172,7 @@ void HudAlertState::OnFloorEntered(FloorState* floor)
         }
     // The record follows the keys from each floor on, not only from their next change.
     PlayerAlerts::RefreshOfferAlert(*player);
-    UpdateHud();
+    Redraw();
 }
 
 void HudAlertState::OnEvent74(Player* player)
@@ -181,7 +189,7 @@ void HudAlertState::OnCurrencyChanged(Player* player, CurrencyKind kind, double,
         PlayerAlerts::RefreshOfferAlertAfterSpend(*player);
     else
         PlayerAlerts::RefreshOfferAlert(*player);
-    UpdateHud();
+    Redraw();
 }
 
 void HudAlertState::OnEvent126(Player*, ModeRunRecord* second, ModeRunRecord*)
@@ -197,6 +205,7 @@ void HudAlertState::OnEnable()
     if (!events || m_Subscribed)
         return;
     const OrvanEngine::Ref<HudAlertState> self = OrvanEngine::RefTo(this);
+    events->add_GameReady(GameEvent000Handler::Bind<&HudAlertState::OnGameReady>(self));
     events->add_FloorEntered(GameEvent001Handler::Bind<&HudAlertState::OnFloorEntered>(self));
     events->add_RewardDropped(GameEvent046Handler::Bind<&HudAlertState::OnEvent46>(self));
     events->add_RotatingSlotsRefreshed(GameEvent074Handler::Bind<&HudAlertState::OnEvent74>(self));
@@ -211,6 +220,7 @@ void HudAlertState::OnDisable()
     if (!events || !m_Subscribed)
         return;
     const OrvanEngine::Ref<HudAlertState> self = OrvanEngine::RefTo(this);
+    events->remove_GameReady(GameEvent000Handler::Bind<&HudAlertState::OnGameReady>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&HudAlertState::OnFloorEntered>(self));
     events->remove_RewardDropped(GameEvent046Handler::Bind<&HudAlertState::OnEvent46>(self));
     events->remove_RotatingSlotsRefreshed(GameEvent074Handler::Bind<&HudAlertState::OnEvent74>(self));

@@ -1,8 +1,9 @@
 #pragma once
 // The shop button's alert: a flag that screens and tutorial steps set, and the
-// player's alert record kept current on the game's events. After a change the
-// HUD draws its shop button again: greyed below the unlock level, open, or open
-// with its alert icon and badge.
+// player's alert record kept current on the game's events (the hunts' news is
+// the shop's own fact, read beside them). After a change the HUD draws its shop
+// button again: greyed below the unlock level, open, or open with its alert icon
+// and badge.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,11 +97,15 @@ public:
     bool get_ShopAlert() const { return m_ShopAlert; }
     // Stored, then the HUD (when there is one) draws its shop button again.
     void set_ShopAlert(bool value);
+    // The HUD (when there is one) draws its shop button again from the current facts.
+    static void Redraw();
 
     void OnEnable();
     void OnDisable();
     void OnDestroy();
 
+    // A player record installed (start-up or a restart): its alert record and its news, not the last one's.
+    void OnGameReady();
     void OnFloorEntered(FloorState* floor);
     void OnEvent46(WeightedTable*, OrvanEngine::Vector3, Reward*) {}
     void OnEvent74(Player* player);
@@ -108,7 +113,6 @@ public:
     void OnEvent126(Player* player, ModeRunRecord* previous, ModeRunRecord* current);
 
 private:
-    static void UpdateHud();
     bool m_ShopAlert = false;
     bool m_Subscribed = false;
 };

@@ -55,6 +55,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Shop/EventBadgeState.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuIds.h"
@@ -554,6 +555,7 @@ ShopLookFacts HudController::ShopFacts() const
         facts.inputOverride = input->GetInputOverride(kShopInputSlot);
     if (const OrvanEngine::Ref<HudAlertState> alerts = HudAlertState::Current())
         facts.shopAlert = alerts->get_ShopAlert();
+    facts.eventNews = EventBadgeState::HasNews();
     return facts;
 }
 

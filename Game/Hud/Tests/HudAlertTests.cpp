@@ -24,6 +24,7 @@
 #include "Game/Hud/Hud/HudAlertState.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Shop/EventBadgeState.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
@@ -59,6 +60,8 @@ TEST(HudShopLook, FollowsTheLevelTheAlertsAndTheInputOverride)
         {"level 4 keeps it locked", with([](auto& f) { f.level = 4; }), {false, false}},
         {"locked: no alert look even with the flag", with([](auto& f) { f.level = 4, f.shopAlert = true, f.offerSwitch = true; }), {false, false}},
         {"the flag lights it", with([](auto& f) { f.shopAlert = true; }), {true, true}},
+        {"the hunts' news lights it", with([](auto& f) { f.eventNews = true; }), {true, true}},
+        {"input slot 6 at 2 keeps the news off", with([](auto& f) { f.eventNews = true, f.inputOverride = 2; }), {true, false}},
         {"input slot 6 at 2: open, no alert", with([](auto& f) { f.shopAlert = true, f.inputOverride = 2; }), {true, false}},
         {"input slot 6 at 1 keeps the alert", with([](auto& f) { f.shopAlert = true, f.inputOverride = 1; }), {true, true}},
         {"the first switch with its flag clear", with([](auto& f) { f.firstSwitch = true; }), {true, true}},
@@ -324,12 +327,49 @@ TEST_F(HudAlertWorld, TheSettingsFloorsAndModeRunsClearTheFirstFlagAndEvent74The
     EXPECT_EQ(std::count(player().flags.begin(), player().flags.end(), PlayerAlerts::kFirstKey), 1);
 }
 
+// The hunts' news is a fact beside the flag screens and lessons set: clearing the news leaves
+// that flag alone. It belongs to the player record: a restart onto another save draws the
+// button from that record's alerts, refreshed first, with none of the last record's news.
+TEST_F(HudAlertWorld, TheHuntsNewsLightsTheButtonBesideTheScreensFlagAndGoesWithItsPlayerRecord)
+{
+    ScriptLogCapture log;
+    player().level = 5;
+    Keys(0, 0);
+    ASSERT_FALSE(hud->get_ShopLook().alert) << "nothing affordable";
+    alerts->set_ShopAlert(true);
+    EventBadgeState::SetNews(true, "a test");
+    EventBadgeState::SetNews(false, "a test");
+    EXPECT_TRUE(hud->get_ShopLook().alert) << "the screens' flag outlives the news";
+    alerts->set_ShopAlert(false);
+    EXPECT_FALSE(hud->get_ShopLook().alert);
+    EventBadgeState::SetNews(true, "a test");
+    EXPECT_TRUE(hud->get_ShopLook().alert) << "the news alone";
+    EXPECT_EQ(hud->ShopIcon->get_sprite().Get(), alert.Get());
+    EXPECT_TRUE(hud->ShopBadge->get_activeSelf());
+
+    const std::shared_ptr<Player> first = model->player;
+    model->player = std::make_shared<Player>();
+    player().purchases.set_Owner(model->player.get());
+    for (CurrencyKind kind : EnumValues<CurrencyKind>())
+        player().SetCurrency(kind, 0);
+    player().level = 5;
+    const size_t lit = MessagesWith(log, "HUD: shop button open, with its alert").size();
+    hub->RaiseGameReady();
+    EXPECT_FALSE(hud->get_ShopLook().alert) << "another record, nothing to buy, no news";
+    EXPECT_EQ(hud->ShopIcon->get_sprite().Get(), normal.Get());
+    EXPECT_FALSE(hud->ShopBadge->get_activeSelf());
+    EXPECT_TRUE(Hud::PlayerAlerts::Get(player(), Hud::PlayerAlerts::kOfferKey)) << "refreshed before the draw";
+    EXPECT_EQ(MessagesWith(log, "HUD: shop button open, with its alert").size(), lit) << "never lit for the new record";
+    model->player = first;
+    EventBadgeState::SetNews(false, "a test");
+}
+
 TEST_F(HudAlertWorld, SubscriptionsComeAndGoWithEnableAndDisableAndOneStateServesTheRun)
 {
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
         return std::vector<int32_t>{c.FloorEntered.Count(), c.RewardDropped.Count(), c.RotatingSlotsRefreshed.Count(), c.CurrencyChanged.Count(),
-                                    c.ModeRunChanged.Count()};
+                                    c.ModeRunChanged.Count(), c.GameReady.Count()};
     };
     const std::vector<int32_t> subscribed = counts();
     alerts->OnDisable();
@@ -338,6 +378,7 @@ TEST_F(HudAlertWorld, SubscriptionsComeAndGoWithEnableAndDisableAndOneStateServe
     EXPECT_EQ(others[1], 0);
     EXPECT_EQ(others[2], 0);
     EXPECT_EQ(others[4], 0);
+    EXPECT_EQ(others[5], 0);
     for (size_t i = 0; i < others.size(); ++i)
         EXPECT_EQ(subscribed[i], others[i] + 1) << i;
     alerts->OnEnable();

@@ -673,6 +673,26 @@ TEST_F(ShopOfferWorld, TheEventBadgeHasNewsOfAnEventNotLookedAtOrRunRewardsOnlyO
     EXPECT_FALSE(EventBadgeState::HasNews());
 }
 
+// The news belongs to the record it was raised for: a restart onto another save, or a progress
+// reset, loads a record the old news must not light the event tab for.
+TEST_F(ShopOfferWorld, TheEventBadgesNewsIsForgottenWhenAnotherPlayerRecordIsLoaded)
+{
+    EventBadgeState::SetNews(true, "a test");
+    ASSERT_TRUE(EventBadgeState::HasNews());
+    const std::shared_ptr<Player> first = model->player;
+    model->player = std::make_shared<Player>();
+    EXPECT_FALSE(EventBadgeState::HasNews()) << "another record loaded";
+    model->player = first;
+    EXPECT_TRUE(EventBadgeState::HasNews()) << "the record the news was raised for";
+    model->player.reset();
+    EXPECT_FALSE(EventBadgeState::HasNews()) << "no record loaded";
+    model->player = std::make_shared<Player>();
+    EventBadgeState::SetNews(true, "news of the new record");
+    EXPECT_TRUE(EventBadgeState::HasNews());
+    EventBadgeState::SetNews(false, "a test");
+    model->player = first;
+}
+
 TEST_F(ShopOfferWorld, TheEventCataloguesRunsStayAttachedToTheFloorsEnteredDuringThem)
 {
     EventCatalog::SetCurrent(std::make_shared<EventCatalog>(EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "frost", "name": "t", "count": 2}]})")));
