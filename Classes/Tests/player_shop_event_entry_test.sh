@@ -100,7 +100,7 @@ entry_taps() { # the tap's point after the page is shown (x y), then the main ta
     "$(tap "Shop: the event page's start buttons take taps" 5 3 "$1" "$2")"
 }
 entry_lines() { # run N: the shop's and the runner's lines of the entry, in order
-  grep -oE "^(Shop: (a run of the event [a-z_]* is added|the event [a-z_]* is entered|the active run is gone back to)|Tutorial runner: (the entry \"[^\"]*\" enters the run [a-z_]*|the run [a-z_]* is saved active; floor [0-9]+ is entered|floor [0-9]+ is in play after the entry.*))" "$work/out$1"
+  grep -oE "^(Shop: (a run of the event [a-z_]* is added|the event [a-z_]* is entered|the active run is gone back to)|Analytics: the mode [a-z_]* chosen .*|Tutorial runner: (the entry \"[^\"]*\" enters the run [a-z_]*|the run [a-z_]* is saved active; floor [0-9]+ is entered|floor [0-9]+ is in play after the entry.*))" "$work/out$1"
 }
 saved_run() { # the save's active run and its floor index
   decrypt | "$python" -c '
@@ -122,7 +122,7 @@ grep -E "^(Shop: (the event page|a run|the event)|Tutorial runner: (the entry|th
 expect 1 "Shop: the event page shows the event $event, to start"
 entry_lines 1 > "$work/lines1"
 printf '%s\n' "Shop: a run of the event $event is added" "Shop: the event $event is entered" \
-  "Tutorial runner: the entry \"THE HUNT BEGINS\" enters the run $event" "Tutorial runner: the run $event is saved active; floor 1 is entered" \
+  "Analytics: the mode $event chosen is reported, unlisted" "Tutorial runner: the entry \"THE HUNT BEGINS\" enters the run $event" "Tutorial runner: the run $event is saved active; floor 1 is entered" \
   "Tutorial runner: floor 1 is in play after the entry, with the run $event" > "$work/lines1.expected"
 cmp -s "$work/lines1" "$work/lines1.expected" || { echo "run 1: the start:"; diff "$work/lines1.expected" "$work/lines1"; fail=1; }
 # The new run has reached no floor of its own yet.
@@ -134,8 +134,8 @@ place paused
 run 2 -batchmode -frames 4000 -scenario "$work/continue.json"
 expect 2 "Shop: the event page shows the event $event, to continue"
 entry_lines 2 > "$work/lines2"
-printf '%s\n' "Shop: the event $event is entered" "Tutorial runner: the entry \"THE HUNT BEGINS\" enters the run $event" \
-  "Tutorial runner: the run $event is saved active; floor 2 is entered" "Tutorial runner: floor 2 is in play after the entry, with the run $event" > "$work/lines2.expected"
+printf '%s\n' "Shop: the event $event is entered" "Analytics: the mode $event chosen is reported, unlisted" \
+  "Tutorial runner: the entry \"THE HUNT BEGINS\" enters the run $event" "Tutorial runner: the run $event is saved active; floor 2 is entered" "Tutorial runner: floor 2 is in play after the entry, with the run $event" > "$work/lines2.expected"
 cmp -s "$work/lines2" "$work/lines2.expected" || { echo "run 2: the continue:"; diff "$work/lines2.expected" "$work/lines2"; fail=1; }
 [ "$(saved_run)" = "$event 1" ] || { echo "run 2: the save's active run: $(saved_run)"; fail=1; }
 

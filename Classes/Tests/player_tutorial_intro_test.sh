@@ -180,6 +180,8 @@ panelcleared=$(sed -n 's/^Tutorial: pointer cleared at frame \([0-9]*\)$/\1/p' "
 [ -n "$panel" ] && [ -n "$panelcleared" ] && [ $((panelcleared - panel)) -ge 110 ] && [ $((panelcleared - panel)) -le 130 ] ||
   { echo "run 2: the panel's pointer did not hold 2 s (frames ${panel:-none} to ${panelcleared:-none})"; fail=1; }
 expect 2 "Tutorial: the player's flag tutorial.completed is set"
+# The intro's report of the first fight reaches the online operations as an unlock.
+expect 2 "Analytics: the unlock tutorial.first_fight is reported"
 expect 2 "Tutorial runner: floor 0 goes on to floor 1 (floor_1) in the same area"
 expect 2 "Tutorial runner: floor 1 is in play after the transition"
 [ "$(count 2 "Tutorial: routine intro.first_floor completed")" -eq 1 ] || { echo "run 2: the intro did not complete once"; fail=1; }

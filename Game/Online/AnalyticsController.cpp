@@ -575,17 +575,30 @@ void AnalyticsController::OnCurrencyPurchaseMade(Player* player, OrvanEngine::Sc
 }
 
 void AnalyticsController::TrackContent(Player* player, const std::string& id, const ModeContentEntry* entry, const std::string& category,
-                                       int32_t value, const std::string& extra)
+                                       int32_t value, const std::string& extra, const std::string& unlistedName)
 {
     AnalyticsEvent event(kContent);
     event.Set(kIdKey, JsonValue(id));
-    event.Set("name", JsonValue(entry ? entry->Definition.NameKey : std::string()));
+    event.Set("name", JsonValue(entry ? entry->Definition.NameKey : unlistedName));
     event.Set("count", JsonValue(entry ? static_cast<int32_t>(std::min<size_t>(entry->Participants.size(), INT32_MAX)) : -1));
     event.Set(kCategoryKey, JsonValue(category));
     event.Set("value", JsonValue(value));
     event.Set("extra", JsonValue(extra));
     AddCommonParams(player, event);
     Send(event);
+}
+
+void AnalyticsController::TrackUnlock(Player* player, const std::string& text)
+{
+    Deref(player);
+    if (text == kMatchUnlock)
+        if (const std::shared_ptr<App::AnalyticsDispatcher>& analytics = App::Registry::Analytics())
+            analytics->TrackMilestone(App::MilestoneKind::MatchPlayed, std::nullopt);
+    AnalyticsEvent event(kUnlock);
+    event.Set("text", JsonValue(text));
+    AddItemCounts(event);
+    Send(event);
+    Log("Analytics: the unlock " + text + " is reported");
 }
 
 void AnalyticsController::TrackSocial(Player* player, const std::string& category, const std::string& what, const std::string& detail)
@@ -650,6 +663,15 @@ void AnalyticsController::OnModeContentUpdated(Player* player, ModeContentEntry*
 {
     const ModeContentEntry& e = Deref(entry);
     TrackContent(player, e.get_Id(), &e, kContentUpdated, -1, std::string());
+}
+
+void AnalyticsController::OnModeSelected(Player* player, const std::string& key)
+{
+    const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
+    // Before its first exchange the catalog holds nothing, and a look-up would log its not-ready error.
+    const ModeContentEntry* entry = catalog && catalog->Initialised ? catalog->Find(key) : nullptr;
+    TrackContent(player, key, entry, kModeSelected, -1, std::string(), kUnlistedName);
+    Log("Analytics: the mode " + key + " chosen is reported, " + (entry ? "listed as " + entry->Definition.NameKey : std::string("unlisted")));
 }
 
 void AnalyticsController::OnAreaLoadReported(Player* player, OrvanEngine::ScriptObject* from, OrvanEngine::ScriptObject* to, const std::string& step,
@@ -760,6 +782,7 @@ void AnalyticsController::OnEnable()
     events->add_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
     events->add_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
     events->add_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
+    events->add_ModeSelected(GameEvent130Handler::Bind<&AnalyticsController::OnModeSelected>(self));
     events->add_TutorialStepReported(GameEvent124Handler::Bind<&AnalyticsController::OnAreaLoadReported>(self));
     m_Subscribed = true;
 }
@@ -796,6 +819,7 @@ void AnalyticsController::OnDisable()
     events->remove_ModeEntryBought(GameEvent127Handler::Bind<&AnalyticsController::OnModeEntryBought>(self));
     events->remove_ModeModifierAdded(GameEvent128Handler::Bind<&AnalyticsController::OnModeModifierAdded>(self));
     events->remove_ModeContentUpdated(GameEvent129Handler::Bind<&AnalyticsController::OnModeContentUpdated>(self));
+    events->remove_ModeSelected(GameEvent130Handler::Bind<&AnalyticsController::OnModeSelected>(self));
     events->remove_TutorialStepReported(GameEvent124Handler::Bind<&AnalyticsController::OnAreaLoadReported>(self));
 }
 } // namespace Game::Online

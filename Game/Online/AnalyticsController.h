@@ -102,6 +102,12 @@ public:
     static constexpr const char* kModifierAdded = "modifier_added";
     static constexpr const char* kContentUpdated = "content_updated";
     static constexpr const char* kAreaLoad = "area_load";
+    static constexpr const char* kModeSelected = "mode_selected";
+    // The name of a chosen mode the catalog does not list.
+    static constexpr const char* kUnlistedName = "unlisted";
+    // An unlock's report, and the unlock that also counts as the marketing side's match.
+    static constexpr const char* kUnlock = "unlock";
+    static constexpr const char* kMatchUnlock = "tutorial.first_fight";
     // The two kinds of reward TrackReward tells apart: a granted reward and a message one.
     static constexpr const char* kGrantKind = "grant";
     static constexpr const char* kMessageKind = "message";
@@ -128,8 +134,10 @@ public:
     // A mode run's or a competition's report: the catalog entry's name and count of
     // players, or the empty name and -1 without an entry.
     void TrackContent(Player* player, const std::string& id, const ModeContentEntry* entry, const std::string& category, int32_t value,
-                      const std::string& extra);
+                      const std::string& extra, const std::string& unlistedName = std::string());
     void TrackSocial(Player* player, const std::string& category, const std::string& what, const std::string& detail);
+    // An unlock the player reached (a tutorial's report): its text and the item counts, without the common parameters.
+    void TrackUnlock(Player* player, const std::string& text);
     // The user properties (the marketing trackers', the backend environment's) as one
     // event without the common parameters; nothing when none are there.
     void TrackProperties();
@@ -164,6 +172,8 @@ public:
     void OnModeEntryBought(Player* player, ModeRunRecord* record, int32_t count, double price);
     void OnModeModifierAdded(Player* player, const std::string& key, bool table, int32_t level);
     void OnModeContentUpdated(Player* player, ModeContentEntry* entry);
+    // A mode chosen (event 130): its catalog entry's report, named "unlisted" without one.
+    void OnModeSelected(Player* player, const std::string& key);
     // An area's load in the floor transition (event 124: the two areas, the step and its
     // milliseconds), reported within an active mode run.
     void OnAreaLoadReported(Player* player, OrvanEngine::ScriptObject* from, OrvanEngine::ScriptObject* to, const std::string& step, int64_t milliseconds);

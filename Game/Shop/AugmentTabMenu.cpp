@@ -999,6 +999,9 @@ void AugmentTabMenu::StartEntryRoutine(const EventCatalogEntry& entry)
         Log("Shop: a run of the event " + entry.key + " is added");
     }
     Log("Shop: the event " + entry.key + " is entered");
+    // The player chose this event's mode: the online operations report it.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseModeSelected(player, entry.key);
     Deref(TutorialRunner::Current()).StartEntry(entry.key, TextUtils::ToUpper(LocalizedText::Get("shop.event.start.title")));
 }
 

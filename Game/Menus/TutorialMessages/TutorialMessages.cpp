@@ -17,6 +17,8 @@
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/RequirementMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
 
 namespace Game
 {
@@ -163,8 +165,9 @@ OrvanEngine::Enumerator ReportOnceTask::Execute()
     std::vector<std::string>& reported = player.reportedIds;
     if (std::find(reported.begin(), reported.end(), id) == reported.end())
     {
-        // The online report itself is the online operations' part; the record keeps the id.
         Log("Tutorial: reported " + id);
+        if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+            analytics->TrackUnlock(&player, id);
         reported.push_back(id);
     }
     co_return;

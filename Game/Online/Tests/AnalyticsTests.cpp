@@ -31,9 +31,11 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Online/NestedRoutineRunner.h"
@@ -697,6 +699,83 @@ TEST_F(AnalyticsControllerWorld, ModeAndCompetitionReportsNameTheRunsCatalogEntr
         EXPECT_TRUE(params.ContainsKey(C::kFloorKey)) << "the common parameters, " << i;
     }
     App::CompetitionCatalog::Current() = nullptr;
+}
+
+// A mode chosen reaches the controller from the gameplay hub: the catalog's entry names it, "unlisted"
+// without one. A tutorial's report is an unlock event of its text and the item counts only; the one
+// unlock that is also the marketing side's match notifies it, with no value; each id once per record.
+TEST_F(AnalyticsControllerWorld, AChosenModeIsHeardFromTheHubAndATutorialsReportIsAnUnlockOncePerRecord)
+{
+    using C = Online::AnalyticsController;
+    Player& p = *model->player;
+    auto hub = std::make_shared<GameSignalHub>();
+    Game::ServiceRegistry::set_Events(hub);
+    controller->OnDisable();
+    controller->OnEnable();
+    auto catalog = std::make_shared<App::CompetitionCatalog>();
+    auto entry = std::make_shared<ModeContentEntry>();
+    entry->Definition.Id = "cup-spring";
+    entry->Definition.NameKey = "competition.spring";
+    entry->Participants.resize(3);
+    catalog->Entries.Add("cup-spring", entry);
+    App::CompetitionCatalog::Current() = catalog;
+    hub->RaiseModeSelected(&p, "cup-spring");   // before the catalog's first exchange: not looked up
+    catalog->Initialised = true;
+    hub->RaiseModeSelected(&p, "cup-spring");
+    hub->RaiseModeSelected(&p, "hunt_autumn");
+    const struct
+    {
+        const char* id;
+        const char* name;
+        int32_t count;
+    } chosen[] = {{"cup-spring", C::kUnlistedName, -1}, {"cup-spring", "competition.spring", 3}, {"hunt_autumn", C::kUnlistedName, -1}};
+    ASSERT_EQ(events.size(), std::size(chosen)) << ::testing::PrintToString(names);
+    for (size_t i = 0; i < std::size(chosen); ++i)
+    {
+        const auto& params = events[i].get_Data()->Params;
+        EXPECT_EQ(*events[i].GetName(), C::kContent);
+        EXPECT_EQ(params.Get(C::kCategoryKey).AsString(), C::kModeSelected) << i;
+        EXPECT_EQ(params.Get(C::kIdKey).AsString(), chosen[i].id) << i;
+        EXPECT_EQ(params.Get("name").AsString(), chosen[i].name) << i;
+        EXPECT_EQ(params.Get("count").AsNumber(), chosen[i].count) << i;
+        EXPECT_EQ(params.Get("value").AsNumber(), -1) << i;
+        EXPECT_TRUE(params.ContainsKey(C::kFloorKey)) << "the common parameters, " << i;
+    }
+    events.clear();
+    names.clear();
+
+    auto analytics = std::make_shared<App::AnalyticsDispatcher>();
+    auto recorder = std::make_shared<MilestoneRecorder>();
+    analytics->AddTracker(recorder);
+    App::Registry::Analytics() = analytics;
+    Online::OnlineRegistry::Controller() = controller;
+    controller->get_Stats().itemKind2Total = 4;
+    for (const char* id : {C::kMatchUnlock, "tutorial.shop", C::kMatchUnlock, "tutorial.shop"})
+    {
+        ReportOnceTask task{std::string(id)};
+        OrvanEngine::Enumerator run = task.Execute();
+        for (int guard = 0; guard < 10 && run->MoveNext(); ++guard)
+        {
+        }
+    }
+    EXPECT_EQ(p.reportedIds, (std::vector<std::string>{C::kMatchUnlock, "tutorial.shop"}));
+    ASSERT_EQ(names, (std::vector<std::string>{C::kUnlock, C::kUnlock}));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& params = events[i].get_Data()->Params;
+        EXPECT_EQ(params.Get("text").AsString(), p.reportedIds[i]);
+        EXPECT_EQ(params.Get(C::kItemCountKeys[1]).AsNumber(), 4);
+        EXPECT_FALSE(params.ContainsKey(C::kFloorKey)) << "no common parameters";
+    }
+    EXPECT_EQ(recorder->seen, (std::vector<std::string>{std::string(App::MilestoneName(App::MilestoneKind::MatchPlayed)) + " none"}));
+
+    controller->OnDisable();
+    hub->RaiseModeSelected(&p, "cup-spring");
+    EXPECT_EQ(events.size(), 2u) << "left at the disable";
+    Online::OnlineRegistry::Controller() = nullptr;
+    App::Registry::Analytics() = nullptr;
+    App::CompetitionCatalog::Current() = nullptr;
+    Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 
 TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOperationsStartAreEvents)
