@@ -60,6 +60,22 @@ namespace
         return AsyncUploadManager::IsDone(h);
     }
 
+    // The device's wait goes by the handle alone; the texture is not needed for it.
+    void WaitForLoadedObjectUpload(const uint64_t handle[2])
+    {
+        if (!HasAsyncUploadManager())
+            return;
+        AsyncUploadHandle h;
+        h.command = reinterpret_cast<AsyncUploadCommand*>(uintptr_t(handle[0]));
+        h.doneValue = uint32_t(handle[1]);
+        const QualitySettings* quality = GetQualitySettingsIfExists();
+        const int bufferSizeMB = quality ? quality->GetCurrent().asyncUploadBufferSize : 4;
+        if (IsGfxDevice())
+            GetGfxDevice().SyncAsyncResourceUpload(0, h, bufferSizeMB);
+        else
+            GetAsyncUploadManager().Sync(h, bufferSizeMB);
+    }
+
     void PumpUploadsWhileLoading(int timeSliceMs, int bufferSizeMB)
     {
         if (IsGfxDevice())
@@ -88,6 +104,7 @@ void InstallTextureEngineServices()
     LoadingUploadServices uploads;
     uploads.uploadOf = &UploadOfLoadedObject;
     uploads.isUploadDone = &IsLoadedObjectUploadDone;
+    uploads.waitForUpload = &WaitForLoadedObjectUpload;
     uploads.pumpUploads = &PumpUploadsWhileLoading;
     SetLoadingUploadServices(uploads);
     PlayerLoopServices& loop = GetPlayerLoopServices();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 
+#include "Platform/Foundation/Clock.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -208,7 +209,13 @@ bool LoadOperation::IntegrateTimeSliced(int timeLimitMs)
         if (!front)
             break;
         if (s_UploadServices.isUploadDone && !s_UploadServices.isUploadDone(front->handle))
-            return false;
+        {
+            // On the virtual clock the frame a streamed texture shows on must not hang on how
+            // fast the reader is: the integration waits for its upload instead of a later frame.
+            if (!pal::IsVirtualClock() || !s_UploadServices.waitForUpload)
+                return false;
+            s_UploadServices.waitForUpload(front->handle);
+        }
         if (!pm.GetIntegrationLock().TryLock())
             return false;
         const InstanceID id = front->instanceID;

@@ -59,12 +59,13 @@ private:
 
 // What the graphics side offers the loading code: the upload a texture started
 // on the loading thread (two words, empty when none), whether it has finished,
-// and the pumping of the uploads from the integration step. Absent: textures
-// integrate as any other object.
+// waiting until it has, and the pumping of the uploads from the integration
+// step. Absent: textures integrate as any other object.
 struct LoadingUploadServices
 {
     bool (*uploadOf)(Object* object, uint64_t handle[2]) = nullptr;
     bool (*isUploadDone)(const uint64_t handle[2]) = nullptr;
+    void (*waitForUpload)(const uint64_t handle[2]) = nullptr;
     void (*pumpUploads)(int timeSliceMs, int bufferSizeMB) = nullptr;
 };
 void SetLoadingUploadServices(const LoadingUploadServices& services);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/Preload/LoadOperation.h"
 #include "Runtime/Loading/Preload/PreloadManager.h"
@@ -100,6 +101,36 @@ struct FakeUploads
     }
     static bool IsDone(const uint64_t handle[2]) { return handle[1] == 1 && Done().load(); }
     static void Pump(int, int) { ++Pumps(); }
+};
+
+// A loader whose upload finishes after a given number of pumps: its speed.
+struct PacedUploads
+{
+    static std::atomic<int>& PumpsLeft()
+    {
+        static std::atomic<int> s{0};
+        return s;
+    }
+    static bool IsDone(const uint64_t handle[2]) { return handle[1] == 1 && PumpsLeft().load() <= 0; }
+    static void Pump(int, int) { --PumpsLeft(); }
+    static std::atomic<int>& Waits()
+    {
+        static std::atomic<int> s{0};
+        return s;
+    }
+    static void Wait(const uint64_t handle[2])
+    {
+        ++Waits();
+        while (!IsDone(handle))
+            Pump(0, 0);
+    }
+};
+
+struct VirtualClockScope
+{
+    const bool was = pal::IsVirtualClock();
+    VirtualClockScope() { pal::SetVirtualClock(true, 0.0); }
+    ~VirtualClockScope() { pal::SetVirtualClock(was); }
 };
 
 class LoadOperations : public ::testing::Test
@@ -283,4 +314,49 @@ TEST_F(LoadOperations, ASceneLoadIntegratesItsAssetsBeforeItActivates)
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_STREQ(roots[0]->GetGameObjectPtr()->GetName(), "Root");
     m_Made.push_back(roots[0]->GetGameObjectPtr()->GetInstanceID());
+}
+
+// On the virtual clock the frame a streamed texture integrates on is the frame its
+// load was queued for, whether its upload finishes at the first pump or the tenth.
+TEST_F(LoadOperations, OnTheVirtualClockAStreamedObjectIntegratesOnTheSameFrameAtAnyLoaderSpeed)
+{
+    const VirtualClockScope clock;
+    LoadingUploadServices services;
+    services.uploadOf = &FakeUploads::UploadOf;
+    services.isUploadDone = &PacedUploads::IsDone;
+    services.waitForUpload = &PacedUploads::Wait;
+    services.pumpUploads = &PacedUploads::Pump;
+    SetLoadingUploadServices(services);
+    std::vector<int> frames;
+    for (const int pumps : {1, 10})
+    {
+        PacedUploads::PumpsLeft().store(pumps);
+        const std::vector<InstanceID> ids = WriteMeshes("paced-" + std::to_string(pumps) + ".assets", {"plain", "streamed"});
+        LoadOperation* op = new LoadOperation();
+        op->GetInstanceIDs() = ids;
+        GetPreloadManager().AddToQueue(op);
+        int frame = 0;
+        while (frame < 30 && !op->IsDone())
+        {
+            ++frame;
+            GetPreloadManager().IntegrateOnMainThread();
+        }
+        frames.push_back(frame);
+        ASSERT_NE(LoadedMesh(ids[1]), nullptr) << pumps << " pumps";
+        EXPECT_EQ(LoadedMesh(ids[1])->awakes, 1);
+        op->Release();
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 1}));
+
+    // On the real clock a slow upload still gives way to the frame.
+    pal::SetVirtualClock(false);
+    PacedUploads::PumpsLeft().store(10);
+    const std::vector<InstanceID> ids = WriteMeshes("paced-real.assets", {"streamed"});
+    LoadOperation* op = new LoadOperation();
+    op->GetInstanceIDs() = ids;
+    GetPreloadManager().AddToQueue(op);
+    PacedUploads::Waits().store(0);
+    ASSERT_TRUE(StepFramesUntil([&] { return op->IsDone(); }));
+    EXPECT_EQ(PacedUploads::Waits().load(), 0) << "a frame on the real clock waited for the upload";
+    op->Release();
 }
