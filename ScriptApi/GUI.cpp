@@ -1,7 +1,6 @@
 #include "ScriptApi/GUI.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 #include "ScriptApi/GUIAutoLayout.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/TextEditor.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
 
 namespace OrvanEngine
@@ -98,7 +98,9 @@ int64_t GUI::Now()
 {
     if (clock)
         return clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // The engine's real time, not the wall clock: it is virtual in a fixed-step run, so a held
+    // scroll arrow steps in the same frames on any machine.
+    return static_cast<int64_t>(static_cast<double>(Time::get_realtimeSinceStartup()) * 1000.0);
 }
 
 // ---- the pass

@@ -156,7 +156,7 @@ public:
     // The text field that owns the on-screen keyboard; -1 none.
     static int32_t hotTextField;
     static bool get_usePageScrollbars();
-    // Milliseconds of the system clock; tests replace it.
+    // Milliseconds of the engine's real time; tests replace it.
     static inline int64_t (*clock)() = nullptr;
     static int64_t Now();
 

@@ -603,6 +603,35 @@ TEST_F(GUIControls, SlidersDragRunBackwardsPageAndRepeat)
     Send({GuiControlsEvent(InputEvent::kMouseUp, 90, 46)});
 }
 
+float s_GuiEngineSeconds = 0.0f;
+float GuiEngineSeconds() { return s_GuiEngineSeconds; }
+
+// Unreplaced, the repeat goes by the engine's real time (virtual in a fixed-step run), not
+// the wall clock: the engine's 250 ms then 30 ms step the bar however long the frames take.
+TEST_F(GUIControls, AHeldScrollbarRepeatsByTheEnginesRealTime)
+{
+    GUI::clock = nullptr;
+    const scripttest::ScopedStandIn engineTime("OrvanEngine.Time::get_realtimeSinceStartup", &GuiEngineSeconds);
+    s_GuiEngineSeconds = 4000.0f;
+    float bar = 0.0f;
+    Add([&](GuiControlsScript&) { bar = GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), bar, 20.0f, 0.0f, 100.0f); });
+    Repaint();
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 90, 46)});
+    struct Step
+    {
+        float seconds;
+        float bar;
+    };
+    const Step steps[] = {{0.0f, 18.0f}, {0.25f, 36.0f}, {0.02f, 36.0f}, {0.01f, 54.0f}, {0.0f, 54.0f}};
+    for (const Step& step : steps)
+    {
+        s_GuiEngineSeconds += step.seconds;
+        GetIMGUIModule().RepaintGUIForDisplay(0);
+        EXPECT_FLOAT_EQ(bar, step.bar) << "after " << s_GuiEngineSeconds << " s";
+    }
+    Send({GuiControlsEvent(InputEvent::kMouseUp, 90, 46)});
+}
+
 TEST_F(GUIControls, ANarrowThumbIsHitWithinTwelvePixelsAndAScrollbarClampsLowFirst)
 {
     Add([](GuiControlsScript&) {
