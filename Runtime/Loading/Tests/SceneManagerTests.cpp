@@ -97,6 +97,10 @@ protected:
             if (!static_cast<GameObject*>(o)->GetTransform() || !static_cast<GameObject*>(o)->GetTransform()->GetParent())
                 DestroyObjectChecked(o);
         DestroyRuntimeSceneManager();
+        // Objects destroyed from a file are remembered by its path, and a file written anew under
+        // it would not produce them: a repeat of a case writes the same paths.
+        for (const char* path : {"level0", "level1", "level2", "level3", "extra.assets", "sharedassets1.assets", "sharedassets2.assets", "bundle/level0"})
+            GetPersistentManager().UnloadStream(path, true);
         SetManager(kBuildSettings, nullptr);
         DestroyObject(m_Build);
         ASSERT_EQ(chdir(m_Previous), 0);
