@@ -53,6 +53,11 @@
 # own 0, the parameter's default 0), the two fields' change announced once a pass; its attempt to set
 # "Glow" at pass 10 is refused with a warning. The last frame draws the lamp in (1, g, 1) and no spark.
 # The replayer (no mesh) plays the same clip, records it and plays the recording back.
+# The syncer (0.6, -2.6, scale 0.4) runs SyncSample.controller.json: its base swings the child "Arm"
+# (ArmSwing), and "Echo", a layer synchronised to the base with its own motion for the same state
+# (ArmLift) and its timing flag, lays the lift over it at weight 0.5, then 1 from the update its
+# Game.AnimatorSampleSync sets it. The state's length is the base clip's 1 s and the echo's 2 s
+# weighed by the echo's weight, (1 - w) 1 + w 2; its time moves by each pass's step over it.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -351,6 +356,50 @@ lamp = at(*pixel(-1.3, 0.2))
 if any(abs(g - w) > 3 for g, w in zip(lamp, (255, round(255 * green), 255))):
     failures.append("the glower's lamp is %s, expected (255, %d, 255)" % (lamp, round(255 * green)))
 checks += [((-1.3, 0.95), "clear"), ((-1.3, 0.5), "clear")]
+# The syncer: after pass k its state has moved by each pass's step over the length that pass gave
+# it, from the echo's weight in that pass (0.5 before the update that lifts it to 1). Update n
+# reads pass n - 1: both layers report the state's time and length; the arm turns by the swing at
+# the time's fraction of 1 s and rises by the echo's weight times the lift at that fraction of 2 s.
+sync_ctl = json.load(open(sys.argv[4] + "/Resources/Animators/Samples/SyncSample.controller.json"))
+echo = sync_ctl["layers"][1]
+syncer = [o for o in scene["gameObjects"] if o["m_Name"] == "Syncer"][0]
+lift_at = [c for c in syncer["components"] if c.get("script") == "Game.AnimatorSampleSync"][0]["lift"]
+def keyed(keys, t, axis):
+    t = min(max(t, keys[0]["time"]), keys[-1]["time"])
+    for a, b in zip(keys, keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            return a["value"][axis] + (b["value"][axis] - a["value"][axis]) * (t - a["time"]) / (b["time"] - a["time"])
+    return keys[-1]["value"][axis]
+def echo_weight(n):
+    return 1.0 if n >= lift_at else echo["weight"]
+def synced_after(passes):
+    t, length = 0.0, None
+    for n in range(1, passes + 1):
+        timing = echo_weight(n) if echo.get("syncedTiming") else 0.0
+        length = (1.0 - timing) * swing_length + timing * lift_length
+        t += fade_steps[n - 1] / length
+    return t, length
+def synced_pose(passes):
+    t, _ = synced_after(passes)
+    cycle = t - int(t)
+    return keyed(swing_keys, cycle * swing_length, 2), echo_weight(passes) * keyed(lift_keys, cycle * lift_length, 1)
+sync_pattern = re.compile(r"AnimatorSync: frame (\d+) layer 0 t ([-\d.]+) length ([-\d.]+) layer 1 t ([-\d.]+) length ([-\d.]+) weight ([-\d.]+) arm z ([-\d.]+) y ([-\d.]+)$")
+sync_lines = [sync_pattern.match(l) for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorSync: ")]
+if len(sync_lines) != 2 or not all(sync_lines) or [int(m.group(1)) for m in sync_lines] != [20, 40]:
+    failures.append("syncer lines %s, expected frames 20 and 40" % [m.group(0) if m else None for m in sync_lines])
+for m in filter(None, sync_lines):
+    n = int(m.group(1))
+    t, length = synced_after(n - 1)
+    z, y = synced_pose(n - 1)
+    want = (t, length, t, length, echo_weight(n), z, y)
+    got = tuple(float(m.group(i)) for i in range(2, 9))
+    if any(abs(g - w) > tol for g, w, tol in zip(got, want, (3e-4, 3e-4, 3e-4, 3e-4, 0.005, 0.05, 3e-4))):
+        failures.append("syncer at frame %d: %s, expected %s" % (n, got, tuple(round(w, 4) for w in want)))
+    # The base's clip alone would leave the arm at 0 and time the state by 1 s.
+    if abs(y) < 0.05 or abs(length - swing_length) < 0.05:
+        failures.append("syncer at frame %d: the echo's own clip shows nowhere (y %.4f, length %.4f)" % (n, y, length))
+_, sync_y = synced_pose(47)
+checks += [((0.6, -2.6 + 0.4 * sync_y), "cube"), ((0.6, -2.6), "clear"), ((0.6, -2.6 + 0.2 * sync_y), "clear")]
 for (x, y), what in checks:
     got = at(*pixel(x, y))
     is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
@@ -360,4 +409,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material took the hopper out of its nested machine, faded the fader's upper layer with its transition and drove the glower's colour, flag, fields and parameter by its float curves"
+echo "the animator posed the arm where its states' clips put it, moved the walkers by their root motion, swapped the flasher's material took the hopper out of its nested machine, faded the fader's upper layer with its transition, drove the glower's colour, flag, fields and parameter by its float curves and laid the syncer's own clip over its base at the weighed timing"

@@ -115,6 +115,10 @@ void RegisterGameScriptClasses()
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
+    img.Class<AnimatorSampleSync>("Game", "AnimatorSampleSync")
+        .Base<MonoBehaviour>()
+        .Field("lift", &AnimatorSampleSync::lift)
+        .Method("Update", &AnimatorSampleSync::Update);
     img.Class<HalfStride>("Game", "HalfStride").Base<MonoBehaviour>().Method("OnAnimatorMove", &HalfStride::OnAnimatorMove);
     img.Class<ReachSample>("Game", "ReachSample").Base<MonoBehaviour>().Method("OnAnimatorIK", &ReachSample::OnAnimatorIK).Method("LateUpdate", &ReachSample::LateUpdate);
     img.Class<HumanoidSampleLog>("Game", "HumanoidSampleLog").Base<MonoBehaviour>().Method("Update", &HumanoidSampleLog::Update);

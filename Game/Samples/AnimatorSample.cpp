@@ -233,6 +233,30 @@ void RootMotionLog::Update()
     OrvanEngine::Debug::Log(std::string(text));
 }
 
+void AnimatorSampleSync::Update()
+{
+    ++m_Updates;
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    if (!animator)
+        return;
+    if (m_Updates == lift)
+        animator->SetLayerWeight(1, 1.0f);
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Arm");
+    if (!arm)
+        return;
+    const OrvanEngine::AnimatorStateInfo base = animator->GetCurrentAnimatorStateInfo(0);
+    const OrvanEngine::AnimatorStateInfo synced = animator->GetCurrentAnimatorStateInfo(1);
+    char text[240];
+    std::snprintf(text, sizeof(text), "AnimatorSync: frame %d layer 0 t %.4f length %.4f layer 1 t %.4f length %.4f weight %.2f arm z %.3f y %.4f",
+                  static_cast<int>(m_Updates), static_cast<double>(base.m_NormalizedTime), static_cast<double>(base.m_Length),
+                  static_cast<double>(synced.m_NormalizedTime), static_cast<double>(synced.m_Length), static_cast<double>(animator->GetLayerWeight(1)),
+                  static_cast<double>(arm->get_localEulerAngles().z), static_cast<double>(arm->get_localPosition().y));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
 void HalfStride::OnAnimatorMove()
 {
     OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");

@@ -87,6 +87,20 @@ private:
     int32_t m_Updates = 0;
 };
 
+// On the animator sample's "Syncer", whose controller lays a synchronised layer ("Echo", layer 1)
+// over its base: at update `lift` sets that layer's weight to 1; at updates 20 and 40 logs
+// "AnimatorSync: frame <f> layer 0 t <t> length <s> layer 1 t <t> length <s> weight <w> arm z <deg> y <y>"
+// (the two layers' state times and lengths, the synced layer's weight, its child Arm's pose).
+class AnimatorSampleSync : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Update();
+    int32_t lift = 30;
+
+private:
+    int32_t m_Updates = 0;
+};
+
 // Takes its animator's root motion: moves its transform by half of it, so the builtin move
 // does not happen.
 class HalfStride : public OrvanEngine::MonoBehaviour
