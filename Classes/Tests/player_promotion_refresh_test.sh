@@ -4,7 +4,9 @@
 # Entering floor 1 starts an offer, which asks for a refresh. Once a download
 # is in, a timed boost holds a refresh back and its end asks for one; a
 # rebirth to floor 3 asks for one; skipping floor 3 ends it at index 3 (the
-# sample's interval), which asks for one, held back: the skip began an advance.
+# sample's interval), which asks for one, held back: the skip began an advance
+# of one floor. Floor 2's fight ended then uses that floor up, and leaving it
+# ends the advance, whose end asks for one.
 # Each refresh is the configuration's GET beside the promotions' POST; a held
 # one sends nothing. Checked: the log's order (moment, its refresh, a download
 # after it) and the fixture's record of the requests.
@@ -32,7 +34,11 @@ run_checked 1 -batchmode -bundle "$work/bundle" -frames 6000 -scenario "$work/en
   -console "when ^Promotions: the rebirth asks for a refresh then later 120 enter 3" \
   -console "when ^Floor entry: floor 3 is in play then later 60 phase Fight" \
   -console "when ^Floor entry: floor 3 is in play then later 62 next" \
-  -console "when ^Promotions: floor index 3 asks for a refresh then later 300 promotions state"
+  -console "when ^Promotions: floor index 3 asks for a refresh then later 60 enter 2" \
+  -console "when ^Floor entry: floor 2 is in play then later 60 phase Fight" \
+  -console "when ^Floor entry: floor 2 is in play then later 62 bossend 0" \
+  -console "when ^Floor boss: the fight on floor 2 then later 30 leave" \
+  -console "when ^Promotions: the challenge's end asks for a refresh then later 300 promotions state"
 # The line numbers of the first line starting with a text, from a line on.
 at() { awk -v from="$2" -v text="$1" 'NR > from && index($0, text) == 1 { print NR; exit }' "$work/out1"; }
 step() {
@@ -55,6 +61,7 @@ moment=$(at "Floor finish: outcome 0 on floor 3" "$prev")
 asked=$([ -n "$moment" ] && at "Promotions: floor index 3 asks for a refresh" "$moment")
 [ -n "$asked" ] && [ "$(at "Promotions: a refresh is held back" "$asked")" = "$(at "Promotions: " "$asked")" ] ||
   { echo "run 1: floor 3's end did not ask for a refresh that is held back"; fail=1; }
+step "Console: leave" "Promotions: the challenge's end asks for a refresh"
 expect 1 "Promotions: downloads "
 grep -q "^Promotions: floor index [12] asks" "$work/out1" && { echo "run 1: a floor off the interval refreshed"; fail=1; }
 # The fixture: the log-in's configuration refresh, then a configuration GET beside each refresh's
@@ -64,8 +71,8 @@ import json, sys
 out = [l.rstrip("\n") for l in open(sys.argv[2], errors="replace") if l.startswith("Promotions: ")]
 asked = [i for i, l in enumerate(out) if l.endswith(" asks for a refresh") or l.endswith(" ask for a refresh")]
 refreshes = sum(1 for i in asked if not (i + 1 < len(out) and out[i + 1].startswith("Promotions: a refresh is held back")))
-# The offer's start, the boost's end and the rebirth: each refreshes once.
-assert refreshes == 3, out
+# The offer's start, the boost's end, the rebirth and the advance's end: each refreshes once.
+assert refreshes == 4, out
 log = [json.loads(l) for l in open(sys.argv[1])]
 paths = [e["path"] for e in log]
 configs = [e for e in log if e["path"].startswith("/v1/config/Balance/")]
