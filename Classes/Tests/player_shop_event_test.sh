@@ -23,7 +23,12 @@
 #     exchange tab is marked until a tap lists them by the score worked out here, the granted one
 #     new; then they are looked at, and saved so; drawn: tesseract reads the first row's name and
 #     bonus, each row's icon is its card's colour, the new row carries the marker and the others
-#     their row colour at alpha 0.2 over the panel.
+#     their row colour at alpha 0.2 over the panel;
+#   - the mode's level header (the mode at 180 points): its level and the next tier's threshold
+#     worked out here from the balance; drawn, tesseract reads the points, the icon is the level's
+#     sprite colour and the bar the fill's colour up to the points' share of the threshold;
+#   - the exchange tab's badge: the badge sprite's colour while the run has a reward not looked at,
+#     the selected tab's colour there once the tab is selected.
 #   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -58,9 +63,24 @@ PY
 )
 EOF2
 itemline=""
+# The mode's level header: the mode's points, its level (the tier of the last row reached) and the
+# lowest threshold above the points, from the balance's tier rows.
+mode_points=180
+read mode_level mode_next <<EOF3
+$("$python" - "$assets/Resources/Config/GameConfig9.json" "$mode_points" <<'PY'
+import json, sys
+rows = sorted(json.load(open(sys.argv[1]))["Balance"]["ModeTiers"], key=lambda r: r["threshold"])
+p = int(sys.argv[2])
+level = ([1] + [r["tier"] for r in rows if r["threshold"] <= p])[-1]
+assert any(r["tier"] == level for r in rows), "the points give a level without a tier row: pick others"
+above = [r["threshold"] for r in rows if r["threshold"] > p]
+print(level, min(above))
+PY
+)
+EOF3
 [ "$item" = "-" ] || itemline=" below the item $item ("
 place_run() { # run: an active run of the event; lobby: the event's run over and on the record
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" "$points" "$1" <<'PY' | put_save
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$event" "$points" "$1" "$mode_points" "$mode_level" <<'PY' | put_save
 import json, sys
 save = json.load(open(sys.argv[1]))
 key, points, mode = sys.argv[2], int(sys.argv[3]), sys.argv[4]
@@ -75,13 +95,15 @@ run = {"id": key, "floorIndex": 2, "points": points, "killCount": 3}
 if mode == "claim":
     run["exchangeClaims"] = 2
     save.setdefault("currencies", {})["Gems"] = 40
-if mode == "rewards":
-    run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 0}}
+if mode in ("rewards", "marked"):
+    run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 1 if mode == "marked" else 0}}
     run["secondModifiers"] = {"Swift": {"key": "Swift", "count": 1, "value": 0.1, "new": 0}}
-if mode in ("run", "rewards", "claim", "locked"):
+if mode in ("run", "rewards", "marked", "claim", "locked"):
     save["modeState"] = {"runs": {key: run}, "activeRunId": key}
 else:
     save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
+if mode in ("run", "marked"):
+    save["modeState"].update({"points": int(sys.argv[5]), "tier": int(sys.argv[6])})
 print(json.dumps(save))
 PY
 }
@@ -124,6 +146,12 @@ exchange = inside(etabs, anchors(child(child(p1, "EventTabs"), "Tab2")))
 rects["exchange_tab"] = exchange
 rects["claim"] = inside(page1, anchors(child(p1, "Claim")))
 rects["gems"] = inside(inside(page1, anchors(child(p1, "Gems"))), anchors(child(child(p1, "Gems"), "Amount")))
+rects["badge"] = inside(exchange, anchors(child(child(child(p1, "EventTabs"), "Tab2"), "Badge")))
+level = child(p1, "ModeLevel")
+header = inside(page1, anchors(level))
+rects["mode_icon"] = inside(header, anchors(child(level, "Icon")))
+rects["mode_points"] = inside(inside(header, anchors(child(level, "Points"))), anchors(child(child(level, "Points"), "Text")))
+rects["mode_bar"] = inside(header, anchors(child(level, "Bar")))
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
           "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"]))}
 for name, value in points.items():
@@ -160,6 +188,7 @@ grep -E "^(Shop|Menus: top)" "$work/out1"
 expect 1 "$page"
 expect 1 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
 expect 1 "Shop: event tab 1 lists $rows ranking rows, the player's on row $place, $online online"
+expect 1 "Shop: the mode level header shows level $mode_level with its icon, $mode_points points, the bar to $mode_next"
 grep -q "^Menus: top 34 " "$work/out1" || { echo "run 1: window 34 is not on top"; fail=1; }
 [ "$(count 1 "Shop: event tab 1 lists")" -eq 1 ] || { echo "run 1: the ranking was not listed once"; fail=1; }
 
@@ -224,10 +253,11 @@ if [r.get("eventTabShown") for r in run.values()] != [0]:
 # Drawn (run 1's last frame): the labels, the bar and the rows.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out1" || { echo "run 1: no frame written"; exit 1; }
-"$python" - "$assets" "$work" "$points" "$threshold" "$place" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$points" "$threshold" "$place" "$mode_points" "$mode_next" "$mode_level" <<'PY' || fail=1
 import json, os, sys
 import pngframe
 assets, work, points, threshold, place = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+mode_points, mode_next, mode_level = int(sys.argv[6]), int(sys.argv[7]), int(sys.argv[8])
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
@@ -243,6 +273,7 @@ crop("tiers", rects["Tiers"])
 crop("progress", rects["Progress"])
 crop("own_name", rects["own"], 0.1, 0.75)
 crop("own_value", rects["own"], 0.75, 1.0)
+crop("mode_points", rects["mode_points"])
 def pixel(r, fx, fy=0.5):
     (mn, mx) = r
     x, y = int((mn[0] + (mx[0] - mn[0]) * fx) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * fy)) * H)
@@ -267,6 +298,15 @@ fill = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar", "Fill"]))
 bar = tinted(node(window, ["Panel", "Page1", "RunDetails", "Bar"]))
 check("the bar inside the points' share", pixel(rects["Bar"], share / 2), fill)
 check("the bar past the points' share", pixel(rects["Bar"], (share + 1) / 2), bar)
+# The mode's level header: the level's icon on the main sheet (the game's level icons are level_iconN),
+# and its bar filled to the mode's points over the next threshold.
+main = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+check("the mode level's icon", pixel(rects["mode_icon"], 0.5), main["level_icon%d" % mode_level][:3])
+mode_share = mode_points / mode_next
+mode_fill = tinted(node(window, ["Panel", "Page1", "ModeLevel", "Bar", "Fill"]))
+mode_bar = tinted(node(window, ["Panel", "Page1", "ModeLevel", "Bar"]))
+check("the mode bar inside the points' share", pixel(rects["mode_bar"], mode_share / 2), mode_fill)
+check("the mode bar past the points' share", pixel(rects["mode_bar"], (mode_share + 1) / 2), mode_bar)
 # The rows' normal and highlight colours at alpha 0.2 over the panel, beside the names: the row
 # above the player's and the player's; the marker on the player's row.
 panel = node(window, ["Panel"])["m_Color"]
@@ -291,20 +331,23 @@ for j, (score, ago, avatar) in enumerate(lines):
     check("row %d's avatar (%s)" % (j + 1, avatar), part(j, "Avatar"), social[avatar][:3] if avatar else over(highlight if j == place - 1 else normal))
 sys.exit(bad)
 PY
-for name in tiers progress own_name own_value; do
+for name in tiers progress own_name own_value mode_points; do
   tesseract "$work/$name.ppm" "$work/$name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 done
 grep -qF "TIER $next/$tiers" "$work/tiers.txt" || { echo "OCR of the tier label (expected TIER $next/$tiers):"; cat "$work/tiers.txt"; fail=1; }
 grep -qE "$points ?/ ?$threshold" "$work/progress.txt" || { echo "OCR of the points (expected $points / $threshold):"; cat "$work/progress.txt"; fail=1; }
 grep -qE "^$place\. ?Ada" "$work/own_name.txt" || { echo "OCR of the player's row (expected $place. Ada):"; cat "$work/own_name.txt"; fail=1; }
 grep -qw "$points" "$work/own_value.txt" || { echo "OCR of the player's score (expected $points):"; cat "$work/own_value.txt"; fail=1; }
+grep -qx "$mode_points" "$work/mode_points.txt" || { echo "OCR of the mode's points (expected $mode_points):"; cat "$work/mode_points.txt"; fail=1; }
 
 # The rewards tab drawn: each row's icon and the first row's name.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
-place_run run
+# A run reward not looked at yet: the exchange tab wears its badge.
+place_run marked
 run 5 -frames 900 -draw-last 10 -scenario "$work/rewards.json" -screenshot "$work/rewards.png"
 expect 5 "Shop: event tab 0 lists $rewards rewards of $event$itemline"
+expect 5 "Shop: the exchange tab is marked: new run rewards"
 grep -qF "$(frame_line "$work/rewards.png")" "$work/out5" || { echo "run 5: no frame written"; exit 1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
 import json, os, sys
@@ -326,6 +369,17 @@ for j, reward in enumerate(r for r in entry["rewards"] if "item" not in r):
     got, want = list(rows[y][x * bpp:x * bpp + 3]), [round(255 * v) for v in sheet[reward["icon"]][:3]]
     if any(abs(g - e) > 3 for g, e in zip(got, want)):
         print("reward row %d's icon %s: %s, worked out %s" % (j + 1, reward["icon"], got, want)); bad = 1
+# The exchange tab marked (the placed run's reward not looked at): its badge, and its face beside the
+# label in the attention sprite's colour.
+def spot(r, fx, fy):
+    (mn, mx) = r
+    x, y = int((mn[0] + (mx[0] - mn[0]) * fx) * W), int((1 - (mn[1] + (mx[1] - mn[1]) * fy)) * H)
+    return list(rows[y][x * bpp:x * bpp + 3])
+for what, got, colour in (("the exchange tab's badge", spot(rects["badge"], 0.5, 0.5), sheet["badge"]),
+                          ("the marked exchange tab's face", spot(rects["exchange_tab"], 0.04, 0.5), sheet["tab_attention"])):
+    want = [round(255 * v) for v in colour[:3]]
+    if any(abs(g - e) > 3 for g, e in zip(got, want)):
+        print("run 5: %s: %s, worked out %s" % (what, got, want)); bad = 1
 def crop(path, r, part):
     (mn, mx), ((a0, b0), (a1, b1)) = r, part
     x0, x1 = int((mn[0] + (mx[0] - mn[0]) * a0) * W), int((mn[0] + (mx[0] - mn[0]) * a1) * W)
@@ -435,6 +489,8 @@ def check(what, got, want):
 for j, key in enumerate(order):
     check("row %d's icon (%s)" % (j + 1, key), pixel(box(j, "Icon")), rewards[cards[key]["icon"]][:3])
     check("row %d's marker place (%s)" % (j + 1, key), pixel(box(j, "Marker")), shop["marker"][:3] if key == "Might" else over(colours[j % 2]))
+# Selected, the tab's rewards are looked at: no badge, the selected sprite's colour where it was.
+check("the exchange tab's badge place", pixel(rects["badge"]), shop["tab_selected"][:3])
 open(work + "/exchange_first", "w").write(cards[order[0]]["name"] + "\n")
 sys.exit(bad)
 PY

@@ -15,7 +15,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/BossHuntTables.h"
 #include "Game/Config/RankingTables.h"
+#include "Game/Config/UiStyle.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Events/GameEvents.h"
@@ -184,6 +186,8 @@ void AugmentTabMenu::OnAwake()
         EventOffers->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnEventOffersClicked));
     if (EventClaim)
         EventClaim->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnClaimClicked));
+    if (auto* image = EventTab2 ? dynamic_cast<OrvanEngine::UI::Image*>(EventTab2->get_targetGraphic().Get()) : nullptr)
+        m_ClaimTabColour = image->get_color();
     m_Claim.Gems = EventGems;
     m_Claim.GemsLabel = EventGemsLabel;
     m_Claim.Claim = EventClaim;
@@ -721,6 +725,8 @@ void AugmentTabMenu::RefreshAffordability()
 void AugmentTabMenu::RefreshHeader()
 {
     RefreshEventHighlight();
+    if (m_MainTab == 1)
+        RefreshEventHeader();
     if (m_MainTab == 1 && m_EventTab == EventPageRules::kExchangeTab && !m_EventWaitKey)
         RefreshEventClaim();
     if (m_MainTab != 0)
@@ -1269,9 +1275,56 @@ void AugmentTabMenu::RefreshEventClaimTab()
     }
     const bool marked = run && m_EventTab != EventPageRules::kExchangeTab && run->augments.HasNew();
     SetTabLook(EventTab2, marked, m_EventTab == EventPageRules::kExchangeTab);
+    if (EventTab2Badge)
+        EventTab2Badge->SetActive(marked);
+    if (auto* image = EventTab2 ? dynamic_cast<OrvanEngine::UI::Image*>(EventTab2->get_targetGraphic().Get()) : nullptr)
+        image->set_color(marked ? UiStyle::White : m_ClaimTabColour);
     if (marked != m_ClaimMarked)
         Log(marked ? "Shop: the exchange tab is marked: new run rewards" : "Shop: the exchange tab's mark is cleared");
     m_ClaimMarked = marked;
+}
+
+void AugmentTabMenu::RefreshEventHeader()
+{
+    const Player* player = ShopPlayer();
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    for (const ModeTierRow& row : ModeTierRow::Table())
+        rows.emplace_back(row.Tier, row.Threshold);
+    const int32_t level = player ? player->modeState.tier : 0;
+    const EventPageRules::ModeLevelLook look = player ? EventPageRules::ModeLevel(level, player->modeState.points, rows) : EventPageRules::ModeLevelLook();
+    if (ModeLevel)
+        ModeLevel->SetActive(look.shown);
+    std::string line = "Shop: the mode level header is hidden";
+    if (look.shown)
+    {
+        const auto& icons = UiStyle::LevelIcons();
+        const auto icon = icons.find(level);
+        Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite;
+        if (icon != icons.end() && icon->second && cache)
+        {
+            if (!cache->IsSheetLoaded(icon->second->Sheet()))
+                cache->LoadSheet(icon->second->Sheet());
+            sprite = cache->GetLoadedSprite(icon->second->Sheet(), icon->second->Sprite());
+        }
+        if (ModeLevelIcon)
+        {
+            if (sprite)
+                ModeLevelIcon->set_sprite(sprite);
+            ModeLevelIcon->get_gameObject()->SetActive(sprite != nullptr);
+        }
+        if (ModeLevelPoints)
+            ModeLevelPoints->SetActive(look.pointsShown);
+        ShopSetText(ModeLevelPointsText, MenuHelper::FormatNumber(look.points));
+        if (ModeLevelFill)
+            ModeLevelFill->set_fillAmount(look.fill);
+        line = "Shop: the mode level header shows level " + std::to_string(level) + (sprite ? " with its icon" : " without an icon") + ", " +
+               std::to_string(look.points) + (look.pointsShown ? " points" : " points (hidden)") +
+               (look.threshold < 0 ? std::string(", the bar full") : ", the bar to " + std::to_string(look.threshold));
+    }
+    if (line != m_ModeLevelShown)
+        Log(line);
+    m_ModeLevelShown = line;
 }
 
 void AugmentTabMenu::RefreshEventTab()

@@ -167,6 +167,15 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Image> EventProgressFill;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventStat0, EventStat1, EventStat2;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab2, EventTab3;
+    // The exchange tab's badge while the run has rewards not looked at.
+    OrvanEngine::Ref<OrvanEngine::GameObject> EventTab2Badge;
+    // The event page's header of the mode's level: its icon, its points (in their object) and the
+    // bar to the next tier's threshold.
+    OrvanEngine::Ref<OrvanEngine::GameObject> ModeLevel;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ModeLevelIcon;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ModeLevelPoints;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ModeLevelPointsText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ModeLevelFill;
     OrvanEngine::Ref<OrvanEngine::RectTransform> EventList;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
 
@@ -269,6 +278,8 @@ private:
     // The exchange tab wears the attention look while the run has rewards not looked at;
     // shown, they count as looked at (and are saved so).
     void RefreshEventClaimTab();
+    // The mode's level header, from the mode state and the balance's tier rows.
+    void RefreshEventHeader();
     // The list's row j, made when the list has fewer; every row after `shown` is hidden.
     EventRowView& EventRow(size_t j);
     // Rows from `first` on share the list; with first 1 the item row takes the top slot.
@@ -305,6 +316,10 @@ private:
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
     ExchangeClaimBlock m_Claim;
     bool m_ClaimMarked = false;
+    // Event tab 2's colour as authored, given back when its mark goes.
+    OrvanEngine::Color m_ClaimTabColour = OrvanEngine::Color(1, 1, 1, 1);
+    // What the mode's level header last showed, so each change is logged once.
+    std::string m_ModeLevelShown;
     std::optional<bool> m_StartAllowed;
     bool m_StartButtonsShown = false;
     // What the claim block last showed (claims left; -1 hidden), so each change is logged once.

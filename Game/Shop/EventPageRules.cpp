@@ -28,6 +28,21 @@ TierProgress Tiers(std::vector<int32_t> thresholds, int32_t points)
     return out;
 }
 
+ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows)
+{
+    ModeLevelLook out;
+    out.shown = std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == level; });
+    if (!out.shown)
+        return out;
+    out.points = std::max(points, 0);
+    out.pointsShown = out.points >= 1;
+    for (const auto& row : rows)
+        if (row.second > out.points && (out.threshold < 0 || row.second < out.threshold))
+            out.threshold = row.second;
+    out.fill = out.threshold < 0 ? 1.0f : std::clamp(static_cast<float>(static_cast<double>(out.points) / static_cast<double>(out.threshold)), 0.0f, 1.0f);
+    return out;
+}
+
 int64_t SecondsLeft(int64_t startsAt, int32_t runMinutes, int64_t now)
 {
     if (startsAt <= 0)

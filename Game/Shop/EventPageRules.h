@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Game/Shop/EventCatalog.h"
@@ -35,6 +36,20 @@ struct TierProgress
     float progress = 0;
 };
 TierProgress Tiers(std::vector<int32_t> thresholds, int32_t points);
+
+// The mode's level in the event page's header: shown while the balance has a tier row for the mode
+// state's level. The points show from 1 on; the bar runs from 0 to the lowest threshold above the
+// points (none above them: -1 and a full bar).
+struct ModeLevelLook
+{
+    bool shown = false;
+    bool pointsShown = false;
+    int32_t points = 0;
+    int32_t threshold = -1;
+    float fill = 0;
+};
+// Each row is a tier and its threshold; points below 0 (a tampered save) count as 0.
+ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows);
 
 // The run's end minus now, at least 0; -1 without a start.
 int64_t SecondsLeft(int64_t startsAt, int32_t runMinutes, int64_t now);

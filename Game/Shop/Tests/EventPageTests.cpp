@@ -48,6 +48,36 @@ TEST(ShopEventPage, TheNextTierIsTheFirstAboveThePointsInThresholdOrder)
     }
 }
 
+TEST(ShopEventPage, TheModeLevelHeaderShowsForALevelWithATierRowAndBarsToTheNextThreshold)
+{
+    const std::vector<std::pair<int32_t, int32_t>> rows = {{3, 300}, {2, 100}, {4, 700}};
+    struct Case
+    {
+        const char* name;
+        int32_t level, points;
+        ModeLevelLook look;
+    };
+    const Case cases[] = {
+        {"level 1 has no row: nothing shows", 1, 50, {false, false, 0, -1, 0.0f}},
+        {"a level beyond the table", 9, 50, {false, false, 0, -1, 0.0f}},
+        {"the lowest threshold above, whatever the rows' order", 2, 180, {true, true, 180, 300, 0.6f}},
+        {"a threshold reached exactly is passed", 3, 300, {true, true, 300, 700, 300.0f / 700.0f}},
+        {"above every threshold: none, a full bar", 4, 900, {true, true, 900, -1, 1.0f}},
+        {"no points: the bar empty, the points hidden", 2, 0, {true, false, 0, 100, 0.0f}},
+        {"points below 0 count as none", 2, -40, {true, false, 0, 100, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        const ModeLevelLook got = ModeLevel(c.level, c.points, rows);
+        EXPECT_EQ(got.shown, c.look.shown) << c.name;
+        EXPECT_EQ(got.pointsShown, c.look.pointsShown) << c.name;
+        EXPECT_EQ(got.points, c.look.points) << c.name;
+        EXPECT_EQ(got.threshold, c.look.threshold) << c.name;
+        EXPECT_FLOAT_EQ(got.fill, c.look.fill) << c.name;
+    }
+    EXPECT_FALSE(ModeLevel(2, 50, {}).shown) << "no tier rows";
+}
+
 TEST(ShopEventPage, TheTimeLeftIsTheRunsEndLessNowAndNoneWithoutAStart)
 {
     EXPECT_EQ(SecondsLeft(0, 60, 5000), -1);
