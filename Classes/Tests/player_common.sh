@@ -185,6 +185,46 @@ put_save() {
   openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
 }
 
+# The plain record read from stdin, encrypted as the game stores it, into the file $1: a save the
+# console's "restart FILE" puts in place of the game's saves. Needs need_cipher.
+save_file() {
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$1" || exit 2
+}
+
+# One start of the player for several runs that differ by save: the console's "restart FILE" ends
+# a run's part and starts the game again on FILE; the lines after it are the next run's. The
+# output of run N (player_run N ...) split into $work/outN, $work/out(N+1), ... at each restart's
+# first line ("Game restart K: ..."), so each part reads as the run it stands for; the whole stays
+# in $work/outN.all. Fails the case where a part is missing.
+split_parts() { # N PARTS
+  mv "$work/out$1" "$work/out$1.all" || exit 2
+  awk -v dir="$work" -v first="$1" '/^Game restart [0-9]+: /{k++} {print > (dir "/out" (first + k))}' "$work/out$1.all"
+  k=1
+  while [ "$k" -lt "$2" ]; do
+    [ -s "$work/out$(($1 + k))" ] || { tail -30 "$work/out$1.all"; echo "run $1: no restart $k"; exit 1; }
+    k=$((k + 1))
+  done
+}
+
+# Scenario steps for part K of such a run ($1 the part, the rest JSON steps of a run of its own,
+# their frames counted from its start): each counts its frame from part 0's first line and plays
+# it after part K's, so it lands where it would in a run of its own.
+part_steps() { # K STEP...
+  _k=$1; shift
+  for _s in "$@"; do
+    printf '%s\n' "$_s"
+  done | python3 -c '
+import json, sys
+k = int(sys.argv[1])
+steps = json.loads("[" + ",".join(l for l in sys.stdin.read().splitlines() if l.strip()) + "]")
+for s in steps:
+    if "after" in s:
+        sys.exit("a step of part %d already waits for a line" % k)
+    if k > 0:
+        s["after"], s["from"] = "^Console: part %d of the lines runs" % k, "^Console: part 0 of the lines runs"
+print(", ".join(json.dumps(s) for s in steps))' "$_k" || exit 2
+}
+
 # The plain text of the encrypted file $1 (the primary save by default); nothing where it does
 # not decrypt. Needs need_cipher.
 decrypt() {

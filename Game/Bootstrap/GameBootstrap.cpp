@@ -1,4 +1,5 @@
 #include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Gameplay/Operations/CharacterSpawner.h"
 
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 
@@ -333,6 +334,8 @@ void GameBootstrap::TeardownServices()
     GameObjectUtil::DestroyComponentAndObject(m_AwayTime);
     m_AwayTime = nullptr;
     m_DungeonLevels.reset();
+    // The characters' id numbers count the spawns of one game: the next one starts at 0 again.
+    CharacterSpawner::SpawnCount() = 0;
 }
 
 void GameBootstrap::OnEnable()

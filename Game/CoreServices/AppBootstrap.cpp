@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/NotificationBridge.h"
@@ -350,6 +351,10 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartu
     }
     DebugTiming::LogElapsed("the bootstraps' set-up");
 
+    if (firstStart)
+        m_FirstLoadRolls = OrvanEngine::Random::get_state();
+    if (std::function<void()> beforeLoad = std::exchange(m_BeforeLoad, nullptr))
+        beforeLoad();
     if (!player)
         player = operations->LoadOrCreatePlayer();
     Deref(player.get()).ApplyPendingState();
@@ -409,7 +414,9 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartu
     Log("Game start-up: " + std::to_string(CreatedHosts.size()) + " bootstraps set up, waiting for the launch");
 }
 
-void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
+void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player) { Restart(std::move(player), nullptr); }
+
+void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player, std::function<void()> beforeLoad)
 {
     Assert::IsFalse(CoroutineHelper::IsRunning(RestartHandle), std::string("A restart was asked for while one runs; it replaces the running one."));
     CoroutineHelper::Stop(Ref<OrvanEngine::MonoBehaviour>(this), RestartHandle);
@@ -418,10 +425,10 @@ void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
     // An opened notification's link waits for play to begin again.
     if (const Ref<App::NotificationBridge>& bridge = App::Registry::NotificationBridge())
         bridge->Hold();
-    RestartHandle = CoroutineHelper::Start(Ref<OrvanEngine::MonoBehaviour>(this), RestartRoutine(std::move(player)));
+    RestartHandle = CoroutineHelper::Start(Ref<OrvanEngine::MonoBehaviour>(this), RestartRoutine(std::move(player), std::move(beforeLoad)));
 }
 
-Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
+Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player, std::function<void()> beforeLoad)
 {
     // Its first step runs inside Restart, before any later restart can begin.
     const uint32_t run = ++m_RestartRuns;
@@ -455,6 +462,7 @@ Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
             child->get_gameObject()->SetActive(false);
     // The script heap is reference-counted: what the teardown let go is already freed.
     ApplyFrameRateSettings();
+    m_BeforeLoad = std::move(beforeLoad);
     GAME_STEP_INSIDE(StartupOrQuit(StartupRoutine(false, player)));
     // A language switch in this start-up began a newer restart, which owns the handle now.
     if (run == m_RestartRuns)

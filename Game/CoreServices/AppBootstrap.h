@@ -7,7 +7,9 @@
 // every bootstrap, with the loading progress moving. The same start-up, with its
 // first-start flag clear, is the second half of a restart.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/CoreServices/LoadingView.h"
 #include "Game/Utilities/CoroutineHelper.h"
+#include "ScriptApi/Random.h"
 
 namespace Game
 {
@@ -82,8 +85,14 @@ public:
     // the notification set-up is not waiting, and a floor state other than 0 is current.
     bool IsRestartable() override;
     void Restart(std::shared_ptr<IStartupPlayer> player);
+    // The same, running beforeLoad once the old services are set up again, just before the
+    // start-up loads the player (what the restart word uses to put a save in place).
+    void Restart(std::shared_ptr<IStartupPlayer> player, std::function<void()> beforeLoad);
+    // The random state the first start loaded the player with (none before): the restart word
+    // rolls from it again, so its game meets the draws a first start on its save meets.
+    const std::optional<OrvanEngine::Random::State>& FirstLoadRolls() const { return m_FirstLoadRolls; }
     OrvanEngine::Enumerator StartupRoutine(bool firstStart, std::shared_ptr<IStartupPlayer> player);
-    OrvanEngine::Enumerator RestartRoutine(std::shared_ptr<IStartupPlayer> player);
+    OrvanEngine::Enumerator RestartRoutine(std::shared_ptr<IStartupPlayer> player, std::function<void()> beforeLoad = nullptr);
     // The optional service (when enabled) and the platform game service, at once.
     OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
     // Subscribes the floor entry, the back request, the back key and the app
@@ -123,6 +132,8 @@ private:
     bool m_StartingUp = false;
     // Counts the restarts begun: a restart replaced by a newer one must not clear the newer one's handle.
     uint32_t m_RestartRuns = 0;
+    std::function<void()> m_BeforeLoad;
+    std::optional<OrvanEngine::Random::State> m_FirstLoadRolls;
     bool m_PauseSeen = false;
     bool m_FocusSeen = false;
     std::vector<std::string> m_SoakReports;

@@ -301,4 +301,30 @@ TEST_F(OperationPatternTest, AWaitEndsAtOnceAtZeroOrLessAndOtherwiseCountsFrameT
     OrvanEngine::Time::set_timeScale(1.0f);
 }
 } // namespace
+// The restart word's lines end the parts of the program's lines: the lines after one run once the
+// game it starts is ready. It counts behind "later N" and "when TEXT... then"; the debug switches'
+// lines belong to no part; lines without it are one part, as before.
+TEST(StartupConsoleParts, TheRestartWordsLinesEndEachPart)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::vector<std::string>> parts;
+    };
+    const std::vector<Case> cases = {
+        {"no lines", {}, {}},
+        {"no restart", {"enter 1", "later 80 phase Fight"}, {{"enter 1", "later 80 phase Fight"}}},
+        {"a restart at once", {"enter 1", "restart a.json", "enter 2"}, {{"enter 1", "restart a.json"}, {"enter 2"}}},
+        {"behind later and when, any case", {"enter 1", "later 9 RESTART a.json", "enter 1", "when ^HUD: shown then later 60 restart b.json", "menu state"},
+         {{"enter 1", "later 9 RESTART a.json"}, {"enter 1", "when ^HUD: shown then later 60 restart b.json"}, {"menu state"}}},
+        {"a last restart leaves an empty part", {"later 5 restart"}, {{"later 5 restart"}, {}}},
+        {"the switches' lines in no part", {"debug 3", "restart", "debug console", "enter 1"}, {{"restart"}, {"enter 1"}}},
+        {"words that only name it", {"when restart then enter 1", "later restart", "restartx a.json", "tally restart"},
+         {{"when restart then enter 1", "later restart", "restartx a.json", "tally restart"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartupConsole::Parts(c.lines), c.parts) << c.name;
+}
+
 } // namespace Game::test

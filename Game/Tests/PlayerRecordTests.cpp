@@ -25,6 +25,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/RestartCommand.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Config/TextTable.h"
@@ -1139,6 +1140,105 @@ TEST_F(PlayerRecordWorld, TheMaxedRecordHoldsEveryAbilityAndRunestoneUpToLevelFi
     ProgressBalance::Current() = savedRules;
     TuningConfig::Definitions() = savedSkills;
     PlayerSaveLoader::MaxedCounts().Clear();
+}
+
+// The restart word's save: put in place of the old player's saves (primary, backup, a half-written
+// copy), it is the only one the next load finds, and that load reads what a first start on it reads.
+TEST_F(PlayerRecordWorld, ASavePutInPlaceForARestartLoadsAsAColdStartOnItAlone)
+{
+    const std::string oldSave = R"({"version":9,"level":40,"flags":["feature.shop"],"characters":[{"prototype":"hero_knight"}]})";
+    const std::string newSave = R"({"version":9,"level":3,"flags":["tutorial.combat"],"characters":[{"prototype":"hero_knight"}]})";
+    // The new save as the game stores it: the bytes a case hands the word.
+    Place("Staged.json", newSave);
+    const std::string staged = Raw(Doc("Staged.json"));
+    fs::remove(Doc("Staged.json"));
+    const std::vector<uint8_t> bytes(staged.begin(), staged.end());
+
+    // A first start on the new save alone.
+    PlaceRaw(PlayerSaveSettings::kPrimaryFileName, staged);
+    PlayerRef cold;
+    {
+        ScriptLogCapture log;
+        cold = PlayerSaveLoader::LoadFromFiles();
+        ASSERT_TRUE(cold);
+        EXPECT_TRUE(log.ExpectMessages({PlayerSaveLoader::kUsingPrimary}));
+    }
+    fs::remove(Doc(PlayerSaveSettings::kPrimaryFileName));
+
+    // The old player's files, one of them unreadable so that its load marked it, and files that are no save.
+    PlaceRaw(PlayerSaveSettings::kPrimaryFileName, "not a cipher text");
+    Place(PlayerSaveSettings::kBackupFileName, oldSave);
+    PlaceRaw("PlayerSave.tmp.json", "half");
+    PlaceRaw("GameConfig.json", "{}");
+    PlaceRaw("PlayerSave.lock", "");
+    ASSERT_EQ(PlayerSaveLoader::LoadFromFiles()->level, 40);
+    ASSERT_TRUE(PlayerSaveLoader::UnreadableFiles().primary);
+
+    std::string error;
+    ASSERT_TRUE(RestartCommand::PutSaveInPlace(bytes, error)) << error;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(root / "documents"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GameConfig.json", "PlayerSave.json", "PlayerSave.lock"})) << "no save of the old player is left";
+    EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kPrimaryFileName)), staged);
+
+    ScriptLogCapture log;
+    const PlayerRef restarted = PlayerSaveLoader::LoadFromFiles();
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(log.ExpectMessages({PlayerSaveLoader::kUsingPrimary}));
+    EXPECT_EQ(PlayerJson::Write(*restarted), PlayerJson::Write(*cold)) << "the same record as a first start on the save";
+    EXPECT_FALSE(PlayerSaveLoader::UnreadableFiles().primary) << "the old primary's mark would keep the new save as a damaged copy";
+    EXPECT_FALSE(PlayerSaveLoader::UnreadableFiles().backup);
+
+    // A folder the save cannot be written into is a failure, said as one.
+    fs::remove_all(root / "documents");
+    std::ofstream(root / "documents") << "a file where the folder was";
+    error.clear();
+    EXPECT_FALSE(RestartCommand::PutSaveInPlace(bytes, error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    fs::remove(root / "documents");
+    fs::create_directories(root / "documents");
+}
+
+// The word reads its file when its line is given: what is not a save of a plausible size is refused there.
+TEST_F(PlayerRecordWorld, TheRestartWordRefusesWhatIsNoSaveFile)
+{
+    PlaceRaw("empty.json", "");
+    PlaceRaw("save.json", "bytes");
+    fs::create_directories(root / "documents" / "folder.json");
+    fs::resize_file(Doc("save.json"), 5);
+    const std::string big = (root / "big.json").string();
+    std::ofstream(big).close();
+    fs::resize_file(big, static_cast<uintmax_t>(RestartCommand::kLargestSave) + 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> words;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"no file: the saves as stored", {}, false},
+        {"a save", {Doc("save.json").string()}, false},
+        {"a missing file", {Doc("missing.json").string()}, true},
+        {"a folder", {Doc("folder.json").string()}, true},
+        {"an empty file", {Doc("empty.json").string()}, true},
+        {"a file larger than a save", {big}, true},
+        {"two words", {Doc("save.json").string(), "more"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        bool refused = false;
+        try
+        {
+            RestartCommand command(c.words);
+        }
+        catch (const OrvanEngine::ScriptException&)
+        {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.name;
+    }
 }
 
 } // namespace Game::test

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Game/AppServices/AppServicesRegistry.h"
@@ -62,6 +63,7 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -491,6 +493,39 @@ TEST_F(GameStartup, TheAppServicesAreMadeInTheRegistrysOrderAndTornDownInItsOrde
     steps.push_back("Notices");
     EXPECT_EQ(App::Registry::TeardownRecord(), steps);
     EXPECT_EQ(MessagesWith(log, "App services: torn down: ").size(), 1u);
+}
+
+// The restart word's hook runs once the hosts are set up again, right before the player's load, and
+// may roll from the first start's load again; a hook that fails ends the start-up, so the game quits
+// instead of playing the old save as the new one.
+TEST_F(GameStartup, ARestartsHookRunsJustBeforeTheLoadAndItsFailureQuits)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30 + kUiSetupFrames, log);
+    ASSERT_EQ(operations->loads, 1);
+    ASSERT_TRUE(app->FirstLoadRolls());
+    const OrvanEngine::Random::State first = *app->FirstLoadRolls();
+    std::vector<int> loadsAtHook;
+    app->Restart(nullptr, [&] {
+        loadsAtHook.push_back(operations->loads);
+        EXPECT_TRUE(ServiceRegistry::get_Events()) << "the services are set up again";
+        OrvanEngine::Random::set_state(first);
+    });
+    RunFrames(30 + kUiSetupFrames, log);
+    EXPECT_EQ(loadsAtHook, std::vector<int>{1});
+    EXPECT_EQ(operations->loads, 2);
+    const OrvanEngine::Random::State again = *app->FirstLoadRolls();
+    EXPECT_EQ(std::make_tuple(again.s0, again.s1, again.s2, again.s3), std::make_tuple(first.s0, first.s1, first.s2, first.s3))
+        << "a restart keeps the first start's rolls";
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+
+    TestDevice::QuitStatus() = -1;
+    app->Restart(nullptr, [] { ThrowInvalidOperation("Game restart 2: the save could not be written"); });
+    RunFrames(30 + kUiSetupFrames, log);
+    EXPECT_EQ(operations->loads, 2) << "no player is loaded";
+    EXPECT_EQ(TestDevice::QuitStatus(), Core::AppBootstrap::kStartupFailedStatus);
+    EXPECT_EQ(MessagesWith(log, "the start-up cannot complete, so the game quits: Game restart 2: the save could not be written").size(), 1u);
 }
 
 TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)

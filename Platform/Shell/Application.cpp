@@ -173,6 +173,9 @@ namespace pal
             bool terminates = false;
             bool screenshot = false;
             bool shotKnown = false;
+            // With a "from" text, the frame is counted from that line's refresh and moved to the
+            // "after" line's: a step written for one part of a run plays at the same point of a later one.
+            std::string from;
         };
         std::vector<Waiting> waiting;
         std::map<std::string, uint64_t> marks;
@@ -251,10 +254,15 @@ namespace pal
                         continue;
                     if (const PropertyValue* after = e.Find("after"))
                     {
-                        if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
+                        const PropertyValue* from = e.Find("from");
+                        if (from && (from->GetKind() != PropertyValue::kString || from->AsString().empty()))
+                            std::fprintf(stderr, "orvan: a scenario step's \"from\" must be a text; the step is left out\n");
+                        else if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
                         {
                             m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e, false, IsTerminateStep(e),
                                                            IsStepOf(e, "screenshot")});
+                            if (from)
+                                m_Scenario->waiting.back().from = from->AsString();
                             m_Scenario->takesShots = m_Scenario->takesShots || m_Scenario->waiting.back().screenshot;
                         }
                         else
@@ -675,24 +683,45 @@ namespace pal
     {
         if (!m_Scenario)
             return;
-        for (Scenario::Waiting& w : m_Scenario->waiting)
+        for (size_t i = 0; i < m_Scenario->waiting.size(); ++i)
         {
-            auto mark = m_Scenario->marks.find(w.after);
-            if (mark == m_Scenario->marks.end())
-            {
-                if (!LogLineHolds(line, w.after))
-                    continue;
-                mark = m_Scenario->marks.emplace(w.after, m_RefreshesRun).first;
-            }
-            // A step whose frames would overflow never comes.
-            if (w.terminates && !w.done && w.frames <= std::numeric_limits<uint64_t>::max() - mark->second)
-                m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, mark->second + w.frames);
-            if (w.screenshot && !w.shotKnown && !w.done && w.frames <= std::numeric_limits<uint64_t>::max() - mark->second)
+            Scenario::Waiting& w = m_Scenario->waiting[i];
+            for (const std::string* text : {&w.from, &w.after})
+                if (!text->empty() && m_Scenario->marks.find(*text) == m_Scenario->marks.end() && LogLineHolds(line, *text))
+                    m_Scenario->marks.emplace(*text, m_RefreshesRun);
+            uint64_t at = 0;
+            if (w.done || !ScenarioStepDue(*m_Scenario, i, at))
+                continue;
+            if (w.terminates)
+                m_Scenario->terminateAt = std::min(m_Scenario->terminateAt, at);
+            if (w.screenshot && !w.shotKnown)
             {
                 w.shotKnown = true;
-                m_Scenario->shots.insert(mark->second + w.frames);
+                m_Scenario->shots.insert(at);
             }
         }
+    }
+
+    bool Application::ScenarioStepDue(const Scenario& scenario, size_t i, uint64_t& at)
+    {
+        const Scenario::Waiting& w = scenario.waiting[i];
+        const auto mark = scenario.marks.find(w.after);
+        if (mark == scenario.marks.end())
+            return false;
+        uint64_t frames = w.frames;
+        if (!w.from.empty())
+        {
+            // A "from" line that comes only after the "after" line cannot place the step: it never runs.
+            const auto from = scenario.marks.find(w.from);
+            if (from == scenario.marks.end() || from->second > mark->second)
+                return false;
+            frames = frames > from->second ? frames - from->second : 0;
+        }
+        // A step whose frames would overflow never comes.
+        if (frames > std::numeric_limits<uint64_t>::max() - mark->second)
+            return false;
+        at = mark->second + frames;
+        return true;
     }
 
     uint64_t Application::NextKnownScreenshot() const
@@ -723,8 +752,8 @@ namespace pal
         for (size_t i = 0; i < m_Scenario->waiting.size() && !m_Stopping; ++i)
         {
             Scenario::Waiting& w = m_Scenario->waiting[i];
-            const auto mark = m_Scenario->marks.find(w.after);
-            if (w.done || mark == m_Scenario->marks.end() || mark->second + w.frames > frame)
+            uint64_t at = 0;
+            if (w.done || !ScenarioStepDue(*m_Scenario, i, at) || at > frame)
                 continue;
             w.done = true;
             const PropertyValue action = w.action;

@@ -235,6 +235,8 @@ namespace pal
         bool m_OrientationNotifications = false;
         struct Scenario;
         std::unique_ptr<Scenario> m_Scenario;
+        // The refresh waiting step i runs at, once the lines it counts from have come.
+        static bool ScenarioStepDue(const Scenario& scenario, size_t i, uint64_t& at);
         struct LiveTouch;
         std::vector<std::unique_ptr<LiveTouch>> m_Touches;
         std::vector<std::string> m_OpenedURLs;

@@ -341,6 +341,44 @@ TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
                                                 "began 3,4 all=1 phase=0", "tick 8", "ended 3,4 all=1 phase=3", "tick 9", "tick 10", "terminate"}));
 }
 
+// A step with "from" and "after" counts its frame from the refresh of the "from" line and plays it that
+// far past the "after" line's: a step written for a run's first part lands at the same point of a later
+// part. A frame before the "from" line's refresh plays at the "after" line's; a "from" line that comes
+// only after the "after" line places nothing; a "from" that is not a text drops the step.
+TEST_F(ApplicationTest, ScenarioStepsCountingFromOneLineMoveTheirFramesPastAnother)
+{
+    Application& app = Application::Shared();
+    app.Reset();
+    WriteText(home / "s.json", R"({"events": [{"after": "part 1", "from": "part 0", "frame": 7, "do": "touchBegan", "id": 5, "x": 3, "y": 4},
+        {"after": "part 1", "from": "part 0", "frame": 1, "do": "resignActive"},
+        {"after": "part 0", "from": "part 1", "frame": 3, "do": "becomeActive"},
+        {"after": "part 1", "from": 3, "frame": 0, "do": "becomeActive"},
+        {"after": "part 1", "from": "part 0", "frame": 8, "do": "terminate"}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "s.json";
+    o.frames = 100;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    std::vector<uint64_t> ends;
+    DisplayLink link([&] {
+        const uint64_t tick = app.RefreshesRun() + 1;
+        events.push_back("tick " + std::to_string(tick));
+        if (tick == 4)
+            app.NoteLogLine("Console: part 0 of the lines runs");
+        if (tick == 10)
+            app.NoteLogLine("Console: part 1 of the lines runs");
+        ends.push_back(app.KnownRunEnd());
+    });
+    link.AddToRunLoop(RunLoop::Main());
+    EXPECT_EQ(app.Run(), 0);
+    // Part 0's line marks refresh 3, part 1's refresh 9: frame 7 plays at 13, frame 1 at 9 (due once
+    // marked, so in the next refresh's pass), the terminate at 14.
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "tick 1", "tick 2", "tick 3", "tick 4", "tick 5", "tick 6", "tick 7",
+                                                "tick 8", "tick 9", "tick 10", "resign", "tick 11", "tick 12", "tick 13",
+                                                "began 3,4 all=1 phase=0", "tick 14", "terminate"}));
+    EXPECT_EQ(ends, (std::vector<uint64_t>{100, 100, 100, 100, 100, 100, 100, 100, 100, 14, 14, 14, 14, 14}));
+}
+
 // What a run draws with -draw-last counts back from this end: the frame limit, or sooner a
 // terminate step once its frame is known; a waiting one's from the refresh of its line.
 TEST_F(ApplicationTest, TheKnownRunEndIsTheFrameLimitOrAnEarlierTerminateOnceItsFrameIsKnown)

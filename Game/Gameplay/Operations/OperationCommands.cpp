@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/MissionOps.h"
 #include "Game/Gameplay/Operations/PromotionOps.h"
+#include "Game/Gameplay/Operations/RestartCommand.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
@@ -64,6 +65,7 @@ void OperationCommands::RegisterAll()
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
+    RestartCommand::RegisterConsoleWord();
     SoundSetting::RegisterConsoleWord();
     CheatMenuButton::RegisterConsoleWord();
     TutorialAutoPlayer::RegisterConsoleWord();

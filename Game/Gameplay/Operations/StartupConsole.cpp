@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Operations/OperationCommands.h"
+#include "Game/Gameplay/Operations/RestartCommand.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -20,10 +22,18 @@ namespace
 {
 constexpr const char* kNativeLines = "Game.StartupConsole::NativeGetLines";
 
-bool& LinesRan()
+// The parts run so far, and the restarts the word began: part N runs at the first
+// GameReady after restart N (part 0 at the process's first).
+int32_t& PartsRun()
 {
-    static bool ran = false;
-    return ran;
+    static int32_t run = 0;
+    return run;
+}
+
+int32_t& RestartsNoted()
+{
+    static int32_t noted = 0;
+    return noted;
 }
 
 bool& SwitchLinesRan()
@@ -41,16 +51,42 @@ std::vector<std::string> LinesWhere(bool flipsASwitch)
     return lines;
 }
 
+std::vector<std::string> SpacedWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    for (std::string& word : Split(line, ' '))
+        if (!word.empty())
+            words.push_back(ToLowerInvariant(word));
+    return words;
+}
+
+bool AllPartsRan() { return PartsRun() >= static_cast<int32_t>(StartupConsole::Parts(StartupConsole::NativeLines()).size()); }
+
 void OnGameReady()
 {
-    // Once a process: a restart's GameReady finds the lines already run.
+    // Once a part: a restart not begun by the word finds its part already run.
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->remove_GameReady(GameEvent000Handler::From<&OnGameReady>());
-    if (LinesRan())
+    if (PartsRun() > RestartsNoted())
         return;
-    LinesRan() = true;
+    const std::vector<std::vector<std::string>> parts = StartupConsole::Parts(StartupConsole::NativeLines());
+    const int32_t part = PartsRun()++;
     // The switches' lines ran as the console was set up, when it had its coroutines.
-    const std::vector<std::string> lines = SwitchLinesRan() ? LinesWhere(false) : StartupConsole::NativeLines();
+    std::vector<std::string> lines = part < static_cast<int32_t>(parts.size()) ? parts[static_cast<size_t>(part)] : std::vector<std::string>{};
+    if (part == 0 && !SwitchLinesRan())
+    {
+        // With the switches' lines, in the order given.
+        lines.clear();
+        for (const std::string& line : StartupConsole::NativeLines())
+        {
+            lines.push_back(line);
+            if (StartupConsole::Restarts(line))
+                break;
+        }
+    }
+    // Marked only where there are parts: a run without the restart word logs as it always has.
+    if (parts.size() > 1)
+        Log(StartupConsole::PartLine(part));
     if (lines.empty())
         return;
     StartupConsole::RunLines(lines, Deref(ServiceRegistry::get_Coroutines()));
@@ -104,10 +140,51 @@ std::vector<std::string> StartupConsole::NativeLines()
     return Split(text->ToUTF8(), '\n');
 }
 
+bool StartupConsole::Restarts(const std::string& line)
+{
+    const std::vector<std::string> words = SpacedWords(line);
+    // The word behind any number of "later N" and "when TEXT... then" leads.
+    size_t first = 0;
+    while (first < words.size())
+        if (words[first] == "later" && first + 1 < words.size())
+            first += 2;
+        else if (words[first] == "when")
+        {
+            const auto then = std::find(words.begin() + static_cast<std::ptrdiff_t>(first), words.end(), "then");
+            if (then == words.end())
+                return false;
+            first = static_cast<size_t>(then - words.begin()) + 1;
+        }
+        else
+            break;
+    return first < words.size() && words[first] == RestartCommand::kWord;
+}
+
+std::vector<std::vector<std::string>> StartupConsole::Parts(const std::vector<std::string>& lines)
+{
+    std::vector<std::vector<std::string>> parts(1);
+    for (const std::string& line : lines)
+    {
+        if (FlipsADebugSwitch(line))
+            continue;
+        parts.back().push_back(line);
+        if (Restarts(line))
+            parts.emplace_back();
+    }
+    // A last restart line leaves an empty part: its marker line still says the restarted game is ready.
+    if (parts.size() == 1 && parts[0].empty())
+        parts.clear();
+    return parts;
+}
+
+std::string StartupConsole::PartLine(int32_t part) { return "Console: part " + std::to_string(part) + " of the lines runs"; }
+
+int32_t StartupConsole::NoteRestart() { return ++RestartsNoted(); }
+
 void StartupConsole::RunAfterGameReady(IGameEvents& events, ICoroutineService* coroutines)
 {
     OperationCommands::RegisterAll();
-    if (LinesRan())
+    if (PartsRun() > 0 && AllPartsRan())
         return;
     if (coroutines && !SwitchLinesRan())
     {

@@ -1,0 +1,118 @@
+#include "Game/Gameplay/Operations/RestartCommand.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Random.h"
+
+namespace Game
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+void LogRestartLine(int32_t number, const std::string& text) { Log(RestartCommand::kLogPrefix + std::to_string(number) + ": " + text); }
+} // namespace
+
+RestartCommand::RestartCommand(const std::vector<std::string>& words)
+{
+    if (words.size() > 1)
+        ThrowArgument("usage: restart, or restart FILE with a save as the game stores it");
+    if (words.empty())
+        return;
+    m_File = words[0];
+    std::error_code ec;
+    if (!fs::is_regular_file(m_File, ec))
+        ThrowArgument("restart: " + m_File + " is no file");
+    const uintmax_t size = fs::file_size(m_File, ec);
+    if (ec || size == 0 || size > static_cast<uintmax_t>(kLargestSave))
+        ThrowArgument("restart: " + m_File + " is empty, unreadable or larger than a save can be");
+    std::ifstream in(m_File, std::ios::binary);
+    m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        ThrowArgument("restart: " + m_File + " could not be read");
+    if (m_Bytes.size() != size)
+        ThrowArgument("restart: " + m_File + " changed while it was read");
+}
+
+bool RestartCommand::PutSaveInPlace(const std::vector<uint8_t>& bytes, std::string& error)
+{
+    const fs::path primary = FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName);
+    const fs::path folder = primary.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Every save of the old player goes (primary, backup, a half-written copy): the
+    // loader must find only the new one, as on a first start with it.
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("PlayerSave", 0) == 0 && entry.path().extension() == ".json")
+            fs::remove(entry.path(), ec);
+    }
+    std::ofstream out(primary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+    {
+        error = "the save could not be written to " + primary.string();
+        return false;
+    }
+    return true;
+}
+
+OrvanEngine::Enumerator RestartCommand::Run()
+{
+    return [](std::string file, std::vector<uint8_t> bytes) -> OrvanEngine::Enumerator {
+        auto* app = dynamic_cast<Core::AppBootstrap*>(Core::ServiceRegistry::get_AppBootstrap());
+        if (!app || app->IsStartingUp() || CoroutineHelper::IsRunning(app->RestartHandle))
+        {
+            LogWarning("Game restart: refused: the game is starting up or restarting");
+            co_return;
+        }
+        const int32_t number = StartupConsole::NoteRestart();
+        if (file.empty())
+        {
+            // As quitting and starting again: what was played since the last save stays.
+            if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
+                SaveOps::Save(model->player.get());
+            LogRestartLine(number, "on the saves as stored");
+            app->Restart(nullptr);
+            co_return;
+        }
+        LogRestartLine(number, "onto the save " + file + " (" + std::to_string(bytes.size()) + " bytes)");
+        app->Restart(nullptr, [app, number, placed = std::move(bytes)] {
+            std::string error;
+            if (PutSaveInPlace(placed, error))
+            {
+                // What the game rolls from here on is what a first start on this save rolls.
+                if (app->FirstLoadRolls())
+                    OrvanEngine::Random::set_state(*app->FirstLoadRolls());
+                return;
+            }
+            // Going on would play the old save as if it were the new one: the start-up fails and the game quits.
+            ThrowInvalidOperation(std::string(kLogPrefix) + std::to_string(number) + ": " + error);
+        });
+    }(m_File, m_Bytes);
+}
+
+void RestartCommand::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "RestartCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<RestartCommand>(words); });
+}
+} // namespace Game

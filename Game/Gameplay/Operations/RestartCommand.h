@@ -1,0 +1,38 @@
+#pragma once
+// The console word "restart [FILE]": the game's services torn down and started
+// again in the same process, as a restart after a long absence does. With FILE
+// (a save as the game stores it, encrypted where local files are), that file
+// becomes the only save before the start-up loads the player; without it the
+// player is saved first and loaded back. The console lines given after the
+// restart's line run once the restarted game is ready (StartupConsole), so one
+// start of the program can play several saves in turn.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Services/CoroutineService.h"
+
+namespace Game
+{
+class RestartCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kWord = "restart";
+    static constexpr const char* kLogPrefix = "Game restart ";
+    // A save beyond this is no save of this game: refused before it is read.
+    static constexpr int64_t kLargestSave = 16 * 1024 * 1024;
+
+    // Reads FILE at once: a missing, unreadable or oversized file is the argument error.
+    explicit RestartCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+    // The save files of the persistent folder (PlayerSave*.json) replaced by one
+    // primary save holding bytes; false (the reason in error) where it could not be written.
+    static bool PutSaveInPlace(const std::vector<uint8_t>& bytes, std::string& error);
+    static void RegisterConsoleWord();
+
+private:
+    std::string m_File;
+    std::vector<uint8_t> m_Bytes;
+};
+} // namespace Game
