@@ -175,7 +175,7 @@ namespace pal
             bool shotKnown = false;
             // With a "from" text, the frame is counted from that line's refresh and moved to the
             // "after" line's: a step written for one part of a run plays at the same point of a later one.
-            std::string from;
+            std::string from = {};
         };
         std::vector<Waiting> waiting;
         std::map<std::string, uint64_t> marks;
