@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Hud/CharacterViews/ViewPresetRules.h"
 
@@ -235,6 +236,145 @@ bool CheckViewPresetTable(const rapidjson::Value& object, const rapidjson::Value
     return true;
 }
 
+// Every object of the prefab by its name, at any depth (an attach point finds its anchors so).
+void ObjectsNamed(const rapidjson::Value& object, const std::string& name, size_t depth, std::vector<const rapidjson::Value*>& out)
+{
+    if (!object.IsObject() || depth > 64)
+        return;
+    if (depth > 0 && object.HasMember("m_Name") && object["m_Name"].IsString() && name == object["m_Name"].GetString())
+        out.push_back(&object);
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            ObjectsNamed(child, name, depth + 1, out);
+}
+
+bool HoldsOnlyTransforms(const rapidjson::Value& object)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+            if (!c.IsObject() || c.HasMember("script") || !c.HasMember("class") || !c["class"].IsString() || std::strcmp(c["class"].GetString(), "Transform") != 0)
+                return false;
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (!HoldsOnlyTransforms(child))
+                return false;
+    return true;
+}
+
+// The names the root's animator keeps when it poses its avatar's skeleton itself: the last names
+// of its exposed transforms. Empty `posed` when the prefab keeps its bone transforms.
+void PosedRig(const rapidjson::Value& root, bool& posed, std::set<std::string>& exposed)
+{
+    posed = false;
+    if (!root.HasMember("components") || !root["components"].IsArray())
+        return;
+    for (const rapidjson::Value& c : root["components"].GetArray())
+    {
+        if (!c.IsObject() || c.HasMember("script") || !c.HasMember("class") || !c["class"].IsString() || std::strcmp(c["class"].GetString(), "Animator") != 0)
+            continue;
+        const auto keeps = c.FindMember("m_HasTransformHierarchy");
+        posed = keeps != c.MemberEnd() && ((keeps->value.IsBool() && !keeps->value.GetBool()) || (keeps->value.IsNumber() && keeps->value.GetDouble() == 0));
+        const auto list = c.FindMember("exposedTransforms");
+        if (list != c.MemberEnd() && list->value.IsArray())
+            for (const rapidjson::Value& e : list->value.GetArray())
+                if (e.IsString())
+                {
+                    const std::string path = e.GetString();
+                    exposed.insert(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+                }
+    }
+}
+
+bool CheckAttachPoints(const PrefabAt& prefab, const rapidjson::Value& c, const std::string& at, std::string& reason)
+{
+    bool posed = false;
+    std::set<std::string> exposed;
+    PosedRig(prefab.root, posed, exposed);
+    const auto listOf = [&](const char* name, const char* what) -> const rapidjson::Value* {
+        if (!c.HasMember(name))
+            return nullptr;
+        if (!c[name].IsArray())
+        {
+            reason = at + name + ": a list of " + what;
+            return &c;
+        }
+        return &c[name];
+    };
+    const rapidjson::Value* anchors = listOf("anchors", "anchors");
+    if (anchors == &c)
+        return false;
+    for (rapidjson::SizeType i = 0; anchors && i < anchors->Size(); ++i)
+    {
+        const std::string here = at + "anchors[" + std::to_string(i) + "].";
+        const rapidjson::Value& a = (*anchors)[i];
+        if (!a.IsObject() || !a.HasMember("kind") || !a["kind"].IsInt() || a["kind"].GetInt() < 0 || a["kind"].GetInt() > 4)
+        {
+            reason = here + "kind: 0 to 4 (1 the weapon, 2 and 0, 3, 4 the armour, 0 the charm)";
+            return false;
+        }
+        const std::string name = a.HasMember("anchorName") && a["anchorName"].IsString() ? a["anchorName"].GetString() : std::string();
+        std::vector<const rapidjson::Value*> found;
+        if (!name.empty())
+            ObjectsNamed(prefab.root, name, 0, found);
+        if (found.empty() && !prefab.templated)
+        {
+            reason = here + "anchorName: the name of a transform of the prefab" + (name.empty() ? std::string() : ", not " + name);
+            return false;
+        }
+        // A figure posed through its avatar drops its bone transforms; only exposed ones stay.
+        bool kept = !posed || exposed.count(name) > 0;
+        for (const rapidjson::Value* o : found)
+            kept = kept || !HoldsOnlyTransforms(*o);
+        if (!found.empty() && !kept)
+        {
+            reason = here + "anchorName: " + name + " is a bone the animator poses without a transform; list it in its exposedTransforms";
+            return false;
+        }
+    }
+    const rapidjson::Value* slots = listOf("materialSlots", "material slots");
+    if (slots == &c)
+        return false;
+    for (rapidjson::SizeType i = 0; slots && i < slots->Size(); ++i)
+    {
+        const std::string here = at + "materialSlots[" + std::to_string(i) + "].";
+        const rapidjson::Value& s = (*slots)[i];
+        if (!s.IsObject() || !s.HasMember("slot") || !s["slot"].IsInt() || s["slot"].GetInt() < 1 || s["slot"].GetInt() > 3)
+        {
+            reason = here + "slot: an equipment slot from 1 to 3";
+            return false;
+        }
+        if (s.HasMember("part") && (!s["part"].IsInt() || s["part"].GetInt() < 0))
+        {
+            reason = here + "part: an item's material from 0 up";
+            return false;
+        }
+        const std::string name = s.HasMember("rendererName") && s["rendererName"].IsString() ? s["rendererName"].GetString() : std::string();
+        std::vector<const rapidjson::Value*> found;
+        if (!name.empty())
+            ObjectsNamed(prefab.root, name, 0, found);
+        // The first object of the name is the one the game finds.
+        int64_t count = -1;
+        if (!found.empty() && found.front()->HasMember("components") && (*found.front())["components"].IsArray())
+            for (const rapidjson::Value& r : (*found.front())["components"].GetArray())
+                if (count < 0 && r.IsObject() && !r.HasMember("script") && r.HasMember("class") && r["class"].IsString() && IsRendererClass(r["class"].GetString()))
+                    count = r.HasMember("m_Materials") && r["m_Materials"].IsArray() ? static_cast<int64_t>(r["m_Materials"].Size()) : 0;
+        if (count < 0)
+        {
+            if (prefab.templated)
+                continue;
+            reason = here + "rendererName: the name of an object of the prefab with a renderer" + (name.empty() ? std::string() : ", not " + name);
+            return false;
+        }
+        const int64_t index = s.HasMember("materialIndex") && s["materialIndex"].IsInt() ? s["materialIndex"].GetInt() : s.HasMember("materialIndex") ? -1 : 0;
+        if (index < 0 || index >= count)
+        {
+            reason = here + "materialIndex: no material of " + name + ", which has " + std::to_string(count);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckViewsOf(const PrefabAt& prefab, const rapidjson::Value& object, const std::string& where, std::string& reason)
 {
     if (object.HasMember("components") && object["components"].IsArray())
@@ -251,6 +391,8 @@ bool CheckViewsOf(const PrefabAt& prefab, const rapidjson::Value& object, const 
                 return false;
             if (script == "Game.ViewPresetTable" && !CheckViewPresetTable(object, c, at, reason))
                 return false;
+            if (script == "Game.ModelAttachPoints" && !CheckAttachPoints(prefab, c, at, reason))
+                return false;
         }
     }
     if (object.HasMember("children") && object["children"].IsArray())
@@ -266,7 +408,8 @@ bool CheckViewsOf(const PrefabAt& prefab, const rapidjson::Value& object, const 
 
 bool CheckPrefabCharacterViews(const std::string& relative, const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
-    if (bytes.find("Game.CharacterMaterialTable") == std::string::npos && bytes.find("Game.ViewPresetTable") == std::string::npos)
+    if (bytes.find("Game.CharacterMaterialTable") == std::string::npos && bytes.find("Game.ViewPresetTable") == std::string::npos &&
+        bytes.find("Game.ModelAttachPoints") == std::string::npos)
         return true;
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());

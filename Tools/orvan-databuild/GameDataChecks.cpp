@@ -815,6 +815,38 @@ bool CheckItemVisualKeys(const std::string& bytes, const std::string& resourcesR
     return true;
 }
 
+// An item table's materials (cell 6): names split by ';', each a material under Items/ that a
+// character view puts into its model's material slots; an empty entry is no material there.
+bool CheckItemMaterials(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    constexpr size_t kCell = 5;
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const std::string cell = kCell < row.cells.size() ? TrimmedCell(row.cells[kCell]) : std::string();
+        size_t at = 0;
+        for (int index = 0; !cell.empty() && at <= cell.size(); ++index)
+        {
+            const size_t end = std::min(cell.find(';', at), cell.size());
+            const std::string name = TrimmedCell(cell.substr(at, end - at));
+            at = end + 1;
+            if (name.empty())
+                continue;
+            const std::string place = CellPlace(row, kCell) + " (resources)";
+            if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+            {
+                reason = place + ": '" + name + "' is no material name (a name without folders)";
+                return false;
+            }
+            if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Items/" + name + ".material"))
+            {
+                reason = place + ": no material Items/" + name + ".material for entry " + std::to_string(index);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Every object of a script data asset with a "Sheet" and a "Sprite" names a sprite of that sheet.
 bool CheckAssetSprites(const rapidjson::Value& v, const std::string& path, const std::string& resourcesRoot, SheetNames& read, std::string& reason)
 {
@@ -3683,7 +3715,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/Runestones.tsv")
         return CheckTableSprites(bytes, resourcesRoot, {{4, nullptr, 5, "icon sprite"}}, reason);
     if (relative == "Config/Items1.tsv" || relative == "Config/Items2.tsv" || relative == "Config/Items3.tsv")
-        return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason) && CheckItemVisualKeys(bytes, resourcesRoot, reason);
+        return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason) && CheckItemVisualKeys(bytes, resourcesRoot, reason) &&
+               CheckItemMaterials(bytes, resourcesRoot, reason);
     if (relative == "Config/Kinds.tsv")
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},

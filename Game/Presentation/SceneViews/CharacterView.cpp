@@ -626,12 +626,22 @@ void CharacterView::RefreshItemMaterials()
                 if (current && current != entry->defaultMaterial && !MaterialSwapper::IsVariant(current))
                     OrvanEngine::Object::Destroy(current);
                 OrvanEngine::Ref<OrvanEngine::Material> loaded = inventory ? SoftCast<OrvanEngine::Material>(inventory->LoadItemResource(*item, entry->part)) : nullptr;
-                if (loaded && m_Preview && swapper)
-                    loaded = swapper->GetPreviewVariant(loaded);
-                current = loaded;
+                // An item without a material for this part leaves the model's own, never an empty slot.
+                if (!loaded)
+                {
+                    if (!item->MaterialName(entry->part).empty())
+                        LogError("Character view: no material Items/" + item->MaterialName(entry->part) + " of " + stack->ItemId + " on " + m_CharacterName);
+                    loaded = entry->defaultMaterial;
+                }
+                current = m_Preview && swapper ? swapper->GetPreviewVariant(loaded) : loaded;
             }
             else
-                current = entry->defaultMaterial;
+            {
+                if (current && current != entry->defaultMaterial && !MaterialSwapper::IsVariant(current))
+                    OrvanEngine::Object::Destroy(current);
+                // A menu's model keeps its menu look in the slot too.
+                current = m_Preview && swapper ? swapper->GetPreviewVariant(entry->defaultMaterial) : entry->defaultMaterial;
+            }
             entry->renderer->set_sharedMaterials(materials);
         }
     }

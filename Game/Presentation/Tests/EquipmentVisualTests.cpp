@@ -235,6 +235,57 @@ TEST_F(WornWorld, OnlyACharmWornWithoutAKeyIsAnErrorAndItsPieceHangsOnKindZero)
     EXPECT_EQ(visuals->get_LiveCount(), 0);
 }
 
+TEST_F(WornWorld, AnItemWithoutItsMaterialLeavesTheModelsOwnInTheSlotAndAnInactivePartIsLeftAlone)
+{
+    const Ref<OrvanEngine::Shader> shader = OrvanEngine::scripttest::MakeTestShader("Test/Model", 1);
+    const Ref<OrvanEngine::Material> own = OrvanEngine::New<OrvanEngine::Material>(shader);
+    const Ref<CharacterView> view = Model({});
+    const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
+    body->get_transform()->SetParent(view->get_transform(), false);
+    const Ref<OrvanEngine::MeshRenderer> renderer = body->AddComponent<OrvanEngine::MeshRenderer>();
+    renderer->set_sharedMaterial(own);
+    const Ref<ModelAttachPoints> points = view->get_gameObject()->GetComponent<ModelAttachPoints>();
+    points->materialSlots = OrvanEngine::New<OrvanEngine::Array<Ref<ModelMaterialSlot>>>(1);
+    const Ref<ModelMaterialSlot> slot = OrvanEngine::New<ModelMaterialSlot>();
+    slot->slot = 2;
+    slot->rendererName = OrvanEngine::MakeString("Body");
+    (*points->materialSlots)[0] = slot;
+    view->Setup(&hero, false);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> materials;
+        const char* error;
+    };
+    const Case table[] = {
+        {"an item listing no materials", {}, nullptr},
+        {"an empty entry for the part", {"", "mail_glow"}, nullptr},
+        {"a material the resources lack", {"gone"}, "Character view: no material Items/gone of mail on Hero 0"},
+    };
+    for (const Case& c : table)
+    {
+        const ItemStackRef mail = Stack("mail", ItemType::Armour, {});
+        *mail->get_Item()->ResourceNames = c.materials;
+        Wear(EquipmentSlotKind::Armour, mail);
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        view->RefreshItemMaterials();
+        view->RefreshItemMaterials();
+        EXPECT_EQ(renderer->get_sharedMaterial(), own) << c.what;
+        const std::vector<std::string> errors = c.error ? std::vector<std::string>{c.error, c.error} : std::vector<std::string>();
+        EXPECT_EQ(log.Messages(), errors) << c.what;
+    }
+    // A part switched off keeps whatever it shows.
+    const Ref<OrvanEngine::Material> other = OrvanEngine::New<OrvanEngine::Material>(shader);
+    renderer->set_sharedMaterial(other);
+    body->SetActive(false);
+    Wear(EquipmentSlotKind::Armour, nullptr);
+    view->RefreshItemMaterials();
+    EXPECT_EQ(renderer->get_sharedMaterial(), other);
+    body->SetActive(true);
+    view->RefreshItemMaterials();
+    EXPECT_EQ(renderer->get_sharedMaterial(), own) << "an empty slot puts the model's own back";
+}
+
 TEST(ItemVisualKeys, AreReadAsPartEqualsKeyAndABadEntryIsTheFormatError)
 {
     const auto keys = Item::ParseVisualKeys(std::string_view("1=Sword; 4=Plate;3=Pauldron"));

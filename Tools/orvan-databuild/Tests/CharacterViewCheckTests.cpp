@@ -95,3 +95,47 @@ TEST(DataBuild, AMaterialTableOrViewPresetTheGameWouldRefuseIsRefusedByFieldAndT
         EXPECT_EQ(reason, c.reason) << c.bytes;
     }
 }
+
+// The attach points of a model: anchors of kinds 0 to 4 naming a transform the model keeps (a
+// figure posed through its avatar keeps only its exposed bones), material slots of equipment
+// slots 1 to 3 naming a renderer of the prefab and a material of its list.
+TEST(DataBuild, AModelsAttachPointsNameKeptTransformsAndRendererMaterialsByField)
+{
+    const auto model = [](const std::string& fields, bool posed = false) {
+        const std::string animator = posed ? R"({"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips/Hand"]}, )" : "";
+        return R"({"m_Name": "Rat", "components": [)" + animator + R"({"class": "MonoBehaviour", "script": "Game.ModelAttachPoints")" + fields +
+               R"(}], "children": [{"m_Name": "Hips", "children": [{"m_Name": "Hand"}, {"m_Name": "Head"}]},
+               {"m_Name": "Body", "components": [{"class": "SkinnedMeshRenderer", "m_Materials": ["Assets/Resources/Materials/Curtain.material"]}]}]})";
+    };
+    const auto anchor = [](const std::string& entry) { return R"(, "anchors": [{"kind": 1, "anchorName": "Hand"}, )" + entry + "]"; };
+    const auto slot = [](const std::string& entry) { return R"(, "materialSlots": [)" + entry + "]"; };
+    const std::string a = "components[0].anchors[1].", pa = "components[1].anchors[1].", s = "components[0].materialSlots[0].";
+    const std::pair<std::string, std::string> cases[] = {
+        {model(anchor(R"({"kind": 2, "anchorName": "Head"})") + slot(R"({"slot": 2, "part": 0, "rendererName": "Body", "materialIndex": 0})")), ""},
+        {model(anchor(R"({"kind": 0, "anchorName": "Hand"})"), true), ""},
+        {model(anchor(R"({"kind": 5, "anchorName": "Head"})")), a + "kind: 0 to 4 (1 the weapon, 2 and 0, 3, 4 the armour, 0 the charm)"},
+        {model(anchor(R"({"kind": -1, "anchorName": "Head"})")), a + "kind: 0 to 4 (1 the weapon, 2 and 0, 3, 4 the armour, 0 the charm)"},
+        {model(anchor(R"({"anchorName": "Head"})")), a + "kind: 0 to 4 (1 the weapon, 2 and 0, 3, 4 the armour, 0 the charm)"},
+        {model(anchor(R"({"kind": 2, "anchorName": "Tail"})")), a + "anchorName: the name of a transform of the prefab, not Tail"},
+        {model(anchor(R"({"kind": 2})")), a + "anchorName: the name of a transform of the prefab"},
+        {model(anchor(R"({"kind": 2, "anchorName": "Rat"})")), a + "anchorName: the name of a transform of the prefab, not Rat"},
+        {model(anchor(R"({"kind": 2, "anchorName": "Head"})"), true), pa + "anchorName: Head is a bone the animator poses without a transform; list it in its exposedTransforms"},
+        {model(R"(, "anchors": {"kind": 1})"), "components[0].anchors: a list of anchors"},
+        {model(slot(R"({"slot": 0, "rendererName": "Body"})")), s + "slot: an equipment slot from 1 to 3"},
+        {model(slot(R"({"slot": 4, "rendererName": "Body"})")), s + "slot: an equipment slot from 1 to 3"},
+        {model(slot(R"({"slot": 2, "part": -1, "rendererName": "Body"})")), s + "part: an item's material from 0 up"},
+        {model(slot(R"({"slot": 2, "rendererName": "Hips"})")), s + "rendererName: the name of an object of the prefab with a renderer, not Hips"},
+        {model(slot(R"({"slot": 2})")), s + "rendererName: the name of an object of the prefab with a renderer"},
+        {model(slot(R"({"slot": 2, "rendererName": "Body", "materialIndex": 1})")), s + "materialIndex: no material of Body, which has 1"},
+        {model(slot(R"({"slot": 2, "rendererName": "Body", "materialIndex": -1})")), s + "materialIndex: no material of Body, which has 1"},
+        {model(slot(R"({"slot": 2, "rendererName": "Body", "materialIndex": 0.5})")), s + "materialIndex: no material of Body, which has 1"},
+        {model(R"(, "materialSlots": 3)"), "components[0].materialSlots: a list of material slots"},
+    };
+    const std::string resources = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    for (const auto& [bytes, why] : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Characters/rat.prefab.json", bytes, reason, resources), why.empty()) << bytes;
+        EXPECT_EQ(reason, why) << bytes;
+    }
+}

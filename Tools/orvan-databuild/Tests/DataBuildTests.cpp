@@ -2644,7 +2644,7 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
         {"Config/Perks.tsv", perk("NoSheet", "perk_a"), "line 1, cell 21 (icon sprite): 'NoSheet' is no sheet of Sheets/ (no NoSheet.sheet.json)"},
         {"Config/Runestones.tsv", "# name\nEmber\tBlade\t1\t1\tMainSheet\trune_x\tDamage\ttrue\n",
          "line 2, cell 6 (icon sprite): 'rune_x' is not a sprite of Sheets/MainSheet.sheet.json"},
-        {"Config/Items1.tsv", "# id\nsword\titem.sword.name\tWeapon\tRarity=common\titem_a\tsword\t1\tDamage\tWeapons\titem.sword.text\n", ""},
+        {"Config/Items1.tsv", "# id\nsword\titem.sword.name\tWeapon\tRarity=common\titem_a\t\t1\tDamage\tWeapons\titem.sword.text\n", ""},
         {"Config/Items3.tsv", "# id\nsword\titem.sword.name\tWeapon\tRarity=common\titem_b\tsword\t1\tDamage\tWeapons\titem.sword.text\n",
          "line 2, cell 5 (sprite): 'item_b' is not a sprite of Sheets/Items.sheet.json"},
         {"Config/Kinds.tsv", "Coins\tCurrency\tCoins\tSpent.\tcoin\t\t\t1\n", ""},
@@ -2666,12 +2666,13 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
 
 // An item table's visuals cell names the pieces a character view hangs on its model: each
 // entry PART=KEY with a part from 1 to 5, once, and a prefab under Visuals/ for its key.
-TEST(DataBuild, AnItemsVisualKeysNamePartsOnceAndPrefabsOfTheVisualsFolder)
+TEST(DataBuild, AnItemsVisualKeysAndMaterialsNameFilesOfTheVisualsAndItemsFolders)
 {
     const std::string base = "/tmp/orvan-databuild-item-visuals-" + std::to_string(static_cast<long>(getpid()));
     const std::string root = base + "/Resources";
-    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Visuals").c_str()), 0);
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Visuals " + root + "/Items").c_str()), 0);
     { std::ofstream(root + "/Visuals/Sword.prefab.json") << R"({"m_Name": "Sword"})"; }
+    { std::ofstream(root + "/Items/sword.material") << R"({"shader": "Orvan/Lit"})"; }
     const std::pair<const char*, const char*> cases[] = {
         {"1=Sword;4=Sword", ""},
         {"", ""},
@@ -2687,6 +2688,22 @@ TEST(DataBuild, AnItemsVisualKeysNamePartsOnceAndPrefabsOfTheVisualsFolder)
         std::string reason;
         EXPECT_EQ(CheckGameData("Config/Items2.tsv", bytes, reason, root), *why == 0) << visuals;
         EXPECT_EQ(reason, why) << visuals;
+    }
+    // The materials cell: each name a material under Items/, an empty entry none; no folders in a name.
+    const std::pair<const char*, const char*> materials[] = {
+        {"sword", ""},
+        {"", ""},
+        {";sword;", ""},
+        {"sword;mail", "line 2, cell 6 (resources): no material Items/mail.material for entry 1"},
+        {"../Items/sword", "line 2, cell 6 (resources): '../Items/sword' is no material name (a name without folders)"},
+        {"Items/sword", "line 2, cell 6 (resources): 'Items/sword' is no material name (a name without folders)"},
+    };
+    for (const auto& [names, why] : materials)
+    {
+        const std::string bytes = std::string("# id\nsword\titem.sword.name\tArmour\tRarity=common\t\t") + names + "\t1\tHealth\tArmour\titem.sword.text\t1=Sword\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Items2.tsv", bytes, reason, root), *why == 0) << names;
+        EXPECT_EQ(reason, why) << names;
     }
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
