@@ -499,14 +499,6 @@ bool SearchTransitions(const OffsetPtr<TransitionConstant>* list, uint32_t count
     return false;
 }
 
-bool HasMotion(const StateConstant& state, uint32_t sets)
-{
-    for (uint32_t set = 0; set < sets; ++set)
-        if (StateTree(state, set))
-            return true;
-    return false;
-}
-
 // How much motion set `set` times the states (the owner's set 0 alone when none are given).
 float TimingWeight(const StateMachineInput& input, uint32_t set)
 {
@@ -519,7 +511,7 @@ float TimingWeight(const StateMachineInput& input, uint32_t set)
 // Evaluates the slot's state into its leaves in every motion set; the blended duration at speed
 // 1: each set's tree duration by its timing weight, a set higher up overriding the ones below by
 // its own.
-float EvaluateStateMotion(const StateConstant& state, int slotIndex, StateMachineWorkspace& workspace, const StateMachineInput& input)
+float EvaluateStateMotion(const StateConstant& state, int slotIndex, StateMachineWorkspace& workspace, const StateMachineInput& input, bool& anyMotion)
 {
     bool mirror = state.m_Mirror;
     if (state.m_MirrorParamID)
@@ -531,14 +523,17 @@ float EvaluateStateMotion(const StateConstant& state, int slotIndex, StateMachin
     // A mirrored state plays its clips half a cycle on, so mirrored steps meet the other foot.
     const float offset = (mirror ? 0.5f : 0.0f) + cycleOffset;
     const uint32_t sets = workspace.MotionSetCount();
+    anyMotion = false;
     for (uint32_t set = 0; set < sets; ++set)
     {
         StateSlot& slot = workspace.SlotOf(set, slotIndex);
         slot.leaves.count = 0;
+        slot.leaves.duration = -1.0f;
         slot.ikOnFeet = state.m_IKOnFeet;
         const animation::BlendTreeConstant* tree = StateTree(state, set);
         if (!tree)
             continue;
+        anyMotion = true;
         animation::EvaluateBlendTree(*tree, input.valueConstant, input.values, slot.leaves, workspace.blend, input.clipLengths, input.clipCount);
         for (uint32_t i = 0; i < slot.leaves.count; ++i)
         {
@@ -547,13 +542,15 @@ float EvaluateStateMotion(const StateConstant& state, int slotIndex, StateMachin
             leaf.cycleOffset += offset;
         }
     }
+    // A set without motion (its duration marked below 0) times nothing.
     float D = 0.0f, above = 1.0f;
     for (uint32_t set = sets; set-- > 0;)
     {
-        if (!StateTree(state, set))
+        const float duration = workspace.SlotOf(set, slotIndex).leaves.duration;
+        if (duration < 0.0f)
             continue;
         const float timing = TimingWeight(input, set);
-        D += above * workspace.SlotOf(set, slotIndex).leaves.duration * timing;
+        D += above * duration * timing;
         above = above - above * timing;
     }
     return D;
@@ -582,7 +579,8 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
                      int slot, bool fromRequest)
 {
     StateSlot& s = workspace.slots[slot];
-    float D = EvaluateStateMotion(state, slot, workspace, input);
+    bool anyMotion = false;
+    float D = EvaluateStateMotion(state, slot, workspace, input, anyMotion);
     if (D == 0.0f)
         D = 1.0f;
     float modifier = 1.0f;
@@ -614,7 +612,7 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
         memory.m_CurrentStateSpeedModifier = modifier, memory.m_CurrentStateDuration = duration;
     else
         memory.m_NextStateSpeedModifier = modifier, memory.m_NextStateDuration = duration;
-    if (s.messageMask == kStateMessageUnset && HasMotion(state, workspace.MotionSetCount()))
+    if (s.messageMask == kStateMessageUnset && anyMotion)
         s.messageMask = input.firstEval == 1 ? (kStateEnter | kStateMove | kStateIK) : (kStateUpdate | kStateMove | kStateIK);
     previousField = now;
     // Every motion set plays the state at the same times.
