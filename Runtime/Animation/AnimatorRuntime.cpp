@@ -1429,6 +1429,8 @@ bool CollectEvent(void* context, uint32_t index)
 // The events each weighted clip playable of the slot passed in this update, both ways and across loops.
 void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot& slot)
 {
+    if (!slot.played)
+        return;
     for (uint32_t i = 0; i < slot.clipCount; ++i)
     {
         const sm::ClipPlayable& leaf = slot.clips[i];
@@ -1498,7 +1500,7 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
     {
         const sm::StateSlot& slot = w.slots[s];
         const float slotWeight = s == 1 ? 1.0f - destination : destination;
-        if (slotWeight <= 0.0f)
+        if (slotWeight <= 0.0f || !slot.played)
             continue;
         for (uint32_t i = 0; i < slot.clipCount; ++i)
         {

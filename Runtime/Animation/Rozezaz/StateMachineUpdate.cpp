@@ -624,6 +624,7 @@ void UpdateStateTime(const StateConstant& state, const StateMachineInput& input,
         own.previousTime = previous;
         own.time = now;
         own.loop = state.m_Loop;
+        own.played = true;
         SetClipPlayables(own, state, previous, now);
     }
 }
@@ -651,6 +652,7 @@ void StateSlot::Clear()
 {
     leaves.count = 0;
     clipCount = 0;
+    played = false;
 }
 
 bool StateSlot::HasWeight() const
@@ -803,6 +805,8 @@ void UpdateStateMachine(const StateMachineConstant& C, const StateMachineInput& 
         return;
     }
     W.slots[0].messageMask = W.slots[1].messageMask = kStateMessageUnset;
+    for (uint32_t i = 0; i < W.MotionSetCount(); ++i)
+        W.SlotOf(i, 0).played = W.SlotOf(i, 1).played = false;
     if (M.m_CleanAfterTransition)
     {
         M.m_CleanAfterTransition = false;

@@ -143,6 +143,9 @@ struct StateSlot
     float speedModifier = 1;
     bool loop = false;
     bool ikOnFeet = false;
+    // Advanced by this update; a source an interrupted transition froze stands (its clips' last
+    // range is not played again: no events, no motion).
+    bool played = false;
     bool HasWeight() const;
     // No motion: no leaves and no clip playables.
     void Clear();

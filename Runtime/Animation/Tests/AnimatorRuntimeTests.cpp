@@ -1047,6 +1047,60 @@ TEST_F(AnimatorRuntimeFixture, ClipEventsFireOverEachUpdatesRangeAndAcrossLoops)
     s_AnimatorEvents = nullptr;
 }
 
+// While an interrupted transition plays the layer's frozen pose in place of its source, the source
+// state stands: its clip's last range fires no event again (nor adds its motion again); the
+// destination's clip fires its own as it passes them.
+TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionsStandingSourceFiresNoEventAgain)
+{
+    AnimationEvent a;
+    a.time = 0.55f, a.functionName = "A";
+    swing->GetEvents() = {a};
+    std::vector<std::string> fired;
+    s_AnimatorEvents = &fired;
+    SetAnimationEventSender(&RecordAnimatorEvent);
+    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
+    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
+    sm::TransitionConstant& go = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    go.m_TransitionDuration = 1;
+    go.m_HasFixedDuration = true;
+    go.m_InterruptionSource = 2;
+    auto* back = Blob<sm::TransitionConstant>(alloc);
+    back->m_DestinationState = 0;
+    back->m_TransitionDuration = 1;
+    back->m_HasFixedDuration = true;
+    back->m_ConditionConstantArray = go.m_ConditionConstantArray.Get();
+    back->m_ConditionConstantCount = go.m_ConditionConstantCount;
+    BlobPointers(alloc, machine.m_StateConstantArray[1]->m_TransitionConstantCount, machine.m_StateConstantArray[1]->m_TransitionConstantArray, 1)[0] = back;
+    controller->SetControllerConstant(c, 0);
+    Animator& animator = MakeAnimator();
+    bool on = true;
+    Frame(0.1);
+    Frame(0.1);
+    animator.SetParameter(kAnimatorParameterTrigger, 7, &on);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1);
+    EXPECT_TRUE(fired.empty());
+    // The swing passes 0.55 in the frame the interruption starts (0.5 to 0.6): once.
+    animator.SetParameter(kAnimatorParameterTrigger, 7, &on);
+    Frame(0.1);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(animator, 0, q));
+    ASSERT_TRUE(q.inTransition);
+    EXPECT_EQ(fired, std::vector<std::string>{"A"});
+    // Nine frames more of the way back: the destination's swing from 0 passes 0.55 in its sixth.
+    fired.clear();
+    std::vector<size_t> counts;
+    for (int i = 0; i < 9; ++i)
+    {
+        Frame(0.1);
+        counts.push_back(fired.size());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1}));
+    SetAnimationEventSender(nullptr);
+    s_AnimatorEvents = nullptr;
+}
+
 // Gives the clip a looping muscle clip of 1 s: the arm's position (0, 0, 0) to (0, 2, 0), the rig's
 // own position (0, 0, 0) to (0, 3, 0), and the root 1 m along +x (RootT.x): two dense frames of 7 curves.
 void GiveMuscleClip(AnimationClip& clip)
