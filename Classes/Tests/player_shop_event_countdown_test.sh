@@ -13,7 +13,9 @@
 #     once the screen is closed the shop button is drawn without its badge;
 #   - after that, the open event (kind 1): no start button, its countdown to its time read by OCR;
 #   - the clock moved past the open event's time while the page shows it: the page offers the next
-#     event, here none but the last run's.
+#     event, here none but the last run's;
+#   - a restart onto the saved record (a language switch) forgets the news of the record replaced: the
+#     shop button is drawn open, without its alert, once the reloaded record is installed.
 #   player_shop_event_countdown_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -279,4 +281,16 @@ printf '%s\n' "Shop: the clock reads" "Shop: the event page shows the event $ope
   "Shop: the open event $open is over; the page offers the next event" "Shop: the event page shows the event $first" > "$work/lines5.expected"
 cmp -s "$work/lines5" "$work/lines5.expected" || { echo "run 5: the open event's end:"; diff "$work/lines5.expected" "$work/lines5"; fail=1; }
 grep -q "^Menus: top 34 " "$work/out5" || { echo "run 5: window 34 is not on top"; fail=1; }
+
+# Run 7: run 1's news, then a language switch saves the record and restarts onto it. The news was the
+# record replaced's: once the reloaded record is installed the shop button is drawn from its own alerts,
+# open and without the news, before any floor of it is entered.
+place
+run 7 -batchmode -frames 600 -console "shop clock $up_clock" -console "later 300 language French"
+grep -E "^(Shop: the event badge|HUD: shop button|Player start-up: the player is installed|Console: language|Floor entry: event 1,)" "$work/out7" |
+  sed -e 's/, at frame [0-9]*$//' -e 's/ in the party (.*)$//' > "$work/lines7"
+printf '%s\n' "HUD: shop button locked" "Player start-up: the player is installed with 1 character" "HUD: shop button open" \
+  "Shop: the event badge has news: an event not looked at yet" "HUD: shop button open, with its alert" "Floor entry: event 1, floor 1 entered with 1 characters at anchor 0" \
+  "Console: language French" "HUD: shop button locked" "Player start-up: the player is installed with 1 character" "HUD: shop button open" > "$work/lines7.expected"
+cmp -s "$work/lines7" "$work/lines7.expected" || { echo "run 7: the news across the restart:"; diff "$work/lines7.expected" "$work/lines7"; fail=1; }
 exit $fail
