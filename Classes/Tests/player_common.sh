@@ -193,17 +193,17 @@ save_file() {
 
 # One start of the player for several runs that differ by save: the console's "restart FILE" ends
 # a run's part and starts the game again on FILE; the lines after it are the next run's. The
-# output of run N (player_run N ...) split into $work/outN, $work/out(N+1), ... at each restart's
-# first line ("Game restart K: ..."), so each part reads as the run it stands for; the whole stays
-# in $work/outN.all. Fails the case where a part is missing.
-split_parts() { # N PARTS
-  mv "$work/out$1" "$work/out$1.all" || exit 2
-  awk -v dir="$work" -v first="$1" '/^Game restart [0-9]+: /{k++} {print > (dir "/out" (first + k))}' "$work/out$1.all"
-  k=1
-  while [ "$k" -lt "$2" ]; do
-    [ -s "$work/out$(($1 + k))" ] || { tail -30 "$work/out$1.all"; echo "run $1: no restart $k"; exit 1; }
-    k=$((k + 1))
-  done
+# output of run N (player_run N ...) split at each restart's first line ("Game restart K: ...")
+# into $work/outR for the runs R the parts stand for, in order, so each part reads as that run;
+# the whole stays in $work/outN.all. Fails the case where a part is missing.
+split_parts() { # N R...
+  _n=$1; shift
+  mv "$work/out$_n" "$work/out$_n.all" || exit 2
+  awk -v dir="$work" -v names="$*" 'BEGIN { n = split(names, run, " ") }
+    /^Game restart [0-9]+: / { k++ }
+    { print > (dir "/out" (k < n ? run[k + 1] : run[n]) ) }
+    END { exit k + 1 != n }' "$work/out$_n.all" ||
+    { tail -30 "$work/out$_n.all"; echo "run $_n: not $# parts"; exit 1; }
 }
 
 # Scenario steps for part K of such a run ($1 the part, the rest JSON steps of a run of its own,
@@ -223,6 +223,26 @@ for s in steps:
     if k > 0:
         s["after"], s["from"] = "^Console: part %d of the lines runs" % k, "^Console: part 0 of the lines runs"
 print(", ".join(json.dumps(s) for s in steps))' "$_k" || exit 2
+}
+
+# One scenario $1 for such a run from a scenario file a part (its frames counted from its run's own
+# start; "-" for a part with none): the steps of part 0 as they are, those of part K moved as part_steps does.
+parts_scenario() { # OUT SCENARIO...
+  _out=$1; shift
+  python3 - "$_out" "$@" <<'PY' || exit 2
+import json, sys
+events = []
+for k, name in enumerate(sys.argv[2:]):
+    if name == "-":
+        continue
+    for s in json.load(open(name))["events"]:
+        if "after" in s:
+            sys.exit("%s: a step of part %d already waits for a line" % (name, k))
+        if k > 0:
+            s["after"], s["from"] = "^Console: part %d of the lines runs" % k, "^Console: part 0 of the lines runs"
+        events.append(s)
+json.dump({"events": events}, open(sys.argv[1], "w"))
+PY
 }
 
 # The plain text of the encrypted file $1 (the primary save by default); nothing where it does

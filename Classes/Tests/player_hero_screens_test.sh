@@ -39,14 +39,28 @@ run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-
 # A first run finds the persistent folder the saves live in.
 run 1 -batchmode -frames 30
 find_save_folder
-place_save() {
+save_text() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  put_save
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
+place_save() { save_text | put_save; }
 place_save
+save_text | save_file "$work/save.json"
+# The batchmode runs that differ only by what they tap and type share a start or two: each run is a
+# part of one (split_parts), the game restarted onto the placed save between them ("restart" alone
+# where a run went on from the one before's save), each part ending 20 frames after its last line.
+fight_lines() { echo "fight"; echo "enter 1"; echo "later 80 phase Fight"; }
+parts_run() { # N SCENARIO RUN..., console lines on stdin
+  _n=$1 _scenario=$2; shift 2
+  _runs=$*
+  set --
+  while IFS= read -r _l; do set -- "$@" -console "$_l"; done
+  player_run "$_n" -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scenario "$_scenario" "$@"
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$_n"; echo "run $_n: exit status $status"; exit 1; }
+  split_parts "$_n" $_runs
+}
 
 # The skills button's window point (half the pixels, y from the top), from the prefabs.
 "$python" - "$assets" "$work" <<'PY' || exit 1
@@ -171,14 +185,21 @@ read sx sy < "$work/skills-point"
 printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
   { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" > "$work/skill.json"
+# Runs 10 and 11: the skill run, then the next floor on what it saved.
+echo '{ "events": [ { "frame": 300, "do": "terminate" } ] }' > "$work/end300.json"
+parts_scenario "$work/parts10.json" "$work/skill.json" "$work/end300.json"
 place_save
-run 10 -batchmode -frames 760 -scenario "$work/skill.json" -console "later 60 heroes open" -console "later 620 menu state"
+parts_run 10 "$work/parts10.json" 10 11 <<LINES
+later 60 heroes open
+later 620 menu state
+later 640 restart
+$(fight_lines)
+LINES
+check_run_errors 10
 got=$(grep -o 'Menus: top .*\|Skill list: .*' "$work/out10" | tr '\n' '|')
 want="Skill list: WHIRL (used) CLEAVE | TOTEM SUMMON | VOLLEY STORM|Skill list: CLEAVE in place of WHIRL|\
 Skill list: WHIRL CLEAVE (used) | TOTEM SUMMON | VOLLEY STORM|Menus: top 9 content 25 busy false|"
 [ "$got" = "$want" ] || { echo "the skill run: $got"; echo "expected:      $want"; fail=1; }
-timeout 200 "$player" -bundle "$work/bundle" $screen_args -batchmode -frames 300 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out11" 2>&1 ||
-  { tail -20 "$work/out11"; echo "run 11 failed"; fail=1; }
 check_run_errors 11
 grep -qF "HUD: ability bar: CLEAVE, -, -" "$work/out11" || { grep "HUD: ability bar" "$work/out11"; echo "the next floor's HUD did not take the cleave"; fail=1; }
 
@@ -209,20 +230,50 @@ printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y":
   { "frame": 420, "do": "keyboardType", "text": "Ada" }, { "frame": 430, "do": "keyboardReturn" },
   { "frame": 460, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 462, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$rx" "$ry" "$rx" "$ry" "$fx" "$fy" "$fx" "$fy" "$cx" "$cy" "$cx" "$cy" > "$work/rename.json"
-place_save
-run 9 -batchmode -frames 800 -scenario "$work/rename.json" -console "later 60 heroes open" -console "later 300 menu state" -console "later 640 menu state"
-got=$(grep -o 'Menus: top .*\|Name entry: the name is stored.*\|Hero screen: [A-Z]* ' "$work/out9" | uniq | tr '\n' '|')
-want="Hero screen: WANDERER |Menus: top 27 content 51 busy false|Hero screen: ADA |Name entry: the name is stored (1 renames)|Menus: top 9 content 23 busy false|"
-[ "$got" = "$want" ] || { echo "the rename run: $got"; echo "expected:       $want"; fail=1; }
-
 # Window 23, then a tap on the second row's action button: the axe is equipped.
 read ex ey <<POINT
 $("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 1)
 POINT
 printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
   "$ex" "$ey" "$ex" "$ey" > "$work/equip.json"
-run 4 -batchmode -frames 800 -scenario "$work/equip.json" -console "later 60 heroes open" -console "later 200 menu close" -console "later 260 heroes items" \
-  -console "later 330 menu state" -console "later 560 menu close" -console "later 620 heroes open" -console "later 700 menu state"
+# Runs 9, 4, 5, 8, 14 and 6 in one start: the rename; the equip run on what the rename saved; the
+# salvage, the tab 5 and the upgrade list runs and the fight of run 6 each on the placed save.
+echo '{ "events": [ { "frame": 400, "do": "terminate" } ] }' > "$work/end400.json"
+parts_scenario "$work/parts9.json" "$work/rename.json" "$work/equip.json" - - - "$work/end400.json"
+place_save
+parts_run 9 "$work/parts9.json" 9 4 5 8 14 6 <<LINES
+later 60 heroes open
+later 300 menu state
+later 640 menu state
+later 660 restart
+later 60 heroes open
+later 200 menu close
+later 260 heroes items
+later 330 menu state
+later 560 menu close
+later 620 heroes open
+later 700 menu state
+later 720 restart $work/save.json
+later 60 heroes items
+later 200 heroes salvage axe_ember
+later 300 menu state
+later 320 restart $work/save.json
+later 60 heroes items 1
+later 120 menu close
+later 160 heroes items 5
+later 250 menu state
+later 270 restart $work/save.json
+later 60 heroes list 3 upgrade
+later 150 menu state
+later 170 restart $work/save.json
+$(fight_lines)
+LINES
+for n in 9 4 5 8 14 6; do check_run_errors $n; done
+got=$(grep -o 'Menus: top .*\|Name entry: the name is stored.*\|Hero screen: [A-Z]* ' "$work/out9" | uniq | tr '\n' '|')
+want="Hero screen: WANDERER |Menus: top 27 content 51 busy false|Hero screen: ADA |Name entry: the name is stored (1 renames)|Menus: top 9 content 23 busy false|"
+[ "$got" = "$want" ] || { echo "the rename run: $got"; echo "expected:       $want"; fail=1; }
+
+# The equip run (run 4, above).
 got=$(grep -o 'Menus: top .*\|Equipment overview: .*\|Item row: .*' "$work/out4" | tr '\n' '|')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item row: equip axe_ember|\
 Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment overview: tab 0, axe_ember (worn) sword_iron|Menus: top 9 content 23 busy false|"
@@ -245,24 +296,20 @@ if abs(after - want) > slack:
     sys.exit("the attack went from %g to %g; the item values give %.1f (within %.1f)" % (before, after, want, slack))
 PY
 
-# The axe sold from the bag while window 23 shows it.
-place_save
-run 5 -batchmode -frames 400 -console "later 60 heroes items" -console "later 200 heroes salvage axe_ember" -console "later 300 menu state"
+# The axe sold from the bag while window 23 shows it (run 5, above).
 got=$(grep -o 'Menus: top .*\|Equipment overview: .*\|Heroes: .*' "$work/out5" | tr '\n' '|')
 paid=$(grep -o 'Heroes: salvaged axe_ember for [0-9]* coins' "$work/out5" | sed 's/.* for //; s/ coins//')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: event 37, coins $paid to $((500 + ${paid:-0}))|Equipment overview: event 39, axe_ember for $paid|Heroes: salvaged axe_ember for $paid coins|\
 Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|"
 [ -n "$paid" ] && [ "$paid" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
 
-# The HUD's special button during the fight opens window 23 on the weapons.
-place_save
+# The HUD's special button during the fight opens window 23 on the weapons (run 6 above).
 hud_run() {
   n=$1; shift
   timeout 200 "$player" -bundle "$work/bundle" $screen_args -draw-last 10 "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; fail=1; }
   check_run_errors "$n"
 }
-hud_run 6 -batchmode -frames 400
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out6" | head -n 1)
 if [ -z "$shown" ]; then echo "the HUD was not shown when the floor was fought"; fail=1; else
   read sx sy <<POINT
@@ -302,9 +349,7 @@ PY
   grep -qF "IRON SWORD" "$work/row.txt" || { echo "OCR of the first row's name:"; cat "$work/row.txt"; fail=1; }
 fi
 
-# A tab outside the four: a warning naming it, and the last tab (1) shown again.
-place_save
-run 8 -batchmode -frames 300 -console "later 60 heroes items 1" -console "later 120 menu close" -console "later 160 heroes items 5" -console "later 250 menu state"
+# A tab outside the four: a warning naming it, and the last tab (1) shown again (run 8, above).
 got=$(grep -o 'Menus: top .*\|Equipment overview: .*' "$work/out8" | tr '\n' '|')
 want="Equipment overview: tab 1, no rows|Equipment overview: there is no tab 5; the last tab stays|Equipment overview: tab 1, no rows|Menus: top 23 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the tab 5 run: $got"; echo "expected:      $want"; fail=1; }
@@ -347,8 +392,7 @@ with open(sys.argv[2] + "/listrow.ppm", "wb") as out:
 PY
 tesseract "$work/listrow.ppm" "$work/listrow" --psm 7 > /dev/null 2>&1
 grep -qF "IRON SWORD" "$work/listrow.txt" || { echo "OCR of the list's first row:"; cat "$work/listrow.txt"; fail=1; }
-place_save
-run 14 -batchmode -frames 200 -console "later 60 heroes list 3 upgrade" -console "later 150 menu state"
+# The upgrade list (run 14, above).
 got=$(grep -o 'Menus: top .*\|Equipment upgrade list: .*' "$work/out14" | tr '\n' '|')
 want="Equipment upgrade list: content 37 type 3, no rows|Menus: top 32 content 37 busy false|"
 [ "$got" = "$want" ] || { echo "the upgrade list run: $got"; echo "expected:             $want"; fail=1; }

@@ -50,7 +50,7 @@ player_run 4 -bundle "$work/bundle" $screen_args -batchmode -frames $((3 * (card
   -console "enter $floor" -console "later 80 phase Fight" -console "when ^HUD: shown then later $later restart $work/save6.json" \
   -console "enter $floor" -console "later 80 phase Fight"
 [ "$status" -eq 0 ] || { tail -40 "$work/out4"; echo "run 4: exit status $status"; exit 1; }
-split_parts 4 3
+split_parts 4 4 5 6
 for n in 4 5 6; do
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
   check_run_errors "$n"

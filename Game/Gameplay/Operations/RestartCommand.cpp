@@ -14,6 +14,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Utilities/Storage/FileStore.h"
@@ -87,9 +88,12 @@ OrvanEngine::Enumerator RestartCommand::Run()
         const int32_t number = StartupConsole::NoteRestart();
         if (file.empty())
         {
-            // As quitting and starting again: what was played since the last save stays.
+            // As quitting and starting again: what was played since the last save stays, saved as quitting saves it.
             if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
+            {
+                model->player->modeState.UpdateRunTime();
                 SaveOps::Save(model->player.get());
+            }
             LogRestartLine(number, "on the saves as stored");
             app->Restart(nullptr);
             co_return;
