@@ -233,7 +233,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     const Game::KindCatalog kinds;
     const Game::SkillTable skills;
     EXPECT_GE(kinds.Count(), 5);
-    EXPECT_EQ(skills.Count(), 7);
+    EXPECT_EQ(skills.Count(), 8);
     EXPECT_EQ(Game::ConfigValidation::CheckGameData(config, kinds, skills), std::vector<std::string>{});
     const Game::PerkTable perks;
     Game::PerkCatalog::SetDefinitions(std::make_shared<Game::PerkTable>(perks));
@@ -326,7 +326,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     std::vector<int32_t> skillKinds;
     for (int32_t i = 0; i < order->Count(); ++i)
         skillKinds.push_back((*order)[i]);
-    EXPECT_EQ(skillKinds, (std::vector<int32_t>{2, 1, 14, 11, 10, 13}));
+    EXPECT_EQ(skillKinds, (std::vector<int32_t>{2, 1, 14, 11, 10, 13, 16}));
     EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section01().value1, 0.6f);
     EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section20().value1, 45.0f) << "the asset's own value, not the default 60";
     EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(23).mode, 1);

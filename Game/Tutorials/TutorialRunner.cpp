@@ -31,6 +31,7 @@
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Tutorials/CharacterEffectMarkers.h"
 #include "Game/Tutorials/BossRoutines.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
@@ -84,6 +85,7 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> TutorialRunner::Create(const OrvanE
     runner->AnswersBossStage = !tutorial_runner_detail::ConsoleSetsPhase(&tutorial_runner_detail::SteersBossStage);
     TutorialScreenOverlay::Build(runner->get_transform());
     TutorialHighlight::Create(runner->get_transform());
+    runner->get_gameObject()->AddComponent<CharacterEffectMarkers>();
     return runner;
 }
 
@@ -456,6 +458,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterTextShadowPresetClasses(img);
     RegisterTutorialCardClasses(img);
     RegisterTransformShakeClasses(img);
+    RegisterCharacterEffectMarkerClasses(img);
     RegisterNoticeContentClasses(img);
 }
 
