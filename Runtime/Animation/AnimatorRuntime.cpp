@@ -511,7 +511,9 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
         return nullptr;
     for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
         state->clipIDs.push_back(clip.GetInstanceID());
-    state->memory = ra::CreateControllerMemory(*constant, state->allocator);
+    // The memory is sized by the machines' motion set counts: checked first.
+    if (sm::MotionSetCountsFit(*constant))
+        state->memory = ra::CreateControllerMemory(*constant, state->allocator);
     const char* why = nullptr;
     if (!state->memory ||
         !sm::ValidateControllerConstant(*constant, state->memory->m_Values.Get(), static_cast<uint32_t>(state->clipIDs.size()), why))

@@ -1030,6 +1030,17 @@ bool TreeValid(const animation::BlendTreeConstant& tree, uint32_t clipCount)
 }
 } // namespace smdetail
 
+bool MotionSetCountsFit(const animation::ControllerConstant& constant)
+{
+    if (constant.m_StateMachineCount && constant.m_StateMachineArray.IsNull())
+        return false;
+    for (uint32_t k = 0; k < constant.m_StateMachineCount; ++k)
+        if (const StateMachineConstant* m = constant.m_StateMachineArray[k].Get())
+            if (m->m_MotionSetCount > std::max(constant.m_LayerCount, 1u))
+                return false;
+    return true;
+}
+
 bool ValidateControllerConstant(const animation::ControllerConstant& constant, const ValueArray* values, uint32_t clipCount, const char*& why)
 {
     why = nullptr;
@@ -1037,6 +1048,8 @@ bool ValidateControllerConstant(const animation::ControllerConstant& constant, c
         why = what;
         return false;
     };
+    if (!MotionSetCountsFit(constant))
+        return fail("motion set count");
     if ((constant.m_LayerCount && constant.m_LayerArray.IsNull()) || (constant.m_StateMachineCount && constant.m_StateMachineArray.IsNull()))
         return fail("layer or state machine array");
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
@@ -1053,6 +1066,7 @@ bool ValidateControllerConstant(const animation::ControllerConstant& constant, c
         const StateMachineConstant* m = constant.m_StateMachineArray[k].Get();
         if (!m)
             return fail("state machine");
+
         if ((m->m_StateConstantCount && m->m_StateConstantArray.IsNull()) || (m->m_StateConstantCount && m->m_DefaultState >= m->m_StateConstantCount))
             return fail("default state");
         if (!smdetail::TransitionsValid(m->m_AnyStateTransitionConstantArray.Get(), m->m_AnyStateTransitionConstantCount, *m))

@@ -215,6 +215,9 @@ int32_t InterruptionPassOfSource(int32_t source, int32_t sourceKind);
 void UpdateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineMemory& memory,
                         StateMachineWorkspace& workspace);
 
+// Each motion set past a machine's first belongs to a layer synchronised to it: no machine has
+// more sets than the controller has layers. Checked before anything is sized by the counts.
+bool MotionSetCountsFit(const animation::ControllerConstant& constant);
 // Every index a controller's evaluation follows, checked once: destinations, blend
 // children, clip ids, blend tree indices, motion sets, the default state. False
 // names the first bad one in `why`.

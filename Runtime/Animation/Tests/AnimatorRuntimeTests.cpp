@@ -2088,22 +2088,34 @@ TEST_F(AnimatorRuntimeFixture, FeetHeldByTheCorrectionArePlacedAgainWhenTheAnima
 
 TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
 {
-    BuildTwoStates(*controller, 5);
-    controller->SetName("Broken");
-    LogCapture log;
-    MakeAnimator();
-    Frame(0.25);
-    Frame(0.25);
-    EXPECT_TRUE(log.ExpectMessages({"The Animator Controller (Broken) you have used is not valid. Animations will not play"}));
-    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-4f) << "nothing is evaluated";
-    AnimatorStateQuery q;
-    EXPECT_FALSE(GetAnimatorStateQuery(*animator, 0, q));
-    // Its playable is not valid: 8 for every parameter, and a getter leaves false.
-    bool go = true;
-    EXPECT_EQ(animator->GetParameter(kAnimatorParameterTrigger, 7, &go), uint32_t(kParameterInvalidPlayable));
-    EXPECT_FALSE(go);
-    const float one = 1.0f;
-    EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 8, &one), uint32_t(kParameterInvalidPlayable));
+    // A clip id past the list; a machine with more motion sets than layers (nothing is sized by it).
+    for (const bool motionSets : {false, true})
+    {
+        SCOPED_TRACE(motionSets ? "motion sets" : "clip id");
+        if (motionSets)
+        {
+            TearDown();
+            SetUp();
+        }
+        ra::ControllerConstant* c = BuildTwoStates(*controller, motionSets ? 1 : 5);
+        if (motionSets)
+            c->m_StateMachineArray[0]->m_MotionSetCount = 0x40000000u;
+        controller->SetName("Broken");
+        LogCapture log;
+        MakeAnimator();
+        Frame(0.25);
+        Frame(0.25);
+        EXPECT_TRUE(log.ExpectMessages({"The Animator Controller (Broken) you have used is not valid. Animations will not play"}));
+        EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-4f) << "nothing is evaluated";
+        AnimatorStateQuery q;
+        EXPECT_FALSE(GetAnimatorStateQuery(*animator, 0, q));
+        // Its playable is not valid: 8 for every parameter, and a getter leaves false.
+        bool go = true;
+        EXPECT_EQ(animator->GetParameter(kAnimatorParameterTrigger, 7, &go), uint32_t(kParameterInvalidPlayable));
+        EXPECT_FALSE(go);
+        const float one = 1.0f;
+        EXPECT_EQ(animator->SetParameter(kAnimatorParameterFloat, 8, &one), uint32_t(kParameterInvalidPlayable));
+    }
 }
 TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlaysBack)
 {

@@ -835,6 +835,11 @@ TEST(RozezazStateMachine, AnInvalidIndexInTheControllerIsFoundBeforeAnyRead)
     m.constant->m_DefaultState = 2;
     refused("a default state past the states");
     m.constant->m_DefaultState = 0;
+    // More motion sets than layers to play them: refused, and no memory is made by the count.
+    m.constant->m_MotionSetCount = 0x40000000u;
+    refused("more motion sets than layers");
+    EXPECT_FALSE(sm::MotionSetCountsFit(controller));
+    m.constant->m_MotionSetCount = 1;
     EXPECT_TRUE(sm::ValidateControllerConstant(controller, &m.parameters.values, 2, why));
 }
 } // namespace smtest
