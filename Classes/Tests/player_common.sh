@@ -178,6 +178,32 @@ make_save_folder() {
   find_save_folder
 }
 
+# make_save_folder's home made again for the next run of a case: the first call makes it (run 0) and
+# keeps a copy, later ones put the copy back, the same files as another first start writes (a start
+# of the player fewer each), then find_save_folder.
+fresh_save_folder() {
+  if [ -d "$work/home.first" ]; then
+    rm -rf "$work/home" && cp -a "$work/home.first" "$work/home" || exit 2
+    find_save_folder
+    return
+  fi
+  rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+  make_save_folder "$@"
+  cp -a "$work/home" "$work/home.first" || exit 2
+}
+
+# Waits (at most $3 tenths of a second, 100 by default) until file $1 holds a line matching the
+# extended pattern $2: a server fixture writes a request's record once its thread has read it, which
+# may come after the player that sent it has ended. False where it never comes.
+wait_for_line() {
+  _i=0
+  while ! grep -qE -- "$2" "$1" 2>/dev/null; do
+    [ "$_i" -ge "${3:-100}" ] && return 1
+    sleep 0.1
+    _i=$((_i + 1))
+  done
+}
+
 # The plain record read from stdin, encrypted as the game stores it, as the only save in $folder
 # (no backup or temporary copy left beside it). Needs need_cipher.
 put_save() {
@@ -200,7 +226,7 @@ split_parts() { # N R...
   _n=$1; shift
   mv "$work/out$_n" "$work/out$_n.all" || exit 2
   awk -v dir="$work" -v names="$*" 'BEGIN { n = split(names, run, " ") }
-    /^Game restart [0-9]+: / { k++ }
+    match($0, /^Game restart [0-9]+: /) { r = substr($0, 14, RLENGTH - 15); if (r != last) { k++; last = r } }
     { print > (dir "/out" (k < n ? run[k + 1] : run[n]) ) }
     END { exit k + 1 != n }' "$work/out$_n.all" ||
     { tail -30 "$work/out$_n.all"; echo "run $_n: not $# parts"; exit 1; }

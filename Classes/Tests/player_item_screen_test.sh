@@ -34,8 +34,9 @@ run() {
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
   check_run_errors "$n"
 }
+# The stored save, or the save file $1.
 saved() {
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "${1:-$folder/PlayerSave.json}" 2>/dev/null
 }
 # Taps at window points into the scenario file $1: each further argument "frame x y".
 taps() {
@@ -57,14 +58,17 @@ stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
 # The coins, then optional: extra fields of the axe, the bow's first marker, the player's flags.
-place_save() {
-rm -f "$folder"/PlayerSave*.json
+save_record() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"flags":['"${4:-}"'],"currencies":{"Coins":'"$1"',"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true'"${2:+,$2}"'},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":'"${3:-true}"'}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
+place_save() { save_record "$@" | put_save; }
+# The same as save files for the console's restart word.
+save_record 500 | save_file "$work/s500.json"
+save_record 200 | save_file "$work/s200.json"
+save_record 500 '"flag2":true' false '"feature.upgrades"' | save_file "$work/s8.json"
 
 lines() { grep -o 'Menus: top .*\|Equipment overview: .*\|Item screen: .*\|Item row: .*' "$work/out$1" | tr '\n' '|'; }
 
@@ -134,17 +138,6 @@ if count != 2 or bad:
     print("the item screen's stars (%d of the table) against %s:" % (count, want), bad); sys.exit(1)
 PY
 
-# Its equip button: the axe worn, the sword back at the bag's end, and the save says so.
-place_save 500
-taps "$work/equip.json" "300 $(row 1 open)" "460 $(point Buttons/Equip)"
-run 3 -batchmode -frames 700 -scenario "$work/equip.json" -console "later 60 heroes items" -console "later 600 menu state"
-got=$(lines 3)
-want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|\
-Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Item screen: equip axe_ember|\
-Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment overview: tab 0, axe_ember (worn) bow_ash sword_iron|Menus: top 23 content 0 busy false|"
-[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
-saved | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || { echo "the stored save after the equip:"; saved; fail=1; }
-
 # The bow salvaged from its screen: the salvage button asks first (window 20 on content 5,
 # beside the button; nothing paid yet), its confirm button (found in the frame by the button
 # sprite's colour, the screen below dimmed) pays what the screen showed, the row is gone, the
@@ -173,9 +166,55 @@ if len(xs) < 200:
 open(work + "/confirm-point", "w").write("%.2f %.2f\n" % ((min(xs) + max(xs)) / 4, (min(ys) + max(ys)) / 4))
 PY
 read sx sy < "$work/confirm-point"
-place_save 500
+
+# The batchmode runs 3 to 9 are parts of one start (split_parts): the game restarted onto each run's
+# save, the save each part leaves kept where a check reads it, each part ending 20 frames after its
+# last line (or, with a hold, well after the button's release). Their taps:
+taps "$work/equip.json" "300 $(row 1 open)" "460 $(point Buttons/Equip)"
 taps "$work/salvage.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)" "560 $sx $sy"
-run 4 -batchmode -frames 800 -scenario "$work/salvage.json" -console "later 60 heroes items" -console "later 700 menu state"
+taps "$work/refuse.json" "300 $(row 0 open)" "460 $(point Buttons/Salvage)"
+read hx hy <<POINT
+$(row 0)
+POINT
+printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 500, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$hx" "$hy" "$hx" "$hy" > "$work/hold.json"
+taps "$work/outside.json" "300 $("$python" -c "print('%.2f %.2f' % (0.11 * $SCREEN_W / 2, $SCREEN_H / 4))")" "400 $("$python" -c "print('%.2f %.2f' % (0.05 * $SCREEN_W / 2, $SCREEN_H / 4))")"
+sort=$("$python" - "$assets" <<'PY'
+import os
+import json, sys
+from prefabanchors import anchors, child, inside
+window = json.load(open(sys.argv[1] + "/Resources/Menus/Window23.prefab.json"))
+panel = child(window, "Panel")
+(smin, smax) = inside(anchors(panel), anchors(child(panel, "Sort")))
+print("%.2f %.2f" % ((smin[0] + smax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (smin[1] + smax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2))
+PY
+)
+taps "$work/sort.json" "300 $sort"
+echo '{ "events": [ { "frame": 200, "do": "terminate" } ] }' > "$work/end200.json"
+parts_scenario "$work/parts.json" "$work/equip.json" "$work/salvage.json" "$work/refuse.json" "$work/hold.json" "$work/outside.json" "$work/sort.json" "$work/end200.json"
+place_save 500
+player_run 3 -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scenario "$work/parts.json" \
+  -console "later 60 heroes items" -console "later 600 menu state" -console "later 620 restart $work/s500.json $work/kept3.json" \
+  -console "later 60 heroes items" -console "later 700 menu state" -console "later 720 restart $work/s500.json $work/kept4.json" \
+  -console "later 60 heroes items" -console "later 600 menu state" -console "later 620 restart $work/s200.json" \
+  -console "later 60 heroes items" -console "later 640 restart $work/s500.json" \
+  -console "later 60 heroes items" -console "later 340 menu state" -console "later 520 menu state" -console "later 540 restart $work/s8.json" \
+  -console "later 60 heroes items" -console "later 440 restart - $work/kept8.json" \
+  -console "later 60 heroes items"
+[ "$status" -eq 0 ] || { tail -40 "$work/out3"; echo "run 3: exit status $status"; exit 1; }
+split_parts 3 3 4 5 6 7 8 9
+for n in 3 4 5 6 7 8 9; do check_run_errors $n; done
+
+# Its equip button: the axe worn, the sword back at the bag's end, and the save says so.
+got=$(lines 3)
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|\
+Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Item screen: equip axe_ember|\
+Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment overview: tab 0, axe_ember (worn) bow_ash sword_iron|Menus: top 23 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
+saved "$work/kept3.json" | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || { echo "the stored save after the equip:"; saved "$work/kept3.json"; fail=1; }
+
+
+# The bow salvaged, confirmed (run 4).
 got=$(lines 4; grep -o 'Item sale: .*' "$work/out4" | tr '\n' '|')
 price=$(grep -o 'Item screen: bow_ash level 2 power [0-9]*, in the bag, salvage [0-9]*' "$work/out4" | head -n 1 | sed 's/.* salvage //')
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: bow_ash level 2 power 21, in the bag, salvage $price|Item screen: salvage bow_ash asked|\
@@ -183,13 +222,10 @@ Equipment overview: event 37, coins $price to $((500 + ${price:-0}))|Equipment o
 Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item sale: the row of bow_ash reads ASH BOW, 2/10|\
 Item sale: salvaged bow_ash for $price coins|"
 [ -n "$price" ] && [ "$price" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
-saved | grep -q '"bow_ash"' && { echo "the stored save still holds the bow"; fail=1; }
-saved | grep -qF "\"Coins\":$((500 + ${price:-0}))" || { echo "the stored save's coins:"; saved | grep -o '"currencies":{[^}]*}'; fail=1; }
+saved "$work/kept4.json" | grep -q '"bow_ash"' && { echo "the stored save still holds the bow"; fail=1; }
+saved "$work/kept4.json" | grep -qF "\"Coins\":$((500 + ${price:-0}))" || { echo "the stored save's coins:"; saved "$work/kept4.json" | grep -o '"currencies":{[^}]*}'; fail=1; }
 
 # The worn sword is not salvaged: the screen stays and nothing is paid.
-place_save 500
-taps "$work/refuse.json" "300 $(row 0 open)" "460 $(point Buttons/Salvage)"
-run 5 -batchmode -frames 700 -scenario "$work/refuse.json" -console "later 60 heroes items" -console "later 600 menu state"
 got=$(lines 5)
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: sword_iron level 1 power 10, worn, salvage \
 $(grep -o 'Item screen: sword_iron level 1 power 10, worn, salvage [0-9]*' "$work/out5" | head -n 1 | sed 's/.* salvage //')|\
@@ -199,13 +235,6 @@ grep -q "event 39\|event 37" "$work/out5" && { echo "the refused salvage paid or
 
 # The worn sword's upgrade button held for more than three seconds: the upgrades
 # stop when the coins do, though the button is still held.
-place_save 200
-read hx hy <<POINT
-$(row 0)
-POINT
-printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 500, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  "$hx" "$hy" "$hx" "$hy" > "$work/hold.json"
-run 6 -batchmode -frames 700 -scenario "$work/hold.json" -console "later 60 heroes items"
 grep -o 'Equipment overview: event.*\|Item row: .*' "$work/out6" > "$work/hold.txt"
 "$python" - "$work/hold.txt" 200 <<'PY' || fail=1
 import math, sys
@@ -228,9 +257,6 @@ if lines != want:
 PY
 
 # Window 23 closes on a tap outside its panel, not on one on the panel's own edge.
-place_save 500
-taps "$work/outside.json" "300 $("$python" -c "print('%.2f %.2f' % (0.11 * $SCREEN_W / 2, $SCREEN_H / 4))")" "400 $("$python" -c "print('%.2f %.2f' % (0.05 * $SCREEN_W / 2, $SCREEN_H / 4))")"
-run 7 -batchmode -frames 600 -scenario "$work/outside.json" -console "later 60 heroes items" -console "later 340 menu state" -console "later 520 menu state"
 got=$(lines 7)
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 23 content 0 busy false|Equipment overview: a tap outside closes it|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the taps by the panel: $got"; echo "expected:             $want"; fail=1; }
@@ -239,24 +265,10 @@ want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 
 # the mode is stored in the save and the next opening keeps it. The weapons tab's
 # upgrade badge is on (the sword can be upgraded, upgrades being open to this
 # player), its unlock badge on for the bow, which is not unlocked yet.
-place_save 500 '"flag2":true' false '"feature.upgrades"'
-sort=$("$python" - "$assets" <<'PY'
-import os
-import json, sys
-from prefabanchors import anchors, child, inside
-window = json.load(open(sys.argv[1] + "/Resources/Menus/Window23.prefab.json"))
-panel = child(window, "Panel")
-(smin, smax) = inside(anchors(panel), anchors(child(panel, "Sort")))
-print("%.2f %.2f" % ((smin[0] + smax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (smin[1] + smax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2))
-PY
-)
-taps "$work/sort.json" "300 $sort"
-run 8 -batchmode -frames 500 -scenario "$work/sort.json" -console "later 60 heroes items"
 got=$(grep -o 'Equipment overview: .*\|Equipment badges: .*' "$work/out8" | tr '\n' '|')
 want="Equipment overview: tab 0, sword_iron (worn) bow_ash axe_ember|Equipment badges: UN -- -- -|Equipment overview: sort mode 1|\
 Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|"
 [ "$got" = "$want" ] || { echo "the sort run: $got"; echo "expected:     $want"; fail=1; }
-saved | grep -qF '"storedInts":{"equipment.sort":1}' || { echo "the stored sort mode:"; saved | grep -o '"storedInts":{[^}]*}'; fail=1; }
-run 9 -batchmode -frames 200 -console "later 60 heroes items"
+saved "$work/kept8.json" | grep -qF '"storedInts":{"equipment.sort":1}' || { echo "the stored sort mode:"; saved | grep -o '"storedInts":{[^}]*}'; fail=1; }
 grep -qF "Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash" "$work/out9" || { grep "Equipment overview" "$work/out9"; echo "the stored mode was not kept"; fail=1; }
 exit $fail

@@ -190,7 +190,7 @@ granted=$(line_of "^Offers: 1 reward(s) granted and saved") opening=$(line_of "^
   { echo "run 4: the grant and its save ($granted) do not come before the ceremony's opening ($opening)"; fail=1; }
 item=$(sed -n 's/^Offers: the item \(.*\) is in the hero.s bag$/\1/p' "$work/out4" | head -n 1)
 [ -n "$item" ] || { grep "Offers:" "$work/out4"; echo "run 4: no item of the offer in the hero's bag"; fail=1; }
-sleep 1
+wait_for_line "$work/fixture.log" '"path": "/v1/promotions/report".*"tag": "bought"' || echo "run 4: the server recorded no report of the purchase"
 "$python" - "$work/fixture.log" <<'PY' || { echo "run 4: the server's reports"; fail=1; }
 import json, sys
 reports = [json.loads(l)["body"] for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/promotions/report"]

@@ -29,8 +29,7 @@ record() { # [LEVEL [FLAGS [CHEST]]]
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
 place() { # as record
-  rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  make_save_folder
+  fresh_save_folder
   record "$@" | put_save
 }
 

@@ -19,8 +19,7 @@ fail=0
 . "$(dirname "$0")/player_tutorial_card_lesson.sh"
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
 place() { # [SEEN]
-  rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-  make_save_folder
+  fresh_save_folder
   printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":2,
 "flags":["tutorial.completed"],"levelRecord":{"completedCount":2,"highestFloor":3},"completedRoutines":['"$done_before"'],"modeIntroSeen":'"${1:-true}"',
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},

@@ -1224,7 +1224,12 @@ TEST_F(PlayerRecordWorld, TheRestartWordRefusesWhatIsNoSaveFile)
         {"a folder", {Doc("folder.json").string()}, true},
         {"an empty file", {Doc("empty.json").string()}, true},
         {"a file larger than a save", {big}, true},
-        {"two words", {Doc("save.json").string(), "more"}, true},
+        {"the saves as stored", {"-"}, false},
+        {"a save and where the current one goes", {Doc("save.json").string(), Doc("kept.json").string()}, false},
+        {"the saves as stored, the current one kept", {"-", Doc("kept.json").string()}, false},
+        {"kept in a folder that does not exist", {Doc("save.json").string(), (root / "nowhere" / "kept.json").string()}, true},
+        {"kept as a folder", {Doc("save.json").string(), Doc("folder.json").string()}, true},
+        {"three words", {Doc("save.json").string(), Doc("kept.json").string(), "more"}, true},
     };
     for (const Case& c : cases)
     {

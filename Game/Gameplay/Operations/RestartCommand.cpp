@@ -28,27 +28,44 @@ namespace
 namespace fs = std::filesystem;
 
 void LogRestartLine(int32_t number, const std::string& text) { Log(RestartCommand::kLogPrefix + std::to_string(number) + ": " + text); }
+
+// As quitting saves: the active run's play time up to now goes into the save.
+void SaveAsQuitting()
+{
+    if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
+    {
+        model->player->modeState.UpdateRunTime();
+        SaveOps::Save(model->player.get());
+    }
+}
 } // namespace
 
 RestartCommand::RestartCommand(const std::vector<std::string>& words)
 {
-    if (words.size() > 1)
-        ThrowArgument("usage: restart, or restart FILE with a save as the game stores it");
-    if (words.empty())
-        return;
-    m_File = words[0];
+    if (words.size() > 2)
+        ThrowArgument("usage: restart [FILE [KEPT]]: FILE a save as the game stores it (- the saves as stored), KEPT where the current save is copied");
     std::error_code ec;
-    if (!fs::is_regular_file(m_File, ec))
-        ThrowArgument("restart: " + m_File + " is no file");
-    const uintmax_t size = fs::file_size(m_File, ec);
-    if (ec || size == 0 || size > static_cast<uintmax_t>(kLargestSave))
-        ThrowArgument("restart: " + m_File + " is empty, unreadable or larger than a save can be");
-    std::ifstream in(m_File, std::ios::binary);
-    m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        ThrowArgument("restart: " + m_File + " could not be read");
-    if (m_Bytes.size() != size)
-        ThrowArgument("restart: " + m_File + " changed while it was read");
+    if (!words.empty() && words[0] != kAsStored)
+    {
+        m_File = words[0];
+        if (!fs::is_regular_file(m_File, ec))
+            ThrowArgument("restart: " + m_File + " is no file");
+        const uintmax_t size = fs::file_size(m_File, ec);
+        if (ec || size == 0 || size > static_cast<uintmax_t>(kLargestSave))
+            ThrowArgument("restart: " + m_File + " is empty, unreadable or larger than a save can be");
+        std::ifstream in(m_File, std::ios::binary);
+        m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            ThrowArgument("restart: " + m_File + " could not be read");
+        if (m_Bytes.size() != size)
+            ThrowArgument("restart: " + m_File + " changed while it was read");
+    }
+    if (words.size() < 2)
+        return;
+    m_Kept = words[1];
+    const fs::path keptFolder = fs::path(m_Kept).parent_path();
+    if (m_Kept.empty() || fs::is_directory(m_Kept, ec) || !fs::is_directory(keptFolder.empty() ? fs::path(".") : keptFolder, ec))
+        ThrowArgument("restart: " + m_Kept + " is no file in a folder that exists");
 }
 
 bool RestartCommand::PutSaveInPlace(const std::vector<uint8_t>& bytes, std::string& error)
@@ -78,7 +95,7 @@ bool RestartCommand::PutSaveInPlace(const std::vector<uint8_t>& bytes, std::stri
 
 OrvanEngine::Enumerator RestartCommand::Run()
 {
-    return [](std::string file, std::vector<uint8_t> bytes) -> OrvanEngine::Enumerator {
+    return [](std::string file, std::vector<uint8_t> bytes, std::string kept) -> OrvanEngine::Enumerator {
         auto* app = dynamic_cast<Core::AppBootstrap*>(Core::ServiceRegistry::get_AppBootstrap());
         if (!app || app->IsStartingUp() || CoroutineHelper::IsRunning(app->RestartHandle))
         {
@@ -86,14 +103,20 @@ OrvanEngine::Enumerator RestartCommand::Run()
             co_return;
         }
         const int32_t number = StartupConsole::NoteRestart();
+        // As quitting and starting again: what was played since the last save stays, or is kept beside.
+        if (file.empty() || !kept.empty())
+            SaveAsQuitting();
+        if (!kept.empty())
+        {
+            std::error_code ec;
+            fs::copy_file(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName), kept, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                LogError(std::string(kLogPrefix) + std::to_string(number) + ": the save could not be kept at " + kept + ": " + ec.message());
+            else
+                LogRestartLine(number, "the save kept at " + kept);
+        }
         if (file.empty())
         {
-            // As quitting and starting again: what was played since the last save stays, saved as quitting saves it.
-            if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
-            {
-                model->player->modeState.UpdateRunTime();
-                SaveOps::Save(model->player.get());
-            }
             LogRestartLine(number, "on the saves as stored");
             app->Restart(nullptr);
             co_return;
@@ -111,7 +134,7 @@ OrvanEngine::Enumerator RestartCommand::Run()
             // Going on would play the old save as if it were the new one: the start-up fails and the game quits.
             ThrowInvalidOperation(std::string(kLogPrefix) + std::to_string(number) + ": " + error);
         });
-    }(m_File, m_Bytes);
+    }(m_File, m_Bytes, m_Kept);
 }
 
 void RestartCommand::RegisterConsoleWord()

@@ -1,9 +1,10 @@
 #pragma once
-// The console word "restart [FILE]": the game's services torn down and started
-// again in the same process, as a restart after a long absence does. With FILE
-// (a save as the game stores it, encrypted where local files are), that file
-// becomes the only save before the start-up loads the player; without it the
-// player is saved first and loaded back. The console lines given after the
+// The console word "restart [FILE [KEPT]]": the game's services torn down and
+// started again in the same process, as a restart after a long absence does. With
+// FILE (a save as the game stores it, encrypted where local files are), that file
+// becomes the only save before the start-up loads the player; without it, or with
+// "-", the player is saved as quitting saves it and loaded back. With KEPT, the
+// player is saved and that save copied to KEPT first. The console lines given after the
 // restart's line run once the restarted game is ready (StartupConsole), so one
 // start of the program can play several saves in turn.
 #include <cstdint>
@@ -22,7 +23,9 @@ public:
     // A save beyond this is no save of this game: refused before it is read.
     static constexpr int64_t kLargestSave = 16 * 1024 * 1024;
 
-    // Reads FILE at once: a missing, unreadable or oversized file is the argument error.
+    static constexpr const char* kAsStored = "-";
+    // Reads FILE at once: a missing, unreadable or oversized file is the argument error, and so
+    // is a KEPT that is a folder or whose folder does not exist.
     explicit RestartCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
@@ -33,6 +36,7 @@ public:
 
 private:
     std::string m_File;
+    std::string m_Kept;
     std::vector<uint8_t> m_Bytes;
 };
 } // namespace Game
