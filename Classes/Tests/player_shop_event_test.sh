@@ -28,7 +28,8 @@
 #     worked out here from the balance; drawn, tesseract reads the points, the icon is the level's
 #     sprite colour and the bar the fill's colour up to the points' share of the threshold;
 #   - the exchange tab's badge: the badge sprite's colour while the run has a reward not looked at,
-#     the selected tab's colour there once the tab is selected.
+#     the selected tab's colour there once the tab is selected;
+#   - during the run the event's picture is left out: the panel shows where it would lie.
 #   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -147,6 +148,7 @@ rects["exchange_tab"] = exchange
 rects["claim"] = inside(page1, anchors(child(p1, "Claim")))
 rects["gems"] = inside(inside(page1, anchors(child(p1, "Gems"))), anchors(child(child(p1, "Gems"), "Amount")))
 rects["badge"] = inside(exchange, anchors(child(child(child(p1, "EventTabs"), "Tab2"), "Badge")))
+rects["picture"] = inside(page1, anchors(child(p1, "Picture")))
 level = child(p1, "ModeLevel")
 header = inside(page1, anchors(level))
 rects["mode_icon"] = inside(header, anchors(child(level, "Icon")))
@@ -307,6 +309,8 @@ mode_fill = tinted(node(window, ["Panel", "Page1", "ModeLevel", "Bar", "Fill"]))
 mode_bar = tinted(node(window, ["Panel", "Page1", "ModeLevel", "Bar"]))
 check("the mode bar inside the points' share", pixel(rects["mode_bar"], mode_share / 2), mode_fill)
 check("the mode bar past the points' share", pixel(rects["mode_bar"], (mode_share + 1) / 2), mode_bar)
+# During the run the event's picture is left out: its top right corner, above the points' text, shows the panel.
+check("the panel where the picture would lie", pixel(rects["picture"], 0.95, 0.9), [node(window, ["Panel"])["m_Color"][c] for c in "rgb"])
 # The rows' normal and highlight colours at alpha 0.2 over the panel, beside the names: the row
 # above the player's and the player's; the marker on the player's row.
 panel = node(window, ["Panel"])["m_Color"]

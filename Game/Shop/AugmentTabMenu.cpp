@@ -1177,7 +1177,8 @@ void AugmentTabMenu::RefreshEventPage()
         {
             if (sprite)
                 image->set_sprite(sprite);
-            image->get_gameObject()->SetActive(sprite != nullptr);
+            // During a run the picture is written but left out: the run's details take its place.
+            image->get_gameObject()->SetActive(sprite != nullptr && !(running && image == EventPicture));
         }
     }
     if (EventOffers)
