@@ -15,6 +15,7 @@
 
 TEST(ResourceFile, UnloadingGivesBackTheFilesTheReaderAndTheCopyOnceAndSaysSoTheSecondTime)
 {
+    std::string keptPath;
     for (const bool destroyObjects : {true, false})
     {
         // Streamed LZMA is read through a memory folder of its own.
@@ -23,6 +24,8 @@ TEST(ResourceFile, UnloadingGivesBackTheFilesTheReaderAndTheCopyOnceAndSaysSoThe
         o.compression = 1;
         o.streamed = true;
         const std::string path = WriteTestBundle(LoadingTestFolder(), o.bundleName, o, {{"Assets/Text/Kept.txt", "kept"}});
+        if (!destroyObjects)
+            keptPath = path;
         AssetBundle* bundle = LoadAssetBundleFromFile(path, 0, 0);
         ASSERT_TRUE(bundle);
         std::vector<Object*> assets;
@@ -61,4 +64,13 @@ TEST(ResourceFile, UnloadingGivesBackTheFilesTheReaderAndTheCopyOnceAndSaysSoThe
             if (Object* left = FindObjectByInstanceID(id))
                 DestroyObject(left);
     }
+
+    // What an unload left behind and was destroyed later is made again when the file loads again.
+    AssetBundle* again = LoadAssetBundleFromFile(keptPath, 0, 0);
+    ASSERT_TRUE(again);
+    std::vector<Object*> assets;
+    again->LoadAssetWithSubAssets("", nullptr, assets);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_STREQ(assets[0]->GetName(), "Kept");
+    UnloadAssetBundle(again, true);
 }

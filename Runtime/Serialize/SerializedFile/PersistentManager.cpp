@@ -270,6 +270,7 @@ PersistentManager::StreamEntry* PersistentManager::OpenStream(int32_t index)
         return &stream;
     }
     stream.file = file;
+    stream.unloaded = false;
     NumberExternals(index);
     return &stream;
 }
@@ -387,6 +388,7 @@ bool PersistentManager::LoadExternalStream(const std::string& path, const std::s
     }
     file->SetExternalStream(true);
     stream.file = file;
+    stream.unloaded = false;
     NumberExternals(index);
     MutexLock setLock(m_StreamSetLock);
     m_LoadedExternalStreams.insert(path);
@@ -402,6 +404,8 @@ void PersistentManager::UnloadStream(const std::string& path, bool dropDestroyed
     // A file the unused-stream sweep closed keeps its destroyed list: an unload
     // that forgets it must still do so, or a file written anew under this path
     // would refuse to produce those objects.
+    if (dropDestroyedList)
+        m_Streams[index].unloaded = true;
     if (!m_Streams[index].file)
     {
         if (dropDestroyedList)
@@ -669,8 +673,10 @@ void PersistentManager::MakeObjectUnpersistent(InstanceID id, bool destroyed)
     if (!m_Remapper.Find(id, identifier))
         return;
     // Recorded on the file's entry whether or not the file is open: a closed
-    // file is not opened again only to note this.
-    if (destroyed && identifier.serializedFileIndex >= 0 && size_t(identifier.serializedFileIndex) < m_Streams.size())
+    // file is not opened again only to note this. A file unloaded on purpose
+    // no longer owns what it left.
+    if (destroyed && identifier.serializedFileIndex >= 0 && size_t(identifier.serializedFileIndex) < m_Streams.size() &&
+        !m_Streams[identifier.serializedFileIndex].unloaded)
     {
         StreamEntry& stream = m_Streams[identifier.serializedFileIndex];
         if (!stream.destroyed)

@@ -146,6 +146,10 @@ public:
         uint32_t readErrors = 0;
         // A reference into this file was met while it could not be opened, and that was logged.
         bool unloadableReported = false;
+        // Unloaded with its destroyed list dropped (a bundle's file): what was read from it and
+        // kept is no longer its own, so destroying that later must not stop the file, loaded
+        // again, from making those objects.
+        bool unloaded = false;
     };
 
     explicit PersistentManager(int cacheBlockCount);
