@@ -23,6 +23,12 @@ namespace pal
         return m_Pending.size() + m_Running;
     }
 
+    int OperationQueue::ThreadCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Threads;
+    }
+
     void OperationQueue::AddOperation(std::function<void()> operation)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);

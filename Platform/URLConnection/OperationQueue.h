@@ -25,6 +25,8 @@ namespace pal
         static const OperationQueue* Current();
         // Operations queued or running (tests).
         size_t OperationCount() const;
+        // Threads started so far; they stay for the process (tests).
+        int ThreadCount() const;
 
     private:
         void WorkerLoop();

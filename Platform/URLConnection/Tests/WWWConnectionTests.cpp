@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <thread>
 #include <future>
+#include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -789,12 +791,28 @@ TEST_F(WWWConnectionTest, TransfersOnAThreadsKeptHandlesSendOnlyTheirOwnOptionsO
         else
             c.Send(KeepOpenResponse(200, "OK", r.method == "HEAD" ? "" : r.target));
     }, 8, true);
+    // The queue keeps the threads earlier transfers of the process started, and any waiting one
+    // may take a request: all but one are held busy, so the rows run on one thread, with its handles.
+    pal::CreateWWWOperationQueues();
+    pal::OperationQueue& queue = *pal::WebOperationQueue();
+    while (queue.OperationCount() != 0)
+        std::this_thread::yield();
+    const size_t held = size_t(std::max(queue.ThreadCount() - 1, 0));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<size_t> holding{0};
+    for (size_t i = 0; i < held; ++i)
+        queue.AddOperation([&holding, released] {
+            ++holding;
+            released.wait();
+        });
+    while (holding.load() != held)
+        std::this_thread::yield();
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.path);
-        // The queue's one thread waits again before the next request: it takes it, with its handles.
-        pal::CreateWWWOperationQueues();
-        while (pal::WebOperationQueue()->OperationCount() != 0)
+        // The one free thread waits again before the next request: it takes it.
+        while (queue.OperationCount() != held)
             std::this_thread::yield();
         Recorder local;
         const std::string url = "http://" + std::string(row.userInfo) + "127.0.0.1:" + std::to_string(server.Port()) + row.path;
@@ -805,6 +823,7 @@ TEST_F(WWWConnectionTest, TransfersOnAThreadsKeptHandlesSendOnlyTheirOwnOptionsO
         EXPECT_EQ(local.body, row.answer);
         pal::DestroyWWWConnection(c);
     }
+    release.set_value();
     ASSERT_TRUE(server.WaitForRequests(std::size(rows) + 1));
     const std::vector<LoopbackRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), std::size(rows) + 1);
