@@ -170,7 +170,8 @@ TEST_F(MetalSurfaces, BehindTheRecordingDeviceTheShellKeepsItsRecordsOverTheMeta
     auto* client = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(metal, true));
     SetGfxDevice(client);
     static OrvanDisplaySurfaceMTL* s_Shown = nullptr;
-    static int s_TargetsSet = 0;
+    static int s_TargetsSet;
+    s_TargetsSet = 0;
     GfxDeviceMetalShell& h = GetGfxDeviceMetalShell();
     h.mainColorSurface = [] { return s_Shown->engineColor; };
     h.mainDepthSurface = [] { return s_Shown->engineDepth; };
