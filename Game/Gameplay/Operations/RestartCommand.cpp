@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/RestartCommand.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/AppServices.h"
@@ -29,14 +31,21 @@ namespace fs = std::filesystem;
 
 void LogRestartLine(int32_t number, const std::string& text) { Log(RestartCommand::kLogPrefix + std::to_string(number) + ": " + text); }
 
-// As quitting saves: the active run's play time up to now goes into the save.
+// As quitting saves: only while the game is ready (a floor in play, no restart under way), the
+// active run's play time up to now in the save; elsewhere the saves stay as the game last wrote them.
 void SaveAsQuitting()
 {
-    if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
-    {
-        model->player->modeState.UpdateRunTime();
+    const std::function<bool()>& ready = GameplayHostSeams::IsGameReady();
+    if (!ready || !ready())
+        return;
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    if (!model || !model->player)
+        return;
+    model->player->modeState.UpdateRunTime();
+    if (const std::function<void(Player&)>& save = GameplayHostSeams::SavePlayer())
+        save(*model->player);
+    else
         SaveOps::Save(model->player.get());
-    }
 }
 } // namespace
 

@@ -3,8 +3,8 @@
 // started again in the same process, as a restart after a long absence does. With
 // FILE (a save as the game stores it, encrypted where local files are), that file
 // becomes the only save before the start-up loads the player; without it, or with
-// "-", the player is saved as quitting saves it and loaded back. With KEPT, the
-// player is saved and that save copied to KEPT first. The console lines given after the
+// "-", the player is saved as quitting saves it (only with a floor in play) and
+// loaded back. With KEPT, the save, so saved, is copied to KEPT first. The console lines given after the
 // restart's line run once the restarted game is ready (StartupConsole), so one
 // start of the program can play several saves in turn.
 #include <cstdint>
