@@ -14,8 +14,9 @@
 #   - after that, the open event (kind 1): no start button, its countdown to its time read by OCR;
 #   - the clock moved past the open event's time while the page shows it: the page offers the next
 #     event, here none but the last run's;
-#   - a restart onto the saved record (a language switch) forgets the news of the record replaced: the
-#     shop button is drawn open, without its alert, once the reloaded record is installed.
+#   - a restart onto another save (every event looked at) forgets the news of the record replaced: the
+#     shop button is drawn open, without its alert, once that record is installed, and window 34 shows its
+#     event tab unmarked.
 #   player_shop_event_countdown_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -282,15 +283,33 @@ printf '%s\n' "Shop: the clock reads" "Shop: the event page shows the event $ope
 cmp -s "$work/lines5" "$work/lines5.expected" || { echo "run 5: the open event's end:"; diff "$work/lines5.expected" "$work/lines5"; fail=1; }
 grep -q "^Menus: top 34 " "$work/out5" || { echo "run 5: window 34 is not on top"; fail=1; }
 
-# Run 7: run 1's news, then a language switch saves the record and restarts onto it. The news was the
-# record replaced's: once the reloaded record is installed the shop button is drawn from its own alerts,
-# open and without the news, before any floor of it is entered.
+# Run 7: run 1's news, then a restart onto another save, one that has looked at every event of the
+# catalogue: the news was the record replaced's. Once the other record is installed the shop button is
+# drawn from its own alerts, open without the news; its floor brings none, and window 34 brought in
+# by the edge shows its event tab unmarked.
 place
-run 7 -batchmode -frames 600 -console "shop clock $up_clock" -console "later 300 language French"
-grep -E "^(Shop: the event badge|HUD: shop button|Player start-up: the player is installed|Console: language|Floor entry: event 1,)" "$work/out7" |
-  sed -e 's/, at frame [0-9]*$//' -e 's/ in the party (.*)$//' > "$work/lines7"
+"$python" - "$assets/Resources/Config/PlayerTemplate.json" "$assets/Resources/Config/EventCatalog.json" "$first" <<'PY' | save_file "$work/seen.json"
+import json, sys
+save = json.load(open(sys.argv[1]))
+keys = [e["key"] for e in json.load(open(sys.argv[2]))["entries"]]
+save["level"] = 5
+save["floorIndex"] = 2
+save["rewards"] = []
+save.setdefault("levelRecord", {})["completedCount"] = 3
+save["modeState"] = {"runs": {sys.argv[3]: {"id": sys.argv[3], "floorIndex": 2, "points": 40}}, "lastRunId": sys.argv[3], "completedIds": [sys.argv[3]],
+                     "seenIds": keys}
+print(json.dumps(save))
+PY
+printf '{ "events": [ %s ] }\n' "$(drag "^Console: part 1 of the lines runs" 250 1 "$fx" "$fy" "$tx")" > "$work/other.json"
+run_on_placed_save 7 -bundle "$work/bundle" $screen_args -batchmode -frames 1100 -scenario "$work/other.json" -console "shop clock $up_clock" \
+  -console "enter 1" -console "later 80 phase Fight" -console "later 300 restart $work/seen.json" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 400 menu state"
+grep -E "^(Shop: (the event badge|the event tab|a drag|window 34 shows)|HUD: shop button|Player start-up: the player is installed|Game restart [0-9]*: |Floor entry: event 1,|Menus: top)" \
+  "$work/out7" | sed -e 's/, at frame [0-9]*$//' -e 's/ in the party (.*)$//' -e 's/^\(Game restart [0-9]*\): .*/\1/' -e 's/^\(Menus: top [0-9]*\).*/\1/' | uniq > "$work/lines7"
 printf '%s\n' "HUD: shop button locked" "Player start-up: the player is installed with 1 character" "HUD: shop button open" \
   "Shop: the event badge has news: an event not looked at yet" "HUD: shop button open, with its alert" "Floor entry: event 1, floor 1 entered with 1 characters at anchor 0" \
-  "Console: language French" "HUD: shop button locked" "Player start-up: the player is installed with 1 character" "HUD: shop button open" > "$work/lines7.expected"
-cmp -s "$work/lines7" "$work/lines7.expected" || { echo "run 7: the news across the restart:"; diff "$work/lines7.expected" "$work/lines7"; fail=1; }
+  "Game restart 1" "HUD: shop button locked" "Player start-up: the player is installed with 1 character" "HUD: shop button open" \
+  "Floor entry: event 1, floor 1 entered with 1 characters at anchor 0" "Shop: a drag from the right edge brings in window 34" "Shop: window 34 shows main tab 0" \
+  "Menus: top 34" > "$work/lines7.expected"
+cmp -s "$work/lines7" "$work/lines7.expected" || { echo "run 7: the news across the restart onto another save:"; diff "$work/lines7.expected" "$work/lines7"; fail=1; }
 exit $fail
