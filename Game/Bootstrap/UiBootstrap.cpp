@@ -2,6 +2,7 @@
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/ItemViews.h"
+#include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCellPool.h"
 
 #include <memory>
@@ -329,6 +330,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
     // Goal reward icons and reward item views find their sprites through it.
     PresentationSeams::Sprites() = std::make_shared<RegistrySpriteLookup>();
+    // Their amounts read as the reward ceremony labels them.
+    PresentationSeams::AmountTexts() = std::make_shared<CeremonyAmountTexts>();
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
@@ -518,6 +521,8 @@ void UiBootstrap::OnTeardown()
     ServiceRegistry::set_SpriteCache(nullptr);
     if (std::dynamic_pointer_cast<RegistrySpriteLookup>(PresentationSeams::Sprites()))
         PresentationSeams::Sprites() = nullptr;
+    if (std::dynamic_pointer_cast<CeremonyAmountTexts>(PresentationSeams::AmountTexts()))
+        PresentationSeams::AmountTexts() = nullptr;
     ServiceRegistry::set_MenuDirectory(nullptr);
     ServiceRegistry::set_Input(nullptr);
     ServiceRegistry::set_MenuManager(nullptr);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Config/PresentationSeams.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
@@ -163,6 +164,14 @@ public:
     OrvanEngine::Enumerator WaitForTapRoutine(float timeout);
     void NotifyTap() { m_TapSeen = true; }
     void ReturnToPool();
+    // A definition's amount as a reward cell labels it, by the definition's type; with a reward,
+    // a coin definition shows the reward's coins, else the amount it would give the game's player.
+    // Counted types carry the prefix; type 16 shows nothing; a type without an amount shows the
+    // definition's upper-cased name. A missing player, hero or balance entry is the lookup's error.
+    static std::string GetAmountText(const ContentDefinition& definition, const Reward* reward);
+    static constexpr const char* kCountFormat = "x";
+    static constexpr const char* kSkinAmountKey = "ceremony.amount.skin";
+    static constexpr const char* kDefinitionNamePrefix = "content.";
     // A pooled cell of the data's kind in the next slot, shown or hidden; none without a
     // pool's cell (an error names the kind).
     OrvanEngine::Ref<RewardCell> AddCell(ItemCellData data, bool visible);
@@ -297,6 +306,13 @@ private:
 
 // On the chest's graphic or the window's tap control, beside its button: hands the pointer's
 // press, leave, return and lift to the presenter.
+// The presenter's amount texts for the goal rewards' labels (published at the screens' start-up).
+class CeremonyAmountTexts final : public IRewardAmountTexts
+{
+public:
+    std::optional<std::string> GetAmountText(const ContentDefinition& definition) override { return CeremonyPresenter::GetAmountText(definition, nullptr); }
+};
+
 class CeremonyChestPress : public OrvanEngine::MonoBehaviour,
                            public OrvanEngine::UI::IPointerDownHandler,
                            public OrvanEngine::UI::IPointerUpHandler,

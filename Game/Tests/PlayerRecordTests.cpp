@@ -816,15 +816,15 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
 
 // Saved goals are shown and paid as they stand: amounts that are no finite number of at least 0,
 // times and waits below 0 or past any the game sets, a list of another kind, a completed count
-// below 0 and a null goal are repaired as the save loads, each named; a sound goal is left alone.
+// below 0, a reward naming nothing and a null goal are repaired as the save loads, each named; a sound goal is left alone.
 TEST_F(PlayerRecordWorld, HostileSavedGoalsAreRepairedWhereTheyLoad)
 {
     const std::string lead = PlayerSaveLoader::kRepairLead;
     PlayerParseStatus status = PlayerParseStatus::NotSet;
     const PlayerRef p = PlayerSaveLoader::Parse(
         R"({"version":9,"characters":[{"prototype":"hero_knight"}],"goals":{"mode":7,"completedCount":-2,"goals":[)"
-        R"({"objective":"stat.kills","startValue":NaN,"target":-25,"rewardAmount":Infinity,"completionTime":-5,"claimWait":9223372036854775807},null,)"
-        R"({"objective":"stat.chests","startValue":3,"target":10,"rewardAmount":40,"completionTime":1700000000,"claimWait":7200,"claimable":true}]}})",
+        R"({"objective":"stat.kills","startValue":NaN,"target":-25,"rewardAmount":Infinity,"completionTime":-5,"claimWait":9223372036854775807,"reward":"no.such.reward"},null,)"
+        R"({"objective":"stat.chests","startValue":3,"target":10,"rewardAmount":40,"completionTime":1700000000,"claimWait":7200,"claimable":true,"reward":"chest.wood"}]}})",
         status);
     ASSERT_TRUE(p) << "the save parses";
     ScriptLogCapture log;
@@ -841,6 +841,7 @@ TEST_F(PlayerRecordWorld, HostileSavedGoalsAreRepairedWhereTheyLoad)
                                      lead + "the goal 0 (stat.kills): rewardAmount was Infinity; it is now 0",
                                      lead + "the goal 0 (stat.kills): completionTime was -5; it is now 0",
                                      lead + "the goal 0 (stat.kills): claimWait was 9223372036854775807; it is now 316224000",
+                                     lead + "the goal 0 (stat.kills): reward no.such.reward names nothing the game gives; it is dropped",
                                      std::string(NullEntries::kDroppedWarning) + "the goals"};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(warned, want);
@@ -851,12 +852,14 @@ TEST_F(PlayerRecordWorld, HostileSavedGoalsAreRepairedWhereTheyLoad)
     EXPECT_EQ(bad.RewardAmount, 0);
     EXPECT_EQ(bad.CompletionTime, 0);
     EXPECT_EQ(bad.ClaimWait, 316224000);
+    EXPECT_EQ(bad.RewardKey, "");
     const Goal& sound = *p->goals.Goals[1];
     EXPECT_EQ(sound.StartValue, 3);
     EXPECT_EQ(sound.Target, 10);
     EXPECT_EQ(sound.RewardAmount, 40);
     EXPECT_EQ(sound.CompletionTime, 1700000000);
     EXPECT_EQ(sound.ClaimWait, 7200);
+    EXPECT_EQ(sound.RewardKey, "chest.wood");
     EXPECT_EQ(p->goals.Mode, 1);
     EXPECT_EQ(p->goals.CompletedCount, 0);
     EXPECT_EQ(sound.get_Owner(), &p->goals);

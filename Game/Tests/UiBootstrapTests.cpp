@@ -22,6 +22,7 @@
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -145,6 +146,7 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     EXPECT_NE(UiRegistry::get_Events(), nullptr);
     EXPECT_NE(UiRegistry::get_SpriteCache(), nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<RegistrySpriteLookup>(PresentationSeams::Sprites())) << "the game's sprite lookup reads the screens' cache";
+    EXPECT_TRUE(std::dynamic_pointer_cast<CeremonyAmountTexts>(PresentationSeams::AmountTexts())) << "goal rewards' amounts read as the ceremony labels them";
     EXPECT_NE(UiRegistry::get_Input(), nullptr);
     EXPECT_TRUE(UiRegistry::get_MenuDirectory());
     EXPECT_NE(UiRegistry::get_ScreenFader(), nullptr);
@@ -275,6 +277,7 @@ TEST_F(UiSetup, TheTeardownKeepsTheHubAndThePoolsAndClearsTheManager)
     EXPECT_FALSE(UiRegistry::get_MenuDirectory());
     EXPECT_EQ(UiRegistry::get_SpriteCache(), nullptr);
     EXPECT_EQ(PresentationSeams::Sprites(), nullptr);
+    EXPECT_EQ(PresentationSeams::AmountTexts(), nullptr);
     EXPECT_EQ(UiRegistry::get_RatingPrompt(), nullptr);
     EXPECT_FALSE(UiRegistry::IsSet(UiService::Hud));
     EXPECT_EQ(MenuServices::Navigation(), nullptr);

@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
 #include "Game/Config/SkillsConfig.h"
@@ -680,6 +681,12 @@ void RepairGoal(Goal& goal, size_t index)
     };
     seconds(goal.CompletionTime, kLatestGoalTime, "completionTime");
     seconds(goal.ClaimWait, kLongestGoalWait, "claimWait");
+    // The screens look the reward up by its key: one the tables lack would fail on every look.
+    if (!goal.RewardKey.empty() && !RewardBuilder::FindDefinition(goal.RewardKey))
+    {
+        warn("reward " + goal.RewardKey + " names nothing the game gives; it is dropped");
+        goal.RewardKey.clear();
+    }
 }
 
 // A budget of away time counts seconds spent away: none is fewer than 0.

@@ -40,6 +40,12 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/StatDescriptors.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Base/Text.h"
+#include "Game/Events/Goals.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
@@ -449,6 +455,51 @@ TEST_F(FloorRewardTableWorld, TheRuleRefusesWhatAFloorCannotPayAndTheTableSkipsI
 
 // A won floor: granted and saved first; then the window shows a cell per currency
 // and waits for a tap; the tap ends it, and nothing is granted again.
+TEST_F(CeremonyWorld, ADefinitionsAmountTextFollowsItsTypeWithThePrefixOnCountedTypesOnly)
+{
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    const auto table = [](const char* id, double value) {
+        auto t = std::make_shared<TextDoubleMap>();
+        t->Add(id, value);
+        return t;
+    };
+    balance.Setting131 = table("chest.wood", 1);
+    balance.Setting063 = table("boost.1", 4);
+    balance.Setting067 = table("gems.offer3", 1250);
+    balance.Setting069 = table("special.frame", 2);
+    balance.Setting070 = table("special.title", 5);
+    const auto text = [](const char* id, const Reward* reward = nullptr) { return CeremonyPresenter::GetAmountText(*RewardBuilder::FindDefinition(id), reward); };
+    Reward coins;
+    coins.kind1Shares = {200, 50};
+    struct Case
+    {
+        const char* id;
+        const Reward* reward;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"chest.wood", nullptr, "+x1"}, Case{"boost.1", nullptr, "+x4"}, Case{"special.frame", nullptr, "+x2"},
+                          Case{"special.title", nullptr, "+x5"}, Case{"gems.offer3", nullptr, "+" + MenuHelper::FormatNumber(1250)},
+                          Case{"product.gems1", nullptr, "+x100"}, Case{"coins.small", &coins, "+250"},
+                          Case{"special.skin", nullptr, "+" + LocalizedText::Get(CeremonyPresenter::kSkinAmountKey)},
+                          // Type 16 shows nothing; a type without an amount its upper-cased name, without the prefix.
+                          Case{"pet.1", nullptr, ""}, Case{"level.2", nullptr, ToUpperInvariant(LocalizedText::Get("content.level2"))}})
+        EXPECT_EQ(text(c.id, c.reward), c.expected) << c.id;
+    // A chest the balance does not price is the table's missing-key error, not a made-up amount.
+    EXPECT_ANY_THROW(text("chest.gold"));
+    // The player's amounts need the game's player.
+    ServiceRegistry::set_Game(nullptr);
+    EXPECT_THROW(text("gems.offer3"), OrvanEngine::NullReferenceException);
+    ServiceRegistry::set_Game(model);
+    // A goal's reward text is this label without its plus signs.
+    PresentationSeams::AmountTexts() = std::make_shared<CeremonyAmountTexts>();
+    Goal goal;
+    goal.RewardKey = "chest.wood";
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&goal), std::optional<std::string>("x1"));
+    goal.RewardKey = "pet.1";
+    EXPECT_EQ(StatDescriptorTable::GetRewardText(&goal), std::optional<std::string>(StatDescriptorTable::kNoAmountText));
+    PresentationSeams::AmountTexts() = nullptr;
+}
+
 TEST_F(CeremonyWorld, EachCellKindGetsOneObjectFactoryAndItsCellsGoBackToItAtRest)
 {
     const Ref<OrvanEngine::GameObject> rootObject = OrvanEngine::New<OrvanEngine::GameObject>("cells root");
