@@ -7,10 +7,13 @@
 #   - a drag over the left half brings in the side menu, whose spawns button opens
 #     window 9 on content 65 (menu state: top 9 content 65);
 #   - the panel shows one cell per slot not counting down, sorted by key (chests, then
-#     kills), the chests' gems reward icon, the running line with the countdown, and the used count against the capacity;
-#   - tesseract reads each cell's name where the container's rows put it, and the chests'
-#     reward icon is drawn in the gems sprite's colour where the cell puts it;
-#   - the slot not seen before is marked seen (event 111) and stored so in the save.
+#     kills), each reward's icon and text (the chests pay gems, shown as their number; the
+#     kills an offer of gems, shown as the reward ceremony labels it), the running line with the
+#     countdown, and the used count against the capacity;
+#   - tesseract reads each cell's name and reward text where the container's rows put them,
+#     and each reward icon is drawn in its sprite's colour where the cell puts it;
+#   - the slot not seen before is marked seen (event 111) and stored so in the save;
+#   - the hero screen's goals button pushes the panel onto the hero screen's window.
 #   player_spawn_slots_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -33,7 +36,7 @@ save = json.load(open(sys.argv[1]))
 now = int(sys.argv[2])
 save["level"] = 5
 save["goals"] = {"mode": 1, "completedCount": 1, "goals": [
-    {"objective": "stat.kills", "startValue": 0, "target": 25, "flagged": True, "rewardAmount": -5},
+    {"objective": "stat.kills", "startValue": 0, "target": 25, "flagged": True, "rewardAmount": -5, "reward": "gems.offer3"},
     {"objective": "stat.floors", "startValue": 0, "target": 3, "flagged": True, "claimable": True, "completionTime": now, "claimWait": 7200},
     {"objective": "stat.chests", "startValue": 0, "target": 10, "flagged": False, "rewardAmount": 40}]}
 print(json.dumps(save))
@@ -74,7 +77,9 @@ for row in range(2):
     box = inside(cells, [[0, bottom], [1, top]])
     rects["name%d" % row] = inside(box, anchors(child(cell, "Name")))
     rects["icon%d" % row] = inside(box, anchors(child(cell, "RewardIcon")))
-lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "spawns": point(centre(spawns))}
+    rects["reward%d" % row] = inside(box, anchors(child(cell, "Reward")))
+goals = inside(area, anchors(child(load("Menus/Content23"), "SpawnSlots")))
+lines = {"edge_from": point([0.25, 0.5]), "edge_to": point([0.45, 0.5]), "spawns": point(centre(spawns)), "goals": point(centre(goals))}
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
@@ -114,8 +119,10 @@ set -- $left
 if [ $# -ne 2 ] || [ $(($1 * 3600 + $2 * 60)) -gt 7200 ] || [ $(($1 * 3600 + $2 * 60 + 60)) -lt $((7200 - (done_at - placed))) ]; then
   echo "run 2: the running line of \"$first\" is not the two hours less the $((done_at - placed)) s since the placing"; fail=1
 fi
-# The chests pay 40 gems: the gems icon from the second sheet beside them; the kills, repaired to 0, show none.
-want="Spawn slots: 2 cells (TREASURE HUNTER 0/10 reward reward_alt2; SLAYER N/25), running line T, used 1/3"
+# The chests pay 40 gems: the gems icon from the second sheet and the number; the kills' amount, repaired
+# to 0, adds nothing to their item, an offer of 100 gems (Config/GameConfig9.json): the gems icon too, and
+# the ceremony's label of the offer without its plus.
+want="Spawn slots: 2 cells (TREASURE HUNTER 0/10 reward reward_alt2 40; SLAYER N/25 reward reward_alt2 100), running line T, used 1/3"
 got=$(echo "$first" | sed -e 's/SLAYER [0-9]*\/25/SLAYER N\/25/' -e 's/running line [0-9]*h [0-9]*m,/running line T,/')
 [ "$got" = "$want" ] || { grep "^Spawn slots: " "$work/out2"; echo "run 2: expected: $want"; fail=1; }
 grep -q "Goal reward icon: no sprite source" "$work/out2" && { echo "run 2: the reward icons had no sprite source"; fail=1; }
@@ -136,20 +143,20 @@ def crop(name, r, scale=2):
         for y in range(ya, yb):
             line = bytes(b for x in range(xa, xb) for b in rows[y][x * bpp:x * bpp + 3])
             out.write(b"".join(line[i:i + 3] * scale for i in range(0, len(line), 3)) * scale)
-for name in ("title", "name0", "name1"):
-    crop(name + ".ppm", rects[name])
-# The reward icon's middle: the gems sprite's flat colour (0.38 0.85 0.74 in the second sheet) under a white
-# image on the chests' row; nothing of it on the kills' row, which gives nothing.
+for name in ("title", "name0", "name1", "reward0", "reward1"):
+    crop(name + ".ppm", rects[name], 3 if name.startswith("reward") else 2)
+# The reward icons' middles: the gems sprite's flat colour (0.38 0.85 0.74 in the second sheet) under a
+# white image on both rows.
 def middle(r):
     (x0, y0), (x1, y1) = r
     x, y = int((x0 + x1) / 2 * W), int((1 - (y0 + y1) / 2) * H)
     return tuple(rows[y][x * bpp:x * bpp + 3])
 gem = (round(0.38 * 255), round(0.85 * 255), round(0.74 * 255))
 near = lambda p: all(abs(a - b) <= 12 for a, b in zip(p, gem))
-if not near(middle(rects["icon0"])) or near(middle(rects["icon1"])):
-    sys.exit("the reward icons' middles read %s and %s, not the gems icon on the chests' row only" % (middle(rects["icon0"]), middle(rects["icon1"])))
+if not near(middle(rects["icon0"])) or not near(middle(rects["icon1"])):
+    sys.exit("the reward icons' middles read %s and %s, not the gems icon on both rows" % (middle(rects["icon0"]), middle(rects["icon1"])))
 PY
-for pair in "title:GOALS" "name0:TREASURE HUNTER" "name1:SLAYER"; do
+for pair in "title:GOALS" "name0:TREASURE HUNTER" "name1:SLAYER" "reward0:40" "reward1:100"; do
   crop=${pair%%:*} text=${pair#*:}
   tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
   grep -qF "$text" "$work/ocr-$crop.txt" || { echo "OCR did not read \"$text\" in $crop:"; cat "$work/ocr-$crop.txt"; fail=1; }
@@ -161,4 +168,14 @@ goals = json.load(sys.stdin)["goals"]["goals"]
 seen = {g.get("objective"): g.get("flagged") for g in goals}
 sys.exit(0 if seen.get("stat.chests") is True else "the chests slot is not stored as seen: %s" % seen)' || fail=1
 [ "$fail" -eq 0 ] || tail -40 "$work/out2"
+
+# Run 3: the hero screen's goals button pushes the panel onto the hero screen's window.
+o=$((shown + 40))
+printf '{ "events": [ %s ] }\n' "$(tap $((o + 60)) 3 goals)" > "$work/hero.json"
+place
+run 3 -frames $((o + 130)) -scenario "$work/hero.json" -console "later $(at $o) heroes open" -console "later $(at $((o + 50))) menu state" \
+  -console "later $(at $((o + 120))) menu state"
+grep -q "^Menus: top 9 content 23 " "$work/out3" || { grep "Menus: top" "$work/out3"; echo "run 3: the hero screen was not on top before the tap"; fail=1; }
+grep -q "^Menus: top 9 content 65 " "$work/out3" || { grep "Menus: top\|Hero screen" "$work/out3"; echo "run 3: the goals button did not push the spawn slot panel"; fail=1; }
+grep -q "^Spawn slots: 2 cells " "$work/out3" || { echo "run 3: the pushed panel showed no cells"; fail=1; }
 exit $fail

@@ -261,6 +261,7 @@ public:
     double get_BossAttackFactor() const override { return BossAttackFactor; }
     int64_t get_Setting185() const override { return Setting185; }
     bool get_Setting191() const override { return Setting191; }
+    bool get_SpawnSlotsSeenFirst() const override { return SpawnSlotsSeenFirst; }
 
     // ---- Statics (not from the document) -------------------------------------
     static inline bool FeatureFlag = true;

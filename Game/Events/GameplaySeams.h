@@ -78,6 +78,8 @@ public:
     // The cap of a goal's claim wait, and the switch that turns the cap off.
     virtual int64_t get_Setting185() const = 0;
     virtual bool get_Setting191() const = 0;
+    // The spawn slot panel marks a slot seen before setting up its cell (no new marker shows).
+    virtual bool get_SpawnSlotsSeenFirst() const = 0;
     // The number of completions that finishes the player's goal list.
     virtual int32_t GetCountForPlayer(Player* player) = 0;
     // Whether the cycle table flags the name (its goals stay assigned).

@@ -16,6 +16,8 @@
 #include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Heroes/ItemMenu.h"
 #include "Game/Heroes/ItemTooltipMenu.h"
+#include "Game/Hud/MainScreen/SpawnSlotPanel.h"
+#include "Game/Events/Goals.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -119,7 +121,7 @@ void HeroDetailsMenu::OnAwake()
     HeroSetText(SectionD, TextUtils::ToUpper(LocalizedText::Get("hero.section.power")));
     const std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, const char*> captions[] = {
         {&SkillsButton, "hero.button.skills"}, {&UpgradesButton, "hero.button.upgrades"}, {&SettingsButton, "hero.button.settings"},
-        {&RenameButton, "hero.button.rename"}, {&StatisticsButton, "hero.button.statistics"}};
+        {&RenameButton, "hero.button.rename"}, {&StatisticsButton, "hero.button.statistics"}, {&SpawnSlotsButton, SpawnSlotPanel::kTitleKey}};
     for (const auto& [button, key] : captions)
         if (*button)
             HeroSetText((*button)->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true), TextUtils::ToUpper(LocalizedText::Get(key)));
@@ -135,6 +137,8 @@ void HeroDetailsMenu::OnAwake()
         RenameButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnRenameClicked));
     if (StatisticsButton)
         StatisticsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnStatisticsClicked));
+    if (SpawnSlotsButton)
+        SpawnSlotsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::ShowSpawnSlots));
     for (const auto& [button, handler] : {std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, void (HeroDetailsMenu::*)()>{&ListButtonA, &HeroDetailsMenu::OnListA},
                                           {&ListButtonB, &HeroDetailsMenu::OnListB},
                                           {&ListButtonC, &HeroDetailsMenu::OnListC}})
@@ -205,6 +209,8 @@ void HeroDetailsMenu::OnEnable()
     events->add_ItemMarked(GameEvent043Handler::Bind<&HeroDetailsMenu::OnItemMarked>(self));
     events->add_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
     events->add_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
+    events->add_GoalAssigned(GameEvent110Handler::Bind<&HeroDetailsMenu::OnSlotRefilled>(self));
+    events->add_GoalCompleted(GameEvent112Handler::Bind<&HeroDetailsMenu::OnSlotStarted>(self));
     m_Subscribed = true;
 }
 
@@ -220,6 +226,8 @@ void HeroDetailsMenu::OnDisable()
     events->remove_ItemMarked(GameEvent043Handler::Bind<&HeroDetailsMenu::OnItemMarked>(self));
     events->remove_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
     events->remove_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
+    events->remove_GoalAssigned(GameEvent110Handler::Bind<&HeroDetailsMenu::OnSlotRefilled>(self));
+    events->remove_GoalCompleted(GameEvent112Handler::Bind<&HeroDetailsMenu::OnSlotStarted>(self));
     m_Subscribed = false;
 }
 
@@ -233,7 +241,9 @@ void HeroDetailsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
             ThrowInvalidCast("Specified cast is not valid.");
         m_PendingContent = boxed->ContentId;
     }
-    ShowPreview(Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter()));
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    ShowPreview(Deref(player.get_ActiveCharacter()));
+    RefreshSpawnSlots(&player);
     TakeGearCards();
     MenuHelper::SetActiveCount(m_Rows, static_cast<int32_t>(m_Rows.size()));
     Refresh();
@@ -498,6 +508,14 @@ void HeroDetailsMenu::OnItemListClicked(int32_t itemType)
     if (!manager || manager->get_IsBusy())
         return;
     EquipmentListMenu::OpenFor(itemType, false);
+}
+
+void HeroDetailsMenu::RefreshSpawnSlots(Player* player)
+{
+    const GoalList& list = Deref(player).goals;
+    const bool any = !list.Goals.empty();
+    HeroSetText(ReadySlotsLabel, any ? std::to_string(list.CountReached()) : std::string(kPlaceholder));
+    HeroSetText(SlotTotalLabel, any ? kCountPrefix + std::to_string(list.Goals.size()) : std::string(kEmptyCount));
 }
 
 void HeroDetailsMenu::PushContent(int32_t content)

@@ -21,6 +21,7 @@
 namespace Game
 {
 class Character;
+class Goal;
 class FloorState;
 class ItemStack;
 class Player;
@@ -53,7 +54,9 @@ public:
     static constexpr const char* kRowPrefab = "Menus/Heroes/StatRow";
     static constexpr const char* kPlaceholder = "-";
     // The contents the buttons push.
-    static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47, kStatisticsContent = 46;
+    static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47, kStatisticsContent = 46, kSpawnSlotsContent = 65;
+    static constexpr const char* kCountPrefix = "/";
+    static constexpr const char* kEmptyCount = "-";
     // The rename button opens the name entry (content 51) in window 27 over the screen.
     static constexpr int32_t kNameWindow = 27, kNameContent = 51;
 
@@ -79,6 +82,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> RenameButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> StatisticsButton;
+    // The goals: the button that pushes their panel, how many are ready and of how many.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SpawnSlotsButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ReadySlotsLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SlotTotalLabel;
     // Beside the picture: the item lists of one type each (weapons, armour, charms), in window 32 over the screen.
     OrvanEngine::Ref<OrvanEngine::UI::Button> ListButtonA;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ListButtonB;
@@ -102,6 +109,9 @@ public:
     void OnUpgradesClicked() { PushContent(kUpgradesContent); }
     void OnSettingsClicked() { PushContent(kSettingsContent); }
     void OnStatisticsClicked() { PushContent(kStatisticsContent); }
+    void ShowSpawnSlots() { PushContent(kSpawnSlotsContent); }
+    // The goals' counter: the reached ones and the count, or the placeholders without any.
+    void RefreshSpawnSlots(Player* player);
     void OnRenameClicked();
     // Both lists of an item type (1 to 3) as the tabs of window 32, the plain list first.
     void OnItemListClicked(int32_t itemType);
@@ -147,6 +157,8 @@ private:
     void HidePreview();
     void ShowPreviewTexture();
     void OnItemEquipped(Character*, ItemStack*, ItemStack*) { Refresh(); }
+    void OnSlotRefilled(Player* player, Goal*) { RefreshSpawnSlots(player); }
+    void OnSlotStarted(Player* player, Goal*, bool) { RefreshSpawnSlots(player); }
     void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
     void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { Refresh(); }
     // A stack looked at in its item screen: the cards drop its unseen marks.

@@ -101,6 +101,7 @@ public:
     double heroHealth = 1.5, heroAttack = 1.25, enemyHealth = 2, enemyAttack = 3, bossHealth = 4, bossAttack = 5;
     int64_t waitCap = 600;
     bool capOff = false;
+    bool seenFirst = false;
     int32_t countForPlayer = 5;
     std::vector<std::string> flaggedNames;
     double get_HeroHealthFactor() const override { return heroHealth; }
@@ -111,6 +112,7 @@ public:
     double get_BossAttackFactor() const override { return bossAttack; }
     int64_t get_Setting185() const override { return waitCap; }
     bool get_Setting191() const override { return capOff; }
+    bool get_SpawnSlotsSeenFirst() const override { return seenFirst; }
     int32_t GetCountForPlayer(Player*) override { return countForPlayer; }
     bool IsNameFlagged(const std::string& name) override
     {

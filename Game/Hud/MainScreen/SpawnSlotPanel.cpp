@@ -9,6 +9,8 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Base/Errors.h"
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
@@ -146,12 +148,13 @@ void SpawnSlotCell::Setup(Player* player, Goal& slot, bool highlight, const std:
         if (!sprite)
             ShowComponent(icon, false);
     }
-    // An item reward's amount text is the ceremony's; the cells show the amount of currency they pay.
-    SetText(RewardText, slot.RewardAmount > 0 ? SlotNumberText(slot.RewardAmount) : std::string());
+    // An item reward's amount reads as the ceremony labels it; a plain amount as its number.
+    SetText(RewardText, StatDescriptorTable::GetRewardText(&slot).value_or(std::string()));
 }
 
 std::string SpawnSlotCell::get_Name() const { return TextOf(NameText); }
 std::string SpawnSlotCell::get_Amount() const { return TextOf(AmountText); }
+std::string SpawnSlotCell::get_RewardText() const { return RewardText && RewardText->get_gameObject()->get_activeSelf() ? TextOf(RewardText) : std::string(); }
 
 std::string SpawnSlotCell::get_RewardIconName() const
 {
@@ -289,8 +292,13 @@ void SpawnSlotPanel::OnRefresh()
         cell->get_gameObject()->SetActive(active);
         if (!active)
             continue;
+        // Marked seen before the set-up, the cell shows no new marker even the first time.
+        const bool seenFirst = Deref(GameplaySeams::Balance()).get_SpawnSlotsSeenFirst();
+        if (seenFirst)
+            PlayerOps::MarkListEntrySeen(player, slot);
         cell->Setup(player, *slot, true, nullptr);
-        PlayerOps::MarkListEntrySeen(player, slot);
+        if (!seenFirst)
+            PlayerOps::MarkListEntrySeen(player, slot);
         // The shown cells fill the container's rows from the top.
         if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = cell->get_gameObject()->GetComponent<OrvanEngine::RectTransform>())
         {
@@ -301,7 +309,9 @@ void SpawnSlotPanel::OnRefresh()
         }
         ++row;
         const std::string reward = cell->get_RewardIconName();
-        shown += (shown.empty() ? "" : "; ") + cell->get_Name() + " " + cell->get_Amount() + (reward.empty() ? "" : " reward " + reward);
+        const std::string rewardText = cell->get_RewardText();
+        shown += (shown.empty() ? "" : "; ") + cell->get_Name() + " " + cell->get_Amount() + (reward.empty() ? "" : " reward " + reward) +
+                 (rewardText.empty() ? "" : " " + rewardText);
     }
     if (RunningLine)
     {

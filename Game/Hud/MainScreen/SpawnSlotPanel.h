@@ -57,6 +57,8 @@ public:
     // What the cell reads now (for the log and the tests).
     std::string get_Name() const;
     std::string get_Amount() const;
+    // The reward's text as shown (empty when hidden).
+    std::string get_RewardText() const;
     // The sprite name of the reward icon shown (empty when none is shown).
     std::string get_RewardIconName() const;
 };

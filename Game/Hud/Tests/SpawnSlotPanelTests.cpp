@@ -12,11 +12,17 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Hud/MainScreen/SpawnSlotPanel.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -227,21 +233,31 @@ TEST_F(SpawnSlotPanelWorld, ShowsEachSlotNotCountingDownInOrderWithTheRunningLin
     EXPECT_EQ(other.GetTargetCount(), std::numeric_limits<int32_t>::max());
 }
 
-TEST_F(SpawnSlotPanelWorld, ASlotShownForTheFirstTimeWearsItsNewMarkerAndIsMarkedSeenOnce)
+TEST_F(SpawnSlotPanelWorld, ASlotShownForTheFirstTimeWearsItsNewMarkerUnlessMarkedSeenFirstAndIsMarkedSeenOnce)
 {
-    Goal& fresh = Add(List(), "stat.chests", 10, -1, false);
-    Add(List(), "stat.kills", 25);
-    panel->OnOpened(nullptr);
-    const Ref<SpawnSlotCell>& first = panel->get_Cells()[0];
-    ASSERT_EQ(first->get_Name(), Name("stat.chests"));
-    EXPECT_TRUE(first->NewMarker->get_activeSelf()) << "set up before it is marked";
-    EXPECT_FALSE(panel->get_Cells()[1]->NewMarker->get_activeSelf());
-    EXPECT_TRUE(fresh.Flagged);
-    EXPECT_EQ(seenEvents, 1);
-    panel->Refresh();
-    EXPECT_FALSE(first->NewMarker->get_activeSelf());
-    EXPECT_EQ(seenEvents, 1) << "seen once";
+    // The balance switch: marked seen after the set-up (the marker shows once), or before it (never shows).
+    for (const bool seenFirst : {false, true})
+    {
+        SCOPED_TRACE(seenFirst ? "marked seen first" : "set up first");
+        fake->seenFirst = seenFirst;
+        List().Goals.clear();
+        seenEvents = 0;
+        Goal& fresh = Add(List(), "stat.chests", 10, -1, false);
+        Add(List(), "stat.kills", 25);
+        panel->OnOpened(nullptr);
+        const Ref<SpawnSlotCell>& first = panel->get_Cells()[0];
+        ASSERT_EQ(first->get_Name(), Name("stat.chests"));
+        EXPECT_EQ(first->NewMarker->get_activeSelf(), !seenFirst);
+        EXPECT_FALSE(panel->get_Cells()[1]->NewMarker->get_activeSelf());
+        EXPECT_TRUE(fresh.Flagged);
+        EXPECT_EQ(seenEvents, 1);
+        panel->Refresh();
+        EXPECT_FALSE(first->NewMarker->get_activeSelf());
+        EXPECT_EQ(seenEvents, 1) << "seen once";
+        panel->OnClosed();
+    }
     // Opened again without a close: still one cell a slot, the pool's cells reused.
+    panel->OnOpened(nullptr);
     panel->OnOpened(nullptr);
     EXPECT_EQ(panel->get_Cells().size(), 3u);
     EXPECT_EQ(cells->made.size(), 3u);
@@ -288,6 +304,73 @@ TEST_F(SpawnSlotPanelWorld, AKindTwoSlotShowsItsCompleteAndRunningStatesAndAKind
     EXPECT_EQ(cell->get_Name(), "");
     EXPECT_FALSE(cell->Highlight->get_activeSelf());
     pool->Release(cell->get_gameObject());
+}
+
+TEST_F(SpawnSlotPanelWorld, ACellsRewardReadsItsAmountOrTheCeremonysLabelOfItsItemWithoutThePlus)
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::SpawnCellPool);
+    const Ref<SpawnSlotCell> cell = pool->Get()->GetComponent<SpawnSlotCell>();
+    cell->get_gameObject()->SetActive(true);
+    auto gems = std::make_shared<TextDoubleMap>();
+    gems->Add("gems.offer3", 100);
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    Core::ServiceRegistry::get_Balance().Setting067 = gems;
+    Goal& item = Add(List(), "stat.kills", 25);
+    item.RewardKey = "gems.offer3";
+    // The screens' start-up publishes the ceremony's labels; a cell set up before that cannot read one.
+    PresentationSeams::AmountTexts() = nullptr;
+    EXPECT_THROW(cell->Setup(model->player.get(), item, true, nullptr), OrvanEngine::NullReferenceException);
+    PresentationSeams::AmountTexts() = std::make_shared<CeremonyAmountTexts>();
+    struct Case
+    {
+        const char* name;
+        std::string key;
+        double amount;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"an item", "gems.offer3", 0, "100"}, Case{"an item and an amount: the item", "gems.offer3", 40, "100"},
+                          Case{"an amount", "", 40, "40"}, Case{"nothing", "", 0, ""}})
+    {
+        item.RewardKey = c.key;
+        item.RewardAmount = c.amount;
+        cell->Setup(model->player.get(), item, true, nullptr);
+        EXPECT_EQ(cell->get_RewardText(), c.shown) << c.name;
+    }
+    PresentationSeams::AmountTexts() = nullptr;
+    ConfigProvider::Current().Reset();
+    pool->Release(cell->get_gameObject());
+}
+
+TEST_F(SpawnSlotPanelWorld, TheHeroScreensGoalCounterReadsTheReachedGoalsAndFollowsTheirEventsWhileEnabled)
+{
+    // Made inactive: the screen's rows (its awakening) are not what this looks at.
+    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content23");
+    go->SetActive(false);
+    const Ref<HeroDetailsMenu> hero = go->AddComponent<HeroDetailsMenu>();
+    hero->ReadySlotsLabel = go->AddComponent<OrvanEngine::UI::Text>();
+    hero->SlotTotalLabel = OrvanEngine::New<OrvanEngine::GameObject>("Total")->AddComponent<OrvanEngine::UI::Text>();
+    const auto counter = [&] { return Text(hero->ReadySlotsLabel) + " " + Text(hero->SlotTotalLabel); };
+    hero->RefreshSpawnSlots(model->player.get());
+    EXPECT_EQ(counter(), std::string(HeroDetailsMenu::kPlaceholder) + " " + HeroDetailsMenu::kEmptyCount) << "no goals";
+    progress->value = 4;
+    Goal& kills = Add(List(), "stat.kills", 25);
+    Add(List(), "stat.floors", 3);
+    Add(List(), "stat.chests", 10, 600);   // waiting: not running, so not counted however far it got
+    hero->RefreshSpawnSlots(model->player.get());
+    EXPECT_EQ(counter(), std::string("1 ") + HeroDetailsMenu::kCountPrefix + "3");
+    hero->OnEnable();
+    progress->value = 30;
+    hub->RaiseGoalAssigned(model->player.get(), &kills);
+    EXPECT_EQ(counter(), std::string("2 ") + HeroDetailsMenu::kCountPrefix + "3") << "event 110";
+    List().Goals.pop_back();
+    hub->RaiseGoalCompleted(model->player.get(), &kills, true);
+    EXPECT_EQ(counter(), std::string("2 ") + HeroDetailsMenu::kCountPrefix + "2") << "event 112";
+    hero->OnDisable();
+    List().Goals.pop_back();
+    hub->RaiseGoalAssigned(model->player.get(), &kills);
+    EXPECT_EQ(counter(), std::string("2 ") + HeroDetailsMenu::kCountPrefix + "2") << "not listening once disabled";
+    OrvanEngine::Object::DestroyImmediate(hero->SlotTotalLabel->get_gameObject());
+    OrvanEngine::Object::DestroyImmediate(go);
 }
 
 TEST_F(SpawnSlotPanelWorld, EventsOnTheOwnListRefreshTheOpenPanelAndOthersDoNot)
