@@ -252,7 +252,8 @@ print(", ".join(json.dumps(s) for s in steps))' "$_k" || exit 2
 }
 
 # One scenario $1 for such a run from a scenario file a part (its frames counted from its run's own
-# start; "-" for a part with none): the steps of part 0 as they are, those of part K moved as part_steps does.
+# start; "-" for a part with none): the steps of part 0 as they are, those of part K moved as part_steps
+# does, or, where a step waits for a line, waiting for that line of part K.
 parts_scenario() { # OUT SCENARIO...
   _out=$1; shift
   python3 - "$_out" "$@" <<'PY' || exit 2
@@ -262,9 +263,10 @@ for k, name in enumerate(sys.argv[2:]):
     if name == "-":
         continue
     for s in json.load(open(name))["events"]:
-        if "after" in s:
-            sys.exit("%s: a step of part %d already waits for a line" % (name, k))
-        if k > 0:
+        if k > 0 and "after" in s:
+            # Its line as it comes in this part.
+            s["since"] = "^Console: part %d of the lines runs" % k
+        elif k > 0:
             s["after"], s["from"] = "^Console: part %d of the lines runs" % k, "^Console: part 0 of the lines runs"
         events.append(s)
 json.dump({"events": events}, open(sys.argv[1], "w"))

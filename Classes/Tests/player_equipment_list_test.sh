@@ -67,9 +67,9 @@ PY
   tesseract "$work/label.ppm" "$work/label" --psm 7 > /dev/null 2>&1
   cat "$work/label.txt"
 }
-# The stored save wears $1 in the weapon slot and carries $2 in the bag, still unlocked.
+# The stored save (or the save file $3) wears $1 in the weapon slot and carries $2 in the bag, still unlocked.
 stored_slots() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  f=${3:-$(find "$work/home" -name PlayerSave.json | head -n 1)}
   decrypt "$f" | "$python" -c '
 import json, sys
 hero = json.load(sys.stdin)["characters"][0]
@@ -83,18 +83,54 @@ lines() { grep -o 'Menus: top .*\|Equipment list: .*\|Equipment upgrade list: .*
 
 run 1 -batchmode -frames 30
 find_save_folder
-place_save() {
+save_record() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":true}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  put_save
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
+place_save() { save_record | put_save; }
 
 # The list, the axe row's item screen and its info popup.
-place_save
+# The drawn runs 2, 9, 3 and 4 are parts of one start and the batchmode runs 5 to 8 of another
+# (split_parts): the game restarted onto each run's save, the save a part leaves kept where a check
+# reads it, each part's frame a screenshot step at its run's last refresh and the restart 23 refreshes
+# after it (the console counts from its start, 43 refreshes into a start), or 20 frames after its
+# last line. Their taps wait for their lines in their own part.
 taps "$work/info.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)"
-run 2 -frames 600 -scenario "$work/info.json" -console "later 60 heroes list 1" -console "later 520 menu state" -screenshot "$work/info.png"
+taps "$work/tooltip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
+  "Item info: perks|60|$(point info Name)"
+taps "$work/tabs.json" "Equipment list: content 36|120|$(point window Tabs/TabB)"
+taps "$work/equip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
+  "Item info: axe_ember|60|$(point info Open)" "Item info: back to the item screen|60|$(point item Buttons/Equip)"
+shots() { # FRAME FILE... (pairs)
+  printf '{ "events": ['
+  _sep=
+  while [ $# -gt 0 ]; do printf '%s { "frame": %d, "do": "screenshot", "file": "%s" }' "$_sep" "$1" "$2"; _sep=,; shift 2; done
+  printf ' ] }\n'
+}
+shots 600 "$work/info.png" > "$work/shot2.json"
+shots 700 "$work/tooltip.png" > "$work/shot9.json"
+shots 400 "$work/tabs.png" > "$work/shot3.json"
+printf '{ "events": [ { "frame": 900, "do": "screenshot", "file": "%s" }, { "frame": 900, "do": "terminate" } ] }\n' "$work/worn.png" > "$work/shot4.json"
+# A part's taps and its frame in one file.
+both() { python3 -c 'import json, sys; print(json.dumps({"events": json.load(open(sys.argv[1]))["events"] + json.load(open(sys.argv[2]))["events"]}))' "$1" "$2" > "$3" || exit 2; }
+both "$work/info.json" "$work/shot2.json" "$work/part2.json"
+both "$work/tooltip.json" "$work/shot9.json" "$work/part9.json"
+both "$work/tabs.json" "$work/shot3.json" "$work/part3.json"
+both "$work/equip.json" "$work/shot4.json" "$work/part4.json"
+parts_scenario "$work/drawn.json" "$work/part2.json" "$work/part9.json" "$work/part3.json" "$work/part4.json"
+place_save
+save_record | save_file "$work/s.json"
+player_run 2 -bundle "$work/bundle" $screen_args -draw-last 10 -frames 20000 -scenario "$work/drawn.json" \
+  -console "later 60 heroes list 1" -console "later 520 menu state" -console "later 580 restart $work/s.json" \
+  -console "later 60 heroes list 1" -console "later 640 menu state" -console "later 680 restart $work/s.json" \
+  -console "later 60 heroes list 1" -console "later 150 menu state" -console "later 330 menu state" -console "later 380 restart $work/s.json" \
+  -console "later 60 heroes list 1" -console "later 820 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out2"; echo "run 2: exit status $status"; exit 1; }
+split_parts 2 2 9 3 4
+for n in 2 9 3 4; do check_run_errors $n; done
+for f in info tooltip tabs worn; do grep -qF "written to $work/$f.png" "$work/out2.all" || { echo "no frame $f.png"; exit 1; }; done
 got=$(lines 2 | sed 's/salvage [0-9]*/salvage N/')
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
 Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|\
@@ -168,10 +204,7 @@ PY
 
 # A tap on the popup's name shows the item's tooltip (window 20, content 71) over it: its stars, its
 # name read by tesseract inside window 20's opaque panel, which hides the popup's own name.
-place_save
-taps "$work/tooltip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
-  "Item info: perks|60|$(point info Name)"
-run 9 -frames 700 -scenario "$work/tooltip.json" -console "later 60 heroes list 1" -console "later 640 menu state" -screenshot "$work/tooltip.png"
+# The tooltip run (run 9, above).
 got=$(grep -o 'Item info: the tooltip.*\|Item tooltip: .*\|Menus: top .*' "$work/out9" | tr '\n' '|')
 want="Item info: the tooltip of axe_ember|Item tooltip: axe_ember, 2 stars|Menus: top 20 content 71 busy false|"
 [ "$got" = "$want" ] || { echo "the tooltip run: $got"; echo "expected:         $want"; fail=1; }
@@ -198,10 +231,7 @@ tesseract "$work/tooltip.ppm" "$work/tooltip" --psm 6 > /dev/null 2>&1
 grep -qF "EMBER AXE" "$work/tooltip.txt" || { echo "OCR of the tooltip:"; cat "$work/tooltip.txt"; fail=1; }
 
 # The window's title and tabs: the weapons' icon on both, the upgrade list on the second.
-place_save
-taps "$work/tabs.json" "Equipment list: content 36|120|$(point window Tabs/TabB)"
-run 3 -frames 400 -scenario "$work/tabs.json" -console "later 60 heroes list 1" -console "later 150 menu state" -console "later 330 menu state" \
-  -screenshot "$work/tabs.png"
+# The tabs run (run 3, above).
 got=$(lines 3)
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Menus: top 32 content 36 busy false|\
 Equipment upgrade list: content 37 type 1, sword_iron (worn) bow_ash axe_ember|Menus: top 32 content 37 busy false|"
@@ -223,10 +253,7 @@ for tab, (x, y) in zip("AB", [(int(sys.argv[5]), int(sys.argv[6])), (int(sys.arg
 PY
 
 # Back from the popup to the item screen, and the axe worn from there.
-place_save
-taps "$work/equip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
-  "Item info: axe_ember|60|$(point info Open)" "Item info: back to the item screen|60|$(point item Buttons/Equip)"
-run 4 -frames 900 -scenario "$work/equip.json" -console "later 60 heroes list 1" -console "later 820 menu state" -screenshot "$work/worn.png"
+# The equip run (run 4, above; the drawn start's last part, so the save is the one it left).
 got=$(lines 4 | sed 's/salvage [0-9]*/salvage N/g')
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
 Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|\
@@ -253,35 +280,51 @@ if near != [False, False, True]:
     sys.exit("the worn markers: %s, the marker's colour %s" % (got, want))
 PY
 
-# On that save: the sword's screen offers to wear it again, and does.
+# On that save: the sword's screen offers to wear it again, and does (the batchmode start's first part).
+gems_record() {
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":8,"itemLevel":5,"equipped":true,"modifiers":[{"id":1,"value":0.5}]}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
+}
+gems_record | save_file "$work/g.json"
 taps "$work/again.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item Buttons/Equip)"
-run 5 -batchmode -frames 600 -scenario "$work/again.json" -console "later 60 heroes list 1" -console "later 520 menu state"
+taps "$work/catchup.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item CatchUp/Button)"
+taps "$work/reroll.json" "Equipment list: content 36|60|$(point row 1 Open)" "Item screen: axe_ember|60|$(point item Reroll)" \
+  "Item screen: reroll axe_ember|60|$(point item Reroll)"
+echo '{ "events": [ { "frame": 5300, "do": "terminate" } ] }' > "$work/end8.json"
+parts_scenario "$work/batch.json" "$work/again.json" "$work/catchup.json" "$work/reroll.json" "$work/end8.json"
+set -- -console "later 60 heroes list 1" -console "later 520 menu state" -console "later 540 restart $work/g.json $work/k5.json" \
+  -console "later 60 heroes list 1" -console "later 520 menu state" -console "later 540 restart $work/g.json $work/k6.json" \
+  -console "later 60 heroes list 1" -console "later 620 menu state" -console "later 640 restart $work/s.json $work/k7.json" \
+  -console "later 60 heroes list 1" -console "later 100 menu close" -console "later 140 heroes pools"
+k=1
+while [ "$k" -lt 100 ]; do
+  set -- "$@" -console "later $((140 + 50 * k)) heroes list 1" -console "later $((165 + 50 * k)) menu close"
+  k=$((k + 1))
+done
+player_run 5 -bundle "$work/bundle" $screen_args -batchmode -frames 20000 -scenario "$work/batch.json" "$@" \
+  -console "later 5200 heroes pools" -console "later 5220 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out5"; echo "run 5: exit status $status"; exit 1; }
+split_parts 5 5 6 7 8
+for n in 5 6 7 8; do check_run_errors $n; done
 got=$(lines 5 | sed 's/salvage [0-9]*/salvage N/g')
 want="Equipment list: content 36 type 1, sword_iron bow_ash axe_ember (worn)|Item screen: sword_iron level 1 power 10, in the bag, salvage N|\
 Item screen: sword_iron level 1 power 10, in the bag, salvage N|Item screen: equip sword_iron|\
 Equipment list: event 41, sword_iron worn in place of axe_ember|Menus: top 32 content 36 busy false|"
 [ "$got" = "$want" ] || { echo "the second equip: $got"; echo "expected:         $want"; fail=1; }
-stored_slots sword_iron axe_ember || fail=1
+stored_slots sword_iron axe_ember "$work/k5.json" || fail=1
 
 # Catch-up and reroll for gems, on a save where the axe is far ahead (count 8) and
 # carries a rolled perk. The sword lags 7 levels: its screen offers the catch-up,
 # which takes it to the axe's level for the balance's 3 gems (event 40 redraws the
 # screen), stored in the save.
-place_gems_save() {
-printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
-"items":{"stacks":[{"itemId":"axe_ember","count":8,"itemLevel":5,"equipped":true,"modifiers":[{"id":1,"value":0.5}]}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  put_save
-}
-place_gems_save
-taps "$work/catchup.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item CatchUp/Button)"
-run 6 -batchmode -frames 600 -scenario "$work/catchup.json" -console "later 60 heroes list 1" -console "later 520 menu state"
+# The catch-up run (run 6, below).
 got=$(grep -o 'Menus: top .*\|Item offers: .*\|Item screen: catch up .*\|Item screen: sword_iron level [0-9]*' "$work/out6" | tr '\n' '|')
 want="Item screen: sword_iron level 1|Item offers: sword_iron catch-up 7 offered, reroll none|Item screen: catch up sword_iron by 7 levels for 3 gems|\
 Item screen: sword_iron level 8|Item offers: sword_iron catch-up 0, reroll none|Menus: top 27 content 17 busy false|"
 [ "$got" = "$want" ] || { echo "the catch-up run: $got"; echo "expected:          $want"; fail=1; }
-f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+f=$work/k6.json
 decrypt "$f" | "$python" -c '
 import json, sys
 save = json.load(sys.stdin)
@@ -293,15 +336,12 @@ if save["currencies"]["Gems"] != 47 or sword["count"] + sword["bonusCount"] != 8
 # The axe's reroll: the balance's price for its level (40 gems at level 5, then 8
 # more for each reroll done), paid and counted (event 45); the next one costs more
 # than the 10 gems left, and its tap opens the missing-currency content instead.
-place_gems_save
-taps "$work/reroll.json" "Equipment list: content 36|60|$(point row 1 Open)" "Item screen: axe_ember|60|$(point item Reroll)" \
-  "Item screen: reroll axe_ember|60|$(point item Reroll)"
-run 7 -batchmode -frames 700 -scenario "$work/reroll.json" -console "later 60 heroes list 1" -console "later 620 menu state"
+# The reroll run (run 7, below).
 got=$(grep -o 'Menus: top .*\|Item offers: .*\|Item screen: reroll .*\|Item screen: a reroll .*' "$work/out7" | tr '\n' '|')
 want="Item offers: axe_ember catch-up 0, reroll 40|Item screen: reroll axe_ember for 40 gems|Item offers: axe_ember catch-up 0, reroll 48|\
 Item screen: a reroll costs 48 gems, there are 10|Menus: top 10 content 4 busy false|"
 [ "$got" = "$want" ] || { echo "the reroll run: $got"; echo "expected:        $want"; fail=1; }
-f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+f=$work/k7.json
 decrypt "$f" | "$python" -c '
 import json, sys
 save = json.load(sys.stdin)
@@ -311,14 +351,7 @@ if save["currencies"]["Gems"] != 10 or axe["upgradeLevel"] != 1:
 ' || fail=1
 # The lists opened and closed 100 times: each opening lists the three weapons, and
 # the item row pool is at the size it had after the first opening, every row back.
-place_save
-set -- -console "later 60 heroes list 1" -console "later 100 menu close" -console "later 140 heroes pools"
-k=1
-while [ "$k" -lt 100 ]; do
-  set -- "$@" -console "later $((140 + 50 * k)) heroes list 1" -console "later $((165 + 50 * k)) menu close"
-  k=$((k + 1))
-done
-run 8 -batchmode -frames 5300 "$@" -console "later 5200 heroes pools" -console "later 5220 menu state"
+# The lists' hundred openings (run 8, below).
 opened=$(grep -c "Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember" "$work/out8")
 pools=$(grep -o "Heroes: the item row pool made .*" "$work/out8" | tr '\n' '|')
 [ "$opened" -eq 100 ] || { echo "the lists opened $opened times of 100"; fail=1; }

@@ -176,6 +176,10 @@ namespace pal
             // With a "from" text, the frame is counted from that line's refresh and moved to the
             // "after" line's: a step written for one part of a run plays at the same point of a later one.
             std::string from = {};
+            // With a "since" text, the "after" line counts only once a line holding it has come: a
+            // step of a run's later part waits for that part's line, not an earlier part's.
+            std::string since = {};
+            std::string MarkKey() const { return since.empty() ? after : since + '\n' + after; }
         };
         std::vector<Waiting> waiting;
         std::map<std::string, uint64_t> marks;
@@ -255,14 +259,19 @@ namespace pal
                     if (const PropertyValue* after = e.Find("after"))
                     {
                         const PropertyValue* from = e.Find("from");
+                        const PropertyValue* since = e.Find("since");
                         if (from && (from->GetKind() != PropertyValue::kString || from->AsString().empty()))
                             std::fprintf(stderr, "orvan: a scenario step's \"from\" must be a text; the step is left out\n");
+                        else if (since && (since->GetKind() != PropertyValue::kString || since->AsString().empty()))
+                            std::fprintf(stderr, "orvan: a scenario step's \"since\" must be a text; the step is left out\n");
                         else if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
                         {
                             m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e, false, IsTerminateStep(e),
                                                            IsStepOf(e, "screenshot")});
                             if (from)
                                 m_Scenario->waiting.back().from = from->AsString();
+                            if (since)
+                                m_Scenario->waiting.back().since = since->AsString();
                             m_Scenario->takesShots = m_Scenario->takesShots || m_Scenario->waiting.back().screenshot;
                         }
                         else
@@ -686,9 +695,14 @@ namespace pal
         for (size_t i = 0; i < m_Scenario->waiting.size(); ++i)
         {
             Scenario::Waiting& w = m_Scenario->waiting[i];
-            for (const std::string* text : {&w.from, &w.after})
-                if (!text->empty() && m_Scenario->marks.find(*text) == m_Scenario->marks.end() && LogLineHolds(line, *text))
-                    m_Scenario->marks.emplace(*text, m_RefreshesRun);
+            std::map<std::string, uint64_t>& marks = m_Scenario->marks;
+            // The "after" line counts only after the "since" line, not in it.
+            const bool sinceCame = w.since.empty() || marks.find(w.since) != marks.end();
+            if (sinceCame && marks.find(w.MarkKey()) == marks.end() && LogLineHolds(line, w.after))
+                marks.emplace(w.MarkKey(), m_RefreshesRun);
+            for (const std::string* text : {&w.from, &w.since})
+                if (!text->empty() && marks.find(*text) == marks.end() && LogLineHolds(line, *text))
+                    marks.emplace(*text, m_RefreshesRun);
             uint64_t at = 0;
             if (w.done || !ScenarioStepDue(*m_Scenario, i, at))
                 continue;
@@ -705,7 +719,7 @@ namespace pal
     bool Application::ScenarioStepDue(const Scenario& scenario, size_t i, uint64_t& at)
     {
         const Scenario::Waiting& w = scenario.waiting[i];
-        const auto mark = scenario.marks.find(w.after);
+        const auto mark = scenario.marks.find(w.MarkKey());
         if (mark == scenario.marks.end())
             return false;
         uint64_t frames = w.frames;

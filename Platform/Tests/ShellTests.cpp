@@ -344,7 +344,8 @@ TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
 // A step with "from" and "after" counts its frame from the refresh of the "from" line and plays it that
 // far past the "after" line's: a step written for a run's first part lands at the same point of a later
 // part. A frame before the "from" line's refresh plays at the "after" line's; a "from" line that comes
-// only after the "after" line places nothing; a "from" that is not a text drops the step.
+// only after the "after" line places nothing; a "from" that is not a text drops the step. With "since",
+// the "after" line counts only once the "since" line has come.
 TEST_F(ApplicationTest, ScenarioStepsCountingFromOneLineMoveTheirFramesPastAnother)
 {
     Application& app = Application::Shared();
@@ -353,7 +354,10 @@ TEST_F(ApplicationTest, ScenarioStepsCountingFromOneLineMoveTheirFramesPastAnoth
         {"after": "part 1", "from": "part 0", "frame": 1, "do": "resignActive"},
         {"after": "part 0", "from": "part 1", "frame": 3, "do": "becomeActive"},
         {"after": "part 1", "from": 3, "frame": 0, "do": "becomeActive"},
-        {"after": "part 1", "from": "part 0", "frame": 8, "do": "terminate"}]})");
+        {"after": "part 1", "from": "part 0", "frame": 8, "do": "terminate"},
+        {"after": "HUD: shown", "since": "part 1", "frame": 1, "do": "becomeActive"},
+        {"after": "HUD: shown", "frame": 0, "do": "touchBegan", "id": 7, "x": 1, "y": 2}, {"after": "HUD: shown", "frame": 1, "do": "touchEnded", "id": 7, "x": 1, "y": 2},
+        {"after": "HUD: shown", "since": 2, "frame": 0, "do": "resignActive"}]})");
     ShellOptions o;
     o.bundle = home.Path();
     o.scenario = home / "s.json";
@@ -367,14 +371,20 @@ TEST_F(ApplicationTest, ScenarioStepsCountingFromOneLineMoveTheirFramesPastAnoth
             app.NoteLogLine("Console: part 0 of the lines runs");
         if (tick == 10)
             app.NoteLogLine("Console: part 1 of the lines runs");
+        // Once in part 0, then in part 1: the "since" step waits for the second.
+        if (tick == 5 || tick == 12)
+            app.NoteLogLine("HUD: shown at frame " + std::to_string(tick));
         ends.push_back(app.KnownRunEnd());
     });
     link.AddToRunLoop(RunLoop::Main());
     EXPECT_EQ(app.Run(), 0);
     // Part 0's line marks refresh 3, part 1's refresh 9: frame 7 plays at 13, frame 1 at 9 (due once
-    // marked, so in the next refresh's pass), the terminate at 14.
-    EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "tick 1", "tick 2", "tick 3", "tick 4", "tick 5", "tick 6", "tick 7",
-                                                "tick 8", "tick 9", "tick 10", "resign", "tick 11", "tick 12", "tick 13",
+    // marked, so in the next refresh's pass), the terminate at 14. The HUD line of refresh 4 places the
+    // touch without "since" (both its steps due by the next pass); the one after part 1's line, at
+    // refresh 11, the "since" step, one frame on.
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "tick 1", "tick 2", "tick 3", "tick 4", "tick 5",
+                                                "began 1,2 all=1 phase=0", "ended 1,2 all=1 phase=3", "tick 6", "tick 7",
+                                                "tick 8", "tick 9", "tick 10", "resign", "tick 11", "tick 12", "active", "tick 13",
                                                 "began 3,4 all=1 phase=0", "tick 14", "terminate"}));
     EXPECT_EQ(ends, (std::vector<uint64_t>{100, 100, 100, 100, 100, 100, 100, 100, 100, 14, 14, 14, 14, 14}));
 }
