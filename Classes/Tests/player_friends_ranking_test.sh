@@ -70,4 +70,35 @@ grep -qF "Mallory" "$work/ocr-list.txt" && { echo "OCR read the stranger:"; cat 
 level=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["level"])' "$work/save1.json" 2> /dev/null)
 grep -qE "Ada[^0-9]* $level\b" "$work/ocr-list.txt" || { echo "OCR did not read the own row as Ada at level $level:"; cat "$work/ocr-list.txt"; fail=1; }
 [ "$fail" -eq 0 ] || tail -40 "$work/out1"
+
+# Run 2, on a placed save at level 5 that keeps Carmen (friend-3) passed at level 5: her row at 7 is
+# ahead again, so she climbed (gameplay event 103), which the analytics report once. Levels gained
+# then pass her and Bo, and the save keeps each at the level its row had.
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+make_save_folder "$work/bundle"
+put_save <<'JSON'
+{"version":9,"chosenIdentifier":"local","level":5,"characters":[{"prototype":"hero_knight"}],"knownFriendLevels":{"friend-3":5}}
+JSON
+printf '{ "events": [ { "after": "Console: save", "frame": 20, "do": "terminate" } ] }\n' > "$work/end2.json"
+run_on_placed_save 2 -batchmode -bundle "$work/bundle" -frames 3000 -scenario "$work/end2.json" \
+  -console "when Rankings: the global ranking holds then later 10 social friends Annika Bo Carmen" \
+  -console "when Rankings: the global ranking holds then later 15 social connect" \
+  -console "when Analytics: a friend's climb is reported then later 5 gain Energy 5000" \
+  -console "when Analytics: a friend's climb is reported then later 30 save"
+# The look at the rows finds her (the rivals, Annika, Bo and Carmen are at or above level 5); each new
+# level she is still ahead at finds her again, and the analytics report her climb only the first time.
+got=$(grep -o "^Rankings: the friends' ranking holds.*\|^Rankings: [0-9]* rows at or above.*\|^Rankings: a friend passed before.*\|^Analytics: a friend's climb.*" "$work/out2" | head -n 4 | tr '\n' '|')
+want="Rankings: the friends' ranking holds 5 rows|Rankings: a friend passed before is ahead again|Analytics: a friend's climb is reported|Rankings: 12 rows at or above the player's level|"
+[ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+[ "$(grep -c "^Analytics: a friend's climb is reported" "$work/out2")" -eq 1 ] || { echo "run 2: the climb was not reported once"; fail=1; }
+decrypt > "$work/save2.json" || { echo "run 2: no save"; fail=1; }
+"$python" - "$work/save2.json" <<'PY' || { echo "run 2: the kept friend levels"; fail=1; }
+import json, sys
+save = json.load(open(sys.argv[1]))
+known, level = save.get("knownFriendLevels", {}), save["level"]
+assert level > 12, level
+assert known.get("friend-3") == 7 and known.get("friend-2") == 12, known
+assert ("friend-1" in known) == (level > 25), (level, known)
+PY
+[ "$fail" -eq 0 ] || grep -E "^(Rankings|Analytics|Console|Social)" "$work/out2" | tail -30
 exit $fail

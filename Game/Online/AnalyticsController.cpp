@@ -372,6 +372,18 @@ void AnalyticsController::OnRevived(Character* character)
             TrackSimple(player, kRevived);
 }
 
+void AnalyticsController::OnUnlocksAvailable(UnlockListKind list)
+{
+    if (static_cast<int32_t>(list) != 0 || stats.onceFlag)
+        return;
+    Player* player = ModelPlayer();
+    if (!player)
+        return;
+    stats.onceFlag = true;
+    TrackSimple(player, kFriendClimbed);
+    Log("Analytics: a friend's climb is reported");
+}
+
 void AnalyticsController::OnFloorsAdvanced(Player*, int32_t, int32_t second, int32_t)
 {
     if (second > 0)
@@ -767,6 +779,7 @@ void AnalyticsController::OnEnable()
     events->add_BoostStarted(GameEvent091Handler::Bind<&AnalyticsController::OnBoostStarted>(self));
     events->add_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->add_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
+    events->add_UnlocksAvailable(GameEvent103Handler::Bind<&AnalyticsController::OnUnlocksAvailable>(self));
     events->add_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
     events->add_ItemLevelBought(GameEvent045Handler::Bind<&AnalyticsController::OnItemLevelBought>(self));
     events->add_ItemCaughtUp(GameEvent044Handler::Bind<&AnalyticsController::OnItemCaughtUp>(self));
@@ -804,6 +817,7 @@ void AnalyticsController::OnDisable()
     events->remove_BoostStarted(GameEvent091Handler::Bind<&AnalyticsController::OnBoostStarted>(self));
     events->remove_BoostEnded(GameEvent092Handler::Bind<&AnalyticsController::OnBoostEnded>(self));
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&AnalyticsController::OnRevived>(self));
+    events->remove_UnlocksAvailable(GameEvent103Handler::Bind<&AnalyticsController::OnUnlocksAvailable>(self));
     events->remove_ItemUpgraded(GameEvent040Handler::Bind<&AnalyticsController::OnItemUpgraded>(self));
     events->remove_ItemLevelBought(GameEvent045Handler::Bind<&AnalyticsController::OnItemLevelBought>(self));
     events->remove_ItemCaughtUp(GameEvent044Handler::Bind<&AnalyticsController::OnItemCaughtUp>(self));

@@ -44,6 +44,7 @@ struct PlayStats
     uint32_t extraCount = 0;
     int32_t periodCount = 0;
     // Kept across summaries.
+    bool onceFlag = false;   // a friend's climb was reported
     uint32_t lastLossLevel = 0;
     int32_t lossStreak = 0;
     int32_t lifetimeBossLossCount = 0;
@@ -152,6 +153,9 @@ public:
     void OnBoostStarted();
     void OnBoostEnded();
     void OnRevived(Character* character);
+    // A friend the player passed is ahead again (event 103 with list 0): reported once over the play.
+    void OnUnlocksAvailable(UnlockListKind list);
+    static constexpr const char* kFriendClimbed = "friend_climbed";
     void OnFloorsAdvanced(Player* player, int32_t, int32_t second, int32_t);
     // An item stack gained levels (event 40): unless skipped, its kind's total grows.
     void OnItemUpgraded(Character* character, ItemStack* stack, int32_t amount, bool skip);

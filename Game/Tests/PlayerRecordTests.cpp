@@ -786,7 +786,8 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     PlayerParseStatus status = PlayerParseStatus::NotSet;
     const PlayerRef p = PlayerSaveLoader::Parse(
         R"({"version":9,"characters":[{"prototype":"hero_knight","abilities":[{"slot":3,"level":-7},{"slot":4,"level":2}]}],)"
-        R"("modeState":{"runs":{"frost":{"id":"frost","purchasedUnits":-1000,"bonusOffers":-5},"calm":{"id":"calm","purchasedUnits":2,"bonusOffers":1}}}})",
+        R"("modeState":{"runs":{"frost":{"id":"frost","purchasedUnits":-1000,"bonusOffers":-5},"calm":{"id":"calm","purchasedUnits":2,"bonusOffers":1}}},)"
+        R"("knownFriendLevels":{"f1":12,"":3,"f2":0,"f3":-4}})",
         status);
     ASSERT_TRUE(p) << "the save parses";
     ScriptLogCapture log;
@@ -798,7 +799,8 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     std::sort(warned.begin(), warned.end());
     std::vector<std::string> want = {lead + "the bonus offers of the mode run frost was -5; it is now 0",
                                      lead + "the bought units of the mode run frost was -1000; it is now 0",
-                                     lead + "the level of ability 3 of hero_knight was -7; it is now 0"};
+                                     lead + "the level of ability 3 of hero_knight was -7; it is now 0",
+                                     lead + "3 of the known friend levels were dropped: an id of 1 to 64 characters, a level of at least 1 and at most 200 of them"};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(warned, want);
     ASSERT_EQ(p->characters.size(), 1u);
@@ -812,6 +814,9 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     EXPECT_EQ(frost->bonusOffers, 0);
     EXPECT_EQ(calm->purchasedUnits, 2);
     EXPECT_EQ(calm->bonusOffers, 1);
+    ASSERT_EQ(p->knownFriendLevels.Count(), 1);
+    EXPECT_EQ(p->knownFriendLevels.EntryAt(0).first, "f1");
+    EXPECT_EQ(p->knownFriendLevels.EntryAt(0).second, 12);
 }
 
 // Saved goals are shown and paid as they stand: amounts that are no finite number of at least 0,

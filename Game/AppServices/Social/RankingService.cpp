@@ -47,6 +47,67 @@ std::string FirstCodePoints(const std::string& text, size_t count)
     }
     return text.substr(0, at);
 }
+// What the climbs read: the first tab's rows built from the service's friends' rows, the
+// player's level and its record's known friend levels; a climb raises event 103.
+class FriendClimbSources final : public IRankingSources
+{
+public:
+    explicit FriendClimbSources(std::weak_ptr<RankingService> service) : m_Service(std::move(service)) {}
+    std::string PlayerName() override { return Record().name.value_or(std::string()); }
+    int32_t PlayerLevel() override { return Record().level; }
+    std::string ProfileName() override { return Record().profile.displayText; }
+    std::vector<LevelRankingEntryRef> Friends() override { return {}; }
+    bool OnlineAvailable() override { return true; }
+    bool OnlineConnected() override
+    {
+        const std::shared_ptr<RankingService> service = m_Service.lock();
+        return service && service->HasFriendRows;
+    }
+    std::vector<LevelRankingEntryRef> OnlineEntries() override
+    {
+        std::vector<LevelRankingEntryRef> entries;
+        m_OwnId.clear();
+        m_OwnName.clear();
+        const std::shared_ptr<RankingService> service = m_Service.lock();
+        if (!service)
+            return entries;
+        for (const RankedEntryRef& row : RankingService::BuildFriends(service->FriendRows, service->AskedFriends, &Record()))
+        {
+            auto entry = std::make_shared<LevelRankingEntry>();
+            entry->Id = row->Entry.Id;
+            entry->Level = row->Entry.Level;
+            entry->ShownName = row->Entry.Name;
+            entry->IsLocalizedName = row->Entry.NameIsKey;
+            entry->IsOwn = row->Highlighted;
+            if (row->Highlighted)
+            {
+                m_OwnId = row->Entry.Id;
+                m_OwnName = row->Entry.NameIsKey ? std::string() : row->Entry.Name;
+            }
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+    std::string OnlineOwnId() override { return m_OwnId; }
+    std::string OnlineProfileName() override { return m_OwnName; }
+    OrderedDict<std::string, int32_t>& KnownLevels() override { return Record().knownFriendLevels; }
+    void RaiseClimbed() override
+    {
+        Log(std::string(RankingService::kLogPrefix) + "a friend passed before is ahead again");
+        if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+            events->RaiseUnlocksAvailable(UnlockListKind{0});
+    }
+
+private:
+    Player& Record()
+    {
+        m_Player = CurrentGamePlayer();
+        return Deref(m_Player.get());
+    }
+    std::weak_ptr<RankingService> m_Service;
+    std::shared_ptr<Player> m_Player;
+    std::string m_OwnId, m_OwnName;
+};
 } // namespace ranking_service_detail
 
 std::shared_ptr<RankingService>& RankingService::Current()
@@ -121,8 +182,21 @@ void RankingService::OnFriendRecordsLoaded(bool loaded)
         host->RunCoroutine(StartWithCallback(CreateFriendsRanking(), nullptr));
 }
 
+void RankingService::NoticeClimbs()
+{
+    if (!CurrentGamePlayer() || !HasFriendRows)
+        return;
+    if (!std::dynamic_pointer_cast<ranking_service_detail::FriendClimbSources>(IRankingSources::Current()))
+        IRankingSources::Current() = std::make_shared<ranking_service_detail::FriendClimbSources>(weak_from_this());
+    Climbs.Start();
+    Log(std::string(kLogPrefix) + std::to_string(Climbs.PlayersAhead.size()) + " rows at or above the player's level");
+}
+
 void RankingService::OnPlayerLevelledUp(Player* player, bool)
 {
+    // The rows the new level passes are remembered at the level they had.
+    if (player && Climbs.IsLoaded && Climbs.OwnEntry && CurrentGamePlayer().get() == player)
+        Climbs.SetOwnLevel(player->level);
     if (!player || player->level <= LastReportedLevel)
         return;
     LastReportedLevel = player->level;
@@ -293,6 +367,7 @@ OrvanEngine::Enumerator RankingService::CreateFriendsRanking()
     const OrvanEngine::Ref<OrvanEngine::ScriptObject> fetch = CreateFriendsFetch(1, std::move(friends));
     while (rsd::StepRankingCall(fetch))
         co_yield rsd::RankingCallCurrent(fetch);
+    NoticeClimbs();
     if (const std::shared_ptr<IRankingSource>& source = IRankingSource::Current())
         source->Reload();
     RankingList::RaiseRankingChanged(0);

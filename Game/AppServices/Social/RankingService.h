@@ -15,6 +15,7 @@
 
 #include "Game/Base/Json.h"
 #include "Game/Config/RankingTables.h"
+#include "Game/Gameplay/Progress/LevelRanking.h"
 #include "Game/Screens/Social/SocialPorts.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MarketingKits.h"
@@ -44,6 +45,9 @@ public:
     int32_t FriendFetches = 0;
     // The highest level reported to the platform's leaderboard this run.
     int32_t LastReportedLevel = 0;
+    // The first tab's rows at or above the player's level. A row the player passes is kept in the
+    // record's known friend levels; one of those ahead again later climbed (gameplay event 103).
+    OnlineRanking Climbs;
 
     static std::shared_ptr<RankingService>& Current();
     // Makes the service, subscribes it to the log-ins and serves its rows to the screens (once).
@@ -56,6 +60,8 @@ public:
     void OnFriendRecordsLoaded(bool loaded);
     // Each level the player reaches goes to the platform's leaderboard once a run.
     void OnPlayerLevelledUp(Player* player, bool);
+    // The friends' rows arrived: the climbs are looked for among them (the first tab's rows).
+    void NoticeClimbs();
 
     // The rows of an answer; a row that breaks the rules is dropped with a warning, rows past the bound cut.
     static std::vector<RankingEntry> ReadGlobalAnswer(const JsonValue& answer) { return ReadAnswer(answer, "global"); }

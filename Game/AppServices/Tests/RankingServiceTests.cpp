@@ -14,6 +14,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/GameCenterService.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -167,6 +168,86 @@ TEST_F(GlobalRanking, TheKitsFriendsAreAskedForOnceEachWithinTheBound)
     log.Clear();
     EXPECT_TRUE(RankingService::AskableFriends({}).empty());
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+// The first tab's rows at or above the player's level: a friend the record keeps at a lower level
+// than it has now climbed (event 103, once a look); one kept at its level or above, a built-in
+// rival (a localised row) and a friend below the player did not. A new level keeps each row it
+// passes at the level the row had.
+TEST_F(GlobalRanking, AFriendPassedBeforeThatIsAheadAgainClimbedAndEachPassIsKept)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+    int climbs = 0;
+    hub->add_UnlocksAvailable(GameEvent103Handler::Lambda([&](UnlockListKind list) { climbs += static_cast<int32_t>(list) == 0 ? 1 : 100; }));
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    Player& player = *model->player;
+    player.accountId = std::string("acc-1");
+    ServiceRegistry::set_Game(model);
+    auto service = std::make_shared<RankingService>();
+    const auto answer = [&](const char* f3Level) {
+        service->FriendRows = RankingService::ReadAnswer(JsonRead<JsonValue>("[" + Row("25", R"({"id": "f1", "name": "Ann"})") + "," + Row("12", R"({"id": "f2"})") +
+                                                                             "," + Row(f3Level, R"({"id": "f3", "name": "Cy"})") + "," +
+                                                                             Row("99", R"({"id": "acc-1", "name": "Ada"})") + "]"),
+                                                         "friends'");
+    };
+    answer("7");
+    service->AskedFriends = {{"f1", "Ann"}, {"f2", "Bo"}, {"f3", "Cy"}};
+    service->NoticeClimbs();
+    EXPECT_FALSE(service->Climbs.IsLoaded) << "before the rows arrived";
+    service->HasFriendRows = true;
+    struct Case
+    {
+        const char* why;
+        int32_t level;
+        const char* id;
+        int32_t known;
+        int climbs;
+    };
+    const Case cases[] = {
+        {"nothing kept", 5, nullptr, 0, 0},
+        {"a friend kept below its level", 5, "f3", 5, 1},
+        {"kept at its level", 5, "f3", 7, 0},
+        {"kept above its level: it went down", 5, "f3", 9, 0},
+        {"a rival kept below its level", 5, "rival.9", 3, 0},
+        {"kept below, but now below the player", 8, "f3", 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        player.level = c.level;
+        player.knownFriendLevels = {};
+        if (c.id)
+            player.knownFriendLevels.Set(c.id, c.known);
+        climbs = 0;
+        service->NoticeClimbs();
+        EXPECT_TRUE(service->Climbs.IsLoaded) << c.why;
+        EXPECT_EQ(climbs, c.climbs) << c.why;
+    }
+    // Passing rows: f2 (12), rival 9 (10) and f3 (7) are kept at those levels, f1 (25) is still ahead.
+    player.level = 5;
+    player.knownFriendLevels = {};
+    service->NoticeClimbs();
+    service->Subscribe();
+    player.level = 13;
+    hub->RaisePlayerLevelledUp(&player, false);
+    EXPECT_EQ(player.knownFriendLevels.Count(), 3);
+    for (const auto& [id, level] : {std::pair<const char*, int32_t>{"f2", 12}, {"rival.9", 10}, {"f3", 7}})
+    {
+        const int32_t* kept = player.knownFriendLevels.TryGet(id);
+        ASSERT_NE(kept, nullptr) << id;
+        EXPECT_EQ(*kept, level) << id;
+    }
+    EXPECT_EQ(player.knownFriendLevels.TryGet("f1"), nullptr);
+    // A later answer with f3 past the player again: it climbed.
+    climbs = 0;
+    answer("20");
+    service->NoticeClimbs();
+    EXPECT_EQ(climbs, 1);
+    service->Unsubscribe();
+    IRankingSources::Current() = nullptr;
+    ServiceRegistry::set_Game(nullptr);
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 
 TEST_F(GlobalRanking, EachNewLevelGoesToTheLeaderboardOnce)

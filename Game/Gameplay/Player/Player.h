@@ -388,6 +388,10 @@ public:
     // The tutorial routines played to their end, and the ids the tutorial reported once.
     std::vector<std::string> completedRoutines;
     std::vector<std::string> reportedIds;
+    // The friends' ranking rows the player passed, by id, at the level each had then: one of
+    // them ahead again later climbed (older saves read none).
+    OrderedDict<std::string, int32_t> knownFriendLevels;
+    static constexpr int32_t kMaxKnownFriends = 200;
     // The offers: completed purchases by offer key (they raise the key's slot
     // limit), free offers claimed, and the offers screen's visits.
     OrderedDict<std::string, int32_t> offerPurchaseCounts;

@@ -186,7 +186,7 @@ const StoredFields<Player>& PlayerFields()
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("pushRegistration", &P::pushRegistration)("promotionStates", &P::promotionStates)("missions", &P::missions)(
-            "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
+            "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)("knownFriendLevels", &P::knownFriendLevels)(
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)("offersNoticeSeen", &P::offersNoticeSeen)("offerEvents", &P::offerEvents)(
             "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals)("ratingAnswer", &P::ratingAnswer)(
             "ratingNextTime", &P::ratingNextTime)("ratingLaterCount", &P::ratingLaterCount)("ratingAppVersion", &P::ratingAppVersion)(

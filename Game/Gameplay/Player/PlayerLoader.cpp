@@ -723,6 +723,25 @@ void Player::RepairValues()
     // Kept as saved, and taken as claimed, so that it never pays.
     if (levelMilestonePhase < 0 || levelMilestonePhase > 2)
         LogWarning(std::string(PlayerSaveLoader::kRepairLead) + "the level milestone's phase is " + std::to_string(levelMilestonePhase) + "; it counts as claimed");
+    // The passed friends: at most a ranking's rows (friends and rivals), each a whole level of at least 1.
+    {
+        OrderedDict<std::string, int32_t> kept;
+        size_t dropped = 0;
+        for (int32_t i = 0; i < knownFriendLevels.Count(); ++i)
+        {
+            const auto& [id, known] = knownFriendLevels.EntryAt(i);
+            if (id.empty() || id.size() > 64 || known < 1 || kept.Count() >= Player::kMaxKnownFriends)
+                ++dropped;
+            else
+                kept.Set(id, known);
+        }
+        if (dropped)
+        {
+            LogWarning(std::string(PlayerSaveLoader::kRepairLead) + std::to_string(dropped) + " of the known friend levels were dropped: an id of 1 to 64 characters, " +
+                       "a level of at least 1 and at most " + std::to_string(Player::kMaxKnownFriends) + " of them");
+            knownFriendLevels = std::move(kept);
+        }
+    }
     RepairBudget(progressBudget, "the progress budget");
     RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
     for (size_t i = 0; i < rewards.size(); ++i)

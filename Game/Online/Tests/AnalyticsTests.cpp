@@ -778,6 +778,26 @@ TEST_F(AnalyticsControllerWorld, AChosenModeIsHeardFromTheHubAndATutorialsReport
     Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 
+// A friend the player passed is ahead again (event 103 of list 0): one event over the play, the flag kept past a summary.
+TEST_F(AnalyticsControllerWorld, AFriendsClimbIsReportedOnceOverThePlay)
+{
+    using C = Online::AnalyticsController;
+    auto hub = std::make_shared<GameSignalHub>();
+    Game::ServiceRegistry::set_Events(hub);
+    controller->OnDisable();
+    controller->OnEnable();
+    hub->RaiseUnlocksAvailable(static_cast<UnlockListKind>(1));
+    EXPECT_EQ(Count(C::kFriendClimbed), 0) << "another list";
+    hub->RaiseUnlocksAvailable(static_cast<UnlockListKind>(0));
+    controller->TrackRunSummary(model->player.get());
+    hub->RaiseUnlocksAvailable(static_cast<UnlockListKind>(0));
+    ASSERT_EQ(Count(C::kFriendClimbed), 1);
+    EXPECT_TRUE(controller->get_Stats().onceFlag);
+    const auto climbed = std::find(names.begin(), names.end(), C::kFriendClimbed) - names.begin();
+    EXPECT_TRUE(events[static_cast<size_t>(climbed)].get_Data()->Params.ContainsKey(C::kFloorKey)) << "the common parameters";
+    Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+}
+
 TEST_F(AnalyticsControllerWorld, ALevelUpIsAMilestoneAndTheSocialLogInAndAnOperationsStartAreEvents)
 {
     using C = Online::AnalyticsController;
