@@ -215,6 +215,8 @@ TEST(InternalCall, ResolvesByFullSignatureThenByNameBeforeTheParenthesis)
 
 TEST(InternalCall, WrapperKeepsItsFunctionAndFailsWithTheSignatureEachTime)
 {
+    // An earlier run in this process left the full signature, which comes first.
+    UnregisterInternalCall("Test.Wrapper::Inc(System.Int32)");
     RegisterInternalCall("Test.Wrapper::Inc", &AddOne);
     static InternalCall<int32_t(int32_t)> inc{"Test.Wrapper::Inc(System.Int32)"};
     s_Calls = 0;
@@ -258,7 +260,8 @@ TEST(InternalCall, FunctionOfAnotherTypeIsRefusedNotCalled)
     static std::string reported;
     SetInternalCallMismatchReporter([](std::string_view sig, const char*, const char*) { reported = sig; });
     RegisterInternalCall("Test.Wrapper::Typed", &WrongType);
-    static InternalCall<int32_t(int32_t)> typed{"Test.Wrapper::Typed(System.Int32)"};
+    // A site of this run's own: one kept from an earlier run would still hold that run's function.
+    InternalCall<int32_t(int32_t)> typed{"Test.Wrapper::Typed(System.Int32)"};
     EXPECT_THROW(typed(1), MissingMethodException);
     EXPECT_FALSE(typed.IsResolved());
     EXPECT_EQ("Test.Wrapper::Typed(System.Int32)", reported);

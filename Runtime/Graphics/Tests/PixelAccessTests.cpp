@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Image/PixelAccess.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Testing/LogCapture.h"
 
 #include <cstring>
@@ -71,6 +72,8 @@ TEST(PixelAccess, SetPixelsChecksAndFormats)
 
 TEST(PixelAccess, SinglePixelsWrapAndConvert)
 {
+    // Each refusal logs once until the once-list is cleared: an earlier run of the case logged them already.
+    ClearLogMessageOnce();
     // A 4x1 RGBA32 row: -1 repeats to 3, clamps to 0.
     const uint8_t row[16] = {10, 0, 0, 255, 20, 0, 0, 255, 30, 0, 0, 255, 40, 0, 0, 255};
     EXPECT_FLOAT_EQ(GetPixel(row, 4, 1, kTexFormatRGBA32, false, -1, 0).r, 40 / 255.0f);
@@ -105,6 +108,8 @@ TEST(PixelAccess, SinglePixelsWrapAndConvert)
 
 TEST(PixelAccess, CompressedReadsDecodeTheBlocksTheyNeed)
 {
+    // Each refusal logs once until the once-list is cleared: an earlier run of the case logged them already.
+    ClearLogMessageOnce();
     // An 8x8 ETC2 image: reads of single pixels and sub-rectangles match the whole decode.
     std::mt19937 rng(5);
     std::vector<uint8_t> etc(CalculateImageSize(8, 8, kTexFormatETC2_RGBA8));

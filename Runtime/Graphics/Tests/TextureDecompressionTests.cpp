@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/Tests/GLReferenceDecoder.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Testing/LogCapture.h"
 
 #include <astcenc.h>
@@ -329,6 +330,8 @@ TEST(ASTCDecoder, MatchesTheGLDriverAndCopiesPartialBlocks)
 
 TEST(TextureDecompression, FormatsWithoutADecoderGetADefinedFillAndAnError)
 {
+    // Each refusal logs once until the once-list is cleared: an earlier run of the case logged them already.
+    ClearLogMessageOnce();
     LogCapture log;
     for (int format : {kTexFormatATC_RGBA8, kTexFormatATC_RGB4, kTexFormatEAC_RG, kTexFormatCrunched28})
     {

@@ -137,6 +137,7 @@ namespace glestest
                 *h = g_Back.height;
                 return true;
             };
+            g_Presents = 0;
             hooks.present = [] { ++g_Presents; };
             hooks.contextHandle = [] { return intptr_t(7); };
             // The shell's answer: the API of the context it made.
