@@ -3,7 +3,7 @@
 # floor-card lesson, on floor 5 with four floors completed, the fight starts the lesson by itself. Its
 # card shows (tesseract reads its text and its button) and holds the lesson: the hero uses no ability
 # meanwhile. A tap on the card's button takes it away; then the hero uses its Whirl (the combat view
-# fires it and its effect plays), the lesson completes and the save lists it. With two floors
+# fires it and its effect plays), the lesson completes once two foes have fallen and the save lists it. With two floors
 # completed, or with a highest floor past 10, the lesson does not play.
 #   player_tutorial_skill_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -73,15 +73,16 @@ place
 run 2 -frames $((card + 30)) -draw-last 10 -screenshot "$work/card.png"
 "$python" "$(dirname "$0")/band_ocr.py" "$work" card.png 6 "on the card's" Label "$(text tutorial.card.skill)" Close "$(text tutorial.card.close)" || fail=1
 
-# Run 3: a tap on the card's button; the hero's Whirl follows, and the lesson completes.
+# Run 3: a tap on the card's button; the hero's Whirl follows, and the lesson completes once two foes fell.
 e=$((card + 20))
 printf '{ "events": [ %s ] }\n' "$(tap $e 1 "$cx" "$cy")" > "$work/taps.json"
 place
-run 3 -batchmode -frames $((e + 240)) -scenario "$work/taps.json" \
-  -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e - 4))) menu state" -console "later $(at $((e + 200))) tutorial state"
-got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 \(hero_knight\) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Effects: ability 2 moment [0-9]* of Hero 0 plays SpinAura|Tutorial: routine ondemand.whirl_card completed" |
+run 3 -batchmode -frames $((e + 900)) -scenario "$work/taps.json" \
+  -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e - 4))) menu state" -console "later $(at $((e + 800))) tutorial state"
+got=$(lines 3 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 \(hero_knight\) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Effects: ability 2 moment [0-9]* of Hero 0 plays SpinAura|Tutorial: waiting for 2 foes to fall|Tutorial: 2 foes fell|Tutorial: routine ondemand.whirl_card completed" |
   sed -E 's/Tutorial: intro [^,]*, /Tutorial: /g')
-want="Tutorial: on-demand ondemand.whirl_card|Menus: top 0|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 (hero_knight) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Tutorial: routine ondemand.whirl_card completed|Effects: ability 2 moment 28 of Hero 0 plays SpinAura|Tutorial: on-demand none|"
+want="Tutorial: on-demand ondemand.whirl_card|Menus: top 0|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialSkillCard is gone|Tutorial: character 0 (hero_knight) is asked to use ability 2|Combat views: View knight Hero 0 fires Ability|Tutorial: waiting for 2 foes to fall|Effects: ability 2 moment 28 of Hero 0 plays SpinAura|\
+Tutorial: 2 foes fell|Tutorial: routine ondemand.whirl_card completed|Tutorial: on-demand none|"
 [ "$got" = "$want" ] || { echo "run 3, the card's button and the hero's ability: $got"; echo "expected: $want"; fail=1; }
 closed=$(sed -n 's/^Tutorial: the card closes at frame \([0-9]*\)$/\1/p' "$work/out3" | head -n 1)
 [ -n "$closed" ] && [ "$closed" -gt "$e" ] || { echo "run 3: the card closed at frame '$closed', not after the tap on its button at $e"; fail=1; }

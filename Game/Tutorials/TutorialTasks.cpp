@@ -375,6 +375,112 @@ OrvanEngine::Enumerator WaitForActiveCharacterTask::Execute()
 }
 std::shared_ptr<MessagePayload> WaitForActiveCharacterTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
 
+namespace
+{
+const FloorState* StepFloor()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_CurrentFloor() : nullptr;
+}
+} // namespace
+
+bool CountOpponentEventsTask::IsWaiting() const
+{
+    const FloorState* floor = StepFloor();
+    IGameModel* model = ServiceRegistry::get_Game();
+    Character* hero = model && model->get_Player() ? model->get_Player()->get_ActiveCharacter() : nullptr;
+    if (!floor || !floor->battlefield || !hero)
+        return false;
+    if (floor->battlefield->CountEnemies(*hero, true) < Required - Counted)
+        return false;
+    return Counted < Required;
+}
+
+void CountOpponentEventsTask::OnCharacterDied(Character* character, Character*, bool, SkillKind)
+{
+    if (character && character->IsEnemy)
+        ++Counted;
+}
+
+OrvanEngine::Enumerator CountOpponentEventsTask::Execute()
+{
+    const OrvanEngine::Ref<CountOpponentEventsTask> self = OrvanEngine::RefTo(this);
+    // A replayed routine counts again from none.
+    self->Counted = 0;
+    const GameEvent013Handler handler = GameEvent013Handler::Bind<&CountOpponentEventsTask::OnCharacterDied>(self);
+    struct Subscription
+    {
+        OrvanEngine::Ref<CountOpponentEventsTask> task;
+        GameEvent013Handler handler;
+        bool active = false;
+        ~Subscription()
+        {
+            if (IGameEvents* events = active ? ServiceRegistry::get_Events() : nullptr)
+                events->remove_CharacterDied(handler);
+        }
+    } subscription{self, handler};
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_CharacterDied(handler);
+        subscription.active = true;
+    }
+    Log("Tutorial: waiting for " + std::to_string(self->Required) + " foes to fall");
+    while (self->IsWaiting())
+        co_yield nullptr;
+    Log(self->Counted >= self->Required ? "Tutorial: " + std::to_string(self->Counted) + " foes fell"
+                                        : "Tutorial: " + std::to_string(self->Counted) + " foes fell, too few are left for " + std::to_string(self->Required));
+}
+std::shared_ptr<MessagePayload> CountOpponentEventsTask::ToPayload() const { return MessagePayloadBuilder(*this).WithInt(kRequiredKey, Required).Build(); }
+void CountOpponentEventsTask::FromPayload(const MessagePayload& payload)
+{
+    Required = payload.GetInt(kRequiredKey);
+    // Held to what a floor can field: a stored count beyond it would wait on nothing.
+    if (Required > kMaxRequired)
+    {
+        LogWarning("Tutorial: a foe count of " + std::to_string(Required) + " is held to " + std::to_string(kMaxRequired));
+        Required = kMaxRequired;
+    }
+}
+
+void AwaitFlaggedEventTask::OnFieldCleared(Character* character)
+{
+    if (character && !character->IsEnemy)
+        Done = true;
+}
+
+OrvanEngine::Enumerator AwaitFlaggedEventTask::Execute()
+{
+    const OrvanEngine::Ref<AwaitFlaggedEventTask> self = OrvanEngine::RefTo(this);
+    self->Done = false;
+    const GameEvent036Handler handler = GameEvent036Handler::Bind<&AwaitFlaggedEventTask::OnFieldCleared>(self);
+    struct Subscription
+    {
+        GameEvent036Handler handler;
+        bool active = false;
+        ~Subscription()
+        {
+            if (IGameEvents* events = active ? ServiceRegistry::get_Events() : nullptr)
+                events->remove_BattlefieldCleared(handler);
+        }
+    } subscription{handler};
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_BattlefieldCleared(handler);
+        subscription.active = true;
+    }
+    while (!self->Done)
+    {
+        if (!StepFloor())
+        {
+            LogWarning("Tutorial: no floor in play; not waiting for the field to be cleared");
+            co_return;
+        }
+        co_yield nullptr;
+    }
+    Log("Tutorial: the player's side cleared the field");
+}
+std::shared_ptr<MessagePayload> AwaitFlaggedEventTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
 OrvanEngine::Enumerator ShowProgressPanelTask::Execute()
 {
     const OrvanEngine::Ref<Hud::HudController> hud = Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).As<Hud::HudController>();

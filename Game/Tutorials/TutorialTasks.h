@@ -286,6 +286,38 @@ public:
     std::shared_ptr<MessagePayload> ToPayload() const override;
 };
 
+// Waits until the number of foes has fallen since the step began, or until fewer foes stand than the
+// count still needs. The count starts again with each run.
+class CountOpponentEventsTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.CountOpponentEventsTask")
+    static constexpr const char* kRequiredKey = "required";
+    static constexpr int32_t kMaxRequired = 1000;
+    CountOpponentEventsTask() = default;
+    explicit CountOpponentEventsTask(int32_t required) : Required(required) {}
+    int32_t Required = 0;
+    int32_t Counted = 0;
+    // Whether the wait goes on: the count not reached and enough foes left to reach it.
+    bool IsWaiting() const;
+    void OnCharacterDied(Character* character, Character* by, bool flag, SkillKind kind);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Waits until the player's side has cleared the field (event 36 for one of its characters); over,
+// with a warning, once no floor is in play. The flag starts again with each run.
+class AwaitFlaggedEventTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.AwaitFlaggedEventTask")
+    bool Done = false;
+    void OnFieldCleared(Character* character);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
 // The HUD's progress panel shown (its count drawn again at once: it heard no kill while hidden) or hidden.
 class ShowProgressPanelTask final : public PayloadTask
 {

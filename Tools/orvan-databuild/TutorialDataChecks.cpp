@@ -747,6 +747,13 @@ bool CheckTutorialMessageValues(const rapidjson::Value& p, const std::string& fi
         if (!level || !level->IsInt() || level->GetInt() < 1)
             return TutorialRefuse(reason, field + ".integers", "the requirement needs a level of 1 or more");
     }
+    // None to wait for ends the step at once; past a thousand the game holds the count to a thousand.
+    if (type == "Game.CountOpponentEventsTask")
+    {
+        const rapidjson::Value* required = TutorialEntry(p, "integers", "required");
+        if (!required || !required->IsInt() || required->GetInt() < 1 || required->GetInt() > 1000)
+            return TutorialRefuse(reason, field + ".integers", "the step needs a count of 1 to 1000 foes");
+    }
     // Zero floors behind the progress floor is every floor: a lesson for replayed floors needs one or more.
     if (type == "Game.FloorProgressRequirement")
     {

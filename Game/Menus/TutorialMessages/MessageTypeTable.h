@@ -86,7 +86,10 @@
     X(CharacterActionTask, "Game.CharacterActionTask")            \
     X(ActivateMenuSelectionTask, "Game.ActivateMenuSelectionTask")    \
     X(UpgradeAffordableTask, "Game.UpgradeAffordableTask")        \
-    X(UpgradeToTierTask, "Game.UpgradeToTierTask")
+    X(UpgradeToTierTask, "Game.UpgradeToTierTask")                \
+    X(CountOpponentEventsTask, "Game.CountOpponentEventsTask")    \
+    X(AwaitFlaggedEventTask, "Game.AwaitFlaggedEventTask")        \
+    X(FloorRequirement, "Game.FloorIndexRequirement")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

@@ -264,6 +264,12 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              auto* m = dynamic_cast<UpgradeToTierTask*>(o);
              return m && m->Tier == "rating.easy" && dynamic_cast<DefaultTask*>(m->Fallback.Get());
          }},
+        {Obj(New<CountOpponentEventsTask>(3).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CountOpponentEventsTask*>(o);
+             return m && m->Required == 3;
+         }},
+        {Obj(New<AwaitFlaggedEventTask>().Get()), [](auto* o) { return dynamic_cast<AwaitFlaggedEventTask*>(o) != nullptr; }},
         {Obj(New<ActivateMenuSelectionTask>(UnlockId::Forge).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ActivateMenuSelectionTask*>(o);
@@ -425,6 +431,8 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         covered.push_back("Game.WaitForActiveCharactersTask");
         EXPECT_TRUE(dynamic_cast<HudVisibilityTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.HudLayoutTask"))).get_Message().Get()));
         EXPECT_TRUE(dynamic_cast<OpenRewardMenuTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.CeremonyTask"))).get_Message().Get()));
+        EXPECT_TRUE(dynamic_cast<FloorRequirement*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.FloorIndexRequirement"))).get_Message().Get()));
+        covered.push_back("Game.FloorIndexRequirement");
         covered.push_back("Game.HudLayoutTask");
         covered.push_back("Game.CeremonyTask");
     }
@@ -1783,6 +1791,111 @@ TEST_F(TutorialTasksWorld, TheChoiceOnTopIsActivatedOnlyWhenItIsTheOneNamed)
     EXPECT_THROW(ActivateMenuSelectionTask::ActivateIn(window, UnlockId::Runes), std::exception);
     EXPECT_EQ(choices->Activated, activated);
     OrvanEngine::Object::DestroyImmediate(host);
+}
+// The foe count waits for foes (not the hero) to fall since its run began, ends early once too few
+// stand to make it up, counts again on a replay and drops its handler however the run ends; the
+// field wait ends on the player's side clearing the field, or with no floor in play.
+TEST_F(TutorialTasksWorld, TheFoeCountWaitsForFallenFoesOrTooFewLeftAndTheFieldWaitForThePlayersSideClearingIt)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    struct NoStatus final : IStatusWatcher
+    {
+        bool IsAffected(const Character&) override { return false; }
+    };
+    ServiceRegistry::set_StatusWatcher(std::make_shared<NoStatus>());
+    EnterLevel("floor_1", static_cast<int32_t>(FloorPhase::Fight));
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    const std::shared_ptr<Character> hero = model->player->characters[0];
+    hero->IsHero = true;
+    model->player->activeCharacterIndex = 0;
+    std::vector<std::shared_ptr<Character>> foes;
+    for (int i = 0; i < 3; ++i)
+    {
+        foes.push_back(std::make_shared<Character>());
+        foes.back()->IsEnemy = true;
+    }
+    const auto field = [&] {
+        model->currentFloor->battlefield->characters = {hero};
+        for (const std::shared_ptr<Character>& f : foes)
+        {
+            f->IsDead = false;
+            model->currentFloor->battlefield->characters.push_back(f);
+        }
+    };
+    const auto fall = [&](Character& c) {
+        c.IsDead = true;
+        events.RaiseCharacterDied(&c, hero.get(), false, SkillKind::None);
+    };
+    struct Case
+    {
+        int32_t required;
+        int32_t falls;      // foes that fall, one a frame
+        bool heroFalls;     // the hero falls first, which counts nothing
+        int32_t steps;      // frames the count waited
+        int32_t counted;
+    };
+    const Case cases[] = {
+        {2, 3, false, 2, 2}, // ends on the second fall
+        {2, 3, true, 3, 2},
+        {3, 3, false, 3, 3}, // every foe standing is needed
+        {4, 3, false, 0, 0}, // too few from the start
+        {0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        field();
+        const Ref<CountOpponentEventsTask> step = OrvanEngine::New<CountOpponentEventsTask>(c.required);
+        const OrvanEngine::Enumerator run = step->Execute();
+        int32_t steps = 0;
+        int32_t fallen = 0;
+        if (c.heroFalls)
+        {
+            ASSERT_TRUE(run->MoveNext());
+            ++steps;
+            events.RaiseCharacterDied(hero.get(), foes[0].get(), false, SkillKind::None);
+        }
+        while (run->MoveNext())
+        {
+            ++steps;
+            if (fallen < c.falls)
+                fall(*foes[fallen++]);
+            if (steps > 10)
+                break;
+        }
+        EXPECT_EQ(steps, c.steps) << c.required;
+        EXPECT_EQ(step->Counted, c.counted) << c.required;
+    }
+    // A replay counts from none; a run stopped from outside hears no more falls.
+    field();
+    const Ref<CountOpponentEventsTask> step = OrvanEngine::New<CountOpponentEventsTask>(2);
+    step->Counted = 5;
+    {
+        const OrvanEngine::Enumerator run = step->Execute();
+        ASSERT_TRUE(run->MoveNext());
+        EXPECT_EQ(step->Counted, 0);
+        fall(*foes[0]);
+        EXPECT_EQ(step->Counted, 1);
+    }
+    fall(*foes[1]);
+    EXPECT_EQ(step->Counted, 1) << "the stopped run's handler was dropped";
+
+    // The field wait: a foe clearing it changes nothing, the hero's side does; no floor ends it.
+    const Ref<AwaitFlaggedEventTask> wait = OrvanEngine::New<AwaitFlaggedEventTask>();
+    wait->Done = true;
+    OrvanEngine::Enumerator waiting = wait->Execute();
+    ASSERT_TRUE(waiting->MoveNext()) << "a replay waits again";
+    events.RaiseBattlefieldCleared(foes[0].get());
+    ASSERT_TRUE(waiting->MoveNext());
+    events.RaiseBattlefieldCleared(hero.get());
+    EXPECT_FALSE(waiting->MoveNext());
+    waiting = wait->Execute();
+    ASSERT_TRUE(waiting->MoveNext());
+    model->currentFloor.reset();
+    EXPECT_FALSE(waiting->MoveNext());
+    EXPECT_FALSE(wait->Done);
+    ServiceRegistry::Clear(GameService::StatusWatcher);
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 } // namespace
 } // namespace Game::test

@@ -800,6 +800,15 @@ TEST(TutorialDataChecks, ACompositesMessagesAreCheckedAsThoseStandingAloneAndKey
         {false, composite("Game.TaskSequence", ""), "field routines[0].tasks[0].nested: the list needs at least one message"},
         {true, R"({"type": "Game.RequirementList"})", "field routines[0].requirements[0].nested: the list needs at least one message"},
         {false, R"({"type": "Game.ConditionalTask"})", "field routines[0].tasks[0].nested: the conditional task needs its task"},
+        // The foe count: 1 to 1000.
+        {false, R"({"type": "Game.CountOpponentEventsTask", "integers": [{"key": "required", "value": 3}]})", ""},
+        {false, R"({"type": "Game.CountOpponentEventsTask", "integers": [{"key": "required", "value": 0}]})",
+         "field routines[0].tasks[0].integers: the step needs a count of 1 to 1000 foes"},
+        {false, R"({"type": "Game.CountOpponentEventsTask", "integers": [{"key": "required", "value": 1001}]})",
+         "field routines[0].tasks[0].integers: the step needs a count of 1 to 1000 foes"},
+        {false, composite("Game.TaskSequence", entry("0", R"({"type": "Game.CountOpponentEventsTask"})")),
+         "field routines[0].tasks[0].nested[0].value.integers: the step needs a count of 1 to 1000 foes"},
+        {true, R"({"type": "Game.FloorIndexRequirement", "integers": [{"key": "floor", "value": 2}]})", ""},
         // The tier step: a rating label as its tier, its fallback under "fallback", checked as a task.
         {false, tier("rating.fair", entry("fallback", card)), ""},
         {false, tier("rating.deadly", entry("fallback", wait)), ""},
