@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -26,6 +27,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -170,6 +172,7 @@ void CharacterView::Follow(float delta, float timeScale)
         go->SetActive(show);
     if (!show)
         return;
+    WatchWeaponGlow();
     RefreshFlash(delta, timeScale);
     const OrvanEngine::Ref<OrvanEngine::Transform> body = m_Mover->get_Transform();
     const OrvanEngine::Ref<OrvanEngine::Transform> own = get_transform();
@@ -438,6 +441,13 @@ std::string PartKey(const ItemStackRef& stack, int32_t part)
 }
 
 CharacterVisuals& Visuals() { return Deref(CharacterVisuals::Current()); }
+
+std::string TimeText()
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(OrvanEngine::Time::get_time()));
+    return text;
+}
 } // namespace character_view_detail
 
 void CharacterView::OnEnable()
@@ -445,7 +455,14 @@ void CharacterView::OnEnable()
     if (!m_Subscribed)
         if (IGameEvents* events = ServiceRegistry::get_Events())
         {
-            events->add_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(OrvanEngine::Ref<CharacterView>(this)));
+            const OrvanEngine::Ref<CharacterView> self(this);
+            events->add_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(self));
+            events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&CharacterView::OnRelocationStarted>(self));
+            events->add_CharacterRelocated(GameEvent094Handler::Bind<&CharacterView::OnRelocated>(self));
+            events->add_StatusEffectStarted(GameEvent027Handler::Bind<&CharacterView::OnAbilityStarted>(self));
+            events->add_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterView::OnAbilityEnded>(self));
+            events->add_CharacterDied(GameEvent013Handler::Bind<&CharacterView::OnDefeated>(self));
+            events->add_CharacterReset(GameEvent026Handler::Bind<&CharacterView::OnReset>(self));
             m_Subscribed = true;
         }
     // A view shown again wears what its character put on meanwhile.
@@ -459,7 +476,108 @@ void CharacterView::OnDisable()
         return;
     m_Subscribed = false;
     if (IGameEvents* events = ServiceRegistry::get_Events())
-        events->remove_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(OrvanEngine::Ref<CharacterView>(this)));
+    {
+        const OrvanEngine::Ref<CharacterView> self(this);
+        events->remove_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(self));
+        events->remove_CharacterRelocationStarted(GameEvent093Handler::Bind<&CharacterView::OnRelocationStarted>(self));
+        events->remove_CharacterRelocated(GameEvent094Handler::Bind<&CharacterView::OnRelocated>(self));
+        events->remove_StatusEffectStarted(GameEvent027Handler::Bind<&CharacterView::OnAbilityStarted>(self));
+        events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterView::OnAbilityEnded>(self));
+        events->remove_CharacterDied(GameEvent013Handler::Bind<&CharacterView::OnDefeated>(self));
+        events->remove_CharacterReset(GameEvent026Handler::Bind<&CharacterView::OnReset>(self));
+    }
+}
+
+ProceduralMeshEffect* CharacterView::get_WeaponGlow() const
+{
+    return m_SlotOneVisual ? m_SlotOneVisual->get_Glow() : nullptr;
+}
+
+void CharacterView::ShowWeaponGlow(const std::string& why)
+{
+    // A hidden model lights nothing.
+    ProceduralMeshEffect* glow = m_Visible ? get_WeaponGlow() : nullptr;
+    if (!glow)
+        return;
+    glow->Show();
+    Log("Character view: " + m_CharacterName + "'s " + m_SlotOneVisual->get_AssetKey() + " glow shows " + why + " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) +
+        ", time " + character_view_detail::TimeText());
+}
+
+void CharacterView::FadeWeaponGlow(float seconds, const std::string& why)
+{
+    ProceduralMeshEffect* glow = get_WeaponGlow();
+    if (!glow || !glow->get_IsShown() || glow->get_IsFading())
+        return;
+    glow->FadeOut(seconds);
+    m_GlowFadeWatched = true;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(seconds));
+    Log("Character view: " + m_CharacterName + "'s " + m_SlotOneVisual->get_AssetKey() + " glow fades over " + text + " s " + why + " at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + character_view_detail::TimeText());
+}
+
+void CharacterView::HideWeaponGlow(const std::string& why)
+{
+    ProceduralMeshEffect* glow = get_WeaponGlow();
+    if (!glow || !glow->get_IsShown())
+        return;
+    glow->Hide();
+    m_GlowFadeWatched = false;
+    Log("Character view: " + m_CharacterName + "'s " + m_SlotOneVisual->get_AssetKey() + " glow goes out " + why + " at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + character_view_detail::TimeText());
+}
+
+void CharacterView::WatchWeaponGlow()
+{
+    if (!m_GlowFadeWatched)
+        return;
+    ProceduralMeshEffect* glow = get_WeaponGlow();
+    if (glow && glow->get_IsShown())
+        return;
+    m_GlowFadeWatched = false;
+    if (!glow)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(glow->get_FadedOutTime()));
+    Log("Character view: " + m_CharacterName + "'s " + m_SlotOneVisual->get_AssetKey() + " glow goes out after its fade at frame " + std::to_string(glow->get_FadedOutFrame()) +
+        ", time " + text);
+}
+
+void CharacterView::OnRelocationStarted(Character* character)
+{
+    if (character && character == m_Character && !m_Preview)
+        ShowWeaponGlow("as it relocates");
+}
+
+void CharacterView::OnRelocated(Character* character)
+{
+    if (character && character == m_Character && !m_Preview)
+        FadeWeaponGlow(kGlowFadeSeconds, "as it lands");
+}
+
+void CharacterView::OnAbilityStarted(Character* character, SkillKind kind, float, AnyObject)
+{
+    if (character && character == m_Character && !m_Preview && static_cast<int32_t>(kind) == 11)
+        ShowWeaponGlow("as it summons");
+}
+
+void CharacterView::OnAbilityEnded(Character* character, SkillKind kind, AnyObject)
+{
+    if (character && character == m_Character && !m_Preview)
+        FadeWeaponGlow(kGlowFadeSeconds, "as ability " + std::to_string(static_cast<int32_t>(kind)) + " ends");
+}
+
+void CharacterView::OnDefeated(Character* character, Character*, bool, SkillKind)
+{
+    if (character && character == m_Character && !m_Preview)
+        HideWeaponGlow("at its defeat");
+}
+
+void CharacterView::OnReset(Character* character, bool)
+{
+    if (character && character == m_Character && !m_Preview)
+        HideWeaponGlow("at its reset");
 }
 
 void CharacterView::OnItemEquipped(Character* character, ItemStack* stack, ItemStack*)
@@ -523,7 +641,7 @@ OrvanEngine::Ref<EquipmentVisual> CharacterView::HangVisual(const std::string& k
     if (!visual)
         return nullptr;
     visual->get_transform()->SetParent(anchor, false);
-    visual->get_gameObject()->set_layer(get_gameObject()->get_layer());
+    GameObjectUtil::SetLayerRecursively(visual->get_gameObject(), get_gameObject()->get_layer());
     ApplyPreviewMaterials(visual);
     visual->SetVisible(m_Visible);
     Log("Character view: " + m_CharacterName + " wears " + key + " on " + OrvanEngine::ToUTF8(anchor->get_name()));
@@ -541,6 +659,9 @@ void CharacterView::RefreshSlot1Visual()
     if (m_SlotOneVisual)
         character_view_detail::Visuals().Release(m_SlotOneVisual);
     m_SlotOneVisual = HangVisual(key, std::string(), m_SlotOneAnchor);
+    // A new weapon starts without its glow.
+    if (ProceduralMeshEffect* glow = get_WeaponGlow())
+        glow->Hide();
 }
 
 void CharacterView::RefreshSlot2Visuals()

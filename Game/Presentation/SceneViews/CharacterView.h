@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Presentation/SceneViews/BlobShadow.h"
+#include "Game/Events/GameEventList.h"
 #include "Game/Presentation/SceneViews/EquipmentVisuals.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -124,6 +125,22 @@ public:
     OrvanEngine::Ref<EquipmentVisual> get_SlotOneVisual() const { return m_SlotOneVisual; }
     const std::vector<OrvanEngine::Ref<EquipmentVisual>>& get_SlotTwoVisuals() const { return m_SlotTwoVisuals; }
     OrvanEngine::Ref<EquipmentVisual> get_SlotThreeVisual() const { return m_SlotThreeVisual; }
+    // The weapon piece's glow, where the piece has one: shown, faded out over seconds or hidden,
+    // each logged with the frame and the reason.
+    ProceduralMeshEffect* get_WeaponGlow() const;
+    void ShowWeaponGlow(const std::string& why);
+    void FadeWeaponGlow(float seconds, const std::string& why);
+    void HideWeaponGlow(const std::string& why);
+    // The bound character's moments that light or put out the weapon's glow (none in preview):
+    // a relocation starts it and its end fades it, a summoning starts it, any ability's end
+    // fades it, a defeat or a reset puts it out.
+    void OnRelocationStarted(Character* character);
+    void OnRelocated(Character* character);
+    void OnAbilityStarted(Character* character, SkillKind kind, float castTime, AnyObject context);
+    void OnAbilityEnded(Character* character, SkillKind kind, AnyObject context);
+    void OnDefeated(Character* character, Character* by, bool flag, SkillKind kind);
+    void OnReset(Character* character, bool stopEffects);
+    static constexpr float kGlowFadeSeconds = 0.2f;
 
     static constexpr float kFlashPeak = 0.6f;
     static constexpr float kFlashRise = 0.075f;
@@ -178,5 +195,8 @@ private:
     bool m_Held = false;
     float m_ScaleFrom = 1, m_ScaleTo = 1, m_ScaleDuration = 0, m_ScaleElapsed = 0;
     float m_HopDuration = 0, m_HopElapsed = 0, m_HopHeight = 0;
+    // A fade of the weapon's glow runs: its end is logged once the glow is out.
+    bool m_GlowFadeWatched = false;
+    void WatchWeaponGlow();
 };
 } // namespace Game

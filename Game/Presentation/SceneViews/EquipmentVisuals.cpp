@@ -110,12 +110,21 @@ void EquipmentVisual::Build(std::string key)
     }
 }
 
+ProceduralMeshEffect* EquipmentVisual::get_Glow()
+{
+    if (!m_Glow)
+        m_Glow = get_gameObject()->GetComponentInChildren<ProceduralMeshEffect>(true);
+    return m_Glow.Get();
+}
+
 void EquipmentVisual::SetVisible(bool visible)
 {
     m_Visible = visible;
     for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : m_Renderers)
         if (renderer)
             renderer->set_enabled(visible);
+    if (!visible && m_Glow)
+        m_Glow->Hide();
 }
 
 void EquipmentVisual::SetFlash(bool on)
@@ -192,6 +201,11 @@ void CharacterVisuals::Release(const OrvanEngine::Ref<EquipmentVisual>& visual)
     if (!visual)
         return;
     visual->SetFlash(false);
+    if (ProceduralMeshEffect* glow = visual->get_Glow())
+    {
+        glow->Hide();
+        glow->DestroyGeometry();
+    }
     visual->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(), false);
     OrvanEngine::Object::Destroy(visual->get_gameObject());
     --m_Live;
@@ -212,6 +226,7 @@ void RegisterEquipmentVisualClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("anchors", &ModelAttachPoints::anchors)
         .Field("materialSlots", &ModelAttachPoints::materialSlots);
     img.Class<EquipmentVisual>("Game", "EquipmentVisual").Base<OrvanEngine::MonoBehaviour>();
+    RegisterProceduralMeshEffectClasses(img);
     img.Class<CharacterVisuals>("Game", "CharacterVisuals").Base<OrvanEngine::MonoBehaviour>();
 }
 } // namespace Game

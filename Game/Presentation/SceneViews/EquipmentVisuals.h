@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Presentation/SceneViews/ProceduralMeshEffect.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/ObjectArray.h"
@@ -71,7 +72,10 @@ public:
     const std::string& get_AssetKey() const { return m_AssetKey; }
     const std::vector<OrvanEngine::Ref<OrvanEngine::Renderer>>& get_Renderers() const { return m_Renderers; }
     bool get_IsVisible() const { return m_Visible; }
+    // Hiding the piece puts its glow out too.
     void SetVisible(bool visible);
+    // The glow the piece carries (a weapon's), or none; looked for until one is found.
+    ProceduralMeshEffect* get_Glow();
     // The hit flash of the character it hangs on: its own tintable copies.
     void SetFlash(bool on);
     bool get_FlashApplied() const { return m_Flash; }
@@ -90,6 +94,7 @@ private:
     std::string m_AssetKey;
     std::vector<OrvanEngine::Ref<OrvanEngine::Renderer>> m_Renderers;
     std::vector<Record> m_Records;
+    OrvanEngine::Ref<ProceduralMeshEffect> m_Glow;
     bool m_Visible = true;
     bool m_Flash = false;
 };

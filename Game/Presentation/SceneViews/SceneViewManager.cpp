@@ -232,8 +232,13 @@ void SceneViewManager::OnActionExecuted(Character* character, SkillKind kind, An
 {
     if (!IsHoppingKind(kind))
         return;
-    if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character))
-        view->Hop(CharacterView::kHopSeconds, CharacterView::kHopHeight);
+    const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
+    if (!view)
+        return;
+    view->Hop(CharacterView::kHopSeconds, CharacterView::kHopHeight);
+    // The cleave and the burn light the weapon as they throw their user up.
+    if (static_cast<int32_t>(kind) == 1 || static_cast<int32_t>(kind) == 8)
+        view->ShowWeaponGlow("after its hop");
 }
 
 void SceneViewManager::LateUpdate()
@@ -815,6 +820,13 @@ void SceneViewManager::LogViews() const
                     Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + " wears " + piece->get_AssetKey() + " at " +
                         scene_view_detail::VectorText(piece->get_transform()->get_position()) + " size " +
                         scene_view_detail::VectorText(piece->get_transform()->get_lossyScale()) + (piece->get_IsVisible() && view->get_gameObject()->get_activeInHierarchy() ? "" : ", hidden"));
+            if (const ProceduralMeshEffect* glow = view->get_WeaponGlow(); glow && glow->get_IsShown())
+            {
+                char text[64];
+                std::snprintf(text, sizeof(text), " opacity %.3f width %.4f", static_cast<double>(glow->get_Opacity()), static_cast<double>(glow->width));
+                Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + "'s " + view->get_SlotOneVisual()->get_AssetKey() + " glows at " +
+                    scene_view_detail::VectorText(glow->get_Middle()) + text);
+            }
         }
     if (effects)
         effects->LogEffects();

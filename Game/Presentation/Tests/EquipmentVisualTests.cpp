@@ -1,8 +1,12 @@
 // What a character view wears: the pieces of the equipped items on the model's anchors,
 // remade only when the item (armour) or key (weapon, charm) changes, given back on
-// unbinding; the charm's missing key; event 41; the items' materials in material slots.
+// unbinding; the charm's missing key; event 41; the items' materials in material slots; the
+// weapon's glow and the moments that light and put it out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/EquipmentVisuals.h"
+#include "Game/Presentation/SceneViews/ProceduralMeshEffect.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Renderer.h"
@@ -33,6 +38,12 @@ using OrvanEngine::Transform;
 struct EquipHub : GameSignalHub
 {
     int32_t get_ItemEquippedCount() { return EventChains().ItemEquipped.Count(); }
+    int32_t get_HandlerCount()
+    {
+        auto& c = EventChains();
+        return c.ItemEquipped.Count() + c.CharacterRelocationStarted.Count() + c.CharacterRelocated.Count() + c.StatusEffectStarted.Count() +
+               c.StatusEffectEnded.Count() + c.CharacterDied.Count() + c.CharacterReset.Count();
+    }
 };
 
 struct WornWorld : GameWorld
@@ -284,6 +295,109 @@ TEST_F(WornWorld, AnItemWithoutItsMaterialLeavesTheModelsOwnInTheSlotAndAnInacti
     body->SetActive(true);
     view->RefreshItemMaterials();
     EXPECT_EQ(renderer->get_sharedMaterial(), own) << "an empty slot puts the model's own back";
+}
+
+TEST_F(WornWorld, TheWeaponsGlowAnswersOnlyItsOwnCharactersMomentsAndGoesWithThePiece)
+{
+    const Ref<CharacterView> view = Model({1});
+    view->Setup(&hero, false);
+    Wear(EquipmentSlotKind::Weapon, Stack("sword", ItemType::Weapon, {{1, "Sword"}}));
+    view->SetVisible(true);
+    EXPECT_EQ(view->get_WeaponGlow(), nullptr) << "a piece without a glow";
+    hub->RaiseCharacterRelocationStarted(&hero);
+    // The sword's glow between its base and tip.
+    const Ref<EquipmentVisual> sword = view->get_SlotOneVisual();
+    ASSERT_TRUE(sword);
+    const Ref<ProceduralMeshEffect> glow = sword->get_gameObject()->AddComponent<ProceduralMeshEffect>();
+    for (const char* end : {"Base", "Tip"})
+        OrvanEngine::New<GameObject>(end)->get_transform()->SetParent(sword->get_transform(), false);
+    glow->from = sword->get_transform()->GetChild(0);
+    glow->to = sword->get_transform()->GetChild(1);
+    glow->to->set_localPosition(OrvanEngine::Vector3(0, 1, 0));
+    ASSERT_EQ(view->get_WeaponGlow(), glow.Get());
+    Character other;
+    const auto state = [&] { return glow->get_IsShown() ? glow->get_IsFading() ? "fading" : "shown" : "out"; };
+    struct Moment
+    {
+        const char* what;
+        std::function<void()> raise;
+        const char* after;
+    };
+    const auto kind = [](int32_t k) { return static_cast<SkillKind>(k); };
+    const Moment moments[] = {
+        {"another's relocation", [&] { hub->RaiseCharacterRelocationStarted(&other); }, "out"},
+        {"its relocation", [&] { hub->RaiseCharacterRelocationStarted(&hero); }, "shown"},
+        {"another's ability ends", [&] { hub->RaiseStatusEffectEnded(&other, kind(1), nullptr); }, "shown"},
+        {"its ability ends", [&] { hub->RaiseStatusEffectEnded(&hero, kind(1), nullptr); }, "fading"},
+        {"its reset", [&] { hub->RaiseCharacterReset(&hero, false); }, "out"},
+        {"it starts a whirl", [&] { hub->RaiseStatusEffectStarted(&hero, kind(2), 0.0f, nullptr); }, "out"},
+        {"it starts a summoning", [&] { hub->RaiseStatusEffectStarted(&hero, kind(11), 0.0f, nullptr); }, "shown"},
+        {"another's defeat", [&] { hub->RaiseCharacterDied(&other, &hero, false, kind(0)); }, "shown"},
+        {"its defeat", [&] { hub->RaiseCharacterDied(&hero, &other, false, kind(0)); }, "out"},
+        {"its relocation ends, unlit", [&] { hub->RaiseCharacterRelocated(&hero); }, "out"},
+        {"its relocation again", [&] { hub->RaiseCharacterRelocationStarted(&hero); }, "shown"},
+        {"its landing", [&] { hub->RaiseCharacterRelocated(&hero); }, "fading"},
+    };
+    for (const Moment& m : moments)
+    {
+        m.raise();
+        EXPECT_STREQ(state(), m.after) << m.what;
+    }
+    EXPECT_EQ(glow->get_Opacity(), 1.0f) << "a fade starts from full";
+    // Hidden with the model; a menu's view of the same character never lights it.
+    view->SetVisible(false);
+    EXPECT_STREQ(state(), "out");
+    view->SetVisible(true);
+    view->Unbind();
+    view->Setup(&hero, true);
+    view->SetVisible(true);
+    if (ProceduralMeshEffect* previewGlow = view->get_WeaponGlow())
+    {
+        hub->RaiseCharacterRelocationStarted(&hero);
+        EXPECT_FALSE(previewGlow->get_IsShown()) << "a preview answers no gameplay moment";
+    }
+    view->Unbind();
+    EXPECT_EQ(visuals->get_LiveCount(), 0);
+    OrvanEngine::Object::DestroyImmediate(view->get_gameObject());
+    EXPECT_EQ(hub->get_HandlerCount(), 0) << "a destroyed view holds no handler";
+}
+
+TEST_F(WornWorld, AGlowIsAPrismOfItsWidthAboutItsSegmentAndAFadeOfNoTimeIsOutAtOnce)
+{
+    using OrvanEngine::Vector3;
+    // Along x, along y (the helper axis turns) and a segment of no length.
+    for (const auto& [a, b] : {std::pair{Vector3(0, 0, 0), Vector3(2, 0, 0)}, {Vector3(1, 1, 1), Vector3(1, 3, 1)}, {Vector3(0, 0, 0), Vector3(0, 0, 0)}})
+    {
+        const std::vector<Vector3> c = ProceduralMeshEffect::PrismCorners(a, b, 0.4f);
+        ASSERT_EQ(c.size(), 8u);
+        Vector3 axis = b - a;
+        axis = axis.get_magnitude() > 0 ? axis.get_normalized() : Vector3::get_up();
+        for (int i = 0; i < 8; ++i)
+        {
+            const Vector3 off = c[static_cast<size_t>(i)] - (i < 4 ? a : b);
+            EXPECT_NEAR(Vector3::Dot(off, axis), 0.0f, 1e-5f) << i;
+            EXPECT_NEAR(off.get_magnitude(), 0.2f * std::sqrt(2.0f), 1e-5f) << i;
+        }
+        EXPECT_NEAR((c[0] - c[2]).get_magnitude(), 0.4f * std::sqrt(2.0f), 1e-5f);
+        EXPECT_NEAR((c[0] - c[1]).get_magnitude(), 0.4f, 1e-5f);
+    }
+    const Ref<GameObject> go = OrvanEngine::New<GameObject>("Glow");
+    const Ref<ProceduralMeshEffect> glow = go->AddComponent<ProceduralMeshEffect>();
+    for (float seconds : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        glow->Show();
+        ASSERT_TRUE(glow->get_Geometry());
+        EXPECT_TRUE(glow->get_Geometry()->get_activeSelf());
+        glow->FadeOut(seconds);
+        EXPECT_FALSE(glow->get_IsShown()) << seconds;
+        EXPECT_FALSE(glow->get_Geometry()->get_activeSelf()) << seconds;
+    }
+    glow->Show();
+    glow->FadeOut(0.2f);
+    EXPECT_TRUE(glow->get_IsFading());
+    glow->DestroyGeometry();
+    EXPECT_FALSE(glow->get_Geometry());
+    OrvanEngine::Object::DestroyImmediate(go);
 }
 
 TEST(ItemVisualKeys, AreReadAsPartEqualsKeyAndABadEntryIsTheFormatError)
