@@ -176,6 +176,8 @@ place
 run 3 -frames $((o + 130)) -scenario "$work/hero.json" -console "later $(at $o) heroes open" -console "later $(at $((o + 50))) menu state" \
   -console "later $(at $((o + 120))) menu state"
 grep -q "^Menus: top 9 content 23 " "$work/out3" || { grep "Menus: top" "$work/out3"; echo "run 3: the hero screen was not on top before the tap"; fail=1; }
+# Its counter: none of the three goals running has reached its target (the floors' one waits, the others count).
+grep -qxF "Hero screen: goals 0 /3" "$work/out3" || { grep "Hero screen: goals" "$work/out3"; echo "run 3: the hero screen's goals counter is not 0 of 3"; fail=1; }
 grep -q "^Menus: top 9 content 65 " "$work/out3" || { grep "Menus: top\|Hero screen" "$work/out3"; echo "run 3: the goals button did not push the spawn slot panel"; fail=1; }
 grep -q "^Spawn slots: 2 cells " "$work/out3" || { echo "run 3: the pushed panel showed no cells"; fail=1; }
 exit $fail

@@ -516,6 +516,7 @@ void HeroDetailsMenu::RefreshSpawnSlots(Player* player)
     const bool any = !list.Goals.empty();
     HeroSetText(ReadySlotsLabel, any ? std::to_string(list.CountReached()) : std::string(kPlaceholder));
     HeroSetText(SlotTotalLabel, any ? kCountPrefix + std::to_string(list.Goals.size()) : std::string(kEmptyCount));
+    Log("Hero screen: goals " + HeroTextOf(ReadySlotsLabel) + " " + HeroTextOf(SlotTotalLabel));
 }
 
 void HeroDetailsMenu::PushContent(int32_t content)
