@@ -90,17 +90,50 @@ lines() { grep -o 'Menus: top .*\|Hero screen: gear.*\|Hero screen: the card.*\|
 
 run 1 -batchmode -frames 30
 find_save_folder
-place_save() {
+save_record() {
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true},{"itemId":"helm_iron","count":1,"itemLevel":3,"equipped":true}]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  put_save
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
 }
+place_save() { save_record | put_save; }
 
 # The hero screen's cards: which stack or item each shows, their frames and the preview's icon.
+# The drawn runs 2, 3, 4, 8 and 5 on the same save are parts of one start (split_parts): the game
+# restarted onto the save between them, each part's frame a screenshot step at its run's last refresh
+# and the restart 23 refreshes after it (the console counts from its start, 43 refreshes into a start);
+# their taps wait for their lines in their own part.
+echo '{ "events": [] }' > "$work/none.json"
+taps "$work/sword.json" "Hero screen: gear|60|$(card 0 - point)"
+taps "$work/charm.json" "Hero screen: gear|60|$(card 2 - point)"
+taps "$work/helm.json" "Hero screen: gear|60|$(card 1 - point)" "Item screen: helm_iron|60|$(item_point Buttons/Equip)"
+taps "$work/ask.json" "Equipment overview: tab 0|60|$(row_point 1 open)" "Item screen: axe_ember|60|$(item_point Buttons/Salvage)"
+# A part's taps and its frame at refresh $3 (and the run's end with $4) in file $5.
+part_file() { # TAPS FILE FRAME END OUT
+  python3 -c 'import json, sys
+steps = json.load(open(sys.argv[1]))["events"] + [{"frame": int(sys.argv[3]), "do": "screenshot", "file": sys.argv[2]}]
+if sys.argv[4] == "end": steps.append({"frame": int(sys.argv[3]), "do": "terminate"})
+json.dump({"events": steps}, open(sys.argv[5], "w"))' "$@" || exit 2
+}
+part_file "$work/none.json" "$work/hero.png" 400 - "$work/part2.json"
+part_file "$work/sword.json" "$work/seen.png" 460 - "$work/part3.json"
+part_file "$work/charm.json" "$work/charm.png" 400 - "$work/part4.json"
+part_file "$work/helm.json" "$work/helm.png" 560 - "$work/part8.json"
+part_file "$work/ask.json" "$work/ask.png" 600 end "$work/part5.json"
+parts_scenario "$work/drawn.json" "$work/part2.json" "$work/part3.json" "$work/part4.json" "$work/part8.json" "$work/part5.json"
 place_save
-run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/hero.png"
+save_record | save_file "$work/s.json"
+player_run 2 -bundle "$work/bundle" $screen_args -draw-last 10 -frames 20000 -scenario "$work/drawn.json" \
+  -console "later 60 heroes open" -console "later 300 menu state" -console "later 380 restart $work/s.json" \
+  -console "later 60 heroes open" -console "later 320 menu state" -console "later 330 menu close" -console "later 400 menu state" \
+  -console "later 440 restart $work/s.json" \
+  -console "later 60 heroes open" -console "later 320 menu state" -console "later 380 restart $work/s.json" \
+  -console "later 60 heroes open" -console "later 480 menu state" -console "later 540 restart $work/s.json" \
+  -console "later 60 heroes items" -console "later 520 menu state"
+[ "$status" -eq 0 ] || { tail -40 "$work/out2"; echo "run 2: exit status $status"; exit 1; }
+split_parts 2 2 3 4 8 5
+for n in 2 3 4 8 5; do check_run_errors $n; done
+for f in hero seen charm helm ask; do grep -qF "written to $work/$f.png" "$work/out2.all" || { echo "no frame $f.png"; exit 1; }; done
 got=$(lines 2)
 want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Menus: top 9 content 23 busy false|"
 [ "$got" = "$want" ] || { echo "the hero screen run: $got"; echo "expected:            $want"; fail=1; }
@@ -131,10 +164,7 @@ sys.exit(1 if bad else 0)
 PY
 
 # A tap on the worn sword's card opens its item screen; one on the charm's card its tooltip.
-place_save
-taps "$work/sword.json" "Hero screen: gear|60|$(card 0 - point)"
-run 3 -frames 460 -scenario "$work/sword.json" -console "later 60 heroes open" -console "later 320 menu state" -console "later 330 menu close" \
-  -console "later 400 menu state" -screenshot "$work/seen.png"
+# (Run 3, above.)
 got=$(lines 3 | sed 's/salvage [0-9]*/salvage N/')
 # The item screen marks the sword looked at (event 43): the hero screen under it redraws at once, and once
 # the item screen is closed the sword's card has lost its unseen mark; the helm's, never looked at, keeps it.
@@ -166,9 +196,7 @@ for frame, sword in ((sys.argv[4], red), (sys.argv[5], icon)):
 print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
-place_save
-taps "$work/charm.json" "Hero screen: gear|60|$(card 2 - point)"
-run 4 -frames 400 -scenario "$work/charm.json" -console "later 60 heroes open" -console "later 320 menu state" -screenshot "$work/charm.png"
+# (Run 4, above.)
 got=$(lines 4)
 want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Hero screen: the card of ring_ember shows its tooltip|\
 Item tooltip: ring_ember, 2 stars|Menus: top 20 content 71 busy false|"
@@ -209,9 +237,7 @@ grep -qF "EMBER RING" "$work/charm.txt" || { echo "OCR of the charm's tooltip:";
 
 # The helm worn from its card's item screen (event 41): the hero screen under it flashes the helm's card
 # once, and the card then shows the helm on the worn frame (its colour from the sheet).
-place_save
-taps "$work/helm.json" "Hero screen: gear|60|$(card 1 - point)" "Item screen: helm_iron|60|$(item_point Buttons/Equip)"
-run 8 -frames 560 -scenario "$work/helm.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/helm.png"
+# (Run 8, above.)
 got=$(grep -o 'Hero screen: gear.*\|Hero screen: the card.*\|Item screen: equip.*\|Menus: top .*' "$work/out8" | tr '\n' '|')
 want="Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Hero screen: the card of helm_iron opens its item screen|\
 Hero screen: gear worn sword_iron, owned helm_iron, to find ring_ember (found 0)|Item screen: equip helm_iron|Hero screen: the card of helm_iron flashes|\
@@ -235,9 +261,7 @@ PY
 # button: its confirm button is found by the sheet's button colour, and the row's rectangle
 # follows from the content's anchors; its background, a white of alpha 31/255 over the
 # question's panel (the sheet's panel colour times the content's tint), is worked out by hand.
-place_save
-taps "$work/ask.json" "Equipment overview: tab 0|60|$(row_point 1 open)" "Item screen: axe_ember|60|$(item_point Buttons/Salvage)"
-run 5 -frames 600 -scenario "$work/ask.json" -console "later 60 heroes items" -console "later 520 menu state" -screenshot "$work/ask.png"
+# (Run 5, above.)
 # The axe's rarity (2) spans item levels 3 to 10: its row reads level 5 of 10.
 got=$(grep -o 'Item sale: .*\|Menus: top .*' "$work/out5" | tr '\n' '|')
 want="Item sale: the row of axe_ember reads EMBER AXE, 5/10|Menus: top 20 content 5 busy false|"
