@@ -11,6 +11,15 @@ export ORVAN_RANDOM_SEED
 ORVAN_SKIP_INTRO=${ORVAN_SKIP_INTRO-1}
 export ORVAN_SKIP_INTRO
 
+# One run of a case at a time in its working folder: two CTest runs in one build folder (a landing beside
+# cases run by hand) run the same case in the same folder, and the second's fresh home would be deleted under
+# the first's player. The lock is on a file beside the folder and goes when the case's processes end; a run
+# still waiting after 280 s goes on, as it would without the lock.
+if [ -n "${work:-}" ] && command -v flock > /dev/null 2>&1; then
+  mkdir -p "$(dirname "$work")" && exec 8> "$work.lock" &&
+    { flock -w 280 8 || echo "the working folder $work is still in use by another run; going on"; }
+fi
+
 # CI's disk: with ORVAN_DROP_PASSED_WORK set, a passed case's working folder goes at its end (the
 # cases' folders together took over 4 GB); a failed or skipped one stays to be read. Only a case
 # folder of the build's (PlayerRun...), never a folder a run by hand names. A script that sets an
