@@ -442,6 +442,42 @@ void CountOpponentEventsTask::FromPayload(const MessagePayload& payload)
     }
 }
 
+bool GameEventFlagRequirement::IsMet()
+{
+    if (!Subscribed && !Met)
+        if (IGameEvents* events = ServiceRegistry::get_Events())
+        {
+            events->add_FloorFinished(GameEvent006Handler::Bind<&GameEventFlagRequirement::OnFloorFinished>(OrvanEngine::RefTo(this)));
+            Subscribed = true;
+        }
+    return Met;
+}
+
+void GameEventFlagRequirement::Unsubscribe()
+{
+    if (!Subscribed)
+        return;
+    Subscribed = false;
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->remove_FloorFinished(GameEvent006Handler::Bind<&GameEventFlagRequirement::OnFloorFinished>(OrvanEngine::RefTo(this)));
+}
+
+void GameEventFlagRequirement::ResetRun()
+{
+    Unsubscribe();
+    Met = false;
+}
+
+void GameEventFlagRequirement::OnFloorFinished(Battlefield* field)
+{
+    // Outcomes 0 and 2 are the won ones.
+    if (!field || (field->outcome != 0 && field->outcome != 2))
+        return;
+    Met = true;
+    Unsubscribe();
+}
+std::shared_ptr<MessagePayload> GameEventFlagRequirement::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
 void AwaitFlaggedEventTask::OnFieldCleared(Character* character)
 {
     if (character && !character->IsEnemy)

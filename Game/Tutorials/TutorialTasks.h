@@ -661,6 +661,25 @@ public:
 
 // How far the player's progress floor (the mode run's while one is active) stands past the floor in
 // play, against a count: met at count or more. No floor in play: not met.
+// Met once a floor has been won (event 6 with a won outcome) since it was first asked; it listens from
+// that first ask until then. A new run of its routine waits for another won floor.
+class GameEventFlagRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.GameEventFlagRequirement")
+    bool Subscribed = false;
+    bool Met = false;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    void ResetRun() override;
+    void OnFloorFinished(Battlefield* field);
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+
+private:
+    void Unsubscribe();
+};
+
 class FloorProgressRequirement final : public RequirementMessage
 {
 public:

@@ -89,7 +89,9 @@
     X(UpgradeToTierTask, "Game.UpgradeToTierTask")                \
     X(CountOpponentEventsTask, "Game.CountOpponentEventsTask")    \
     X(AwaitFlaggedEventTask, "Game.AwaitFlaggedEventTask")        \
-    X(FloorRequirement, "Game.FloorIndexRequirement")
+    X(FloorRequirement, "Game.FloorIndexRequirement")                \
+    X(GameEventFlagRequirement, "Game.GameEventFlagRequirement")      \
+    X(GameEventFlagRequirement, "Game.GameEvent6Requirement")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)

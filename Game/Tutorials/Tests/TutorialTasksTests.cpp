@@ -270,6 +270,7 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Required == 3;
          }},
         {Obj(New<AwaitFlaggedEventTask>().Get()), [](auto* o) { return dynamic_cast<AwaitFlaggedEventTask*>(o) != nullptr; }},
+        {Obj(New<GameEventFlagRequirement>().Get()), [](auto* o) { return dynamic_cast<GameEventFlagRequirement*>(o) != nullptr; }},
         {Obj(New<ActivateMenuSelectionTask>(UnlockId::Forge).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<ActivateMenuSelectionTask*>(o);
@@ -433,6 +434,8 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         EXPECT_TRUE(dynamic_cast<OpenRewardMenuTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.CeremonyTask"))).get_Message().Get()));
         EXPECT_TRUE(dynamic_cast<FloorRequirement*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.FloorIndexRequirement"))).get_Message().Get()));
         covered.push_back("Game.FloorIndexRequirement");
+        EXPECT_TRUE(dynamic_cast<GameEventFlagRequirement*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.GameEvent6Requirement"))).get_Message().Get()));
+        covered.push_back("Game.GameEvent6Requirement");
         covered.push_back("Game.HudLayoutTask");
         covered.push_back("Game.CeremonyTask");
     }
@@ -1895,6 +1898,33 @@ TEST_F(TutorialTasksWorld, TheFoeCountWaitsForFallenFoesOrTooFewLeftAndTheFieldW
     EXPECT_FALSE(waiting->MoveNext());
     EXPECT_FALSE(wait->Done);
     ServiceRegistry::Clear(GameService::StatusWatcher);
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+}
+// The won-floor requirement listens from its first ask: a lost floor leaves it unmet, a won one meets
+// it and it stops listening; a new run of its routine waits for another won floor.
+TEST_F(TutorialTasksWorld, TheWonFloorRequirementIsMetByAFloorWonAfterItsFirstAskAndWaitsAgainOnANewRun)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    const std::shared_ptr<Battlefield> field = std::make_shared<Battlefield>();
+    const auto finish = [&](int32_t outcome) {
+        field->outcome = outcome;
+        events.RaiseFloorFinished(field.get());
+    };
+    const Ref<GameEventFlagRequirement> won = OrvanEngine::New<GameEventFlagRequirement>();
+    finish(0);
+    EXPECT_FALSE(won->IsMet()) << "a floor won before the first ask does not count";
+    EXPECT_TRUE(won->Subscribed);
+    finish(1);
+    EXPECT_FALSE(won->IsMet()) << "a lost floor";
+    finish(2);
+    EXPECT_TRUE(won->IsMet());
+    EXPECT_FALSE(won->Subscribed);
+    EXPECT_FALSE(won->IsFailed());
+    won->ResetRun();
+    EXPECT_FALSE(won->IsMet());
+    finish(0);
+    EXPECT_TRUE(won->IsMet());
     ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 } // namespace
