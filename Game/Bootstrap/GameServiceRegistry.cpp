@@ -1,4 +1,5 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/GameHubListening.h"
 
 #include <array>
 #include <stdexcept>
@@ -92,17 +93,43 @@ std::shared_ptr<void> ServiceRegistry::HoldEvents()
         return std::make_shared<OrvanEngine::Ref<GameEventHub>>(std::move(hub));
     return nullptr;
 }
+namespace
+{
+uint64_t& EventsGenerationSlot()
+{
+    static uint64_t generation = 0;
+    return generation;
+}
+} // namespace
 void ServiceRegistry::set_Events(const OrvanEngine::Ref<GameEventHub>& hub)
 {
     GameEntries& e = Entries();
     e.hubObject.reset();
     e.hubComponent = OrvanEngine::WeakRef<GameEventHub>(hub);
+    ++EventsGenerationSlot();
 }
 void ServiceRegistry::set_Events(std::shared_ptr<IGameEvents> hub)
 {
     GameEntries& e = Entries();
     e.hubComponent = nullptr;
     e.hubObject = std::move(hub);
+    ++EventsGenerationSlot();
+}
+uint64_t ServiceRegistry::EventsGeneration() { return EventsGenerationSlot(); }
+
+bool GameHubListening::On() const { return generation != 0 && generation == ServiceRegistry::EventsGeneration(); }
+bool GameHubListening::Join()
+{
+    if (On() || !ServiceRegistry::get_Events())
+        return false;
+    generation = ServiceRegistry::EventsGeneration();
+    return true;
+}
+bool GameHubListening::Leave()
+{
+    const bool on = On() && ServiceRegistry::get_Events();
+    generation = 0;
+    return on;
 }
 void ServiceRegistry::ClearEvents() { set_Events(std::shared_ptr<IGameEvents>()); }
 

@@ -106,6 +106,9 @@ struct ServiceRegistry
     // A plain-object hub is kept by the registry.
     static void set_Events(std::shared_ptr<IGameEvents> hub);
     static void ClearEvents();
+    // Counts the hubs put in place (0 before the first): a service living through a restart
+    // tells by it that its hub was replaced, where the new hub may sit at the old one's address.
+    static uint64_t EventsGeneration();
     // Keeps the current hub's object alive for as long as the holder lives, so that a
     // listener taking itself off at teardown never reaches a hub whose game object went first.
     static std::shared_ptr<void> HoldEvents();
@@ -158,4 +161,5 @@ private:
     // Each property's object pointer, kept beside the shares the .cpp holds.
     static inline std::array<void*, kPropertyCount> s_ObjectPointers{};
 };
+
 } // namespace Game

@@ -94,26 +94,20 @@ void CompetitionCatalog::ClearAll()
 
 void CompetitionCatalog::Subscribe()
 {
-    if (m_Subscribed)
+    if (!m_GameHub.Join())
         return;
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-    {
-        events->add_GameReady(GameEvent000Handler::BindRaw<&CompetitionCatalog::OnGameReady>(this));
-        events->add_ModeModifierAdded(GameEvent128Handler::BindRaw<&CompetitionCatalog::OnItemObtained>(this));
-        m_Subscribed = true;
-    }
+    IGameEvents* events = Game::ServiceRegistry::get_Events();
+    events->add_GameReady(GameEvent000Handler::BindRaw<&CompetitionCatalog::OnGameReady>(this));
+    events->add_ModeModifierAdded(GameEvent128Handler::BindRaw<&CompetitionCatalog::OnItemObtained>(this));
 }
 
 void CompetitionCatalog::Unsubscribe()
 {
-    if (!m_Subscribed)
+    if (!m_GameHub.Leave())
         return;
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-    {
-        events->remove_GameReady(GameEvent000Handler::BindRaw<&CompetitionCatalog::OnGameReady>(this));
-        events->remove_ModeModifierAdded(GameEvent128Handler::BindRaw<&CompetitionCatalog::OnItemObtained>(this));
-    }
-    m_Subscribed = false;
+    IGameEvents* events = Game::ServiceRegistry::get_Events();
+    events->remove_GameReady(GameEvent000Handler::BindRaw<&CompetitionCatalog::OnGameReady>(this));
+    events->remove_ModeModifierAdded(GameEvent128Handler::BindRaw<&CompetitionCatalog::OnItemObtained>(this));
 }
 
 void CompetitionCatalog::Initialize()

@@ -14,6 +14,7 @@
 
 #include "Game/AppServices/Content/Competitions.h"
 #include "Game/Base/Delegate.h"
+#include "Game/Bootstrap/GameHubListening.h"
 #include "ScriptApi/Coroutine.h"
 
 namespace Game
@@ -115,7 +116,7 @@ public:
 private:
     OrvanEngine::Enumerator ExchangeRoutine(OrderedDict<std::string, CompetitionSyncItem> sent);
     std::string NewItemId();
-    bool m_Subscribed = false;
+    Game::GameHubListening m_GameHub;
     bool m_PollStarted = false;
     int64_t m_ItemCounter = 0;
 };

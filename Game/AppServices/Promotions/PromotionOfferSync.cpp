@@ -1,6 +1,7 @@
 #include "Game/AppServices/Promotions/PromotionOfferSync.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
@@ -180,29 +181,31 @@ std::string PromotionOfferSync::Describe() const
 
 void PromotionOfferSync::Subscribe()
 {
-    if (m_Subscribed)
-        return;
-    IGameEvents* events = Game::ServiceRegistry::get_Events();
     const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events();
-    if (!events || !hub)
+    if (!hub || !Game::ServiceRegistry::get_Events())
         return;
-    events->add_GameReady(GameEvent000Handler::BindRaw<&PromotionOfferSync::OnGameReady>(this));
-    events->add_FloorEntered(GameEvent001Handler::BindRaw<&PromotionOfferSync::OnFloorEntered>(this));
-    hub->AppEvent11 += Delegate<void()>::BindRaw<&PromotionOfferSync::SyncPlayer>(this);
-    m_Subscribed = true;
+    // The app hub stays through a restart; the game hub is a new one after it.
+    if (m_GameHub.Join())
+    {
+        IGameEvents* events = Game::ServiceRegistry::get_Events();
+        events->add_GameReady(GameEvent000Handler::BindRaw<&PromotionOfferSync::OnGameReady>(this));
+        events->add_FloorEntered(GameEvent001Handler::BindRaw<&PromotionOfferSync::OnFloorEntered>(this));
+    }
+    if (!std::exchange(m_Subscribed, true))
+        hub->AppEvent11 += Delegate<void()>::BindRaw<&PromotionOfferSync::SyncPlayer>(this);
 }
 
 void PromotionOfferSync::Unsubscribe()
 {
-    if (!m_Subscribed)
-        return;
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    if (m_GameHub.Leave())
     {
+        IGameEvents* events = Game::ServiceRegistry::get_Events();
         events->remove_GameReady(GameEvent000Handler::BindRaw<&PromotionOfferSync::OnGameReady>(this));
         events->remove_FloorEntered(GameEvent001Handler::BindRaw<&PromotionOfferSync::OnFloorEntered>(this));
     }
+    if (!std::exchange(m_Subscribed, false))
+        return;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
         hub->AppEvent11 -= Delegate<void()>::BindRaw<&PromotionOfferSync::SyncPlayer>(this);
-    m_Subscribed = false;
 }
 } // namespace Game::App

@@ -10,6 +10,7 @@
 
 #include "Game/AppServices/Promotions/Promotion.h"
 #include "Game/Base/OrderedDict.h"
+#include "Game/Bootstrap/GameHubListening.h"
 #include "Game/Config/BundleOfferConfig.h"
 
 namespace Game
@@ -48,6 +49,7 @@ public:
 
 private:
     void KeepBuiltIn();
-    bool m_Subscribed = false;
+    bool m_Subscribed = false;   // on the app hub
+    Game::GameHubListening m_GameHub;
 };
 } // namespace Game::App

@@ -59,22 +59,14 @@ void PromotionService::SetFlagOnEachCopy(Promotion& promotion, int32_t flag)
 
 void PromotionService::Subscribe()
 {
-    if (m_Subscribed)
-        return;
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-    {
-        events->add_FloorEntered(GameEvent001Handler::BindRaw<&PromotionService::OnFloorEntered>(this));
-        m_Subscribed = true;
-    }
+    if (m_GameHub.Join())
+        Game::ServiceRegistry::get_Events()->add_FloorEntered(GameEvent001Handler::BindRaw<&PromotionService::OnFloorEntered>(this));
 }
 
 void PromotionService::Unsubscribe()
 {
-    if (!m_Subscribed)
-        return;
-    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-        events->remove_FloorEntered(GameEvent001Handler::BindRaw<&PromotionService::OnFloorEntered>(this));
-    m_Subscribed = false;
+    if (m_GameHub.Leave())
+        Game::ServiceRegistry::get_Events()->remove_FloorEntered(GameEvent001Handler::BindRaw<&PromotionService::OnFloorEntered>(this));
 }
 
 void PromotionService::OnFloorEntered(FloorState*)

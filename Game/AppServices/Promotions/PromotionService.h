@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/AppServices/Promotions/Promotion.h"
+#include "Game/Bootstrap/GameHubListening.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -100,6 +101,6 @@ private:
     // Stores the listed promotions' words (and a changed one no longer listed), then saves.
     void SavePlayer(Promotion* changed = nullptr);
     void SetFlagOnEachCopy(Promotion& promotion, int32_t flag);
-    bool m_Subscribed = false;
+    Game::GameHubListening m_GameHub;
 };
 } // namespace Game::App

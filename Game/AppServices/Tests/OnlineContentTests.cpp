@@ -9,11 +9,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Content/CompetitionCatalog.h"
 #include "Game/AppServices/Messages/ServerCommands.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/Promotion.h"
@@ -771,6 +773,81 @@ TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunni
     sync.Load();
     EXPECT_TRUE(player.offerEvents.empty()) << "with its switch off the built-in offer leaves at load";
     EXPECT_TRUE(sync.Offers.empty());
+}
+
+// A restart tears the game hub down with its listeners and puts a new one in place (here at
+// the old one's address too); the services the restart keeps listen to the new hub, once.
+TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
+{
+    ScriptLogCapture log;
+    AppFolderStandIns::Install();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hub-restart-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    AppFolderStandIns::persistent = root.string();
+    struct RemoveFolder
+    {
+        std::filesystem::path path;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{root};
+    // A hub made again in its slot sits where the one before was.
+    std::optional<GameSignalHub> hubs[2];
+    const auto putHub = [&](int i) {
+        hubs[i].reset();
+        Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(&hubs[i].emplace(), [](IGameEvents*) {}));
+    };
+    Player& player = *model->player;
+    App::PromotionOfferSync offers;
+    auto catalog = std::make_shared<App::CompetitionCatalog>();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> subscribe, unsubscribe;
+        // Raises the service's event on the current hub; how many times the service heard it.
+        std::function<int(IGameEvents&)> heard;
+    };
+    const Case cases[] = {
+        {"the promotion service", [&] { service.Subscribe(); }, [&] { service.Unsubscribe(); },
+         [&](IGameEvents& hub) {
+             player.promotionStates["p"] = 0;
+             hub.RaiseFloorEntered(nullptr);
+             return PromotionState(player.promotionStates["p"]).GetFlag(PromotionState::FloorMark) ? 1 : 0;
+         }},
+        {"the offer sync", [&] { offers.Subscribe(); }, [&] { offers.Unsubscribe(); },
+         [&](IGameEvents& hub) {
+             const int before = OnlineLogLineCount(log, "Offer sync: loaded");
+             hub.RaiseGameReady();
+             return OnlineLogLineCount(log, "Offer sync: loaded") - before;
+         }},
+        {"the competition catalog", [&] { catalog->Subscribe(); }, [&] { catalog->Unsubscribe(); },
+         [&](IGameEvents& hub) {
+             catalog->Initialised = false;
+             hub.RaiseGameReady();
+             return catalog->Initialised ? 1 : 0;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        putHub(0);
+        c.subscribe();
+        c.subscribe();
+        EXPECT_EQ(c.heard(*hubs[0]), 1) << c.name << ": the first start's hub, subscribed twice";
+        // The restart: the old hub goes with its listeners, a new one takes its place.
+        putHub(1);
+        c.subscribe();
+        EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": the restarted game's hub";
+        c.subscribe();
+        EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": subscribed again on the same hub";
+        putHub(1);
+        c.subscribe();
+        EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": a new hub where the old one was";
+        c.unsubscribe();
+        EXPECT_EQ(c.heard(*hubs[1]), 0) << c.name << ": unsubscribed";
+    }
+    Game::ServiceRegistry::ClearEvents();
 }
 
 TEST(PromotionOfferFile, ABrokenOrHostileOffersFileIsRefusedWhereItIsRead)
