@@ -129,44 +129,46 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> UpgradeToTierTask::UpgradeStep(Tutor
 
 OrvanEngine::Enumerator UpgradeToTierTask::Execute()
 {
-    const OrvanEngine::Ref<UpgradeToTierTask> self = OrvanEngine::RefTo(this);
-    const int32_t goal = GameplayConstants::GetRatingIndex(self->Tier);
-    std::optional<int32_t> present = self->RatePresent();
-    if (!present)
-    {
-        LogWarning("Tutorial: the floor in play rates no equipment; the step to " + self->Tier + " ends");
-        co_return;
-    }
-    Log("Tutorial: the floor rates the equipment " + TierLabelOf(*present) + ", the step leads to " + self->Tier);
-    if (goal >= *present)
-        co_return;
-    std::shared_ptr<ItemStack> item = UiQueries::GetLowestEquippedItem();
-    if (!UiQueries::CanAffordUpgrade(item))
-    {
-        Log("Tutorial: no worn item can be upgraded now; the fallback runs");
-        if (const OrvanEngine::Ref<TypedMessage> fallback = self->Fallback)
-            GAME_FORWARD_ROUTINE(fallback->Run());
-        co_return;
-    }
-    while (present && goal < *present)
-    {
-        if (!UiQueries::CanAffordUpgrade(item))
-            item = UiQueries::GetLowestEquippedItem();
-        if (!UiQueries::CanAffordUpgrade(item))
-            break;
-        const int32_t before = ItemLevelRequirement::LevelOf(*item);
-        GAME_FORWARD_ROUTINE(self->UpgradeStep(TierSlotOf(*item), before + 1));
-        // A step that taught nothing (its slot emptied, the lesson left) would only be asked again.
-        if (ItemLevelRequirement::LevelOf(*item) <= before)
+    // The routine starts lazily: the task is held from here, so a caller dropping it does not leave the routine dangling.
+    return [](const OrvanEngine::Ref<UpgradeToTierTask> self) -> OrvanEngine::Enumerator {
+        const int32_t goal = GameplayConstants::GetRatingIndex(self->Tier);
+        std::optional<int32_t> present = self->RatePresent();
+        if (!present)
         {
-            LogWarning("Tutorial: " + item->ItemId + " was not upgraded; the step to " + self->Tier + " ends");
+            LogWarning("Tutorial: the floor in play rates no equipment; the step to " + self->Tier + " ends");
             co_return;
         }
-        present = self->RatePresent();
-        Log("Tutorial: " + item->ItemId + " is at level " + std::to_string(ItemLevelRequirement::LevelOf(*item)) + "; the floor rates the equipment " +
-            (present ? TierLabelOf(*present) : std::string("(none)")));
-    }
-    Log(std::string("Tutorial: the step to ") + self->Tier + (present && goal >= *present ? " is reached" : " ends short of it"));
+        Log("Tutorial: the floor rates the equipment " + TierLabelOf(*present) + ", the step leads to " + self->Tier);
+        if (goal >= *present)
+            co_return;
+        std::shared_ptr<ItemStack> item = UiQueries::GetLowestEquippedItem();
+        if (!UiQueries::CanAffordUpgrade(item))
+        {
+            Log("Tutorial: no worn item can be upgraded now; the fallback runs");
+            if (const OrvanEngine::Ref<TypedMessage> fallback = self->Fallback)
+                GAME_FORWARD_ROUTINE(fallback->Run());
+            co_return;
+        }
+        while (present && goal < *present)
+        {
+            if (!UiQueries::CanAffordUpgrade(item))
+                item = UiQueries::GetLowestEquippedItem();
+            if (!UiQueries::CanAffordUpgrade(item))
+                break;
+            const int32_t before = ItemLevelRequirement::LevelOf(*item);
+            GAME_FORWARD_ROUTINE(self->UpgradeStep(TierSlotOf(*item), before + 1));
+            // A step that taught nothing (its slot emptied, the lesson left) would only be asked again.
+            if (ItemLevelRequirement::LevelOf(*item) <= before)
+            {
+                LogWarning("Tutorial: " + item->ItemId + " was not upgraded; the step to " + self->Tier + " ends");
+                co_return;
+            }
+            present = self->RatePresent();
+            Log("Tutorial: " + item->ItemId + " is at level " + std::to_string(ItemLevelRequirement::LevelOf(*item)) + "; the floor rates the equipment " +
+                (present ? TierLabelOf(*present) : std::string("(none)")));
+        }
+        Log(std::string("Tutorial: the step to ") + self->Tier + (present && goal >= *present ? " is reached" : " ends short of it"));
+    }(OrvanEngine::RefTo(this));
 }
 
 std::shared_ptr<MessagePayload> UpgradeToTierTask::ToPayload() const

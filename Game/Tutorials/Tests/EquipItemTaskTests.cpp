@@ -542,8 +542,12 @@ TEST_F(EquipLessonWorld, ATierStepUpgradesTheLowestWornItemUntilTheFloorRatesThe
     }
     EXPECT_EQ(step->steps, (Steps{{W, 2}}));
     // A name that is no rating label is the argument error; the floor in play rates nothing without a floor.
-    const OrvanEngine::Enumerator bad = OrvanEngine::New<StagedTierTask>(std::string("rating.other"), nullptr)->Execute();
+    const Ref<StagedTierTask> unnamed = OrvanEngine::New<StagedTierTask>(std::string("rating.other"), nullptr);
+    const OrvanEngine::Enumerator bad = unnamed->Execute();
     EXPECT_THROW(bad->MoveNext(), OrvanEngine::ArgumentException);
+    // The routine holds its task: one dropped by its caller before the first step still runs its own step.
+    const OrvanEngine::Enumerator dropped = OrvanEngine::New<StagedTierTask>(std::string("rating.other"), nullptr)->Execute();
+    EXPECT_THROW(dropped->MoveNext(), OrvanEngine::ArgumentException);
     EXPECT_EQ(UpgradeToTierTask::PresentTier(), std::nullopt);
 }
 } // namespace Game::test
