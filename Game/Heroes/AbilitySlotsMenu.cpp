@@ -148,18 +148,21 @@ void AbilitySlotItem::ShowAbility(int32_t ability)
     SlotsText(NameText, definition ? SlotsAbilityName(ability) : std::string());
 }
 
-bool AbilitySlotItem::CanAccept(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) { return m_Menu && m_Menu->get_DraggedCell(); }
+bool AbilitySlotItem::CanAccept(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) {
+    const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock();
+    return menu && menu->get_DraggedCell();
+}
 
 void AbilitySlotItem::OnDropped(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
 {
-    if (m_Menu)
-        m_Menu->OnCellDropped(*this);
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock())
+        menu->OnCellDropped(*this);
 }
 
 void AbilitySlotItem::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
 {
-    if (m_Menu)
-        m_Menu->OnSlotTapped(m_Index, m_Ability);
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock())
+        menu->OnSlotTapped(m_Index, m_Ability);
 }
 
 // ---- Ability cell --------------------------------------------------------------------------
@@ -196,19 +199,22 @@ void AbilityToggleCell::Setup(const OrvanEngine::Ref<AbilitySlotsMenu>& menu, in
     }
 }
 
-bool AbilityToggleCell::CanDrag() { return m_Menu && !m_Menu->get_DraggedCell() && !m_Locked; }
+bool AbilityToggleCell::CanDrag() {
+    const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock();
+    return menu && !menu->get_DraggedCell() && !m_Locked;
+}
 
 void AbilityToggleCell::OnDragStarted(const OrvanEngine::Ref<OrvanEngine::GameObject>&)
 {
-    if (m_Menu)
-        m_Menu->set_DraggedCell(OrvanEngine::RefTo(this));
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock())
+        menu->set_DraggedCell(OrvanEngine::RefTo(this));
     Log("Ability slots: dragging " + SlotsAbilityName(m_Ability));
 }
 
 void AbilityToggleCell::OnDragEnded(const OrvanEngine::Ref<OrvanEngine::GameObject>&)
 {
-    if (m_Menu && m_Menu->get_DraggedCell().Get() == this)
-        m_Menu->set_DraggedCell(nullptr);
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock(); menu && menu->get_DraggedCell().Get() == this)
+        menu->set_DraggedCell(nullptr);
 }
 
 void AbilityToggleCell::OnPointerDown(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) { m_OnAtPress = Toggle && Toggle->get_isOn(); }
@@ -218,8 +224,9 @@ void AbilityToggleCell::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::P
     // Only a tap on the cell already toggled offers it; the first tap toggles it.
     const bool wasOn = m_OnAtPress;
     m_OnAtPress = false;
-    if (wasOn && m_Menu && Toggle && Toggle->get_isOn())
-        m_Menu->OnToggledCellTapped(*this);
+    const OrvanEngine::Ref<AbilitySlotsMenu> menu = m_Menu.Lock();
+    if (wasOn && menu && Toggle && Toggle->get_isOn())
+        menu->OnToggledCellTapped(*this);
 }
 
 void AbilityToggleCell::ResetOnDisable()

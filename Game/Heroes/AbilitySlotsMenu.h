@@ -72,7 +72,8 @@ public:
     int32_t get_Ability() const { return m_Ability; }
 
 private:
-    OrvanEngine::Ref<AbilitySlotsMenu> m_Menu;
+    // Weak: the menu holds its slots, and a strong way back would keep both alive once the window is destroyed.
+    OrvanEngine::WeakRef<AbilitySlotsMenu> m_Menu;
     int32_t m_Index = 0;
     int32_t m_Ability = 0;
 };
@@ -105,7 +106,8 @@ public:
     bool get_Locked() const { return m_Locked; }
 
 private:
-    OrvanEngine::Ref<AbilitySlotsMenu> m_Menu;
+    // Weak, as the slot's: the menu holds its cells.
+    OrvanEngine::WeakRef<AbilitySlotsMenu> m_Menu;
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
     OrvanEngine::Vector2 m_SavedSize{0, 0};
     int32_t m_Ability = 0;

@@ -54,6 +54,9 @@ public:
 
     // Engine message: the rectangle cached, then OnAwake.
     void Awake();
+    // Engine message: the opener let go. A window holds its content and the content its opener;
+    // kept, the two would outlive the destroyed scene together.
+    void OnDestroy() { Opener = nullptr; }
     // Counts the open, remembers the opener, OnOpened, then ContentShown with the
     // opener's object when there is an opener.
     void Open(const OrvanEngine::Ref<OrvanEngine::Component>& opener, const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);

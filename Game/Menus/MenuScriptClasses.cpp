@@ -22,7 +22,7 @@ namespace Game
 void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
-    img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>().Method("Awake", &MenuBase::Awake);
+    img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>().Method("Awake", &MenuBase::Awake).Method("OnDestroy", &MenuBase::OnDestroy);
     img.Class<CanvasMenuBase>("Game", "CanvasMenuBase")
         .Base<MonoBehaviour>()
         .Method("Awake", &CanvasMenuBase::Awake)

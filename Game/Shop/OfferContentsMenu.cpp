@@ -107,7 +107,11 @@ void OfferContentsMenu::ReleaseRows()
 
 void OfferContentsMenu::OnClosed() { ReleaseRows(); }
 
-void OfferContentsMenu::OnDestroy() { m_Rows.clear(); }
+void OfferContentsMenu::OnDestroy()
+{
+    m_Rows.clear();
+    MenuBase::OnDestroy();
+}
 
 bool OfferContentsMenu::OnBackPressed()
 {

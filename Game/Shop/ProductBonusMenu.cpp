@@ -95,7 +95,11 @@ void ProductBonusMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject
 
 void ProductBonusMenu::OnClosed() { Subscribe(false); }
 
-void ProductBonusMenu::OnDestroy() { Subscribe(false); }
+void ProductBonusMenu::OnDestroy()
+{
+    Subscribe(false);
+    MenuBase::OnDestroy();
+}
 
 void ProductBonusMenu::Rebuild()
 {

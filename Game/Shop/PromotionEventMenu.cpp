@@ -317,7 +317,11 @@ void PromotionEventMenu::OnClosed()
         Offer->HideRows();
 }
 
-void PromotionEventMenu::OnDestroy() { Subscribe(false); }
+void PromotionEventMenu::OnDestroy()
+{
+    Subscribe(false);
+    MenuBase::OnDestroy();
+}
 
 void PromotionEventMenu::Subscribe(bool on)
 {

@@ -174,7 +174,11 @@ void RestartRunMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&
 
 void RestartRunMenu::OnClosed() { Subscribe(false); }
 
-void RestartRunMenu::OnDestroy() { Subscribe(false); }
+void RestartRunMenu::OnDestroy()
+{
+    Subscribe(false);
+    MenuBase::OnDestroy();
+}
 
 void RestartRunMenu::OnRefresh()
 {

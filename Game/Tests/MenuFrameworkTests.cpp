@@ -722,6 +722,33 @@ TEST_F(MenuWorld, AStubHostShowsTheContentOfItsOptionAndOpensWithoutOneForAnIdWi
 
 // ---- the directory and the fader ---------------------------------------------------
 
+TEST_F(MenuWorld, AContentDestroyedWithItsWindowWhileOpenLetsGoOfItsOpener)
+{
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    Ui::ServiceRegistry::set_MenuDirectory(directory);
+    directory->AddContent(47, StubWindow::BuildContent(47));
+    Ref<StubWindow> host = StubWindow::Build(10, true, true);
+    Ref<MenuBase> content;
+    {
+        const OrvanEngine::Enumerator open = host->OpenRoutine(47, nullptr);
+        while (open->MoveNext())
+        {
+        }
+        content = host->CurrentContent();
+    }
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->Opener.Get(), static_cast<OrvanEngine::Component*>(host.Get()));
+    // As a restart tears the scene down: the window goes with the content under it. The window holds its
+    // content, so a content keeping its opener would keep both alive.
+    OrvanEngine::Object::DestroyImmediate(host->get_gameObject());
+    host = nullptr;
+    EXPECT_TRUE(content->Opener.IsNullReference());
+    content = nullptr;
+    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+    OrvanEngine::Object::DestroyImmediate(directory->get_gameObject());
+    directory = nullptr;
+}
+
 TEST_F(MenuWorld, TheDirectoryAnswersNoneWithAWarningForAnIdWithoutAContent)
 {
     Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
