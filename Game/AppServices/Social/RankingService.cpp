@@ -134,12 +134,8 @@ void RankingService::ClearAll()
 
 void RankingService::Subscribe()
 {
-    if (!m_GameSubscribed)
-        if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-        {
-            events->add_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
-            m_GameSubscribed = true;
-        }
+    if (m_GameHub.Join())
+        Game::ServiceRegistry::get_Events()->add_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
     if (m_Subscribed)
         return;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
@@ -153,10 +149,8 @@ void RankingService::Subscribe()
 
 void RankingService::Unsubscribe()
 {
-    if (m_GameSubscribed)
-        if (IGameEvents* events = Game::ServiceRegistry::get_Events())
-            events->remove_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
-    m_GameSubscribed = false;
+    if (m_GameHub.Leave())
+        Game::ServiceRegistry::get_Events()->remove_PlayerLevelledUp(GameEvent061Handler::BindRaw<&RankingService::OnPlayerLevelledUp>(this));
     if (!m_Subscribed)
         return;
     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Bootstrap/GameHubListening.h"
 #include "Game/Config/RankingTables.h"
 #include "Game/Gameplay/Progress/LevelRanking.h"
 #include "Game/Screens/Social/SocialPorts.h"
@@ -87,7 +88,7 @@ public:
 
 private:
     bool m_Subscribed = false;
-    bool m_GameSubscribed = false;
+    Game::GameHubListening m_GameHub;
 };
 
 // Tab 0: the built-in rows; tab 1: the server's global rows once fetched (the built-in ones before).

@@ -19,6 +19,7 @@
 #include "Game/AppServices/Messages/ServerCommands.h"
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/Promotions/Promotion.h"
+#include "Game/AppServices/Social/RankingService.h"
 #include "Game/AppServices/Promotions/PromotionConditions.h"
 #include "Game/AppServices/Promotions/PromotionFeed.h"
 #include "Game/AppServices/Promotions/PromotionOfferSync.h"
@@ -802,6 +803,7 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
     Player& player = *model->player;
     App::PromotionOfferSync offers;
     auto catalog = std::make_shared<App::CompetitionCatalog>();
+    auto ranking = std::make_shared<App::RankingService>();
     struct Case
     {
         const char* name;
@@ -827,6 +829,13 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
              catalog->Initialised = false;
              hub.RaiseGameReady();
              return catalog->Initialised ? 1 : 0;
+         }},
+        {"the ranking service", [&] { ranking->Subscribe(); }, [&] { ranking->Unsubscribe(); },
+         [&](IGameEvents& hub) {
+             ranking->LastReportedLevel = 0;
+             player.level = 4;
+             hub.RaisePlayerLevelledUp(&player, false);
+             return ranking->LastReportedLevel == player.level ? 1 : 0;
          }},
     };
     for (const Case& c : cases)
