@@ -403,6 +403,9 @@ TEST_F(SoundWorld, AModelsDeathAndSwingSoundOnlyForItsOwnCharacterAndAKiller)
 {
     const auto mine = MakeSoundCharacter(false, true), other = MakeSoundCharacter(false, true), hero = MakeSoundCharacter(true, false);
     SoundModelOnView m = MakeSoundModel(0, 0);
+    m.sounds->OnDisable();
+    // The character view keeps its own handlers while its object is active.
+    const int32_t viewOwn = Handlers();
     m.sounds->swingGroup = 55;
     m.sounds->OnEnable();
     m.view->Setup(mine.get(), false);
@@ -420,7 +423,7 @@ TEST_F(SoundWorld, AModelsDeathAndSwingSoundOnlyForItsOwnCharacterAndAKiller)
     hub->RaiseCharacterDied(mine.get(), hero.get(), false, SkillKind(0));
     hub->RaiseAttackStarted(mine.get(), nullptr);
     EXPECT_TRUE(audio.calls.empty());
-    EXPECT_EQ(Handlers(), 0);
+    EXPECT_EQ(Handlers(), viewOwn);
 }
 
 TEST_F(SoundWorld, AConfiguredViewTakesItsGroupsAndWarnsOfAMissingOne)

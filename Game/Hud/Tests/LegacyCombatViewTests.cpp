@@ -171,7 +171,7 @@ TEST_F(LegacyWorld, TheViewPlaysItsOwnCharactersOneShotsPushesAndHidesAndHearsNo
     const auto [view, legacy] = MakeModel({1, 2});
     const auto mine = Fighter("Bat 1", false, {3, 0, 4}), other = Fighter("Bat 2", false, {}), hero = Fighter("Hero 0", true, {0, 0, 4});
     view->Setup(mine.get(), false);
-    EXPECT_EQ(Handlers(), 4);
+    EXPECT_EQ(Handlers(), 4 + 1) << "the combat view's four and the character view's own defeat";
     // The view's lines are told while the fight is watched.
     const std::shared_ptr<const bool> watch = WatchFightCommand::Hold();
     OrvanEngine::scripttest::ScriptLogCapture log;
