@@ -7,7 +7,10 @@
 # 1 done without a wait. All of it is saved. A second run starts on that save,
 # enters floor 1, and the goal keeper gives the goal still without an objective
 # (goal 2) its objective at the floor entry, while the waiting goal 0 keeps its
-# start and wait.
+# start and wait. A third run on that save, goal 0's wait made over in it, enters
+# floor 1: the keeper pays the goal's reward (coins.small) once, gives
+# it its next objective and the save holds both; a fourth run on that save enters
+# floor 1 again and pays nothing more.
 #   player_goal_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -44,4 +47,21 @@ expect 2 "Floor entry: floor 1 is in play"
 g2=$(goal 2)
 [ "$g2" = '{"objective":"stat.kills","startValue":0.0,"target":5.0,"done":false,"reward":"coins.small","state":0,"completionTime":0,"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":0.0}' ] ||
   { echo "run 2 saved goal 2: $g2"; fail=1; }
+
+# Goal 0's wait made over in the save (started long ago), then floor 1 entered.
+find_save_folder
+decrypt > "$work/goals2.json"
+sed "s/\"completionTime\":$started,/\"completionTime\":1000,/" "$work/goals2.json" | put_save
+run 3 2000 -console "enter 1" -console "later 600 save"
+expect 3 "Floor entry: floor 1 is in play"
+[ "$(count 3 "Daily goal: stat.kills pays its reward coins.small")" -eq 1 ] || { echo "run 3: the goal whose wait ended was not paid once"; fail=1; }
+g0=$(goal 0)
+case "$g0" in
+  *'"claimable":false'*) ;;
+  *) echo "run 3 saved goal 0: $g0"; fail=1 ;;
+esac
+
+run 4 2000 -console "enter 1" -console "later 600 save"
+expect 4 "Floor entry: floor 1 is in play"
+[ "$(count 4 "pays its reward")" -eq 0 ] || { echo "run 4: a paid goal was paid again after the save was loaded"; fail=1; }
 exit $fail

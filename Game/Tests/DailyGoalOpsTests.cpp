@@ -2,7 +2,7 @@
 // daily goal's next objective (the fixed sequence, then a named objective that
 // applies and is not running nor of a running one's group, then the fallbacks),
 // its reward from the daily reward table, a goal's claim wait started and
-// finished, the console words that name the player's goals, and the data check.
+// finished, its reward paid once its wait is over, the console words that name the player's goals, and the data check.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -27,10 +27,13 @@
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/TimedEntryOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/KeptGlobals.h"
+#include "ScriptApi/GameObject.h"
 
 namespace Game::test
 {
@@ -62,7 +65,8 @@ struct DailyGoalWorld : GameWorld
     {
         GameWorld::SetUp();
         keptSeams.emplace(GameplaySeams::Players(), GameplaySeams::AppServices(), GameplaySeams::StatFacts(), GameplaySeams::BalanceFacts(),
-                          GameplaySeams::GoalOps());
+                          GameplaySeams::GoalOps(), GameplaySeams::Rewards());
+        GameplaySeams::Rewards() = std::make_shared<RewardPartsSeam>();
         GameplaySeams::Players() = std::make_shared<PlayerGoalState>();
         GameplaySeams::AppServices() = clock;
         GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
@@ -277,6 +281,90 @@ TEST_F(DailyGoalWorld, FinishingMarksAGoalDoneAndEndsTheWaitOnlyOfAClaimableGoal
     TimedEntryOps::Finish(&player(), &running, true);
     EXPECT_TRUE(running.Done);
     EXPECT_EQ(running.ClaimWait, 600) << "a goal that does not wait is not completed";
+}
+
+TEST_F(DailyGoalWorld, ADailyGoalsRewardIsPaidOnceItsWaitIsOverAndASaveOfEitherSideOfThePaymentPaysItOnceInAll)
+{
+    GameplaySeams::GoalOps() = nullptr;
+    GoalOps::Publish();
+    const auto start = [&](Player& p) {
+        p.goalFlag = true;
+        p.SetCurrency(CurrencyKind::Gems, 5);
+        Goal& g = *p.goals.Goals.at(0);
+        Run("stat.kills", g);
+        g.RewardAmount = 40;
+        g.Claimable = true;
+        g.ClaimWait = 600;
+        g.CompletionTime = clock->now;
+    };
+    start(player());
+    const std::string beforeTheEnd = PlayerJson::Write(player());
+    const OrvanEngine::Ref<GoalKeeper> keeper = OrvanEngine::New<OrvanEngine::GameObject>("Goals")->AddComponent<GoalKeeper>();
+    const int64_t began = clock->now;
+    struct Step
+    {
+        const char* what;
+        int64_t at;     // seconds after the wait began
+        double gems;
+        size_t paidLines;
+    };
+    const Step steps[] = {
+        {"still waiting", 599, 5, 0},
+        {"the wait is over", 600, 45, 1},
+        {"found again on the next floor", 900, 45, 0},
+    };
+    std::string afterThePayment;
+    for (const Step& s : steps)
+    {
+        clock->now = began + s.at;
+        ScriptLogCapture log;
+        hub->RaiseFloorEntered(nullptr);
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), s.gems) << s.what;
+        EXPECT_EQ(MessagesWith(log, "Daily goal: stat.kills pays its reward 40 of currency 2").size(), s.paidLines) << s.what;
+        if (s.paidLines > 0)
+            afterThePayment = PlayerJson::Write(player());
+    }
+    EXPECT_NE(goal(0).ObjectiveKey, "") << "the goal has its next objective";
+    EXPECT_FALSE(goal(0).Claimable);
+
+    // A save written after the payment holds the paid goal: loading it pays nothing more. One written
+    // before the wait ended holds neither: loading it pays the reward once.
+    struct Reload
+    {
+        const char* what;
+        const std::string* save;
+        double gems;
+    };
+    const Reload reloads[] = {{"the save after the payment", &afterThePayment, 45}, {"the save before the wait ended", &beforeTheEnd, 45}};
+    for (const Reload& r : reloads)
+    {
+        auto loaded = std::make_shared<Player>();
+        PlayerJson::Read(*r.save, *loaded);
+        loaded->goals.set_Holder(loaded.get());
+        loaded->goals.Refresh();
+        model->player = loaded;
+        for (int64_t at : {700, 1200})
+        {
+            clock->now = began + at;
+            hub->RaiseFloorEntered(nullptr);
+            EXPECT_EQ(loaded->GetCurrency(CurrencyKind::Gems), r.gems) << r.what << " at " << at;
+        }
+    }
+
+    // A goal that holds nothing when its wait ends pays nothing and still gets its next objective.
+    Goal& empty = *model->player->goals.Goals.at(1);
+    Run("stat.floors", empty);
+    empty.RewardKey.clear();
+    empty.RewardAmount = 0;
+    empty.Claimable = true;
+    empty.ClaimWait = 0;
+    {
+        ScriptLogCapture log;
+        hub->RaiseFloorEntered(nullptr);
+        EXPECT_TRUE(MessagesWith(log, "pays its reward").empty());
+        EXPECT_FALSE(empty.Claimable);
+    }
+    OrvanEngine::Object::DestroyImmediate(keeper->get_gameObject());
 }
 
 TEST_F(DailyGoalWorld, TheConsoleWordsNameThePlayersGoalsByIndexAndASelectorWordAPromotionList)

@@ -19,8 +19,10 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/TimedEntryOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 
 namespace Game
 {
@@ -105,6 +107,10 @@ void GoalOps::Refresh(Player* player, Goal* goal)
     Goal& g = Deref(goal);
     if (g.get_ListMode() == 1)
     {
+        // A daily goal whose wait is over is paid before it is given anything new; a mission goal's
+        // wait only delays its start.
+        if (g.Claimable && g.GetRemainingWait() <= 0)
+            PayReward(player, goal);
         Deref(GameplaySeams::Players()).SetGoalFlag(p);
         std::vector<std::string> named;
         Core::ServiceRegistry::get_Balance().CollectFlaggedNames(named);
@@ -137,6 +143,22 @@ void GoalOps::Refresh(Player* player, Goal* goal)
     Log(what + g.ObjectiveKey + " to raise by " + ToText(g.Target) + " from " + ToText(g.StartValue) +
         (g.RewardKey.empty() ? std::string(", no reward") : ", reward " + g.RewardKey));
     Deref(ServiceRegistry::get_Events()).RaiseGoalAssigned(player, goal);
+}
+
+void GoalOps::PayReward(Player* player, Goal* goal)
+{
+    Player& p = Deref(player);
+    Goal& g = Deref(goal);
+    if (g.RewardKey.empty() && !(g.RewardAmount > 0))
+        return;
+    Reward reward;
+    g.AddRewards(&p, reward);
+    const std::string amount = g.RewardAmount > 0 ? ToText(g.RewardAmount) + " of currency 2" : std::string();
+    const std::string paid = g.RewardKey.empty() ? amount : amount.empty() ? g.RewardKey : g.RewardKey + " and " + amount;
+    g.RewardKey.clear();
+    g.RewardAmount = 0;
+    RewardOps::Grant(&p, &reward, false, kRewardSource, nullptr);
+    Log("Daily goal: " + (g.ObjectiveKey.empty() ? std::string("a goal without objective") : g.ObjectiveKey) + " pays its reward " + paid);
 }
 
 void GoalOps::Publish()

@@ -21,14 +21,19 @@ struct DailyObjective
 
 struct GoalOps
 {
-    // With no objective named by the balance nothing happens (no event);
-    // otherwise event 110 after the change.
+    // A daily goal whose wait is over is paid first (PayReward). With no objective
+    // named by the balance nothing more happens (no event); otherwise event 110 after the change.
     static void Refresh(Player* player, Goal* goal);
     // The objective for a position (the player's and its active hero's event
     // counts): the balance's fixed sequence while it lasts, then a random named
     // objective that applies to the player and is not already running (nor of a
     // running one's group, while another is left), its target cycling with the position.
     static DailyObjective PickObjective(Player& player, const Goal* goal);
+    // Grants what the goal holds (its item and its currency-2 amount) and takes it off the
+    // goal in the same step, so a save holds either both or neither and a goal found
+    // again pays nothing more. A goal holding nothing pays nothing.
+    static void PayReward(Player* player, Goal* goal);
+    static constexpr const char* kRewardSource = "Goal";
     // The goal keeper's operations: these and the timed-entry start.
     static void Publish();
 };
