@@ -4,7 +4,8 @@
 # (type 28). Once the floor's fight runs, both follow-ups show together in window
 # 26 (its title read by tesseract), which grants what it has not shown when it is
 # closed; then the delivery is granted and saved and shown. The saves after each
-# run hold exactly the amounts the rewards carry.
+# run hold exactly the amounts the rewards carry. A reward of no type on another
+# placed save is granted, saved and shown once the fight runs.
 #   player_main_screen_rewards_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -40,7 +41,7 @@ types = [r.get("type", 0) for r in d.get("rewards", [])]
 print(int(d["currencies"]["Gems"]), int(d["currencies"]["Keys"]), types.count(16), types.count(28))
 PY
 }
-chain='^Main screen: (a reward of type [0-9]+ is granted and shown|[0-9]+ follow-up rewards are shown, each granted as it is passed)( in window 26|; window 26 did not open)$'
+chain='^Main screen: (a reward of (type [0-9]+|no type) is granted and shown|[0-9]+ follow-up rewards are shown, each granted as it is passed)( in window 26|; window 26 did not open)$'
 shown='^Ceremony: ("[^"]*" shows .*|closed .*)$'
 want_chain1="Main screen: 2 follow-up rewards are shown, each granted as it is passed in window 26|"
 want_chain2="${want_chain1}Main screen: a reward of type 28 is granted and shown in window 26|"
@@ -93,4 +94,20 @@ want='Ceremony: "WELL DONE" shows 1 cells (+3), 1 queued|Ceremony: closed early,
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
 expect 2 "Menus: top 0 content 0 busy false"
 [ "$(holds)" = "$((base_gems + 15 + 40)) $((base_keys + 3)) 0 0" ] || { echo "run 2: the save holds $(holds)"; fail=1; }
+
+# Run 3, headless: a reward of no type (25 gems) is granted and saved, then shown, once.
+"$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["rewards"] = [{"kind2Shares": [25]}]
+print(json.dumps(d))
+PY
+run_on_placed_save 3 -batchmode $screen_args -bundle "$work/bundle" -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+
+got=$(grep -E "$chain" "$work/out3" | tr '\n' '|')
+[ "$got" = "Main screen: a reward of no type is granted and shown in window 26|" ] || { echo "run 3: $got"; fail=1; }
+general=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["ceremony.13.title"].upper())' "$assets/Resources/Localization/en.json")
+got=$(grep -E "$shown" "$work/out3" | tr '\n' '|')
+[ "$got" = 'Ceremony: "'"$general"'" shows 1 cells (+25), 0 queued|Ceremony: closed by itself|' ] || { echo "run 3: $got"; fail=1; }
+[ "$(holds)" = "$((base_gems + 25)) $base_keys 0 0" ] || { echo "run 3: the save holds $(holds)"; fail=1; }
 exit $fail

@@ -1,7 +1,8 @@
 // The main screen's reward chain: the rewards of the player's queue that no
 // badge claims (the listed chest types, gifts among them, are the badge
-// board's), each granted before or by the ceremony that shows it; then a level
-// reached for the first time that opens an unlockable.
+// board's), each granted before or by the ceremony that shows it: the
+// follow-ups, a reward of no type (outside a mode run), a gem delivery; then a
+// level reached for the first time that opens an unlockable.
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -110,6 +112,20 @@ bool MainScreenController::TryShowPendingRewards(Player& player)
         OpenCeremony(box, std::to_string(followUps->size()) + " follow-up rewards are shown, each granted as it is passed");
         return true;
     }
+    // A reward of no type is the player's as soon as it is shown; a mode run shows its own.
+    const std::shared_ptr<ModeController>& mode = Mode::ServiceRegistry::get_Controller();
+    if (!(mode && mode->get_IsActive()))
+        if (const std::shared_ptr<Reward> untyped = newestOfType(0))
+        {
+            RewardOps::Grant(&player, untyped.get(), true, std::string(), nullptr);
+            SaveOps::Save(&player);
+            const CeremonyPreset& frame = UiStyle::GetRewardFrame(*untyped);
+            OrvanEngine::Ref<CeremonyInput> box = CeremonyBox(frame);
+            box->value.SingleReward = untyped;
+            box->value.SkipChest = frame.Flag;
+            OpenCeremony(box, "a reward of no type is granted and shown");
+            return true;
+        }
     if (const std::shared_ptr<Reward> delivery = newestOfType(kGemDeliveryType))
     {
         const bool skipChest = !(delivery->displayText && *delivery->displayText == kChestDeliveryName);

@@ -1,5 +1,5 @@
-// The main screen's reward chain: every follow-up reward together, then a gem
-// delivery, one a check; what the badge board claims (the pending reward, the
+// The main screen's reward chain: every follow-up reward together, then a reward
+// of no type (not during a mode run), then a gem delivery, one a check; what the badge board claims (the pending reward, the
 // listed chests) is left alone; a delivery is the player's before its window
 // opens, and follow-ups the window could not take stay queued for a later check.
 // After them, a level reached for the first time that opens an unlockable, once.
@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -138,6 +139,46 @@ TEST_F(MainScreenRewardWorld, TheFollowUpsComeTogetherBeforeADeliveryAndWhatTheB
     }
     EXPECT_FALSE(screen->TryShowPendingRewards(player)) << "the pending reward and the chest are the badge board's to claim";
     EXPECT_EQ(Types(), "2 9 ");
+}
+TEST_F(MainScreenRewardWorld, ARewardOfNoTypeComesAfterTheFollowUpsGrantedAndSavedFirstAndWaitsOutAModeRun)
+{
+    Queue(MainScreenController::kGemDeliveryType, 7);
+    Queue(0, 30);
+    Queue(MainScreenController::kFollowUpType, 100);
+    Player& player = *model->player;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    auto mode = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(mode);
+    struct Step
+    {
+        const char* name;
+        bool modeActive;
+        bool dropFollowUps;  // the follow-ups' window granted them
+        const char* left;
+        double gems;
+        int32_t saves;
+        const char* logged;
+    };
+    const Step steps[] = {
+        {"the follow-ups first", false, false, "28 0 16 ", 0, 0, "1 follow-up rewards are shown"},
+        {"during a mode run the delivery", true, true, "0 ", 7, 1, "a reward of type 28 is granted and shown"},
+        {"outside it the untyped reward, granted and saved though its window is refused", false, false, "", 37, 2,
+         "a reward of no type is granted and shown; window 26 did not open"},
+    };
+    for (const Step& s : steps)
+    {
+        mode->SetActive(s.modeActive);
+        if (s.dropFollowUps)
+            std::erase_if(player.rewards, [](const RewardRef& r) { return r->type == MainScreenController::kFollowUpType; });
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player)) << s.name;
+        EXPECT_EQ(Types(), s.left) << s.name;
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Gems), s.gems) << s.name;
+        EXPECT_EQ(saves->writes, s.saves) << s.name;
+        EXPECT_EQ(MessagesWith(log, s.logged).size(), 1u) << s.name;
+    }
+    EXPECT_FALSE(screen->TryShowPendingRewards(player));
+    Mode::ServiceRegistry::set_Controller(nullptr);
 }
 TEST_F(MainScreenRewardWorld, AFirstReachedLevelThatOpensAnUnlockableIsAnnouncedOnceAfterTheRewards)
 {
