@@ -104,6 +104,9 @@ uint64_t& EventsGenerationSlot()
 void ServiceRegistry::set_Events(const OrvanEngine::Ref<GameEventHub>& hub)
 {
     GameEntries& e = Entries();
+    // The hub in place set again is no new hub: the services on it stay joined, once.
+    if (hub && !e.hubObject && e.hubComponent.Lock() == hub)
+        return;
     e.hubObject.reset();
     e.hubComponent = OrvanEngine::WeakRef<GameEventHub>(hub);
     ++EventsGenerationSlot();
@@ -111,6 +114,9 @@ void ServiceRegistry::set_Events(const OrvanEngine::Ref<GameEventHub>& hub)
 void ServiceRegistry::set_Events(std::shared_ptr<IGameEvents> hub)
 {
     GameEntries& e = Entries();
+    // Told apart by ownership, not address: a new hub may sit where a destroyed one was.
+    if (hub && e.hubObject && !e.hubObject.owner_before(hub) && !hub.owner_before(e.hubObject))
+        return;
     e.hubComponent = nullptr;
     e.hubObject = std::move(hub);
     ++EventsGenerationSlot();
