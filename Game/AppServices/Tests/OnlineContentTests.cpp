@@ -738,8 +738,17 @@ TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunni
         return ids;
     };
     player.offerEvents.Set("old", {"old", 1, 0});
+    // A refreshed offer is told as a delivered event the player holds (117); one joined or left is not.
+    const std::shared_ptr<GameSignalHub> hub = std::make_shared<GameSignalHub>();
+    Game::ServiceRegistry::set_Events(hub);
+    std::vector<std::string> continued;
+    hub->add_PromotionEventContinued(GameEvent117Handler::Lambda([&](Player* p, const std::string& id) {
+        EXPECT_EQ(p, &player);
+        continued.push_back(id);
+    }));
     App::PromotionOfferSync sync;
     sync.Rebuild();
+    EXPECT_TRUE(continued.empty());
     ASSERT_EQ(sync.Offers.size(), 2u) << "only the running event promotions";
     const BundleOfferConfig* a = sync.GetOffer("ev-a");
     ASSERT_NE(a, nullptr);
@@ -763,6 +772,12 @@ TEST_F(OnlineContentWorld, TheOfferSyncKeepsThePlayersOfferMapInStepWithTheRunni
     EXPECT_EQ(JsonWrite(reread.Offers), JsonWrite(sync.Offers));
     sync.Rebuild();
     EXPECT_EQ(player.offerEvents.TryGet("ev-a")->updates, 1);
+    EXPECT_EQ(continued, (std::vector<std::string>{"ev-a", "ev-b"}));
+    // Without a game hub the refresh still counts.
+    Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+    sync.SyncPlayer();
+    EXPECT_EQ(player.offerEvents.TryGet("ev-a")->updates, 2);
+    EXPECT_EQ(continued.size(), 2u);
 
     // No running event: every offer leaves the map but the built-in one while its switch is on.
     list.clear();
@@ -796,9 +811,11 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
     } removeFolder{root};
     // A hub made again in its slot sits where the one before was.
     std::optional<GameSignalHub> hubs[2];
+    std::shared_ptr<IGameEvents> current;
     const auto putHub = [&](int i) {
         hubs[i].reset();
-        Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(&hubs[i].emplace(), [](IGameEvents*) {}));
+        current = std::shared_ptr<IGameEvents>(&hubs[i].emplace(), [](IGameEvents*) {});
+        Game::ServiceRegistry::set_Events(current);
     };
     Player& player = *model->player;
     App::PromotionOfferSync offers;
@@ -850,6 +867,9 @@ TEST_F(OnlineContentWorld, ServicesARestartKeepsListenToTheNewGameHubOnce)
         EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": the restarted game's hub";
         c.subscribe();
         EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": subscribed again on the same hub";
+        Game::ServiceRegistry::set_Events(current);
+        c.subscribe();
+        EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": the same hub set on the registry again";
         putHub(1);
         c.subscribe();
         EXPECT_EQ(c.heard(*hubs[1]), 1) << c.name << ": a new hub where the old one was";

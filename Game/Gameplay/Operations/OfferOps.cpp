@@ -106,6 +106,9 @@ bool OfferOps::RefreshEvent(Player* player, const std::string& id)
     }
     if (state->updates < INT32_MAX)
         ++state->updates;
+    // Told as a delivered event the player already holds; the id is copied, as a handler may change the map.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaisePromotionEventContinued(player, std::string(id));
     return true;
 }
 
