@@ -7,6 +7,8 @@ namespace Game::Online
 AnalyticsEvent::AnalyticsEvent(const std::string& name) : AnalyticsEvent()
 {
     m_Data->Kind = AnalyticsEventData::kNamedKind;
+    // Room for a report's own values, the common ones and the stamp, so the list grows once.
+    m_Data->Params.Reserve(10);
     SetName(name);
 }
 
