@@ -390,6 +390,21 @@ TEST_F(SocialListWorld, TheFillIsSlicedByTheEnginesRealTimeNotTheWallClock)
     }
 }
 
+// Rows given back stay children where they were and come back in another order: each is put
+// below the rows before it, so a second opening lays them out in rank order.
+TEST_F(SocialListWorld, ReopenedTheRowsStandInRankOrderBelowEachOther)
+{
+    factory->keepParent = true;
+    source->tabs[1] = SocialTestSource::Rows(5);
+    Open(1);
+    list->Close();
+    Open(1);
+    const std::vector<Ref<RankingCell>>& rows = list->get_Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->get_transform()->GetSiblingIndex(), static_cast<int32_t>(i)) << "rank " << i + 1;
+}
+
 TEST_F(SocialListWorld, TabOneShowsNoPicturesAndOnlyItsOwnChangeRebuilds)
 {
     source->tabs[0] = SocialTestSource::Rows(3);

@@ -322,6 +322,9 @@ OrvanEngine::Ref<RankingCell> RankingList::CreateRow(int32_t index, const std::v
     }
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = Content ? Content : get_transform();
     go->get_transform()->SetParent(parent, false);
+    // A pooled row given back stays a child where it was: below the rows before it, or the
+    // column would lay a rebuild's rows out of rank order and centre the wrong one.
+    go->get_transform()->SetAsLastSibling();
     // Counted by the rows shown, not the list's children: a pooled row given back
     // stays an inactive child, and a rebuild would give every row one tint.
     const bool even = (m_Rows.size() + 1) % 2 == 0;
