@@ -154,8 +154,12 @@ header = inside(page1, anchors(level))
 rects["mode_icon"] = inside(header, anchors(child(level, "Icon")))
 rects["mode_points"] = inside(inside(header, anchors(child(level, "Points"))), anchors(child(child(level, "Points"), "Text")))
 rects["mode_bar"] = inside(header, anchors(child(level, "Bar")))
+# Without a run the past-run tabs take the run tabs' places: 4, 5 and the history.
+past = {t: inside(etabs, anchors(child(child(p1, "EventTabs"), t))) for t in ("Tab4", "Tab5", "Tab3")}
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
-          "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"]))}
+          "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"])),
+          "tab5": point(centre(past["Tab5"])), "history": point(centre(past["Tab3"]))}
+assert past["Tab4"][0][0] < past["Tab5"][0][0] < past["Tab3"][0][0], "the past-run tabs overlap
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
@@ -166,6 +170,8 @@ read bx by < "$work/tab1"
 read rx ry < "$work/ranking"
 read ex ey < "$work/exchange"
 read kx ky < "$work/claim"
+read px py < "$work/tab5"
+read hx hy < "$work/history"
 tap() { # after frame id x y
   printf '{ "after": "%s", "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "after": "%s", "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
     "$1" "$2" "$3" "$4" "$5" "$1" $(($2 + 2)) "$3" "$4" "$5"
@@ -507,9 +513,11 @@ done
 [ -n "$want" ] && grep -qiF "$want" "$work/exchange_name.txt" || { echo "OCR of the first run reward (expected $want):"; cat "$work/exchange_name.txt"; fail=1; }
 [ -n "$bonus" ] && grep -qF -- "$bonus" "$work/exchange_percent.txt" || { echo "OCR of the first run reward's bonus (logged $bonus):"; cat "$work/exchange_percent.txt"; fail=1; }
 
-# Without a run: the description and the history of the past run.
-printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
-  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/lobby.json"
+# Without a run: the description, the past-run tabs 4 and 5 with no list of their own and the
+# history of the past run.
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
+  "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" \
+  "$(tap "Shop: event tab 4 shows no list" 20 3 "$px" "$py")" "$(tap "Shop: event tab 5 shows no list" 20 4 "$hx" "$hy")" > "$work/lobby.json"
 # The clock past every timed event of the catalogue: none is featured, the last run's shows.
 after_events=$("$python" -c 'import json, sys; print(1 + max([e.get("startsAt", 0) + 60 * e.get("durationMinutes", 0) for e in json.load(open(sys.argv[1]))["entries"]]))' \
   "$assets/Resources/Config/EventCatalog.json")
@@ -517,7 +525,13 @@ place_run lobby
 run 3 -batchmode -frames 700 -scenario "$work/lobby.json" -console "shop clock $after_events" -console "later 600 menu state"
 grep -E "^Shop" "$work/out3"
 expect 3 "Shop: the event page shows the event $event"
+expect 3 "Shop: event tab 4 shows no list"
+expect 3 "Shop: event tab 5 shows no list"
 expect 3 "Shop: event tab 3 lists 1 of 1 past runs, newest first"
+# Opened without a run on no tab asked, the page shows tab 4; the taps then list 5 and 3, in that order.
+grep -oE "^Shop: event tab [0-9] (shows no list|lists)" "$work/out3" | awk '!seen[$0]++' > "$work/past_tabs"
+printf '%s\n' "Shop: event tab 4 shows no list" "Shop: event tab 5 shows no list" "Shop: event tab 3 lists" > "$work/past_tabs.expected"
+cmp -s "$work/past_tabs" "$work/past_tabs.expected" || { echo "run 3: the past-run tabs:"; diff "$work/past_tabs.expected" "$work/past_tabs"; fail=1; }
 grep -q "Shop: the event page shows the event $event, a run" "$work/out3" && { echo "run 3: the page shows a run without one"; fail=1; }
 # The event tab is marked until its page is looked at, on the overview the window opens on.
 grep -oE "^Shop: (window 34 shows main tab [01]|the event tab is marked|the event tab's mark is cleared)" "$work/out3" | awk '!seen[$0]++' > "$work/marks"

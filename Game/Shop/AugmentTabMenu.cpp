@@ -196,9 +196,10 @@ void AugmentTabMenu::OnAwake()
     ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (AugmentTabMenu::*)()> eventTabs[] = {
         {EventTab0, &AugmentTabMenu::OnEventTab0}, {EventTab1, &AugmentTabMenu::OnEventTab1}, {EventTab2, &AugmentTabMenu::OnEventTab2},
-        {EventTab3, &AugmentTabMenu::OnEventTab3}};
-    const char* eventTabKeys[] = {"shop.event.tab.rewards", "shop.event.tab.ranking", "shop.event.tab.exchange", "shop.event.tab.history"};
-    for (size_t t = 0; t < 4; ++t)
+        {EventTab3, &AugmentTabMenu::OnEventTab3}, {EventTab4, &AugmentTabMenu::OnEventTab4}, {EventTab5, &AugmentTabMenu::OnEventTab5}};
+    const char* eventTabKeys[] = {"shop.event.tab.rewards", "shop.event.tab.ranking", "shop.event.tab.exchange",
+                                  "shop.event.tab.history", "shop.event.tab.standings", "shop.event.tab.records"};
+    for (size_t t = 0; t < std::size(eventTabs); ++t)
         if (eventTabs[t].first)
         {
             eventTabs[t].first->get_onClick()->AddListener(ScriptAction<>(self, eventTabs[t].second));
@@ -256,6 +257,28 @@ void AugmentTabMenu::MakeCells()
         if (m_EventItemRow)
             m_EventItemRow->get_gameObject()->SetActive(false);
     }
+    for (const auto& list : {SpareList0, SpareList1})
+        if (list)
+            for (size_t j = 0; j < kSpareListRows; ++j)
+            {
+                m_SpareRows.push_back(ShopInstantiate<EventRowView>(kEventRowPrefab, list));
+                ShopPlace(m_SpareRows.back()->get_transform(), static_cast<int32_t>(j), 1, static_cast<int32_t>(kSpareListRows));
+            }
+    const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Text>, const char*> spareHeaders[] = {
+        {SpareHeader0, "shop.event.standings.header"}, {SpareHeader1, "shop.event.records.header"}, {SpareHeader2, "shop.event.records.footer"}};
+    for (const auto& [header, key] : spareHeaders)
+        ShopSetText(header, TextUtils::ToUpper(LocalizedText::Get(key)));
+    HideSpareLists();
+}
+
+void AugmentTabMenu::HideSpareLists()
+{
+    for (const auto& list : {SpareList0, SpareList1})
+        if (list)
+            list->get_gameObject()->SetActive(false);
+    for (const auto& header : {SpareHeader0, SpareHeader1, SpareHeader2})
+        if (header)
+            header->get_gameObject()->SetActive(false);
 }
 
 FloorMilestones& AugmentTabMenu::Milestones()
@@ -1102,12 +1125,13 @@ void AugmentTabMenu::HideEventParts()
             image->get_gameObject()->SetActive(false);
     if (EventOffers)
         EventOffers->get_gameObject()->SetActive(false);
-    for (const auto& tab : {EventTab0, EventTab1, EventTab2, EventTab3})
+    for (const auto& tab : EventTabs())
         if (tab)
             tab->get_gameObject()->SetActive(false);
     HideEventRowsFrom(0);
     HideRunRewardRowsFrom(0);
     HideEventClaim();
+    HideSpareLists();
     ShopSetText(EventTitle, std::string());
 }
 
@@ -1234,14 +1258,13 @@ void AugmentTabMenu::RefreshEventPage()
     Log(line);
     m_EventTimerWait = 1;
     UpdateEventTimer();
-    if (EventTab0)
-        EventTab0->get_gameObject()->SetActive(running);
-    if (EventTab1)
-        EventTab1->get_gameObject()->SetActive(running);
-    if (EventTab2)
-        EventTab2->get_gameObject()->SetActive(running);
-    if (EventTab3)
-        EventTab3->get_gameObject()->SetActive(!running && !player->modeState.completedIds.empty());
+    const auto tabs = EventTabs();
+    for (const int32_t t : EventPageRules::kRunTabs)
+        if (tabs[static_cast<size_t>(t)])
+            tabs[static_cast<size_t>(t)]->get_gameObject()->SetActive(running);
+    for (const int32_t t : EventPageRules::kPastTabs)
+        if (tabs[static_cast<size_t>(t)])
+            tabs[static_cast<size_t>(t)]->get_gameObject()->SetActive(!running && !player->modeState.completedIds.empty());
     const bool overridden = m_Parameters.OverrideEventTabIndex.has_value();
     const int32_t asked = m_Parameters.OverrideEventTabIndex.value_or(m_EventTab);
     m_Parameters.OverrideEventTabIndex.reset();
@@ -1259,6 +1282,8 @@ void AugmentTabMenu::SelectEventTab(int32_t tab)
     SetTabSprite(EventTab0, tab == EventPageRules::kRewardsTab);
     SetTabSprite(EventTab1, tab == EventPageRules::kRankingTab);
     SetTabSprite(EventTab3, tab == EventPageRules::kHistoryTab);
+    SetTabSprite(EventTab4, tab == EventPageRules::kPastTabA);
+    SetTabSprite(EventTab5, tab == EventPageRules::kPastTabB);
     RefreshEventTab();
     RefreshEventClaimTab();
 }
@@ -1334,6 +1359,7 @@ void AugmentTabMenu::RefreshEventTab()
     const EventCatalogEntry* entry = player ? EventCatalog::Current().CurrentEntry(*player) : nullptr;
     HideRunRewardRowsFrom(0);
     HideEventClaim();
+    HideSpareLists();
     if (!entry)
     {
         HideEventRowsFrom(0);
@@ -1353,7 +1379,10 @@ void AugmentTabMenu::RefreshEventTab()
             RefreshEventClaim();
         }
         break;
-    default: HideEventRowsFrom(0); break;
+    default:
+        HideEventRowsFrom(0);
+        Log("Shop: event tab " + std::to_string(m_EventTab) + " shows no list");
+        break;
     }
 }
 

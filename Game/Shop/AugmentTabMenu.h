@@ -108,6 +108,7 @@ public:
     static constexpr const char* kRunRewardRowPrefab = "Menus/Shop/RunRewardRow";
     // The event page's lists show at least this many rows' height each.
     static constexpr int32_t kEventListRows = 8;
+    static constexpr size_t kSpareListRows = 10;
     static constexpr const char* kNoCountdown = "--";
     static constexpr const char* kCountPrefix = "x";
     static constexpr const char* kEmptyCounter = "-";
@@ -166,7 +167,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventProgressText;
     OrvanEngine::Ref<OrvanEngine::UI::Image> EventProgressFill;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventStat0, EventStat1, EventStat2;
-    OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab2, EventTab3;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EventTab0, EventTab1, EventTab2, EventTab3, EventTab4, EventTab5;
+    // Two lists of ten rows and their three headers, which no tab fills: made and labelled once,
+    // hidden before every tab's fill.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> SpareList0, SpareList1;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SpareHeader0, SpareHeader1, SpareHeader2;
     // The exchange tab's badge while the run has rewards not looked at.
     OrvanEngine::Ref<OrvanEngine::GameObject> EventTab2Badge;
     // The event page's header of the mode's level: its icon, its points (in their object) and the
@@ -240,6 +245,9 @@ public:
     void OnEventTab1() { SelectEventTab(1); }
     void OnEventTab2() { SelectEventTab(2); }
     void OnEventTab3() { SelectEventTab(3); }
+    void OnEventTab4() { SelectEventTab(4); }
+    void OnEventTab5() { SelectEventTab(5); }
+    const std::vector<OrvanEngine::Ref<EventRowView>>& get_SpareRows() const { return m_SpareRows; }
 
     // The slide panel's moving state: a drag and the routines never move the panel together.
     static bool get_IsMoving() { return s_Moving; }
@@ -252,6 +260,8 @@ private:
     std::array<OrvanEngine::Ref<OrvanEngine::GameObject>, 3> MainPages() const { return {MainPage0, MainPage1, MainPage2}; }
     std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 3> SubTabs() const { return {SubTab0, SubTab1, SubTab2}; }
     std::array<OrvanEngine::Ref<OrvanEngine::RectTransform>, 3> SubPages() const { return {SubPage0, SubPage1, SubPage2}; }
+    std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 6> EventTabs() const { return {EventTab0, EventTab1, EventTab2, EventTab3, EventTab4, EventTab5}; }
+    void HideSpareLists();
     void MakeCells();
     void UpdateTabAvailability();
     void RefreshOverviewPage();
@@ -314,6 +324,7 @@ private:
     OrvanEngine::Ref<AugmentCell> m_EventItemRow;
     std::vector<OrvanEngine::Ref<EventRowView>> m_EventRows;
     std::vector<OrvanEngine::Ref<RunRewardRow>> m_RunRewardRows;
+    std::vector<OrvanEngine::Ref<EventRowView>> m_SpareRows;
     ExchangeClaimBlock m_Claim;
     bool m_ClaimMarked = false;
     // Event tab 2's colour as authored, given back when its mark goes.

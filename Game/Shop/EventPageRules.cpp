@@ -28,14 +28,16 @@ TierProgress Tiers(std::vector<int32_t> thresholds, int32_t points)
     return out;
 }
 
-ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows)
+bool ListsSomething(int32_t tab) { return tab >= kRewardsTab && tab <= kHistoryTab; }
+
+ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows, bool pointsHidden)
 {
     ModeLevelLook out;
     out.shown = std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == level; });
     if (!out.shown)
         return out;
     out.points = std::max(points, 0);
-    out.pointsShown = out.points >= 1;
+    out.pointsShown = out.points >= 1 && !pointsHidden;
     for (const auto& row : rows)
         if (row.second > out.points && (out.threshold < 0 || row.second < out.threshold))
             out.threshold = row.second;
@@ -126,6 +128,6 @@ int32_t OpeningEventTab(int32_t asked, bool overridden, bool runActive, bool fir
             return kRewardsTab;
         return asked == kRewardsTab || asked == kRankingTab || asked == kExchangeTab ? asked : kRankingTab;
     }
-    return kHistoryTab;
+    return asked == kPastTabA || asked == kPastTabB || asked == kHistoryTab ? asked : kPastTabA;
 }
 } // namespace Game::EventPageRules

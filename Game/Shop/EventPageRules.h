@@ -20,8 +20,14 @@ class RunAugmentSet;
 namespace Game::EventPageRules
 {
 inline constexpr size_t kHistoryRows = 25;
-// The event tabs: rewards, ranking and exchange while a run is active, the history otherwise.
-inline constexpr int32_t kRewardsTab = 0, kRankingTab = 1, kExchangeTab = 2, kHistoryTab = 3;
+// The event tabs: rewards, ranking and exchange while a run is active; without one the two past-run
+// tabs (4 and 5, which list nothing of their own) and the history, in that order.
+inline constexpr int32_t kRewardsTab = 0, kRankingTab = 1, kExchangeTab = 2, kHistoryTab = 3, kPastTabA = 4, kPastTabB = 5;
+inline constexpr int32_t kEventTabs = 6;
+inline constexpr int32_t kRunTabs[] = {kRewardsTab, kRankingTab, kExchangeTab};
+inline constexpr int32_t kPastTabs[] = {kPastTabA, kPastTabB, kHistoryTab};
+// Whether a tab fills a list of its own (4 and 5 leave every list hidden).
+bool ListsSomething(int32_t tab);
 // The player's own ranking line shows the default avatar of the social sheet.
 inline constexpr const char* kPlayerAvatar = "avatar.default";
 
@@ -38,7 +44,7 @@ struct TierProgress
 TierProgress Tiers(std::vector<int32_t> thresholds, int32_t points);
 
 // The mode's level in the event page's header: shown while the balance has a tier row for the mode
-// state's level. The points show from 1 on; the bar runs from 0 to the lowest threshold above the
+// state's level. The points show from 1 on unless the mode state hides them; the bar runs from 0 to the lowest threshold above the
 // points (none above them: -1 and a full bar).
 struct ModeLevelLook
 {
@@ -49,7 +55,7 @@ struct ModeLevelLook
     float fill = 0;
 };
 // Each row is a tier and its threshold; points below 0 (a tampered save) count as 0.
-ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows);
+ModeLevelLook ModeLevel(int32_t level, int32_t points, const std::vector<std::pair<int32_t, int32_t>>& rows, bool pointsHidden = false);
 
 // The run's end minus now, at least 0; -1 without a start.
 int64_t SecondsLeft(int64_t startsAt, int32_t runMinutes, int64_t now);
@@ -108,6 +114,7 @@ const char* WaitStatusName(std::string_view statusKey);
 
 // The event tab the page opens on: the asked one (the opening's override, else the last selected)
 // when it is one of the shown tabs. During a run the run's first showing without an override opens
-// its rewards, and a tab that is no run tab becomes the ranking; without a run, the history.
+// its rewards, and a tab that is no run tab becomes the ranking; without a run a tab that is no
+// past-run tab becomes the first of them, 4.
 int32_t OpeningEventTab(int32_t asked, bool overridden, bool runActive, bool firstShowing);
 } // namespace Game::EventPageRules

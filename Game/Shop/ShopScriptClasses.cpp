@@ -231,6 +231,13 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ModeLevelPointsText", &AugmentTabMenu::ModeLevelPointsText)
         .Field("ModeLevelFill", &AugmentTabMenu::ModeLevelFill)
         .Field("EventTab3", &AugmentTabMenu::EventTab3)
+        .Field("EventTab4", &AugmentTabMenu::EventTab4)
+        .Field("EventTab5", &AugmentTabMenu::EventTab5)
+        .Field("SpareList0", &AugmentTabMenu::SpareList0)
+        .Field("SpareList1", &AugmentTabMenu::SpareList1)
+        .Field("SpareHeader0", &AugmentTabMenu::SpareHeader0)
+        .Field("SpareHeader1", &AugmentTabMenu::SpareHeader1)
+        .Field("SpareHeader2", &AugmentTabMenu::SpareHeader2)
         .Field("EventList", &AugmentTabMenu::EventList)
         .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
     img.Class<CharacterValuePack>("Game", "CharacterValuePack");

@@ -1,6 +1,7 @@
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "Game/AppServices/Content/CompetitionCatalog.h"
@@ -408,11 +409,18 @@ OrvanEngine::Ref<OrvanEngine::Sprite> DetailSprite(const char* name)
         cache->LoadSheet(SpriteRef::kMainSheet);
     return cache->GetLoadedSprite(SpriteRef::kMainSheet, name);
 }
-// The catalog version last looked at for an offer.
-int32_t& CheckedCompetitionVersion()
+// The catalog version last looked at for an offer, and the player record it was looked at for:
+// a restart onto another save looks again. Held weakly, so a new record at the old one's address
+// is not taken for it.
+struct CheckedCompetition
 {
-    static int32_t version = -1;
-    return version;
+    std::weak_ptr<const Player> record;
+    int32_t version = -1;
+};
+CheckedCompetition& Checked()
+{
+    static CheckedCompetition checked;
+    return checked;
 }
 } // namespace header_menu_detail
 
@@ -454,14 +462,16 @@ bool HeaderMenu::ShowOfferedCompetitionIfDue()
 {
     using namespace header_menu_detail;
     const std::shared_ptr<App::CompetitionCatalog>& catalog = App::CompetitionCatalog::Current();
-    if (!catalog || !catalog->Initialised || !catalog->Synchronised || catalog->Version == CheckedCompetitionVersion())
-        return false;
     auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
-    Player* player = model ? model->player.get() : nullptr;
-    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
-    if (!player || !manager || manager->get_IsBusy() || manager->GetTopMenuId() != 0)
+    const std::shared_ptr<Player> player = model ? model->player : nullptr;
+    CheckedCompetition& checked = Checked();
+    if (!catalog || !catalog->Initialised || !catalog->Synchronised || !player ||
+        (catalog->Version == checked.version && checked.record.lock() == player))
         return false;
-    CheckedCompetitionVersion() = catalog->Version;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || manager->GetTopMenuId() != 0)
+        return false;
+    checked = {player, catalog->Version};
     ModeContentEntry* offer = catalog->PickOffer();
     if (!offer || player->modeState.IsSeen(offer->get_Id()))
         return false;

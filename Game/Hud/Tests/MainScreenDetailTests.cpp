@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppServices/Content/CompetitionCatalog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/UiStyle.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Menus/MenuDirectory.h"
@@ -348,6 +352,67 @@ TEST_F(HeaderMenuWorld, ABackgroundTapClosesThePopupOnlyWithoutAButtonSection)
             EXPECT_NE(manager->GetTopMenuId(), HeaderMenu::kWindowId);
         }
     }
+}
+// The offered competition's detail opens once per catalog version for a record: a restart
+// onto another save (a new record, even at the old one's address) looks again, and a record
+// that has seen the offer does not open it.
+TEST_F(HeaderMenuWorld, TheOfferedCompetitionIsCheckedOncePerCatalogVersionForEachPlayerRecord)
+{
+    const Ref<MenuManager> manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    directory->AddContent(HeaderMenu::kMenuId, menu->get_gameObject());
+    Ui::ServiceRegistry::set_MenuDirectory(directory);
+    manager->AddMenu(StubWindow::Build(HeaderMenu::kWindowId, true, true));
+    auto model = std::make_shared<GameModel>();
+    ServiceRegistry::set_Game(model);
+    const std::shared_ptr<App::CompetitionCatalog> kept = App::CompetitionCatalog::Current();
+    auto catalog = std::make_shared<App::CompetitionCatalog>();
+    catalog->Initialised = catalog->Synchronised = true;
+    catalog->Version = 3;
+    catalog->CurrentPlayer = [model] { return model->player.get(); };
+    auto cup = std::make_shared<ModeContentEntry>();
+    cup->Definition.Id = "cup-summer";
+    cup->Definition.StartTime = 1000;
+    cup->Status = ModeContentEntry::kRunning;
+    catalog->Entries.Add(cup->get_Id(), cup);
+    App::CompetitionCatalog::Current() = catalog;
+    const auto settle = [&] {
+        for (int i = 0; i < 400 && manager->get_IsBusy(); ++i)
+            Frame();
+    };
+    const auto closeDetail = [&] {
+        ASSERT_EQ(manager->GetTopMenuId(), HeaderMenu::kWindowId);
+        manager->CloseMenu(true);
+        settle();
+    };
+
+    model->player = std::make_shared<Player>();
+    EXPECT_TRUE(HeaderMenu::ShowOfferedCompetitionIfDue()) << "a first record";
+    EXPECT_TRUE(model->player->modeState.IsSeen("cup-summer"));
+    settle();
+    closeDetail();
+    EXPECT_FALSE(HeaderMenu::ShowOfferedCompetitionIfDue()) << "the same record, the same version";
+
+    // Another save's record: looked at again, though the catalog did not change.
+    model->player = std::make_shared<Player>();
+    EXPECT_TRUE(HeaderMenu::ShowOfferedCompetitionIfDue()) << "a second record";
+    settle();
+    closeDetail();
+    EXPECT_FALSE(HeaderMenu::ShowOfferedCompetitionIfDue());
+
+    // A record that saw the offer is checked and opens nothing; a new version looks again.
+    model->player = std::make_shared<Player>();
+    model->player->modeState.MarkSeen("cup-summer");
+    EXPECT_FALSE(HeaderMenu::ShowOfferedCompetitionIfDue());
+    ++catalog->Version;
+    model->player->modeState.seenIds.clear();
+    EXPECT_TRUE(HeaderMenu::ShowOfferedCompetitionIfDue()) << "a new catalog version";
+    settle();
+    closeDetail();
+
+    App::CompetitionCatalog::Current() = kept;
+    ServiceRegistry::set_Game(nullptr);
 }
 } // namespace
 } // namespace Game::test

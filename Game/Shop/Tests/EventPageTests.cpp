@@ -56,19 +56,22 @@ TEST(ShopEventPage, TheModeLevelHeaderShowsForALevelWithATierRowAndBarsToTheNext
         const char* name;
         int32_t level, points;
         ModeLevelLook look;
+        bool hidden = false;
     };
     const Case cases[] = {
-        {"level 1 has no row: nothing shows", 1, 50, {false, false, 0, -1, 0.0f}},
-        {"a level beyond the table", 9, 50, {false, false, 0, -1, 0.0f}},
-        {"the lowest threshold above, whatever the rows' order", 2, 180, {true, true, 180, 300, 0.6f}},
-        {"a threshold reached exactly is passed", 3, 300, {true, true, 300, 700, 300.0f / 700.0f}},
-        {"above every threshold: none, a full bar", 4, 900, {true, true, 900, -1, 1.0f}},
-        {"no points: the bar empty, the points hidden", 2, 0, {true, false, 0, 100, 0.0f}},
-        {"points below 0 count as none", 2, -40, {true, false, 0, 100, 0.0f}},
+        {"level 1 has no row: nothing shows", 1, 50, {false, false, 0, -1, 0.0f}, false},
+        {"a level beyond the table", 9, 50, {false, false, 0, -1, 0.0f}, false},
+        {"the lowest threshold above, whatever the rows' order", 2, 180, {true, true, 180, 300, 0.6f}, false},
+        {"a threshold reached exactly is passed", 3, 300, {true, true, 300, 700, 300.0f / 700.0f}, false},
+        {"above every threshold: none, a full bar", 4, 900, {true, true, 900, -1, 1.0f}, false},
+        {"no points: the bar empty, the points hidden", 2, 0, {true, false, 0, 100, 0.0f}, false},
+        {"points below 0 count as none", 2, -40, {true, false, 0, 100, 0.0f}, false},
+        {"the mode state hides the points: the header and bar stay", 2, 180, {true, false, 180, 300, 0.6f}, true},
+        {"hidden without a row: nothing shows", 1, 180, {false, false, 0, -1, 0.0f}, true},
     };
     for (const Case& c : cases)
     {
-        const ModeLevelLook got = ModeLevel(c.level, c.points, rows);
+        const ModeLevelLook got = ModeLevel(c.level, c.points, rows, c.hidden);
         EXPECT_EQ(got.shown, c.look.shown) << c.name;
         EXPECT_EQ(got.pointsShown, c.look.pointsShown) << c.name;
         EXPECT_EQ(got.points, c.look.points) << c.name;
@@ -128,7 +131,7 @@ TEST(ShopEventPage, TheHistoryShowsTheNewestRecordsFirstUpToItsRows)
     EXPECT_TRUE(HistoryOrder(0).empty());
 }
 
-TEST(ShopEventPage, TheOpeningEventTabIsARunTabDuringARunAndTheHistoryOtherwise)
+TEST(ShopEventPage, TheOpeningEventTabIsARunTabDuringARunAndAPastRunTabOtherwise)
 {
     struct Case
     {
@@ -143,9 +146,13 @@ TEST(ShopEventPage, TheOpeningEventTabIsARunTabDuringARunAndTheHistoryOtherwise)
         // A run's first showing opens its rewards, unless the opening asks for a tab.
         {kExchangeTab, false, true, true, kRewardsTab},   {-1, false, true, true, kRewardsTab},
         {kExchangeTab, true, true, true, kExchangeTab},   {kHistoryTab, true, true, true, kRankingTab},
-        // Without a run only the history lists something.
-        {kExchangeTab, false, false, false, kHistoryTab}, {kRewardsTab, true, false, false, kHistoryTab},
-        {-1, false, false, false, kHistoryTab},
+        // Without a run the past-run tabs: 4, 5 and the history are kept, any other becomes 4.
+        {kHistoryTab, false, false, false, kHistoryTab},  {kPastTabA, false, false, false, kPastTabA},
+        {kPastTabB, true, false, false, kPastTabB},       {kHistoryTab, true, false, true, kHistoryTab},
+        {kExchangeTab, false, false, false, kPastTabA},   {kRewardsTab, true, false, false, kPastTabA},
+        {-1, false, false, false, kPastTabA},             {6, true, false, false, kPastTabA},
+        // During a run the past-run tabs become the ranking.
+        {kPastTabA, false, true, false, kRankingTab},     {kPastTabB, true, true, false, kRankingTab},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OpeningEventTab(c.asked, c.overridden, c.run, c.first), c.opens) << c.asked << " " << c.overridden << c.run << c.first;
