@@ -159,7 +159,7 @@ past = {t: inside(etabs, anchors(child(child(p1, "EventTabs"), t))) for t in ("T
 points = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "tab1": point(centre(tab1)),
           "ranking": point(centre(ranking)), "exchange": point(centre(exchange)), "claim": point(centre(rects["claim"])),
           "tab5": point(centre(past["Tab5"])), "history": point(centre(past["Tab3"]))}
-assert past["Tab4"][0][0] < past["Tab5"][0][0] < past["Tab3"][0][0], "the past-run tabs overlap
+assert past["Tab4"][0][0] < past["Tab5"][0][0] < past["Tab3"][0][0], "the past-run tabs overlap"
 for name, value in points.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump(rects, open(work + "/rects.json", "w"))
