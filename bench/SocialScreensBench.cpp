@@ -200,7 +200,10 @@ void RankingListBuildAgainstFillingThePooledRowsDirectly(benchmark::State& state
             frames = std::max(frames, f);
             const std::vector<Ref<Game::RankingCell>>& rows = list->get_Rows();
             if (!(rows.size() == static_cast<size_t>(kEntries) && rows.back()->get_gameObject()->get_activeSelf()))
-                ok = false, std::fprintf(stderr, "SocialScreensBench: %zu rows\n", rows.size());
+            {
+                ok = false;
+                std::fprintf(stderr, "SocialScreensBench: %zu rows\n", rows.size());
+            }
             oursPosition = scroll->get_verticalNormalizedPosition();
             list->Close();
         },
