@@ -1,9 +1,11 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 
@@ -13,8 +15,11 @@ namespace
 {
 struct Registry
 {
-    // Ordered by unsigned bytewise comparison; a proper prefix orders first.
-    std::map<std::string, InternalCallEntry, std::less<>> entries;
+    // Ordered by unsigned bytewise comparison; a proper prefix orders first. An entry is
+    // published whole and never written again; every one made stays in kept, so a pointer
+    // handed out before a replacement or an unregistration still reads what it did.
+    std::map<std::string, const InternalCallEntry*, std::less<>> entries;
+    std::vector<std::unique_ptr<const InternalCallEntry>> kept;
     mutable std::shared_mutex lock;
     std::atomic<uint64_t> lookups{0};
     std::atomic<InternalCallMismatchReporter> reporter{nullptr};
@@ -29,7 +34,7 @@ Registry& GetRegistry()
 const InternalCallEntry* Find(const Registry& r, std::string_view name)
 {
     auto it = r.entries.find(name);
-    return it == r.entries.end() ? nullptr : &it->second;
+    return it == r.entries.end() ? nullptr : it->second;
 }
 } // namespace
 
@@ -39,14 +44,15 @@ void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, Int
 {
     Registry& r = GetRegistry();
     std::unique_lock<std::shared_mutex> guard(r.lock);
-    auto [it, added] = r.entries.try_emplace(std::string(name));
-    InternalCallEntry& e = it->second;
+    auto [it, added] = r.entries.try_emplace(std::string(name), nullptr);
+    const InternalCallEntry* old = it->second;
+    if (old && old->function == fn && old->type == type)
+        return;
     // A replaced function, or a full signature that now comes before a site's cut-name match,
     // changes what kept call sites should call.
-    const bool changes = added ? name.find('(') != std::string_view::npos : (e.function != fn || e.type != type);
-    e.function = fn;
-    e.type = type;
-    e.typeName = typeName;
+    const bool changes = added ? name.find('(') != std::string_view::npos : true;
+    r.kept.push_back(std::make_unique<const InternalCallEntry>(InternalCallEntry{fn, type, typeName}));
+    it->second = r.kept.back().get();
     if (changes)
         g_InternalCallGeneration.fetch_add(1, std::memory_order_release);
 }

@@ -6,15 +6,17 @@
 // slot carrying the full signature "Ns.Class::Method(Type,Type&)"; its first call
 // resolves by the whole signature, then by the text before the first "(", and
 // keeps the function until a registration replaces one (tests bind stand-ins and
-// then the real functions), when every site resolves again at its next call. A
-// missing name, or a function registered with another C++ type than the call site
-// expects, raises MissingMethodException whose message is the signature; nothing
-// is kept, so the next call tries again.
+// then the real functions) or takes one out, when every site resolves again at its
+// next call. A missing name, or a function registered with another C++ type than the
+// call site expects, raises MissingMethodException whose message is the signature;
+// nothing is kept (a site that held a function lets go of it), so the next call tries
+// again.
 //
 //   static InternalCall<bool(const Behaviour*)> ic{"OrvanEngine.Behaviour::get_enabled()"};
 //   return ic(this);
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -57,7 +59,9 @@ void RegisterInternalCall(std::string_view name, R (*fn)(A...))
 bool UnregisterInternalCall(std::string_view name);
 
 // The registry look-up: whole name, then the name cut before its first "(".
-// Null when neither is registered.
+// Null when neither is registered. An entry is never changed once published and
+// never freed: a registration puts a new one in place, so what this returns stays
+// readable however the registry changes after it.
 const InternalCallEntry* ResolveInternalCall(std::string_view name);
 // Resolution for a call site: the function, or MissingMethodException(signature)
 // when it is absent or registered with another type (which is also reported).
@@ -94,28 +98,49 @@ public:
 
     R operator()(A... args)
     {
-        Function f = m_Slot.load(std::memory_order_acquire);
-        if (!f || m_Generation.load(std::memory_order_relaxed) != g_InternalCallGeneration.load(std::memory_order_relaxed)) [[unlikely]]
+        // The generation first: a slot stored with it (or after it) is at least that fresh.
+        const uint32_t kept = m_Generation.load(std::memory_order_acquire);
+        Function f = m_Slot.load(std::memory_order_relaxed);
+        if (!f || kept != g_InternalCallGeneration.load(std::memory_order_acquire)) [[unlikely]]
             f = Resolve();
         return f(std::forward<A>(args)...);
     }
     const char* Signature() const noexcept { return m_Signature; }
-    bool IsResolved() const noexcept { return m_Slot.load(std::memory_order_acquire) != nullptr; }
+    // Holds a function that no registration since has replaced or taken out.
+    bool IsResolved() const noexcept
+    {
+        const uint32_t kept = m_Generation.load(std::memory_order_acquire);
+        return m_Slot.load(std::memory_order_relaxed) != nullptr && kept == g_InternalCallGeneration.load(std::memory_order_acquire);
+    }
 
 private:
     Function Resolve()
     {
-        // Concurrent first calls store the same function. The generation is read before the
-        // look-up, so a registration during it makes the next call look again.
+        // One resolution at a time: two racing ones could otherwise leave the older look-up's
+        // function beside the newer one's generation, a stale slot no later call would notice.
+        // The generation is read before the look-up, so a registration during it makes the
+        // next call look again.
+        std::lock_guard<std::mutex> guard(m_Resolving);
         const uint32_t generation = g_InternalCallGeneration.load(std::memory_order_acquire);
-        Function f = reinterpret_cast<Function>(ResolveInternalCallOrRaise(m_Signature, GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>()));
-        m_Generation.store(generation, std::memory_order_relaxed);
-        m_Slot.store(f, std::memory_order_release);
+        Function f = nullptr;
+        try
+        {
+            f = reinterpret_cast<Function>(ResolveInternalCallOrRaise(m_Signature, GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>()));
+        }
+        catch (...)
+        {
+            // What the site held was replaced or taken out: it is not called again.
+            m_Slot.store(nullptr, std::memory_order_relaxed);
+            throw;
+        }
+        m_Slot.store(f, std::memory_order_relaxed);
+        m_Generation.store(generation, std::memory_order_release);
         return f;
     }
 
     std::atomic<Function> m_Slot{nullptr};
     std::atomic<uint32_t> m_Generation{0};
+    std::mutex m_Resolving;
     const char* m_Signature;
 };
 } // namespace OrvanEngine

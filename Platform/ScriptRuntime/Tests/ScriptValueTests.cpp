@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -269,6 +272,82 @@ TEST(InternalCall, FunctionOfAnotherTypeIsRefusedNotCalled)
     // Registered again with the right type, the same call site resolves.
     RegisterInternalCall("Test.Wrapper::Typed", &AddTwo);
     EXPECT_EQ(3, typed(1));
+}
+
+// Taken out, a name's function is not called from a site that held it, and the site says it holds
+// nothing; an entry handed out before stays readable and is not rewritten by what replaces it.
+TEST(InternalCall, ASiteLetsGoOfAFunctionTakenOutOrReplacedByAnotherType)
+{
+    RegisterInternalCall("Test.Stale::Inc", &AddOne);
+    InternalCall<int32_t(int32_t)> inc{"Test.Stale::Inc(System.Int32)"};
+    EXPECT_EQ(2, inc(1));
+    EXPECT_TRUE(inc.IsResolved());
+    const InternalCallEntry* seen = ResolveInternalCall("Test.Stale::Inc");
+    ASSERT_NE(seen, nullptr);
+
+    ASSERT_TRUE(UnregisterInternalCall("Test.Stale::Inc"));
+    EXPECT_FALSE(inc.IsResolved()) << "what it held was taken out";
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_THROW(inc(1), MissingMethodException) << "attempt " << attempt;
+        EXPECT_FALSE(inc.IsResolved());
+    }
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddOne), seen->function) << "an entry handed out stays readable";
+
+    // Registered again under the same name: the site calls the new function.
+    RegisterInternalCall("Test.Stale::Inc", &AddTwo);
+    EXPECT_EQ(3, inc(1));
+    EXPECT_EQ(reinterpret_cast<InternalCallFunction>(&AddOne), seen->function) << "not rewritten by its replacement";
+
+    // Replaced by a function of another type: refused, and the site drops the one it held.
+    RegisterInternalCall("Test.Stale::Inc", &WrongType);
+    EXPECT_THROW(inc(1), MissingMethodException);
+    EXPECT_FALSE(inc.IsResolved());
+    RegisterInternalCall("Test.Stale::Inc", &AddOne);
+    EXPECT_EQ(2, inc(1));
+    EXPECT_TRUE(UnregisterInternalCall("Test.Stale::Inc"));
+    EXPECT_FALSE(UnregisterInternalCall("Test.Stale::Inc"));
+}
+
+namespace
+{
+int32_t AddThree(int32_t v)
+{
+    return v + 3;
+}
+} // namespace
+
+// Sites resolving on several threads while the name's function is replaced over and over all end
+// on the last registration (run under ThreadSanitizer in CI).
+TEST(InternalCallThreads, SitesCalledWhileTheFunctionIsReplacedEndOnTheLastRegistration)
+{
+    RegisterInternalCall("Test.Threads::Inc", &AddOne);
+    static InternalCall<int32_t(int32_t)> inc{"Test.Threads::Inc(System.Int32)"};
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> odd{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            while (!stop.load())
+            {
+                const int32_t got = inc(0);
+                if (got != 1 && got != 2 && got != 3)
+                    odd.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+        RegisterInternalCall("Test.Threads::Inc", (i % 2) ? &AddOne : &AddTwo);
+    RegisterInternalCall("Test.Threads::Inc", &AddThree);
+    // The callers go on past the last registration, so each resolves after it at least once.
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(3, inc(0));
+    stop.store(true);
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(0, odd.load());
+    EXPECT_EQ(3, inc(0));
+    EXPECT_TRUE(inc.IsResolved());
+    UnregisterInternalCall("Test.Threads::Inc");
 }
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
