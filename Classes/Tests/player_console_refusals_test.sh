@@ -7,19 +7,19 @@
 # than 0 minutes or of no number. Ids typed in another case
 # find the catalogue's spelling: "vendor bonus.might" twice owns it once, "pet
 # WOLF" adds to the template's wolf card, "item sword_iron 3" grants the item.
-# "spawn rat 200" moves the places past the floor's edge onto ground.
+# "spawn rat 200" moves the places past the floor's edge onto ground. The words that act on
+# the floor in play (phase, leave, temp2, bossend, enter again, damage) are refused in the
+# hub with one message, not the null-reference error.
 #   player_console_refusals_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "fight" -console "enter 0" -console "timescale pause" \
   -console "timescale custom -2" -console "vendor nosuchproduct" -console "vendor bonus.might" -console "vendor bonus.might" \
   -console "item nosuch" -console "pet nosuch" -console "consumebundleoffer" -console "endbundleoffer" \
-  -console "pet WOLF" -console "item sword_iron 3" -console "afk -100000000" -console "afk nan" > "$work/out" 2>&1
+  -console "pet WOLF" -console "item sword_iron 3" -console "afk -100000000" -console "afk nan" \
+  -console "phase Fight" -console "leave" -console "temp2" -console "bossend 0" -console "enter again" -console "damage 5" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 expect() { grep -qxF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
@@ -35,7 +35,10 @@ expect "Console: consumebundleoffer was refused: consumebundleoffer: the player 
 expect "Console: endbundleoffer was refused: endbundleoffer: the player has no usable slot"
 expect "Console: afk -100000000 was refused: usage: afk MINUTES, a whole number of minutes from 0"
 expect "Console: afk nan was refused: usage: afk MINUTES, a whole number of minutes from 0"
-[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 10 ] || { echo "not exactly the ten bad words refused"; fail=1; }
+for line in "phase Fight" "leave" "temp2" "bossend 0" "enter again" "damage 5"; do
+  expect "Console: $line was refused: no floor is in play"
+done
+[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 16 ] || { echo "not exactly the sixteen bad words refused"; fail=1; }
 if grep -qE "Exception|Index was outside|Fight: event 71" "$work/out"; then grep -E "Exception|Index was outside|Fight: event 71" "$work/out" | head; echo "a bare error or an announced scale"; fail=1; fi
 [ "$fail" -eq 0 ] || grep "^Console: " "$work/out"
 # "spawn rat 200" on floor 1 in play: the places past the floor's edge move on to the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/LevelTables.h"
 #include "Game/Config/PerkCatalog.h"
@@ -16,9 +17,14 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeCommands.h"
+#include "Game/Gameplay/Operations/AscensionOps.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
@@ -184,6 +190,68 @@ TEST_F(GameplayCommandTest, ACommandRunsItsOperationSlotAndAnEmptySlotEndsTheRun
     EXPECT_EQ(model->player->get_Name(), NullableText("Ann"));
     EXPECT_EQ(renamed, 1);
     ServiceRegistry::get_Events()->remove_PlayerNameChanged(counter);
+}
+
+// The words that act on the floor in play are refused with one message while there is none (in the
+// hub, or while a floor has no battlefield yet), before anything of them runs.
+TEST_F(GameplayCommandTest, FloorWordsWithNoFloorInPlayAreRefusedWithAMessageNotTheNullReferenceError)
+{
+    FloorCommands::RegisterAll();
+    GameplayCommands::RegisterAll();
+    const std::vector<std::string> lines{"phase Fight", "Phase Finish", "leave", "temp2", "bossend 0", "enter again", "damage 5"};
+    for (const bool floorWithoutField : {false, true})
+    {
+        if (floorWithoutField)
+            model->currentFloor = std::make_shared<FloorState>();
+        ScriptLogCapture log;
+        StartupConsole::RunLines(lines, *service);
+        for (const std::string& line : lines)
+            EXPECT_EQ(MessagesWith(log, "Console: " + line + " was refused: no floor is in play").size(), 1u) << line << (floorWithoutField ? " (no battlefield)" : "");
+        EXPECT_TRUE(MessagesWith(log, "Object reference").empty());
+        EXPECT_TRUE(MessagesWith(log, "Exception").empty());
+    }
+    // With a floor in play the words are built as before; a bad phase name is still its own error.
+    model->currentFloor->battlefield = std::make_shared<Battlefield>();
+    EXPECT_NO_THROW(ConsoleCommands::Select("phase Fight")->Command->Create({"Fight"}));
+    EXPECT_NO_THROW(ConsoleCommands::Select("bossend 1")->Command->Create({"1"}));
+    EXPECT_THROW(ConsoleCommands::Select("phase fight")->Command->Create({"fight"}), OrvanEngine::ArgumentException);
+    model->currentFloor.reset();
+}
+
+// Numbers the game would count on from (a banner's stage + 1, a start floor - 1) are refused at
+// the integer's ends, and anywhere outside what the word takes, with the word's usage.
+TEST_F(GameplayCommandTest, StageAndStartFloorWordsAreRefusedOutsideTheirRangeWithTheirUsage)
+{
+    ModeCommands::RegisterAll();
+    const struct
+    {
+        const char* line;
+        bool built;
+    } cases[] = {
+        {"announce 0", true}, {"announce 1", true}, {"announce 100000", true}, {"announce 2147483647", false}, {"announce -1", false},
+        {"announce -2147483648", false}, {"announce", false}, {"announce one", false}, {"announce 1 2", false},
+        {"ascension", true}, {"ascension 1", true}, {"ascension 100000", true}, {"ascension -2147483648", false}, {"ascension 0", false},
+        {"ascension 100001", false}, {"ascension 2147483647", false}, {"ascension 3 4", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> words = Split(c.line, ' ');
+        const bool ascension = words.front() == "ascension";
+        words.erase(words.begin());
+        const auto build = [&] {
+            if (ascension)
+                return GameOperationRef(std::make_shared<AscendOperation>(words));
+            std::optional<ConsoleCommands::Selection> s = ConsoleCommands::Select(c.line);
+            return s ? s->Command->Create(s->Words) : nullptr;
+        };
+        if (c.built)
+            EXPECT_NE(build(), nullptr) << c.line;
+        else
+            EXPECT_THROW(build(), OrvanEngine::ArgumentException) << c.line;
+    }
+    ScriptLogCapture log;
+    StartupConsole::RunLines({"announce 2147483647"}, *service);
+    EXPECT_EQ(MessagesWith(log, "Console: announce 2147483647 was refused: usage: announce STAGE with a stage from 0 to 100000").size(), 1u);
 }
 
 // ---- Category lookups -------------------------------------------------------

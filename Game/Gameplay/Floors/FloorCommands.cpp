@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorEntry.h"
 #include "Game/Gameplay/Floors/FloorResults.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -28,10 +29,7 @@ EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words)
 {
     m_Reuse = !words.empty() && words[0] == kAgainWord;
     if (m_Reuse)
-    {
-        IGameModel* model = ServiceRegistry::get_Game();
-        m_FloorNumber = Deref(model ? model->get_CurrentFloor() : nullptr).floorNumber;
-    }
+        m_FloorNumber = FloorCommands::InPlay().floorNumber;
     else if (!words.empty() && words[0] == kSpecialWord)
     {
         m_FloorNumber = 1;
@@ -67,6 +65,15 @@ struct EntryUnderWay
     EntryUnderWay& operator=(const EntryUnderWay&) = delete;
 };
 } // namespace
+
+FloorState& FloorCommands::InPlay()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->battlefield)
+        ThrowInvalidOperation("no floor is in play");
+    return *floor;
+}
 
 int32_t FloorCommands::EntriesUnderWay()
 {
@@ -121,7 +128,10 @@ OrvanEngine::Enumerator EnterFloorCommand::Run()
     }(m_FloorNumber, m_LevelKey, m_Reuse);
 }
 
-FinishFloorCommand::FinishFloorCommand(const std::vector<std::string>& words) : m_Outcome(ConsoleWords::Int(words, 0)) {}
+FinishFloorCommand::FinishFloorCommand(const std::vector<std::string>& words) : m_Outcome(ConsoleWords::Int(words, 0))
+{
+    FloorCommands::InPlay();
+}
 
 OrvanEngine::Enumerator FinishFloorCommand::Run()
 {

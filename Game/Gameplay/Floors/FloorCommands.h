@@ -23,7 +23,7 @@ public:
     // The dungeon's special floor, the survival mode's: entered as floor 1.
     static constexpr const char* kSpecialWord = "special";
 
-    // Word 1: the floor number, "again" for the floor in play (none: the null-reference error)
+    // Word 1: the floor number, "again" for the floor in play (refused without one)
     // or "special" (none in the dungeon: the null-reference error).
     explicit EnterFloorCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
@@ -53,9 +53,14 @@ public:
     OrvanEngine::Enumerator Run() override;
 };
 
+class FloorState;
+
 struct FloorCommands
 {
     static void RegisterAll();
+    // The floor in play with its battlefield, for a console word that acts on it; with none
+    // the word is refused ("no floor is in play") before anything of it runs.
+    static FloorState& InPlay();
     // Floor entries started by the console and not yet ended: the console's "later" counts
     // its frames only while there are none, since an entry takes as many frames as loading
     // its scene does.

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorResults.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
@@ -48,7 +49,10 @@ void FloorCharacterOps::StopCurrentAction(Character& character)
     character.IsMoving = false;
 }
 
-KindValueArgs::KindValueArgs(const std::vector<std::string>& words) : m_Phase(ConsoleWords::Enum<FloorPhase>(words, 0)), m_Duration(0) {}
+KindValueArgs::KindValueArgs(const std::vector<std::string>& words) : m_Phase(ConsoleWords::Enum<FloorPhase>(words, 0)), m_Duration(0)
+{
+    FloorCommands::InPlay();
+}
 
 OrvanEngine::Enumerator KindValueArgs::Run()
 {
@@ -75,6 +79,7 @@ OrvanEngine::Enumerator KindValueArgs::Run()
 
 ObjectKindArgs::ObjectKindArgs(const std::vector<std::string>&) : m_Keep(0)
 {
+    FloorCommands::InPlay();
     m_Floor = FloorOpsGameModel().currentFloor;
 }
 

@@ -54,10 +54,15 @@ public:
         return DefeatAll::Create(hero);
     }
 };
-// "announce STAGE": the banner between stages, as the mode's operations run it.
+// "announce STAGE": the banner between stages, as the mode's operations run it. The banner
+// counts stages from 1, so the word stays well inside the integer's range.
+constexpr int32_t kLargestAnnouncedStage = 100000;
 std::shared_ptr<IGameOperation> MakeAnnouncement(const std::vector<std::string>& words)
 {
-    return std::make_shared<StageAnnouncement>(ParseInt32(ConsoleWords::At(words, 0)));
+    int32_t stage = 0;
+    if (words.size() != 1 || !TryParseInt32(words[0], stage) || stage < 0 || stage > kLargestAnnouncedStage)
+        ThrowArgument("usage: announce STAGE with a stage from 0 to " + std::to_string(kLargestAnnouncedStage));
+    return std::make_shared<StageAnnouncement>(stage);
 }
 
 class OpenResultsOperation final : public IGameOperation

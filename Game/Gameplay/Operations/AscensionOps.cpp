@@ -178,9 +178,15 @@ void AscensionOps::Ascend(Player* playerPointer, std::optional<int32_t> givenSta
 }
 
 AscendOperation::AscendOperation(const std::vector<std::string>& words)
-    : m_Player(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player),
-      m_StartFloor(words.empty() ? std::nullopt : std::optional<int32_t>(ConsoleWords::Int(words, 0)))
+    : m_Player(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player)
 {
+    if (words.empty())
+        return;
+    // The floor numbers the game counts on from here stay far from the integer's ends.
+    int32_t start = 0;
+    if (words.size() != 1 || !TryParseInt32(words[0], start) || start < 1 || start > kLargestConsoleStartFloor)
+        ThrowArgument("usage: ascension [FLOOR] with a start floor from 1 to " + std::to_string(kLargestConsoleStartFloor));
+    m_StartFloor = start;
 }
 
 OrvanEngine::Enumerator AscendOperation::Run()

@@ -54,7 +54,9 @@ class AscendOperation final : public IGameOperation
 {
 public:
     AscendOperation(std::shared_ptr<Player> player, std::optional<int32_t> startFloor) : m_Player(std::move(player)), m_StartFloor(startFloor) {}
-    // Console form: the game model's player; word 1, when typed, the start floor.
+    static constexpr int32_t kLargestConsoleStartFloor = 100000;
+    // Console form: the game model's player; word 1, when typed, the start floor (1 to the
+    // largest above, else the argument error with the usage).
     explicit AscendOperation(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 

@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -117,8 +118,8 @@ void SkipFloorCommand::Execute() { RunSlot(ConsoleOperations::Get().SkipFloor, "
 // From the first character of the floor's battlefield to the floor's active character.
 ApplyHitCommand::ApplyHitCommand(const CommandWords& w)
 {
-    FloorState& floor = Deref(CommandModel().currentFloor.get());
-    Attacker = At(Deref(floor.battlefield.get()).characters, 0);
+    FloorState& floor = FloorCommands::InPlay();
+    Attacker = At(floor.battlefield->characters, 0);
     Target = FloorState::GetActiveCharacter();
     Amount = ConsoleWords::Int(w, 0);
 }
