@@ -4,15 +4,13 @@
 # report. Run 1 enters floor 1 and fights it to its end: the second level's
 # achievement is refused at one check and reported at a later one, once, under
 # its platform id; nothing below its target is reported. Run 2 (a new start)
-# reports it once again and nothing else.
+# reports it once again and nothing else. Run 3 restarts, in the same process, onto
+# a copy of that save: the restarted game reports it for its own player once more.
 #   player_achievements_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 prefs="$work/home/Library/Preferences"
 mkdir -p "$prefs"
 cat > "$prefs/org.orvan.towerfloors.json" <<'JSON'
@@ -29,4 +27,13 @@ run_checked 2 -batchmode -bundle "$work/bundle" -frames 300 -console "enter 1"
 got=$(grep -E "^(Achievements|Test game service): .*achievement|^Achievements: " "$work/out2" | tr '\n' '|')
 want="Test game service: achievement orvan.achievement.level_2 at 1|Achievements: level_2 reported as orvan.achievement.level_2|"
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+
+save=$(find "$work/home" -name PlayerSave.json | head -n 1)
+[ -n "$save" ] && cp "$save" "$work/level2-save.json" || { echo "no save after run 2"; exit 1; }
+run_checked 3 -batchmode -bundle "$work/bundle" -frames 700 -console "enter 1" -console "later 100 restart $work/level2-save.json" -console "enter 1"
+split_parts 3 3 4
+for r in 3 4; do
+  got=$(grep -E "^(Achievements|Test game service): .*achievement|^Achievements: " "$work/out$r" | tr '\n' '|')
+  [ "$got" = "$want" ] || { echo "run 3, part $r: $got"; echo "expected: $want"; fail=1; }
+done
 exit $fail

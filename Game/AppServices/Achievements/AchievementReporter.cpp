@@ -138,6 +138,17 @@ std::set<std::string>& AchievementReporter::Reported()
     return reported;
 }
 
+namespace
+{
+// The player the reported keys are for: a weak hold, so a player loaded at the old one's
+// address after it went is still another player.
+std::weak_ptr<const Player>& ReportedFor()
+{
+    static std::weak_ptr<const Player> player;
+    return player;
+}
+} // namespace
+
 double AchievementReporter::Progress(const Player& player, const AchievementDefinition& definition)
 {
     const int64_t value = Measured(player, definition.Measure);
@@ -163,9 +174,15 @@ void AchievementReporter::CheckAll()
     if (bootstrap == nullptr || bootstrap->get_SkipServiceCalls())
         return;
     auto* model = dynamic_cast<GameModel*>(Game::ServiceRegistry::get_Game());
-    const Player* player = model ? model->player.get() : nullptr;
+    const std::shared_ptr<const Player> player = model ? model->player : nullptr;
     if (player == nullptr)
         return;
+    const std::weak_ptr<const Player>& reportedFor = ReportedFor();
+    if (reportedFor.owner_before(player) || player.owner_before(reportedFor))
+    {
+        Reported().clear();
+        ReportedFor() = player;
+    }
     for (const AchievementDefinition& definition : AchievementTable::Current())
         if (!Reported().count(definition.Key) && Progress(*player, definition) >= 1.0)
             Report(definition);

@@ -1,8 +1,9 @@
 #pragma once
 // Reports the game's achievements to the platform's game service: every
 // achievement of the table whose progress for the player has reached 1 is
-// reported under its platform id, at most once per run of the app; a report the
-// service refuses is tried again at the next check. The table
+// reported under its platform id, at most once for each player the app loads (a
+// restart onto another save reports that save's); a report the service refuses
+// is tried again at the next check. The table
 // (Config/Achievements.json) names each achievement's key, platform id (none:
 // the key is reported), the player value it measures and the target.
 #include <cstdint>
@@ -50,7 +51,8 @@ struct AchievementReporter
     static double Progress(const Player& player, const AchievementDefinition& definition);
     // The player's value of a measure; 0 for one the table does not know.
     static int64_t Measured(const Player& player, const std::string& measure);
-    // Each achievement not reported yet, whose progress is 1 or more, reported.
+    // Each achievement not reported yet for the game's player, whose progress is 1 or more,
+    // reported; a player other than the one reported for starts with none reported.
     static void CheckAll();
     // True when the key is reported (now or before).
     static bool Report(const AchievementDefinition& definition);

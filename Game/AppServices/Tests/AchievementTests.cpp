@@ -108,5 +108,28 @@ TEST_F(AchievementWorld, AReachedOneIsReportedOnceARefusedOneAgainAndAnUnmappedO
     EXPECT_EQ(service->ReportedIds, (std::vector<std::string>{"own", "own", "p.level3", "p.kills10"})) << "each once after the refusal";
     EXPECT_DOUBLE_EQ(AchievementReporter::Progress(*player, {"k", "", "kills", 40}), 0.25);
 }
+
+// A restart loads another player: its reached achievements are reported for it, once, even those
+// the player before it had reported.
+TEST_F(AchievementWorld, AnotherPlayerLoadedHasItsReachedAchievementsReportedAgainOnce)
+{
+    player->level = 3;
+    AchievementReporter::CheckAll();
+    AchievementReporter::CheckAll();
+    EXPECT_EQ(service->ReportedIds, (std::vector<std::string>{"p.level3", "own"}));
+    auto next = std::make_shared<Player>();
+    next->level = 1;
+    next->killCount = 10;
+    model->player = next;
+    AchievementReporter::CheckAll();
+    AchievementReporter::CheckAll();
+    EXPECT_EQ(AchievementReporter::Reported(), (std::set<std::string>{"own", "kills_10"}));
+    EXPECT_EQ(service->ReportedIds, (std::vector<std::string>{"p.level3", "own", "p.kills10", "own"}));
+    // Back to the first player: the keys reported are always those of the player in the game.
+    model->player = player;
+    AchievementReporter::CheckAll();
+    EXPECT_EQ(AchievementReporter::Reported(), (std::set<std::string>{"own", "level_3"}));
+    EXPECT_EQ(service->ReportedIds.size(), 6u);
+}
 } // namespace
 } // namespace Game::test
