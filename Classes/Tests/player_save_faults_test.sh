@@ -7,7 +7,7 @@
 #               cap, each without a crash; "gain Coins nan"
 #               and "gain Coins inf" are refused and the saved amount stays finite;
 #   repair      a placed save with NaN, infinite and negative amounts, a level and a
-#               floor index of 2147483647 is repaired on load, each repair logged once,
+#               floor index of 2147483647 and a save time of -2^63 is repaired on load, each repair logged once,
 #               and saved repaired; "fame" then runs without an error;
 #   rewards     a placed save whose chests hold NaN, infinite, negative and overflowing
 #               shares, an unknown timer and a negative line: each repaired once on load,
@@ -95,15 +95,16 @@ print(level)" "$1"; }
 repair)
   run
   find_folder
-  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5},"progressBudget":-6000000000}'
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5},"progressBudget":-6000000000,"savedTime":-9223372036854775808}'
   run -console fame -console save
-  count "Player save: repaired on load: " 6
+  count "Player save: repaired on load: " 7
   expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
   expect "Player save: repaired on load: the amount of Gems was -500; it is now 0"
   expect "Player save: repaired on load: the amount of Keys was Infinity; it is now 1.7976931348623157E+308"
   expect "Player save: repaired on load: the level was 2147483647; it is now 50"
   expect "Player save: repaired on load: the floor index was 2147483647; it is now 1000000"
   expect "Player save: repaired on load: the progress budget was -6000000000 s; it is now 0 s"
+  expect "Player save: repaired on load: the save time was -9223372036854775808 s; it is now 0 s"
   refuse "Player save: repaired on load: the amount of Energy"
   [ "$(field 'r["level"]')" = 50 ] || { echo "the saved level is $(field 'r["level"]')"; fail=1; }
   [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the saved progress budget is $(field 'r["progressBudget"]')"; fail=1; }

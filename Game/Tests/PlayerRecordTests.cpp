@@ -779,7 +779,8 @@ TEST_F(PlayerRecordWorld, HostileSavedRewardsKeepOnlyWhatAGrantCanPay)
 }
 
 // Counts below 0 in a save would lift the event unit cap and the bonus cap, and an ability
-// level below 0 would price its upgrade below nothing: each is raised to 0 with a warning.
+// level below 0 would price its upgrade below nothing, and a save time before 1970 would overflow
+// the clock's check: each is raised to 0 with a warning.
 TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
 {
     const std::string lead = PlayerSaveLoader::kRepairLead;
@@ -787,7 +788,7 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     const PlayerRef p = PlayerSaveLoader::Parse(
         R"({"version":9,"characters":[{"prototype":"hero_knight","abilities":[{"slot":3,"level":-7},{"slot":4,"level":2}]}],)"
         R"("modeState":{"runs":{"frost":{"id":"frost","purchasedUnits":-1000,"bonusOffers":-5},"calm":{"id":"calm","purchasedUnits":2,"bonusOffers":1}}},)"
-        R"("knownFriendLevels":{"f1":12,"":3,"f2":0,"f3":-4}})",
+        R"("knownFriendLevels":{"f1":12,"":3,"f2":0,"f3":-4},"savedTime":-9223372036854775808})",
         status);
     ASSERT_TRUE(p) << "the save parses";
     ScriptLogCapture log;
@@ -800,9 +801,11 @@ TEST_F(PlayerRecordWorld, HostileSavedCountsAndLevelsAreRaisedToZero)
     std::vector<std::string> want = {lead + "the bonus offers of the mode run frost was -5; it is now 0",
                                      lead + "the bought units of the mode run frost was -1000; it is now 0",
                                      lead + "the level of ability 3 of hero_knight was -7; it is now 0",
-                                     lead + "3 of the known friend levels were dropped: an id of 1 to 64 characters, a level of at least 1 and at most 200 of them"};
+                                     lead + "3 of the known friend levels were dropped: an id of 1 to 64 characters, a level of at least 1 and at most 200 of them",
+                                     lead + "the save time was -9223372036854775808 s; it is now 0 s"};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(warned, want);
+    EXPECT_EQ(p->savedTime, 0);
     ASSERT_EQ(p->characters.size(), 1u);
     ASSERT_EQ(p->characters[0]->Abilities.size(), 2u);
     EXPECT_EQ(p->characters[0]->Abilities[0]->Level, 0);

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -221,7 +222,10 @@ void TimeScaleController::Update()
 
 void TimeScaleController::CheckSavedClock()
 {
-    const int64_t difference = m_LastClock - Deref(TimeScalePlayer()).savedTime;
+    // Saturated: a save's time may be anything a file holds.
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(m_LastClock, Deref(TimeScalePlayer()).savedTime, &difference))
+        difference = m_LastClock < 0 ? INT64_MIN : INT64_MAX;
     if (difference <= -kClockTolerance)
         Deref(ServiceRegistry::get_Events()).RaiseClockRewound(difference);
 }

@@ -744,6 +744,8 @@ void Player::RepairValues()
     }
     RepairBudget(progressBudget, "the progress budget");
     RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
+    // A save is written at a Unix time; one before 1970 is no time the game wrote.
+    RepairBudget(savedTime, "the save time");
     for (size_t i = 0; i < rewards.size(); ++i)
         if (rewards[i])
             RepairReward(*rewards[i], i);
