@@ -6,17 +6,11 @@
 # and the service's completion turns the prompt into its completion text.
 #   player_account_prompts_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-need_python3
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3 tesseract
 record='Main screen: the account'"'"'s record in window 28 with content 78'
 state='Main screen: the account'"'"'s state in window 28 with content 55'
 "$python" - "$assets" "$work" "$W" "$H" "$record" "$state" <<'PY' || exit 2

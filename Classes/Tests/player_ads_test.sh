@@ -13,10 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 # To the background and back twice: floor 1 is in play by the first time on an
 # idle machine; a slow scene load may take longer.
 cat > "$work/scenario.json" <<'EOF'

@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 60 "$@"; }
 
 run 1 -console "ascension 6" -console "ascension" -console "save" -console "fight"

@@ -10,10 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 cat > "$work/scenario.json" <<'JSON'
 { "events": [ { "after": "Sounds: snapshot 1 (Normal)", "frame": 30, "do": "resignActive" },
               { "after": "Sounds: snapshot 1 (Normal)", "frame": 31, "do": "becomeActive" } ] }

@@ -12,11 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3
 rm -rf "$work/plain" && cp -r "$assets" "$work/plain" || exit 2
 python3 - "$work/plain/Scenes/Floor1.scene.json" <<'PY' || exit 2
 import json, sys

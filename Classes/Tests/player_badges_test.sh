@@ -13,16 +13,12 @@
 # under Xvfb logs the same.
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 # The screen the player runs at (screen_size.sh); the taps below are derived from it and the prefabs.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 make_save_folder

@@ -14,12 +14,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-need_python3
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3 tesseract
 for copy in bare tinted; do
   rm -rf "$work/$copy" && cp -r "$assets" "$work/$copy" || exit 2
   python3 - "$work/$copy/Resources" "$copy" <<'PY' || exit 2

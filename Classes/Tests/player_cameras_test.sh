@@ -6,7 +6,6 @@
 #   player_cameras_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 # The frames are read by pngframe.py beside this script.
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder

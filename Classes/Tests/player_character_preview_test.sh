@@ -17,18 +17,11 @@
 # plays the active hero's Hit state through once (its two log lines, after the hold).
 #   player_character_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3 tesseract
 text() { "$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$assets/Resources/Localization/en.json" "$1" 2>/dev/null; }
 title=$(text character.preview.title | tr '[:lower:]' '[:upper:]')
 warning=$(text tutorial.golem.warning)

@@ -23,7 +23,6 @@
 # by tesseract, its panel's colour worked out from the sheet and the prefab, and its golden crop.
 #   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 # The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.

@@ -10,19 +10,12 @@
 #   - after the clip the chest is gone and the reward's "+60" is read by tesseract.
 #   player_chest_look_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$here/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3 tesseract
 ORVAN_RANDOM_SEED=7; export ORVAN_RANDOM_SEED
 make_save_folder
 place() {

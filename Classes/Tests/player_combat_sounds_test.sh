@@ -20,7 +20,6 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 . "$(dirname "$0")/checker_python.sh"
 # The sound data as the cases read it (soundtables.py beside this script).
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
 fresh_home

@@ -1,6 +1,9 @@
 # The set-up the player end-to-end scripts share. Sourced once a script has
 # named its arguments (player, work, databuild, assets, keyfile as it takes them).
 
+# The cases' own python modules (pngframe, band_ocr and the others beside this file) import from here.
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+
 # The fixed seed CTest gives every player case, kept where a case is run by hand: unset, the
 # player seeds from the clock's seconds and a run meets other rolls than the case expects.
 ORVAN_RANDOM_SEED=${ORVAN_RANDOM_SEED-2}
@@ -111,6 +114,19 @@ build_sample_bundle() {
     return 0
   fi
   "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+}
+
+# The start most cases share: skipped (77) without the data builder or without what each word
+# names (cipher, tesseract, python3: need_cipher and the others), then a fresh home, the sample
+# bundle built and fail at 0.
+sample_case() {
+  need_data_builder
+  for _need in "$@"; do
+    "need_$_need"
+  done
+  fresh_home
+  build_sample_bundle
+  fail=0
 }
 
 # Takes the reverb out of the mixer of the assets folder $1 (its environment pair with it): for

@@ -12,10 +12,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 expect() { grep -qE -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 2400 -console "fight" -console "companion wisp" -console "enter 1" \
   -console "later 30 companion wolf" -console "later 40 phase Fight" -console "later 60 spawn bat_swarm 15" -console "later 90 timescale slow on" \

@@ -10,10 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 run() {
   mkdir -p "$work/$1/home"
   ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=11 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 3000 \

@@ -8,7 +8,6 @@
 # flag's row above the placeholder's, and OCR of the first row's text.
 #   player_competition_feed_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"

@@ -6,9 +6,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 timeout 100 "$player" -bundle "$work/bundle" -frames 60 \
   -console "Gain coins 5" -console "fly 1" -console "gain nope 1" > "$work/out" 2>&1
 status=$?

@@ -13,9 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$(dirname "$0")/checker_python.sh"
 fail=0
 # One hit takes at most half the hero's health: three of them fell it.

@@ -12,11 +12,7 @@ here=$(dirname "$0")
 PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$here/player_common.sh"
 . "$here/checker_python.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 
 make_save_folder
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":12,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50},"flags":["tutorial.completed"],

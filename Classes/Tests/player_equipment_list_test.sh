@@ -21,18 +21,12 @@
 # item row pool at its first size.
 #   player_equipment_list_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 # The headless screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 # The screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
 W=$SCREEN_W H=$SCREEN_H
 # Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.

@@ -12,17 +12,11 @@
 #   - drawn: tesseract reads each card's value and name where the log put the cards.
 #   player_event_cards_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 # The catalogue's event, its cap and the unit price, as shipped.
 read event cap price <<EOF

@@ -13,10 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "fight" -console "enter 2" -console "later 40 phase Fight" \
   -console "later 41 spawn rat 18" -console "later 42 potion frenzy" -console "later 45 defeatall" > "$work/out" 2>&1
 status=$?

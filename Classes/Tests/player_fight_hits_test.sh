@@ -14,10 +14,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 40 phase Fight" -console "later 41 spawn skeleton 8" -console "later 42 fight" -console "later 44 damage 7" > "$work/out" 2>&1
 status=$?
 cat "$work/out"

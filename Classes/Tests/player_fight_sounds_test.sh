@@ -23,7 +23,6 @@ need_data_builder
 need_cipher
 . "$(dirname "$0")/checker_python.sh"
 # The sound data as the cases read it (soundtables.py beside this script).
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 fresh_home
 # The sounds are judged dry: the reverb's tail would blur their edges.

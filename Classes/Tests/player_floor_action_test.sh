@@ -6,17 +6,12 @@
 # floor's action: the floor is left through its operation, once.
 #   player_floor_action_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 # The screen the player runs at (player_common's); touches are window points, half its pixels.
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract
 waits='Floor action: floor 1 waits for its start'
 "$python" - "$assets" "$work" "$W" "$H" "$waits" <<'PY' || exit 2
 import json, sys

@@ -15,10 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 # The screen the player runs at (screen_size.sh); the tap and the cuts below are derived from it.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # What floor 1 pays, read from the table as the game reads it.
 coins=$(awk -F'\t' '$1 == "floor_1" && $2 == "Coins" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
 gems=$(awk -F'\t' '$1 == "floor_1" && $2 == "Gems" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")

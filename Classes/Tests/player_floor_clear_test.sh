@@ -10,10 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 3600 -console "fight" -console "enter 1" -console "later 80 phase Reward" -console "later 100 phase Fight" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }

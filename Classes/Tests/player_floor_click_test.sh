@@ -5,15 +5,11 @@
 # and the hero must end its walk within a metre of it, having started well away.
 #   player_floor_click_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # Touches are window points (half the pixels, from the top); two taps, each its own finger.
 "$python" - "$work" <<'PY' || exit 2
 import json, sys

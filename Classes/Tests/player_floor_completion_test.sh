@@ -15,16 +15,10 @@
 # menus closed, events 15 and 132 and floor 2's banner.
 #   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract cipher
 make_save_folder
 # Each run starts on the same save: the loading window's tip follows the saved index.
 place() {

@@ -9,11 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3
 for n in 1 2; do
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "fight" -console "enter 1" -console "later 80 phase Fight" \

@@ -7,10 +7,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # Seed 1 draws a first group that is not all out when the second entry begins.
 ORVAN_RANDOM_SEED=1 timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 3 enter 1" > "$work/out" 2>&1
 status=$?

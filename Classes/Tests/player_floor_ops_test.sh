@@ -9,11 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 700 "$@"; }
 
 run 1 -console "fight" -console "enter 1" -console "later 60 phase Fight" -console "later 62 next"

@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 300 -console "enter 1" -console "later 80 phase Fight" -console "later 120 enter again" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }

@@ -9,9 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 timeout 120 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "enter 1" > "$work/out" 2>&1
 status=$?
 fail=0

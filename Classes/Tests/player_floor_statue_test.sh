@@ -11,9 +11,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$(dirname "$0")/checker_python.sh"
 ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 420 -draw-last 10 -screenshot "$work/frame.png" \
   -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "the run failed"; exit 1; }

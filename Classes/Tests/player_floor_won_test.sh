@@ -11,17 +11,12 @@
 # Every point comes from the prefabs' anchors and the screen size below.
 #   player_floor_won_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 # The screen the player runs at (player_common's); touches are window points, half its pixels.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract
 notice='is open in window 28, top menu 28'
 # The taps: play once the entry is offered, the ceremonies' taps at the middle once floor 1 is cleared
 # (harmless on the notice's dim), and with an argument the notice's close button.

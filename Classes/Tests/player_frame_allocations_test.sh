@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/bundle" -frames 700 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
     -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" > "$work/out" 2>&1
 status=$?

@@ -15,11 +15,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 run() { n=$1 frames=$2; shift 2; run_checked "$n" -batchmode -bundle "$work/bundle" -frames "$frames" "$@"; }
 # The player's own goal list: the record's first (the missions' lists come after it).
 goal() { saved '"goals":{"goals":\[[^]]*\],"completedCount"' | head -n 1 | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }

@@ -10,7 +10,6 @@
 #   player_halo_projector_test.sh MODE PLAYER WORKDIR DATABUILD ASSETS
 set -u
 # The frames are read by pngframe.py beside this script.
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 mode=$1 player=$2 work=$3 databuild=$4 assets=$5
 . "$(dirname "$0")/player_common.sh"
 need_data_builder

@@ -15,10 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$here/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/dark" || exit 2
 "$python" -c 'import effectframe, sys; effectframe.darken(sys.argv[1])' "$work/dark/Resources/Effects/Kinds/HaltMarker.prefab.json" || exit 2

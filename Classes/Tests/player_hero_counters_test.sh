@@ -13,16 +13,10 @@
 # tap spends nothing and starts nothing.
 #   player_hero_counters_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 
 # A first run finds the persistent folder the saves live in.

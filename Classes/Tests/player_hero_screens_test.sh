@@ -23,16 +23,10 @@
 # Content 36 in window 32 lists the weapons by level and a sale rebuilds it; content 37 (its second tab) too.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 # Each run draws only its last 10 refreshes (before its frame limit or its scenario's end): its frame, where it takes one, is the last.
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 

@@ -8,15 +8,10 @@
 #     banner's panel over the play field.
 #   player_hud_feedback_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract
 fight() { n=$1; shift; timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
   { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
 

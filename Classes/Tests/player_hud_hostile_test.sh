@@ -9,15 +9,10 @@
 #   - no exception or error on the way.
 #   player_hud_hostile_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
+sample_case cipher tesseract
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 unlimited=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['hud.unlimited'])" "$assets/Resources/Localization/en.json")

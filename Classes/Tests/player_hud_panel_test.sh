@@ -11,15 +11,10 @@
 # Points come from the anchors and the frame size the player logs.
 #   player_hud_panel_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
+sample_case cipher tesseract
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 gain=25

@@ -13,15 +13,10 @@
 #   - the same fight in a window under Xvfb (-window) counts its own kills the same way.
 #   player_hud_progress_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
+sample_case cipher tesseract
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 # Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.

@@ -23,15 +23,10 @@
 #     after every slide both icons are in their places and the coin count reads the save's by OCR.
 #   player_hud_show_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
+sample_case cipher tesseract
 template="$assets/Resources/Config/PlayerTemplate.json"
 coins=$(sed -n 's/.*"currencies": {[^}]*"Coins": \([0-9]*\),.*/\1/p' "$template")
 [ -n "$coins" ] || { echo "no coins in the template"; exit 1; }

@@ -9,16 +9,10 @@
 # 20 on content 71).
 #   player_item_catalog_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 
 run 1 -batchmode -frames 30

@@ -18,16 +18,10 @@
 # a tap on the row keeps the axe (no event 39) and leaves the item screen on top. Opened and closed 100 times, the hero screen leaves the card pool at its size.
 #   player_item_views_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 W=$SCREEN_W H=$SCREEN_H
 # Each run draws only its last 10 refreshes: its frame, where it takes one, is the last.
 run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }

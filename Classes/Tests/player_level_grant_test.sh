@@ -15,18 +15,12 @@
 # records them).
 #   player_level_grant_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 # The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 # A placed save from the template, so the payments are read off the save before and after.
 "$python" -c 'import json, sys; print(json.dumps(json.load(open(sys.argv[1]))))' "$assets/Resources/Config/PlayerTemplate.json" | put_save

@@ -12,17 +12,11 @@
 # Run 3: the same save without the special feature announces nothing.
 #   player_level_up_popup_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 make_save_folder
 place() { # SPECIAL(0|1)
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$1" <<'PY' | put_save

@@ -6,17 +6,11 @@
 # faded the view out, and the boot scene shows again.
 #   player_loading_view_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_python3
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3 tesseract
 
 run_checked 1 $screen_args -bundle "$work/bundle" -frames 35 -screenshot "$work/frame1.png"
 tip=$(sed -n 's/^Loading view: the tip "\(.*\)"$/\1/p' "$work/out1")

@@ -13,10 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 900 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 20000 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "run 1: exit status $status"; tail -40 "$work/out1"; fail=1; }

@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 tx=160 ty=520
 after="Screen curtain: revealed at frame"
 cat > "$work/gestures.json" <<JSON

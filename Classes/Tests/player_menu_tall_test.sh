@@ -11,11 +11,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract
 tall_w=1242 tall_h=2554
 
 # The open runs: the tall screen, then the default one.

@@ -7,9 +7,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 # The check animates every window in and out (some 800 frames); the later lines come well after it.
 timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 2500 -console "menu check" -console "later 1400 menu open 9 47" \
   -console "later 1500 menu state" -console "later 1510 menu close" -console "later 1560 menu state" -console "later 1600 menu nonsense" > "$work/out" 2>&1

@@ -12,11 +12,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 run() { n=$1 frames=$2; shift 2; run_checked "$n" -batchmode -bundle "$work/bundle" -frames "$frames" "$@"; }
 # The missions are followed by the tutorial's lists in the record.
 mission() { saved '"missions":{.*' | sed 's/^"missions"://; s/,"completedRoutines":.*$//'; }

@@ -13,18 +13,12 @@
 # has seen it, and a second walk-off on that save does not show it again.
 #   player_mode_intro_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 # The screen the player runs at (player_common's); touches are window points, half its pixels.
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-need_tesseract
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract cipher
 make_save_folder
 place() {
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save

@@ -7,15 +7,10 @@
 # window is refused on the way.
 #   player_mode_notice_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract
 
 # The close button's point and the reached and mode lines' pixels, from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1

@@ -28,10 +28,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # "later" counts from the game being ready, which a busy machine reaches many frames late: the
 # run goes on well past the last line.
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1400 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \

@@ -8,11 +8,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 routine=ondemand.deep_floor_blessing
 make_save_folder
 place() { # FLOOR_INDEX

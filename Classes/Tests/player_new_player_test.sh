@@ -17,17 +17,11 @@
 #   player_new_player_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 # This case is the new player's: the game start may send it to the intro.
 unset ORVAN_SKIP_INTRO
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
 run() {
   n=$1; shift

@@ -15,10 +15,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 # Early: before the launch. Late, every 100 frames: floor 1 entered by the console is in play
 # (by the first late one on an idle machine; a slow scene load may take longer). The save
 # 300 frames after the floor is in play comes after at least one late pause.

@@ -10,11 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 run() {
   n=$1; shift
   timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1

@@ -11,10 +11,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_python3
-fresh_home
-build_sample_bundle
+sample_case python3
 set -- -console "fight" -console "enter 1" -console "later 80 phase Fight"
 frame=100
 while [ "$frame" -le 700 ]; do set -- "$@" -console "later $frame particles"; frame=$((frame + 4)); done

@@ -8,10 +8,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 400 -console "presentation title" -console "presentation tween" \
   -console "presentation slider" -console "presentation counter" > "$work/out1" 2>&1
 status=$?

@@ -16,17 +16,10 @@
 # by the screen in equal parts of their lists (three goal rows at least, five info rows).
 #   player_promotion_badge_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract python3
 en="$assets/Resources/Localization/en.json"
 text() { "$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$en" "$1"; }
 first_title=$(text event.first_week.title | tr '[:lower:]' '[:upper:]')

@@ -9,11 +9,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 make_save_folder "$work/bundle"
 place_save() { put_save < "$assets/Resources/Config/PlayerTemplate.json"; }
 

@@ -12,7 +12,6 @@
 # services' event sink listens to the gameplay hub.
 #   player_rating_prompt_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=${5:-}
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"

@@ -13,10 +13,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 orvan=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # The words below are the ones `./orvan run` passes.
 grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { echo "./orvan run no longer passes the words this case replays"; exit 1; }
 # $2: what the player runs under, $3 its further options.

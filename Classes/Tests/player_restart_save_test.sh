@@ -9,12 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 record() { # LEVEL FLOOR_INDEX COINS GEMS FLAG...
   python3 - "$assets/Resources/Config/PlayerTemplate.json" "$@" <<'PY'

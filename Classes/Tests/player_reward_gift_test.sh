@@ -15,10 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=${5:-}
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 W=$SCREEN_W H=$SCREEN_H
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 read value title text <<EOF2
 $("$python" - "$assets" <<'PY'
 import json, sys

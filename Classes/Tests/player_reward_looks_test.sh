@@ -8,18 +8,12 @@
 #     and nothing changed outside the burst's box.
 #   player_reward_looks_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$here/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 ORVAN_RANDOM_SEED=7; export ORVAN_RANDOM_SEED
 cp -r "$assets" "$work/clear" || exit 2
 "$python" - "$work/clear/Resources/Ui" <<'PY' || exit 2

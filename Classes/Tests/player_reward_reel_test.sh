@@ -8,18 +8,12 @@
 # cells' amount.
 #   player_reward_reel_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 # The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 place() {
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save

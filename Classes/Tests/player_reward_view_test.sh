@@ -10,16 +10,10 @@
 # run is killed while the view is open: its save still holds all three rewards, none paid.
 #   player_reward_view_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_tesseract
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case tesseract cipher
 make_save_folder
 place() {
   "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save

@@ -7,16 +7,11 @@
 # the end.
 #   player_screen_curtain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case python3
 # The boot scene's cameras clear the left half to (0.8, 0.2, 0.4) and the right to (0.2, 0.6, 1).
 left="204 51 102" right="51 153 255"
 

@@ -13,7 +13,6 @@
 # promotion download carries the tracking totals the first tap saved.
 #   player_server_message_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"

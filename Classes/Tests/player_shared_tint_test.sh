@@ -10,14 +10,10 @@
 # reads as the plain ground again.
 #   player_shared_tint_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 shot() {
   n=$1; shift
   export ORVAN_HOME="$work/home$n"

@@ -19,17 +19,11 @@
 #     event tab unmarked.
 #   player_shop_event_countdown_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 # The catalogue's events: the first (run and completed in the save), the first upcoming one with a time
 # (its end: time + duration), the first open one (its end: its time); the clock for each page, a few

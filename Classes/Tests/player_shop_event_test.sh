@@ -32,17 +32,11 @@
 #   - during the run the event's picture is left out: the panel shows where it would lie.
 #   player_shop_event_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_python3
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher python3
 make_save_folder
 points=150
 # The catalogue's event and what the page should make of 150 points: the next tier (1-based),

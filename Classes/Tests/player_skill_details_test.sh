@@ -17,16 +17,10 @@
 # sword's damage perk; drawn, tesseract reads it and it stands in the highlight colour.
 #   player_skill_details_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args -draw-last 10 "$@"; }
 
 # The cleave's cooldown with the frost, by hand from the tables: the skill table's cooldown d

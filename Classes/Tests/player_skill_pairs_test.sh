@@ -9,17 +9,11 @@
 # (event 33), and the in-use marker, drawn beside Whirl's name only in the first run, is drawn beside both.
 #   player_skill_pairs_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 
 # Rectangles (pixels: x0 y0 x1 y1) of window 32's header, and of row N's parts, from the prefabs' anchors:
 # the rows stand from the list's top, 160 reference units each, the canvas matching 2208 units to the height.

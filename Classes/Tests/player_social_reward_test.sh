@@ -7,14 +7,10 @@
 # A failed log-in pays nothing either.
 #   player_social_reward_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # The confirm button of the connect window, from the prefabs.
 "$python" - "$assets" "$work" <<'PY' || exit 1
 import os

@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 2400 -console "fight" -console "enter 1" -console "later 40 phase Fight" \
   -console "later 41 spawn skeleton_warden 1" -console "later 41 spawn imp_caller 1" > "$work/out" 2>&1
 status=$?

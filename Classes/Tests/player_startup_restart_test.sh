@@ -10,9 +10,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 out="$work/out"
 timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "enter 1" -console "later 40 phase Fight" -console "later 60 language French" > "$out" 2>&1
 status=$?

@@ -9,10 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 timeout 150 "$player" -bundle "$work/bundle" -frames 400 -draw-last 1 -console "enter 1" -console "later 40 phase Fight" -console "later 45 potion frenzy" \
   -console "later 55 phase Skip" -console "later 60 potion magnet" > "$work/out" 2>&1
 status=$?

@@ -8,15 +8,9 @@
 #   player_tutorial_chest_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-need_tesseract
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher tesseract
 . "$(dirname "$0")/player_tutorial_card_lesson.sh"
 floor=3
 done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'

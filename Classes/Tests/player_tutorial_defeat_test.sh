@@ -11,10 +11,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # The runner's lines of run N up to the second floor start's end, against the expected order.
 check_sequence() {
   got=$(grep -oE "^Tutorial runner: (.* (started|ended)|the defeat caption shows \"[^\"]*\"|countdown [0-9]+|floor [0-9]+ (is lost|restarts behind the overlay|restarted))$" "$work/out$1" |

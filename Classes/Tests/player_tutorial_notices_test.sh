@@ -8,12 +8,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-need_tesseract
-fresh_home
-build_sample_bundle
+sample_case tesseract
 . "$(dirname "$0")/checker_python.sh"
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 fail=0
 key() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
 upper() { echo "$1" | tr '[:lower:]' '[:upper:]'; }

@@ -14,11 +14,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
-fail=0
+sample_case cipher
 rebirth='-console "enter 3" -console "later 200 rebirth 2"'
 run() {
   n=$1; shift

@@ -10,11 +10,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$(dirname "$0")/checker_python.sh"
-PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 fail=0
 # The boss comes, then three hits fell the hero (one takes at most half its health).
 fight='-console "enter 1" -console "later 80 phase Reward" -console "later 90 phase Fight" -console "later 95 damage 100000" -console "later 100 damage 100000" -console "later 105 damage 100000"'

@@ -14,9 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$here/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/unlit" || exit 2
 "$python" - "$work/unlit/Resources/Effects/Kinds/SpinAura.prefab.json" <<'PY' || exit 2

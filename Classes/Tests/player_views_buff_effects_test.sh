@@ -14,9 +14,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/unlit" || exit 2
 "$python" - "$work/unlit/Resources/Effects/Kinds/Hastened.prefab.json" <<'PY' || exit 2

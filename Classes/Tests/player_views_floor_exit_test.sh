@@ -9,9 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$(dirname "$0")/checker_python.sh"
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 800 -console "enter 1" -console "later 80 phase Fight" \

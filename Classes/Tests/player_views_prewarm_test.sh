@@ -9,9 +9,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 here=$(dirname "$0")
 . "$here/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$here/checker_python.sh"
 fail=0
 ORVAN_RANDOM_SEED=7 timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames 160 -draw-last 1 \

@@ -9,9 +9,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 . "$(dirname "$0")/checker_python.sh"
 fail=0
 ORVAN_RANDOM_SEED=7 timeout 280 "$player" -bundle "$work/bundle" $screen_args -frames 200 -draw-last 10 -screenshot "$work/frame.png" \

@@ -15,10 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$here/player_common.sh"
-need_data_builder
-need_cipher
-fresh_home
-build_sample_bundle
+sample_case cipher
 . "$here/checker_python.sh"
 cp -r "$assets" "$work/quiet" || exit 2
 "$python" - "$work/quiet/Resources/Effects" <<'PY' || exit 2

@@ -12,10 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }
-need_data_builder
-fresh_home
-build_sample_bundle
-fail=0
+sample_case
 # $1: the run's folder, $2: what the player runs under, $3: its further options.
 play() {
   mkdir -p "$work/$1/home"

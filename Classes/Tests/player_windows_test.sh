@@ -8,9 +8,7 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 scenario=$5
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-fresh_home
-build_sample_bundle
+sample_case
 # Console lines count their frames from the game's start; the scenario's frames lie
 # between them with wide gaps on both sides.
 timeout 150 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 1100 -scenario "$scenario" \

@@ -134,6 +134,21 @@ struct EquipLessonWorld : GameWorld
         hero->get_EquipmentList().push_back(held);
         return stack;
     }
+    // Worn as an item of its type at a level.
+    std::shared_ptr<ItemStack> Wear(EquipmentSlotKind slot, const std::string& itemId, ItemType type, int32_t level)
+    {
+        const std::shared_ptr<ItemStack> stack = Wear(slot, itemId);
+        auto item = std::make_shared<Item>();
+        item->Type = type;
+        stack->set_Item(item);
+        stack->ItemLevel = level;
+        return stack;
+    }
+    // The iron sword at level 3 and the scale mail, the lowest worn item, at level 1.
+    std::pair<std::shared_ptr<ItemStack>, std::shared_ptr<ItemStack>> WearSwordAndMail()
+    {
+        return {Wear(EquipmentSlotKind::Weapon, "sword_iron", ItemType::Weapon, 3), Wear(EquipmentSlotKind::Armour, "mail_scale", ItemType::Armour, 1)};
+    }
 };
 
 TEST_F(EquipLessonWorld, EachSlotHasItsTabAndAnyOtherSlotIsTheArgumentError)
@@ -394,14 +409,6 @@ TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTh
 {
     const OwnedHeroSeams seams;
     hero->Owner = model->player.get();
-    const auto wear = [this](EquipmentSlotKind slot, const char* id, ItemType type, int32_t level) {
-        const std::shared_ptr<ItemStack> stack = Wear(slot, id);
-        auto item = std::make_shared<Item>();
-        item->Type = type;
-        stack->set_Item(item);
-        stack->ItemLevel = level;
-        return stack;
-    };
     // The step's task marks that it ran.
     const auto runs = [](double coins, Player& player) {
         player.SetCurrency(CurrencyKind::Coins, coins);
@@ -415,8 +422,7 @@ TEST_F(EquipLessonWorld, AnAffordableUpgradeStepRunsItsTaskOnlyWhenTheCoinsPayTh
     };
     EXPECT_FALSE(runs(1e9, *model->player)) << "nothing worn";
     // The armour is the lowest worn item, the sword's upgrade the dearer one.
-    const std::shared_ptr<ItemStack> sword = wear(EquipmentSlotKind::Weapon, "sword_iron", ItemType::Weapon, 3);
-    const std::shared_ptr<ItemStack> mail = wear(EquipmentSlotKind::Armour, "mail_scale", ItemType::Armour, 1);
+    const auto [sword, mail] = WearSwordAndMail();
     ASSERT_EQ(UiQueries::GetLowestEquippedItem(), mail);
     const double price = InventoryItemCell::NextUpgradePrice(*hero, *mail);
     ASSERT_GE(price, 1.0);
@@ -479,16 +485,7 @@ TEST_F(EquipLessonWorld, ATierStepUpgradesTheLowestWornItemUntilTheFloorRatesThe
 {
     const OwnedHeroSeams seams;
     hero->Owner = model->player.get();
-    const auto wear = [this](EquipmentSlotKind slot, const char* id, ItemType type, int32_t level) {
-        const std::shared_ptr<ItemStack> stack = Wear(slot, id);
-        auto item = std::make_shared<Item>();
-        item->Type = type;
-        stack->set_Item(item);
-        stack->ItemLevel = level;
-        return stack;
-    };
-    const std::shared_ptr<ItemStack> sword = wear(EquipmentSlotKind::Weapon, "sword_iron", ItemType::Weapon, 3);
-    const std::shared_ptr<ItemStack> mail = wear(EquipmentSlotKind::Armour, "mail_scale", ItemType::Armour, 1);
+    const auto [sword, mail] = WearSwordAndMail();
     const double first = InventoryItemCell::NextUpgradePrice(*hero, *mail);
     mail->ItemLevel = 2;
     const double second = InventoryItemCell::NextUpgradePrice(*hero, *mail);

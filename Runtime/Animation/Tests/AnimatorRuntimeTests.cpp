@@ -119,6 +119,27 @@ ra::ControllerConstant* BuildTwoStates(AnimatorController& controller, uint32_t 
     return c;
 }
 
+// BuildTwoStates with a "Go" of 1 s that its destination may interrupt (source 2) by its own way
+// back to the first state, 1 s, on the same trigger.
+void BuildGoAndItsWayBack(AnimatorController& controller)
+{
+    ra::ControllerConstant* c = BuildTwoStates(controller, 1);
+    rozezaz::memory::ChainedAllocator& alloc = controller.GetAllocator();
+    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
+    sm::TransitionConstant& go = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    go.m_TransitionDuration = 1;
+    go.m_HasFixedDuration = true;
+    go.m_InterruptionSource = 2;
+    auto* back = Blob<sm::TransitionConstant>(alloc);
+    back->m_DestinationState = 0;
+    back->m_TransitionDuration = 1;
+    back->m_HasFixedDuration = true;
+    back->m_ConditionConstantArray = go.m_ConditionConstantArray.Get();
+    back->m_ConditionConstantCount = go.m_ConditionConstantCount;
+    BlobPointers(alloc, machine.m_StateConstantArray[1]->m_TransitionConstantCount, machine.m_StateConstantArray[1]->m_TransitionConstantArray, 1)[0] = back;
+    controller.SetControllerConstant(c, 0);
+}
+
 // A second layer over BuildTwoStates' constant: its own machine, one looping state playing `clip`;
 // masked by the paths listed (each with its weight), and by `body`.
 struct SecondLayer
@@ -329,21 +350,7 @@ TEST_F(AnimatorRuntimeFixture, AClipOrControllerDestroyedBetweenFramesIsNoLonger
 // update between takes no second snapshot.
 TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionPlaysTheLayersLastPoseInPlaceOfItsSource)
 {
-    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
-    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
-    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
-    sm::TransitionConstant& go = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
-    go.m_TransitionDuration = 1;
-    go.m_HasFixedDuration = true;
-    go.m_InterruptionSource = 2;
-    auto* back = Blob<sm::TransitionConstant>(alloc);
-    back->m_DestinationState = 0;
-    back->m_TransitionDuration = 1;
-    back->m_HasFixedDuration = true;
-    back->m_ConditionConstantArray = go.m_ConditionConstantArray.Get();
-    back->m_ConditionConstantCount = go.m_ConditionConstantCount;
-    BlobPointers(alloc, machine.m_StateConstantArray[1]->m_TransitionConstantCount, machine.m_StateConstantArray[1]->m_TransitionConstantArray, 1)[0] = back;
-    controller->SetControllerConstant(c, 0);
+    BuildGoAndItsWayBack(*controller);
     Animator& a = MakeAnimator();
     bool on = true;
     Frame(0.1);
@@ -1058,21 +1065,7 @@ TEST_F(AnimatorRuntimeFixture, AnInterruptedTransitionsStandingSourceFiresNoEven
     std::vector<std::string> fired;
     s_AnimatorEvents = &fired;
     SetAnimationEventSender(&RecordAnimatorEvent);
-    ra::ControllerConstant* c = BuildTwoStates(*controller, 1);
-    rozezaz::memory::ChainedAllocator& alloc = controller->GetAllocator();
-    sm::StateMachineConstant& machine = *c->m_StateMachineArray[0];
-    sm::TransitionConstant& go = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
-    go.m_TransitionDuration = 1;
-    go.m_HasFixedDuration = true;
-    go.m_InterruptionSource = 2;
-    auto* back = Blob<sm::TransitionConstant>(alloc);
-    back->m_DestinationState = 0;
-    back->m_TransitionDuration = 1;
-    back->m_HasFixedDuration = true;
-    back->m_ConditionConstantArray = go.m_ConditionConstantArray.Get();
-    back->m_ConditionConstantCount = go.m_ConditionConstantCount;
-    BlobPointers(alloc, machine.m_StateConstantArray[1]->m_TransitionConstantCount, machine.m_StateConstantArray[1]->m_TransitionConstantArray, 1)[0] = back;
-    controller->SetControllerConstant(c, 0);
+    BuildGoAndItsWayBack(*controller);
     Animator& animator = MakeAnimator();
     bool on = true;
     Frame(0.1);
