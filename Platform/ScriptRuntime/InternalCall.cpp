@@ -50,7 +50,7 @@ void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, Int
         return;
     // A replaced function, or a full signature that now comes before a site's cut-name match,
     // changes what kept call sites should call.
-    const bool changes = added ? name.find('(') != std::string_view::npos : true;
+    const bool changes = !added || name.find('(') != std::string_view::npos;
     r.kept.push_back(std::make_unique<const InternalCallEntry>(InternalCallEntry{fn, type, typeName}));
     it->second = r.kept.back().get();
     if (changes)
