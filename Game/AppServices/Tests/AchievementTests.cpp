@@ -113,6 +113,7 @@ TEST_F(AchievementWorld, AReachedOneIsReportedOnceARefusedOneAgainAndAnUnmappedO
 // the player before it had reported.
 TEST_F(AchievementWorld, AnotherPlayerLoadedHasItsReachedAchievementsReportedAgainOnce)
 {
+    service->AchievementRefusals = 0;
     player->level = 3;
     AchievementReporter::CheckAll();
     AchievementReporter::CheckAll();
