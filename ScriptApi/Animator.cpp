@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/StateMachineBehaviour.h"
 
 namespace OrvanEngine
@@ -110,6 +111,13 @@ void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
 {
     static InternalCall<void(ScriptObject*, int32_t, int32_t, float)> ic{"OrvanEngine.Animator::Play(System.Int32,System.Int32,System.Single)"};
     ic(this, stateNameHash, layer, normalizedTime);
+}
+
+void Animator::Play(Experimental::Director::Playable graph)
+{
+    static InternalCall<void(ScriptObject*, const Experimental::Director::Playable*)> ic{
+        "OrvanEngine.Animator::InternalPlayGraph(OrvanEngine.Experimental.Director.Playable&)"};
+    ic(this, &graph);
 }
 
 void Animator::CrossFade(int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime)

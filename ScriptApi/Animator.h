@@ -16,6 +16,11 @@
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Vector3.h"
 
+namespace OrvanEngine::Experimental::Director
+{
+struct Playable;
+}
+
 namespace OrvanEngine
 {
 class StateMachineBehaviour;
@@ -138,6 +143,9 @@ public:
     void ResetTrigger(int32_t id);
 
     void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
+    // Plays a graph of playables in place of the controller (the animator keeps it: its root can
+    // no longer be destroyed by script code); a default or stale handle raises, the null one is refused.
+    void Play(Experimental::Director::Playable graph);
     void CrossFade(int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime);
     // Any layer that has the state; a state already playing is not restarted.
     void CrossFade(int32_t stateNameHash, float transitionDuration);

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Animation.h"
 
 namespace OrvanEngine::Experimental::Director
 {
@@ -139,6 +140,24 @@ GenericMixerPlayable GenericMixerPlayable::Create()
     return mixer;
 }
 
+AnimationClipPlayable AnimationClipPlayable::Create(const Ref<AnimationClip>& clip)
+{
+    static InternalCall<void(const ScriptObject*, AnimationClipPlayable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationClipPlayable::InternalCreate(OrvanEngine.AnimationClip,OrvanEngine.Experimental.Director.AnimationClipPlayable&)"};
+    AnimationClipPlayable playable;
+    ic(clip.Get(), &playable);
+    return playable;
+}
+
+AnimationMixerPlayable AnimationMixerPlayable::Create(int32_t inputCount)
+{
+    static InternalCall<void(int32_t, AnimationMixerPlayable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationMixerPlayable::InternalCreate(System.Int32,OrvanEngine.Experimental.Director.AnimationMixerPlayable&)"};
+    AnimationMixerPlayable mixer;
+    ic(inputCount, &mixer);
+    return mixer;
+}
+
 int32_t PlayableInputs::AddInput(Playable self, Playable input)
 {
     if (!Playable::Connect(input, self, -1, -1))
@@ -213,6 +232,8 @@ void RegisterDirectorClasses(ScriptImageBuilder& img)
         .Field("m_Version", &Playable::m_Version, kScriptFieldPrivate);
     img.ValueType<GenericMixerPlayable>(ns, "GenericMixerPlayable").Field("handle", &GenericMixerPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimationPlayable>(ns, "AnimationPlayable").Field("handle", &AnimationPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimationClipPlayable>(ns, "AnimationClipPlayable").Field("handle", &AnimationClipPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimationMixerPlayable>(ns, "AnimationMixerPlayable").Field("handle", &AnimationMixerPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimatorControllerPlayable>(ns, "AnimatorControllerPlayable").Field("handle", &AnimatorControllerPlayable::handle, kScriptFieldPrivate);
     img.Class<CustomAnimationPlayable>(ns, "CustomAnimationPlayable")
         .Field("handle", &CustomAnimationPlayable::handle, kScriptFieldPrivate)

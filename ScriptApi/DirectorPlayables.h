@@ -7,6 +7,11 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
+namespace OrvanEngine
+{
+class AnimationClip;
+}
+
 namespace OrvanEngine::Experimental::Director
 {
 enum class PlayState : int32_t
@@ -118,6 +123,39 @@ struct AnimationPlayable
     bool SetInputs(const Ref<Array<Playable>>& sources) const { return PlayableInputs::SetInputs(handle, sources); }
     bool RemoveInput(int32_t inputIndex) const { return PlayableInputs::RemoveInput(handle, inputIndex); }
     bool RemoveAllInputs() const { return PlayableInputs::RemoveAllInputs(handle); }
+};
+
+// A clip playing by itself in a script's graph: its time (seconds) moves on with the frames
+// while it plays and its port is weighted; the default handle when no graph can make one.
+struct AnimationClipPlayable
+{
+    Playable handle;
+
+    static AnimationClipPlayable Create(const Ref<AnimationClip>& clip);
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    bool IsValid() const { return handle.IsValid(); }
+    double GetTime() const { return handle.GetTime(); }
+    void SetTime(double time) const { handle.SetTime(time); }
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
+};
+
+// Blends its inputs by their weights (a sum below 1 leans towards the rig's own pose), with
+// this many empty ports of weight 1 to start.
+struct AnimationMixerPlayable
+{
+    Playable handle;
+
+    static AnimationMixerPlayable Create(int32_t inputCount = 0);
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    bool IsValid() const { return handle.IsValid(); }
+    int32_t GetInputCount() const { return handle.GetInputCount(); }
+    bool SetInput(Playable source, int32_t inputIndex) const { return PlayableInputs::SetInput(handle, source, inputIndex); }
+    int32_t AddInput(Playable input) const { return PlayableInputs::AddInput(handle, input); }
+    bool SetInputWeight(int32_t inputIndex, float weight) const { return handle.SetInputWeight(inputIndex, weight); }
+    float GetInputWeight(int32_t inputIndex) const { return handle.GetInputWeight(inputIndex); }
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
 };
 
 struct AnimatorControllerPlayable

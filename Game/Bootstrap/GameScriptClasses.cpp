@@ -32,6 +32,7 @@
 #include "Game/Samples/GUISample.h"
 #include "Game/Samples/AuthorizationSample.h"
 #include "Game/Samples/JsonTreeSample.h"
+#include "Game/Samples/AnimationGraphSample.h"
 #include "Game/Samples/AnimatorSample.h"
 #include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Samples/LegacyAnimationSample.h"
@@ -113,6 +114,10 @@ void RegisterGameScriptClasses()
     img.Class<AuthorizationSample>("Game", "AuthorizationSample").Base<MonoBehaviour>().Method("Start", &AuthorizationSample::Start).Field("modes", &AuthorizationSample::modes);
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI).Field("guiScale", &GUISample::guiScale);
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
+    img.Class<AnimationGraphSample>("Game", "AnimationGraphSample")
+        .Base<MonoBehaviour>()
+        .Method("Start", &AnimationGraphSample::Start)
+        .Method("Update", &AnimationGraphSample::Update);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
     img.Class<AnimatorSampleSync>("Game", "AnimatorSampleSync")

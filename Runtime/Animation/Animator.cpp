@@ -144,6 +144,7 @@ Animator::~Animator()
     // A queued matrix job still reads the pose and the animator itself.
     WaitForJobs();
     DestroyOwnedControllerPlayable();
+    ReleaseScriptGraph();
 }
 
 void Animator::WaitForJobs()
@@ -216,12 +217,49 @@ void Animator::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
     DestroyOwnedControllerPlayable();
+    ReleaseScriptGraph();
 }
 
 void Animator::AddToManager()
 {
-    if (IsAddedToManager() && m_OwnedControllerPlayable)
+    if (!IsAddedToManager())
+        return;
+    if (m_ScriptGraph)
+        Play(m_ScriptGraph, nullptr);
+    else if (m_OwnedControllerPlayable)
         Play(m_OwnedControllerPlayable, nullptr);
+}
+
+void Animator::PlayGraph(Playable* root)
+{
+    if (!root)
+    {
+        ErrorString("The playable you are trying to bind is null.");
+        return;
+    }
+    if (root != m_ScriptGraph)
+    {
+        ReleaseScriptGraph();
+        m_ScriptGraph = root;
+        root->SetPermissions(root->GetPermissions() | kPlayableCannotBeDestroyed);
+    }
+    if (IsAddedToManager())
+        Play(root, nullptr);
+}
+
+void Animator::ReleaseScriptGraph()
+{
+    if (!m_ScriptGraph)
+        return;
+    // Whatever plays now may lie inside the graph.
+    if (!m_OwnedControllerPlayable || m_ControllerPlayable != m_OwnedControllerPlayable)
+    {
+        Stop();
+        SetControllerPlayable(nullptr);
+    }
+    WaitForJobs();
+    DestroyPlayable(m_ScriptGraph);
+    m_ScriptGraph = nullptr;
 }
 
 void Animator::RemoveFromManager()
@@ -275,6 +313,8 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
     m_ReportedParameters.clear();
     if (controller)
     {
+        // The controller plays from now on, in place of a script's graph.
+        ReleaseScriptGraph();
         MakeOwnedControllerPlayable();
         if (IsAddedToManager())
             Play(m_OwnedControllerPlayable, nullptr);

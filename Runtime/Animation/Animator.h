@@ -127,12 +127,20 @@ public:
     int32_t GetCallbackFlags() const { return m_CallbackFlags; }
     bool GetUpdateOnceMore() const { return m_UpdateOnceMore; }
 
+    // Plays a graph script code built (its first animation node is evaluated, clips and mixers
+    // through their nodes). The animator keeps it from then on: scripts may not destroy its root,
+    // and it goes with the animator or when another graph takes its place. Null is refused.
+    void PlayGraph(Playable* root);
+    Playable* GetScriptGraph() const { return m_ScriptGraph; }
+
     AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_OwnedControllerPlayable; }
     Playable* GetControllerPlayable() const { return m_ControllerPlayable; }
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
     float GetPassDelta() const { return m_DeltaTime; }
     // The evaluation's bindings of this animator (bound transforms, pose buffers).
     std::shared_ptr<void>& EvaluationData() { return m_EvaluationData; }
+    // The evaluation's records of a graph without a controller (its clips, its output).
+    std::shared_ptr<void>& GraphEvaluationData() { return m_GraphEvaluationData; }
     // Drops the bindings to the hierarchy (made again at the next pass); the skinned
     // renderers taking this animator's skeleton pose hear of it first.
     void ClearEvaluationData();
@@ -164,6 +172,7 @@ private:
     void SetControllerPlayable(Playable* playable);
     void MakeOwnedControllerPlayable();
     void DestroyOwnedControllerPlayable();
+    void ReleaseScriptGraph();
     void DoRootMotion();
     void ApplyBuiltinRootMotion();
     void DoAnimatorIK(int32_t layer);
@@ -194,9 +203,11 @@ private:
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
     Playable* m_ControllerPlayable = nullptr;
+    Playable* m_ScriptGraph = nullptr;
     // Parameter warnings already given: (name, status).
     std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
     std::shared_ptr<void> m_EvaluationData;
+    std::shared_ptr<void> m_GraphEvaluationData;
     JobFence m_JobFence;
     // In the controller's user list while the animator owns a playable of it.
     UserListNode m_ControllerUse{this};

@@ -1,5 +1,8 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/Log/Log.h"
@@ -31,17 +34,32 @@ void AppendStateMixer(Playable& root, float weight, uint32_t clipPorts)
 {
     Playable* mixer = AppendControllerGraphNode(root, weight);
     for (uint32_t k = 0; k < clipPorts; ++k)
-        AppendControllerGraphNode(*mixer, 0.0f, new AnimationClipPlayable);
+        AppendControllerGraphNode(*mixer, 0.0f, new AnimationClipPlayable(true));
     // The state's held values.
     AppendControllerGraphNode(*mixer, 0.0f);
 }
 } // namespace
 
-AnimationClipPlayable::AnimationClipPlayable() : Playable(kPlayableKindAnimation)
+AnimationClipPlayable::AnimationClipPlayable(bool ownedByController)
 {
-    SetPermissions(kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed);
     Playable::SetDuration(0.0);
+    if (!ownedByController)
+        return;
+    SetPermissions(kPlayableCannotChangeInputs | kPlayableCannotSetWeights | kPlayableCannotBeDestroyed);
     Playable::SetPlayState(0);
+}
+
+void AnimationClipPlayable::PrepareFrame(const PlayableFrameData& frame)
+{
+    // Reached twice in a frame (two mixers share it), it moves on once.
+    if (GetPlayStateValue() == 0 || (m_Prepared && frame.updateCount == m_LastPreparedFrame))
+        return;
+    const double delta = frame.time - frame.previousTime;
+    m_PreviousTime = m_Time;
+    if (std::isfinite(delta))
+        m_Time += delta;
+    m_LastPreparedFrame = frame.updateCount;
+    m_Prepared = true;
 }
 
 void AnimationClipPlayable::SetDuration(double)
@@ -52,7 +70,7 @@ void AnimationClipPlayable::SetDuration(double)
 void AnimationClipPlayable::SetTime(double time)
 {
     m_PreviousTime = m_Time;
-    m_Time = time;
+    m_Time = std::isfinite(time) ? time : 0.0;
 }
 
 void AnimationClipPlayable::SetClip(const AnimationClip* clip)
@@ -61,11 +79,52 @@ void AnimationClipPlayable::SetClip(const AnimationClip* clip)
         return;
     m_Clip = clip;
     Playable::SetDuration(clip ? clip->GetLength() : 0.0);
+    // Bound again for the new clip.
+    ReleaseAnimation();
 }
 
 AnimationClip* AnimationClipPlayable::GetClip() const { return m_Clip; }
 
-AnimatorControllerPlayable::AnimatorControllerPlayable() : Playable(kPlayableKindAnimation)
+Object* AnimationClipPlayable::GetAnimationAsset() const { return GetClip(); }
+
+void AnimationClipPlayable::BindAnimation(const AnimationEvaluationConstant& constant)
+{
+    if (BoundTo(constant))
+        return;
+    m_ClipIndex = -1;
+    const InstanceID id = GetClipID();
+    for (uint32_t k = 0; id && k < constant.clipCount; ++k)
+        if (constant.clipIDs[k] == id)
+        {
+            m_ClipIndex = static_cast<int32_t>(k);
+            break;
+        }
+    MarkBound(constant);
+}
+
+void AnimationClipPlayable::ReleaseAnimation()
+{
+    m_ClipIndex = -1;
+    AnimationPlayable::ReleaseAnimation();
+}
+
+void AnimationClipPlayable::EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
+{
+    AnimationNodeOutput& out = *output.output;
+    std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
+    // A clip the binding does not hold writes nothing: the defaults stand.
+    if (m_ClipIndex < 0 || static_cast<uint32_t>(m_ClipIndex) >= constant.clipCount || !constant.sampleClip)
+        return;
+    constant.sampleClip(constant.context, static_cast<uint32_t>(m_ClipIndex), m_Time, out);
+}
+
+void AnimationClipPlayable::CollectAnimationClips(std::vector<InstanceID>& out) const
+{
+    if (const InstanceID id = GetClipID())
+        out.push_back(id);
+}
+
+AnimatorControllerPlayable::AnimatorControllerPlayable()
 {
     SetPermissions(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
 }
@@ -75,6 +134,8 @@ bool AnimatorControllerPlayable::CanRunOnWorkerThread() const
     const RuntimeAnimatorController* controller = GetController();
     return controller ? controller->GetMultiThreadedStateMachine() : true;
 }
+
+Object* AnimatorControllerPlayable::GetAnimationAsset() const { return GetController(); }
 
 void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller) { m_Controller = controller; }
 

@@ -13,20 +13,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "Runtime/Director/Playable.h"
+#include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Serialize/PPtr.h"
 
 class AnimationClip;
 class RuntimeAnimatorController;
 
-// A clip of a state, as its mixer plays it: the clip (its length is the duration) and
-// its time in seconds. Paused: the state machine sets its time.
-class AnimationClipPlayable : public Playable
+// One clip and its time in seconds (its length is the duration). A controller's state mixers
+// hold paused ones whose time the state machine sets; one a script makes plays by itself, its
+// time moved on by the frame's time once a frame however often the graph reaches it.
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
-    AnimationClipPlayable();
+    // Owned by a controller's graph: paused, and not to be rewired or destroyed by scripts.
+    explicit AnimationClipPlayable(bool ownedByController = true);
 
-    bool CanRunOnWorkerThread() const override { return true; }
+    void PrepareFrame(const PlayableFrameData& frame) override;
     // The duration is the clip's length.
     void SetDuration(double duration) override;
     void SetTime(double time) override;
@@ -36,18 +38,32 @@ public:
     InstanceID GetClipID() const { return m_Clip.GetInstanceID(); }
     double GetPreviousTime() const { return m_PreviousTime; }
 
+    void BindAnimation(const AnimationEvaluationConstant& constant) override;
+    void EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output) override;
+    void CollectAnimationClips(std::vector<InstanceID>& out) const override;
+    void ReleaseAnimation() override;
+    Object* GetAnimationAsset() const override;
+
 private:
     PPtr<AnimationClip> m_Clip;
     double m_Time = 0;
     double m_PreviousTime = 0;
+    // The clip's place among the binding's clips, -1 for none.
+    int32_t m_ClipIndex = -1;
+    int32_t m_LastPreparedFrame = 0;
+    bool m_Prepared = false;
 };
 
-class AnimatorControllerPlayable : public Playable
+class AnimatorControllerPlayable final : public AnimationPlayable
 {
 public:
     AnimatorControllerPlayable();
 
     bool CanRunOnWorkerThread() const override;
+    // Kept here alone: the clips inside stay paused, timed by the state machines.
+    void SetPlayState(int32_t state) override { StorePlayState(state); }
+    void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& out) override { out.push_back(this); }
+    Object* GetAnimationAsset() const override;
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
     InstanceID GetControllerID() const { return m_Controller.GetInstanceID(); }

@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/AvatarRoot.h"
@@ -158,12 +159,7 @@ struct BoundCurve
     uint32_t curve;
     uint32_t target;
 };
-struct TargetPose
-{
-    Vector3f p;
-    Quaternionf q;
-    Vector3f s;
-};
+using TargetPose = AnimationValue;
 struct PendingEvent
 {
     InstanceID clip;
@@ -293,6 +289,8 @@ struct ScriptIKGoal
 
 void OnBoundTransformEvent(void* userData, void* sender, int eventKind);
 
+uint64_t s_BindingSerial = 0;
+
 struct Binding
 {
     ~Binding()
@@ -313,6 +311,8 @@ struct Binding
         rozezaz::skeleton::SkeletonPoseDestroy(skeletonGlobal, allocator);
     }
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
+    // Tells this binding from a later one at the same address.
+    uint64_t serial = ++s_BindingSerial;
     // An animator without its transform hierarchy poses its avatar's skeleton instead: its
     // targets are skeleton nodes, and each write leaves the skeleton's global pose (in the
     // space of the animator's transform) for the skinning jobs, as poses and as matrices.
@@ -763,7 +763,7 @@ int32_t FloatTargetOf(Binding& b, const ControllerState& state, Transform& root,
     f.attribute = c.attribute;
     f.classID = c.classID;
     f.script = c.script;
-    if (c.classID == ClassID(Animator))
+    if (c.classID == ClassID(Animator) && state.constant)
     {
         // A float parameter of that name takes the curve's value; one of another type is only refused to setters.
         const ra::ValueArrayConstant* values = state.constant->m_Values.Get();
@@ -1277,7 +1277,8 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
         SeparateConstantCurves(*b);
     }
     const size_t n = b->targets.size();
-    BindLayerMasks(*b, *state.constant, *root);
+    if (state.constant)
+        BindLayerMasks(*b, *state.constant, *root);
     b->pose = b->defaults;
     b->layerPose = b->defaults;
     LayerOutput blank;
@@ -1285,9 +1286,10 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     for (const FloatTarget& f : b->floatTargets)
         blank.floats.push_back(f.defaultValue);
     rozezaz::human::HumanPoseClear(blank.human);
-    b->layerOutputs.assign(state.constant->m_LayerCount, blank);
-    b->interruption.assign(state.constant->m_LayerCount, PosePlayable{blank, false});
-    b->layerMixer.assign(state.constant->m_LayerCount, LayerInfo{});
+    const uint32_t layers = state.constant ? state.constant->m_LayerCount : 0;
+    b->layerOutputs.assign(layers, blank);
+    b->interruption.assign(layers, PosePlayable{blank, false});
+    b->layerMixer.assign(layers, LayerInfo{});
     b->accP.assign(n, Vector3f::zero);
     b->accS.assign(n, Vector3f::zero);
     b->accQ.assign(n, Quaternionf(0, 0, 0, 0));
@@ -1348,10 +1350,85 @@ void MakeBehaviourInstances(ControllerState& state, RuntimeAnimatorController& c
     }
 }
 
+// A graph a script built of clip and mixer playables, without a controller: its clips bound as
+// a controller's are, and the graph evaluated through its nodes, each clip sampled by the
+// binding at its own time.
+struct GraphState
+{
+    // The graph's clips (no constant, no state machines).
+    ControllerState clips;
+    std::vector<InstanceID> collected;
+    AnimationPlayable* root = nullptr;
+    Binding* binding = nullptr;
+    AnimationEvaluationConstant constant;
+    AnimationNodeOutput output;
+};
+GraphState* GraphStateOf(Animator& animator) { return static_cast<GraphState*>(animator.GraphEvaluationData().get()); }
+
+bool HoldsControllerPlayable(const Playable* node, uint32_t depth)
+{
+    if (!node || depth >= kAnimationGraphMaxDepth)
+        return false;
+    if (dynamic_cast<const AnimatorControllerPlayable*>(node))
+        return true;
+    for (int32_t k = 0; k < node->GetInputCount(); ++k)
+        if (HoldsControllerPlayable(node->GetInput(k), depth + 1))
+            return true;
+    return false;
+}
+
+// The evaluated playable when it is an animation node with no controller below it.
+AnimationPlayable* GraphRootOf(Animator& animator)
+{
+    if (!animator.GetControllerPlayables().empty())
+        return nullptr;
+    auto* root = dynamic_cast<AnimationPlayable*>(animator.GetControllerPlayable());
+    return root && !HoldsControllerPlayable(root, 0) ? root : nullptr;
+}
+
+void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out);
+
+bool PrepareGraph(Animator& animator)
+{
+    AnimationPlayable* root = GraphRootOf(animator);
+    if (!root)
+        return false;
+    if (!animator.GraphEvaluationData())
+        animator.GraphEvaluationData() = std::make_shared<GraphState>();
+    GraphState& g = *GraphStateOf(animator);
+    g.root = root;
+    g.collected.clear();
+    CollectAnimationGraphClips(*root, g.collected);
+    ControllerState& clips = g.clips;
+    if (g.collected != clips.clipIDs)
+    {
+        clips.clipIDs = g.collected;
+        clips.clips.assign(clips.clipIDs.size(), nullptr);
+        clips.clipLengths.assign(clips.clipIDs.size(), 0.0f);
+        clips.clipsFound = false;
+    }
+    clips.valid = true;
+    ResolveClips(clips);
+    Binding* b = EnsureBinding(animator, clips);
+    g.binding = b;
+    if (!b)
+        return false;
+    g.constant.serial = b->serial;
+    g.constant.defaults = b->defaults.data();
+    g.constant.valueCount = static_cast<uint32_t>(b->defaults.size());
+    g.constant.clipIDs = b->clipIDs.data();
+    g.constant.clipCount = static_cast<uint32_t>(b->clipIDs.size());
+    g.constant.sampleClip = &SampleGraphClip;
+    g.constant.context = &g;
+    return true;
+}
+
 bool Prepare(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
-    ControllerState* state = playable ? EnsureControllerState(*playable) : nullptr;
+    if (!playable)
+        return PrepareGraph(animator);
+    ControllerState* state = EnsureControllerState(*playable);
     if (!state)
         return false;
     if (!state->behavioursMade)
@@ -1775,125 +1852,129 @@ inline void AddFloatValue(Binding& b, uint32_t target, float value, float w)
     f.weight += w;
 }
 
+// One clip playable of a state at weight w: its transforms added into the accumulators, its
+// float values and object keys offered (the latter only for a layer of weight above 0); a
+// humanoid clip posed into the rig when `human`.
+void EvaluateLeaf(Binding& b, const ControllerState& state, const sm::ClipPlayable& leaf, float w, float layerWeight, bool human)
+{
+    if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
+        return;
+    auto& clip = const_cast<AnimationClip&>(*state.clips[leaf.clipID]);
+    MuscleSampler& m = b.muscle[leaf.clipID];
+    if (!b.clipObjectCurves[leaf.clipID].empty() && layerWeight > 0.0f)
+    {
+        OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], LeafSeconds(b, state, leaf), w * layerWeight);
+    }
+    const std::vector<FloatCurveRef>& floats = b.clipFloatCurves[leaf.clipID];
+    if (m.clip && m.pose && m.output && m.human)
+    {
+        bool sampled = false;
+        if (b.rig.human && human)
+        {
+            sampled = true;
+            ra::ClipMotionInput in;
+            in.m_PrevNormalizedTime = leaf.previousTime;
+            in.m_NormalizedTime = leaf.time;
+            in.m_CycleOffset = leaf.cycleOffset;
+            ra::MotionOutput out;
+            ra::MotionOutputReset(out);
+            EvaluateHumanClipAt(b.rig, *clip.GetRuntimeMuscleClip(), m, in, out, *m.pose);
+            if (leaf.mirror)
+                rozezaz::human::HumanPoseMirror(b.rig.clipPose);
+            rozezaz::human::HumanPoseAccumulate(b.rig.layer, b.rig.clipPose, w);
+            b.rig.weight += w;
+        }
+        if (!m.channels.empty())
+        {
+            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
+            sampled = true;
+        }
+        if (!floats.empty() && !sampled)
+            ra::SampleClipCurves(*m.clip, MuscleClipSeconds(*clip.GetRuntimeMuscleClip(), leaf), *m.pose, *m.output);
+        for (const FloatCurveRef& r : floats)
+            AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
+        return;
+    }
+    if (m.clip && m.pose && m.output)
+    {
+        AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
+        for (const FloatCurveRef& r : floats)
+            AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
+        return;
+    }
+    // The curves holding one value, taken at binding.
+    for (const BoundCurve& bc : b.clipConstantCurves[leaf.clipID])
+    {
+        const Quaternionf& v = b.constants[bc.curve];
+        const uint32_t k = bc.target;
+        if (bc.kind == kCurveConstantRotation)
+            AddRotation(b, k, v.x, v.y, v.z, v.w, w);
+        else if (bc.kind == kCurveConstantPosition)
+        {
+            b.accP[k] = b.accP[k] + Vector3f(v.x, v.y, v.z) * w;
+            b.wP[k] += w;
+        }
+        else
+        {
+            b.accS[k] = b.accS[k] + Vector3f(v.x, v.y, v.z) * w;
+            b.wS[k] += w;
+        }
+    }
+    const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
+    for (const FloatCurveRef& r : floats)
+        AddFloatValue(b, r.target, clip.GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(t), w);
+    for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
+    {
+        const uint32_t k = bc.target;
+        switch (bc.kind)
+        {
+        case kCurveQuaternion:
+        case kCurveEuler: {
+            Quaternionf q;
+            if (bc.kind == kCurveQuaternion)
+            {
+                const auto& curve = clip.GetRotationCurves()[bc.curve].curve;
+                if (!curve.GetKeyCount())
+                    continue;
+                q = curve.EvaluateWithoutCache(t);
+            }
+            else
+            {
+                const auto& curve = clip.GetEulerCurves()[bc.curve].curve;
+                if (!curve.GetKeyCount())
+                    continue;
+                q = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(t), curve.m_RotationOrder);
+            }
+            AddRotation(b, k, q.x, q.y, q.z, q.w, w);
+            break;
+        }
+        case kCurvePosition: {
+            const auto& curve = clip.GetPositionCurves()[bc.curve].curve;
+            if (!curve.GetKeyCount())
+                continue;
+            b.accP[k] = b.accP[k] + curve.EvaluateWithoutCache(t) * w;
+            b.wP[k] += w;
+            break;
+        }
+        default: {
+            const auto& curve = clip.GetScaleCurves()[bc.curve].curve;
+            if (!curve.GetKeyCount())
+                continue;
+            b.accS[k] = b.accS[k] + curve.EvaluateWithoutCache(t) * w;
+            b.wS[k] += w;
+            break;
+        }
+        }
+    }
+}
+
 // A state's mixer: its clip playables, each at its port weight times the state's weight.
 void EvaluateStateMixer(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight, float layerWeight)
 {
     if (weight <= 0.0f)
         return;
     for (uint32_t i = 0; i < slot.clipCount; ++i)
-    {
-        const sm::ClipPlayable& leaf = slot.clips[i];
-        const float w = leaf.weight * weight;
-        if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
-            continue;
-        auto& clip = const_cast<AnimationClip&>(*state.clips[leaf.clipID]);
-        MuscleSampler& m = b.muscle[leaf.clipID];
-        if (!b.clipObjectCurves[leaf.clipID].empty() && layerWeight > 0.0f)
-        {
-            OfferObjectCurves(b, clip, b.clipObjectCurves[leaf.clipID], LeafSeconds(b, state, leaf), w * layerWeight);
-        }
-        const std::vector<FloatCurveRef>& floats = b.clipFloatCurves[leaf.clipID];
-        if (m.clip && m.pose && m.output && m.human)
-        {
-            bool sampled = false;
-            if (b.rig.human)
-            {
-                sampled = true;
-                ra::ClipMotionInput in;
-                in.m_PrevNormalizedTime = leaf.previousTime;
-                in.m_NormalizedTime = leaf.time;
-                in.m_CycleOffset = leaf.cycleOffset;
-                ra::MotionOutput out;
-                ra::MotionOutputReset(out);
-                EvaluateHumanClipAt(b.rig, *clip.GetRuntimeMuscleClip(), m, in, out, *m.pose);
-                if (leaf.mirror)
-                    rozezaz::human::HumanPoseMirror(b.rig.clipPose);
-                rozezaz::human::HumanPoseAccumulate(b.rig.layer, b.rig.clipPose, w);
-                b.rig.weight += w;
-            }
-            if (!m.channels.empty())
-            {
-                AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
-                sampled = true;
-            }
-            if (!floats.empty() && !sampled)
-                ra::SampleClipCurves(*m.clip, MuscleClipSeconds(*clip.GetRuntimeMuscleClip(), leaf), *m.pose, *m.output);
-            for (const FloatCurveRef& r : floats)
-                AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
-            continue;
-        }
-        if (m.clip && m.pose && m.output)
-        {
-            AddMuscleClip(b, *clip.GetRuntimeMuscleClip(), m, leaf, w);
-            for (const FloatCurveRef& r : floats)
-                AddFloatValue(b, r.target, m.output->m_Values[r.curve], w);
-            continue;
-        }
-        // The curves holding one value, taken at binding.
-        for (const BoundCurve& bc : b.clipConstantCurves[leaf.clipID])
-        {
-            const Quaternionf& v = b.constants[bc.curve];
-            const uint32_t k = bc.target;
-            if (bc.kind == kCurveConstantRotation)
-                AddRotation(b, k, v.x, v.y, v.z, v.w, w);
-            else if (bc.kind == kCurveConstantPosition)
-            {
-                b.accP[k] = b.accP[k] + Vector3f(v.x, v.y, v.z) * w;
-                b.wP[k] += w;
-            }
-            else
-            {
-                b.accS[k] = b.accS[k] + Vector3f(v.x, v.y, v.z) * w;
-                b.wS[k] += w;
-            }
-        }
-        const float t = ClipSeconds(leaf, state.clipLengths[leaf.clipID]);
-        for (const FloatCurveRef& r : floats)
-            AddFloatValue(b, r.target, clip.GetFloatCurves()[r.curve].curve.EvaluateWithoutCache(t), w);
-        for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
-        {
-            const uint32_t k = bc.target;
-            switch (bc.kind)
-            {
-            case kCurveQuaternion:
-            case kCurveEuler: {
-                Quaternionf q;
-                if (bc.kind == kCurveQuaternion)
-                {
-                    const auto& curve = clip.GetRotationCurves()[bc.curve].curve;
-                    if (!curve.GetKeyCount())
-                        continue;
-                    q = curve.EvaluateWithoutCache(t);
-                }
-                else
-                {
-                    const auto& curve = clip.GetEulerCurves()[bc.curve].curve;
-                    if (!curve.GetKeyCount())
-                        continue;
-                    q = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(t), curve.m_RotationOrder);
-                }
-                AddRotation(b, k, q.x, q.y, q.z, q.w, w);
-                break;
-            }
-            case kCurvePosition: {
-                const auto& curve = clip.GetPositionCurves()[bc.curve].curve;
-                if (!curve.GetKeyCount())
-                    continue;
-                b.accP[k] = b.accP[k] + curve.EvaluateWithoutCache(t) * w;
-                b.wP[k] += w;
-                break;
-            }
-            default: {
-                const auto& curve = clip.GetScaleCurves()[bc.curve].curve;
-                if (!curve.GetKeyCount())
-                    continue;
-                b.accS[k] = b.accS[k] + curve.EvaluateWithoutCache(t) * w;
-                b.wS[k] += w;
-                break;
-            }
-            }
-        }
-    }
+        EvaluateLeaf(b, state, slot.clips[i], slot.clips[i].weight * weight, layerWeight, true);
 }
 
 // The stored snapshot at weight w: every target, and the human pose when the layer had one.
@@ -2133,9 +2214,77 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
     }
 }
 
+// One clip of a script's graph at its time, into a node's output: what it animates at weight 1.
+void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out)
+{
+    GraphState& g = *static_cast<GraphState*>(context);
+    Binding& b = *g.binding;
+    const ControllerState& clips = g.clips;
+    if (clip >= clips.clips.size() || !clips.clips[clip] || out.values.size() != b.targets.size())
+        return;
+    const double length = clips.clipLengths[clip];
+    sm::ClipPlayable leaf;
+    leaf.clipID = clip;
+    leaf.weight = 1.0f;
+    leaf.time = leaf.previousTime = length > 0.0 && std::isfinite(seconds) ? static_cast<float>(seconds / length) : 0.0f;
+    leaf.loop = clips.clips[clip]->IsLooping();
+    std::fill(b.accP.begin(), b.accP.end(), Vector3f::zero);
+    std::fill(b.accS.begin(), b.accS.end(), Vector3f::zero);
+    std::fill(b.accQ.begin(), b.accQ.end(), Quaternionf(0, 0, 0, 0));
+    std::fill(b.wP.begin(), b.wP.end(), 0.0f);
+    std::fill(b.wQ.begin(), b.wQ.end(), 0.0f);
+    std::fill(b.wS.begin(), b.wS.end(), 0.0f);
+    // Generic curves only: no object keys, no human pose.
+    EvaluateLeaf(b, clips, leaf, 1.0f, 0.0f, false);
+    for (size_t k = 0; k < b.targets.size(); ++k)
+    {
+        AnimationValue& v = out.values[k];
+        uint8_t m = 0;
+        if (b.wP[k] > 0.0f)
+            v.p = b.accP[k] / b.wP[k], m |= kAnimationValuePosition;
+        if (b.wS[k] > 0.0f)
+            v.s = b.accS[k] / b.wS[k], m |= kAnimationValueScale;
+        if (b.wQ[k] > 0.0f)
+        {
+            const Quaternionf& q = b.accQ[k];
+            const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            if (len > 1e-6f && std::isfinite(len))
+                v.q = Quaternionf(q.x / len, q.y / len, q.z / len, q.w / len), m |= kAnimationValueRotation;
+        }
+        out.mask[k] |= m;
+    }
+}
+
+// The graph's pose pass: its nodes evaluated in their order into the pose the write takes.
+void EvaluateGraphPose(Animator& animator, GraphState& g, Binding& b)
+{
+    for (ObjectTarget& o : b.objectTargets)
+        o.chosen = false;
+    for (FloatTarget& f : b.floatTargets)
+        f.value = f.defaultValue;
+    b.rig.posed = false;
+    b.rig.feetIK = false;
+    AnimationEvaluationInput input;
+    input.deltaTime = animator.GetPassDelta();
+    AnimationEvaluationOutput output{&g.output};
+    EvaluateAnimationGraph(*g.root, g.constant, input, output);
+    if (g.output.values.size() == b.pose.size())
+        std::copy(g.output.values.begin(), g.output.values.end(), b.pose.begin());
+    b.posed = true;
+    b.floatsPosed = false;
+}
+
 void EvaluatePose(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    if (!playable)
+    {
+        GraphState* g = GraphStateOf(animator);
+        Binding* b = BindingOf(animator);
+        if (g && b && g->root && g->binding == b)
+            EvaluateGraphPose(animator, *g, *b);
+        return;
+    }
     ControllerState* state = playable ? StateOf(*playable) : nullptr;
     Binding* b = BindingOf(animator);
     if (!state || !state->valid || !b)

@@ -153,6 +153,8 @@ protected:
     // Invokes one of the cached script callbacks; false when the entry lacks it.
     bool CallScriptCallback(int which, void** args);
     void LookUpCallbacks();
+    // The play state alone: no script callback, nothing passed to the inputs.
+    void StorePlayState(int32_t state) { m_PlayState = state; }
 
 private:
     friend void DestroyPlayable(Playable* node);

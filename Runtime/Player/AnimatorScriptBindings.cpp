@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
@@ -104,6 +105,33 @@ Ref<ScriptObject> Animator_get_parameters(const ScriptObject* self)
     return Ref<ScriptObject>(array.Get());
 }
 
+// A script's graph: clip and mixer playables it connects, played on an animator.
+void AnimationClipPlayable_Create(const ScriptObject* clip, OrvanEngine::Experimental::Director::AnimationClipPlayable* out)
+{
+    out->handle = OrvanEngine::Experimental::Director::Playable{};
+    if (!ScriptPlayableGraphInstalled())
+        return;
+    auto* node = new ::AnimationClipPlayable(false);
+    node->SetClip(clip ? dynamic_cast<::AnimationClip*>(clip->GetCachedNative()) : nullptr);
+    out->handle = ScriptPlayableHandleOf(node);
+}
+
+void AnimationMixerPlayable_Create(int32_t inputCount, OrvanEngine::Experimental::Director::AnimationMixerPlayable* out)
+{
+    out->handle = OrvanEngine::Experimental::Director::Playable{};
+    if (inputCount < 0 || inputCount > 1024)
+        OrvanEngine::RaiseArgumentException("%s", "The input count of a mixer must lie between 0 and 1024.");
+    if (!ScriptPlayableGraphInstalled())
+        return;
+    out->handle = ScriptPlayableHandleOf(new ::AnimationMixerPlayable(inputCount));
+}
+
+void Animator_InternalPlayGraph(ScriptObject* self, const OrvanEngine::Experimental::Director::Playable* graph)
+{
+    ::Animator& animator = AnimatorOf(self);
+    animator.PlayGraph(ScriptPlayableArgument(*graph));
+}
+
 bool IsClassParameter(ScriptType type, const ScriptClass* klass, bool orBase)
 {
     const ScriptClass* declared = type ? type->GetClass() : nullptr;
@@ -176,4 +204,7 @@ void RegisterAnimatorScriptBindings()
     RegisterInternalCall("OrvanEngine.Animator::get_runtimeAnimatorController", &Animator_get_runtimeAnimatorController);
     RegisterInternalCall("OrvanEngine.Animator::set_runtimeAnimatorController", &Animator_set_runtimeAnimatorController);
     RegisterInternalCall("OrvanEngine.Animator::get_parameters", &Animator_get_parameters);
+    RegisterInternalCall("OrvanEngine.Animator::InternalPlayGraph", &Animator_InternalPlayGraph);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationClipPlayable::InternalCreate", &AnimationClipPlayable_Create);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationMixerPlayable::InternalCreate", &AnimationMixerPlayable_Create);
 }

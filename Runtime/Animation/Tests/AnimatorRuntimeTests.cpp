@@ -16,6 +16,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -2690,5 +2691,148 @@ TEST_F(AnimatorRuntimeFixture, AJobOnTheAnimatorsFenceEndsBeforeItsPoseIsWritten
         }
     }
     DestroyJobSystem();
+}
+
+// A graph script code builds of clip playables under a mixer, played on an animator without a
+// controller: the clips move on by the frames' time and are sampled by the animator's binding.
+struct AnimationGraphFixture : AnimatorRuntimeFixture
+{
+    Animator& MakeGraphAnimator()
+    {
+        animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+        animator->SetEnabled(false);
+        animator->SetEnabled(true);
+        swingNode = new AnimationClipPlayable(false);
+        swingNode->SetClip(swing.get());
+        liftNode = new AnimationClipPlayable(false);
+        liftNode->SetClip(lift.get());
+        mixer = new AnimationMixerPlayable(2);
+        EXPECT_TRUE(ConnectPlayables(swingNode, mixer, 0, 0));
+        EXPECT_TRUE(ConnectPlayables(liftNode, mixer, 0, 1));
+        return *animator;
+    }
+    AnimationClipPlayable* swingNode = nullptr;
+    AnimationClipPlayable* liftNode = nullptr;
+    AnimationMixerPlayable* mixer = nullptr;
+};
+
+// The swing turns the arm about z (0 -> 90 degrees in 1 s), the lift raises it (y 0 -> 2) and
+// holds it turned 90 degrees about y; the arm's own pose is y 5, no turn. A channel the weights
+// cover by less than 1 takes the rest from that pose; one input at exactly 1 is that input alone.
+TEST_F(AnimationGraphFixture, AMixerBlendsItsClipsByWeightAndTheRigsOwnPoseFillsTheRest)
+{
+    const float h = std::sqrt(0.5f);
+    const auto turnZ = [](float degrees) {
+        const float r = degrees * 0.5f / 57.29578f;
+        return Quaternionf(0, 0, std::sin(r), std::cos(r));
+    };
+    const auto nlerp = [](Quaternionf a, float wa, Quaternionf b, float wb) {
+        Quaternionf q(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb);
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n);
+    };
+    const Quaternionf none(0, 0, 0, 1), upright(0, h, 0, h);
+    struct Case
+    {
+        const char* name;
+        float swingWeight, liftWeight;
+        Quaternionf rotation;
+        float y;
+    };
+    const Case cases[] = {
+        {"the swing alone at 1", 1.0f, 0.0f, turnZ(22.5f), 5.0f},
+        {"the swing alone at 0.999", 0.999f, 0.0f, nlerp(turnZ(22.5f), 0.999f, none, 0.001f), 5.0f},
+        {"half of each", 0.5f, 0.5f, nlerp(turnZ(22.5f), 0.5f, upright, 0.5f), 0.5f * 0.5f + 0.5f * 5.0f},
+        {"a sum above 1 is not divided", 1.0f, 1.0f, nlerp(turnZ(22.5f), 1.0f, upright, 1.0f), 0.5f},
+        {"nothing weighed", 0.0f, 0.0f, none, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator& a = MakeGraphAnimator();
+        SetPlayableInputWeight(mixer, 0, c.swingWeight);
+        SetPlayableInputWeight(mixer, 1, c.liftWeight);
+        a.PlayGraph(mixer);
+        EXPECT_EQ(a.GetControllerPlayable(), mixer);
+        EXPECT_TRUE(mixer->GetPermissions() & kPlayableCannotBeDestroyed) << "the animator keeps the graph";
+        Frame(0.25);
+        // A clip at weight 0 is not reached, so not moved on.
+        EXPECT_NEAR(swingNode->GetTime(), c.swingWeight > 0.0f ? 0.25 : 0.0, 1e-9);
+        const Quaternionf r = Arm().GetLocalRotation();
+        const float dot = std::fabs(r.x * c.rotation.x + r.y * c.rotation.y + r.z * c.rotation.z + r.w * c.rotation.w);
+        EXPECT_NEAR(dot, 1.0f, 1e-5f) << r.x << " " << r.y << " " << r.z << " " << r.w;
+        EXPECT_NEAR(Arm().GetLocalPosition().y, c.y, 1e-4f);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The graph's nodes in the walks: a generic node between the mixer and a clip passes its input
+// through (its own weight ignored), a paused clip stands, a clip prepared twice in a frame moves
+// on once, and a cleared mixer port leaves the rest to the rig's own pose.
+TEST_F(AnimationGraphFixture, PassThroughNodesPausedClipsAndAFramePreparedTwice)
+{
+    Animator& a = MakeGraphAnimator();
+    DisconnectPlayableInput(mixer, 0);
+    auto* passThrough = new Playable(kPlayableKindGenericMixer);
+    ASSERT_TRUE(ConnectPlayables(swingNode, passThrough, 0, -1));
+    SetPlayableInputWeight(passThrough, 0, 0.25f);
+    ASSERT_TRUE(ConnectPlayables(passThrough, mixer, 0, 0));
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    SetPlayableInputWeight(mixer, 1, 0.0f);
+    EXPECT_EQ(FindAnimationInput(mixer, 0), swingNode);
+    EXPECT_TRUE(HasAnimationTopologyChanged(*mixer)) << "a connection made from outside";
+    a.PlayGraph(mixer);
+    Frame(0.25);
+    EXPECT_FALSE(HasAnimationTopologyChanged(*mixer)) << "cleared by the evaluation's first walk";
+    // The pass-through node's 0.25 does not count: the swing at weight 1 is the pose.
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+
+    swingNode->SetPlayState(0);
+    Frame(0.25);
+    EXPECT_NEAR(swingNode->GetTime(), 0.25, 1e-9);
+    swingNode->SetPlayState(1);
+    PlayableFrameData frame;
+    frame.updateCount = 1000;
+    frame.previousTime = 1.0;
+    frame.time = 1.5;
+    swingNode->PrepareFrame(frame);
+    swingNode->PrepareFrame(frame);
+    EXPECT_NEAR(swingNode->GetTime(), 0.75, 1e-9) << "a frame counted once";
+    EXPECT_NEAR(swingNode->GetPreviousTime(), 0.25, 1e-9);
+
+    // A clip playable without a clip writes nothing: the arm keeps the pose it had when the
+    // graph's clips (the lift's alone now) were bound again.
+    swingNode->SetClip(nullptr);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-5f);
+}
+
+// Setting a controller puts it in the graph's place and lets the graph go; a controller
+// playable's play state stays its own, so the clips inside stay paused for the state machines.
+TEST_F(AnimationGraphFixture, AControllerTakesTheGraphsPlaceAndKeepsItsClipsPaused)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeGraphAnimator();
+    a.PlayGraph(mixer);
+    Frame(0.25);
+    EXPECT_EQ(a.GetScriptGraph(), mixer);
+    a.SetRuntimeAnimatorController(controller.get());
+    EXPECT_EQ(a.GetScriptGraph(), nullptr);
+    mixer = nullptr, swingNode = nullptr, liftNode = nullptr;
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "the controller's first state from its start";
+    AnimatorControllerPlayable* owned = a.GetOwnedControllerPlayable();
+    ASSERT_NE(owned, nullptr);
+    owned->SetPlayState(1);
+    Playable* state = owned->GetStateMixer(0, 0);
+    ASSERT_TRUE(state && state->GetInputCount() > 0);
+    EXPECT_EQ(state->GetInput(0)->GetPlayState(), 0);
+    {
+        LogCapture log;
+        a.PlayGraph(nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"The playable you are trying to bind is null."}));
+    }
 }
 } // namespace animruntimetest

@@ -230,3 +230,7 @@ void RegisterPlayableBindings()
 }
 
 ScriptPlayable ScriptPlayableHandleOf(Playable* playable) { return Playable_HandleOf(playable); }
+
+bool ScriptPlayableGraphInstalled() { return s_PlayableGraph != nullptr; }
+
+Playable* ScriptPlayableArgument(const ScriptPlayable& handle) { return Playable_CheckedArgument(&handle); }

@@ -67,3 +67,8 @@ struct Playable;
 }
 // The script handle of a native playable (the default handle without a graph).
 OrvanEngine::Experimental::Director::Playable ScriptPlayableHandleOf(Playable* playable);
+// Whether a graph is installed, so that a playable made for script code gets a handle.
+bool ScriptPlayableGraphInstalled();
+// The playable behind a handle passed as an argument: null for the null handle; raises for a
+// default or a stale one, as every call taking a playable does.
+Playable* ScriptPlayableArgument(const OrvanEngine::Experimental::Director::Playable& handle);

@@ -1,0 +1,53 @@
+#include "Game/Samples/AnimationGraphSample.h"
+
+#include <cstdio>
+#include <string>
+
+#include "ScriptApi/Animation.h"
+#include "ScriptApi/Animator.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace director = OrvanEngine::Experimental::Director;
+
+void AnimationGraphSample::Start()
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    const auto swing = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmSwing");
+    const auto lift = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmLift");
+    if (!animator || !swing || !lift)
+    {
+        OrvanEngine::Debug::LogError(std::string("AnimationGraph: the rig lacks its animator or clips"));
+        return;
+    }
+    m_Swing = director::AnimationClipPlayable::Create(swing);
+    m_Lift = director::AnimationClipPlayable::Create(lift);
+    m_Mixer = director::AnimationMixerPlayable::Create(2);
+    m_Mixer.SetInput(m_Swing, 0);
+    m_Mixer.SetInput(m_Lift, 1);
+    m_Mixer.SetInputWeight(0, 0.5f);
+    m_Mixer.SetInputWeight(1, 0.5f);
+    animator->Play(m_Mixer.GetHandle());
+}
+
+void AnimationGraphSample::Update()
+{
+    ++m_Updates;
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Arm");
+    if (!arm || !m_Mixer.IsValid())
+        return;
+    const OrvanEngine::Vector3 angles = arm->get_localEulerAngles();
+    char text[200];
+    std::snprintf(text, sizeof(text), "AnimationGraph: frame %d swing %.3f lift %.3f inputs %d arm z %.3f y %.3f", static_cast<int>(m_Updates),
+                  m_Swing.GetTime(), m_Lift.GetTime(), static_cast<int>(m_Mixer.GetInputCount()), static_cast<double>(angles.z),
+                  static_cast<double>(arm->get_localPosition().y));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+} // namespace Game

@@ -1,0 +1,259 @@
+#include "Runtime/Animation/AnimationPlayable.h"
+
+#include <algorithm>
+#include <cmath>
+
+void AnimationNodeOutput::Resize(size_t count)
+{
+    values.resize(count);
+    mask.resize(count);
+}
+
+AnimationPlayable::AnimationPlayable() : Playable(kPlayableKindAnimation) {}
+
+bool AnimationPlayable::ConnectInput(Playable* source, int32_t index)
+{
+    const bool connected = Playable::ConnectInput(source, index);
+    m_TopologyChanged = true;
+    return connected;
+}
+
+void AnimationPlayable::ReleaseScriptObject()
+{
+    ReleaseAnimation();
+    Playable::ReleaseScriptObject();
+}
+
+void AnimationPlayable::BindAnimation(const AnimationEvaluationConstant& constant) { MarkBound(constant); }
+
+void AnimationPlayable::EvaluateAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
+{
+    std::fill(output.output->mask.begin(), output.output->mask.end(), uint8_t(0));
+}
+
+void AnimationPlayable::ReleaseAnimation() { m_Bound = false; }
+
+AnimationPlayable* FindAnimationInput(const Playable* playable, int32_t port)
+{
+    if (!playable || port < 0 || port >= playable->GetInputCount())
+        return nullptr;
+    Playable* p = playable->GetInput(port);
+    for (uint32_t depth = 0; p && depth < kAnimationGraphMaxDepth; ++depth)
+    {
+        if (auto* node = dynamic_cast<AnimationPlayable*>(p))
+            return node;
+        if (p->GetInputCount() == 0)
+            return nullptr;
+        p = p->GetInput(0);
+    }
+    return nullptr;
+}
+
+namespace
+{
+template <class Visit>
+void WalkAnimationGraph(const AnimationPlayable& node, uint32_t depth, const Visit& visit)
+{
+    if (depth >= kAnimationGraphMaxDepth)
+        return;
+    visit(const_cast<AnimationPlayable&>(node));
+    for (int32_t k = 0; k < node.GetInputCount(); ++k)
+        if (const AnimationPlayable* input = FindAnimationInput(&node, k))
+            WalkAnimationGraph(*input, depth + 1, visit);
+}
+} // namespace
+
+void PrepareAnimationGraph(AnimationPlayable& root)
+{
+    WalkAnimationGraph(root, 0, [](AnimationPlayable& node) { node.ClearTopologyChanged(); });
+}
+
+bool HasAnimationTopologyChanged(const AnimationPlayable& root)
+{
+    bool changed = false;
+    WalkAnimationGraph(root, 0, [&](AnimationPlayable& node) { changed = changed || node.GetTopologyChanged(); });
+    return changed;
+}
+
+void BindAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant)
+{
+    WalkAnimationGraph(root, 0, [&](AnimationPlayable& node) { node.BindAnimation(constant); });
+}
+
+void ReleaseAnimationGraph(AnimationPlayable& root)
+{
+    WalkAnimationGraph(root, 0, [](AnimationPlayable& node) { node.ReleaseAnimation(); });
+}
+
+void CollectAnimationGraphClips(const AnimationPlayable& root, std::vector<InstanceID>& out)
+{
+    WalkAnimationGraph(root, 0, [&](AnimationPlayable& node) {
+        const size_t before = out.size();
+        node.CollectAnimationClips(out);
+        // Each clip once, in the order first met.
+        for (size_t k = before; k < out.size();)
+            if (std::find(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out[k]) != out.begin() + static_cast<std::ptrdiff_t>(before) ||
+                out[k] == 0)
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+            else
+                ++k;
+    });
+}
+
+void ClearAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output)
+{
+    output.output->Resize(constant.valueCount);
+    std::fill(output.output->mask.begin(), output.output->mask.end(), uint8_t(0));
+}
+
+void FinishAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output)
+{
+    AnimationNodeOutput& out = *output.output;
+    for (uint32_t k = 0; k < constant.valueCount && k < out.values.size(); ++k)
+    {
+        const uint8_t written = out.mask[k];
+        const AnimationValue& d = constant.defaults[k];
+        AnimationValue& v = out.values[k];
+        if (!(written & kAnimationValuePosition))
+            v.p = d.p;
+        if (!(written & kAnimationValueRotation))
+            v.q = d.q;
+        if (!(written & kAnimationValueScale))
+            v.s = d.s;
+    }
+}
+
+void EvaluateAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                            AnimationEvaluationOutput& output)
+{
+    PrepareAnimationGraph(root);
+    BindAnimationGraph(root, constant);
+    ClearAnimationOutput(constant, output);
+    root.EvaluateAnimation(constant, input, output);
+    FinishAnimationOutput(constant, output);
+}
+
+AnimationMixerPlayable::AnimationMixerPlayable(int32_t inputCount)
+{
+    for (int32_t k = 0; k < inputCount; ++k)
+        ConnectPlayables(nullptr, this, 0, -1);
+    ClearTopologyChanged();
+}
+
+void AnimationMixerPlayable::BindAnimation(const AnimationEvaluationConstant& constant)
+{
+    if (BoundTo(constant))
+        return;
+    const size_t n = constant.valueCount;
+    m_Scratch.Resize(n);
+    m_AccP.assign(n, Vector3f::zero);
+    m_AccS.assign(n, Vector3f::zero);
+    m_AccQ.assign(n, Quaternionf(0, 0, 0, 0));
+    m_WP.assign(n, 0.0f);
+    m_WQ.assign(n, 0.0f);
+    m_WS.assign(n, 0.0f);
+    MarkBound(constant);
+}
+
+void AnimationMixerPlayable::ReleaseAnimation()
+{
+    m_Scratch = AnimationNodeOutput();
+    m_AccP.clear();
+    m_AccS.clear();
+    m_AccQ.clear();
+    m_WP.clear();
+    m_WQ.clear();
+    m_WS.clear();
+    AnimationPlayable::ReleaseAnimation();
+}
+
+void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                               AnimationEvaluationOutput& output)
+{
+    AnimationNodeOutput& out = *output.output;
+    std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
+    const size_t n = std::min<size_t>(constant.valueCount, out.values.size());
+    if (input.depth + 1 >= kAnimationGraphMaxDepth || m_Scratch.values.size() != n)
+        return;
+    AnimationEvaluationInput inner = input;
+    ++inner.depth;
+    int32_t weighted = 0, only = -1;
+    for (int32_t k = 0; k < GetInputCount(); ++k)
+        if (GetInput(k) && GetInputPort(k).weight > 0.0f)
+            ++weighted, only = k;
+    if (weighted == 0)
+        return;
+    // One input at weight exactly 1 is that input: no blending, no defaults.
+    if (weighted == 1 && GetInputPort(only).weight == 1.0f)
+    {
+        if (AnimationPlayable* node = FindAnimationInput(this, only))
+            node->EvaluateAnimation(constant, inner, output);
+        return;
+    }
+    std::fill(m_AccP.begin(), m_AccP.end(), Vector3f::zero);
+    std::fill(m_AccS.begin(), m_AccS.end(), Vector3f::zero);
+    std::fill(m_AccQ.begin(), m_AccQ.end(), Quaternionf(0, 0, 0, 0));
+    std::fill(m_WP.begin(), m_WP.end(), 0.0f);
+    std::fill(m_WQ.begin(), m_WQ.end(), 0.0f);
+    std::fill(m_WS.begin(), m_WS.end(), 0.0f);
+    AnimationEvaluationOutput scratch{&m_Scratch};
+    for (int32_t port = 0; port < GetInputCount(); ++port)
+    {
+        const float w = GetInputPort(port).weight;
+        AnimationPlayable* node = w > 0.0f ? FindAnimationInput(this, port) : nullptr;
+        if (!node)
+            continue;
+        std::fill(m_Scratch.mask.begin(), m_Scratch.mask.end(), uint8_t(0));
+        node->EvaluateAnimation(constant, inner, scratch);
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint8_t m = m_Scratch.mask[k];
+            if (!m)
+                continue;
+            const AnimationValue& v = m_Scratch.values[k];
+            if (m & kAnimationValuePosition)
+                m_AccP[k] = m_AccP[k] + v.p * w, m_WP[k] += w;
+            if (m & kAnimationValueScale)
+                m_AccS[k] = m_AccS[k] + v.s * w, m_WS[k] += w;
+            if (m & kAnimationValueRotation)
+            {
+                // Each rotation on the default's side, so that opposite signs do not cancel.
+                const Quaternionf& d = constant.defaults[k].q;
+                const float sign = v.q.x * d.x + v.q.y * d.y + v.q.z * d.z + v.q.w * d.w < 0.0f ? -w : w;
+                Quaternionf& acc = m_AccQ[k];
+                acc = Quaternionf(acc.x + sign * v.q.x, acc.y + sign * v.q.y, acc.z + sign * v.q.z, acc.w + sign * v.q.w);
+                m_WQ[k] += w;
+            }
+        }
+    }
+    // What the inputs wrote, with the defaults for a weight sum below 1; sums above 1 stay.
+    for (size_t k = 0; k < n; ++k)
+    {
+        const AnimationValue& d = constant.defaults[k];
+        AnimationValue& v = out.values[k];
+        uint8_t m = 0;
+        if (m_WP[k] > 0.0f)
+        {
+            v.p = m_WP[k] < 1.0f ? m_AccP[k] + d.p * (1.0f - m_WP[k]) : m_AccP[k];
+            m |= kAnimationValuePosition;
+        }
+        if (m_WS[k] > 0.0f)
+        {
+            v.s = m_WS[k] < 1.0f ? m_AccS[k] + d.s * (1.0f - m_WS[k]) : m_AccS[k];
+            m |= kAnimationValueScale;
+        }
+        if (m_WQ[k] > 0.0f)
+        {
+            Quaternionf q = m_AccQ[k];
+            if (m_WQ[k] < 1.0f)
+            {
+                const float r = 1.0f - m_WQ[k];
+                q = Quaternionf(q.x + d.q.x * r, q.y + d.q.y * r, q.z + d.q.z * r, q.w + d.q.w * r);
+            }
+            const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            v.q = len > 1e-6f && std::isfinite(len) ? Quaternionf(q.x / len, q.y / len, q.z / len, q.w / len) : d.q;
+            m |= kAnimationValueRotation;
+        }
+        out.mask[k] = m;
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The nodes of an animation graph and the walks an animator evaluates one with. After the
+// director's prepare pass has moved the free clips' times on, the animator walks its graph
+// in a fixed order: prepare (topology flags), bind (each node's records, once a binding),
+// clear, evaluate (the root into one output), finish (the defaults where no node wrote).
+// A result is one local pose per bound transform with a mask of the channels some node
+// wrote. Clips are sampled by the evaluation that owns the binding, through the
+// constant's sampler, so the nodes know nothing of curves or transforms.
+//
+// A node whose kind is not animation (a generic mixer a script put between two) passes its
+// first input through: its own weights are ignored, the port it hangs from counts.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Director/Playable.h"
+#include "Runtime/Objects/BaseObject.h"
+
+class AnimationClip;
+class AnimatorControllerPlayable;
+
+struct AnimationValue
+{
+    Vector3f p;
+    Quaternionf q;
+    Vector3f s;
+};
+enum AnimationValueChannel : uint8_t
+{
+    kAnimationValuePosition = 1,
+    kAnimationValueRotation = 2,
+    kAnimationValueScale = 4,
+    kAnimationValueAll = 7,
+};
+
+struct AnimationNodeOutput
+{
+    std::vector<AnimationValue> values;
+    // Per value, the channels written.
+    std::vector<uint8_t> mask;
+    void Resize(size_t count);
+};
+
+// What a graph binds and samples with, made by the animator's evaluation for its binding.
+struct AnimationEvaluationConstant
+{
+    // Another binding, another serial: nodes bound to an older one bind again.
+    uint64_t serial = 0;
+    const AnimationValue* defaults = nullptr;
+    uint32_t valueCount = 0;
+    // The clips the binding holds, by instance id; a clip playable keeps its clip's place.
+    const InstanceID* clipIDs = nullptr;
+    uint32_t clipCount = 0;
+    // Clip `clip` sampled at `seconds` (its own time, before looping) into the output: the
+    // channels it animates written and masked, the others left unmasked.
+    void (*sampleClip)(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out) = nullptr;
+    void* context = nullptr;
+};
+
+struct AnimationEvaluationInput
+{
+    float deltaTime = 0;
+    // Depth below the root: a graph deeper than kAnimationGraphMaxDepth (a cycle a script
+    // connected) is cut there.
+    uint32_t depth = 0;
+};
+constexpr uint32_t kAnimationGraphMaxDepth = 64;
+
+struct AnimationEvaluationOutput
+{
+    AnimationNodeOutput* output = nullptr;
+};
+
+class AnimationPlayable : public Playable
+{
+public:
+    AnimationPlayable();
+
+    // Native nodes run no script code.
+    bool CanRunOnWorkerThread() const override { return true; }
+    // A script's connection changes the topology; the node releases its records with its script object.
+    bool ConnectInput(Playable* source, int32_t index) override;
+    void ReleaseScriptObject() override;
+
+    // The node's own records for the constant (its inputs are the walk's); idempotent per binding.
+    virtual void BindAnimation(const AnimationEvaluationConstant& constant);
+    // The node's result into the output; the base writes nothing.
+    virtual void EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output);
+    virtual const char* GetTypeName() const { return "AnimationPlayable"; }
+    // The node's own clips (the walk adds its inputs').
+    virtual void CollectAnimationClips(std::vector<InstanceID>&) const {}
+    virtual void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>&) {}
+    // Drops what binding made; the next bind makes it again.
+    virtual void ReleaseAnimation();
+    virtual Object* GetAnimationAsset() const { return nullptr; }
+
+    bool IsBound() const { return m_Bound; }
+    bool GetTopologyChanged() const { return m_TopologyChanged; }
+    void ClearTopologyChanged() { m_TopologyChanged = false; }
+
+protected:
+    bool BoundTo(const AnimationEvaluationConstant& constant) const { return m_Bound && m_BoundSerial == constant.serial; }
+    void MarkBound(const AnimationEvaluationConstant& constant)
+    {
+        m_Bound = true;
+        m_BoundSerial = constant.serial;
+    }
+
+private:
+    bool m_TopologyChanged = false;
+    bool m_Bound = false;
+    uint64_t m_BoundSerial = 0;
+};
+
+// Blends its inputs by their port weights: one input at weight exactly 1 is that input; any
+// other set is summed, a weight sum below 1 leaning towards the defaults.
+class AnimationMixerPlayable final : public AnimationPlayable
+{
+public:
+    explicit AnimationMixerPlayable(int32_t inputCount = 0);
+    void BindAnimation(const AnimationEvaluationConstant& constant) override;
+    void EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output) override;
+    void ReleaseAnimation() override;
+
+private:
+    AnimationNodeOutput m_Scratch;
+    std::vector<Vector3f> m_AccP, m_AccS;
+    std::vector<Quaternionf> m_AccQ;
+    std::vector<float> m_WP, m_WQ, m_WS;
+};
+
+// The animation node at a port: through pass-through nodes to the first animation node, or null.
+AnimationPlayable* FindAnimationInput(const Playable* playable, int32_t port);
+
+// The walks, each from the root down its animation inputs.
+void PrepareAnimationGraph(AnimationPlayable& root);
+bool HasAnimationTopologyChanged(const AnimationPlayable& root);
+void BindAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant);
+void ReleaseAnimationGraph(AnimationPlayable& root);
+// Appends each clip once.
+void CollectAnimationGraphClips(const AnimationPlayable& root, std::vector<InstanceID>& out);
+// The output's values sized for the constant and nothing masked.
+void ClearAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output);
+// Every channel no node wrote takes its default.
+void FinishAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output);
+// The whole evaluation, in its order.
+void EvaluateAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                            AnimationEvaluationOutput& output);
