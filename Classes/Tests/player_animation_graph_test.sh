@@ -41,13 +41,11 @@ for line in open(sys.argv[2]).read().splitlines():
 failures = []
 if sorted(seen) != [20, 40]:
     failures.append("logged frames %s, expected [20, 40]" % sorted(seen))
-# Pass n's Update sees passes 1..n-1 played. The director moves its playbacks' time on before the
-# scripts' Start and Update, so the graph Start plays in pass 1 joins with that pass's step done:
-# its clips see pass 1 as a step of 0.
+# Pass n's Update sees passes 1..n-1 played: a graph played in the first pass's Start moves on
+# with that pass's step too.
 steps = [0.02, 0.02] + [1 / 30.0] * 45
-FIRST_MISSED = steps[0]
 def played(passes):
-    return sum(steps[:passes]) - FIRST_MISSED
+    return sum(steps[:passes])
 for frame, got in sorted(seen.items()):
     swing, lift, inputs, z, y = got
     t = played(frame - 1)

@@ -2227,7 +2227,8 @@ void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNode
     leaf.clipID = clip;
     leaf.weight = 1.0f;
     leaf.time = leaf.previousTime = length > 0.0 && std::isfinite(seconds) ? static_cast<float>(seconds / length) : 0.0f;
-    leaf.loop = clips.clips[clip]->IsLooping();
+    // A legacy clip loops by its wrap mode (2: loop) rather than by its loop-time setting.
+    leaf.loop = clips.clips[clip]->IsLooping() || clips.clips[clip]->GetWrapMode() == 2;
     std::fill(b.accP.begin(), b.accP.end(), Vector3f::zero);
     std::fill(b.accS.begin(), b.accS.end(), Vector3f::zero);
     std::fill(b.accQ.begin(), b.accQ.end(), Quaternionf(0, 0, 0, 0));
