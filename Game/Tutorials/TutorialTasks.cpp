@@ -1,4 +1,5 @@
 #include "Game/Tutorials/TutorialTasks.h"
+#include "Game/Tutorials/LessonMessages.h"
 
 #include <algorithm>
 #include <cmath>

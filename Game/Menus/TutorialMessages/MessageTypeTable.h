@@ -91,7 +91,20 @@
     X(AwaitFlaggedEventTask, "Game.AwaitFlaggedEventTask")        \
     X(FloorRequirement, "Game.FloorIndexRequirement")                \
     X(GameEventFlagRequirement, "Game.GameEventFlagRequirement")      \
-    X(GameEventFlagRequirement, "Game.GameEvent6Requirement")
+    X(GameEventFlagRequirement, "Game.GameEvent6Requirement")     \
+    X(CharacterViewVisibilityTask, "Game.CharacterViewVisibilityTask") \
+    X(WaitForCharacterViewTask, "Game.WaitForCharacterViewTask")  \
+    X(AwaitEntryCeremonyTask, "Game.AwaitEntryCeremonyTask")      \
+    X(AwaitEntryEventTask, "Game.AwaitEntryEventTask")            \
+    X(GatedTaskSequence, "Game.GatedTaskSequence")                \
+    X(IfSwitchAOffTask, "Game.IfSwitchAOffTask")                  \
+    X(IfSwitchBOnTask, "Game.IfSwitchBOnTask")                    \
+    X(IfSwitchBOnTask, "Game.IfSwitchBTask")                     \
+    X(IfSwitchAOnTask, "Game.IfSwitchAOnTask")                    \
+    X(CharacterLevelRequirement, "Game.CharacterLevelRequirement") \
+    X(CharacterProgressRequirement, "Game.CharacterProgressRequirement") \
+    X(PendingRewardsRequirement, "Game.PendingRewardsRequirement") \
+    X(PendingRewardTapRequirement, "Game.PendingRewardTapRequirement")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
@@ -118,6 +131,10 @@
 #define GAME_ANIMATED_TARGET_KIND(X) X(None, 0) X(ActiveHero, 1) X(NearestEnemy, 2)
 // The equipment slot an equip lesson teaches (1 to 3: the overview's tabs 0 to 2).
 #define GAME_TUTORIAL_EQUIPMENT_SLOT(X) X(None, 0) X(Weapon, 1) X(Armour, 2) X(Charm, 3)
+// Whose character a character step means: only the active hero.
+#define GAME_CHARACTER_SELECTOR(X) X(ActiveCharacter, 0)
+// The badge board's kinds a lesson names (any other kind reads as its decimal number).
+#define GAME_PENDING_REWARD_KIND(X) X(None, 0) X(Chest, 1) X(TimedChest, 2) X(Unlock, 4) X(Offers, 7) X(Collection, 14) X(Milestone, 18)
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
 #define GAME_UI_ELEMENT_ID(X)                                                                                                                  \
@@ -146,4 +163,8 @@
     X("Game.EquipmentSlot", GAME_TUTORIAL_EQUIPMENT_SLOT)    \
     X("Game.UnlockId", GAME_UNLOCK_ID)                       \
     X("Game.CurrencyKind", GAME_CURRENCY_KIND)               \
-    X("Game.OfferDisplay", GAME_OFFER_DISPLAY)
+    X("Game.OfferDisplay", GAME_OFFER_DISPLAY)               \
+    X("Game.CharacterSelector", GAME_CHARACTER_SELECTOR)     \
+    X("Game.CharacterLevelComparison", GAME_FLOOR_COMPARISON) \
+    X("Game.CharacterProgressComparison", GAME_FLOOR_COMPARISON) \
+    X("Game.PendingRewardKind", GAME_PENDING_REWARD_KIND)

@@ -62,6 +62,7 @@
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Tutorials/LessonMessages.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -1285,6 +1286,45 @@ TEST_F(BadgeBoardWorld, ABadgeShowsItsBubbleAboveOneAndATapRunsTheClaimThenThePo
     AppSettings::TierOverride = 1;
     badge->Init(6, BadgeContents::Get(6));
     EXPECT_FALSE(badge->Glow->get_activeSelf()) << "tier 1: no effects";
+}
+
+// A lesson's tap on a badge: until the tap the lesson's poll shows the badge and its tap is the
+// lesson's; the tap meets it, takes the badge away and gives the kind its own actions back. A
+// lesson torn down before the tap gives them back too; a kind the board lacks is the key error.
+TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
+{
+    const int32_t kind = PendingRewardPresenter::kCollectionKind;
+    const Ref<PendingRewardTapRequirement> tap = OrvanEngine::New<PendingRewardTapRequirement>(PendingRewardKind::Collection);
+    EXPECT_FALSE(board->HasBadge(kind));
+    EXPECT_FALSE(tap->IsMet());
+    ASSERT_TRUE(tap->Hooked);
+    ASSERT_TRUE(board->HasBadge(kind)) << "the lesson's poll shows it";
+    EXPECT_EQ(board->FindBadge(kind)->get_Count(), 1);
+    EXPECT_TRUE(OrvanEngine::New<PendingRewardsRequirement>()->IsMet());
+    board->SetBadge(kind, 0);
+    board->GetEntry(kind).PollAction();
+    EXPECT_TRUE(board->HasBadge(kind)) << "a poll before the tap shows it again";
+    EXPECT_FALSE(tap->IsMet());
+    Tap(kind);
+    EXPECT_TRUE(tap->IsMet());
+    EXPECT_FALSE(tap->IsFailed());
+    EXPECT_FALSE(board->HasBadge(kind)) << "the tap took it away";
+    EXPECT_FALSE(OrvanEngine::New<PendingRewardsRequirement>()->IsMet());
+    // The kind's own poll is back: it counts the collection (nothing new), so no badge comes.
+    board->GetEntry(kind).PollAction();
+    EXPECT_FALSE(board->HasBadge(kind));
+    EXPECT_TRUE(tap->IsMet()) << "met once, for good";
+
+    // Kind 1 polls nothing of its own: borrowed, it polls the lesson's; dropped unmet, it polls nothing again.
+    {
+        const Ref<PendingRewardTapRequirement> untapped = OrvanEngine::New<PendingRewardTapRequirement>(PendingRewardKind::Chest);
+        EXPECT_FALSE(untapped->IsMet());
+        EXPECT_TRUE(board->GetEntry(PendingRewardPresenter::kChestKind).PollAction);
+        EXPECT_TRUE(board->HasBadge(PendingRewardPresenter::kChestKind));
+    }
+    EXPECT_FALSE(board->GetEntry(PendingRewardPresenter::kChestKind).PollAction) << "the lesson that went gave the poll back";
+    EXPECT_TRUE(board->GetEntry(PendingRewardPresenter::kChestKind).TapAction) << "and the claim";
+    EXPECT_THROW(OrvanEngine::New<PendingRewardTapRequirement>(static_cast<PendingRewardKind>(99))->IsMet(), std::exception);
 }
 
 // The board's list: nothing for a 0 without a badge, four shown and the rest

@@ -49,6 +49,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/LessonMessages.h"
 #include "Game/Tutorials/RewardMenuTask.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/EquipItemTask.h"
@@ -409,6 +410,69 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && m->Slot == TutorialEquipmentSlot::Armour && m->Level == 4 && m->Requirement && m->Requirement->Slot == TutorialEquipmentSlot::Armour &&
                     m->Requirement->Level == 4;
          }},
+        {Obj(New<CharacterViewVisibilityTask>(CharacterSelector::ActiveCharacter, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CharacterViewVisibilityTask*>(o);
+             return m && m->Selector == CharacterSelector::ActiveCharacter && m->Visible && !m->View;
+         }},
+        {Obj(New<WaitForCharacterViewTask>().Get()), [](auto* o) { return dynamic_cast<WaitForCharacterViewTask*>(o) != nullptr; }},
+        {Obj(New<AwaitEntryCeremonyTask>(EntryMatchRecord{2, std::string("helm_iron"), 3}).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<AwaitEntryCeremonyTask*>(o);
+             return m && m->Entry.kind == 2 && m->Entry.id == NullableText("helm_iron") && m->Entry.number == 3 && !m->Done;
+         }},
+        {Obj(New<AwaitEntryEventTask>(EntryMatchRecord{5, std::string("axe_ember"), -1}).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<AwaitEntryEventTask*>(o);
+             return m && m->Entry.kind == 5 && m->Entry.id == NullableText("axe_ember") && m->Entry.number == -1;
+         }},
+        {Obj([] {
+             const auto m = New<GatedTaskSequence>();
+             m->Tasks.push_back(Ref<TypedMessage>(New<SetPlayerFlagTask>().Get()));
+             return m;
+         }()
+                 .Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<GatedTaskSequence*>(o);
+             return m && m->Tasks.size() == 1 && dynamic_cast<SetPlayerFlagTask*>(m->Tasks[0].Get());
+         }},
+        {Obj([] {
+             const auto m = New<IfSwitchAOffTask>();
+             m->Task = Ref<TypedMessage>(New<ShowHudTask>(true).Get());
+             return m;
+         }()
+                 .Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<IfSwitchAOffTask*>(o);
+             auto* t = m ? dynamic_cast<ShowHudTask*>(m->Task.Get()) : nullptr;
+             return t && t->Show;
+         }},
+        {Obj(New<IfSwitchBOnTask>().Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<IfSwitchBOnTask*>(o);
+             return m && dynamic_cast<DefaultTask*>(m->Task.Get());
+         }},
+        {Obj(New<IfSwitchAOnTask>().Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<IfSwitchAOnTask*>(o);
+             return m && dynamic_cast<DefaultTask*>(m->Task.Get());
+         }},
+        {Obj(New<CharacterLevelRequirement>(4, CharacterLevelComparison::AtLeast).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CharacterLevelRequirement*>(o);
+             return m && m->Target == 4 && m->Comparison == CharacterLevelComparison::AtLeast;
+         }},
+        {Obj(New<CharacterProgressRequirement>(7, CharacterProgressComparison::Exactly).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<CharacterProgressRequirement*>(o);
+             return m && m->Target == 7 && m->Comparison == CharacterProgressComparison::Exactly;
+         }},
+        {Obj(New<PendingRewardsRequirement>().Get()), [](auto* o) { return dynamic_cast<PendingRewardsRequirement*>(o) != nullptr; }},
+        {Obj(New<PendingRewardTapRequirement>(PendingRewardKind::Collection).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<PendingRewardTapRequirement*>(o);
+             return m && m->Kind == PendingRewardKind::Collection && !m->Hooked && !m->Met;
+         }},
         {Obj(New<EquipItemTask>(TutorialEquipmentSlot::Charm, std::string("ring_jade")).Get()),
          [](auto* o) {
              auto* m = dynamic_cast<EquipItemTask*>(o);
@@ -436,6 +500,8 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
         covered.push_back("Game.FloorIndexRequirement");
         EXPECT_TRUE(dynamic_cast<GameEventFlagRequirement*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.GameEvent6Requirement"))).get_Message().Get()));
         covered.push_back("Game.GameEvent6Requirement");
+        EXPECT_TRUE(dynamic_cast<IfSwitchBOnTask*>(StoredMessage(std::make_shared<MessagePayload>(std::string("Game.IfSwitchBTask"))).get_Message().Get()));
+        covered.push_back("Game.IfSwitchBTask");
         covered.push_back("Game.HudLayoutTask");
         covered.push_back("Game.CeremonyTask");
     }
