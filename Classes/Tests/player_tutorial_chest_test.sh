@@ -13,14 +13,12 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 sample_case cipher tesseract
 . "$(dirname "$0")/player_tutorial_card_lesson.sh"
 floor=3
-done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
+. "$(dirname "$0")/player_lesson_save.sh"
+done_before=$lesson_done_before
 chest='{"type":2,"kind1Shares":[120]}'
 record() { # [LEVEL [FLAGS [CHEST]]]
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":'"${1:-5}"',"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":2,
-"flags":['"${2-\"tutorial.completed\"}"'],"levelRecord":{"completedCount":2,"highestFloor":3},"completedRoutines":['"$done_before"'],
-"rewards":['"${3-$chest}"'],
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
+  save_level=${1:-5} save_flags=${2-'"tutorial.completed"'} save_rewards=${3-$chest}
+  lesson_record
 }
 place() { # as record
   fresh_save_folder

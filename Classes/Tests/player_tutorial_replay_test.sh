@@ -11,13 +11,12 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 sample_case cipher tesseract
 . "$(dirname "$0")/player_tutorial_card_lesson.sh"
-done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
+. "$(dirname "$0")/player_lesson_save.sh"
+done_before=$lesson_done_before
 done_before="$done_before"',"ondemand.chest_card"'
 record() { # [PROGRESS_FLOOR [COMPLETED]]
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":'"$((${1:-5} - 1))"',
-"flags":["tutorial.completed"],"levelRecord":{"completedCount":2,"highestFloor":'"${1:-5}"'},"completedRoutines":['"${2-$done_before}"'],
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}'
+  save_floor_index=$((${1:-5} - 1)) save_highest=${1:-5} save_done=${2-$done_before}
+  lesson_record
 }
 place() { # as record, and the floor entered
   fresh_save_folder

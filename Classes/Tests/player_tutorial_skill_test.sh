@@ -21,14 +21,13 @@ run() {
 }
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 text() { sed -n "s/^  \"$1\": \"\(.*\)\",\$/\1/p" "$assets/Resources/Localization/en.json"; }
-done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
+. "$(dirname "$0")/player_lesson_save.sh"
+done_before=$lesson_done_before
 place() { # [COMPLETED_FLOORS [HIGHEST_FLOOR]]
   rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
   make_save_folder
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":4,
-"flags":["tutorial.completed"],"levelRecord":{"completedCount":'"${1:-4}"',"highestFloor":'"${2:-5}"'},"completedRoutines":['"$done_before"'],
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+  save_floor_index=4 save_completed=${1:-4} save_highest=${2:-5} save_done=$done_before
+  lesson_record | put_save
 }
 
 # Run 1: the card shows in the fight and, untapped, holds the lesson.

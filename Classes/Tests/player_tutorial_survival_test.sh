@@ -11,13 +11,11 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 sample_case cipher tesseract
 . "$(dirname "$0")/player_tutorial_card_lesson.sh"
-done_before='"intro.first_floor","ondemand.golem_warning","ondemand.armour_tab","ondemand.equip_axe","ondemand.upgrade_sword","ondemand.reward_gift","ondemand.base_screen","ondemand.floor_card","ondemand.keys_card"'
+. "$(dirname "$0")/player_lesson_save.sh"
+done_before=$lesson_done_before
 place() { # [SEEN]
-  fresh_save_folder
-  printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"activeCharacterIndex":0,"currencies":{"Coins":0,"Keys":0},"floorIndex":2,
-"flags":["tutorial.completed"],"levelRecord":{"completedCount":2,"highestFloor":3},"completedRoutines":['"$done_before"'],"modeIntroSeen":'"${1:-true}"',
-"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
-"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+  save_done=$done_before save_more='"modeIntroSeen":'"${1:-true}"','
+  lesson_place
 }
 floor=3
 
