@@ -94,7 +94,7 @@ public:
     GAME_PAYLOAD_TYPE("Game.AwaitEntryCeremonyTask")
     using EntryWaitTask::EntryWaitTask;
     static constexpr int32_t kCeremonyMenu = 26;
-    void OnGranted(Player* player, Reward* reward) { OnReward(reward); }
+    void OnGranted(Player*, Reward* reward) { OnReward(reward); }
     OrvanEngine::Enumerator Execute() override;
 };
 
