@@ -11,12 +11,12 @@
 
 #include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
 #include "ScriptApi/Object.h"
 
 namespace Game
 {
 class Character;
-class CharacterView;
 class PendingRewardPresenter;
 class Reward;
 class WeightedTable;
