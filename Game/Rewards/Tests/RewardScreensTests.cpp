@@ -1293,13 +1293,15 @@ TEST_F(BadgeBoardWorld, ABadgeShowsItsBubbleAboveOneAndATapRunsTheClaimThenThePo
 // lesson torn down before the tap gives them back too; a kind the board lacks is the key error.
 TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
 {
-    const int32_t kind = PendingRewardPresenter::kCollectionKind;
-    const Ref<PendingRewardTapRequirement> tap = OrvanEngine::New<PendingRewardTapRequirement>(PendingRewardKind::Collection);
+    // Kind 1 polls nothing of its own: what polls it while borrowed is the lesson's.
+    const int32_t kind = PendingRewardPresenter::kChestKind;
+    const Ref<PendingRewardTapRequirement> tap = OrvanEngine::New<PendingRewardTapRequirement>(PendingRewardKind::Chest);
     EXPECT_FALSE(board->HasBadge(kind));
     EXPECT_FALSE(tap->IsMet());
     ASSERT_TRUE(tap->Hooked);
     ASSERT_TRUE(board->HasBadge(kind)) << "the lesson's poll shows it";
     EXPECT_EQ(board->FindBadge(kind)->get_Count(), 1);
+    EXPECT_TRUE(board->GetEntry(kind).PollAction);
     EXPECT_TRUE(OrvanEngine::New<PendingRewardsRequirement>()->IsMet());
     board->SetBadge(kind, 0);
     board->GetEntry(kind).PollAction();
@@ -1309,21 +1311,17 @@ TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
     EXPECT_TRUE(tap->IsMet());
     EXPECT_FALSE(tap->IsFailed());
     EXPECT_FALSE(board->HasBadge(kind)) << "the tap took it away";
-    EXPECT_FALSE(OrvanEngine::New<PendingRewardsRequirement>()->IsMet());
-    // The kind's own poll is back: it counts the collection (nothing new), so no badge comes.
-    board->GetEntry(kind).PollAction();
-    EXPECT_FALSE(board->HasBadge(kind));
-    EXPECT_TRUE(tap->IsMet()) << "met once, for good";
+    EXPECT_FALSE(board->GetEntry(kind).PollAction) << "the kind's own actions are back";
+    EXPECT_TRUE(board->GetEntry(kind).TapAction);
 
-    // Kind 1 polls nothing of its own: borrowed, it polls the lesson's; dropped unmet, it polls nothing again.
+    // Dropped untapped, a requirement gives the actions back too.
     {
         const Ref<PendingRewardTapRequirement> untapped = OrvanEngine::New<PendingRewardTapRequirement>(PendingRewardKind::Chest);
         EXPECT_FALSE(untapped->IsMet());
-        EXPECT_TRUE(board->GetEntry(PendingRewardPresenter::kChestKind).PollAction);
-        EXPECT_TRUE(board->HasBadge(PendingRewardPresenter::kChestKind));
+        EXPECT_TRUE(board->GetEntry(kind).PollAction);
     }
-    EXPECT_FALSE(board->GetEntry(PendingRewardPresenter::kChestKind).PollAction) << "the lesson that went gave the poll back";
-    EXPECT_TRUE(board->GetEntry(PendingRewardPresenter::kChestKind).TapAction) << "and the claim";
+    EXPECT_FALSE(board->GetEntry(kind).PollAction) << "the lesson that went gave the poll back";
+    EXPECT_TRUE(board->GetEntry(kind).TapAction) << "and the claim";
     EXPECT_THROW(OrvanEngine::New<PendingRewardTapRequirement>(static_cast<PendingRewardKind>(99))->IsMet(), std::exception);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -37,6 +38,7 @@ struct LessonWorld : GameWorld
     {
         GameWorld::SetUp();
         MessageFactory::RegisterTutorialMessages();
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
         model->player = std::make_shared<Player>();
         model->player->characters.push_back(std::make_shared<Character>());
         ServiceRegistry::set_Game(model);
@@ -50,6 +52,7 @@ struct LessonWorld : GameWorld
         Core::ServiceRegistry::get_Balance().LessonSwitchB = keptB;
         ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
         ServiceRegistry::set_Game(nullptr);
+        ConfigProvider::Current().Reset();
         model.reset();
         GameWorld::TearDown();
     }
