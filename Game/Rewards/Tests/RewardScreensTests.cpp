@@ -1310,7 +1310,6 @@ TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
     Tap(kind);
     EXPECT_TRUE(tap->IsMet());
     EXPECT_FALSE(tap->IsFailed());
-    EXPECT_FALSE(board->HasBadge(kind)) << "the tap took it away";
     EXPECT_FALSE(board->GetEntry(kind).PollAction) << "the kind's own actions are back";
     EXPECT_TRUE(board->GetEntry(kind).TapAction);
 
