@@ -182,7 +182,8 @@ TEST(ScriptException, LongMessagesAreCutAt5119BytesOnACharacterBoundary)
 
 namespace
 {
-int32_t s_Calls = 0;
+// Atomic: the threaded case below calls AddOne from several threads at once.
+std::atomic<int32_t> s_Calls{0};
 int32_t AddOne(int32_t v)
 {
     ++s_Calls;
@@ -227,7 +228,7 @@ TEST(InternalCall, WrapperKeepsItsFunctionAndFailsWithTheSignatureEachTime)
     const uint64_t lookups = GetInternalCallLookupCount();
     EXPECT_EQ(3, inc(2));
     EXPECT_EQ(lookups, GetInternalCallLookupCount()) << "later calls do not look up";
-    EXPECT_EQ(2, s_Calls);
+    EXPECT_EQ(2, s_Calls.load());
     // The same function registered again keeps the site; a stand-in replaced by another is
     // called from then on, and so is the full signature once it is registered.
     RegisterInternalCall("Test.Wrapper::Inc", &AddOne);
