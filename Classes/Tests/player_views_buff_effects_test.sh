@@ -1,7 +1,9 @@
 #!/bin/sh
 # A buff's effect on its fighter through the real program, as `./orvan run` starts the
 # seeded fight. Each kill gives the hero a kill-streak stack (3.5 s, BuffBalance), and the
-# buff effects table shows Hastened on the hero's model for it: every start comes with a
+# buff effects table names the effect table's entry for it, which plays Hastened on the
+# hero's model: each start is that entry's play of one instance, each instance's end (stopped,
+# after its 0.3 s fade) follows the stop of its stack or the next stack's start; every start comes with a
 # stack, the effect ends when the last stack ends (3.5 s after that stack began, one frame's
 # rounding) and not while another stack lasts; the views list it on the hero, playing,
 # from each start to its end and never after. A frame while it plays is written twice, from
@@ -73,12 +75,44 @@ for line in open(work + "/out1"):
     m = re.match(r"Scene views: effect Hastened \(kind 180\) as Hastened-\d+ at %s(?: on (.+?))?( fading)?$" % vec, line)
     if m and items and items[-1][0] == "moment":
         items[-1][1].append((m.group(4), m.group(5) is not None))
+# The kill streak's row names an entry of the effect table; that entry plays each start.
+rows = json.load(open(assets + "/Resources/Effects/BuffEffects.json"))["effects"]
+entry_id = next(r["effect"] for r in rows if r.get("tag") == "kill streak")
+entry = [e for e in json.load(open(assets + "/Resources/Effects/EffectTable.json"))["entries"] if e["id"] == entry_id][-1]
+if entry["kind"] != "Hastened" or not entry.get("attach"):
+    failures.append("the kill streak's entry %s is %s" % (entry_id, entry))
+plays, ended, lines = {}, [], open(work + "/out1").read().split("\n")
+for k, line in enumerate(lines):
+    if line.startswith("Scene views: the last frame"):
+        break
+    m = re.match(r"Effects: effect %d plays Hastened on its target at %s, %s as (Hastened-\d+), at frame (\d+), time %s$" % (entry_id, num, num, num), line)
+    if m:
+        nxt = next((l for l in lines[k + 1:] if l.startswith("Effects: ")), "")
+        if not re.match(r"Effects: Hastened on Hero 0 for its buff of [0-9.]+ s, at frame %s, " % m.group(4), nxt):
+            failures.append("the entry's play at frame %s is no stack's start: %r" % (m.group(4), nxt))
+        if m.group(3) in plays:
+            failures.append("%s played again before it ended" % m.group(3))
+        plays[m.group(3)] = float(m.group(5))
+        continue
+    m = re.match(r"Effects: effect %d ends as (Hastened-\d+), stopped, at frame (\d+), time %s$" % (entry_id, num), line)
+    if m:
+        begun = plays.pop(m.group(1), None)
+        if begun is None:
+            failures.append("%s ended at frame %s without a play" % (m.group(1), m.group(2)))
+        ended.append(float(m.group(3)))
+print("effect %d: %d plays ended, %d still on" % (entry_id, len(ended), len(plays)))
 events = [i for i in items if i[0] != "moment"]
 starts = [e for e in events if e[0] == "start"]
 ends = [e for e in events if e[0] == "end"]
 print("Hastened: %d starts, %d ends: %s" % (len(starts), len(ends), [(e[0], e[3], e[4]) for e in events]))
 if len(starts) < 3 or not ends:
     sys.exit("expected the kill streak's effect to start at least 3 times and end, found %d and %d" % (len(starts), len(ends)))
+if len(ended) + len(plays) != len(starts):
+    failures.append("%d plays of effect %d for %d starts" % (len(ended) + len(plays), entry_id, len(starts)))
+# Each end of the last stack: its instance ends after the 0.3 s fade, one frame's rounding.
+for end in ends:
+    if not any(abs(t - end[4] - 0.3) <= 1.5 / 60 for t in ended):
+        failures.append("no instance of effect %d ended 0.3 s after the stop at %.3f" % (entry_id, end[4]))
 for e in events:
     if e[1] != "Hero 0":
         failures.append("Hastened on %s: only the hero's kills make stacks" % e[1])

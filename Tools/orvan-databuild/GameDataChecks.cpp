@@ -1769,17 +1769,38 @@ bool CheckEffectPools(const std::string& bytes, const std::string& resourcesRoot
     return true;
 }
 
-// The effects buffs show: each row matches buffs by its keys and names a kind with a prefab;
-// the game would skip a row refused here and the buff would show nothing.
+// The effect ids of the effect table beside the file; none when it is missing or unreadable.
+std::set<int32_t> EffectTableIds(const std::string& resourcesRoot)
+{
+    std::set<int32_t> ids;
+    std::ifstream in(resourcesRoot + "/Effects/EffectTable.json", std::ios::binary);
+    if (!in)
+        return ids;
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    const std::string bytes = text.str();
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("entries") || !doc["entries"].IsArray())
+        return ids;
+    for (const rapidjson::Value& entry : doc["entries"].GetArray())
+        if (entry.IsObject() && entry.HasMember("id") && entry["id"].IsInt())
+            ids.insert(entry["id"].GetInt());
+    return ids;
+}
+
+// The effects buffs show: each row matches buffs by its keys and names an effect of the
+// effect table by its id; the game would skip a row refused here and the buff would show nothing.
 bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("effects") || !doc["effects"].IsArray())
     {
-        reason = "effects: a list of {keys..., kind} rows is expected";
+        reason = "effects: a list of {keys..., effect} rows is expected";
         return false;
     }
+    const std::set<int32_t> ids = resourcesRoot.empty() ? std::set<int32_t>() : EffectTableIds(resourcesRoot);
     int index = 0;
     for (const rapidjson::Value& value : doc["effects"].GetArray())
     {
@@ -1790,13 +1811,13 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
             return false;
         }
         Game::BuffEffectRow row;
-        for (const char* field : {"stat", "secondStat", "tag", "kind"})
+        for (const char* field : {"stat", "secondStat", "tag"})
             if (value.HasMember(field) && !value[field].IsString())
             {
                 reason = at + "." + field + ": a text is expected";
                 return false;
             }
-        for (const char* field : {"modifier", "group"})
+        for (const char* field : {"modifier", "group", "effect"})
             if (value.HasMember(field) && !value[field].IsInt())
             {
                 reason = at + "." + field + ": a whole number is expected";
@@ -1811,7 +1832,7 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
         row.stat = text("stat");
         row.secondStat = text("secondStat");
         row.tag = text("tag");
-        row.kind = text("kind");
+        row.effect = value.HasMember("effect") ? value["effect"].GetInt() : 0;
         row.modifier = value.HasMember("modifier") ? value["modifier"].GetInt() : 0;
         row.group = value.HasMember("group") ? value["group"].GetInt() : 0;
         const std::string why = Game::BuffVisuals::Refusal(row);
@@ -1820,9 +1841,9 @@ bool CheckBuffEffects(const std::string& bytes, const std::string& resourcesRoot
             reason = at + "." + why;
             return false;
         }
-        if (!resourcesRoot.empty() && !std::filesystem::exists(resourcesRoot + "/Effects/Kinds/" + row.kind + ".prefab.json"))
+        if (!resourcesRoot.empty() && !ids.contains(row.effect))
         {
-            reason = at + ".kind: " + row.kind + " has no prefab at Effects/Kinds/" + row.kind + ".prefab.json";
+            reason = at + ".effect: " + std::to_string(row.effect) + " has no entry in Effects/EffectTable.json";
             return false;
         }
     }

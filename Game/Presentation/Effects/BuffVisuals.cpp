@@ -22,7 +22,7 @@ constexpr const char* kBuffLogPrefix = "Effects: ";
 void BuffEffectRow::Describe(JsonFields<BuffEffectRow>& f)
 {
     f("modifier", &BuffEffectRow::modifier)("stat", &BuffEffectRow::stat)("secondStat", &BuffEffectRow::secondStat)("group", &BuffEffectRow::group)(
-        "tag", &BuffEffectRow::tag)("kind", &BuffEffectRow::kind)("sized", &BuffEffectRow::sized);
+        "tag", &BuffEffectRow::tag)("effect", &BuffEffectRow::effect)("sized", &BuffEffectRow::sized);
 }
 
 void BuffVisuals::Load()
@@ -60,7 +60,7 @@ void BuffVisuals::SetRows(const std::vector<BuffEffectRow>& rows)
         row.modifier = r.modifier;
         row.group = r.group;
         row.tag = r.tag;
-        EnumTableOf<EffectKind>().TryParseName(r.kind, row.match.kind);
+        row.match.effect = r.effect;
         row.match.sized = r.sized;
         if (!r.stat.empty())
             EnumTableOf<StatKind>().TryParseName(r.stat, row.stat);

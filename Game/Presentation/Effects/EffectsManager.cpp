@@ -799,13 +799,35 @@ void EffectsManager::OnEffectReleased(const OrvanEngine::Ref<ParticleEffect>& ef
 
 void EffectsManager::SpawnAt(int32_t kind, int32_t option, OrvanEngine::Vector3 position, float duration, float scale)
 {
-    m_LastSpawned = PlayAt(kind, option, nullptr, position.x, position.y, position.z, duration, scale);
+    m_LastSpawned = PlayAt(kind, option, nullptr, position.x, position.y, position.z, duration, scale * m_SpawnScale);
 }
 
 void EffectsManager::SpawnAttached(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor, int32_t kind, bool attachFlag, float duration, float scale,
                                    float factor)
 {
-    m_LastSpawned = anchor ? PlayOn(anchor, kind, nullptr, attachFlag ? 1 : 0, duration, scale, factor) : OrvanEngine::Ref<ParticleEffect>();
+    m_LastSpawned = anchor ? PlayOn(anchor, kind, nullptr, attachFlag ? 1 : 0, duration, scale * m_SpawnScale, factor * m_SpawnFactor)
+                           : OrvanEngine::Ref<ParticleEffect>();
+}
+
+int32_t EffectsManager::BuffEffectKind(const Buff& buff) const
+{
+    const int32_t id = m_BuffVisuals.GetEffectId(buff);
+    const EffectTable::Row* row = id != 0 ? m_EffectTable.Find(id) : nullptr;
+    return row ? row->kind : 0;
+}
+
+bool EffectsManager::PlayBuffEffect(Character& character, const BuffVisuals::Match& match, float seconds)
+{
+    const SceneViewManager* views = SceneViewManager::Current();
+    if (!views || !views->GetCharacterView(&character))
+        return false;
+    // The table plays the effect; an elite's is drawn larger, its particles too where the row asks.
+    const bool elite = FloatingHealthBar::IsElite(character);
+    m_SpawnScale = elite ? 2.25f : 1.0f;
+    m_SpawnFactor = elite && match.sized ? CharacterEffectScale(character) : 1.0f;
+    const bool played = PlayEffect(CharacterEffectTarget(character), match.effect, BuffEffectTime(seconds));
+    m_SpawnScale = m_SpawnFactor = 1.0f;
+    return played;
 }
 
 void EffectsManager::ShowBuffEffect(Character* character, Buff* buff)
@@ -813,22 +835,14 @@ void EffectsManager::ShowBuffEffect(Character* character, Buff* buff)
     if (!character || !buff)
         return;
     const BuffVisuals::Match match = m_BuffVisuals.Find(*buff);
-    if (match.kind != 0)
+    if (match.effect != 0)
     {
-        StopEffect(FindLiveOn(character, match.kind));
-        const SceneViewManager* views = SceneViewManager::Current();
-        const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
-        if (view && view->get_ModelRoot())
-        {
-            const bool elite = FloatingHealthBar::IsElite(*character);
-            const float scale = elite ? 2.25f : 1.0f;
-            const float factor = elite && match.sized ? CharacterEffectScale(*character) : 1.0f;
-            // The buff's own time: a resumed boost has less left than its whole length.
-            const float seconds = buff->GetRemaining();
-            if (PlayOn(view->get_ModelRoot(), match.kind, nullptr, 0, BuffEffectTime(seconds), scale, factor))
-                Log(std::string(kLogPrefix) + EffectKinds::NameOf(match.kind) + " on " + character->Name + " for its buff of " + SecondsText(seconds) + " s, " +
-                    BuffMoment());
-        }
+        const int32_t kind = BuffEffectKind(*buff);
+        StopEffect(FindLiveOn(character, kind));
+        // The buff's own time: a resumed boost has less left than its whole length.
+        const float seconds = buff->GetRemaining();
+        if (PlayBuffEffect(*character, match, seconds))
+            Log(std::string(kLogPrefix) + EffectKinds::NameOf(kind) + " on " + character->Name + " for its buff of " + SecondsText(seconds) + " s, " + BuffMoment());
     }
     RefreshIndicators(character);
     if (buff->Caster && buff->Caster != character)
@@ -839,7 +853,7 @@ void EffectsManager::StopBuffEffect(Character* character, Buff* buff)
 {
     if (!character || !buff)
         return;
-    const int32_t kind = m_BuffVisuals.GetEffectKind(*buff);
+    const int32_t kind = BuffEffectKind(*buff);
     const OrvanEngine::Ref<ParticleEffect> effect = FindLiveOn(character, kind);
     if (!effect)
         return;
@@ -848,7 +862,7 @@ void EffectsManager::StopBuffEffect(Character* character, Buff* buff)
     if (const BuffService* buffs = dynamic_cast<const BuffService*>(ServiceRegistry::get_BuffService()))
         if (const std::vector<BuffRef>* list = buffs->GetBuffList(character))
             for (const BuffRef& other : *list)
-                if (other && other.get() != buff && !other->Removed && m_BuffVisuals.GetEffectKind(*other) == kind)
+                if (other && other.get() != buff && !other->Removed && BuffEffectKind(*other) == kind)
                     longest = std::max(longest, other->GetRemaining());
     if (longest > 0)
     {
@@ -872,19 +886,17 @@ void EffectsManager::ExtendBuffEffect(Character* character, Buff* buff)
     if (!character || !buff)
         return;
     const BuffVisuals::Match match = m_BuffVisuals.Find(*buff);
-    if (match.kind == 0)
+    const int32_t kind = BuffEffectKind(*buff);
+    if (match.effect == 0)
         return;
     const float seconds = buff->GetRemaining();
-    if (const OrvanEngine::Ref<ParticleEffect> effect = FindLiveOn(character, match.kind))
+    if (const OrvanEngine::Ref<ParticleEffect> effect = FindLiveOn(character, kind))
     {
         effect->set_RemainingTime(BuffEffectTime(seconds));
         return;
     }
-    const SceneViewManager* views = SceneViewManager::Current();
-    const OrvanEngine::Ref<CharacterView> view = views ? views->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
-    if (view && view->get_ModelRoot() &&
-        PlayOn(view->get_ModelRoot(), match.kind, nullptr, 0, BuffEffectTime(seconds), FloatingHealthBar::IsElite(*character) ? 2.25f : 1.0f, 1))
-        Log(std::string(kLogPrefix) + EffectKinds::NameOf(match.kind) + " on " + character->Name + " for its renewed buff of " + SecondsText(seconds) + " s, " +
+    if (PlayBuffEffect(*character, match, seconds))
+        Log(std::string(kLogPrefix) + EffectKinds::NameOf(kind) + " on " + character->Name + " for its renewed buff of " + SecondsText(seconds) + " s, " +
             BuffMoment());
 }
 

@@ -118,7 +118,8 @@ public:
     void PlayScreenPointEffect(OrvanEngine::Vector2 point);
     static constexpr float kScreenPointDepth = 60.0f;
     // A buff's effect on its character's model while the buff lasts (the buff effects
-    // table says which), and the status indicators of the character and the buff's caster.
+    // table names its id, the effect table plays it), and the status indicators of the
+    // character and the buff's caster.
     void ShowBuffEffect(Character* character, Buff* buff);
     void StopBuffEffect(Character* character, Buff* buff);
     void RefreshBuffIndicators(Character* character, Buff* buff);
@@ -223,6 +224,13 @@ private:
     std::map<std::string, int32_t> m_PresetAmbient;
     // The kind of the instance played on the anchor (0: none playing).
     int32_t m_AmbientPlaying = 0;
+
+    // The kind of the effect the buff's row names (0: none, or no entry for its id).
+    int32_t BuffEffectKind(const Buff& buff) const;
+    // Through the effect table, on the character's view; false without a view or an instance.
+    bool PlayBuffEffect(Character& character, const BuffVisuals::Match& match, float seconds);
+    // Applied by the spawner to what the table plays, set only for the length of one play.
+    float m_SpawnScale = 1.0f, m_SpawnFactor = 1.0f;
 
     // An instance an id played, forgotten as the tracker gives it back.
     void OnEffectReleased(const OrvanEngine::Ref<ParticleEffect>& effect);

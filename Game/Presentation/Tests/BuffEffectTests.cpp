@@ -1,6 +1,6 @@
-// A buff's effect on its character's model: the buff effects table, and the effects
-// manager answering the buff service's events, in the headless world (views made
-// without a model, an effect prefab made in code).
+// A buff's effect on its character's model: the buff effects table naming an effect of
+// the effect table, and the effects manager answering the buff service's events, in the
+// headless world (views made without a model, an effect prefab made in code).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,10 +51,12 @@ std::shared_ptr<Buff> MakeStatusBuff(const char* tag, int32_t stat, float second
     return b;
 }
 
-BuffEffectRow StatusRow(const char* kind, const char* tag, int32_t modifier = 0, const char* stat = "", const char* secondStat = "", bool sized = false)
+constexpr int32_t kStreakEffect = 600;
+
+BuffEffectRow StatusRow(int32_t effect, const char* tag, int32_t modifier = 0, const char* stat = "", const char* secondStat = "", bool sized = false)
 {
     BuffEffectRow r;
-    r.kind = kind;
+    r.effect = effect;
     r.tag = tag;
     r.modifier = modifier;
     r.stat = stat;
@@ -67,25 +69,27 @@ struct BuffVisualsWorld : GameWorld
 {
 };
 
-TEST_F(BuffVisualsWorld, TheFirstRowWhoseEveryGivenKeyMatchesNamesTheKindAndARefusedRowIsSkipped)
+TEST_F(BuffVisualsWorld, TheFirstRowWhoseEveryGivenKeyMatchesNamesTheEffectAndARefusedRowIsSkipped)
 {
     OrvanEngine::scripttest::ScriptLogCapture log;
     BuffVisuals visuals;
-    visuals.SetRows({StatusRow("Hastened", "kill streak"), StatusRow("Strike", "", 173, "MoveSpeed", "", true),
-                     StatusRow("Arrival", ""),              // would match every buff
-                     StatusRow("Arrival", "", 0, "Luck"),   // no such stat
-                     StatusRow("Arrival", "", 0, "AttackRate", "MoveSpeed")});
+    visuals.SetRows({StatusRow(kStreakEffect, "kill streak"), StatusRow(2, "", 173, "MoveSpeed", "", true),
+                     StatusRow(76, ""),              // would match every buff
+                     StatusRow(76, "", 0, "Luck"),   // no such stat
+                     StatusRow(0, "swarm"),          // names no effect
+                     StatusRow(77, "", 0, "AttackRate", "MoveSpeed")});
     EXPECT_EQ(visuals.get_RowCount(), 3);
-    EXPECT_EQ(MessagesWith(log, "buff effect row 2 skipped: kind: the row for Arrival matches every buff").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "buff effect row 2 skipped: effect: the row for effect 76 matches every buff").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "buff effect row 3 skipped: stat: Luck is no stat").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "buff effect row 4 skipped: effect: the id of an effect table entry (above 0) is expected").size(), 1u);
     struct Case
     {
         const char* tag;
-        int32_t modifier, stat, secondStat, kind;
+        int32_t modifier, stat, secondStat, effect;
         bool sized;
     };
-    for (const Case& c : std::vector<Case>{{"kill streak", 0, 9, 0, kHastened, false},
-                                           {"kill streak", 173, 9, 0, kHastened, false},  // the first row wins
+    for (const Case& c : std::vector<Case>{{"kill streak", 0, 9, 0, kStreakEffect, false},
+                                           {"kill streak", 173, 9, 0, kStreakEffect, false},  // the first row wins
                                            {"", 173, 9, 0, 2, true},
                                            {"", 173, 4, 0, 0, false},                     // every key must match
                                            {"", 0, 2, 9, 77, false},
@@ -98,13 +102,15 @@ TEST_F(BuffVisualsWorld, TheFirstRowWhoseEveryGivenKeyMatchesNamesTheKindAndARef
         b.Stat = c.stat;
         b.SecondStat = c.secondStat;
         const BuffVisuals::Match m = visuals.Find(b);
-        EXPECT_EQ(m.kind, c.kind) << c.tag << " " << c.modifier << " " << c.stat << "/" << c.secondStat;
+        EXPECT_EQ(m.effect, c.effect) << c.tag << " " << c.modifier << " " << c.stat << "/" << c.secondStat;
         EXPECT_EQ(m.sized, c.sized) << c.tag << " " << c.modifier;
     }
 }
 
 struct BuffEffectWorld : GameWorld
 {
+    // A row's id the effect table has no entry for.
+    static constexpr int32_t kNoEntry = 601;
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     std::vector<std::shared_ptr<Character>> characters;
     Ref<GameObject> hubObject;
@@ -140,7 +146,12 @@ struct BuffEffectWorld : GameWorld
         prefab->SetActive(false);
         made.push_back(prefab);
         effects->get_Tracker()->get_Factory().SetPrefab(kHastened, prefab);
-        effects->get_BuffVisuals().SetRows({StatusRow("Hastened", BuffService::kKillStreakTag)});
+        effects->get_BuffVisuals().SetRows({StatusRow(kStreakEffect, BuffService::kKillStreakTag), StatusRow(kNoEntry, "console")});
+        EffectEntry entry;
+        entry.id = kStreakEffect;
+        entry.kind = "Hastened";
+        entry.attach = true;
+        effects->SetEffectEntries({entry});
         effects->LoadFloorEffects();
     }
     void TearDown() override
@@ -201,6 +212,9 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     // The buff's own time, a little more: the buff's end is what stops it.
     EXPECT_FLOAT_EQ(on[0]->get_RemainingTime(), 3.75f);
     EXPECT_EQ(MessagesWith(log, "Effects: Hastened on Hero 0 for its buff of 3.500 s").size(), 1u);
+    // Played by the effect table's entry, on the model it rides.
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 600 plays Hastened on its target").size(), 1u);
+    EXPECT_EQ(on[0]->get_Target(), views->GetCharacterView(&hero)->get_ModelRoot());
 
     // A second stack: the effect starts over with the newer stack's time.
     first->Remaining = 2.0f;
@@ -224,8 +238,11 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     EXPECT_TRUE(Playing(hero).empty());
     EXPECT_EQ(MessagesWith(log, "Effects: Hastened on Hero 0 stopped as its buff ends with 0.000 s left").size(), 1u);
 
-    // A buff without a row shows nothing; a character without a view shows nothing either.
+    // A buff whose row names an id the table lacks shows nothing (and says so); nor does
+    // a character without a view.
     buffs->AddBuff(&hero, MakeStatusBuff("console", 9, 2.0f));
+    EXPECT_EQ(MessagesWith(log, "Effects: effect 601 has no entry in the effect table").size(), 1u);
+    buffs->AddBuff(&hero, MakeStatusBuff("no row", 9, 2.0f));
     buffs->AddBuff(&rat, MakeStatusBuff(BuffService::kKillStreakTag, 9, 2.0f));
     EXPECT_TRUE(Playing(hero).empty());
     EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetInstances().size()));

@@ -1110,31 +1110,32 @@ TEST(DataBuild, EffectPrefabsAndTheirPoolTableAreRefusedNamingTheField)
     std::filesystem::remove_all(root);
 }
 
-// A buff effect row matches buffs by at least one key and names a kind with a prefab; a
-// row the game would skip is refused naming its field.
+// A buff effect row matches buffs by at least one key and names an effect of the effect
+// table by its id; a row the game would skip is refused naming its field.
 TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
 {
     const std::string root = ::testing::TempDir() + "/buff-effects";
-    std::filesystem::create_directories(root + "/Effects/Kinds");
-    std::ofstream(root + "/Effects/Kinds/Hastened.prefab.json") << "{}";
+    std::filesystem::create_directories(root + "/Effects");
+    std::ofstream(root + "/Effects/EffectTable.json") << R"({"entries": [{"id": 600, "kind": "Hastened", "attach": true}, {"id": 146, "kind": "Poisoned"}]})";
     struct Table
     {
         std::string table;
         const char* reason; // empty: it passes
     };
     const Table tables[] = {
-        {R"({"effects": [{"tag": "kill streak", "kind": "Hastened"}, {"modifier": 173, "stat": "MoveSpeed", "kind": "Hastened", "sized": true}]})", ""},
-        {R"({"effects": [{"tag": "kill streak", "kind": "Sparkle"}]})", "effects[0].kind: Sparkle is no effect kind"},
-        {R"({"effects": [{"tag": "kill streak"}]})", "effects[0].kind: an effect kind is expected"},
-        {R"({"effects": [{"tag": "a", "kind": "Hastened"}, {"tag": "b", "kind": "Strike"}]})", "effects[1].kind: Strike has no prefab at Effects/Kinds/Strike.prefab.json"},
-        {R"({"effects": [{"stat": "Luck", "kind": "Hastened"}]})", "effects[0].stat: Luck is no stat"},
-        {R"({"effects": [{"stat": "MoveSpeed", "secondStat": "Haste", "kind": "Hastened"}]})", "effects[0].secondStat: Haste is no stat"},
-        {R"({"effects": [{"kind": "Hastened", "sized": true}]})", "effects[0].kind: the row for Hastened matches every buff (give a modifier, stat, secondStat, group or tag)"},
-        {R"({"effects": [{"modifier": -2, "kind": "Hastened"}]})", "effects[0].modifier: a modifier id of 0 or more is expected"},
-        {R"({"effects": [{"modifier": "173", "kind": "Hastened"}]})", "effects[0].modifier: a whole number is expected"},
-        {R"({"effects": [{"tag": 4, "kind": "Hastened"}]})", "effects[0].tag: a text is expected"},
-        {R"({"effects": [{"tag": "a", "kind": "Hastened", "sized": 1}]})", "effects[0].sized: true or false is expected"},
-        {R"({"rows": []})", "effects: a list of {keys..., kind} rows is expected"},
+        {R"({"effects": [{"tag": "kill streak", "effect": 600}, {"modifier": 173, "stat": "MoveSpeed", "effect": 146, "sized": true}]})", ""},
+        {R"({"effects": [{"tag": "a", "effect": 600}, {"tag": "b", "effect": 601}]})", "effects[1].effect: 601 has no entry in Effects/EffectTable.json"},
+        {R"({"effects": [{"tag": "kill streak"}]})", "effects[0].effect: the id of an effect table entry (above 0) is expected"},
+        {R"({"effects": [{"tag": "kill streak", "effect": -4}]})", "effects[0].effect: the id of an effect table entry (above 0) is expected"},
+        {R"({"effects": [{"tag": "kill streak", "effect": "600"}]})", "effects[0].effect: a whole number is expected"},
+        {R"({"effects": [{"stat": "Luck", "effect": 600}]})", "effects[0].stat: Luck is no stat"},
+        {R"({"effects": [{"stat": "MoveSpeed", "secondStat": "Haste", "effect": 600}]})", "effects[0].secondStat: Haste is no stat"},
+        {R"({"effects": [{"effect": 600, "sized": true}]})", "effects[0].effect: the row for effect 600 matches every buff (give a modifier, stat, secondStat, group or tag)"},
+        {R"({"effects": [{"modifier": -2, "effect": 600}]})", "effects[0].modifier: a modifier id of 0 or more is expected"},
+        {R"({"effects": [{"modifier": "173", "effect": 600}]})", "effects[0].modifier: a whole number is expected"},
+        {R"({"effects": [{"tag": 4, "effect": 600}]})", "effects[0].tag: a text is expected"},
+        {R"({"effects": [{"tag": "a", "effect": 600, "sized": 1}]})", "effects[0].sized: true or false is expected"},
+        {R"({"rows": []})", "effects: a list of {keys..., effect} rows is expected"},
     };
     for (const Table& c : tables)
     {
@@ -1142,6 +1143,11 @@ TEST(DataBuild, BuffEffectRowsAreRefusedNamingTheField)
         EXPECT_EQ(CheckGameData("Effects/BuffEffects.json", c.table, reason, root), *c.reason == 0) << c.table;
         EXPECT_EQ(reason, c.reason) << c.table;
     }
+    // Without an effect table beside it, no id has an entry.
+    std::filesystem::remove(root + "/Effects/EffectTable.json");
+    std::string reason;
+    EXPECT_FALSE(CheckGameData("Effects/BuffEffects.json", R"({"effects": [{"tag": "a", "effect": 600}]})", reason, root));
+    EXPECT_EQ(reason, "effects[0].effect: 600 has no entry in Effects/EffectTable.json");
     std::filesystem::remove_all(root);
 }
 
