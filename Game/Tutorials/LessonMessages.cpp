@@ -340,10 +340,12 @@ void PendingRewardTapRequirement::OnToggle()
 void PendingRewardTapRequirement::OnFinish()
 {
     Met = true;
-    GiveBack();
     Log("Tutorial: badge " + std::to_string(static_cast<int32_t>(Kind)) + " was tapped at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    // Hidden while the board is still known: the give-back forgets it, and a badge left showing
+    // would keep the lesson's dead tap until something counted its kind again.
     if (PendingRewardPresenter* board = PendingRewardPresenter::Current(); board && board == m_Board.Lock().Get())
         board->SetBadge(static_cast<int32_t>(Kind), 0);
+    GiveBack();
 }
 
 void PendingRewardTapRequirement::GiveBack()

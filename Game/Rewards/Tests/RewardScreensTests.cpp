@@ -1310,8 +1310,11 @@ TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
     Tap(kind);
     EXPECT_TRUE(tap->IsMet());
     EXPECT_FALSE(tap->IsFailed());
+    EXPECT_FALSE(board->HasBadge(kind)) << "the tap took it away";
+    EXPECT_FALSE(OrvanEngine::New<PendingRewardsRequirement>()->IsMet());
     EXPECT_FALSE(board->GetEntry(kind).PollAction) << "the kind's own actions are back";
     EXPECT_TRUE(board->GetEntry(kind).TapAction);
+    EXPECT_TRUE(tap->IsMet()) << "met once, for good";
 
     // Dropped untapped, a requirement gives the actions back too.
     {
