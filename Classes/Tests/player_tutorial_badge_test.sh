@@ -6,7 +6,7 @@
 # second (lesson switch A off), the switch-A and switch-B steps do not run, the model comes back, the
 # gated report runs (no floor streak, no game centre) and the lesson completes; the save lists it and
 # its report, the chest untouched. A knight with one floor completed is given no lesson: the same tap
-# claims the chest (its coins paid, the ceremony window on top).
+# claims the chest (its coins paid and shown in the ceremony).
 #   player_tutorial_badge_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -22,7 +22,7 @@ fail=0
 floor=3
 W=$SCREEN_W H=$SCREEN_H
 place() { # [HERO_COMPLETED]
-  save_done="$lesson_done_before"',"ondemand.chest_card"' save_rewards='{"type":2,"kind1Shares":[120]}'
+  save_done="$lesson_done_before"',"ondemand.chest_card"' save_rewards='{"type":9,"kind1Shares":[120]}'
   save_hero='"stats":{"completedCount":'"${1:-2}"',"highestFloor":3},'
   lesson_place
 }
@@ -32,7 +32,8 @@ run() {
 }
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 
-# The window point (half the pixels, y from the top) of the board's first badge.
+# The window point (half the pixels, y from the top) of the board's second badge: the floors the
+# player completed give the main game's pending reward, whose badge (29) stands first.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
@@ -46,7 +47,8 @@ unit = H / 2208.0
 board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
 size = next(c for c in badge["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
 x = (board[0][0] + board[1][0]) / 2 * W
-y = (1 - board[1][1]) * H + size / 2 * unit
+# A badge's top 280 units under the one before; the frame sits at its middle.
+y = (1 - board[1][1]) * H + (280 + size / 2) * unit
 open(work + "/point", "w").write("%.2f %.2f\n" % (x / 2, y / 2))
 PY
 read bx by < "$work/point"
@@ -60,7 +62,7 @@ run 1 -batchmode -frames 400 -console "later 300 badges"
 hooked=$(sed -n 's/^Tutorial: badge 1 waits for its tap from frame \([0-9]*\)$/\1/p' "$work/out1" | head -n 1)
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$hooked" ] && [ -n "$shown" ] || { grep -E "^(Tutorial|HUD: shown|Badges)" "$work/out1"; echo "run 1: the lesson did not borrow the chest's badge"; exit 1; }
-expect 1 "Badges: kind 1 count 1"
+expect 1 "Badges: kind 29 count 1, kind 1 count 1"
 [ "$(count 1 "ondemand.chest_badge")" -eq 0 ] || { grep "chest_badge" "$work/out1"; echo "run 1: the lesson started untapped"; fail=1; }
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
@@ -73,7 +75,7 @@ run 2 -batchmode -frames $((e + 240)) -scenario "$work/taps.json" \
   -console "later $(at $((e + 10))) tutorial state" -console "later $(at $((e + 10))) badges" -console "later $(at $((e + 200))) tutorial state"
 got=$(lines 2 "Tutorial: badge 1 was tapped|Tutorial: on-demand routine ondemand.chest_badge plays|Tutorial: the hero's view is (hidden|shown)|Tutorial: intro [^,]*, on-demand [^,]*|Badges: [^|]*|Tutorial: (no character view|the character view's state)[^|]*|Tutorial: routine ondemand.chest_badge completed" |
   sed -E 's/Tutorial: intro [^,]*, /Tutorial: /g; s/ at frame [0-9]+//; s/after [0-9]+ frames/after N frames/')
-want="Tutorial: badge 1 was tapped|Tutorial: on-demand routine ondemand.chest_badge plays|Tutorial: the hero's view is hidden|Tutorial: on-demand ondemand.chest_badge|Badges: none|\
+want="Tutorial: badge 1 was tapped|Tutorial: on-demand routine ondemand.chest_badge plays|Tutorial: the hero's view is hidden|Tutorial: on-demand ondemand.chest_badge|Badges: kind 29 count 1|\
 Tutorial: the hero's view is shown|Tutorial: the character view's state is through after N frames|Tutorial: routine ondemand.chest_badge completed|Tutorial: on-demand none|"
 [ "$got" = "$want" ] || { echo "run 2, the tap on the badge and the lesson: $got"; echo "expected: $want"; fail=1; }
 tapped=$(sed -n 's/^Tutorial: badge 1 was tapped at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
@@ -87,9 +89,10 @@ tapped=$(sed -n 's/^Tutorial: badge 1 was tapped at frame \([0-9]*\)$/\1/p' "$wo
 
 # Run 3: a knight with one floor completed is given no lesson; the same tap claims the chest.
 place 1
-run 3 -batchmode -frames $((e + 240)) -scenario "$work/taps.json" -console "later $(at $((e + 60))) menu state"
+run 3 -batchmode -frames $((e + 240)) -scenario "$work/taps.json"
 [ "$(count 3 "Tutorial: badge 1 waits")" -eq 0 ] || { echo "run 3: the badge was lent to a lesson not due"; fail=1; }
 [ "$(count 3 "ondemand.chest_badge")" -eq 0 ] || { grep "chest_badge" "$work/out3"; echo "run 3: the lesson played"; fail=1; }
-expect 3 "Menus: top 26"
-saved '"kind1Shares":\[[^]]*\]' | grep -q . && { echo "run 3: the chest was not claimed: $(saved '"rewards":.\{0,80\}')"; fail=1; }
+expect 3 "Claims: 1 pending rewards granted, 1 left"
+expect 3 'Ceremony: "YOUR REWARDS" shows 1 cells (+120), 0 queued'
+saved '"type":9,' | grep -q . && { echo "run 3: the chest was not claimed: $(saved '"rewards":.\{0,80\}')"; fail=1; }
 exit $fail
