@@ -2354,6 +2354,31 @@ void WritePose(Animator& animator)
     Binding* b = BindingOf(animator);
     if (!b || !b->posed)
         return;
+    // The bones under the animator's transform are written without a change message each (every
+    // one would walk its bone's subtree) and told once, from that transform, when all are written.
+    // A bone a script moved out from under it is told at once.
+    Transform* root = animator.QueryComponent<Transform>();
+    bool deferred = false;
+    auto write = [&](Transform& t, uint32_t channels, const Vector3f& p, const Quaternionf& q, const Vector3f& s) {
+        if (root && t.IsChildOfNode(root))
+        {
+            if (channels & kChannelPosition)
+                t.SetLocalPositionDeferred(p);
+            if (channels & kChannelRotation)
+                t.SetLocalRotationDeferred(q);
+            if (channels & kChannelScale)
+                t.SetLocalScaleDeferred(s);
+            deferred = true;
+            return;
+        }
+        if (channels & kChannelPosition)
+            t.SetLocalPosition(p);
+        if (channels & kChannelRotation)
+            t.SetLocalRotation(q);
+        if (channels & kChannelScale)
+            t.SetLocalScale(s);
+    };
+    constexpr uint32_t kPlace = kChannelPosition | kChannelRotation;
     if (b->skeleton)
     {
         WriteSkeletonPose(*b);
@@ -2362,12 +2387,11 @@ void WritePose(Animator& animator)
             if (auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(e.transform)))
             {
                 const rozezaz::math::xform& x = b->skeletonGlobal->m_X[e.node];
-                t->SetLocalPosition(ToVector(x.t));
-                t->SetLocalRotation(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+                write(*t, kPlace, ToVector(x.t), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f());
             }
     }
     // While root motion moves the animator's own transform its clips write only its scale.
-    const Transform* own = animator.GetApplyRootMotion() ? animator.QueryComponent<Transform>() : nullptr;
+    const Transform* own = animator.GetApplyRootMotion() ? root : nullptr;
     for (size_t k = 0; !b->skeleton && k < b->targets.size(); ++k)
     {
         // A bound transform destroyed since the binding is skipped.
@@ -2375,26 +2399,21 @@ void WritePose(Animator& animator)
         if (!t)
             continue;
         const TargetPose& pose = b->pose[k];
-        const bool moved = t == own;
-        if ((b->channels[k] & kChannelPosition) && !moved)
-            t->SetLocalPosition(pose.p);
-        if ((b->channels[k] & kChannelRotation) && !moved)
-            t->SetLocalRotation(pose.q);
-        if (b->channels[k] & kChannelScale)
-            t->SetLocalScale(pose.s);
+        const uint32_t channels = t == own ? uint32_t(b->channels[k] & kChannelScale) : uint32_t(b->channels[k]);
+        write(*t, channels, pose.p, pose.q, pose.s);
     }
     // The retargeted human skeleton: each mapped node's transform takes its position and rotation.
     if (b->rig.posed)
         for (size_t i = 1; i < b->rig.targets.size(); ++i)
             if (auto* t = b->rig.targets[i] && b->rig.valid[i] ? dynamic_cast<Transform*>(FindObjectByInstanceID(b->rig.targets[i])) : nullptr)
-            {
-                t->SetLocalPosition(b->rig.out[i].p);
-                t->SetLocalRotation(b->rig.out[i].q);
-            }
+                write(*t, kPlace, b->rig.out[i].p, b->rig.out[i].q, Vector3f());
     // A target destroyed since the binding is skipped; a property no weighted clip holds keeps its value.
     for (const ObjectTarget& o : b->objectTargets)
         if (o.chosen && o.target && FindObjectByInstanceID(o.target) == o.bound.targetObject)
             SetBoundCurveObjectValue(o.bound, o.value);
+    // Last: the receivers may take this binding away.
+    if (deferred)
+        FlushPendingTransformChanges(*root);
 }
 
 // The blended float values into their properties. A component whose stored value changed is told

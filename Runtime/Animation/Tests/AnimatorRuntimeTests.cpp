@@ -316,6 +316,33 @@ TEST_F(AnimatorRuntimeFixture, StatesPoseTheHierarchyAndATriggerIsUsedUpByItsTra
     SUCCEED();
 }
 
+// The bones under the animator are written without a message each and told together once the
+// pose is written: no change is left untold in the tree. A bone a script moved out from under the
+// animator keeps its pose and is told at once.
+TEST_F(AnimatorRuntimeFixture, WrittenBonesAreAllToldOfTheirChangeEvenOneMovedElsewhere)
+{
+    BuildTwoStates(*controller, 1);
+    MakeAnimator();
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* hand = CreateGameObjectWithComponents("Hand", components);
+    hand->QueryComponent<Transform>()->SetParent(&Arm(), false);
+    auto untold = [](const Transform& t) { return t.m_Tree ? uint32_t(t.m_Tree->pending[t.m_Slot]) : 0u; };
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    EXPECT_EQ(untold(*root->QueryComponent<Transform>()), 0u);
+    EXPECT_EQ(untold(Arm()), 0u);
+    EXPECT_EQ(untold(*hand->QueryComponent<Transform>()), 0u);
+
+    GameObject* elsewhere = CreateGameObjectWithComponents("Elsewhere", components);
+    Arm().SetParent(elsewhere->QueryComponent<Transform>(), false);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 45.0f, 0.05f);
+    EXPECT_EQ(untold(Arm()), 0u) << "the moved bone was told of its pose";
+    EXPECT_EQ(untold(*hand->QueryComponent<Transform>()), 0u);
+    DestroyGameObjectHierarchy(*elsewhere);
+    arm = nullptr;
+}
+
 // The clips and the controller found at one pass are kept while no object is destroyed;
 // one destroyed between frames is found gone, not read, and nothing plays in its place.
 TEST_F(AnimatorRuntimeFixture, AClipOrControllerDestroyedBetweenFramesIsNoLongerPlayed)

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/Core/Containers/InlineArray.h"
 #include "Runtime/Core/Memory/Memory.h"
 
 namespace
@@ -518,7 +519,8 @@ void FlushPendingTransformChanges(TransformNode& node)
         TransformNode* node;
         int32_t instanceID;
     };
-    dynamic_array<PendingRoot> roots(kMemTempAlloc);
+    // A rig written in one go is usually one run: the list stays off the heap.
+    InlineArray<PendingRoot, 16> roots;
     int32_t s = int32_t(node.m_Slot);
     uint32_t m = tree->subtreeSize[s];
     uint32_t accounted = 0;
