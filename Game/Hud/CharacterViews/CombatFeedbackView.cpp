@@ -13,6 +13,7 @@
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mathf.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Hud
 {
@@ -218,6 +219,16 @@ void CombatFeedbackView::BuildAnimators()
         group.push_back(&accesses.back());
     }
     AnimatorGroupSync(std::move(group)).Run();
+}
+
+void CombatFeedbackView::Reinitialize()
+{
+    BuildAnimators();
+    PlayDefaultState();
+    ++m_Reinitialized;
+    const std::string state = defaultStateName ? defaultStateName->ToUTF8() : std::string("Idle");
+    Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " starts its " + std::to_string(get_AnimatorCount()) + " animators over in " + state + " at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
 void CombatFeedbackView::CreateRouter()

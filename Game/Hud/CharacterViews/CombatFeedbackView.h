@@ -185,6 +185,10 @@ public:
 
     void Initialize(CharacterView* view);
     void BuildAnimators();
+    // The model's animators found again (a piece put on may bring its own, a destroyed one
+    // goes) and all started over in the default state; logged with their count.
+    void Reinitialize();
+    int32_t get_ReinitializeCount() const { return m_Reinitialized; }
     void OnEnable();
     void OnDisable();
     void Update();
@@ -215,6 +219,7 @@ private:
     void CreateRouter();
     CharacterView* m_Owner = nullptr;
     bool m_Initialized = false;
+    int32_t m_Reinitialized = 0;
     std::vector<OrvanEngine::Ref<OrvanEngine::Animator>> m_Animators;
     std::unique_ptr<CombatAnimationRouter> m_Router;
 };

@@ -27,10 +27,17 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Time.h"
 
 namespace Game
 {
+namespace character_view_detail
+{
+// The game time in a log line (four decimals).
+std::string TimeText();
+} // namespace character_view_detail
+
 OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
@@ -117,6 +124,9 @@ void CharacterView::Unbind()
     m_FlashState = m_WrittenState = FlashState::None;
     SetFlashMaterials(false);
     m_HopDuration = m_HopElapsed = 0;
+    SetEyesClosed(false);
+    m_BlinkWait = -1;
+    m_BlinkClosedLeft = 0;
     ReleaseVisuals();
     m_Character = nullptr;
     m_Mover = nullptr;
@@ -140,6 +150,7 @@ void CharacterView::set_Held(bool held)
 void CharacterView::SetVisible(bool visible)
 {
     m_Visible = visible;
+    SetEyesClosed(false);
     if (visible && m_Character)
         RefreshEquipment();
     // A held model is shown by what holds it: a body diving into the camera stays drawn.
@@ -147,7 +158,95 @@ void CharacterView::SetVisible(bool visible)
         return;
     if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
         model->SetVisible(visible);
+    // A pooled model shown for a new fighter starts its animators over; the party's keep theirs.
+    if (visible && m_Character && ReinitializesAnimators(*m_Character))
+        ReinitializeAnimators();
     ShowVisuals(visible);
+}
+
+bool CharacterView::ReinitializesAnimators(const Character& character) { return !character.IsHero || character.IsCompanion; }
+
+void CharacterView::ReinitializeAnimators()
+{
+    if (const OrvanEngine::Ref<Hud::CombatFeedbackView> feedback = get_gameObject()->GetComponent<Hud::CombatFeedbackView>())
+        feedback->Reinitialize();
+}
+
+OrvanEngine::Ref<OrvanEngine::Renderer> CharacterView::get_FaceRenderer()
+{
+    if (m_FaceResolved)
+        return m_FaceRenderer;
+    m_FaceResolved = true;
+    for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+    {
+        if (!renderer || OrvanEngine::ToUTF8(renderer->get_gameObject()->get_name()) != kFaceName)
+            continue;
+        const auto materials = renderer->get_sharedMaterials();
+        // The eyes are the third material: a face with fewer has none to close.
+        if (!materials || materials->Length() < 3)
+        {
+            LogError("Character view: the face of " + m_ModelKey + " has " + std::to_string(materials ? materials->Length() : 0) + " materials, the eyes are the third");
+            return nullptr;
+        }
+        m_FaceRenderer = renderer;
+        m_OpenEyesMaterial = (*materials)[2];
+        break;
+    }
+    return m_FaceRenderer;
+}
+
+void CharacterView::SetEyesClosed(bool closed)
+{
+    if (closed == m_EyesClosed)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Renderer> face = get_FaceRenderer();
+    if (!face)
+        return;
+    const auto materials = face->get_sharedMaterials();
+    if (!materials || materials->Length() < 3)
+        return;
+    OrvanEngine::Ref<OrvanEngine::Material> closedMaterial;
+    if (closed)
+        if (const std::shared_ptr<MaterialSwapper> swapper = Ui::ServiceRegistry::Get<MaterialSwapper>(Ui::UiService::MaterialSwapper))
+            closedMaterial = swapper->GetClosedEyesMaterial(m_Kind, m_Preview);
+    (*materials)[2] = closed ? closedMaterial : m_OpenEyesMaterial;
+    face->set_sharedMaterials(materials);
+    m_EyesClosed = closed;
+    Log("Character view: " + (m_CharacterName.empty() ? m_ModelKey : m_CharacterName) + (closed ? " closes" : " opens") + " its eyes at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + character_view_detail::TimeText());
+}
+
+void CharacterView::Update()
+{
+    if (m_Preview && m_Character)
+        StepBlink(OrvanEngine::Time::get_deltaTime());
+}
+
+void CharacterView::StepBlink(float delta)
+{
+    // A model without a face draws no waits: a blink changes nothing there.
+    if (!get_FaceRenderer())
+        return;
+    const float step = std::isfinite(delta) ? std::max(0.0f, delta) : 0.0f;
+    if (m_BlinkClosedLeft > 0)
+    {
+        m_BlinkClosedLeft -= step;
+        if (m_BlinkClosedLeft <= 0)
+        {
+            m_BlinkClosedLeft = 0;
+            m_BlinkWait = -1;
+            SetEyesClosed(false);
+        }
+        return;
+    }
+    if (m_BlinkWait < 0)
+        m_BlinkWait = OrvanEngine::Random::Range(kBlinkWaitMin, kBlinkWaitMax);
+    m_BlinkWait -= step;
+    if (m_BlinkWait <= 0)
+    {
+        SetEyesClosed(true);
+        m_BlinkClosedLeft = kBlinkClosedSeconds;
+    }
 }
 
 void CharacterView::ScaleTo(float size, float duration)
@@ -570,14 +669,22 @@ void CharacterView::OnAbilityEnded(Character* character, SkillKind kind, AnyObje
 
 void CharacterView::OnDefeated(Character* character, Character*, bool, SkillKind)
 {
-    if (character && character == m_Character && !m_Preview)
+    if (!character || character != m_Character)
+        return;
+    if (!m_Preview)
         HideWeaponGlow("at its defeat");
+    // A fallen fighter's eyes close, in a menu's picture too.
+    SetFlashMaterials(false);
+    SetEyesClosed(true);
 }
 
 void CharacterView::OnReset(Character* character, bool)
 {
-    if (character && character == m_Character && !m_Preview)
+    if (!character || character != m_Character)
+        return;
+    if (!m_Preview)
         HideWeaponGlow("at its reset");
+    SetEyesClosed(false);
 }
 
 void CharacterView::OnItemEquipped(Character* character, ItemStack* stack, ItemStack*)
@@ -687,6 +794,7 @@ void CharacterView::RefreshSlot2Visuals()
         m_SlotTwoVisuals.push_back(first);
         if (const OrvanEngine::Ref<AnimationPlayer> player = Hud::FindLegacyView(get_gameObject()))
             player->RefreshStates();
+        ReinitializeAnimators();
     }
     const std::string key = character_view_detail::PartKey(stack, 3);
     const std::string material = stack->get_Item() ? stack->get_Item()->MaterialName(3) : std::string();

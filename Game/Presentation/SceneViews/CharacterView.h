@@ -122,6 +122,23 @@ public:
     void OnItemEquipped(Character* character, ItemStack* stack, ItemStack* previous);
     void OnEnable();
     void OnDisable();
+    // A preview's blink: the eyes close after a wait of 2 to 3.5 s of game time and open 0.08 s later.
+    void Update();
+
+    // The eyes are the third material of the model's face renderer (the child named kFaceName):
+    // closed, the slot takes the closed-eyes material the swapper has for the model's kind (none
+    // there is, so it is left empty and the eyes are not drawn); open, the face's own again.
+    void SetEyesClosed(bool closed);
+    bool get_EyesClosed() const { return m_EyesClosed; }
+    OrvanEngine::Ref<OrvanEngine::Renderer> get_FaceRenderer();
+    bool get_IsBlinking() const { return m_BlinkClosedLeft > 0; }
+    static constexpr const char* kFaceName = "Face";
+    static constexpr float kBlinkWaitMin = 2.0f, kBlinkWaitMax = 3.5f, kBlinkClosedSeconds = 0.08f;
+    // One step of the blink over delta seconds of game time; draws the next wait when the eyes open.
+    void StepBlink(float delta);
+    // The animators of a shown view start over (not for a hero unless it is a companion).
+    static bool ReinitializesAnimators(const Character& character);
+
     OrvanEngine::Ref<EquipmentVisual> get_SlotOneVisual() const { return m_SlotOneVisual; }
     const std::vector<OrvanEngine::Ref<EquipmentVisual>>& get_SlotTwoVisuals() const { return m_SlotTwoVisuals; }
     OrvanEngine::Ref<EquipmentVisual> get_SlotThreeVisual() const { return m_SlotThreeVisual; }
@@ -197,6 +214,13 @@ private:
     float m_HopDuration = 0, m_HopElapsed = 0, m_HopHeight = 0;
     // A fade of the weapon's glow runs: its end is logged once the glow is out.
     bool m_GlowFadeWatched = false;
+    OrvanEngine::Ref<OrvanEngine::Renderer> m_FaceRenderer;
+    OrvanEngine::Ref<OrvanEngine::Material> m_OpenEyesMaterial;
+    bool m_FaceResolved = false;
+    bool m_EyesClosed = false;
+    // The blink's wait until the eyes close (below 0: none drawn yet) and what is left of the closing.
+    float m_BlinkWait = -1, m_BlinkClosedLeft = 0;
+    void ReinitializeAnimators();
     void WatchWeaponGlow();
 };
 } // namespace Game

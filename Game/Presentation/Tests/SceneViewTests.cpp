@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Presentation/SceneViews/CameraConstants.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
@@ -30,8 +31,13 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "UILibrary/EventSystem/BaseRaycaster.h"
@@ -573,6 +579,140 @@ TEST_F(SceneViewWorld, APrewarmTakesEachPrototypeOfTheFloorOnceSkipsAnUnknownNam
     floor.reentered = false;
     ServiceRegistry::set_CharacterPrototypes(nullptr);
     weights = saved;
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A model whose face holds the eyes in its third material.
+struct FacedModel
+{
+    bool bindings = (OrvanEngine::scripttest::EnsureRenderingFacingBindings(), true);
+    Ref<GameObject> model = OrvanEngine::New<GameObject>("Model");
+    Ref<OrvanEngine::MeshRenderer> face;
+    Ref<OrvanEngine::Material> eyes = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::scripttest::MakeTestShader("Test/Model", 1));
+    explicit FacedModel(int32_t materials = 3)
+    {
+        const Ref<GameObject> child = OrvanEngine::New<GameObject>(CharacterView::kFaceName);
+        child->get_transform()->SetParent(model->get_transform(), false);
+        face = child->AddComponent<OrvanEngine::MeshRenderer>();
+        const auto slots = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::Material>>>(materials);
+        for (int32_t i = 0; i < materials; ++i)
+            (*slots)[i] = i == 2 ? eyes : OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::scripttest::MakeTestShader("Test/Model", 1));
+        face->set_sharedMaterials(slots);
+    }
+    Ref<OrvanEngine::Material> Third() const
+    {
+        const auto slots = face->get_sharedMaterials();
+        return slots && slots->Length() > 2 ? (*slots)[2] : Ref<OrvanEngine::Material>();
+    }
+};
+
+struct KeptRandomState
+{
+    OrvanEngine::Random::State state = OrvanEngine::Random::get_state();
+    ~KeptRandomState() { OrvanEngine::Random::set_state(state); }
+};
+
+TEST_F(SceneViewWorld, APreviewBlinksAfterTwoToThreeAndAHalfSecondsForAShortCloseAndAFallenFightersEyesClose)
+{
+    KeptRandomState kept;
+    OrvanEngine::Random::InitState(11);
+    Character& hero = Make("Hero 0", Vector3(0, 0, 0), true);
+    FacedModel faced;
+    const Ref<CharacterView> view = faced.model->AddComponent<CharacterView>();
+    view->Setup(&hero, true);
+    const float step = 0.01f;
+    // Two blinks: each closes after a wait of 2 to 3.5 s and opens 0.08 s later, the
+    // third material empty meanwhile (no face has a closed-eyes material).
+    float t = 0, openedAt = 0;
+    for (int blink = 0; blink < 2; ++blink)
+    {
+        while (!view->get_EyesClosed() && t < 10)
+        {
+            view->StepBlink(step);
+            t += step;
+        }
+        ASSERT_TRUE(view->get_EyesClosed()) << "blink " << blink;
+        EXPECT_GE(t - openedAt, CharacterView::kBlinkWaitMin - step) << "blink " << blink;
+        EXPECT_LE(t - openedAt, CharacterView::kBlinkWaitMax + step) << "blink " << blink;
+        EXPECT_EQ(faced.Third(), nullptr);
+        const float closedAt = t;
+        while (view->get_EyesClosed() && t < 10)
+        {
+            view->StepBlink(step);
+            t += step;
+        }
+        EXPECT_NEAR(t - closedAt, CharacterView::kBlinkClosedSeconds, 1.5f * step) << "blink " << blink;
+        EXPECT_EQ(faced.Third(), faced.eyes);
+        openedAt = t;
+    }
+    // At the pause's time scale the frames bring next to no game time: no blink for ages.
+    for (int i = 0; i < 1000; ++i)
+        view->StepBlink(step * 0.001f);
+    EXPECT_FALSE(view->get_EyesClosed());
+
+    // The fall closes the eyes and a reset opens them, in a menu's picture too; another's fall does not.
+    Character& other = Make("Unit 1", Vector3(1, 0, 0), false);
+    view->OnDefeated(&other, nullptr, false, SkillKind{});
+    EXPECT_FALSE(view->get_EyesClosed());
+    view->OnDefeated(&hero, &other, false, SkillKind{});
+    EXPECT_TRUE(view->get_EyesClosed());
+    view->OnReset(&hero, false);
+    EXPECT_EQ(faced.Third(), faced.eyes);
+    // Unbound with its eyes shut, the model is given back with them open.
+    view->OnDefeated(&hero, &other, false, SkillKind{});
+    view->Unbind();
+    EXPECT_FALSE(view->get_EyesClosed());
+    EXPECT_EQ(faced.Third(), faced.eyes);
+
+    // A face of two materials has no eyes: an error names the model, nothing blinks.
+    FacedModel flat(2);
+    const Ref<CharacterView> flatView = flat.model->AddComponent<CharacterView>();
+    flatView->set_ModelKey("Characters/flat");
+    flatView->Setup(&hero, true);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    for (int i = 0; i < 400; ++i)
+        flatView->StepBlink(step);
+    EXPECT_FALSE(flatView->get_EyesClosed());
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "Character view: the face of Characters/flat has 2 materials, the eyes are the third");
+}
+
+TEST_F(SceneViewWorld, AShownViewStartsItsAnimatorsOverFoundAfreshUnlessItIsAHerosThatIsNoCompanion)
+{
+    EventHubInPlace hub;
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    struct Case
+    {
+        bool hero, companion;
+        int32_t starts;
+    };
+    for (const Case& c : std::vector<Case>{{false, false, 1}, {true, false, 0}, {true, true, 1}})
+    {
+        Character& character = Make("Unit", Vector3(0, 0, 0), c.hero);
+        character.IsCompanion = c.companion;
+        const Ref<GameObject> model = OrvanEngine::New<GameObject>("Model");
+        const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
+        body->get_transform()->SetParent(model->get_transform(), false);
+        body->AddComponent<OrvanEngine::Animator>();
+        const Ref<Hud::CombatFeedbackView> feedback = model->AddComponent<Hud::CombatFeedbackView>();
+        const Ref<CharacterView> view = model->AddComponent<CharacterView>();
+        view->Setup(&character, false);
+        view->SetVisible(true);
+        EXPECT_EQ(feedback->get_ReinitializeCount(), c.starts) << "hero " << c.hero << " companion " << c.companion;
+        // A part added since is among the animators the next showing starts over.
+        const Ref<GameObject> part = OrvanEngine::New<GameObject>("Part");
+        part->get_transform()->SetParent(model->get_transform(), false);
+        part->AddComponent<OrvanEngine::Animator>();
+        view->SetVisible(false);
+        view->SetVisible(true);
+        EXPECT_EQ(feedback->get_ReinitializeCount(), 2 * c.starts);
+        EXPECT_EQ(feedback->get_AnimatorCount(), c.starts ? 2u : 1u);
+    }
 }
 } // namespace
 } // namespace Game::test
