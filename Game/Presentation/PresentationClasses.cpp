@@ -92,6 +92,11 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("Start", &SampleAnimatorFighter::Start)
         .Method("Update", &SampleAnimatorFighter::Update);
+    img.Class<RandomIntParameter>("Game", "RandomIntParameter")
+        .Base<OrvanEngine::StateMachineBehaviour>()
+        .Field("parameterName", &RandomIntParameter::parameterName)
+        .Field("upperBound", &RandomIntParameter::upperBound)
+        .Method("OnStateEnter", &RandomIntParameter::OnStateEnter);
     img.Class<ImpactTiming>("Game", "ImpactTiming").Base<MonoBehaviour>().Field("value", &ImpactTiming::value);
     img.Class<ModelViewer>("Game", "ModelViewer")
         .Base<MonoBehaviour>()

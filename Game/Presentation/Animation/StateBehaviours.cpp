@@ -13,7 +13,10 @@
 #include "Game/Presentation/Effects/EffectsManager.h"
 #include "Game/Presentation/Effects/ParticleEffect.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "ScriptApi/Animator.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -187,5 +190,42 @@ void EffectOnState::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animato
             BehaviourNumber(p.z));
     else
         WarnOnce(m_Warned, "Animation: effect " + std::to_string(effect) + " did not play");
+}
+void RandomIntParameter::Fill()
+{
+    m_Filled = true;
+    // The sequence is the same for every behaviour, and the game's draws go on as if it were not made.
+    const OrvanEngine::Random::State kept = OrvanEngine::Random::get_state();
+    OrvanEngine::Random::InitState(kSeed);
+    for (int32_t& value : m_Values)
+        value = upperBound > 0 ? OrvanEngine::Random::RangeInt(0, upperBound) : 0;
+    OrvanEngine::Random::set_state(kept);
+    m_Hash = OrvanEngine::Animator::StringToHash(parameterName ? parameterName : OrvanEngine::String::New(""));
+    m_Next = 0;
+}
+
+int32_t RandomIntParameter::Next()
+{
+    if (!m_Filled)
+        Fill();
+    const int32_t value = m_Values[m_Next];
+    m_Next = (m_Next + 1) % kCount;
+    return value;
+}
+
+void RandomIntParameter::OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo, int32_t)
+{
+    if (!animator)
+        return;
+    const int32_t draw = m_Next;
+    const int32_t value = Next();
+    animator->SetInteger(m_Hash, value);
+    // Told only while the fight is watched, as the fighters' states are.
+    if (!WatchFightCommand::IsWatching())
+        return;
+    const OrvanEngine::Ref<CharacterAnimationDriver> driver = animator->get_gameObject()->GetComponent<CharacterAnimationDriver>();
+    const std::string who = driver && !driver->GetName().empty() ? driver->GetName() : animator->get_gameObject()->get_name()->ToUTF8();
+    Log(std::string(CharacterAnimationDriver::kLogPrefix) + who + " sets " + (parameterName ? parameterName->ToUTF8() : std::string()) + " to " + std::to_string(value) +
+        " (value " + std::to_string(draw + 1) + " of " + std::to_string(kCount) + ")");
 }
 } // namespace Game

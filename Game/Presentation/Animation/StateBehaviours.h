@@ -137,6 +137,30 @@ private:
     bool m_Warned = false;
 };
 
+// On entering its state: the animator's integer parameter takes the next of 32 values in
+// [0, upperBound), drawn once from seed 42 with the game's own random state put back after,
+// so every behaviour of one bound plays the same values and the 33rd entry repeats the first.
+class RandomIntParameter : public OrvanEngine::StateMachineBehaviour
+{
+public:
+    static constexpr int32_t kCount = 32;
+    static constexpr int32_t kSeed = 42;
+    OrvanEngine::Ref<OrvanEngine::String> parameterName;
+    int32_t upperBound = 0;
+
+    void OnStateEnter(OrvanEngine::Ref<OrvanEngine::Animator> animator, OrvanEngine::AnimatorStateInfo state, int32_t layer);
+    // The next value of the sequence (filled at the first ask).
+    int32_t Next();
+    int32_t get_NextIndex() const { return m_Next; }
+
+private:
+    void Fill();
+    bool m_Filled = false;
+    int32_t m_Values[kCount] = {};
+    int32_t m_Hash = 0;
+    int32_t m_Next = 0;
+};
+
 // Seconds from a model's attack to its impact.
 class ImpactTiming : public OrvanEngine::MonoBehaviour
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Presentation/Animation/StateBehaviours.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/TypedLookups.h"
 
 namespace Game::test
@@ -125,6 +128,50 @@ TEST_F(GameWorld, ASoundBehaviourNamingAGroupAndASoundPlaysTheGroupAndWarnsEachE
     both->OnStateEnter(nullptr, At(0), 0);
     EXPECT_EQ(MessagesWith(log, "no audio controller").size(), 1u) << "a missing service warns once";
     OrvanEngine::Object::DestroyImmediate(both);
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+// The random parameter's sequence: one for every behaviour of a bound, 32 long, and the
+// game's own draws go on as if it were not made.
+TEST_F(GameWorld, ARandomParameterPlaysOneFixedSequenceOfThirtyTwoPerBoundAndLeavesTheGamesDrawsAlone)
+{
+    OrvanEngine::Random::InitState(7);
+    const float first = OrvanEngine::Random::get_value(), second = OrvanEngine::Random::get_value();
+    OrvanEngine::Random::InitState(7);
+    const float firstAgain = OrvanEngine::Random::get_value();
+    struct Case
+    {
+        int32_t bound;
+    };
+    for (const Case& c : std::vector<Case>{{1}, {3}, {100}})
+    {
+        const Ref<RandomIntParameter> a = OrvanEngine::New<RandomIntParameter>(), b = OrvanEngine::New<RandomIntParameter>();
+        a->upperBound = b->upperBound = c.bound;
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < RandomIntParameter::kCount; ++i)
+        {
+            seen.push_back(a->Next());
+            EXPECT_GE(seen.back(), 0) << "bound " << c.bound;
+            EXPECT_LT(seen.back(), c.bound) << "bound " << c.bound;
+            EXPECT_EQ(b->Next(), seen.back()) << "bound " << c.bound << ", value " << i;
+        }
+        EXPECT_EQ(a->get_NextIndex(), 0);
+        EXPECT_EQ(a->Next(), seen[0]) << "the 33rd is the first again, bound " << c.bound;
+        if (c.bound == 100)
+            EXPECT_GT(std::set<int32_t>(seen.begin(), seen.end()).size(), 10u) << "drawn, not one value";
+    }
+    EXPECT_FLOAT_EQ(firstAgain, first);
+    EXPECT_FLOAT_EQ(OrvanEngine::Random::get_value(), second) << "the fills left the game's random state as it was";
+
+    // Entering its state sets the animator's parameter.
+    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Model");
+    const Ref<OrvanEngine::Animator> animator = go->AddComponent<OrvanEngine::Animator>();
+    const Ref<RandomIntParameter> p = OrvanEngine::New<RandomIntParameter>();
+    p->parameterName = OrvanEngine::String::New("Variant");
+    p->upperBound = 1;
+    p->OnStateEnter(animator, At(0), 0);
+    EXPECT_EQ(p->get_NextIndex(), 1);
+    p->OnStateEnter(nullptr, At(0), 0);
+    EXPECT_EQ(p->get_NextIndex(), 1) << "no animator, no draw";
     OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
