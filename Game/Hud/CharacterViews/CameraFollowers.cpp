@@ -71,6 +71,30 @@ void SpeedPullbackFollower::Follow(OrvanEngine::Transform& own, Vector3 base, fl
     own.set_position(Vector3::Lerp(at, at + Vector3(0, m_Pullback, -m_Pullback), 0.1f * delta));
 }
 
+namespace
+{
+std::vector<CameraYawFollower*>& LiveYawFollowers()
+{
+    static std::vector<CameraYawFollower*> live;
+    return live;
+}
+} // namespace
+
+const std::vector<CameraYawFollower*>& CameraYawFollower::Live() { return LiveYawFollowers(); }
+
+void CameraYawFollower::OnEnable()
+{
+    auto& live = LiveYawFollowers();
+    if (std::find(live.begin(), live.end(), this) == live.end())
+        live.push_back(this);
+}
+
+void CameraYawFollower::OnDisable()
+{
+    auto& live = LiveYawFollowers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
 void CameraYawFollower::LateUpdate()
 {
     SceneViewManager* views = SceneViewManager::Current();
@@ -141,6 +165,8 @@ void RegisterCameraFollowerClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("counterRotated", &CameraYawFollower::counterRotated)
         .Method("Awake", &CameraYawFollower::Awake)
+        .Method("OnEnable", &CameraYawFollower::OnEnable)
+        .Method("OnDisable", &CameraYawFollower::OnDisable)
         .Method("LateUpdate", &CameraYawFollower::LateUpdate);
 }
 } // namespace Game::Hud

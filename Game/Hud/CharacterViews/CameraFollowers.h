@@ -6,6 +6,7 @@
 // a ground object under the rig, turned with the camera's yaw.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Presentation/SceneViews/SceneCameraSeams.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -100,7 +101,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::Transform> counterRotated;
 
     void Awake() { m_Own = get_transform(); }
+    void OnEnable();
+    void OnDisable();
     void LateUpdate();
+    // The enabled ones, for the views' lines.
+    static const std::vector<CameraYawFollower*>& Live();
 
 private:
     OrvanEngine::Ref<OrvanEngine::Transform> m_Own;

@@ -45,6 +45,7 @@
 #include "Game/Presentation/SceneViews/GlowSprite.h"
 #include "Game/Presentation/SceneViews/ModelAssembler.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/SecondaryMotionRig.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -769,6 +770,24 @@ void SceneViewManager::LogViews() const
                     Log(std::string(kLogPrefix) + "backdrop layer " + OrvanEngine::ToUTF8(layer->get_gameObject()->get_name()) + " at " +
                         scene_view_detail::VectorText(layer->get_transform()->get_position()));
     }
+    for (const Hud::CameraYawFollower* yaw : Hud::CameraYawFollower::Live())
+    {
+        const OrvanEngine::Ref<OrvanEngine::Transform> own = yaw->get_transform();
+        char text[160];
+        std::snprintf(text, sizeof(text), ", yaw %.4f", static_cast<double>(own->get_eulerAngles().y));
+        std::string child;
+        if (yaw->counterRotated)
+        {
+            char heading[120];
+            std::snprintf(heading, sizeof(heading), ", its %s at world yaw %.4f", OrvanEngine::ToUTF8(yaw->counterRotated->get_gameObject()->get_name()).c_str(),
+                          static_cast<double>(yaw->counterRotated->get_eulerAngles().y));
+            child = heading;
+        }
+        Log(std::string(kLogPrefix) + "yaw follower " + OrvanEngine::ToUTF8(yaw->get_gameObject()->get_name()) + " at " + scene_view_detail::VectorText(own->get_position()) +
+            text + child);
+    }
+    for (const SecondaryMotionRig* trailing : SecondaryMotionRig::Live())
+        Log(std::string(kLogPrefix) + trailing->Describe());
     for (const GlowSprite* glow : GlowSprite::Live())
     {
         const OrvanEngine::Vector3 s = glow->get_transform()->get_lossyScale();
@@ -850,7 +869,8 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CharacterView>("Game", "CharacterView")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("OnEnable", &CharacterView::OnEnable)
-        .Method("OnDisable", &CharacterView::OnDisable);
+        .Method("OnDisable", &CharacterView::OnDisable)
+        .Method("Update", &CharacterView::Update);
     RegisterEquipmentVisualClasses(img);
     img.Class<FloatingHealthBar>("Game", "FloatingHealthBar")
         .Base<OrvanEngine::MonoBehaviour>()
@@ -875,6 +895,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SceneLightingController>("Game", "SceneLightingController").Base<OrvanEngine::MonoBehaviour>();
     RegisterGlowSpriteClasses(img);
     RegisterModelAssemblerClasses(img);
+    RegisterSecondaryMotionRigClasses(img);
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)
