@@ -1,0 +1,179 @@
+// bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas OrvanParticles GTest::gtest
+// One fight frame of the combat animation side for 50 characters in the game's headless test
+// world, against its reference in the same run: each model's combat feedback view writes its
+// locomotion state and speed factor, and 20 hits raise their events 16, 17 and 18 on the
+// game's hub, whose rules (an attack rule over a default one on event 17, an ability rule on
+// 18) are dispatched by every model's router by priority; against a loop writing the same
+// animator parameters and triggers from a table worked out before the run.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "ScriptApi/Animator.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "bench/BenchPair.h"
+
+namespace
+{
+using OrvanEngine::Ref;
+
+constexpr int32_t kCharacters = 50;
+constexpr int32_t kHits = 20;
+
+struct FeedbackBenchWorld : Game::test::GameWorld
+{
+    void TestBody() override {}
+};
+
+struct NoBuffs final : Game::IBuffQueries
+{
+    float GetStatBonus(Game::Character&, Game::StatKind) override { return 0.0f; }
+    bool HasEffect(Game::Character&, int32_t) override { return false; }
+    float GetCooldownBonus(Game::Character&, int32_t) override { return 0.0f; }
+    void ApplyEffect(Game::Character&, int32_t, int32_t, Game::Character&, float, double) override {}
+};
+
+Ref<Game::Hud::CombatAnimationRule> Rule(int32_t key, Game::Hud::CombatTrigger trigger, int32_t priority)
+{
+    const Ref<Game::Hud::CombatAnimationRule> rule = OrvanEngine::New<Game::Hud::CombatAnimationRule>();
+    rule->key = key;
+    rule->trigger = static_cast<int32_t>(trigger);
+    rule->condition = OrvanEngine::New<Game::Hud::CombatAnimationCondition>();
+    rule->condition->priority = priority;
+    return rule;
+}
+
+struct FeedbackBench
+{
+    FeedbackBenchWorld world;
+    std::shared_ptr<Game::GameSignalHub> hub = std::make_shared<Game::GameSignalHub>();
+    std::shared_ptr<Game::CharacterPrototype> prototype = std::make_shared<Game::CharacterPrototype>();
+    std::vector<std::shared_ptr<Game::Character>> characters;
+    std::vector<Ref<Game::CharacterView>> views;
+    std::vector<Ref<Game::Hud::CombatFeedbackView>> feedback;
+    std::vector<Ref<OrvanEngine::Animator>> animators;
+    // The reference's table: per character its locomotion state and speed factor, per hit its two triggers.
+    std::vector<int32_t> locomotion;
+    std::vector<float> speed;
+    std::vector<int32_t> hitTargets;
+    int32_t locomotionHash = 0, speedHash = 0, attackHash = 0, abilityHash = 0;
+
+    FeedbackBench()
+    {
+        static const bool started = [] {
+            Thread::SetCurrentThreadAsMainThread();
+            ExecuteStaticInitializers();
+            return true;
+        }();
+        (void)started;
+        world.SetUp();
+        Game::ServiceRegistry::set_Events(hub);
+        Game::ServiceRegistry::set_BuffService(std::make_shared<NoBuffs>());
+        Game::ServiceRegistry::set_Game(std::make_shared<Game::GameModel>());
+        prototype->FloatStats.Set(Game::StatKind::MoveSpeed, 1.5f);
+        const auto rules = OrvanEngine::New<OrvanEngine::Array<Ref<Game::Hud::CombatAnimationRule>>>(3);
+        (*rules)[0] = Rule(0, Game::Hud::CombatTrigger::Attack, 1);
+        (*rules)[1] = Rule(0, Game::Hud::CombatTrigger::Hit, 0);
+        (*rules)[2] = Rule(1, Game::Hud::CombatTrigger::Ability, 1);
+        for (int32_t i = 0; i < kCharacters; ++i)
+        {
+            auto c = std::make_shared<Game::Character>();
+            c->Name = "Unit " + std::to_string(i);
+            c->IsEnemy = true;
+            c->Prototype = prototype;
+            c->IsMoving = i % 3 == 0;
+            characters.push_back(c);
+            const Ref<OrvanEngine::GameObject> model = OrvanEngine::New<OrvanEngine::GameObject>("Model");
+            const Ref<OrvanEngine::GameObject> body = OrvanEngine::New<OrvanEngine::GameObject>("Body");
+            body->get_transform()->SetParent(model->get_transform(), false);
+            animators.push_back(body->AddComponent<OrvanEngine::Animator>());
+            const Ref<Game::Hud::CombatFeedbackView> f = model->AddComponent<Game::Hud::CombatFeedbackView>();
+            // The rules are read as the router is made: made again with them.
+            f->OnDisable();
+            f->rules = rules;
+            f->OnEnable();
+            const Ref<Game::CharacterView> view = model->AddComponent<Game::CharacterView>();
+            view->Setup(c.get(), false);
+            feedback.push_back(f);
+            views.push_back(view);
+            locomotion.push_back(c->IsMoving ? 1 : 0);
+            speed.push_back(Game::Hud::CombatFeedbackView::SpeedFactor(0, 1.5f, 1.5f, f->speedBlend, 1.0f));
+        }
+        for (int32_t h = 0; h < kHits; ++h)
+            hitTargets.push_back((h * 7) % kCharacters);
+        locomotionHash = Game::Hud::CombatFeedbackView::LocomotionParameter();
+        speedHash = Game::Hud::CombatFeedbackView::SpeedParameter();
+        attackHash = OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Attack"));
+        abilityHash = OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Ability"));
+    }
+    ~FeedbackBench()
+    {
+        for (const Ref<Game::Hud::CombatFeedbackView>& f : feedback)
+            OrvanEngine::Object::DestroyImmediate(f->get_gameObject());
+        feedback.clear();
+        views.clear();
+        animators.clear();
+        characters.clear();
+        Game::ServiceRegistry::ClearServices();
+        Game::ServiceRegistry::ClearEvents();
+        world.TearDown();
+    }
+
+    void GameFrame()
+    {
+        for (const Ref<Game::Hud::CombatFeedbackView>& f : feedback)
+            f->Update();
+        for (int32_t target : hitTargets)
+        {
+            Game::Character* victim = characters[static_cast<size_t>(target)].get();
+            Game::Character* striker = characters[static_cast<size_t>((target + 1) % kCharacters)].get();
+            hub->RaiseDamageDealt(striker, victim, OrvanEngine::Vector3(0, 0, 0), 5.0, false, false, false, Game::HitKind{}, Game::SkillKind{}, Game::HitSource{});
+            hub->RaiseAttackStarted(striker, victim);
+            hub->RaisePointActionStarted(striker, OrvanEngine::Vector3(0, 0, 0));
+        }
+    }
+
+    void ReferenceFrame()
+    {
+        for (size_t i = 0; i < animators.size(); ++i)
+        {
+            animators[i]->SetInteger(locomotionHash, locomotion[i]);
+            animators[i]->SetFloat(speedHash, speed[i]);
+        }
+        for (int32_t target : hitTargets)
+        {
+            const Ref<OrvanEngine::Animator>& striker = animators[static_cast<size_t>((target + 1) % kCharacters)];
+            striker->SetTrigger(attackHash);
+            striker->SetTrigger(abilityHash);
+        }
+    }
+};
+
+void FightFrameOf50CharactersAgainstATableLoop(benchmark::State& state)
+{
+    // The triggers' lines are the game's; the bench keeps them out of its output.
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    FeedbackBench bench;
+    benchpair::RunPair(
+        state, 20, [&] { bench.GameFrame(); }, [&] { bench.ReferenceFrame(); });
+    state.counters["characters"] = kCharacters;
+    state.counters["hits"] = kHits;
+}
+BENCHMARK(FightFrameOf50CharactersAgainstATableLoop)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
