@@ -157,7 +157,9 @@ TEST_F(GameWorld, ARandomParameterPlaysOneFixedSequenceOfThirtyTwoPerBoundAndLea
         EXPECT_EQ(a->get_NextIndex(), 0);
         EXPECT_EQ(a->Next(), seen[0]) << "the 33rd is the first again, bound " << c.bound;
         if (c.bound == 100)
+        {
             EXPECT_GT(std::set<int32_t>(seen.begin(), seen.end()).size(), 10u) << "drawn, not one value";
+        }
     }
     EXPECT_FLOAT_EQ(firstAgain, first);
     EXPECT_FLOAT_EQ(OrvanEngine::Random::get_value(), second) << "the fills left the game's random state as it was";
