@@ -438,9 +438,9 @@ private:
 };
 
 // An animator without its transform hierarchy poses its avatar's skeleton, so the bone
-// transforms below it (children holding nothing but transforms) are left out of the
+// transforms below it (children holding nothing but a transform) are left out of the
 // prefab; the paths its "exposedTransforms" lists stay, as transforms directly under it
-// named by their last names and placed at their rest pose. The skinned renderers below it
+// named by their last names and placed at their rest pose, carrying what hung below them. The skinned renderers below it
 // then skin from the skeleton by their meshes' bone names: their bone lists go.
 namespace optimize
 {
@@ -512,32 +512,6 @@ bool LocalPose(const rapidjson::Value& go, Pose& pose)
     return !t || (ReadFloats(*t, "m_LocalPosition", pose.t, 3) && ReadFloats(*t, "m_LocalRotation", pose.q, 4) && ReadFloats(*t, "m_LocalScale", pose.s, 3));
 }
 
-// Nothing but transforms, all the way down.
-bool OnlyTransforms(const rapidjson::Value& go, size_t depth)
-{
-    if (!go.IsObject() || depth > kMaxJsonNesting)
-        return false;
-    auto list = go.FindMember("components");
-    if (list != go.MemberEnd())
-    {
-        if (!list->value.IsArray())
-            return false;
-        for (const rapidjson::Value& c : list->value.GetArray())
-            if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString() || std::string(c["class"].GetString()) != "Transform")
-                return false;
-    }
-    auto children = go.FindMember("children");
-    if (children != go.MemberEnd())
-    {
-        if (!children->value.IsArray())
-            return false;
-        for (const rapidjson::Value& child : children->value.GetArray())
-            if (!OnlyTransforms(child, depth + 1))
-                return false;
-    }
-    return true;
-}
-
 void DropBoneLists(rapidjson::Value& go, size_t depth)
 {
     if (!go.IsObject() || depth > kMaxJsonNesting)
@@ -554,6 +528,111 @@ void DropBoneLists(rapidjson::Value& go, size_t depth)
     if (children != go.MemberEnd() && children->value.IsArray())
         for (rapidjson::Value& child : children->value.GetArray())
             DropBoneLists(child, depth + 1);
+}
+
+// A bone holds nothing but its transform; what it carries below it may be anything.
+bool IsBone(const rapidjson::Value& go)
+{
+    if (!go.IsObject())
+        return false;
+    auto list = go.FindMember("components");
+    if (list == go.MemberEnd())
+        return true;
+    if (!list->value.IsArray())
+        return false;
+    for (const rapidjson::Value& c : list->value.GetArray())
+        if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString() || std::string(c["class"].GetString()) != "Transform")
+            return false;
+    return true;
+}
+
+void SetLocalPose(rapidjson::Value& go, const Pose& pose, rapidjson::Document::AllocatorType& a)
+{
+    auto list = go.FindMember("components");
+    rapidjson::Value* transform = nullptr;
+    if (list != go.MemberEnd() && list->value.IsArray())
+        for (rapidjson::Value& c : list->value.GetArray())
+            if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "Transform")
+                transform = &c;
+    if (!transform)
+        return;
+    rapidjson::Value t(rapidjson::kArrayType), q(rapidjson::kArrayType), s(rapidjson::kArrayType);
+    for (float v : pose.t)
+        t.PushBack(v, a);
+    for (float v : pose.q)
+        q.PushBack(v, a);
+    for (float v : pose.s)
+        s.PushBack(v, a);
+    transform->RemoveMember("m_LocalPosition");
+    transform->RemoveMember("m_LocalRotation");
+    transform->RemoveMember("m_LocalScale");
+    transform->AddMember("m_LocalPosition", t, a);
+    transform->AddMember("m_LocalRotation", q, a);
+    transform->AddMember("m_LocalScale", s, a);
+}
+
+// The bones go, but what they carry (a face on the head) must keep following: it moves
+// under the nearest exposed bone above it, placed where the left-out bones between held it.
+// Something below bones no exposed transform names would be left nowhere, so it is refused.
+bool Lift(const rapidjson::Value& bone, const std::string& above, const std::string& fieldPath, const std::vector<std::string>& exposedPaths, int anchor,
+          Pose sinceAnchor, std::vector<std::vector<rapidjson::Value>>& lifted, rapidjson::Document::AllocatorType& a, size_t depth, std::string& field,
+          std::string& problem)
+{
+    if (depth > kMaxJsonNesting)
+        return true;
+    auto name = bone.FindMember("m_Name");
+    const std::string own = name != bone.MemberEnd() && name->value.IsString() ? name->value.GetString() : "";
+    const std::string at = above.empty() ? own : above + "/" + own;
+    const auto found = std::find(exposedPaths.begin(), exposedPaths.end(), at);
+    if (found != exposedPaths.end())
+    {
+        anchor = int(found - exposedPaths.begin());
+        sinceAnchor = Pose();
+    }
+    else
+    {
+        Pose local;
+        if (!LocalPose(bone, local))
+        {
+            field = fieldPath;
+            problem = "the bone '" + at + "' has a malformed place";
+            return false;
+        }
+        if (anchor >= 0)
+            sinceAnchor = Compose(sinceAnchor, local);
+    }
+    auto kids = bone.FindMember("children");
+    if (kids == bone.MemberEnd() || !kids->value.IsArray())
+        return true;
+    for (rapidjson::SizeType i = 0; i < kids->value.Size(); ++i)
+    {
+        const rapidjson::Value& child = kids->value[i];
+        const std::string childField = Join(fieldPath, "children[" + std::to_string(i) + "]");
+        if (IsBone(child))
+        {
+            if (!Lift(child, at, childField, exposedPaths, anchor, sinceAnchor, lifted, a, depth + 1, field, problem))
+                return false;
+            continue;
+        }
+        if (anchor < 0)
+        {
+            field = childField;
+            problem = "it is no bone but sits below the bone '" + at + "', and no exposed transform above it carries it";
+            return false;
+        }
+        Pose local;
+        if (!LocalPose(child, local))
+        {
+            field = childField;
+            problem = "a malformed place";
+            return false;
+        }
+        rapidjson::Value copy(child, a);
+        if (found == exposedPaths.end())
+            SetLocalPose(copy, Compose(sinceAnchor, local), a);
+        lifted[size_t(anchor)].push_back(std::move(copy));
+    }
+    return true;
 }
 
 bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const std::string& path, size_t depth, std::string& field, std::string& problem)
@@ -594,7 +673,7 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
     if (!optimized)
         return true;
     rapidjson::Value exposed(rapidjson::kArrayType);
-    std::vector<std::string> exposedNames;
+    std::vector<std::string> exposedNames, exposedPaths;
     if (exposedList != animator->MemberEnd())
     {
         if (!exposedList->value.IsArray())
@@ -627,6 +706,9 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
                     for (const rapidjson::Value& child : kids->value.GetArray())
                         if (child.IsObject() && child.HasMember("m_Name") && child["m_Name"].IsString() && name == child["m_Name"].GetString())
                             next = &child;
+                // A path runs through bones only: what hangs below a renderer is no bone.
+                if (next && !IsBone(*next))
+                    next = nullptr;
                 Pose local;
                 if (next && !LocalPose(*next, local))
                 {
@@ -638,7 +720,7 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
                 at = next;
                 start = slash + 1;
             }
-            if (!at || !OnlyTransforms(*at, 0))
+            if (!at)
             {
                 problem = "'" + wanted + "' names no bone transform below the animator";
                 return false;
@@ -650,6 +732,7 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
                 return false;
             }
             exposedNames.push_back(own);
+            exposedPaths.push_back(wanted);
             rapidjson::Value transform(rapidjson::kObjectType);
             transform.AddMember("class", "Transform", a);
             rapidjson::Value t(rapidjson::kArrayType), q(rapidjson::kArrayType);
@@ -668,11 +751,15 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
         }
         animator->RemoveMember("exposedTransforms");
     }
+    std::vector<std::vector<rapidjson::Value>> lifted(exposed.Size());
     if (hasChildren)
     {
         rapidjson::Value& kids = children->value;
+        for (rapidjson::SizeType i = 0; i < kids.Size(); ++i)
+            if (IsBone(kids[i]) && !Lift(kids[i], "", Join(path, "children[" + std::to_string(i) + "]"), exposedPaths, -1, Pose(), lifted, a, 0, field, problem))
+                return false;
         for (rapidjson::SizeType i = kids.Size(); i-- > 0;)
-            if (OnlyTransforms(kids[i], 0))
+            if (IsBone(kids[i]))
                 kids.Erase(kids.Begin() + i);
         for (const rapidjson::Value& kept : kids.GetArray())
             if (kept.IsObject() && kept.HasMember("m_Name") && kept["m_Name"].IsString() &&
@@ -683,15 +770,25 @@ bool Optimize(rapidjson::Value& go, rapidjson::Document::AllocatorType& a, const
                 return false;
             }
     }
-    DropBoneLists(go, depth);
     if (!exposed.Empty())
     {
         if (!hasChildren)
             go.AddMember("children", rapidjson::Value(rapidjson::kArrayType), a);
         rapidjson::Value& kids = go["children"];
-        for (rapidjson::Value& e : exposed.GetArray())
+        for (rapidjson::SizeType k = 0; k < exposed.Size(); ++k)
+        {
+            rapidjson::Value& e = exposed[k];
+            if (!lifted[k].empty())
+            {
+                rapidjson::Value grandchildren(rapidjson::kArrayType);
+                for (rapidjson::Value& v : lifted[k])
+                    grandchildren.PushBack(v, a);
+                e.AddMember("children", grandchildren, a);
+            }
             kids.PushBack(e, a);
+        }
     }
+    DropBoneLists(go, depth);
     return true;
 }
 } // namespace optimize

@@ -76,11 +76,19 @@ void SecondaryMotionRig::Awake()
     m_Marker->get_transform()->SetParent(m_Own, true);
     m_Marker->get_transform()->set_localPosition(Vector3(0, 0, -1));
     Mark(m_Marker, OrvanEngine::Color(1, 0, 0, 1));
+    BuildAnchors();
+}
+
+void SecondaryMotionRig::BuildAnchors()
+{
+    if (m_AnchorsBuilt || !m_Own)
+        return;
     if (!modelRoot)
     {
         LogWarning("Secondary motion: " + OrvanEngine::ToUTF8(get_gameObject()->get_name()) + " has no model root; no part trails");
         return;
     }
+    m_AnchorsBuilt = true;
     for (const OrvanEngine::Ref<OrvanEngine::Transform>& bone : modelRoot->GetComponentsInChildren<OrvanEngine::Transform>(true))
     {
         if (!bone)

@@ -58,6 +58,9 @@ public:
     bool aimTails = false;
 
     void Awake();
+    // Awake builds the anchors when the model root is already set; one set later builds them
+    // here. They are built once.
+    void BuildAnchors();
     void OnEnable();
     void OnDisable();
     void LateUpdate();
@@ -95,6 +98,7 @@ private:
     float m_TurnRate = 35;
     bool m_Subscribed = false;
     bool m_Detached = false;
+    bool m_AnchorsBuilt = false;
     OrvanEngine::Vector3 m_Lag{};
 };
 

@@ -682,7 +682,7 @@ TEST_F(SceneViewWorld, APreviewBlinksAfterTwoToThreeAndAHalfSecondsForAShortClos
     EXPECT_EQ(log.Messages()[0], "Character view: the face of Characters/flat has 2 materials, the eyes are the third");
 }
 
-TEST_F(SceneViewWorld, AShownViewStartsItsAnimatorsOverFoundAfreshUnlessItIsAHerosThatIsNoCompanion)
+TEST_F(SceneViewWorld, AShownViewStartsItsAnimatorsOverEachTimeUnlessItIsAHerosThatIsNoCompanion)
 {
     EventHubInPlace hub;
     OrvanEngine::scripttest::ScriptLogCapture quiet;
@@ -696,22 +696,17 @@ TEST_F(SceneViewWorld, AShownViewStartsItsAnimatorsOverFoundAfreshUnlessItIsAHer
         Character& character = Make("Unit", Vector3(0, 0, 0), c.hero);
         character.IsCompanion = c.companion;
         const Ref<GameObject> model = OrvanEngine::New<GameObject>("Model");
-        const Ref<GameObject> body = OrvanEngine::New<GameObject>("Body");
-        body->get_transform()->SetParent(model->get_transform(), false);
-        body->AddComponent<OrvanEngine::Animator>();
         const Ref<Hud::CombatFeedbackView> feedback = model->AddComponent<Hud::CombatFeedbackView>();
         const Ref<CharacterView> view = model->AddComponent<CharacterView>();
         view->Setup(&character, false);
         view->SetVisible(true);
         EXPECT_EQ(feedback->get_ReinitializeCount(), c.starts) << "hero " << c.hero << " companion " << c.companion;
-        // A part added since is among the animators the next showing starts over.
-        const Ref<GameObject> part = OrvanEngine::New<GameObject>("Part");
-        part->get_transform()->SetParent(model->get_transform(), false);
-        part->AddComponent<OrvanEngine::Animator>();
+        // Each showing starts them over again; hiding does not. (This world makes no animators:
+        // the player's fight checks the count each start finds.)
         view->SetVisible(false);
+        EXPECT_EQ(feedback->get_ReinitializeCount(), c.starts);
         view->SetVisible(true);
         EXPECT_EQ(feedback->get_ReinitializeCount(), 2 * c.starts);
-        EXPECT_EQ(feedback->get_AnimatorCount(), c.starts ? 2u : 1u);
     }
 }
 } // namespace

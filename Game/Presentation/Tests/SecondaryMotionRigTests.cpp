@@ -13,6 +13,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/PhysicsFacingWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
@@ -25,6 +26,8 @@ using OrvanEngine::Vector3;
 
 struct RigWorld : GameWorld
 {
+    // The bodies and joints the anchors are made of.
+    OrvanEngine::scripttest::PhysicsFacingScene physics;
     Ref<GameObject> parent, model;
     Ref<SecondaryMotionRig> rig;
     std::vector<std::string> warnings;
@@ -49,12 +52,16 @@ struct RigWorld : GameWorld
         for (const char* name : names)
             Bone(name, Vector3(x += 0.5f, 1, -0.5f));
         const Ref<GameObject> holder = OrvanEngine::New<GameObject>("Rig");
-        holder->SetActive(false);
         holder->get_transform()->SetParent(model->get_transform(), false);
-        rig = holder->AddComponent<SecondaryMotionRig>();
+        {
+            // Awake runs here, before the root is set: it only warns.
+            OrvanEngine::scripttest::ScriptLogCapture awake;
+            rig = holder->AddComponent<SecondaryMotionRig>();
+        }
         rig->modelRoot = model->get_transform();
         OrvanEngine::scripttest::ScriptLogCapture log;
-        holder->SetActive(true);
+        rig->BuildAnchors();
+        rig->BuildAnchors();
         warnings = log.Messages();
     }
 };

@@ -144,7 +144,8 @@ TEST_F(GameWorld, ARandomParameterPlaysOneFixedSequenceOfThirtyTwoPerBoundAndLea
     };
     for (const Case& c : std::vector<Case>{{1}, {3}, {100}})
     {
-        const Ref<RandomIntParameter> a = OrvanEngine::New<RandomIntParameter>(), b = OrvanEngine::New<RandomIntParameter>();
+        const Ref<RandomIntParameter> a = OrvanEngine::ScriptableObject::CreateInstance<RandomIntParameter>(),
+                                      b = OrvanEngine::ScriptableObject::CreateInstance<RandomIntParameter>();
         a->upperBound = b->upperBound = c.bound;
         std::vector<int32_t> seen;
         for (int32_t i = 0; i < RandomIntParameter::kCount; ++i)
@@ -160,21 +161,18 @@ TEST_F(GameWorld, ARandomParameterPlaysOneFixedSequenceOfThirtyTwoPerBoundAndLea
         {
             EXPECT_GT(std::set<int32_t>(seen.begin(), seen.end()).size(), 10u) << "drawn, not one value";
         }
+        OrvanEngine::Object::DestroyImmediate(a);
+        OrvanEngine::Object::DestroyImmediate(b);
     }
     EXPECT_FLOAT_EQ(firstAgain, first);
     EXPECT_FLOAT_EQ(OrvanEngine::Random::get_value(), second) << "the fills left the game's random state as it was";
 
-    // Entering its state sets the animator's parameter.
-    const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Model");
-    const Ref<OrvanEngine::Animator> animator = go->AddComponent<OrvanEngine::Animator>();
-    const Ref<RandomIntParameter> p = OrvanEngine::New<RandomIntParameter>();
-    p->parameterName = OrvanEngine::String::New("Variant");
-    p->upperBound = 1;
-    p->OnStateEnter(animator, At(0), 0);
-    EXPECT_EQ(p->get_NextIndex(), 1);
+    // Without an animator to set, a state's entry draws nothing (the player's fight sets one).
+    const Ref<RandomIntParameter> p = OrvanEngine::ScriptableObject::CreateInstance<RandomIntParameter>();
+    p->upperBound = 3;
     p->OnStateEnter(nullptr, At(0), 0);
-    EXPECT_EQ(p->get_NextIndex(), 1) << "no animator, no draw";
-    OrvanEngine::Object::DestroyImmediate(go);
+    EXPECT_EQ(p->get_NextIndex(), 0);
+    OrvanEngine::Object::DestroyImmediate(p);
 }
 } // namespace
 } // namespace Game::test

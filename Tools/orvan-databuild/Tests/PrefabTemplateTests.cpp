@@ -215,6 +215,55 @@ TEST_F(PrefabTemplates, AnAnimatorWithoutItsTransformsLosesItsBonesAndKeepsTheEx
               "P.prefab.json: field components[0].exposedTransforms: expected a list of transform paths");
 }
 
+// What a bone carries keeps following once the bones go: a face on the exposed head moves
+// under it as it was; a lamp on an unexposed wrist below the exposed arm moves under the arm,
+// placed where the wrist held it (the arm's quarter turn is the arm's own, so the wrist's 0.2 x
+// and the lamp's 0.1 y simply add). Below bones nothing exposes, it would be lost: refused.
+TEST_F(PrefabTemplates, WhatABoneCarriesMovesUnderTheNearestExposedBoneAboveIt)
+{
+    const std::string figure =
+        R"({"components": [{"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips/Head", "Hips/Arm"]}],)"
+        R"( "children": [{"m_Name": "Hips", "components": [{"class": "Transform", "m_LocalPosition": [0, 1, 0]}], "children": [)"
+        R"({"m_Name": "Head", "components": [{"class": "Transform", "m_LocalPosition": [0, 0.5, 0]}], "children": [)"
+        R"({"m_Name": "Face", "components": [{"class": "Transform", "m_LocalPosition": [0, 0.2, 0.3]}, {"class": "MeshRenderer"}]}]},)"
+        R"({"m_Name": "Arm", "components": [{"class": "Transform", "m_LocalPosition": [0.5, 0, 0], "m_LocalRotation": [0, 0.70710678, 0, 0.70710678]}],)"
+        R"( "children": [{"m_Name": "Wrist", "components": [{"class": "Transform", "m_LocalPosition": [0.2, 0, 0]}], "children": [)"
+        R"({"m_Name": "Lamp", "components": [{"class": "Transform", "m_LocalPosition": [0, 0.1, 0]}, {"class": "MeshRenderer"}]}]}]}]}]})";
+    rapidjson::Document doc;
+    doc.Parse(Prepare(figure).c_str());
+    ASSERT_TRUE(doc.IsObject()) << Prepare(figure);
+    const rapidjson::Value& kids = doc["children"];
+    ASSERT_EQ(kids.Size(), 2u);
+    EXPECT_STREQ(kids[0]["m_Name"].GetString(), "Head");
+    ASSERT_TRUE(kids[0].HasMember("children"));
+    ASSERT_EQ(kids[0]["children"].Size(), 1u);
+    const rapidjson::Value& face = kids[0]["children"][0];
+    EXPECT_STREQ(face["m_Name"].GetString(), "Face");
+    EXPECT_STREQ(face["components"][1]["class"].GetString(), "MeshRenderer");
+    const float facePlace[3] = {0, 0.2f, 0.3f};
+    for (rapidjson::SizeType i = 0; i < 3; ++i)
+        EXPECT_NEAR(face["components"][0]["m_LocalPosition"][i].GetFloat(), facePlace[i], 1e-5f) << i;
+    EXPECT_STREQ(kids[1]["m_Name"].GetString(), "Arm");
+    ASSERT_TRUE(kids[1].HasMember("children"));
+    ASSERT_EQ(kids[1]["children"].Size(), 1u);
+    const rapidjson::Value& lamp = kids[1]["children"][0];
+    EXPECT_STREQ(lamp["m_Name"].GetString(), "Lamp");
+    EXPECT_FALSE(lamp.HasMember("children"));
+    const float lampPlace[3] = {0.2f, 0.1f, 0};
+    for (rapidjson::SizeType i = 0; i < 3; ++i)
+        EXPECT_NEAR(lamp["components"][0]["m_LocalPosition"][i].GetFloat(), lampPlace[i], 1e-5f) << i;
+
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips"]}],)"
+                      R"( "children": [{"m_Name": "Hips", "children": [{"m_Name": "Leg", "children": [{"m_Name": "Boot", "components": [{"class": "MeshRenderer"}]}]}]},)"
+                      R"( {"m_Name": "Tail", "children": [{"m_Name": "Tip", "components": [{"class": "MeshRenderer"}]}]}]})"),
+              "P.prefab.json: field children[1].children[0]: it is no bone but sits below the bone 'Tail', and no exposed transform above it carries it");
+    // A path does not run through what a bone carries.
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "Animator", "m_HasTransformHierarchy": false, "exposedTransforms": ["Hips/Face/Eye"]}],)"
+                      R"( "children": [{"m_Name": "Hips", "children": [{"m_Name": "Face", "components": [{"class": "MeshRenderer"}],)"
+                      R"( "children": [{"m_Name": "Eye"}]}]}]})"),
+              "P.prefab.json: field components[0].exposedTransforms[0]: 'Hips/Face/Eye' names no bone transform below the animator");
+}
+
 TEST_F(PrefabTemplates, ASceneChecksTheDeclaredFieldsOfItsObjectsAndTheirChildren)
 {
     auto check = [&](const char* json) {
