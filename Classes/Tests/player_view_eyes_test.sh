@@ -8,11 +8,12 @@
 # The floor's yaw follower stands under the camera's rig at its own height, turned with the
 # camera's yaw (derived from the logged rotation), its child turned back to world yaw 0.
 # The hero screen's preview of the knight (a placed save): its eyes close after waits of 2 to
-# 3.5 s of game time and open 0.08 s later (the logged times). A frame while they are closed is
-# written twice, from the sample data and from a copy whose face is renamed so no view finds
-# it (the eyes never close there, and nothing else is changed): inside the picture the two
-# differ only where the eyes are, gold in the copy (the eyes' material) and the knight's blue
-# behind them in the sample; a frame while they are open is the same in both.
+# 3.5 s of game time and open 0.08 s later (the logged times). The frames around the first
+# closing are written twice, from the sample data and from a copy whose face is renamed so no
+# view finds it (the eyes never close there, and nothing else is changed): the two pictures
+# differ on one unbroken run of as many frames as the eyes were logged shut, and there only
+# where the eyes are, gold in the copy (the eyes' material) and the visor's blue in the sample
+# (the lids); a frame well before is the same in both.
 #   player_view_eyes_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -67,7 +68,11 @@ PY
 # Run 1: the fight, watched; run 6 the same on the copy.
 fight="-frames 900 -draw-last 1 -console fight -console \"enter 1\" -console \"later 80 phase Fight\" -console \"later 400 views\" -console \"later 890 views\""
 eval "run_checked 1 -bundle \"\$work/bundle\" \$screen_args $fight"
+# The copy's run starts from a home of its own, as the first did, not from the first's save.
+mkdir -p "$work/home6" || exit 2
+ORVAN_HOME="$work/home6"
 eval "run_checked 6 -bundle \"\$work/faceless-bundle\" \$screen_args $fight"
+ORVAN_HOME="$work/home"
 "$python" - "$work/out1" "$assets" "$work/out6" <<'PY' || fail=1
 import json, re, sys
 log, assets, copy = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -190,13 +195,13 @@ for a, b in zip(moments, moments[1:]):
         failures.append("open for %.4f s from frame %d" % (gap, a[1]))
 for f in failures:
     print(f, file=sys.stderr)
-# A frame inside the first closing and one well before it, for the pictures.
+# The first closing's frame and how many frames it lasts, for the pictures.
 close = moments[0][1]
-print(close + 2, close - 20)
+print(close, moments[1][1] - close)
 sys.exit(1 if failures else 0)
 PY
 cat "$work/blink"
-read shut open < "$work/blink" || { echo "no blink frames"; exit 1; }
+read close closed < "$work/blink" || { echo "no blink frames"; exit 1; }
 
 # The picture's rectangle in pixels (x0 y0 x1 y1 from the top left).
 "$python" - "$assets" > "$work/picture" <<'PY' || exit 1
@@ -212,50 +217,68 @@ print(round(pmin[0] * W), round((1 - pmax[1]) * H), round(pmax[0] * W), round((1
 PY
 read px0 py0 px1 py1 < "$work/picture"
 
-# Runs 4 and 5: the same start on the sample and on the faceless copy, both frames written.
-printf '{ "events": [ { "frame": %d, "do": "screenshot", "file": "%s" }, { "frame": %d, "do": "screenshot", "file": "%s" } ] }\n' \
-  "$open" "$work/open-4.png" "$shut" "$work/shut-4.png" > "$work/shots4.json"
-printf '{ "events": [ { "frame": %d, "do": "screenshot", "file": "%s" }, { "frame": %d, "do": "screenshot", "file": "%s" } ] }\n' \
-  "$open" "$work/open-5.png" "$shut" "$work/shut-5.png" > "$work/shots5.json"
+# Runs 4 and 5: the same start on the sample and on the faceless copy, a frame well before the
+# first closing and every frame around it written (a screenshot's refresh and the logged frame
+# need not be the same number, so the closed frames are found in the pictures).
+first=$((close - 8)) last=$((close + closed + 8))
+for n in 4 5; do
+  "$python" -c 'import json, sys
+n, work, first, last, early = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+shots = [early] + list(range(first, last + 1))
+print(json.dumps({"events": [{"frame": f, "do": "screenshot", "file": "%s/shot-%s-%d.png" % (work, n, f)} for f in shots]}))' \
+    "$n" "$work" "$first" "$last" "$((close - 40))" > "$work/shots$n.json" || exit 2
+done
 for n in 4 5; do
   save
   bundle=$work/bundle
   [ "$n" = 5 ] && bundle=$work/faceless-bundle
-  run_checked "$n" -bundle "$bundle" $screen_args -frames $((shut + 5)) -draw-last 10 -scenario "$work/shots$n.json" -console "later 60 heroes open"
-  [ -f "$work/shut-$n.png" ] && [ -f "$work/open-$n.png" ] || { echo "run $n wrote no frames"; fail=1; }
+  run_checked "$n" -bundle "$bundle" $screen_args -frames $((last + 5)) -draw-last 10 -scenario "$work/shots$n.json" -console "later 60 heroes open"
+  [ -f "$work/shot-$n-$last.png" ] && [ -f "$work/shot-$n-$((close - 40)).png" ] || { echo "run $n wrote no frames"; fail=1; }
 done
+grep -qF "Character view: Hero 0 closes its eyes at frame $close," "$work/out4" || { echo "run 4 did not close the eyes at frame $close as run 3 did"; fail=1; }
 grep -c "Character view: Hero 0 closes its eyes" "$work/out5" | grep -qx 0 || { echo "the faceless copy blinked"; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
-"$python" - "$work" "$px0" "$py0" "$px1" "$py1" <<'PY' || exit 1
+"$python" - "$work" "$px0" "$py0" "$px1" "$py1" "$first" "$last" "$((close - 40))" "$closed" <<'PY' || exit 1
 import os, sys
 import pngframe
 work = sys.argv[1]
-x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
+x0, y0, x1, y1, first, last, early_frame, closed = (int(v) for v in sys.argv[2:10])
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def rows(name):
     _, _, bpp, r = pngframe.read_rows("%s/%s.png" % (work, name), (W, H))
     return lambda x, y: tuple(r[y][x * bpp:x * bpp + 3])
 failures = []
-a, b = rows("open-4"), rows("open-5")
-same = sum(1 for y in range(y0, y1) for x in range(x0, x1) if a(x, y) != b(x, y))
-if same:
-    failures.append("with the eyes open the two pictures differ in %d pixels" % same)
-a, b = rows("shut-4"), rows("shut-5")
-diff = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if a(x, y) != b(x, y)]
-print("with the eyes closed the pictures differ in %d pixels" % len(diff))
-if len(diff) < 8:
-    failures.append("the closed eyes changed %d pixels" % len(diff))
-gold = [p for p in diff if b(*p)[0] > b(*p)[2] + 20 and b(*p)[1] > b(*p)[2]]
-blue = [p for p in diff if a(*p)[2] > a(*p)[0]]
-if len(gold) != len(diff):
-    failures.append("%d of the copy's differing pixels are not the eyes' gold: %s" % (len(diff) - len(gold), [(p, b(*p)) for p in diff if p not in gold][:5]))
-if len(blue) != len(diff):
-    failures.append("%d of the sample's differing pixels are not the knight's blue: %s" % (len(diff) - len(blue), [(p, a(*p)) for p in diff if p not in blue][:5]))
-if diff:
+def differ(n):
+    a, b = rows("shot-4-%d" % n), rows("shot-5-%d" % n)
+    return a, b, [(x, y) for y in range(y0, y1) for x in range(x0, x1) if a(x, y) != b(x, y)]
+_, _, early = differ(early_frame)
+if early:
+    failures.append("with the eyes open (frame %d) the two pictures differ in %d pixels" % (early_frame, len(early)))
+shut = []
+for n in range(first, last + 1):
+    a, b, diff = differ(n)
+    if not diff:
+        continue
+    shut.append(n)
+    # The eyes' edges are filtered into what lies around them: every differing pixel is warmer in
+    # the copy than in the sample, and most are the eyes' gold itself.
+    gold = [p for p in diff if b(*p)[0] > b(*p)[2] + 20 and b(*p)[1] > b(*p)[2]]
+    warmer = [p for p in diff if b(*p)[0] - b(*p)[2] > a(*p)[0] - a(*p)[2]]
+    blue = [p for p in diff if a(*p)[2] > a(*p)[0]]
+    print("frame %d: the pictures differ in %d pixels, %d of them the eyes' gold" % (n, len(diff), len(gold)))
+    if len(diff) < 8:
+        failures.append("frame %d: the closed eyes changed %d pixels" % (n, len(diff)))
+    if len(warmer) != len(diff) or 2 * len(gold) < len(diff):
+        failures.append("frame %d: of %d differing pixels %d are warmer in the copy and %d gold: %s" % (n, len(diff), len(warmer), len(gold), [(p, a(*p), b(*p)) for p in diff if p not in warmer][:5]))
+    if len(blue) != len(diff):
+        failures.append("frame %d: %d of the sample's differing pixels are not the knight's blue: %s" % (n, len(diff) - len(blue), [(p, a(*p)) for p in diff if p not in blue][:5]))
     xs, ys = [p[0] for p in diff], [p[1] for p in diff]
-    print("the eyes: x %d..%d, y %d..%d of the picture (%d, %d)-(%d, %d)" % (min(xs), max(xs), min(ys), max(ys), x0, y0, x1, y1))
     if max(ys) > (y0 + y1) / 2:
-        failures.append("the eyes' pixels reach below the picture's middle")
+        failures.append("frame %d: the eyes' pixels reach below the picture's middle (%d..%d)" % (n, min(ys), max(ys)))
+# The eyes are drawn shut on exactly the frames they are logged shut: one unbroken run as long.
+print("drawn shut at %s, logged shut for %d frames" % (shut, closed))
+if len(shut) != closed or (shut and shut[-1] - shut[0] + 1 != len(shut)):
+    failures.append("the eyes were drawn shut at %s, logged shut for %d frames" % (shut, closed))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

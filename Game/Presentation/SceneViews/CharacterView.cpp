@@ -189,7 +189,6 @@ OrvanEngine::Ref<OrvanEngine::Renderer> CharacterView::get_FaceRenderer()
             return nullptr;
         }
         m_FaceRenderer = renderer;
-        m_OpenEyesMaterial = (*materials)[2];
         break;
     }
     return m_FaceRenderer;
@@ -205,11 +204,18 @@ void CharacterView::SetEyesClosed(bool closed)
     const auto materials = face->get_sharedMaterials();
     if (!materials || materials->Length() < 3)
         return;
-    OrvanEngine::Ref<OrvanEngine::Material> closedMaterial;
     if (closed)
+    {
+        // What the eyes draw with now (a menu copy, in a preview) is what opening them restores.
+        m_OpenEyesMaterial = (*materials)[2];
+        OrvanEngine::Ref<OrvanEngine::Material> closedMaterial;
         if (const std::shared_ptr<MaterialSwapper> swapper = Ui::ServiceRegistry::Get<MaterialSwapper>(Ui::UiService::MaterialSwapper))
             closedMaterial = swapper->GetClosedEyesMaterial(m_Kind, m_Preview);
-    (*materials)[2] = closed ? closedMaterial : m_OpenEyesMaterial;
+        // Without a closed-eyes material the lids are the face's own first material.
+        (*materials)[2] = closedMaterial ? closedMaterial : (*materials)[0];
+    }
+    else
+        (*materials)[2] = m_OpenEyesMaterial;
     face->set_sharedMaterials(materials);
     m_EyesClosed = closed;
     Log("Character view: " + (m_CharacterName.empty() ? m_ModelKey : m_CharacterName) + (closed ? " closes" : " opens") + " its eyes at frame " +

@@ -604,10 +604,19 @@ struct FacedModel
             (*slots)[i] = i == 2 ? eyes : OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::scripttest::MakeTestShader("Test/Model", 1));
         face->set_sharedMaterials(slots);
     }
-    Ref<OrvanEngine::Material> Third() const
+    Ref<OrvanEngine::Material> Slot(int32_t i) const
     {
         const auto slots = face->get_sharedMaterials();
-        return slots && slots->Length() > 2 ? (*slots)[2] : Ref<OrvanEngine::Material>();
+        return slots && slots->Length() > i ? (*slots)[i] : Ref<OrvanEngine::Material>();
+    }
+    Ref<OrvanEngine::Material> Third() const { return Slot(2); }
+    // What a menu does to a shown model: the eyes draw with a copy from now on.
+    void SwapEyes()
+    {
+        eyes = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::scripttest::MakeTestShader("Test/Model", 1));
+        const auto slots = face->get_sharedMaterials();
+        (*slots)[2] = eyes;
+        face->set_sharedMaterials(slots);
     }
 };
 
@@ -626,8 +635,9 @@ TEST_F(SceneViewWorld, APreviewBlinksAfterTwoToThreeAndAHalfSecondsForAShortClos
     const Ref<CharacterView> view = faced.model->AddComponent<CharacterView>();
     view->Setup(&hero, true);
     const float step = 0.01f;
-    // Two blinks: each closes after a wait of 2 to 3.5 s and opens 0.08 s later, the
-    // third material empty meanwhile (no face has a closed-eyes material).
+    // Two blinks: each closes after a wait of 2 to 3.5 s and opens 0.08 s later, the third
+    // material the face's first meanwhile (the lids: no face has a closed-eyes material). The
+    // second opens to the copy the eyes were given after the first, as a menu's copies are.
     float t = 0, openedAt = 0;
     for (int blink = 0; blink < 2; ++blink)
     {
@@ -639,7 +649,7 @@ TEST_F(SceneViewWorld, APreviewBlinksAfterTwoToThreeAndAHalfSecondsForAShortClos
         ASSERT_TRUE(view->get_EyesClosed()) << "blink " << blink;
         EXPECT_GE(t - openedAt, CharacterView::kBlinkWaitMin - step) << "blink " << blink;
         EXPECT_LE(t - openedAt, CharacterView::kBlinkWaitMax + step) << "blink " << blink;
-        EXPECT_EQ(faced.Third(), nullptr);
+        EXPECT_EQ(faced.Third(), faced.Slot(0));
         const float closedAt = t;
         while (view->get_EyesClosed() && t < 10)
         {
@@ -647,8 +657,10 @@ TEST_F(SceneViewWorld, APreviewBlinksAfterTwoToThreeAndAHalfSecondsForAShortClos
             t += step;
         }
         EXPECT_NEAR(t - closedAt, CharacterView::kBlinkClosedSeconds, 1.5f * step) << "blink " << blink;
-        EXPECT_EQ(faced.Third(), faced.eyes);
+        EXPECT_EQ(faced.Third(), faced.eyes) << "blink " << blink;
         openedAt = t;
+        if (blink == 0)
+            faced.SwapEyes();
     }
     // At the pause's time scale the frames bring next to no game time: no blink for ages.
     for (int i = 0; i < 1000; ++i)
