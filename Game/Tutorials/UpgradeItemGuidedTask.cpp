@@ -124,7 +124,11 @@ std::optional<int32_t> UpgradeToTierTask::PresentTier()
 
 OrvanEngine::Ref<OrvanEngine::ScriptObject> UpgradeToTierTask::UpgradeStep(TutorialEquipmentSlot slot, int32_t level)
 {
-    return OrvanEngine::New<UpgradeItemGuidedTask>(slot, level)->Run();
+    // The step is held by the routine that runs it: its own routine starts only when first stepped,
+    // after this returns, and reads the step throughout.
+    return OrvanEngine::Ref<OrvanEngine::ScriptObject>([](const OrvanEngine::Ref<UpgradeItemGuidedTask> step) -> OrvanEngine::Enumerator {
+               GAME_FORWARD_ROUTINE(step->Run());
+           }(OrvanEngine::New<UpgradeItemGuidedTask>(slot, level)).Get());
 }
 
 OrvanEngine::Enumerator UpgradeToTierTask::Execute()

@@ -479,6 +479,12 @@ protected:
         return nullptr;
     }
 };
+
+class OpenTierTask final : public UpgradeToTierTask
+{
+public:
+    using UpgradeToTierTask::UpgradeStep;
+};
 } // namespace
 
 TEST_F(EquipLessonWorld, ATierStepUpgradesTheLowestWornItemUntilTheFloorRatesTheEquipmentAtItsTierOrElseRunsItsFallback)
@@ -546,5 +552,12 @@ TEST_F(EquipLessonWorld, ATierStepUpgradesTheLowestWornItemUntilTheFloorRatesThe
     const OrvanEngine::Enumerator dropped = OrvanEngine::New<StagedTierTask>(std::string("rating.other"), nullptr)->Execute();
     EXPECT_THROW(dropped->MoveNext(), OrvanEngine::ArgumentException);
     EXPECT_EQ(UpgradeToTierTask::PresentTier(), std::nullopt);
+    // The game's own upgrade step outlives the call that made it: its guided step is read when the
+    // routine first moves (here it finds the sword at the level and ends).
+    sword->ItemLevel = 2;
+    const Ref<OrvanEngine::ScriptObject> taught = OrvanEngine::New<OpenTierTask>()->UpgradeStep(W, 2);
+    auto* moves = dynamic_cast<OrvanEngine::IEnumerator*>(taught.Get());
+    ASSERT_TRUE(moves);
+    EXPECT_FALSE(moves->MoveNext());
 }
 } // namespace Game::test
