@@ -3,11 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
-void AnimationNodeOutput::Resize(size_t count)
+void AnimationNodeOutput::Resize(size_t count, size_t floatCount, size_t objectCount)
 {
     values.resize(count);
     mask.resize(count);
+    floats.resize(floatCount);
+    floatMask.resize(floatCount);
+    objects.resize(objectCount);
+    objectWeights.resize(objectCount);
 }
+
+namespace
+{
+void ClearMasks(AnimationNodeOutput& out)
+{
+    std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
+    std::fill(out.floatMask.begin(), out.floatMask.end(), uint8_t(0));
+    std::fill(out.objectWeights.begin(), out.objectWeights.end(), 0.0f);
+}
+} // namespace
 
 AnimationPlayable::AnimationPlayable() : Playable(kPlayableKindAnimation) {}
 
@@ -28,7 +42,7 @@ void AnimationPlayable::BindAnimation(const AnimationEvaluationConstant& constan
 
 void AnimationPlayable::EvaluateAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
 {
-    std::fill(output.output->mask.begin(), output.output->mask.end(), uint8_t(0));
+    ClearMasks(*output.output);
 }
 
 void AnimationPlayable::ReleaseAnimation() { m_Bound = false; }
@@ -100,10 +114,45 @@ void CollectAnimationGraphClips(const AnimationPlayable& root, std::vector<Insta
     });
 }
 
+void CollectAnimationGraphRanges(AnimationPlayable& root, std::vector<AnimationClipRange>& out)
+{
+    out.clear();
+    // Depth first with the weights multiplied down; the ports' nodes through pass-through ones.
+    struct Walk
+    {
+        std::vector<AnimationClipRange>& out;
+        void Visit(AnimationPlayable& node, float weight, uint32_t depth) const
+        {
+            if (depth >= kAnimationGraphMaxDepth)
+                return;
+            AnimationClipRange r;
+            if (node.GetAnimationRange(r))
+            {
+                r.node = &node;
+                r.weight = weight;
+                auto same = std::find_if(out.begin(), out.end(), [&](const AnimationClipRange& o) { return o.node == &node; });
+                if (same == out.end())
+                    out.push_back(r);
+                else
+                    same->weight += weight;
+            }
+            for (int32_t k = 0; k < node.GetInputCount(); ++k)
+                if (AnimationPlayable* input = FindAnimationInput(&node, k))
+                {
+                    const float w = node.GetAnimationInputWeight(k);
+                    Visit(*input, std::isfinite(w) && w > 0.0f ? weight * w : 0.0f, depth + 1);
+                }
+        }
+    };
+    Walk{out}.Visit(root, 1.0f, 0);
+    for (const AnimationClipRange& r : out)
+        r.node->EndAnimationRange();
+}
+
 void ClearAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output)
 {
-    output.output->Resize(constant.valueCount);
-    std::fill(output.output->mask.begin(), output.output->mask.end(), uint8_t(0));
+    output.output->Resize(constant.valueCount, constant.floatCount, constant.objectCount);
+    ClearMasks(*output.output);
 }
 
 void FinishAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output)
@@ -121,6 +170,9 @@ void FinishAnimationOutput(const AnimationEvaluationConstant& constant, Animatio
         if (!(written & kAnimationValueScale))
             v.s = d.s;
     }
+    for (uint32_t k = 0; k < constant.floatCount && k < out.floats.size(); ++k)
+        if (!out.floatMask[k])
+            out.floats[k] = constant.floatDefaults[k];
 }
 
 void EvaluateAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
@@ -145,7 +197,9 @@ void AnimationMixerPlayable::BindAnimation(const AnimationEvaluationConstant& co
     if (BoundTo(constant))
         return;
     const size_t n = constant.valueCount;
-    m_Scratch.Resize(n);
+    m_Scratch.Resize(n, constant.floatCount, constant.objectCount);
+    m_AccF.assign(constant.floatCount, 0.0f);
+    m_WF.assign(constant.floatCount, 0.0f);
     m_AccP.assign(n, Vector3f::zero);
     m_AccS.assign(n, Vector3f::zero);
     m_AccQ.assign(n, Quaternionf(0, 0, 0, 0));
@@ -164,6 +218,8 @@ void AnimationMixerPlayable::ReleaseAnimation()
     m_WP.clear();
     m_WQ.clear();
     m_WS.clear();
+    m_AccF.clear();
+    m_WF.clear();
     AnimationPlayable::ReleaseAnimation();
 }
 
@@ -171,9 +227,11 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
                                                AnimationEvaluationOutput& output)
 {
     AnimationNodeOutput& out = *output.output;
-    std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
+    ClearMasks(out);
     const size_t n = std::min<size_t>(constant.valueCount, out.values.size());
-    if (input.depth + 1 >= kAnimationGraphMaxDepth || m_Scratch.values.size() != n)
+    const size_t floats = m_Scratch.floats.size(), objects = m_Scratch.objects.size();
+    if (input.depth + 1 >= kAnimationGraphMaxDepth || m_Scratch.values.size() != n || out.floats.size() != floats || floats > constant.floatCount ||
+        out.objects.size() != objects)
         return;
     AnimationEvaluationInput inner = input;
     ++inner.depth;
@@ -196,6 +254,8 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
     std::fill(m_WP.begin(), m_WP.end(), 0.0f);
     std::fill(m_WQ.begin(), m_WQ.end(), 0.0f);
     std::fill(m_WS.begin(), m_WS.end(), 0.0f);
+    std::fill(m_AccF.begin(), m_AccF.end(), 0.0f);
+    std::fill(m_WF.begin(), m_WF.end(), 0.0f);
     AnimationEvaluationOutput scratch{&m_Scratch};
     for (int32_t port = 0; port < GetInputCount(); ++port)
     {
@@ -203,8 +263,15 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         AnimationPlayable* node = w > 0.0f ? FindAnimationInput(this, port) : nullptr;
         if (!node)
             continue;
-        std::fill(m_Scratch.mask.begin(), m_Scratch.mask.end(), uint8_t(0));
+        ClearMasks(m_Scratch);
         node->EvaluateAnimation(constant, inner, scratch);
+        for (size_t k = 0; k < floats; ++k)
+            if (m_Scratch.floatMask[k])
+                m_AccF[k] += m_Scratch.floats[k] * w, m_WF[k] += w;
+        // An object key goes by the weight it carries here; on a tie the later input's.
+        for (size_t k = 0; k < objects; ++k)
+            if (const float carried = m_Scratch.objectWeights[k] * w; carried > 0.0f && carried >= out.objectWeights[k])
+                out.objects[k] = m_Scratch.objects[k], out.objectWeights[k] = carried;
         for (size_t k = 0; k < n; ++k)
         {
             const uint8_t m = m_Scratch.mask[k];
@@ -256,4 +323,10 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         }
         out.mask[k] = m;
     }
+    for (size_t k = 0; k < floats; ++k)
+        if (m_WF[k] > 0.0f)
+        {
+            out.floats[k] = m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
+            out.floatMask[k] = 1;
+        }
 }

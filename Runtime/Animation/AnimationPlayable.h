@@ -39,7 +39,14 @@ struct AnimationNodeOutput
     std::vector<AnimationValue> values;
     // Per value, the channels written.
     std::vector<uint8_t> mask;
-    void Resize(size_t count);
+    // The bound float properties (material values, script fields, active flags), 1 where written.
+    std::vector<float> floats;
+    std::vector<uint8_t> floatMask;
+    // The bound object-reference properties: the key chosen and its weight in this output
+    // (0: none chosen; the heaviest input's key wins a blend).
+    std::vector<InstanceID> objects;
+    std::vector<float> objectWeights;
+    void Resize(size_t count, size_t floatCount = 0, size_t objectCount = 0);
 };
 
 // What a graph binds and samples with, made by the animator's evaluation for its binding.
@@ -52,10 +59,28 @@ struct AnimationEvaluationConstant
     // The clips the binding holds, by instance id; a clip playable keeps its clip's place.
     const InstanceID* clipIDs = nullptr;
     uint32_t clipCount = 0;
+    // The float properties' values at binding, for what no node writes; the object properties'
+    // count (one no node writes keeps its value).
+    const float* floatDefaults = nullptr;
+    uint32_t floatCount = 0;
+    uint32_t objectCount = 0;
     // Clip `clip` sampled at `seconds` (its own time, before looping) into the output: the
-    // channels it animates written and masked, the others left unmasked.
+    // channels, floats and object keys it animates written and masked, the others left unmasked.
     void (*sampleClip)(void* context, uint32_t clip, double seconds, AnimationNodeOutput& out) = nullptr;
     void* context = nullptr;
+};
+
+// What one clip of a graph played since the last collection: its clip's place in the binding,
+// the time range it moved over (seconds, as its own time runs, unwrapped) and its weight in the
+// whole graph (the product of the port weights down to it; a clip reached twice adds both).
+struct AnimationClipRange
+{
+    class AnimationPlayable* node = nullptr;
+    uint32_t clip = 0;
+    double from = 0, to = 0;
+    float weight = 0;
+    // The first range the clip ever moved: an event at its start is due.
+    bool entering = false;
 };
 
 struct AnimationEvaluationInput
@@ -91,6 +116,12 @@ public:
     // The node's own clips (the walk adds its inputs').
     virtual void CollectAnimationClips(std::vector<InstanceID>&) const {}
     virtual void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>&) {}
+    // The node's own range since the last collection, if it moved (the walk adds its inputs').
+    virtual bool GetAnimationRange(AnimationClipRange&) const { return false; }
+    // The collection took the range: the next one starts here.
+    virtual void EndAnimationRange() {}
+    // The weight of input port k in what this node gives (the walk's product down the graph).
+    virtual float GetAnimationInputWeight(int32_t port) const { return GetInputPort(port).weight; }
     // Drops what binding made; the next bind makes it again.
     virtual void ReleaseAnimation();
     virtual Object* GetAnimationAsset() const { return nullptr; }
@@ -128,6 +159,7 @@ private:
     std::vector<Vector3f> m_AccP, m_AccS;
     std::vector<Quaternionf> m_AccQ;
     std::vector<float> m_WP, m_WQ, m_WS;
+    std::vector<float> m_AccF, m_WF;
 };
 
 // The animation node at a port: through pass-through nodes to the first animation node, or null.
@@ -140,6 +172,9 @@ void BindAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConsta
 void ReleaseAnimationGraph(AnimationPlayable& root);
 // Appends each clip once.
 void CollectAnimationGraphClips(const AnimationPlayable& root, std::vector<InstanceID>& out);
+// The ranges the graph's clips moved over since the last collection, each clip once, in the order
+// first met; inputs of weight 0 are walked too (their ranges are taken, at weight 0).
+void CollectAnimationGraphRanges(AnimationPlayable& root, std::vector<AnimationClipRange>& out);
 // The output's values sized for the constant and nothing masked.
 void ClearAnimationOutput(const AnimationEvaluationConstant& constant, AnimationEvaluationOutput& output);
 // Every channel no node wrote takes its default.

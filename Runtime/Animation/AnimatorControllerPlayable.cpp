@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -56,10 +57,36 @@ void AnimationClipPlayable::PrepareFrame(const PlayableFrameData& frame)
         return;
     const double delta = frame.time - frame.previousTime;
     m_PreviousTime = m_Time;
-    if (std::isfinite(delta))
+    if (std::isfinite(delta) && delta != 0.0)
+    {
+        if (!m_Advanced)
+            m_RangeFrom = m_Time;
+        m_Advanced = true;
         m_Time += delta;
+        if (m_Phase == 0)
+            m_Phase = 1;
+    }
     m_LastPreparedFrame = frame.updateCount;
     m_Prepared = true;
+}
+
+bool AnimationClipPlayable::GetAnimationRange(AnimationClipRange& range) const
+{
+    if (!m_Advanced)
+        return false;
+    // Taken also when the binding lacks the clip, so that the range does not stretch on.
+    range.clip = m_ClipIndex < 0 ? UINT32_MAX : static_cast<uint32_t>(m_ClipIndex);
+    range.from = m_RangeFrom;
+    range.to = m_Time;
+    range.entering = m_Phase == 1;
+    return true;
+}
+
+void AnimationClipPlayable::EndAnimationRange()
+{
+    m_Advanced = false;
+    if (m_Phase == 1)
+        m_Phase = 2;
 }
 
 void AnimationClipPlayable::SetDuration(double)
@@ -71,6 +98,8 @@ void AnimationClipPlayable::SetTime(double time)
 {
     m_PreviousTime = m_Time;
     m_Time = std::isfinite(time) ? time : 0.0;
+    // A jump: nothing between the two times is played.
+    m_Advanced = false;
 }
 
 void AnimationClipPlayable::SetClip(const AnimationClip* clip)

@@ -43,11 +43,19 @@ public:
     void CollectAnimationClips(std::vector<InstanceID>& out) const override;
     void ReleaseAnimation() override;
     Object* GetAnimationAsset() const override;
+    // What the frames moved it over since the last collection; a time a script set is a jump.
+    bool GetAnimationRange(AnimationClipRange& range) const override;
+    void EndAnimationRange() override;
 
 private:
     PPtr<AnimationClip> m_Clip;
     double m_Time = 0;
     double m_PreviousTime = 0;
+    // Where the frames' advance since the last collection started, and whether there was one.
+    double m_RangeFrom = 0;
+    bool m_Advanced = false;
+    // 0: never moved; 1: its first range not yet collected; 2: after.
+    uint8_t m_Phase = 0;
     // The clip's place among the binding's clips, -1 for none.
     int32_t m_ClipIndex = -1;
     int32_t m_LastPreparedFrame = 0;

@@ -1361,7 +1361,9 @@ struct GraphState
     AnimationPlayable* root = nullptr;
     Binding* binding = nullptr;
     AnimationEvaluationConstant constant;
+    std::vector<float> floatDefaults;
     AnimationNodeOutput output;
+    std::vector<AnimationClipRange> ranges;
 };
 GraphState* GraphStateOf(Animator& animator) { return static_cast<GraphState*>(animator.GraphEvaluationData().get()); }
 
@@ -1418,8 +1420,16 @@ bool PrepareGraph(Animator& animator)
     g.constant.valueCount = static_cast<uint32_t>(b->defaults.size());
     g.constant.clipIDs = b->clipIDs.data();
     g.constant.clipCount = static_cast<uint32_t>(b->clipIDs.size());
+    g.floatDefaults.resize(b->floatTargets.size());
+    for (size_t k = 0; k < b->floatTargets.size(); ++k)
+        g.floatDefaults[k] = b->floatTargets[k].defaultValue;
+    g.constant.floatDefaults = g.floatDefaults.data();
+    g.constant.floatCount = static_cast<uint32_t>(g.floatDefaults.size());
+    g.constant.objectCount = static_cast<uint32_t>(b->objectTargets.size());
     g.constant.sampleClip = &SampleGraphClip;
     g.constant.context = &g;
+    // Bound here, so that the state pass finds each clip's place before the first pose pass.
+    BindAnimationGraph(*root, g.constant);
     return true;
 }
 
@@ -1682,11 +1692,20 @@ void EvaluateRootMotion(Binding& b, ControllerState& state)
 
 float LayerMixerWeight(const ControllerState& state, uint32_t l);
 
+void EvaluateGraphStateAndMotion(GraphState& g, Binding& b);
+
 void EvaluateStateAndMotion(Animator& animator)
 {
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
     ControllerState* state = playable ? StateOf(*playable) : nullptr;
     Binding* b = BindingOf(animator);
+    if (!playable)
+    {
+        GraphState* g = GraphStateOf(animator);
+        if (g && b && g->root && g->binding == b)
+            EvaluateGraphStateAndMotion(*g, *b);
+        return;
+    }
     if (!state || !state->valid || !b)
         return;
     const ra::ControllerConstant& c = *state->constant;
@@ -2235,8 +2254,18 @@ void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNode
     std::fill(b.wP.begin(), b.wP.end(), 0.0f);
     std::fill(b.wQ.begin(), b.wQ.end(), 0.0f);
     std::fill(b.wS.begin(), b.wS.end(), 0.0f);
-    // Generic curves only: no object keys, no human pose.
-    EvaluateLeaf(b, clips, leaf, 1.0f, 0.0f, false);
+    for (FloatTarget& f : b.floatTargets)
+        f.acc = 0, f.weight = 0;
+    for (ObjectTarget& o : b.objectTargets)
+        o.chosen = false;
+    // Generic curves, float values and object keys; no human pose.
+    EvaluateLeaf(b, clips, leaf, 1.0f, 1.0f, false);
+    for (size_t k = 0; k < b.floatTargets.size() && k < out.floats.size(); ++k)
+        if (const FloatTarget& f = b.floatTargets[k]; f.weight > 0.0f && std::isfinite(f.acc))
+            out.floats[k] = f.acc / f.weight, out.floatMask[k] = 1;
+    for (size_t k = 0; k < b.objectTargets.size() && k < out.objects.size(); ++k)
+        if (ObjectTarget& o = b.objectTargets[k]; o.chosen)
+            out.objects[k] = o.value, out.objectWeights[k] = 1.0f, o.chosen = false;
     for (size_t k = 0; k < b.targets.size(); ++k)
     {
         AnimationValue& v = out.values[k];
@@ -2272,7 +2301,82 @@ void EvaluateGraphPose(Animator& animator, GraphState& g, Binding& b)
     if (g.output.values.size() == b.pose.size())
         std::copy(g.output.values.begin(), g.output.values.end(), b.pose.begin());
     b.posed = true;
-    b.floatsPosed = false;
+    // What no clip animates holds its value at binding; an object property no clip keys keeps its own.
+    for (size_t k = 0; k < b.floatTargets.size() && k < g.output.floats.size(); ++k)
+        b.floatTargets[k].value = g.output.floats[k];
+    for (size_t k = 0; k < b.objectTargets.size() && k < g.output.objects.size(); ++k)
+    {
+        ObjectTarget& o = b.objectTargets[k];
+        o.chosen = g.output.objectWeights[k] > 0.0f;
+        o.value = g.output.objects[k];
+    }
+    b.floatsPosed = !b.floatTargets.empty();
+}
+
+// The graph's state pass: the ranges its clips moved over since the last one, whose events are
+// due and whose root motion, weighted by each clip's weight in the graph, moves the animator.
+void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
+{
+    CollectAnimationGraphRanges(*g.root, g.ranges);
+    b.deltaPosition = Vector3f::zero;
+    b.deltaRotation = Quaternionf(0, 0, 0, 1);
+    b.hasRootMotion = false;
+    const ControllerState& clips = g.clips;
+    Vector3f p = Vector3f::zero;
+    Quaternionf q(0, 0, 0, 0);
+    float weights = 0;
+    for (const AnimationClipRange& r : g.ranges)
+    {
+        if (r.clip >= clips.clips.size() || r.clip >= b.muscle.size() || !clips.clips[r.clip] || !(r.weight > 0.0f) || !std::isfinite(r.from) ||
+            !std::isfinite(r.to))
+            continue;
+        const AnimationClip& clip = *clips.clips[r.clip];
+        const float length = clips.clipLengths[r.clip];
+        const bool loop = clip.IsLooping() || clip.GetWrapMode() == 2;
+        if (clip.HasEvents())
+        {
+            float from = static_cast<float>(r.from), to = static_cast<float>(r.to);
+            if (!loop)
+                from = std::clamp(from, -1e-6f, length), to = std::clamp(to, 0.0f, length);
+            else if (length > 0.0f)
+            {
+                const float k = std::floor(from / length) * length;
+                from -= k, to -= k;
+            }
+            // The clip's first range: an event at its start is due too.
+            if (r.entering)
+                from += to < from ? 1e-6f : -1e-6f;
+            EventCollector collector{&b, clips.clipIDs[r.clip]};
+            clip.VisitEventsInRange(from, to, to < from, length, loop, &CollectEvent, &collector);
+        }
+        MuscleSampler& m = b.muscle[r.clip];
+        const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
+        if (!m.rootMotion || !m.motion || m.human || !cmc || !(length > 0.0f))
+            continue;
+        ra::ClipMotionInput in;
+        in.m_PrevNormalizedTime = static_cast<float>(r.from / length);
+        in.m_NormalizedTime = static_cast<float>(r.to / length);
+        in.m_Speed = r.to < r.from ? -1.0f : 1.0f;
+        ra::MotionOutput out;
+        ra::MotionOutputReset(out);
+        ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
+        const rozezaz::math::xform d = ra::MotionOutputDeltaX(out);
+        p = p + Vector3f(d.t.x, d.t.y, d.t.z) * r.weight;
+        Quaternionf turn(d.q.x, d.q.y, d.q.z, d.q.w);
+        if (q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w < 0.0f)
+            turn = Quaternionf(-turn.x, -turn.y, -turn.z, -turn.w);
+        q = Quaternionf(q.x + turn.x * r.weight, q.y + turn.y * r.weight, q.z + turn.z * r.weight, q.w + turn.w * r.weight);
+        weights += r.weight;
+        b.hasRootMotion = true;
+    }
+    if (!b.hasRootMotion)
+        return;
+    // The weight no clip's motion fills is no motion.
+    if (weights < 1.0f)
+        q.w += (q.w < 0.0f ? -1.0f : 1.0f) * (1.0f - weights);
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    b.deltaRotation = n > 1e-6f && std::isfinite(n) ? Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n) : Quaternionf(0, 0, 0, 1);
+    b.deltaPosition = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) ? p : Vector3f::zero;
 }
 
 void EvaluatePose(Animator& animator)

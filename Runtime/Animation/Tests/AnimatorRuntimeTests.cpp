@@ -2836,6 +2836,130 @@ TEST_F(AnimationGraphFixture, PassThroughNodesPausedClipsAndAFramePreparedTwice)
     EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-5f);
 }
 
+// A graph's clips fire the events of the range each moved over since the last state pass: the
+// first range takes an event at its start, a paused clip fires nothing again, a time a script
+// sets is a jump, a looping clip's range crosses its end, and a clip at weight 0 fires nothing.
+TEST_F(AnimationGraphFixture, ClipsFireTheEventsOfTheRangesTheyMovedOver)
+{
+    AnimationEvent start, half, early;
+    start.time = 0.0f, start.functionName = "Start";
+    half.time = 0.5f, half.functionName = "Half";
+    early.time = 0.1f, early.functionName = "Lift";
+    swing->GetEvents() = {start, half};
+    lift->GetEvents() = {early};
+    std::vector<std::string> fired;
+    s_AnimatorEvents = &fired;
+    SetAnimationEventSender(&RecordAnimatorEvent);
+    Animator& a = MakeGraphAnimator();
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    SetPlayableInputWeight(mixer, 1, 0.0f);
+    a.PlayGraph(mixer);
+    using Names = std::vector<std::string>;
+    const auto frame = [&](double delta) {
+        fired.clear();
+        Frame(delta);
+        return fired;
+    };
+    EXPECT_EQ(frame(0.25), (Names{"Start"}));
+    EXPECT_EQ(frame(0.25), (Names{"Half"})) << "an event on the range's end";
+    swingNode->SetPlayState(0);
+    EXPECT_EQ(frame(0.25), Names{}) << "paused";
+    swingNode->SetPlayState(1);
+    EXPECT_EQ(frame(0.25), Names{});
+    swingNode->SetTime(0.0);
+    EXPECT_EQ(frame(0.0), Names{}) << "the jump back plays nothing";
+    EXPECT_EQ(frame(0.5), (Names{"Half"})) << "not its first range: the start's event stays behind";
+    swing->SetWrapMode(2);
+    EXPECT_EQ(frame(1.0), (Names{"Start", "Half"})) << "0.5 to 1.5 over the loop's end";
+    // Both at weight 0.5: the lift's first range takes its event too.
+    SetPlayableInputWeight(mixer, 0, 0.5f);
+    SetPlayableInputWeight(mixer, 1, 0.5f);
+    EXPECT_EQ(frame(0.25), (Names{"Lift"}));
+    SetAnimationEventSender(nullptr);
+    s_AnimatorEvents = nullptr;
+}
+
+// Float properties and object references through a graph: a mixer blends each float by its ports'
+// weights (a sum below 1 leans towards the value held at binding), the heaviest input's object key
+// wins, and with nothing weighed the float returns to that value and no object is written.
+TEST_F(AnimationGraphFixture, AMixerBlendsFloatValuesAndTheHeaviestClipsObjectKeyWins)
+{
+    GlowBinding glow;
+    FaceBinding faces;
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 24, &glow);
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 26, &faces);
+    struct Case
+    {
+        const char* name;
+        float swingWeight, liftWeight;
+        float glow;
+        int32_t face;   // 0: none written
+    };
+    // At 0.25 s the swing's glow is 0.25 and its face 11; the lift's glow 2 and face 21. At binding the glow is 0.2.
+    const Case cases[] = {
+        {"the swing alone", 1.0f, 0.0f, 0.25f, 11},
+        {"three quarters, the swing heavier", 0.5f, 0.25f, 0.5f * 0.25f + 0.25f * 2.0f + 0.25f * 0.2f, 11},
+        {"the lift heavier", 0.25f, 0.75f, 0.25f * 0.25f + 0.75f * 2.0f, 21},
+        {"nothing weighed", 0.0f, 0.0f, 0.2f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AddFloatCurve(*swing, "Arm", ClassID(Transform), "m_Glow", {{0, 0}, {1, 1}});
+        AddFloatCurve(*lift, "Arm", ClassID(Transform), "m_Glow", {{0, 2}, {1, 2}});
+        AddFaceCurve(*swing, {{0, 11}, {0.5f, 12}});
+        AddFaceCurve(*lift, {{0, 21}});
+        glow.value = 0.2f;
+        faces.written.clear();
+        Animator& a = MakeGraphAnimator();
+        SetPlayableInputWeight(mixer, 0, c.swingWeight);
+        SetPlayableInputWeight(mixer, 1, c.liftWeight);
+        a.PlayGraph(mixer);
+        Frame(0.25);
+        EXPECT_NEAR(glow.value, c.glow, 1e-5f);
+        if (c.face)
+        {
+            ASSERT_FALSE(faces.written.empty());
+            EXPECT_EQ(faces.written.back(), c.face);
+        }
+        else
+            EXPECT_TRUE(faces.written.empty());
+        TearDown();
+        SetUp();
+    }
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 24);
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 26);
+}
+
+// Root motion through a graph: each clip's motion over its range, by its weight in the graph (the
+// weight no clip's motion fills is no motion); a paused clip and a jump a script makes move nothing.
+TEST_F(AnimationGraphFixture, TheClipsRootMotionMovesTheAnimatorByTheirWeights)
+{
+    GiveMuscleClip(*swing);
+    Animator& a = MakeGraphAnimator();
+    a.SetApplyRootMotion(true);
+    SetPlayableInputWeight(mixer, 0, 0.5f);
+    SetPlayableInputWeight(mixer, 1, 0.5f);
+    a.PlayGraph(mixer);
+    Transform& rig = *root->QueryComponent<Transform>();
+    Frame(0.25);
+    EXPECT_NEAR(rig.GetPosition().x, 0.125f, 1e-4f) << "half of the swing's quarter metre";
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    SetPlayableInputWeight(mixer, 1, 0.0f);
+    Frame(0.5);
+    EXPECT_NEAR(rig.GetPosition().x, 0.625f, 1e-4f);
+    swingNode->SetPlayState(0);
+    Frame(0.25);
+    EXPECT_NEAR(rig.GetPosition().x, 0.625f, 1e-4f) << "paused";
+    swingNode->SetPlayState(1);
+    swingNode->SetTime(0.0);
+    Frame(0.0);
+    EXPECT_NEAR(rig.GetPosition().x, 0.625f, 1e-4f) << "the jump";
+    Frame(1.0);
+    EXPECT_NEAR(rig.GetPosition().x, 1.625f, 1e-4f) << "a whole loop";
+    EXPECT_NEAR(rig.GetPosition().y, 0.0f, 1e-4f) << "the rig's own curve is not written while root motion moves it";
+}
+
 // Setting a controller puts it in the graph's place and lets the graph go; a controller
 // playable's play state stays its own, so the clips inside stay paused for the state machines.
 TEST_F(AnimationGraphFixture, AControllerTakesTheGraphsPlaceAndKeepsItsClipsPaused)
