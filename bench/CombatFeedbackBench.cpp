@@ -1,12 +1,15 @@
-// bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas OrvanParticles GTest::gtest
+// bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas OrvanParticles OrvanAnimation GTest::gtest
 // One fight frame of the combat animation side for 50 characters in the game's headless test
 // world, against its reference in the same run: each model's combat feedback view writes its
 // locomotion state and speed factor, and 20 hits raise their events 16, 17 and 18 on the
 // game's hub, whose rules (an attack rule over a default one on event 17, an ability rule on
 // 18) are dispatched by every model's router by priority; against a loop writing the same
-// animator parameters and triggers from a table worked out before the run.
+// animator parameters and triggers from a table worked out before the run. The animators are
+// the engine's, with no controller: both sides pay the same engine calls, the bench weighs
+// what the views and their routers add to them.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "ScriptApi/Animator.h"
@@ -30,6 +35,10 @@
 namespace
 {
 using OrvanEngine::Ref;
+
+// The animation module's classes must be known before the world registers every class.
+void AddAnimationClassesAtStart(void*) { AddAnimationModuleClasses(); }
+StaticInitCleanupEntry s_AnimationClasses(&AddAnimationClassesAtStart, nullptr, 0);
 
 constexpr int32_t kCharacters = 50;
 constexpr int32_t kHits = 20;
@@ -81,10 +90,17 @@ struct FeedbackBench
         }();
         (void)started;
         world.SetUp();
+        static const bool animation = [] {
+            InitializeAnimationModuleClasses();
+            RegisterAnimatorBindings();
+            return true;
+        }();
+        (void)animation;
         Game::ServiceRegistry::set_Events(hub);
         Game::ServiceRegistry::set_BuffService(std::make_shared<NoBuffs>());
         Game::ServiceRegistry::set_Game(std::make_shared<Game::GameModel>());
-        prototype->FloatStats.Set(Game::StatKind::MoveSpeed, 1.5f);
+        prototype->StatValues.Set("MoveSpeed", 1.5);
+        prototype->Initialize();
         const auto rules = OrvanEngine::New<OrvanEngine::Array<Ref<Game::Hud::CombatAnimationRule>>>(3);
         (*rules)[0] = Rule(0, Game::Hud::CombatTrigger::Attack, 1);
         (*rules)[1] = Rule(0, Game::Hud::CombatTrigger::Hit, 0);
@@ -101,6 +117,8 @@ struct FeedbackBench
             const Ref<OrvanEngine::GameObject> body = OrvanEngine::New<OrvanEngine::GameObject>("Body");
             body->get_transform()->SetParent(model->get_transform(), false);
             animators.push_back(body->AddComponent<OrvanEngine::Animator>());
+            if (!animators.back())
+                std::abort();
             const Ref<Game::Hud::CombatFeedbackView> f = model->AddComponent<Game::Hud::CombatFeedbackView>();
             // The rules are read as the router is made: made again with them.
             f->OnDisable();

@@ -1,6 +1,7 @@
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Game/Base/GameLog.h"
@@ -313,7 +314,15 @@ void CombatFeedbackView::FireTrigger(CombatTrigger trigger)
         return;
     const std::string name = EnumText(trigger);
     Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " fires " + name);
-    const int32_t hash = feedback_detail::HashOf(name.c_str());
+    // The listed triggers' hashes are worked out once; a number outside the list is hashed by its text.
+    static const auto listed = [] {
+        std::array<int32_t, 7> hashes{};
+        for (size_t i = 0; i < hashes.size(); ++i)
+            hashes[i] = feedback_detail::HashOf(EnumText(static_cast<CombatTrigger>(i)).c_str());
+        return hashes;
+    }();
+    const auto index = static_cast<size_t>(trigger);
+    const int32_t hash = index < listed.size() ? listed[index] : feedback_detail::HashOf(name.c_str());
     for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
         if (animator)
             animator->SetTrigger(hash);
