@@ -1,17 +1,23 @@
 #!/bin/sh
 # A graph of playables built by script code and played on an animator without a controller
 # (Assets/Scenes/AnimationGraphSample.scene.json): Game.AnimationGraphSample makes, in its Start,
-# two clip playables, ArmSwing.anim.json (the child "Arm" turns about z linearly, 0 -> 90 degrees
-# in 1 s, looping) and ArmLift.anim.json (the arm rises linearly, y 0 -> 2 in 2 s, once), under a
-# mixer at weights 0.5 and 0.5, and plays the mixer on the rig's animator. Each clip's time moves
-# on by each pass's step; the mixer blends each channel a clip writes with the arm's own pose for
-# the missing half, so the arm turns by half the swing's angle, z = 45 frac(t), and rises by half
-# the lift, y = min(t, 2) / 2. The sample logs the clips' times and the arm's pose at passes 20
-# and 40 (a script's Update reads the pose of the pass before).
-# -frames 90 runs 47 passes; the last frame draws the unit cube "Arm" at y = min(T, 2) / 2 with
+# three clip playables under a mixer and plays the mixer on the rig's animator (root motion on):
+# ArmSwing.anim.json (the child "Arm" turns about z linearly, 0 -> 90 degrees in 1 s, looping) and
+# ArmLift.anim.json (the arm rises linearly, y 0 -> 2 in 2 s, once) at weights 0.5 and 0.5, and
+# GraphMarks.anim.json at weight 1 (looping, 1 s: the rig's root moves 1 along x a second, the
+# script's `mark` field goes 0 -> 2, the arm's material is AnimatorSampleDim (yellow) from 0 and
+# AnimatorSampleLit (magenta) from 0.5, and an event "OnGraphMark" lies at 0.5). Each clip's time
+# moves on by each pass's step; the mixer blends each channel a clip writes with the arm's own
+# pose for the missing half, so the arm turns by half the swing's angle, z = 45 frac(t), and rises
+# by half the lift, y = min(t, 2) / 2; the marks alone write the field, 2 frac(t), the material and
+# the root motion, x = t (unwrapped over the loop's end). The sample logs the clips' times, the
+# arm's pose, the field and the rig's x at passes 20 and 40 (a script's Update reads what the pass
+# before wrote); each event logs the marks' time in the pass whose step crossed 0.5 or 1.5.
+# -frames 90 runs 47 passes; the last frame draws the unit cube "Arm" at (T, min(T, 2) / 2) with
 # T the clips' time then; the orthographic camera (size 3.2 at (0, 0, -10)) puts world (x, y) on
 # pixel (W / 2 + s x, H / 2 + s y), s = H / 6.4. The cube's colour is checked where the blend puts
-# it, the clear colour where the unanimated cube would be and where the lift alone would put it.
+# it (the material of frac(T)), the clear colour where the unmoved cube would be, above and below
+# it, and where the lift alone would put it.
 #   player_animation_graph_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -32,12 +38,18 @@ if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: th
 import math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) inputs (\d+) arm z ([-\d.]+) y ([-\d.]+)$")
+pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) arm z ([-\d.]+) y ([-\d.]+) "
+                     r"mark ([-\d.]+) root x ([-\d.]+)$")
+event = re.compile(r"AnimationGraph: event (\d+) marks ([-\d.]+)$")
 seen = {}
+events = []
 for line in open(sys.argv[2]).read().splitlines():
     m = pattern.match(line)
     if m:
-        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 7))
+        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 10))
+    m = event.match(line)
+    if m:
+        events.append((int(m.group(1)), float(m.group(2))))
 failures = []
 if sorted(seen) != [20, 40]:
     failures.append("logged frames %s, expected [20, 40]" % sorted(seen))
@@ -47,12 +59,20 @@ steps = [0.02, 0.02] + [1 / 30.0] * 45
 def played(passes):
     return sum(steps[:passes])
 for frame, got in sorted(seen.items()):
-    swing, lift, inputs, z, y = got
     t = played(frame - 1)
-    want = (t, t, 2, 45.0 * (t - math.floor(t)), min(t, 2.0) / 2.0)
-    for name, g, w, tol in zip(("swing", "lift", "inputs", "z", "y"), got, want, (0.0015, 0.0015, 0, 0.05, 0.0015)):
+    want = (t, t, t, 3, 45.0 * (t - math.floor(t)), min(t, 2.0) / 2.0, 2.0 * (t - math.floor(t)), t)
+    names = ("swing", "lift", "marks", "inputs", "z", "y", "mark", "root x")
+    for name, g, w, tol in zip(names, got, want, (0.0015, 0.0015, 0.0015, 0, 0.05, 0.0015, 0.003, 0.0015)):
         if abs(g - w) > tol:
             failures.append("frame %d: %s %.4f, expected %.4f" % (frame, name, g, w))
+# The event fires once in each pass whose step crosses its time, read at that pass's end.
+crossings = [played(p) for p in range(1, 48) if any(played(p - 1) < k + 0.5 <= played(p) for k in range(3))]
+if [k for k, _ in events] != list(range(1, len(crossings) + 1)) or len(events) != 2:
+    failures.append("events %s, expected one at each of %s" % (events, crossings))
+else:
+    for (k, got), want in zip(events, crossings):
+        if abs(got - want) > 0.0015:
+            failures.append("event %d at marks %.4f, expected %.4f" % (k, got, want))
 width, height, bpp, rows = pngframe.read_rows(sys.argv[3], pngframe.screen())
 def at(x, y):
     row = rows[height - 1 - y]
@@ -61,16 +81,18 @@ pixel = pngframe.ortho_pixel(width, height, 3.2)
 clear = (51, 102, 153)
 last = played(47)
 centre = min(last, 2.0) / 2.0
+# The marks' material at T: yellow before half a loop, magenta after.
+cube = (255, 255, 0) if last - math.floor(last) < 0.5 else (255, 0, 255)
 # The cube turned by 45 frac(T) degrees reaches at most 0.71 from its centre; the lift alone
-# would centre it at T, the unanimated arm at 0.
-checks = [((0.0, centre), "cube"), ((0.0, centre + 0.85), "clear"), ((0.0, -0.3), "clear"), ((0.0, last), "clear")]
-for (x, y), what in checks:
+# would centre it at y = T, the arm without root motion at x = 0.
+checks = [((last, centre), cube), ((last, centre + 0.85), clear), ((last, centre - 0.85), clear), ((last, last), clear),
+          ((0.0, centre), clear)]
+for (x, y), want in checks:
     got = at(*pixel(x, y))
-    is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
-    if (what == "clear") != is_clear:
-        failures.append("world (%.2f, %.2f) pixel %s is %s, expected %s" % (x, y, pixel(x, y), got, what))
+    if not all(abs(g - c) <= 3 for g, c in zip(got, want)):
+        failures.append("world (%.2f, %.2f) pixel %s is %s, expected %s" % (x, y, pixel(x, y), got, want))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph of two clip playables under a mixer posed the arm with half of each clip, at the clips' own times"
+echo "the script's graph of clip playables under a mixer posed the arm with half of the swing and lift, and its marks moved the rig, set the field and material and fired the event"

@@ -116,8 +116,10 @@ void RegisterGameScriptClasses()
     img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimationGraphSample>("Game", "AnimationGraphSample")
         .Base<MonoBehaviour>()
+        .Field("mark", &AnimationGraphSample::mark)
         .Method("Start", &AnimationGraphSample::Start)
-        .Method("Update", &AnimationGraphSample::Update);
+        .Method("Update", &AnimationGraphSample::Update)
+        .Method("OnGraphMark", &AnimationGraphSample::OnGraphMark);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
     img.Class<AnimatorSampleSync>("Game", "AnimatorSampleSync")

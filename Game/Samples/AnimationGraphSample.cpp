@@ -20,18 +20,22 @@ void AnimationGraphSample::Start()
     auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
     const auto swing = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmSwing");
     const auto lift = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/ArmLift");
-    if (!animator || !swing || !lift)
+    const auto marks = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/GraphMarks");
+    if (!animator || !swing || !lift || !marks)
     {
         OrvanEngine::Debug::LogError(std::string("AnimationGraph: the rig lacks its animator or clips"));
         return;
     }
     m_Swing = director::AnimationClipPlayable::Create(swing);
     m_Lift = director::AnimationClipPlayable::Create(lift);
-    m_Mixer = director::AnimationMixerPlayable::Create(2);
+    m_Marks = director::AnimationClipPlayable::Create(marks);
+    m_Mixer = director::AnimationMixerPlayable::Create(3);
     m_Mixer.SetInput(m_Swing, 0);
     m_Mixer.SetInput(m_Lift, 1);
+    m_Mixer.SetInput(m_Marks, 2);
     m_Mixer.SetInputWeight(0, 0.5f);
     m_Mixer.SetInputWeight(1, 0.5f);
+    m_Mixer.SetInputWeight(2, 1.0f);
     animator->Play(m_Mixer.GetHandle());
 }
 
@@ -45,9 +49,17 @@ void AnimationGraphSample::Update()
         return;
     const OrvanEngine::Vector3 angles = arm->get_localEulerAngles();
     char text[200];
-    std::snprintf(text, sizeof(text), "AnimationGraph: frame %d swing %.3f lift %.3f inputs %d arm z %.3f y %.3f", static_cast<int>(m_Updates),
-                  m_Swing.GetTime(), m_Lift.GetTime(), static_cast<int>(m_Mixer.GetInputCount()), static_cast<double>(angles.z),
-                  static_cast<double>(arm->get_localPosition().y));
+    std::snprintf(text, sizeof(text), "AnimationGraph: frame %d swing %.3f lift %.3f marks %.3f inputs %d arm z %.3f y %.3f mark %.3f root x %.3f",
+                  static_cast<int>(m_Updates), m_Swing.GetTime(), m_Lift.GetTime(), m_Marks.GetTime(), static_cast<int>(m_Mixer.GetInputCount()),
+                  static_cast<double>(angles.z), static_cast<double>(arm->get_localPosition().y), static_cast<double>(mark),
+                  static_cast<double>(get_transform()->get_position().x));
+    OrvanEngine::Debug::Log(std::string(text));
+}
+
+void AnimationGraphSample::OnGraphMark()
+{
+    char text[100];
+    std::snprintf(text, sizeof(text), "AnimationGraph: event %d marks %.3f", static_cast<int>(++m_Events), m_Marks.IsValid() ? m_Marks.GetTime() : -1.0);
     OrvanEngine::Debug::Log(std::string(text));
 }
 } // namespace Game

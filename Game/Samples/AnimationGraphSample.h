@@ -1,8 +1,11 @@
 #pragma once
-// On the graph sample's rig, whose animator has no controller: at start builds a graph of two
-// clip playables (the arm's swing and lift) under a mixer at weights 0.5 and 0.5 and plays it on
-// the animator; at updates 20 and 40 logs the clips' times and the arm's pose,
-// "AnimationGraph: frame <f> swing <s> lift <s> inputs <n> arm z <deg> y <y>", three decimals.
+// On the graph sample's rig, whose animator has no controller: at start builds a graph of three
+// clip playables under a mixer and plays it on the animator: the arm's swing and lift at weights
+// 0.5 and 0.5, and at weight 1 the marks (the rig's root motion, this script's `mark` field, the
+// arm's material and an event "OnGraphMark"). At updates 20 and 40 logs the clips' times, the
+// arm's pose, the field and the rig's place, "AnimationGraph: frame <f> swing <s> lift <s> marks <s>
+// inputs <n> arm z <deg> y <y> mark <m> root x <x>", three decimals; each event logs
+// "AnimationGraph: event <k> marks <s>".
 #include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -11,11 +14,16 @@ namespace Game
 class AnimationGraphSample : public OrvanEngine::MonoBehaviour
 {
 public:
+    float mark = 0;
+
     void Start();
     void Update();
+    void OnGraphMark();
 
 private:
     int32_t m_Updates = 0;
+    int32_t m_Events = 0;
+    OrvanEngine::Experimental::Director::AnimationClipPlayable m_Marks;
     OrvanEngine::Experimental::Director::AnimationClipPlayable m_Swing;
     OrvanEngine::Experimental::Director::AnimationClipPlayable m_Lift;
     OrvanEngine::Experimental::Director::AnimationMixerPlayable m_Mixer;
