@@ -4,6 +4,7 @@
 #include "Game/Heroes/ItemViews.h"
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCellPool.h"
+#include "Game/Bootstrap/MenuPoolFactories.h"
 
 #include <memory>
 
@@ -361,7 +362,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             bool prewarm;
         };
         static constexpr PoolRow kPools[] = {
-            {5, UiService::HudMarkerPool, 1, false},         {6, UiService::HudWorldIconPool, 1, false},
+            {6, UiService::HudWorldIconPool, 1, false},
             {7, UiService::HudProgressPool, 12, true},       {8, UiService::HudItemButtonPool, 4, true},
             {8, UiService::ItemCellPool, 32, true},          {9, UiService::ParticlePool, 1, false},
             {10, UiService::FlyingIconPool, 48, true},       {11, UiService::IndicatorPool, 4, true},
@@ -381,6 +382,14 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         for (int32_t step = 5; step <= 17; ++step)
         {
             m_Step = step;
+            // The markers put on characters, handed out as markers.
+            if (step == 5)
+            {
+                auto markers = std::make_shared<MarkerPool>(std::make_shared<MarkerPoolFactory>(kMarkerPrefabPath, Core::Layers::Layer00), 1,
+                                                            PoolGrowth::AddOne, false);
+                ServiceRegistry::SetShared(UiService::HudMarkerPool, markers);
+                Registrations.push_back(std::make_shared<TypedPoolRegistration<MarkerPool>>(std::move(markers)));
+            }
             for (const PoolRow& row : kPools)
                 if (row.step == step)
                     MakePool(row.property, row.size, row.prewarm);

@@ -8,6 +8,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/MenuPoolFactories.h"
 #include "Game/Heroes/ItemViews.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
@@ -225,6 +226,55 @@ TEST_F(UiSetup, TheSkillPairPoolMakesSkillPairRowsThreeAtFirstThenOne)
     for (const Ref<SkillPairCell>& cell : taken)
         pool->Release(cell);
     EXPECT_EQ(pool->CountFree(), 4);
+}
+
+// Step 5's pool hands out markers: one at first, then one at a time, each inactive on the HUD's layer
+// under the persistent root; a prefab without a marker is the null-reference error and leaves nothing.
+TEST_F(UiSetup, TheMarkerPoolHandsOutInactiveMarkersAndRefusesAPrefabWithoutOne)
+{
+    RunSetup(true);
+    const std::shared_ptr<Ui::MarkerPool> pool = UiRegistry::Get<Ui::MarkerPool>(UiService::HudMarkerPool);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->get_InitialSize(), 1);
+    EXPECT_EQ(pool->get_Growth(), PoolGrowth::AddOne);
+    EXPECT_EQ(pool->CountAll(), 0) << "not prewarmed";
+    auto* factory = dynamic_cast<Ui::MarkerPoolFactory*>(pool->get_Factory().get());
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(factory->Factory->Path, Ui::kMarkerPrefabPath);
+    const Ref<OrvanEngine::GameObject> prefab = OrvanEngine::New<OrvanEngine::GameObject>("MarkerPrefab");
+    prefab->AddComponent<TutorialTargetMarker>();
+    factory->Factory->Prefab = prefab;
+    const Ref<TutorialTargetMarker> first = pool->Get(), second = pool->Get();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(pool->CountAll(), 2);
+    for (const Ref<TutorialTargetMarker>& m : {first, second})
+    {
+        EXPECT_FALSE(m->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(m->get_gameObject()->get_layer(), Core::Layers::Layer00);
+        EXPECT_EQ(m->get_transform()->get_parent(), Core::ServiceRegistry::get_PersistentRoot());
+    }
+    first->get_gameObject()->SetActive(true);
+    pool->Release(first);
+    EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(pool->Get(), first) << "the one released last comes back";
+
+    struct Counted final : Core::GameObjectFactory
+    {
+        using Core::GameObjectFactory::GameObjectFactory;
+        int32_t destroyed = 0;
+        void Destroy(const Ref<OrvanEngine::GameObject>& object) override
+        {
+            ++destroyed;
+            Core::GameObjectFactory::Destroy(object);
+        }
+    };
+    Ui::MarkerPoolFactory bare("Prefabs/NoSuchMarker", 0);
+    const auto counted = std::make_shared<Counted>(std::string("Prefabs/NoSuchMarker"), nullptr, 0);
+    bare.Factory = counted;
+    EXPECT_THROW(bare.Create(), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(counted->Counter, 1);
+    EXPECT_EQ(counted->destroyed, 1) << "the object made for it went again";
 }
 
 TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)

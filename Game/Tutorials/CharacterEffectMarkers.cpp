@@ -2,6 +2,8 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/MenuPoolFactories.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
@@ -116,6 +118,9 @@ CharacterEffectMarkers::MarkerPool* CharacterEffectMarkers::Markers() const
 {
     if (Pool)
         return Pool;
+    // The menu side's marker pool; the runner's where the set-up made none.
+    if (const std::shared_ptr<Ui::MarkerPool> shared = Ui::ServiceRegistry::Get<Ui::MarkerPool>(Ui::UiService::HudMarkerPool))
+        return shared.get();
     TutorialRunner* runner = TutorialRunner::Current();
     return runner ? &runner->GetMarkerPool(MarkTargetTask::kPrefabPath) : nullptr;
 }
