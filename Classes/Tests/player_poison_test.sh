@@ -10,7 +10,10 @@
 # differ are the effect's, brighter with green gaining most, all inside the box its prefab's
 # numbers give about the hero's logged place, projected through the logged camera pose. While
 # the effect plays, the hero's torso in that frame shows the palette's status colour that the
-# effect configuration gives the Poisoned kind.
+# effect configuration gives the Poisoned kind. The poison modifier's factor value sizes
+# the poisoned hero: each poison's start shrinks its view to 1 + that factor over half a
+# second and its end brings it back to 1, in the same frames; the torso is looked for at
+# the size the views list.
 #   player_poison_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -47,10 +50,11 @@ def table(path):
     return rows
 # The data: the poison's duration, its every n-th blow, and the buff service's tick.
 duration = float(table(assets + "/Resources/Config/Modifiers.tsv")["Poison"][15])
+factor = float(table(assets + "/Resources/Config/Modifiers.tsv")["Poison"][20] or 0)
 every = float(table(assets + "/Resources/Config/Perks.tsv")["Poison"][2])
 interval = 0.5
 ticks_due, tick = round(duration / interval), 1.0 * interval
-poisons, ticks, failures = [], [], []
+poisons, ticks, failures, sizes = [], [], [], []
 current = None
 for line in open(log):
     m = re.match(r"Effects: Poisoned on Hero 0 for its (renewed )?buff of ([0-9.]+) s, at frame (\d+), time ([0-9.]+)", line)
@@ -64,6 +68,10 @@ for line in open(log):
     m = re.match(r"Effects: Poisoned on Hero 0 stopped as its buff ends with (-?[0-9.]+) s left, at frame (\d+), time ([0-9.]+)", line)
     if m and current is not None:
         current["end"] = float(m.group(3))
+        current["end frame"] = int(m.group(2))
+    m = re.match(r"Character view: Hero 0 (grows|shrinks) to ([0-9.]+) over 0.50 s for its buffs at frame (\d+), time", line)
+    if m:
+        sizes.append((float(m.group(2)), int(m.group(3))))
 print("the data: %g s of poison every %g blows, %d ticks of %g; the log: %s" % (duration, every, ticks_due, tick, poisons))
 if not poisons:
     failures.append("the hero was never poisoned")
@@ -86,6 +94,19 @@ for p in poisons:
         failures.append("the poison from %.3f s ended at %.3f s after %d ticks" % (p["time"], p["end"], len(p["ticks"])))
 if whole < 2:
     failures.append("%d poisons lasted their %g s, at least 2 expected" % (whole, duration))
+# The hero's size: 1 + the factor from each new poison's frame, 1 again from its end's.
+if factor == 0:
+    failures.append("the poison modifier has no factor value to size the hero by")
+want = []
+for p in poisons:
+    if not want or want[-1][0] != round(1 + factor, 3):
+        want.append((round(1 + factor, 3), p["start"]))
+    if "end frame" in p:
+        want.append((1.0, p["end frame"]))
+got = [(round(a, 3), f) for a, f in sizes]
+print("sizes %s, expected %s" % (got, want))
+if got != want:
+    failures.append("the hero's sizes %s, %s expected" % (got, want))
 for f in failures:
     print(f)
 print("first %d" % poisons[0]["start"] if poisons else "first none")
@@ -131,11 +152,15 @@ for line in effectframe.views(work + "/out3"):
     m = re.match(r"Scene views: View (\S+) Hero 0 shown at %s turned %s(.*)$" % (effectframe.VEC, quat), line)
     if m:
         hero = {"model": m.group(1), "at": [float(m.group(i)) for i in (2, 3, 4)], "turn": [float(m.group(i)) for i in (5, 6, 7, 8)], "rest": m.group(9)}
+        sized = re.match(r" size ([0-9.]+) of ([0-9.]+)", hero["rest"])
+        hero["size"] = float(sized.group(1)) if sized else 1.0
 if rig is None or q is None or hero is None:
     sys.exit("no camera pose or hero logged at frame %d" % at)
 failures = []
 if not hero["rest"].endswith(", flashed in status colour " + letter):
     failures.append("the poisoned hero's view is not flashed in status colour %s: %s" % (letter, hero["rest"]))
+if not hero["size"] < 1:
+    failures.append("the poisoned hero's view is not shrunk: %s" % hero["rest"])
 W, H = pngframe.screen()
 floor = Floor(assets, W, H, pose=(rig, q, fov))
 def find_object(objects, name):
@@ -155,7 +180,7 @@ spine = skin["m_Bones"].index("%s/Hips/Spine:Transform" % hero["model"])
 torso = next(b for b in figure["boxes"] if b["bone"] == spine)
 own = json.load(open(assets + skin["m_Materials"][0][len("Assets"):]))["properties"]["_Color"]
 flashed = [o + (s - o) * status["a"] for o, s in zip(own[:3], (status["r"], status["g"], status["b"]))]
-local = [p + c for p, c in zip(figure["bonePositions"][spine], torso["centre"])]
+local = [(p + c) * hero["size"] for p, c in zip(figure["bonePositions"][spine], torso["centre"])]
 centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], local))]
 px, py = (int(c) for c in floor.to_pixel(centre))
 depth = sum((c - e) * f for c, e, f in zip(centre, floor.eye, floor.fwd))
@@ -173,7 +198,7 @@ _, _, bpp, rows = pngframe.read_rows(work + "/frame3.png", (W, H))
 # The inner half of the torso box on screen (the pose moves it a little). The strike's sparks
 # and the numbers of the blow cover up to half of it; its commonest colour and at least a
 # quarter of it are the status colour's, and no pixel the knight's own colour.
-half = [s / 4 for s in torso["size"]]
+half = [s / 4 * hero["size"] for s in torso["size"]]
 corners = [floor.to_pixel([a + b for a, b in zip(hero["at"], rotate(hero["turn"], [local[0] + dx * half[0], local[1] + dy * half[1], local[2] + dz * half[2]]))])
            for dx in (-1, 1) for dy in (-1, 1) for dz in (-1, 1)]
 x0, x1 = int(min(c[0] for c in corners)), int(max(c[0] for c in corners))

@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
@@ -555,6 +556,34 @@ std::string TimeText()
 }
 } // namespace character_view_detail
 
+float CharacterView::BuffSize(Character& character)
+{
+    const BuffService* buffs = dynamic_cast<const BuffService*>(ServiceRegistry::get_BuffService());
+    const float size = buffs ? buffs->GetFactorMultiplier(&character) : 1.0f;
+    // Factor values far below -1 would turn the model inside out.
+    return std::isfinite(size) ? std::clamp(size, kMinBuffSize, kMaxBuffSize) : 1.0f;
+}
+
+void CharacterView::OnBuffChanged(Character* character, Buff*)
+{
+    if (character && character == m_Character && !m_Preview)
+        RefreshBuffScale();
+}
+
+void CharacterView::RefreshBuffScale()
+{
+    if (!m_Character || m_Preview)
+        return;
+    const float size = BuffSize(*m_Character);
+    if (size == m_ScaleTo)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.3f over %.2f s", static_cast<double>(size), static_cast<double>(kBuffScaleSeconds));
+    Log("Character view: " + m_CharacterName + (size > m_ScaleTo ? " grows to " : " shrinks to ") + text + " for its buffs at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()) + ", time " + character_view_detail::TimeText());
+    ScaleTo(size, kBuffScaleSeconds);
+}
+
 void CharacterView::OnEnable()
 {
     if (!m_Subscribed)
@@ -568,6 +597,8 @@ void CharacterView::OnEnable()
             events->add_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterView::OnAbilityEnded>(self));
             events->add_CharacterDied(GameEvent013Handler::Bind<&CharacterView::OnDefeated>(self));
             events->add_CharacterReset(GameEvent026Handler::Bind<&CharacterView::OnReset>(self));
+            events->add_BuffAdded(GameEvent076Handler::Bind<&CharacterView::OnBuffChanged>(self));
+            events->add_BuffRemoved(GameEvent078Handler::Bind<&CharacterView::OnBuffChanged>(self));
             m_Subscribed = true;
         }
     // A view shown again wears what its character put on meanwhile.
@@ -590,6 +621,8 @@ void CharacterView::OnDisable()
         events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterView::OnAbilityEnded>(self));
         events->remove_CharacterDied(GameEvent013Handler::Bind<&CharacterView::OnDefeated>(self));
         events->remove_CharacterReset(GameEvent026Handler::Bind<&CharacterView::OnReset>(self));
+        events->remove_BuffAdded(GameEvent076Handler::Bind<&CharacterView::OnBuffChanged>(self));
+        events->remove_BuffRemoved(GameEvent078Handler::Bind<&CharacterView::OnBuffChanged>(self));
     }
 }
 

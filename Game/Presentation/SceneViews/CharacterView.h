@@ -19,6 +19,7 @@
 
 namespace Game
 {
+class Buff;
 class Character;
 class CharacterMover;
 class ItemStack;
@@ -62,6 +63,16 @@ public:
     bool get_IsHeld() const { return m_Held; }
     // Grows or shrinks to size over duration seconds (at once for 0).
     void ScaleTo(float size, float duration);
+    // The size the character's buffs give it: the buff service's size factor (1 plus the
+    // mean of its buffs' factor values), held to 0.1..10; 1 without the service.
+    static float BuffSize(Character& character);
+    static constexpr float kMinBuffSize = 0.1f, kMaxBuffSize = 10.0f;
+    static constexpr float kBuffScaleSeconds = 0.5f;
+    // Events 76 and 78 for the bound character (none in preview): it grows or shrinks to its
+    // buffs' size over kBuffScaleSeconds, logged; nothing when that is already its size.
+    void OnBuffChanged(Character* character, Buff* buff);
+    void RefreshBuffScale();
+    float get_TargetScale() const { return m_ScaleTo; }
     // Follows the mover for one frame of delta seconds: its place, its facing, its
     // activity, the scale the last ScaleTo asked for and the flash (its time runs by the
     // frame time times the time scale).

@@ -341,8 +341,8 @@ void SceneViewManager::ShowCharacter(Character* character)
     view->get_transform()->set_rotation(body->get_rotation());
     view->get_transform()->set_localScale(OrvanEngine::Vector3(kSpawnScale, kSpawnScale, kSpawnScale));
     view->SetVisible(true);
-    // The party is on the floor from its first frame; everyone else grows in.
-    view->ScaleTo(1.0f, character->IsHero ? 0.0f : kGrowSeconds);
+    // The party is on the floor from its first frame; everyone else grows in, to the size its buffs give it.
+    view->ScaleTo(CharacterView::BuffSize(*character), character->IsHero ? 0.0f : kGrowSeconds);
     view->Follow(0);
     if (const OrvanEngine::Ref<SceneLightingController> lighting = GetComponent<SceneLightingController>())
         lighting->Add(view->get_BlobShadow());
@@ -719,6 +719,16 @@ std::string SceneViewManager::StatusFlashText(CharacterView::FlashState state)
     }
 }
 
+std::string SceneViewManager::SizeText(const CharacterView& view)
+{
+    // Only a size its buffs give it: the growth of a new arrival stays unlisted.
+    if (view.get_TargetScale() == 1.0f)
+        return std::string();
+    char text[64];
+    std::snprintf(text, sizeof(text), " size %.4f of %.3f", static_cast<double>(view.get_transform()->get_localScale().x), static_cast<double>(view.get_TargetScale()));
+    return text;
+}
+
 std::string SceneViewManager::ShadowText(const CharacterView& view)
 {
     const OrvanEngine::Ref<BlobShadow> shadow = view.get_BlobShadow();
@@ -829,7 +839,7 @@ void SceneViewManager::LogViews() const
             std::snprintf(turned, sizeof(turned), " turned (%.6f, %.6f, %.6f, %.6f)", static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z),
                           static_cast<double>(r.w));
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
-                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : "") +
+                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + SizeText(*view) + (view->get_IsFlashing() ? " flashing" : "") +
                 BarText(view->get_Character()) + ShadowText(*view) + StatusFlashText(view->get_FlashState()));
             std::vector<OrvanEngine::Ref<EquipmentVisual>> worn{view->get_SlotOneVisual()};
             worn.insert(worn.end(), view->get_SlotTwoVisuals().begin(), view->get_SlotTwoVisuals().end());

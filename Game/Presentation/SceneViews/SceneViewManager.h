@@ -160,6 +160,8 @@ private:
     std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
     std::string BarText(const Character* character) const;
     static std::string ShadowText(const CharacterView& view);
+    // " size S of T" while the view's buffs size it (T not 1); else nothing.
+    static std::string SizeText(const CharacterView& view);
     static std::string StatusFlashText(CharacterView::FlashState state);
 
     OrvanEngine::Ref<SceneCamera> m_SceneCamera;

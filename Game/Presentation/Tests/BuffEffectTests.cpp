@@ -3,6 +3,7 @@
 // headless world (views made without a model, an effect prefab made in code).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,58 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
     EXPECT_EQ(effects->get_LiveCount(), static_cast<int32_t>(effects->get_Tracker()->GetInstances().size()));
     for (const Ref<ParticleEffect>& e : effects->get_Tracker()->GetInstances())
         EXPECT_TRUE(e->IsFading()) << "only the stopped ones are left";
+}
+
+// A fighter's size follows its buffs' factor values: 1 plus their mean, reached over half a
+// second, held to 0.1..10; buffs without a factor leave it, and so does a menu's model.
+TEST_F(BuffEffectWorld, AFighterGrowsAndShrinksToTheSizeItsBuffsGiveAndBackAsTheyEnd)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    Character& hero = Make("Hero 0", true);
+    views->ShowCharacter(&hero);
+    const Ref<CharacterView> view = views->GetCharacterView(&hero);
+    ASSERT_TRUE(view);
+    const auto scale = [&] { return view->get_transform()->get_localScale().x; };
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+    const auto sized = [](float factor) {
+        auto b = MakeStatusBuff("sized", 9, 3.0f);
+        b->FactorValue = factor;
+        return std::shared_ptr<Buff>(b);
+    };
+    const std::shared_ptr<Buff> small = sized(-0.2f);
+    buffs->AddBuff(&hero, small);
+    EXPECT_FLOAT_EQ(view->get_TargetScale(), 0.8f);
+    EXPECT_EQ(MessagesWith(log, "Character view: Hero 0 shrinks to 0.800 over 0.50 s for its buffs").size(), 1u);
+    view->Follow(0.25f);
+    EXPECT_NEAR(scale(), 0.9f, 1e-5f) << "half way after a quarter second";
+    view->Follow(0.5f);
+    EXPECT_FLOAT_EQ(scale(), 0.8f);
+    // A second factor: the mean of the two; a buff without one changes nothing.
+    const std::shared_ptr<Buff> big = sized(0.6f);
+    buffs->AddBuff(&hero, big);
+    EXPECT_FLOAT_EQ(view->get_TargetScale(), 1.2f);
+    buffs->AddBuff(&hero, MakeStatusBuff("plain", 9, 3.0f));
+    EXPECT_EQ(MessagesWith(log, "for its buffs").size(), 2u);
+    buffs->RemoveBuff(big);
+    buffs->RemoveBuff(small);
+    EXPECT_FLOAT_EQ(view->get_TargetScale(), 1.0f);
+    EXPECT_EQ(MessagesWith(log, "Character view: Hero 0 grows to 1.000").size(), 1u);
+    // Factors that would turn the model inside out, or are no number, are held.
+    struct Case
+    {
+        float factor, size;
+    };
+    for (const Case& c : {Case{-5.0f, CharacterView::kMinBuffSize}, Case{40.0f, CharacterView::kMaxBuffSize}, Case{std::nanf(""), 1.0f}})
+    {
+        const std::shared_ptr<Buff> odd = sized(c.factor);
+        buffs->AddBuff(&hero, odd);
+        EXPECT_FLOAT_EQ(CharacterView::BuffSize(hero), c.size) << c.factor;
+        buffs->RemoveBuff(odd);
+    }
+    // A model shown in a menu keeps its size.
+    view->Setup(&hero, true);
+    buffs->AddBuff(&hero, sized(1.0f));
+    EXPECT_FLOAT_EQ(view->get_TargetScale(), 1.0f);
 }
 
 // A held fighter wears its marker while held; a halted one (the status watcher's effect)
