@@ -2,7 +2,7 @@
 # The competitions against the stand-in game server on a fresh home. Run 1: the
 # first exchange brings two competitions (and one the client drops) and the
 # main screen opens the offered one's detail (content 76 in window 27) on
-# first sight; OCR reads its title and name. Run 2: the detail stays shut
+# first sight, which the analytics report once; OCR reads its title and name. Run 2: the detail stays shut
 # (seen), the player joins the running competition, the exchange that
 # carries the join fails and the next one carries the same item again.
 # Checked: the log lines, the menu states, the exchanges the fixture saw (the
@@ -56,6 +56,8 @@ expect 1 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 1 "Competitions: the cache was not read: no cache file"
 expect 1 "Competitions: record cup-bad dropped: JSON number 1E+30 is outside the integer's range."
 expect 1 "Detail: the offered competition cup-summer on first sight"
+# The offer is told on the menu hub (event 29) and reported once by the analytics.
+[ "$(count 1 'Analytics: the offered content cup-summer is reported')" -eq 1 ] || { echo "run 1: the offer's analytics report"; fail=1; }
 # After the opening the detail is on top (the manager busy while it grows), to the last frame.
 sed -n '/^Detail: the offered competition/,$p' "$work/out1" | grep '^Menus: top' > "$work/after"
 grep -v -e '^Menus: top 27 content 76 busy false$' -e '^Menus: top 0 content 0 busy true$' "$work/after" && { echo "run 1: another menu after the opening"; fail=1; }
@@ -88,6 +90,7 @@ run_checked 2 -batchmode -bundle "$work/bundle" -frames 4000 -scenario "$work/en
 expect 2 "Competitions: the cache holds 2 records"
 expect 2 "Menus: top 0 content 0 busy false"
 [ "$(count 2 'Detail: the offered competition')" -eq 0 ] || { echo "run 2: a seen competition's detail opened again"; fail=1; }
+[ "$(count 2 'Analytics: the offered content')" -eq 0 ] || { echo "run 2: a seen competition reported as offered"; fail=1; }
 expect 2 "Competitions: exchanges 1 failed 0 synchronised yes | cup-spring status 0 | cup-summer status 1 | offer cup-summer"
 expect 2 "Competitions: joined cup-spring"
 expect 2 "Competitions: the exchange failed: 500 internal server error"

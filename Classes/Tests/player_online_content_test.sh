@@ -5,7 +5,8 @@
 # gives a gift of two rewards, a link whose banner the fixture serves, a
 # triggered one and one with a bad priority. The run shows the link's window
 # (content 62) and the triggered one's (content 63) over the main screen,
-# claims the gift and saves. Checked: the log lines, the menu states, the
+# claims the gift and saves. Checked: the log lines (the analytics' report of
+# each reward handed over among them), the menu states, the
 # fixture's record of the download and its reports (with the tracking totals),
 # the banner fetched in English, and the decrypted save: the queued currency,
 # the new name, the gift's two pending rewards and the promotions' state
@@ -41,6 +42,8 @@ expect "Promotions: 3 running (promo-link, promo-gift, promo-trig)"
 expect "Menus: top 27 content 62 busy false"
 expect "Menus: top 27 content 63 busy false"
 expect "Rewards: 2 queued"
+# The gift's two rewards are handed over from outside the play: one analytics reward report each (menu event 30).
+[ "$(grep -c '^Analytics: a reward handed over (grant) is reported$' "$work/out1")" -eq 2 ] || { echo "the handed-over rewards' reports"; fail=1; }
 echo "$(grep -c '^Menus: top 27 content 6' "$work/out1") promotion windows" | grep -q "^2 " || { echo "the promotion windows"; fail=1; }
 python3 - "$work/fixture.log" "$port" <<'PY' || { echo "the fixture's record"; fail=1; }
 import json, sys

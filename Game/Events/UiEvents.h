@@ -63,8 +63,8 @@ class UiEventHub;
     X(26, UiEvent026Handler, ScriptedCueC, (AnyObject, float))                                                    \
     X(27, UiEvent027Handler, SceneEffectSignalled, (AnyObject))                                                   \
     X(28, UiEvent028Handler, CharacterLabelUpdated, ())                                                           \
-    X(29, UiEvent029Handler, MainScreenEntryReported, (AnyObject, AnyObject))                                     \
-    X(30, UiEvent030Handler, ObjectPairEvent, (AnyObject, AnyObject))                                             \
+    X(29, UiEvent029Handler, ContentOffered, (Player*, ModeContentEntry*))                                         \
+    X(30, UiEvent030Handler, RewardHandedOver, (const std::string&, Reward*))                                     \
     X(31, UiEvent031Handler, CharacterEffectShown, (Character*, EffectId))                                        \
     X(32, UiEvent032Handler, EffectRequested, (AnyObject, SkillKind))                                             \
     X(33, UiEvent033Handler, MainScreenStepReached, ())                                                           \

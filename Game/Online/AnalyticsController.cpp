@@ -419,7 +419,7 @@ void AnalyticsController::TrackKind4Gain(Player* player, const std::string& text
     Send(event);
 }
 
-void AnalyticsController::TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label)
+bool AnalyticsController::TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label)
 {
     const Reward& r = Deref(reward);
     std::string form;
@@ -447,7 +447,7 @@ void AnalyticsController::TrackReward(Player* player, const Reward* reward, cons
             if (form.empty())
             {
                 LogError("Analytics: a reward of kind " + kind + " holds nothing to report");
-                return;
+                return false;
             }
         }
     }
@@ -459,7 +459,7 @@ void AnalyticsController::TrackReward(Player* player, const Reward* reward, cons
     else
     {
         LogError("Analytics: a reward of kind " + kind + " is not reported");
-        return;
+        return false;
     }
     AnalyticsEvent event(kReward);
     event.Set(kCategoryKey, JsonValue(label));
@@ -468,6 +468,7 @@ void AnalyticsController::TrackReward(Player* player, const Reward* reward, cons
     event.Set("form", JsonValue(form));
     AddCommonParams(player, event);
     Send(event);
+    return true;
 }
 
 void AnalyticsController::TrackRating(Player* player, const std::string& choice, const std::string& detail)
@@ -733,6 +734,23 @@ void AnalyticsController::OnMenuValueReported(const std::string& value, const st
     Send(event);
 }
 
+void AnalyticsController::OnContentOffered(Player* player, ModeContentEntry* entry)
+{
+    if (!player || !entry)
+        return;
+    TrackContent(player, entry->get_Id(), entry, kContentOffered, -1, std::string());
+    Log("Analytics: the offered content " + entry->get_Id() + " is reported");
+}
+
+void AnalyticsController::OnRewardHandedOver(const std::string& kind, Reward* reward)
+{
+    Player* player = ModelPlayer();
+    if (!player || !reward)
+        return;
+    if (TrackReward(player, reward, kind, kHandedOverLabel))
+        Log("Analytics: a reward handed over (" + kind + ") is reported");
+}
+
 void AnalyticsController::SubscribeMenus()
 {
     IUiEvents* menus = Ui::ServiceRegistry::get_Events();
@@ -745,6 +763,8 @@ void AnalyticsController::SubscribeMenus()
     menus->add_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
     menus->add_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
     menus->add_StringPairEvent(UiEvent011Handler::Bind<&AnalyticsController::OnMenuValueReported>(self));
+    menus->add_ContentOffered(UiEvent029Handler::Bind<&AnalyticsController::OnContentOffered>(self));
+    menus->add_RewardHandedOver(UiEvent030Handler::Bind<&AnalyticsController::OnRewardHandedOver>(self));
     m_MenusSubscribed = true;
 }
 
@@ -761,6 +781,8 @@ void AnalyticsController::UnsubscribeMenus()
     menus->remove_RewardClaimConfirmed(UiEvent010Handler::Bind<&AnalyticsController::OnRewardClaimConfirmed>(self));
     menus->remove_RewardPopupOperationStarted(UiEvent014Handler::Bind<&AnalyticsController::OnOperationStarted>(self));
     menus->remove_StringPairEvent(UiEvent011Handler::Bind<&AnalyticsController::OnMenuValueReported>(self));
+    menus->remove_ContentOffered(UiEvent029Handler::Bind<&AnalyticsController::OnContentOffered>(self));
+    menus->remove_RewardHandedOver(UiEvent030Handler::Bind<&AnalyticsController::OnRewardHandedOver>(self));
 }
 
 void AnalyticsController::OnEnable()

@@ -104,6 +104,9 @@ public:
     static constexpr const char* kContentUpdated = "content_updated";
     static constexpr const char* kAreaLoad = "area_load";
     static constexpr const char* kModeSelected = "mode_selected";
+    static constexpr const char* kContentOffered = "content_offered";
+    // The label of a reward handed over from outside the play (menu event 30).
+    static constexpr const char* kHandedOverLabel = "handed_over";
     // The name of a chosen mode the catalog does not list.
     static constexpr const char* kUnlistedName = "unlisted";
     // An unlock's report, and the unlock that also counts as the marketing side's match.
@@ -129,8 +132,9 @@ public:
     void TrackTiming(Player* player, const std::string& label, int64_t milliseconds);
     // Currency kind 4 gained by a purchase; another kind or 0 is logged as an error and not reported.
     void TrackKind4Gain(Player* player, const std::string& text, CurrencyKind kind, double amount);
-    // A reward of one of the two kinds; what it holds names its form. Another kind, or a grant holding nothing, is logged and not reported.
-    void TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label);
+    // A reward of one of the two kinds; what it holds names its form. Another kind, or a grant holding nothing, is logged and not
+    // reported (false).
+    bool TrackReward(Player* player, const Reward* reward, const std::string& kind, const std::string& label);
     void TrackRating(Player* player, const std::string& choice, const std::string& detail);
     // A mode run's or a competition's report: the catalog entry's name and count of
     // players, or the empty name and -1 without an entry.
@@ -192,6 +196,10 @@ public:
     void OnMenuValueReported(const std::string& value, const std::string& text);
     // A reward operation started (menu event 14): its context under the category.
     void OnOperationStarted(OrvanEngine::ScriptObject* context, OrvanEngine::ScriptObject* request);
+    // A catalog entry the main screen offered (menu event 29): its content report.
+    void OnContentOffered(Player* player, ModeContentEntry* entry);
+    // A reward handed over from outside the play, with its kind (menu event 30).
+    void OnRewardHandedOver(const std::string& kind, Reward* reward);
     void OnCurrencyPurchaseMade(Player* player, OrvanEngine::ScriptObject* offer, OrvanEngine::ScriptObject*, CurrencyKind kind, int32_t count, double amount);
 
     PlayStats& get_Stats() { return stats; }

@@ -8,7 +8,7 @@ AnalyticsEvent::AnalyticsEvent(const std::string& name) : AnalyticsEvent()
 {
     m_Data->Kind = AnalyticsEventData::kNamedKind;
     // Room for a report's own values, the common ones and the stamp, so the list grows once.
-    m_Data->Params.Reserve(10);
+    m_Data->Params.Reserve(kParamRoom);
     SetName(name);
 }
 

@@ -33,6 +33,7 @@ class AnalyticsEvent
 {
 public:
     static constexpr const char* kNameKey = "name";
+    static constexpr size_t kParamRoom = 10;
 
     AnalyticsEvent() : m_Data(std::make_shared<AnalyticsEventData>()) {}
     explicit AnalyticsEvent(const std::string& name);

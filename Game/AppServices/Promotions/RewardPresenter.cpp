@@ -3,6 +3,7 @@
 #include "Game/AppServices/AccountLogin.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -31,6 +32,18 @@ std::function<void(Player&)>& RewardPresenter::Saver()
     return save;
 }
 
+void RewardPresenter::AnnounceHandedOver(const std::vector<std::shared_ptr<Reward>>& rewards)
+{
+    IUiEvents* events = Ui::ServiceRegistry::get_Events();
+    if (!events)
+        return;
+    // Held here: a handler may drop the caller's copies.
+    const std::vector<std::shared_ptr<Reward>> held = rewards;
+    for (const std::shared_ptr<Reward>& reward : held)
+        if (reward)
+            events->RaiseRewardHandedOver(kRewardKind, reward.get());
+}
+
 void RewardPresenter::ShowRewards(const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow)
 {
     const std::shared_ptr<Player> player = CurrentGamePlayer();
@@ -54,14 +67,17 @@ void RewardPresenter::ShowRewardsFor(Player& player, const std::vector<std::shar
         // Queued rewards from outside the play would be lost with the next crash unless saved now.
         Saver()(player);
         Log("Rewards: " + std::to_string(rewards.size()) + " queued");
+        AnnounceHandedOver(rewards);
         return;
     }
     const std::shared_ptr<Reward>& reward = rewards.front();
     if (!reward)
         return;
-    Granter()(player, *reward);
+    const std::shared_ptr<Reward> held = reward;
+    Granter()(player, *held);
     Saver()(player);
-    if (reward->extraRewards > 0)
+    AnnounceHandedOver({held});
+    if (held->extraRewards > 0)
         return;
     if (showWindow)
     {
@@ -71,7 +87,7 @@ void RewardPresenter::ShowRewardsFor(Player& player, const std::vector<std::shar
         OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
         box->value.Title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
         box->value.Description = LocalizedText::Get(kDescriptionKey);
-        box->value.SingleReward = reward;
+        box->value.SingleReward = held;
         box->value.SkipChest = true;
         menus->OpenMenu(CeremonyMenu::kMenuId, 0, box, true, true);
         return;

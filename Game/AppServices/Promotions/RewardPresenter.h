@@ -19,6 +19,8 @@ struct RewardPresenter
 {
     static constexpr const char* kTitleKey = "Server.Reward.Title";
     static constexpr const char* kDescriptionKey = "Server.Reward.Description";
+    // The kind menu event 30 names for each reward handed over, granted or queued.
+    static constexpr const char* kRewardKind = "grant";
 
     static void ShowRewards(const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow);
     // The same for a given player (tests, and callers that hold one).
@@ -29,5 +31,7 @@ struct RewardPresenter
     static std::function<void(Player&)>& Saver();
     // The HUD's counters; logged until the HUD offers the refresh.
     static std::function<void()>& RefreshCounters();
+    // Menu event 30 for each reward, once it is the player's (granted, or queued and saved).
+    static void AnnounceHandedOver(const std::vector<std::shared_ptr<Reward>>& rewards);
 };
 } // namespace Game::App

@@ -26,6 +26,7 @@
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/AppServices/Promotions/RewardPresenter.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/BundleOfferConfig.h"
 #include "Game/Config/ConfigValidation.h"
@@ -35,6 +36,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -559,6 +561,14 @@ TEST_F(OnlineContentWorld, TheRewardPresenterGrantsOneAndQueuesAndSavesSeveral)
     auto keepGranter = App::RewardPresenter::Granter();
     App::RewardPresenter::Granter() = [&granted](Player&, Reward& r) { granted.push_back(&r); };
     Player& player = *model->player;
+    // Each reward handed over is told on the menu hub (30) once it is saved: a grant's save, or the queue's.
+    const auto menus = std::make_shared<UiEventHub>();
+    Ui::ServiceRegistry::set_Events(menus);
+    std::vector<std::pair<Reward*, int>> told;
+    menus->add_RewardHandedOver(UiEvent030Handler::Lambda([&](const std::string& kind, Reward* r) {
+        EXPECT_EQ(kind, App::RewardPresenter::kRewardKind);
+        told.emplace_back(r, saves);
+    }));
     App::RewardPresenter::ShowRewardsFor(player, {}, true);
     EXPECT_EQ(saves, 0) << "nothing to give, nothing saved";
 
@@ -585,6 +595,7 @@ TEST_F(OnlineContentWorld, TheRewardPresenterGrantsOneAndQueuesAndSavesSeveral)
     EXPECT_EQ(player.rewards[queued + 1], second);
     EXPECT_EQ(granted.size(), 2u) << "queued, not granted";
     EXPECT_EQ(saves, 3) << "queued rewards are saved at once";
+    EXPECT_EQ(told, (std::vector<std::pair<Reward*, int>>{{one.get(), 1}, {follow.get(), 2}, {first.get(), 3}, {second.get(), 3}}));
     App::RewardPresenter::Granter() = keepGranter;
 }
 

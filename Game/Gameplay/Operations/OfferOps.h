@@ -56,6 +56,7 @@ struct OfferOps
     static void Report(Player* player);
     // The player's offer map: an id already there is not added again, one not there is not
     // refreshed (each warned about, nothing changed); a removal of an absent id warns unless quiet.
+    // A refresh raises event 117 (player, id), as a delivered event the player holds.
     static bool AddEvent(Player* player, const std::string& id, int64_t now);
     static bool RefreshEvent(Player* player, const std::string& id);
     static bool RemoveEvent(Player* player, const std::string& id, bool quiet);

@@ -10,6 +10,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/UiStyle.h"
@@ -480,6 +481,12 @@ bool HeaderMenu::ShowOfferedCompetitionIfDue()
         return false;
     player->modeState.MarkSeen(id);
     Log(std::string(kLogPrefix) + "the offered competition " + id + " on first sight");
+    // Looked up again: the detail's opening may have run code that changed the catalog.
+    // Held for the handlers' time, which may replace it too.
+    const std::shared_ptr<ModeContentEntry>* found = catalog ? catalog->Entries.TryGet(id) : nullptr;
+    const std::shared_ptr<ModeContentEntry> shown = found ? *found : nullptr;
+    if (IUiEvents* events = Ui::ServiceRegistry::get_Events(); events && shown)
+        events->RaiseContentOffered(player.get(), shown.get());
     return true;
 }
 } // namespace Game

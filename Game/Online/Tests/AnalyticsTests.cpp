@@ -618,6 +618,46 @@ TEST_F(AnalyticsControllerWorld, TheMenuHubsRewardClaimsAndValuesAreHeardOnceItE
     EXPECT_EQ(Count(C::kValueReport), 2);
     Ui::ServiceRegistry::set_Events(nullptr);
 }
+// Menu event 29 (an entry the main screen offered) is a content report of the entry; menu event 30
+// (a reward handed over from outside the play) a reward report of its kind. Neither is heard once
+// disabled, and a missing entry or reward reports nothing.
+TEST_F(AnalyticsControllerWorld, AnOfferedEntryIsAContentReportAndAHandedOverRewardAReward)
+{
+    using C = Online::AnalyticsController;
+    auto hub = std::make_shared<UiEventHub>();
+    Ui::ServiceRegistry::set_Events(hub);
+    controller->Update();
+    Player& p = *model->player;
+    ModeContentEntry entry;
+    entry.Definition.Id = "cup-summer";
+    entry.Definition.NameKey = "competition.summer";
+    entry.Participants.resize(3);
+    Reward gems;
+    gems.kind2Shares = {5};
+    hub->RaiseContentOffered(&p, &entry);
+    hub->RaiseContentOffered(&p, nullptr);
+    hub->RaiseRewardHandedOver(C::kGrantKind, &gems);
+    hub->RaiseRewardHandedOver(C::kGrantKind, nullptr);
+    ASSERT_EQ(events.size(), 2u) << ::testing::PrintToString(names);
+    const auto& offered = events[0].get_Data()->Params;
+    EXPECT_EQ(*events[0].GetName(), C::kContent);
+    EXPECT_EQ(offered.Get(C::kIdKey).AsString(), "cup-summer");
+    EXPECT_EQ(offered.Get("name").AsString(), "competition.summer");
+    EXPECT_EQ(offered.Get("count").AsNumber(), 3);
+    EXPECT_EQ(offered.Get(C::kCategoryKey).AsString(), C::kContentOffered);
+    EXPECT_EQ(offered.Get("value").AsNumber(), -1);
+    const auto& handed = events[1].get_Data()->Params;
+    EXPECT_EQ(*events[1].GetName(), C::kReward);
+    EXPECT_EQ(handed.Get(C::kCategoryKey).AsString(), C::kHandedOverLabel);
+    EXPECT_EQ(handed.Get("form").AsString(), "gems");
+    EXPECT_TRUE(handed.ContainsKey(C::kFloorKey)) << "the common parameters";
+    controller->OnDisable();
+    hub->RaiseContentOffered(&p, &entry);
+    hub->RaiseRewardHandedOver(C::kGrantKind, &gems);
+    EXPECT_EQ(events.size(), 2u);
+    Ui::ServiceRegistry::set_Events(nullptr);
+}
+
 struct MilestoneRecorder final : App::IAnalyticsTracker
 {
     std::vector<std::string> seen;
