@@ -191,9 +191,18 @@ const DataMap* ObjectOrNull(const JsonValue* value, const char* key)
 }
 } // namespace promotion_detail
 
-PromotionRef Promotion::FromJson(const JsonValue& record)
+PromotionRef Promotion::FromJson(const JsonValue& record) { return Read(record, false); }
+PromotionRef Promotion::FromJson(JsonValue&& record) { return Read(record, true); }
+
+PromotionRef Promotion::Read(const JsonValue& record, bool take)
 {
     namespace pd = promotion_detail;
+    // Taken, the record is the caller's own (non-const) value: its maps may be moved from.
+    const auto keep = [take](const DataMap& from) -> DataMap {
+        if (take)
+            return std::move(const_cast<DataMap&>(from));
+        return from;
+    };
     if (!record.IsObject())
         throw PromotionDataError("", "the promotion is not an object");
     const DataMap& map = record.AsObject();
@@ -214,9 +223,9 @@ PromotionRef Promotion::FromJson(const JsonValue& record)
         promotion->Window = w;
     }
     if (const DataMap* data = pd::ObjectOrNull(map.TryGet("data"), "data"))
-        promotion->Data = *data;
+        promotion->Data = keep(*data);
     if (const DataMap* texts = pd::ObjectOrNull(map.TryGet("texts"), "texts"))
-        promotion->TextMap = *texts;
+        promotion->TextMap = keep(*texts);
     if (const JsonValue* mode = map.TryGet("substitutionMode"))
     {
         const int64_t m = pd::WholeNumber(*mode, "substitutionMode");

@@ -97,6 +97,11 @@ public:
 
     // One delivered record, read field by field; a value of the wrong type raises PromotionDataError.
     static std::shared_ptr<Promotion> FromJson(const JsonValue& record);
+    // The same from a record nobody else holds: its data and texts are moved, not copied.
+    static std::shared_ptr<Promotion> FromJson(JsonValue&& record);
+
+private:
+    static std::shared_ptr<Promotion> Read(const JsonValue& record, bool take);
 };
 using PromotionRef = std::shared_ptr<Promotion>;
 } // namespace Game::App

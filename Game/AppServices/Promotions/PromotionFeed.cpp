@@ -52,7 +52,10 @@ int32_t PromotionFeed::ComparePriority(const Promotion& a, const Promotion& b)
     return d > 0 ? 1 : (d < 0 ? -1 : 0);
 }
 
-std::vector<PromotionRef> PromotionFeed::ReadAnswer(const JsonValue& answer)
+std::vector<PromotionRef> PromotionFeed::ReadAnswer(const JsonValue& answer) { return ReadRecords(answer, false); }
+std::vector<PromotionRef> PromotionFeed::ReadAnswer(JsonValue&& answer) { return ReadRecords(answer, true); }
+
+std::vector<PromotionRef> PromotionFeed::ReadRecords(const JsonValue& answer, bool take)
 {
     std::vector<PromotionRef> read;
     if (!answer.IsObject())
@@ -70,7 +73,8 @@ std::vector<PromotionRef> PromotionFeed::ReadAnswer(const JsonValue& answer)
         const JsonValue& record = records[i];
         try
         {
-            PromotionRef promotion = Promotion::FromJson(record);
+            // Taken, the answer is the caller's own value, so its records are too.
+            PromotionRef promotion = take ? Promotion::FromJson(std::move(const_cast<JsonValue&>(record))) : Promotion::FromJson(record);
             promotion->Initialize();
             read.push_back(std::move(promotion));
         }
@@ -248,7 +252,7 @@ OrvanEngine::Enumerator PromotionFeed::CreateRefreshRoutine()
         AppLog::Write("Promotions: the download failed: " + ToText(call->get_Error()));
         co_return;
     }
-    std::vector<PromotionRef> read = ReadAnswer(call->Result);
+    std::vector<PromotionRef> read = ReadAnswer(std::move(call->Result));
     call = nullptr;
     // Pictures first, so the validity below sees a failed one.
     for (const PromotionRef& promotion : read)

@@ -64,6 +64,8 @@ public:
     // The delivered records of an answer, each initialised; a record that cannot be
     // built is dropped with a warning naming its id and the key. No validity check.
     static std::vector<PromotionRef> ReadAnswer(const JsonValue& answer);
+    // The same from an answer nobody else holds (a fresh parse): the records' maps move into the promotions.
+    static std::vector<PromotionRef> ReadAnswer(JsonValue&& answer);
     // The request's fields for a player.
     static JsonValue BuildPayload(const Player* player);
     // The accepted list of an answer: valid ones, their states from the player's
@@ -72,6 +74,8 @@ public:
     static std::vector<PromotionRef> Accept(std::vector<PromotionRef> read, PromotionService& service, Player* player);
 
 private:
+    // Taken, the answer's records are moved from: only for an answer the caller owns.
+    static std::vector<PromotionRef> ReadRecords(const JsonValue& answer, bool take);
     bool m_Subscribed = false;
     IGameEvents* m_Events = nullptr;
 };
