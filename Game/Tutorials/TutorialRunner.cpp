@@ -37,6 +37,7 @@
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/TextShadowPresets.h"
 #include "Game/Tutorials/TutorialCard.h"
+#include "Game/Tutorials/PresentationBehaviours.h"
 #include "Game/Tutorials/TransformShake.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/EntryRoutine.h"
@@ -458,6 +459,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterTextShadowPresetClasses(img);
     RegisterTutorialCardClasses(img);
     RegisterTransformShakeClasses(img);
+    RegisterPresentationBehaviourClasses(img);
     RegisterCharacterEffectMarkerClasses(img);
     RegisterNoticeContentClasses(img);
 }
