@@ -84,10 +84,12 @@ std::string BoardAbilityName(int32_t ability)
 RewardSpriteRef BoardChestIcon(const Reward&) { return {RewardIcons::kSheet, RewardIcons::kNested}; }
 } // namespace
 
-bool ListedChestClaims::CanClaim(Player& player, const Reward& reward) const
+bool ListedRewardFilter::CanClaim(Player& player, const Reward& reward) const
 {
-    return RewardQueue::IsListedType(reward.type) && PlayerRewards::IsRewardForCurrentContext(player, reward);
+    return PlayerRewards::IsRewardForCurrentContext(player, reward) && RewardQueue::IsListedType(reward.type);
 }
+
+bool RewardType29Filter::CanClaim(Player&, const Reward& reward) const { return reward.type == kType; }
 
 PendingRewardPresenter* PendingRewardPresenter::Current() { return BoardSlot(); }
 

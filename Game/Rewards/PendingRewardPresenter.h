@@ -38,10 +38,33 @@ struct BadgeEntry
     float Countdown = 0;
 };
 
-// Claim-all over the ready chests of a listed type in the current context (the badge of kind 1).
-class ListedChestClaims final : public ClaimAllStrategy
+class PendingRewardPresenter;
+
+// The board's claim filters: a claim-all whose predicate picks the rewards, made by and for one board.
+class RewardClaimFilter : public ClaimAllStrategy
 {
 public:
+    explicit RewardClaimFilter(PendingRewardPresenter* presenter) : m_Presenter(presenter) {}
+    PendingRewardPresenter* get_Presenter() const { return m_Presenter; }
+
+private:
+    PendingRewardPresenter* m_Presenter;
+};
+
+// The rewards of a listed type the player may claim here, in the current context (the badge of kind 1).
+class ListedRewardFilter final : public RewardClaimFilter
+{
+public:
+    using RewardClaimFilter::RewardClaimFilter;
+    bool CanClaim(Player& player, const Reward& reward) const override;
+};
+
+// The rewards of type 29, whoever the player.
+class RewardType29Filter final : public RewardClaimFilter
+{
+public:
+    static constexpr int32_t kType = 29;
+    using RewardClaimFilter::RewardClaimFilter;
     bool CanClaim(Player& player, const Reward& reward) const override;
 };
 
@@ -147,7 +170,7 @@ private:
     // The kind of each of m_Badges, in its order.
     std::vector<int32_t> m_BadgeKinds;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_ClaimRoutine;
-    ListedChestClaims m_ClaimAllFirst;
+    ListedRewardFilter m_ClaimAllFirst{this};
     ClaimAllStrategy m_ClaimAllSecond;
     const FloorState* m_SeenFloor = nullptr;
     bool m_Subscribed = false;

@@ -1327,6 +1327,44 @@ TEST_F(BadgeBoardWorld, ALessonBorrowsABadgesActionsUntilItsTapAndGivesThemBack)
     EXPECT_THROW(OrvanEngine::New<PendingRewardTapRequirement>(static_cast<PendingRewardKind>(99))->IsMet(), std::exception);
 }
 
+// The board's two claim filters: listed types (7, 9) of the player's context for the chests' badge,
+// type 29 alone for the other; each grants from the end of the list and leaves the rest pending.
+TEST_F(BadgeBoardWorld, TheBoardsClaimFiltersTakeOnlyTheirOwnRewardsNewestFirst)
+{
+    Player& player = *model->player;
+    const ListedRewardFilter listed(board.Get());
+    const RewardType29Filter type29(board.Get());
+    EXPECT_EQ(listed.get_Presenter(), board.Get());
+    std::shared_ptr<Reward> runChest = BadgeBoardChest(9, 5);
+    runChest->origin = 2;
+    struct Case
+    {
+        std::shared_ptr<Reward> reward;
+        bool listedTakes, type29Takes;
+    };
+    const Case cases[] = {
+        {BadgeBoardChest(9, 10), true, false}, {BadgeBoardChest(7, 20), true, false}, {BadgeBoardChest(29, 30), false, true},
+        {BadgeBoardChest(2, 40), false, false}, {runChest, false, false}, // a mode run's chest, outside a run
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(listed.CanClaim(player, *c.reward), c.listedTakes) << "type " << c.reward->type << " origin " << c.reward->origin;
+        EXPECT_EQ(type29.CanClaim(player, *c.reward), c.type29Takes) << "type " << c.reward->type << " origin " << c.reward->origin;
+    }
+    player.rewards.clear();
+    for (const Case& c : cases)
+        player.rewards.push_back(c.reward);
+    const CeremonyRewardQueue granted = listed.GrantClaimable(player);
+    ASSERT_EQ(granted.size(), 2u);
+    EXPECT_EQ(granted[0].first, cases[1].reward) << "newest first";
+    EXPECT_EQ(granted[1].first, cases[0].reward);
+    ASSERT_EQ(player.rewards.size(), 3u);
+    EXPECT_EQ(type29.GrantClaimable(player).size(), 1u);
+    ASSERT_EQ(player.rewards.size(), 2u);
+    EXPECT_EQ(player.rewards[0], cases[3].reward);
+    EXPECT_EQ(player.rewards[1], runChest);
+}
+
 // The board's list: nothing for a 0 without a badge, four shown and the rest
 // waiting hidden, a count change keeping the place, a re-add going to the end.
 TEST_F(BadgeBoardWorld, TheFirstFourBadgesShowAndALaterOneWaitsUntilAPlaceFrees)
