@@ -16,6 +16,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
+#include "Tools/orvan-databuild/Tests/BundleDataScope.h"
 
 namespace
 {
@@ -140,7 +141,7 @@ TEST(AvatarAssets, TheSampleMannequinLoadsAsThePlayerLoadsItAndMatchesItsPrefab)
         LogCapture buildLog;
         ASSERT_TRUE(BuildPlayerData({source, bundle, false}, error)) << error;
     }
-    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    const BundleDataScope opened(bundle + "/Data");
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
     ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", (1u << kMonoManager) | (1u << kResourceManager)), "");
@@ -180,16 +181,5 @@ TEST(AvatarAssets, TheSampleMannequinLoadsAsThePlayerLoadsItAndMatchesItsPrefab)
     for (int b = 0; b < rozezaz::human::kLastBone; ++b)
         EXPECT_EQ(c.m_Human->m_HumanBoneIndex[b], e.bones[size_t(b)]) << rozezaz::human::BoneName(b);
     EXPECT_TRUE(log.ExpectNothing());
-
-    for (const char* f : {"resources.assets", "globalgamemanagers.assets", "globalgamemanagers"})
-    {
-        std::set<InstanceID> ids;
-        GetPersistentManager().GetLoadedInstanceIDsOfFile(f, ids);
-        for (InstanceID id : ids)
-            if (Object* o = FindObjectByInstanceID(id))
-                DestroyObject(o);
-        GetPersistentManager().UnloadStream(f, true);
-    }
-    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 } // namespace

@@ -50,6 +50,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
+#include "Tools/orvan-databuild/Tests/BundleDataScope.h"
 #include "Runtime/Testing/TestFolders.h"
 
 namespace
@@ -90,18 +91,6 @@ Transform* FindLoadedTransform(const char* name)
         if (std::strcmp(o->GetName(), name) == 0)
             return static_cast<GameObject*>(o)->GetTransform();
     return nullptr;
-}
-
-// The loaded objects of a file go again (and leave the manager table); the file
-// is closed, so a later test may open another one by the same name.
-void DestroyFileObjects(const std::string& path)
-{
-    std::set<InstanceID> ids;
-    GetPersistentManager().GetLoadedInstanceIDsOfFile(path, ids);
-    for (InstanceID id : ids)
-        if (Object* o = FindObjectByInstanceID(id))
-            DestroyObject(o);
-    GetPersistentManager().UnloadStream(path, true);
 }
 
 // Every object of the file, written again after loading, gives the stored bytes.
@@ -150,7 +139,7 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     const std::string data = bundle + "/Data";
     // As the player: files by their names in the data folder (the scene's script
     // references name the managers' file so), the managers' assets loaded first.
-    const std::string previousFolder = GetFileSystem().SetCurrentDirectory(data.c_str());
+    const BundleDataScope opened(data);
 
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
@@ -210,10 +199,6 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
         ASSERT_TRUE(RunPythonSerializedFileSummary(data + "/" + name, python)) << "python3 is missing: the independent reader did not run";
         EXPECT_EQ(python, SummarizeSerializedFile(GetPersistentManager().GetSerializedFile(name)->GetContents())) << name;
     }
-    DestroyFileObjects("level0");
-    DestroyFileObjects("globalgamemanagers.assets");
-    DestroyFileObjects("globalgamemanagers");
-    GetFileSystem().SetCurrentDirectory(previousFolder.c_str());
 }
 
 TEST(DataBuild, ArchivePacksTheDataFolder)
@@ -579,6 +564,7 @@ TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
     std::string error;
     ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", bundle, false}, error)) << error;
     const std::string path = bundle + "/Data/globalgamemanagers";
+    const LoadedFileScope loaded(path);
     PersistentManager& pm = GetPersistentManager();
     auto* manager = dynamic_cast<MonoManager*>(FindObjectOrLoad(pm.GetInstanceIDFromPathAndLocalID(path, kMonoManager + 1)));
     ASSERT_NE(nullptr, manager);
@@ -599,7 +585,6 @@ TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
     EXPECT_EQ(names.count("BuildGame.dll:Game.Walker"), 1u);
     EXPECT_EQ(names.count("Assembly-Game.dll:Game.Patrol"), 1u) << "the game's own image";
     EXPECT_EQ(names.size(), manager->m_Scripts.size());
-    DestroyFileObjects(path);
 }
 
 // A script's shader field names an engine shader by the name its text declares; a
@@ -641,7 +626,7 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
 
     // As the player: files by their names in the data folder, so that the
     // scene's reference into the managers' file finds it.
-    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    const BundleDataScope opened(bundle + "/Data");
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
     // The managers' assets bring the script assets, before any scene needs their classes.
@@ -666,10 +651,6 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     ASSERT_TRUE(walker->target);
     EXPECT_EQ(walker->target->GetCachedNative(), &FindLoadedTransform("Goal")->GetGameObject());
     ExpectObjectsReadBackAsWritten("level0");
-    DestroyFileObjects("level0");
-    DestroyFileObjects("globalgamemanagers.assets");
-    DestroyFileObjects("globalgamemanagers");
-    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
 // A control's colour block is data: the described colours, multiplier and fade reach
@@ -740,7 +721,7 @@ TEST(DataBuild, AControlsColourBlockIsDescribedAndABadValueRefusedByItsField)
     }
 
     // As the player: the described values, the others the block's defaults.
-    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    const BundleDataScope opened(bundle + "/Data");
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
     ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", 1u << kMonoManager), "");
@@ -762,10 +743,6 @@ TEST(DataBuild, AControlsColourBlockIsDescribedAndABadValueRefusedByItsField)
     EXPECT_EQ(got.m_ColorMultiplier, 2.5f);
     EXPECT_EQ(got.m_FadeDuration, 0.0f);
     ExpectObjectsReadBackAsWritten("level0");
-    DestroyFileObjects("level0");
-    DestroyFileObjects("globalgamemanagers.assets");
-    DestroyFileObjects("globalgamemanagers");
-    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
 // A user-interface object names a rectangle transform in place of its transform.
@@ -776,7 +753,7 @@ TEST(DataBuild, AGameObjectsTransformMayBeARectangleTransform)
     const std::string bundle = TempFolder();
     std::string error;
     ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
-    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    const BundleDataScope opened(bundle + "/Data");
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
     GetPersistentManager().LoadFileCompletely("level0");
     Transform* content = FindLoadedTransform("Content");
@@ -787,9 +764,6 @@ TEST(DataBuild, AGameObjectsTransformMayBeARectangleTransform)
     EXPECT_EQ(rect->GetAnchoredPosition().y, 4.0f);
     EXPECT_EQ(content->GetParent(), FindLoadedTransform("Panel"));
     EXPECT_EQ(dynamic_cast<RectTransform*>(FindLoadedTransform("Panel")), nullptr);
-    DestroyFileObjects("level0");
-    DestroyFileObjects("globalgamemanagers");
-    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
 // A prefab under the resources is one game object in the scenes' form: it is
@@ -833,7 +807,7 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
     std::remove(broken.c_str());
 
     // As the player.
-    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    const BundleDataScope opened(bundle + "/Data");
     LogCapture log;
     ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
     ASSERT_EQ(LoadGlobalGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets",
@@ -873,10 +847,6 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
         E::Object::DestroyImmediate(copy);
     }
     EXPECT_TRUE(log.ExpectNothing());
-    DestroyFileObjects("resources.assets");
-    DestroyFileObjects("globalgamemanagers.assets");
-    DestroyFileObjects("globalgamemanagers");
-    GetFileSystem().SetCurrentDirectory(previous.c_str());
 }
 
 // Fields carrying an inspector attribute: an easing or a slide direction names one of its
@@ -2209,6 +2179,7 @@ TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)
     std::string error;
     ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error, nullptr)) << error;
     const std::string path = bundle + "/Data/globalgamemanagers";
+    const LoadedFileScope loaded(path);
     ASSERT_EQ(LoadGlobalGameManagers(path), "");
     const InputManager& input = GetInputManager();
     ASSERT_EQ(input.GetAxisCount(), 2);
@@ -2224,7 +2195,6 @@ TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)
     ASSERT_EQ(quality.GetLevelCount(), 6);
     EXPECT_EQ(quality.GetCurrentIndex(), 2);
     EXPECT_EQ(quality.GetLevel(5).name, "Fantastic");
-    DestroyFileObjects(path);
 }
 
 // Particle systems as described: a value the load would clamp or cut is refused with the

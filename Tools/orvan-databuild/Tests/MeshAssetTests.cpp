@@ -4,6 +4,7 @@
 #include "Tools/orvan-shaderblob/Tests/ShaderDrawFixture.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/MeshAssets.h"
+#include "Tools/orvan-databuild/Tests/BundleDataScope.h"
 
 using namespace glestest;
 
@@ -181,25 +184,14 @@ protected:
         if (IsSkipped())
             return;
         std::string error;
-        char folder[] = "/tmp/orvan-meshes-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_Bundle = folder;
+        m_Bundle = NewTestFolder("meshes");
         ASSERT_TRUE(BuildPlayerData({std::string(ORVAN_SOURCE_DIR) + "/Assets", m_Bundle, false}, error)) << error;
-        m_Previous = GetFileSystem().SetCurrentDirectory((m_Bundle + "/Data").c_str());
+        m_Opened.emplace(m_Bundle + "/Data");
         GetPersistentManager().LoadFileCompletely("resources.assets");
     }
     void TearDown() override
     {
-        if (!m_Bundle.empty())
-        {
-            std::set<InstanceID> ids;
-            GetPersistentManager().GetLoadedInstanceIDsOfFile("resources.assets", ids);
-            for (InstanceID id : ids)
-                if (Object* o = FindObjectByInstanceID(id))
-                    DestroyObject(o);
-            GetPersistentManager().UnloadStream("resources.assets", true);
-            GetFileSystem().SetCurrentDirectory(m_Previous.c_str());
-        }
+        m_Opened.reset();
         ShaderDrawTest::TearDown();
     }
     static Mesh* Loaded(const char* name)
@@ -212,7 +204,7 @@ protected:
         return nullptr;
     }
     std::string m_Bundle;
-    std::string m_Previous;
+    std::optional<BundleDataScope> m_Opened;
 };
 
 TEST_F(SampleMeshes, ReadBackWithTheirChannelsIndicesAndSkin)
