@@ -275,6 +275,10 @@ TEST(MemoryManager, BlockFreedUnderAnotherLabelReachesItsOwner)
 
 TEST(MemoryManager, BlockFromBeforeSetUpIsFreedThroughItsOwner)
 {
+    // The block is made once per process, before the tests start.
+    static bool freed = false;
+    if (freed)
+        GTEST_SKIP() << "freed by an earlier run of this case in this process";
     ASSERT_NE(g_BlockFromBeforeSetUp, nullptr);
     BaseAllocator* owner = MM().FindAllocatorForPointer(g_BlockFromBeforeSetUp);
     ASSERT_NE(owner, nullptr);
@@ -285,6 +289,7 @@ TEST(MemoryManager, BlockFromBeforeSetUpIsFreedThroughItsOwner)
     EXPECT_EQ(owner->GetNumberOfAllocations(), before - 1);
     EXPECT_TRUE(capture.Logged().empty());
     g_BlockFromBeforeSetUp = nullptr;
+    freed = true;
 }
 
 TEST(MemoryManager, UnknownBlockIsLoggedAndNotFreed)

@@ -64,7 +64,7 @@ TEST(StaticInitCleanupTable, EntryRegisteredByAnInitRunsInTheSamePassAfterTheSor
 
 TEST(StaticInitCleanupTable, FourHundredthRegistrationSucceedsAndTheNextEndsTheProcess)
 {
-    static StaticInitCleanupTable table;
+    StaticInitCleanupTable table;
     for (int i = 0; i < 400; ++i)
         table.Register(nullptr, nullptr, i, nullptr);
     EXPECT_EQ(table.GetCount(), 400);
@@ -108,9 +108,10 @@ namespace
     int s_Registrations = 0;
     void CountRegistration() { ++s_Registrations; }
     void Note(void* argument) { s_Calls.push_back(argument ? static_cast<const char*>(argument) : "null"); }
+    StaticLifecycleCallbacks* s_Record = nullptr;
     void StartedWithRecord(void* argument)
     {
-        s_Calls.push_back(argument == &GetStaticLifecycleCallbacks() ? "started: the record" : "started: other");
+        s_Calls.push_back(argument == s_Record ? "started: the record" : "started: other");
     }
     StaticLifecycleCallbacks* s_Growing = nullptr;
     void RegistersAnother(void*)
@@ -147,7 +148,9 @@ TEST(StaticLifecycleCallbacks, ListsRunInOrderWithTheirDataElseTheArgument)
 TEST(StaticLifecycleCallbacks, TheModuleStartRunsOnceRegistrationsThenPendingInitsThenItsList)
 {
     StaticInitCleanupTable table;
-    StaticLifecycleCallbacks& lists = GetStaticLifecycleCallbacks();   // made on first use
+    // Lists of the case's own: the process's lists stay started once started.
+    StaticLifecycleCallbacks lists;
+    s_Record = &lists;
     ASSERT_FALSE(lists.AreModulesStarted());
     s_Calls.clear();
     s_Registrations = 0;
