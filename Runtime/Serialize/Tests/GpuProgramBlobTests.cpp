@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Runtime/Serialize/GpuProgramBlob.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -145,6 +146,7 @@ TEST(GpuProgramBlob, DamagedLengthsAndBindingsDoNotReachOutside)
 TEST(ShaderKeywordRegistry, BuiltinsFirstThenFirstSeenOrderAndTheOverflowMessageOnce)
 {
     ShaderKeywords::Cleanup();
+    ClearLogMessageOnce();   // the message is once per process, and an earlier run may have logged it
     EXPECT_EQ(ShaderKeywords::GetOrCreate("SPOT"), 0);
     EXPECT_EQ(ShaderKeywords::GetOrCreate("ETC1_EXTERNAL_ALPHA"), 28);
     EXPECT_EQ(ShaderKeywords::GetOrCreate("MY_KEYWORD"), 29);

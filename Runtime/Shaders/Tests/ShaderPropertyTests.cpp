@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/ShaderKeywords.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -52,8 +53,10 @@ TEST(FastPropertyName, BuiltinsAreTaggedAndPlainNamesAreDenseAndCaseSensitive)
     EXPECT_EQ(FastPropertyName::FindByNameHash(FastPropertyName::NameHash("_NeverRegisteredName")), -1);
 }
 
+// The registry is the process's: each case starts from the built-in names.
 TEST(ShaderKeywordRegistry, BuiltinsComeFirstAndTextRoundTripsSorted)
 {
+    ShaderKeywords::Cleanup();
     EXPECT_EQ(ShaderKeywords::GetOrCreate("SPOT"), 0);
     EXPECT_EQ(ShaderKeywords::GetOrCreate("ETC1_EXTERNAL_ALPHA"), 28);
     ShaderKeywordSet a, b;
@@ -71,6 +74,8 @@ TEST(ShaderKeywordRegistry, BuiltinsComeFirstAndTextRoundTripsSorted)
 
 TEST(ShaderKeywordRegistry, TheHundredTwentyNinthNameLogsOnceAndSharesBit127)
 {
+    ShaderKeywords::Cleanup();
+    ClearLogMessageOnce();
     int last = 0;
     for (int i = 0; ShaderKeywords::GetName(127).empty(); ++i)
         last = ShaderKeywords::GetOrCreate(("KW_FILL_" + std::to_string(i)).c_str());
@@ -86,6 +91,7 @@ TEST(ShaderKeywordRegistry, TheHundredTwentyNinthNameLogsOnceAndSharesBit127)
               0u);
     EXPECT_NE(messages[0].find(" DIRECTIONAL "), std::string::npos);
     EXPECT_EQ(messages[0].find("ONE_TOO_MANY", 80), std::string::npos);   // not registered
+    ShaderKeywords::Cleanup();
 }
 
 TEST(ShaderPropertySheet, ColourFlaggedValuesConvertOnlyInLinearSpace)

@@ -162,6 +162,7 @@ TEST_F(ShaderUnloads, ShadersMadeOnTheLoadingThreadTouchNothingOfTheMainThreadsU
         auto* shader = static_cast<Shader*>(o);
         EXPECT_EQ(shader->GetRuntimeShader(), nullptr) << "no run-time shader before its parse on the main thread";
         EXPECT_TRUE(shader->NeedsParsing());
-        DestroyAndFreeObject(o);
+        // Made with a new identifier, so in the object table: freed memory alone would stay listed there.
+        DestroyObject(o);
     }
 }
