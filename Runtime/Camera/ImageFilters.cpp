@@ -246,12 +246,7 @@ void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
         return;
     if (!SupportsFilterTargets())
     {
-        static bool s_Logged = false;
-        if (!s_Logged)
-        {
-            s_Logged = true;
-            ErrorString(kImageFiltersUnsupportedMessage);
-        }
+        LogMessageOnce(kImageFiltersUnsupportedMessage, kLogModeError, 0);
         return;
     }
     // A render that never ran its chain still holds last render's pair.

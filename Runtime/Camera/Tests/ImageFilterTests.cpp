@@ -191,6 +191,7 @@ TEST_F(ImageFilterChain, NothingIsPreparedWithoutFiltersUnlessForcedAndNoRenderT
     EXPECT_EQ(s_Outstanding, 0);
 
     GetGfxDeviceCaps().npotRenderSupport = 0;
+    ClearLogMessageOnce();   // once per process: an earlier run may have logged it
     LogCapture log;
     filters.Add(Filter(1, 0));
     filters.Prepare(false, false, 1);
