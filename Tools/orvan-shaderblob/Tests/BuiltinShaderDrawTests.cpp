@@ -262,13 +262,15 @@ TEST_F(BuiltinShaderDrawTest, AMaterialFromTheBuiltinResourceFileDrawsTheSamePix
     EXPECT_STREQ(Shader::GetDefault()->GetName(), "Hidden/InternalErrorShader");
     EXPECT_TRUE(log.ExpectNothing());
 
-    // What the test loaded from the file goes with the test's own objects.
+    // What the test loaded from the file goes, and the file is closed with its list of
+    // destroyed objects: a later run in this process loads the same identifiers again.
     for (int64_t id : {kMaterialID, kTextureID})
         if (Object* o = FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id)))
-            m_Objects.push_back(o);
+            DestroyObject(o);
     for (int64_t id = 1; id <= static_cast<int64_t>(BuiltShaders().size()); ++id)
         if (Object* o = FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kResources, id)))
-            m_Objects.push_back(o);
+            DestroyObject(o);
+    GetPersistentManager().UnloadStream(kResources, true);
     GetPersistentManager().SetPathRemap(kResources, "");
     std::remove(file.c_str());
     rmdir(folder);
