@@ -158,6 +158,29 @@ AnimationMixerPlayable AnimationMixerPlayable::Create(int32_t inputCount)
     return mixer;
 }
 
+AnimationLayerMixerPlayable AnimationLayerMixerPlayable::Create(int32_t inputCount)
+{
+    static InternalCall<void(int32_t, AnimationLayerMixerPlayable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::InternalCreate(System.Int32,OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable&)"};
+    AnimationLayerMixerPlayable mixer;
+    ic(inputCount, &mixer);
+    return mixer;
+}
+
+void AnimationLayerMixerPlayable::SetLayerAdditive(uint32_t layerIndex, bool value) const
+{
+    static InternalCall<void(const Playable*, uint32_t, bool)> ic{
+        "OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::SetLayerAdditiveInternal(OrvanEngine.Experimental.Director.Playable&,System.UInt32,System.Boolean)"};
+    ic(&handle, layerIndex, value);
+}
+
+bool AnimationLayerMixerPlayable::IsLayerAdditive(uint32_t layerIndex) const
+{
+    static InternalCall<bool(const Playable*, uint32_t)> ic{
+        "OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::IsLayerAdditiveInternal(OrvanEngine.Experimental.Director.Playable&,System.UInt32)"};
+    return ic(&handle, layerIndex);
+}
+
 int32_t PlayableInputs::AddInput(Playable self, Playable input)
 {
     if (!Playable::Connect(input, self, -1, -1))
@@ -234,6 +257,7 @@ void RegisterDirectorClasses(ScriptImageBuilder& img)
     img.ValueType<AnimationPlayable>(ns, "AnimationPlayable").Field("handle", &AnimationPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimationClipPlayable>(ns, "AnimationClipPlayable").Field("handle", &AnimationClipPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimationMixerPlayable>(ns, "AnimationMixerPlayable").Field("handle", &AnimationMixerPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimationLayerMixerPlayable>(ns, "AnimationLayerMixerPlayable").Field("handle", &AnimationLayerMixerPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimatorControllerPlayable>(ns, "AnimatorControllerPlayable").Field("handle", &AnimatorControllerPlayable::handle, kScriptFieldPrivate);
     img.Class<CustomAnimationPlayable>(ns, "CustomAnimationPlayable")
         .Field("handle", &CustomAnimationPlayable::handle, kScriptFieldPrivate)

@@ -158,6 +158,27 @@ struct AnimationMixerPlayable
     int32_t GetHashCode() const { return handle.GetHashCode(); }
 };
 
+// Stacks its inputs as layers, the first lowest, each laid over the ones below by its weight:
+// overriding, or additive (adding its difference from the rig's own pose); one input alone is
+// that input. This many empty ports of weight 1 to start.
+struct AnimationLayerMixerPlayable
+{
+    Playable handle;
+
+    static AnimationLayerMixerPlayable Create(int32_t inputCount = 0);
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    bool IsValid() const { return handle.IsValid(); }
+    int32_t GetInputCount() const { return handle.GetInputCount(); }
+    bool SetInput(Playable source, int32_t inputIndex) const { return PlayableInputs::SetInput(handle, source, inputIndex); }
+    int32_t AddInput(Playable input) const { return PlayableInputs::AddInput(handle, input); }
+    bool SetInputWeight(int32_t inputIndex, float weight) const { return handle.SetInputWeight(inputIndex, weight); }
+    float GetInputWeight(int32_t inputIndex) const { return handle.GetInputWeight(inputIndex); }
+    void SetLayerAdditive(uint32_t layerIndex, bool value) const;
+    bool IsLayerAdditive(uint32_t layerIndex) const;
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
+};
+
 struct AnimatorControllerPlayable
 {
     Playable handle;

@@ -1,16 +1,19 @@
 #!/bin/sh
 # A graph of playables built by script code and played on an animator without a controller
 # (Assets/Scenes/AnimationGraphSample.scene.json): Game.AnimationGraphSample makes, in its Start,
-# three clip playables under a mixer and plays the mixer on the rig's animator (root motion on):
-# ArmSwing.anim.json (the child "Arm" turns about z linearly, 0 -> 90 degrees in 1 s, looping) and
-# ArmLift.anim.json (the arm rises linearly, y 0 -> 2 in 2 s, once) at weights 0.5 and 0.5, and
-# GraphMarks.anim.json at weight 1 (looping, 1 s: the rig's root moves 1 along x a second, the
-# script's `mark` field goes 0 -> 2, the arm's material is AnimatorSampleDim (yellow) from 0 and
-# AnimatorSampleLit (magenta) from 0.5, and an event "OnGraphMark" lies at 0.5). Each clip's time
-# moves on by each pass's step; the mixer blends each channel a clip writes with the arm's own
-# pose for the missing half, so the arm turns by half the swing's angle, z = 45 frac(t), and rises
-# by half the lift, y = min(t, 2) / 2; the marks alone write the field, 2 frac(t), the material and
-# the root motion, x = t (unwrapped over the loop's end). The sample logs the clips' times, the
+# a layer mixer and plays it on the rig's animator (root motion on). Its first layer (weight 1) is a
+# mixer of three clip playables: ArmSwing.anim.json (the child "Arm" turns about z linearly, 0 -> 90
+# degrees in 1 s, looping) and ArmLift.anim.json (the arm rises linearly, y 0 -> 2 in 2 s, once) at
+# weights 0.5 and 0.5, and GraphMarks.anim.json at weight 1 (looping, 1 s: the rig's root moves 1
+# along x a second, the script's `mark` field goes 0 -> 2, the arm's material is AnimatorSampleDim
+# (yellow) from 0 and AnimatorSampleLit (magenta) from 0.5, and an event "OnGraphMark" lies at 0.5).
+# Its second layer is ArmSwing again, additive at weight 0.5. Each clip's time moves on by each
+# pass's step; the mixer blends each channel a clip writes with the arm's own pose for the missing
+# half, so the mixer turns the arm by half the swing's angle, 45 frac(t), and raises it by half the
+# lift, y = min(t, 2) / 2; the additive layer adds its turn of a = 90 frac(t) scaled by 0.5 (the
+# quaternion's axis part halved: 2 atan(tan(a / 2) / 2)); the marks alone write the field,
+# 2 frac(t), the material and the root motion, x = t (unwrapped over the loop's end), and the
+# layer above moves nothing. The sample logs the clips' times, the
 # arm's pose, the field and the rig's x at passes 20 and 40 (a script's Update reads what the pass
 # before wrote); each event logs the marks' time in the pass whose step crossed 0.5 or 1.5.
 # -frames 90 runs 47 passes; the last frame draws the unit cube "Arm" at (T, min(T, 2) / 2) with
@@ -38,15 +41,15 @@ if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: th
 import math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) arm z ([-\d.]+) y ([-\d.]+) "
-                     r"mark ([-\d.]+) root x ([-\d.]+)$")
+pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) layers (\d+) arm z ([-\d.]+) "
+                     r"y ([-\d.]+) mark ([-\d.]+) root x ([-\d.]+)$")
 event = re.compile(r"AnimationGraph: event (\d+) marks ([-\d.]+)$")
 seen = {}
 events = []
 for line in open(sys.argv[2]).read().splitlines():
     m = pattern.match(line)
     if m:
-        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 10))
+        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 11))
     m = event.match(line)
     if m:
         events.append((int(m.group(1)), float(m.group(2))))
@@ -60,9 +63,11 @@ def played(passes):
     return sum(steps[:passes])
 for frame, got in sorted(seen.items()):
     t = played(frame - 1)
-    want = (t, t, t, 3, 45.0 * (t - math.floor(t)), min(t, 2.0) / 2.0, 2.0 * (t - math.floor(t)), t)
-    names = ("swing", "lift", "marks", "inputs", "z", "y", "mark", "root x")
-    for name, g, w, tol in zip(names, got, want, (0.0015, 0.0015, 0.0015, 0, 0.05, 0.0015, 0.003, 0.0015)):
+    a = math.radians(90.0 * (t - math.floor(t)))
+    z = 45.0 * (t - math.floor(t)) + math.degrees(2.0 * math.atan(math.tan(a / 2.0) / 2.0))
+    want = (t, t, t, 3, 2, z, min(t, 2.0) / 2.0, 2.0 * (t - math.floor(t)), t)
+    names = ("swing", "lift", "marks", "inputs", "layers", "z", "y", "mark", "root x")
+    for name, g, w, tol in zip(names, got, want, (0.0015, 0.0015, 0.0015, 0, 0, 0.05, 0.0015, 0.003, 0.0015)):
         if abs(g - w) > tol:
             failures.append("frame %d: %s %.4f, expected %.4f" % (frame, name, g, w))
 # The event fires once in each pass whose step crosses its time, read at that pass's end.
@@ -83,7 +88,7 @@ last = played(47)
 centre = min(last, 2.0) / 2.0
 # The marks' material at T: yellow before half a loop, magenta after.
 cube = (255, 255, 0) if last - math.floor(last) < 0.5 else (255, 0, 255)
-# The cube turned by 45 frac(T) degrees reaches at most 0.71 from its centre; the lift alone
+# The cube, turned, reaches at most 0.71 from its centre; the lift alone
 # would centre it at y = T, the arm without root motion at x = 0.
 checks = [((last, centre), cube), ((last, centre + 0.85), clear), ((last, centre - 0.85), clear), ((last, last), clear),
           ((0.0, centre), clear)]
@@ -95,4 +100,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph of clip playables under a mixer posed the arm with half of the swing and lift, and its marks moved the rig, set the field and material and fired the event"
+echo "the script's graph posed the arm with half of the swing and lift and an additive layer's half turn, and its marks moved the rig, set the field and material and fired the event"

@@ -121,7 +121,7 @@ void CollectAnimationGraphRanges(AnimationPlayable& root, std::vector<AnimationC
     struct Walk
     {
         std::vector<AnimationClipRange>& out;
-        void Visit(AnimationPlayable& node, float weight, uint32_t depth) const
+        void Visit(AnimationPlayable& node, float weight, bool motion, uint32_t depth) const
         {
             if (depth >= kAnimationGraphMaxDepth)
                 return;
@@ -130,21 +130,22 @@ void CollectAnimationGraphRanges(AnimationPlayable& root, std::vector<AnimationC
             {
                 r.node = &node;
                 r.weight = weight;
+                r.motion = motion;
                 auto same = std::find_if(out.begin(), out.end(), [&](const AnimationClipRange& o) { return o.node == &node; });
                 if (same == out.end())
                     out.push_back(r);
                 else
-                    same->weight += weight;
+                    same->weight += weight, same->motion = same->motion || motion;
             }
             for (int32_t k = 0; k < node.GetInputCount(); ++k)
                 if (AnimationPlayable* input = FindAnimationInput(&node, k))
                 {
                     const float w = node.GetAnimationInputWeight(k);
-                    Visit(*input, std::isfinite(w) && w > 0.0f ? weight * w : 0.0f, depth + 1);
+                    Visit(*input, std::isfinite(w) && w > 0.0f ? weight * w : 0.0f, motion && node.AnimationInputCarriesMotion(k), depth + 1);
                 }
         }
     };
-    Walk{out}.Visit(root, 1.0f, 0);
+    Walk{out}.Visit(root, 1.0f, true, 0);
     for (const AnimationClipRange& r : out)
         r.node->EndAnimationRange();
 }
@@ -268,9 +269,9 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         for (size_t k = 0; k < floats; ++k)
             if (m_Scratch.floatMask[k])
                 m_AccF[k] += m_Scratch.floats[k] * w, m_WF[k] += w;
-        // An object key goes by the weight it carries here; on a tie the later input's.
+        // An object key goes by the weight it carries here; on a tie the first input's.
         for (size_t k = 0; k < objects; ++k)
-            if (const float carried = m_Scratch.objectWeights[k] * w; carried > 0.0f && carried >= out.objectWeights[k])
+            if (const float carried = m_Scratch.objectWeights[k] * w; carried > 0.0f && carried > out.objectWeights[k])
                 out.objects[k] = m_Scratch.objects[k], out.objectWeights[k] = carried;
         for (size_t k = 0; k < n; ++k)
         {
@@ -329,4 +330,149 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
             out.floats[k] = m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
             out.floatMask[k] = 1;
         }
+}
+
+AnimationLayerMixerPlayable::AnimationLayerMixerPlayable(int32_t inputCount)
+{
+    for (int32_t k = 0; k < inputCount; ++k)
+        ConnectPlayables(nullptr, this, 0, -1);
+    ClearTopologyChanged();
+}
+
+void AnimationLayerMixerPlayable::SetLayerAdditive(uint32_t layer, bool additive)
+{
+    if (layer >= m_Additive.size())
+        m_Additive.resize(layer + 1, 0);
+    m_Additive[layer] = additive ? 1 : 0;
+}
+
+float AnimationLayerMixerPlayable::GetAnimationInputWeight(int32_t port) const
+{
+    // One layer counts whole; the first of several counts whole where it is weighted at all.
+    const float w = GetInputPort(port).weight;
+    if (GetInputCount() == 1 || port == 0)
+        return w > 0.0f || GetInputCount() == 1 ? 1.0f : 0.0f;
+    return w;
+}
+
+void AnimationLayerMixerPlayable::BindAnimation(const AnimationEvaluationConstant& constant)
+{
+    if (BoundTo(constant))
+        return;
+    m_Scratch.Resize(constant.valueCount, constant.floatCount, constant.objectCount);
+    m_Pending.assign(constant.valueCount, 0);
+    m_FloatPending.assign(constant.floatCount, 0);
+    MarkBound(constant);
+}
+
+void AnimationLayerMixerPlayable::ReleaseAnimation()
+{
+    m_Scratch = AnimationNodeOutput();
+    m_Pending.clear();
+    m_FloatPending.clear();
+    AnimationPlayable::ReleaseAnimation();
+}
+
+namespace
+{
+Quaternionf Normalised(const Quaternionf& q, const Quaternionf& otherwise)
+{
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return len > 1e-6f && std::isfinite(len) ? Quaternionf(q.x / len, q.y / len, q.z / len, q.w / len) : otherwise;
+}
+
+Quaternionf Product(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                       a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+Vector3f Toward(const Vector3f& base, const Vector3f& layer, float w, bool additive, const Vector3f& pose)
+{
+    if (additive)
+        return base + (layer - pose) * w;
+    return w < 1.0f ? base + (layer - base) * w : layer;
+}
+} // namespace
+
+void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                                    AnimationEvaluationOutput& output)
+{
+    AnimationNodeOutput& out = *output.output;
+    ClearMasks(out);
+    const size_t n = std::min<size_t>(constant.valueCount, out.values.size());
+    const size_t floats = m_Scratch.floats.size(), objects = m_Scratch.objects.size();
+    if (input.depth + 1 >= kAnimationGraphMaxDepth || m_Scratch.values.size() != n || m_Pending.size() != n || out.floats.size() != floats ||
+        floats > constant.floatCount || m_FloatPending.size() != floats || out.objects.size() != objects)
+        return;
+    AnimationEvaluationInput inner = input;
+    ++inner.depth;
+    if (GetInputCount() == 1)
+    {
+        if (AnimationPlayable* node = FindAnimationInput(this, 0))
+            node->EvaluateAnimation(constant, inner, output);
+        return;
+    }
+    std::fill(m_Pending.begin(), m_Pending.end(), uint8_t(kAnimationValueAll));
+    std::fill(m_FloatPending.begin(), m_FloatPending.end(), uint8_t(1));
+    AnimationEvaluationOutput scratch{&m_Scratch};
+    for (int32_t port = 0; port < GetInputCount(); ++port)
+    {
+        const float w = GetInputPort(port).weight;
+        AnimationPlayable* node = w > 0.0f && std::isfinite(w) ? FindAnimationInput(this, port) : nullptr;
+        if (!node)
+            continue;
+        const bool additive = IsLayerAdditive(static_cast<uint32_t>(port));
+        ClearMasks(m_Scratch);
+        node->EvaluateAnimation(constant, inner, scratch);
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint8_t m = m_Scratch.mask[k];
+            if (!m)
+                continue;
+            const AnimationValue& d = constant.defaults[k];
+            const AnimationValue& l = m_Scratch.values[k];
+            AnimationValue& v = out.values[k];
+            const uint8_t pending = m_Pending[k];
+            if (m & kAnimationValuePosition)
+                v.p = Toward(pending & kAnimationValuePosition ? d.p : v.p, l.p, w, additive, d.p);
+            if (m & kAnimationValueScale)
+                v.s = Toward(pending & kAnimationValueScale ? d.s : v.s, l.s, w, additive, d.s);
+            if (m & kAnimationValueRotation)
+            {
+                const Quaternionf base = pending & kAnimationValueRotation ? d.q : v.q;
+                if (additive)
+                {
+                    // The layer's turn from the rig's pose, scaled towards none by w.
+                    const Quaternionf delta = Normalised(Product(Quaternionf(-d.q.x, -d.q.y, -d.q.z, d.q.w), l.q), Quaternionf(0, 0, 0, 1));
+                    v.q = Product(base, Normalised(Quaternionf(delta.x * w, delta.y * w, delta.z * w, delta.w), Quaternionf(0, 0, 0, 1)));
+                }
+                else if (w < 1.0f)
+                {
+                    const float sign = l.q.x * base.x + l.q.y * base.y + l.q.z * base.z + l.q.w * base.w < 0.0f ? -1.0f : 1.0f;
+                    const Quaternionf q(base.x + (sign * l.q.x - base.x) * w, base.y + (sign * l.q.y - base.y) * w, base.z + (sign * l.q.z - base.z) * w,
+                                        base.w + (sign * l.q.w - base.w) * w);
+                    v.q = Normalised(q, base);
+                }
+                else
+                    v.q = l.q;
+            }
+            m_Pending[k] = static_cast<uint8_t>(pending & ~m);
+            out.mask[k] = static_cast<uint8_t>(out.mask[k] | m);
+        }
+        for (size_t k = 0; k < floats; ++k)
+        {
+            if (!m_Scratch.floatMask[k])
+                continue;
+            const float d = constant.floatDefaults[k];
+            const float base = m_FloatPending[k] ? d : out.floats[k];
+            const float l = m_Scratch.floats[k];
+            out.floats[k] = additive ? base + (l - d) * w : w < 1.0f ? base + (l - base) * w : l;
+            m_FloatPending[k] = 0;
+            out.floatMask[k] = 1;
+        }
+        for (size_t k = 0; k < objects; ++k)
+            if (m_Scratch.objectWeights[k] > 0.0f && w > 0.5f)
+                out.objects[k] = m_Scratch.objects[k], out.objectWeights[k] = 1.0f;
+    }
 }

@@ -81,6 +81,8 @@ struct AnimationClipRange
     float weight = 0;
     // The first range the clip ever moved: an event at its start is due.
     bool entering = false;
+    // Its root motion moves the animator (not on a layer above the first).
+    bool motion = true;
 };
 
 struct AnimationEvaluationInput
@@ -122,6 +124,8 @@ public:
     virtual void EndAnimationRange() {}
     // The weight of input port k in what this node gives (the walk's product down the graph).
     virtual float GetAnimationInputWeight(int32_t port) const { return GetInputPort(port).weight; }
+    // Whether the root motion of input port k's clips moves the animator.
+    virtual bool AnimationInputCarriesMotion(int32_t) const { return true; }
     // Drops what binding made; the next bind makes it again.
     virtual void ReleaseAnimation();
     virtual Object* GetAnimationAsset() const { return nullptr; }
@@ -160,6 +164,31 @@ private:
     std::vector<Quaternionf> m_AccQ;
     std::vector<float> m_WP, m_WQ, m_WS;
     std::vector<float> m_AccF, m_WF;
+};
+
+// Stacks its inputs as layers, the first lowest. Each layer at its port weight A lays what it
+// writes over the layers below (the rig's pose where none wrote): overriding, a value goes A of
+// the way to the layer's; additive, it adds A times the layer's difference from the rig's pose
+// (a rotation: the pose's inverse times the layer's, scaled towards none by A). An object key is
+// the layer's above A = 0.5. One input alone is that input, whatever its weight. Only the first
+// layer's clips move the animator by their root motion.
+class AnimationLayerMixerPlayable final : public AnimationPlayable
+{
+public:
+    explicit AnimationLayerMixerPlayable(int32_t inputCount = 0);
+    void BindAnimation(const AnimationEvaluationConstant& constant) override;
+    void EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output) override;
+    void ReleaseAnimation() override;
+    float GetAnimationInputWeight(int32_t port) const override;
+    bool AnimationInputCarriesMotion(int32_t port) const override { return port == 0; }
+    void SetLayerAdditive(uint32_t layer, bool additive);
+    bool IsLayerAdditive(uint32_t layer) const { return layer < m_Additive.size() && m_Additive[layer]; }
+
+private:
+    std::vector<uint8_t> m_Additive;
+    AnimationNodeOutput m_Scratch;
+    // Per value, the channels no layer wrote yet; per float the same.
+    std::vector<uint8_t> m_Pending, m_FloatPending;
 };
 
 // The animation node at a port: through pass-through nodes to the first animation node, or null.

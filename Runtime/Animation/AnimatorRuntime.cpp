@@ -2351,7 +2351,7 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
         }
         MuscleSampler& m = b.muscle[r.clip];
         const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
-        if (!m.rootMotion || !m.motion || m.human || !cmc || !(length > 0.0f))
+        if (!r.motion || !m.rootMotion || !m.motion || m.human || !cmc || !(length > 0.0f))
             continue;
         ra::ClipMotionInput in;
         in.m_PrevNormalizedTime = static_cast<float>(r.from / length);

@@ -126,6 +126,41 @@ void AnimationMixerPlayable_Create(int32_t inputCount, OrvanEngine::Experimental
     out->handle = ScriptPlayableHandleOf(new ::AnimationMixerPlayable(inputCount));
 }
 
+void AnimationLayerMixerPlayable_Create(int32_t inputCount, OrvanEngine::Experimental::Director::AnimationLayerMixerPlayable* out)
+{
+    out->handle = OrvanEngine::Experimental::Director::Playable{};
+    if (inputCount < 0 || inputCount > 1024)
+        OrvanEngine::RaiseArgumentException("%s", "The input count of a mixer must lie between 0 and 1024.");
+    if (!ScriptPlayableGraphInstalled())
+        return;
+    out->handle = ScriptPlayableHandleOf(new ::AnimationLayerMixerPlayable(inputCount));
+}
+
+::AnimationLayerMixerPlayable* LayerMixerArgument(const OrvanEngine::Experimental::Director::Playable* handle)
+{
+    auto* mixer = handle ? dynamic_cast<::AnimationLayerMixerPlayable*>(ScriptPlayableArgument(*handle)) : nullptr;
+    if (!mixer)
+        OrvanEngine::RaiseNullException("%s", "The layer mixer is not valid.");
+    return mixer;
+}
+
+// A layer index is a port: one past the ports is refused, so a script cannot size the records.
+void AnimationLayerMixerPlayable_SetLayerAdditive(const OrvanEngine::Experimental::Director::Playable* handle, uint32_t layer, bool additive)
+{
+    ::AnimationLayerMixerPlayable* mixer = LayerMixerArgument(handle);
+    if (layer >= static_cast<uint32_t>(mixer->GetInputCount()))
+        OrvanEngine::RaiseOutOfRangeException("%s", "layerIndex must be less than the input count.");
+    mixer->SetLayerAdditive(layer, additive);
+}
+
+bool AnimationLayerMixerPlayable_IsLayerAdditive(const OrvanEngine::Experimental::Director::Playable* handle, uint32_t layer)
+{
+    ::AnimationLayerMixerPlayable* mixer = LayerMixerArgument(handle);
+    if (layer >= static_cast<uint32_t>(mixer->GetInputCount()))
+        OrvanEngine::RaiseOutOfRangeException("%s", "layerIndex must be less than the input count.");
+    return mixer->IsLayerAdditive(layer);
+}
+
 void Animator_InternalPlayGraph(ScriptObject* self, const OrvanEngine::Experimental::Director::Playable* graph)
 {
     ::Animator& animator = AnimatorOf(self);
@@ -207,4 +242,7 @@ void RegisterAnimatorScriptBindings()
     RegisterInternalCall("OrvanEngine.Animator::InternalPlayGraph", &Animator_InternalPlayGraph);
     RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationClipPlayable::InternalCreate", &AnimationClipPlayable_Create);
     RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationMixerPlayable::InternalCreate", &AnimationMixerPlayable_Create);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::InternalCreate", &AnimationLayerMixerPlayable_Create);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::SetLayerAdditiveInternal", &AnimationLayerMixerPlayable_SetLayerAdditive);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::IsLayerAdditiveInternal", &AnimationLayerMixerPlayable_IsLayerAdditive);
 }

@@ -2881,7 +2881,7 @@ TEST_F(AnimationGraphFixture, ClipsFireTheEventsOfTheRangesTheyMovedOver)
 
 // Float properties and object references through a graph: a mixer blends each float by its ports'
 // weights (a sum below 1 leans towards the value held at binding), the heaviest input's object key
-// wins, and with nothing weighed the float returns to that value and no object is written.
+// wins (the first on a tie), and with nothing weighed the float returns to that value and no object is written.
 TEST_F(AnimationGraphFixture, AMixerBlendsFloatValuesAndTheHeaviestClipsObjectKeyWins)
 {
     GlowBinding glow;
@@ -2900,6 +2900,7 @@ TEST_F(AnimationGraphFixture, AMixerBlendsFloatValuesAndTheHeaviestClipsObjectKe
         {"the swing alone", 1.0f, 0.0f, 0.25f, 11},
         {"three quarters, the swing heavier", 0.5f, 0.25f, 0.5f * 0.25f + 0.25f * 2.0f + 0.25f * 0.2f, 11},
         {"the lift heavier", 0.25f, 0.75f, 0.25f * 0.25f + 0.75f * 2.0f, 21},
+        {"a tie: the first input's key", 0.5f, 0.5f, 0.5f * 0.25f + 0.5f * 2.0f, 11},
         {"nothing weighed", 0.0f, 0.0f, 0.2f, 0},
     };
     for (const Case& c : cases)
@@ -2958,6 +2959,105 @@ TEST_F(AnimationGraphFixture, TheClipsRootMotionMovesTheAnimatorByTheirWeights)
     Frame(1.0);
     EXPECT_NEAR(rig.GetPosition().x, 1.625f, 1e-4f) << "a whole loop";
     EXPECT_NEAR(rig.GetPosition().y, 0.0f, 1e-4f) << "the rig's own curve is not written while root motion moves it";
+
+    // Under a layer mixer only the first layer's clips move the rig. The graph played before lets
+    // its clips go first: the animator destroys a graph it lets go, inputs and all.
+    Playable* played = mixer;
+    mixer = nullptr;
+    for (const int32_t swingLayer : {1, 0})
+    {
+        SCOPED_TRACE(swingLayer);
+        DisconnectPlayableInput(played, 0);
+        DisconnectPlayableInput(played, 1);
+        auto* layers = new AnimationLayerMixerPlayable(2);
+        ASSERT_TRUE(ConnectPlayables(swingNode, layers, 0, swingLayer));
+        ASSERT_TRUE(ConnectPlayables(liftNode, layers, 0, 1 - swingLayer));
+        a.PlayGraph(layers);
+        played = layers;
+        rig.SetPosition(Vector3f(0, 0, 0));
+        Frame(0.25);
+        EXPECT_NEAR(rig.GetPosition().x, swingLayer == 0 ? 0.25f : 0.0f, 1e-4f);
+    }
+}
+
+// A layer mixer over the swing (layer 0) and the lift (layer 1, weight A): overriding, each value
+// the lift writes goes A of the way from what is below (the rig's own y 5 where layer 0 wrote
+// nothing); additive, the lift's difference from the rig's pose is added A times (its turn of 90
+// degrees about y scaled towards none); the lift's object key only above A = 0.5; one layer alone
+// is that layer whatever its port's weight.
+TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
+{
+    FaceBinding faces;
+    GetGenericAnimationBindingCache().RegisterCustomBinding(ClassID(Transform), 26, &faces);
+    const float h = std::sqrt(0.5f);
+    const auto turnZ = [](float degrees) {
+        const float r = degrees * 0.5f / 57.29578f;
+        return Quaternionf(0, 0, std::sin(r), std::cos(r));
+    };
+    const auto nlerp = [](Quaternionf a, float wa, Quaternionf b, float wb) {
+        Quaternionf q(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb);
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return Quaternionf(q.x / n, q.y / n, q.z / n, q.w / n);
+    };
+    const Quaternionf upright(0, h, 0, h);
+    // Half of the lift's 90 degree turn about y, added: the turn of (0, h / 2, 0, h) normalised.
+    const float half = std::atan(0.5f);
+    const Quaternionf halfTurnY(0, std::sin(half), 0, std::cos(half));
+    const Quaternionf swung = turnZ(22.5f);
+    struct Case
+    {
+        const char* name;
+        float liftWeight;
+        bool additive;
+        Quaternionf rotation;
+        float y;
+        int32_t face;
+    };
+    const Case cases[] = {
+        {"overriding at 0.5", 0.5f, false, nlerp(swung, 0.5f, upright, 0.5f), 5.0f + 0.5f * (0.5f - 5.0f), 11},
+        {"overriding at 1", 1.0f, false, upright, 0.5f, 21},
+        {"additive at 0.5", 0.5f, true, swung * halfTurnY, 5.0f + 0.5f * (0.5f - 5.0f), 11},
+        {"additive at 1", 1.0f, true, swung * upright, 0.5f, 21},
+        {"the lift at 0", 0.0f, false, swung, 5.0f, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AddFaceCurve(*swing, {{0, 11}});
+        AddFaceCurve(*lift, {{0, 21}});
+        faces.written.clear();
+        Animator& a = MakeGraphAnimator();
+        DisconnectPlayableInput(mixer, 0);
+        DisconnectPlayableInput(mixer, 1);
+        auto* layers = new AnimationLayerMixerPlayable(2);
+        ASSERT_TRUE(ConnectPlayables(swingNode, layers, 0, 0));
+        ASSERT_TRUE(ConnectPlayables(liftNode, layers, 0, 1));
+        SetPlayableInputWeight(layers, 0, 1.0f);
+        SetPlayableInputWeight(layers, 1, c.liftWeight);
+        layers->SetLayerAdditive(1, c.additive);
+        a.PlayGraph(layers);
+        Frame(0.25);
+        const Quaternionf r = Arm().GetLocalRotation();
+        const float dot = std::fabs(r.x * c.rotation.x + r.y * c.rotation.y + r.z * c.rotation.z + r.w * c.rotation.w);
+        EXPECT_NEAR(dot, 1.0f, 1e-5f) << r.x << " " << r.y << " " << r.z << " " << r.w;
+        EXPECT_NEAR(Arm().GetLocalPosition().y, c.y, 1e-4f);
+        ASSERT_FALSE(faces.written.empty());
+        EXPECT_EQ(faces.written.back(), c.face);
+        DestroyPlayable(mixer);
+        TearDown();
+        SetUp();
+    }
+    GetGenericAnimationBindingCache().UnregisterBinding(ClassID(Transform), 26);
+
+    Animator& a = MakeGraphAnimator();
+    DisconnectPlayableInput(mixer, 0);
+    auto* one = new AnimationLayerMixerPlayable(1);
+    ASSERT_TRUE(ConnectPlayables(swingNode, one, 0, 0));
+    SetPlayableInputWeight(one, 0, 0.3f);
+    a.PlayGraph(one);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "one layer: its weight does not count";
+    DestroyPlayable(mixer);
 }
 
 // Setting a controller puts it in the graph's place and lets the graph go; a controller
