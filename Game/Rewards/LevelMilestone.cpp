@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Tutorials/ScreenSupport.h"
 #include "Game/Utilities/CoroutineHelper.h"
 
 namespace Game
@@ -128,9 +129,9 @@ OrvanEngine::Enumerator LevelMilestoneActions::OpenAugmentTabRoutine()
 {
     auto parameters = OrvanEngine::New<AugmentTabMenu::InputParameters>();
     parameters->OverrideOpenTabIndex = kShopTab;
-    if (const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager())
-        menus->OpenMenu(kShopMenu, 0, parameters);
-    co_return;
+    static_assert(kShopMenu == ScreenSupport::kShopMenu);
+    if (Ui::ServiceRegistry::get_MenuManager())
+        GAME_FORWARD_ROUTINE(OrvanEngine::Ref<OrvanEngine::ScriptObject>(ScreenSupport::ShopPanelRoutine(parameters).Get()));
 }
 
 LevelMilestoneWatcher::LevelMilestoneWatcher(std::shared_ptr<LevelMilestoneState> state) : m_State(std::move(state)) {}

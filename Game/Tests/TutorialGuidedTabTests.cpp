@@ -13,8 +13,10 @@
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/ScreenSupport.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Layout/CanvasScaler.h"
 
@@ -42,7 +44,13 @@ public:
 class PlainProbe : public CanvasMenuBase
 {
 public:
+    int32_t opened = 0;
     int32_t MenuId() const override { return 33; }
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, Ref<OrvanEngine::ScriptObject> parameters) override
+    {
+        ++opened;
+        return CanvasMenuBase::OpenRoutine(option, std::move(parameters));
+    }
 };
 
 void RegisterGuidedTabTestClasses()
@@ -208,5 +216,40 @@ TEST_F(GuidedTabWorld, AMenuWithoutTabsIsTheNullReferenceError)
     const Ref<SelectTabGuidedTask> task = OrvanEngine::New<SelectTabGuidedTask>(TutorialMenuId::BaseScreen, HudElement::SideButtonC, 1);
     OrvanEngine::Enumerator steps = task->Execute();
     EXPECT_THROW(steps->MoveNext(), OrvanEngine::NullReferenceException);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+// A menu task opens its menu, closing the others first; on top already it ends at its first step
+// and opens nothing again. The shop panel routine's task asks for menu 34. The close-when-free
+// routine closes the top menu.
+TEST_F(GuidedTabWorld, AMenuTaskOpensItsMenuOverAnotherAndEndsAtOnceWhenItIsOnTopAlready)
+{
+    const auto run = [this](OrvanEngine::Enumerator steps) { return Run(steps, [](int32_t) {}); };
+    const Ref<OpenMenuTask> toOther = OrvanEngine::New<OpenMenuTask>(33, 0, nullptr);
+    run(toOther->Execute());
+    Settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 33);
+    EXPECT_EQ(other->opened, 1);
+    EXPECT_EQ(run(toOther->Execute()), 0) << "on top already: the first step ends it";
+    EXPECT_EQ(other->opened, 1) << "and it was not opened again";
+    EXPECT_EQ(manager->GetTopMenuId(), 33);
+    run(OrvanEngine::New<OpenMenuTask>(23, 0, nullptr)->Execute());
+    Settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 23);
+    EXPECT_FALSE(manager->IsMenuOpen(33)) << "the others closed first";
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        run(ScreenSupport::ShopPanelRoutine(nullptr));
+        Settle();
+        EXPECT_EQ(manager->GetTopMenuId(), 0) << "menu 34 is no menu here: all closed, the open refused";
+    }
+    manager->OpenMenu(33, 0, nullptr);
+    Settle();
+    ASSERT_EQ(manager->GetTopMenuId(), 33);
+    run(ScreenSupport::CloseWhenFree());
+    Settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0) << "the menu closed";
 }
 } // namespace Game::test

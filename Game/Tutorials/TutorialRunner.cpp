@@ -38,6 +38,7 @@
 #include "Game/Tutorials/TextShadowPresets.h"
 #include "Game/Tutorials/TutorialCard.h"
 #include "Game/Tutorials/PresentationBehaviours.h"
+#include "Game/Tutorials/ScreenSupport.h"
 #include "Game/Tutorials/TransformShake.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/EntryRoutine.h"
@@ -460,6 +461,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterTutorialCardClasses(img);
     RegisterTransformShakeClasses(img);
     RegisterPresentationBehaviourClasses(img);
+    RegisterScreenSupportClasses(img);
     RegisterCharacterEffectMarkerClasses(img);
     RegisterNoticeContentClasses(img);
 }
