@@ -384,6 +384,10 @@ namespace
 // sees the whole story in order.
 TEST(LocalizedTextDefaultsCatalogue, TheFirstReadFillsWhatTheLoadedTableLacks)
 {
+    static bool ran = false;
+    if (ran)
+        GTEST_SKIP() << "the first read is once per process, and an earlier run of this case made it";
+    ran = true;
     SavedTextTable saved;
     LocalizedText::SetMarkerEnabled(false);
     InstallTable({{"Game.Welcome", "loaded $name$"}});

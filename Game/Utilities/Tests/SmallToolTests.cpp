@@ -418,6 +418,11 @@ struct HomeScreenCalls : GameWorld
 TEST_F(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
 {
     // Before the build's functions exist: nothing happens and the prompt is not offered.
+    // (An earlier run in this process registered them; the registry outlives cases.)
+    for (const char* call : {AppIconBadge::kSetNumberCall, StoreReview::kRequestCall, StoreReview::kAvailableCall})
+        OrvanEngine::UnregisterInternalCall(call);
+    g_Badge = -1;
+    g_ReviewRequests = 0;
     AppIconBadge::SetNumber(3);
     StoreReview::Request();
     EXPECT_FALSE(StoreReview::IsSupported());

@@ -108,8 +108,14 @@ TEST_F(GfxDeviceProjection, ViewMatrixResetsWorldSoWorldViewIsTheView)
 
 TEST(GfxDeviceTextureIDs, StartAtElevenAndStayUniqueAcrossThreads)
 {
-    // This binary asks for no id before this test; the counter is process-wide.
-    EXPECT_EQ(CreateNewTextureID(), 11);
+    // This binary asks for no id before this case's first run; the counter is process-wide.
+    static bool first = true;
+    const TextureID start = CreateNewTextureID();
+    if (first)
+        EXPECT_EQ(start, 11);
+    else
+        EXPECT_GT(start, 11);
+    first = false;
     std::vector<std::vector<TextureID>> perThread(4);
     std::vector<std::thread> threads;
     for (auto& ids : perThread)

@@ -60,6 +60,7 @@ TEST(PluginInterfaceRegistry, GraphicsInterfaceReportsTheRendererAndDeliversDevi
     EXPECT_EQ(heard, (std::vector<std::string>{"A0", "B0", "C0", "plugin 16 0", "A1", "C1", "plugin 11 1"}));
     UnloadNativePlugins();
     GetEngineCallbacks().graphicsDeviceEvent.Clear();
+    NotifyPluginsGraphicsDeviceEvent(nullptr, kGfxRendererNull, kGfxDeviceEventInitialize);   // the renderer is the process's
 }
 
 TEST(PluginInterfaceRegistry, TheSixtyFifthDeviceEventCallbackIsRefused)
@@ -76,6 +77,7 @@ TEST(PluginInterfaceRegistry, TheSixtyFifthDeviceEventCallbackIsRefused)
     NotifyPluginsGraphicsDeviceEvent(nullptr, kGfxRendererOpenGLES3x, kGfxDeviceEventInitialize);
     EXPECT_EQ(calls, 64);
     GetEngineCallbacks().graphicsDeviceEvent.Clear();
+    NotifyPluginsGraphicsDeviceEvent(nullptr, kGfxRendererNull, kGfxDeviceEventInitialize);
 }
 
 TEST(PluginInterfaceRegistry, RenderEventsRunBetweenPluginRenderingCallsOfTheRealDevice)

@@ -212,4 +212,5 @@ TEST(GraphicsDeviceEvents, InitialiseKeepsTheRendererAndEveryEventReachesTheCall
     EXPECT_EQ(GetNativeRendererType(), 11);
     EXPECT_EQ(events, std::vector<int>({1, 0, 2}));
     GetEngineCallbacks().graphicsDeviceEvent.Unregister(+record);
+    NotifyGraphicsDeviceEvent(-1, 0);   // no renderer again for later cases in this process
 }

@@ -219,6 +219,8 @@ TEST_F(PlayerScriptBindings, TheDisplayListIsReplacedWholeAndAnEmptyOneKeepsTheD
     EXPECT_EQ(r.y, 8.0f);
     EXPECT_EQ(r.z, 1.0f);
     RegisterScreenBindings();
+    // The list is the process's: later cases find the one placeholder display again.
+    oe::Display::RecreateDisplayList(oe::Array<intptr_t>::From({0}));
 }
 
 #include "Runtime/Player/TouchScreenKeyboard.h"
