@@ -157,7 +157,9 @@ void BuildMessageTables()
 {
     if (!s_Handler || !s_Registration)
         return;
-    dynamic_array<MessageHandler::ClassEntry>& reg = *s_Registration;
+    // Built from a copy: the registrations stay, so a later build (a module's classes added after
+    // the first) keeps every handler registered before it, and inherits from the ancestors' own.
+    dynamic_array<MessageHandler::ClassEntry> reg = *s_Registration;
     dynamic_array<int32_t> registered(kMemTempAlloc);
     GetAllRegisteredClassIDs(registered);
     const int32_t largest = registered.empty() ? 0 : registered.back();
@@ -221,7 +223,6 @@ void BuildMessageTables()
             h.m_Supported[bit >> 5] |= 1u << (bit & 31);
         }
     }
-    reg.clear();
 }
 
 bool MessageHandler::HasMessageHandler(const ClassEntry& entry, int messageIndex) const

@@ -86,6 +86,24 @@ TEST_F(MessageHandlerTest, ClassesInheritHandlersAndKeepTheirOwn)
     EXPECT_FALSE(h.SupportsMessage(ClassID(MonoBehaviour), -1));
 }
 
+// A later build (a module's classes initialised after the first) keeps what was registered before
+// it, and a class inherits its ancestor's handler as registered then, not a copy of an earlier build.
+TEST_F(MessageHandlerTest, ALaterBuildKeepsTheHandlersRegisteredBeforeTheFirst)
+{
+    RegisterMessageCallback(ClassID(Renderer), kMessageOnLayersChanged, &RendererHandler, 0);
+    BuildMessageTables();
+    RegisterMessageCallback(ClassID(MeshRenderer), kMessageOnTransformChanged, &MeshRendererHandler, 0);
+    BuildMessageTables();
+    const MessageHandler& h = GetMessageHandler();
+    EXPECT_TRUE(h.SupportsMessage(ClassID(SkinnedMeshRenderer), kMessageOnLayersChanged.messageID));
+    EXPECT_TRUE(h.SupportsMessage(ClassID(MeshRenderer), kMessageOnTransformChanged.messageID));
+    RegisterMessageCallback(ClassID(Renderer), kMessageOnLayersChanged, &MeshRendererHandler, 0);
+    BuildMessageTables();
+    MessageData data;
+    GetMessageHandler().HandleMessage(ClassID(SkinnedMeshRenderer), nullptr, kMessageOnLayersChanged.messageID, data);
+    EXPECT_EQ(s_LastClass, 23) << "the ancestor's handler as it is now";
+}
+
 TEST_F(MessageHandlerTest, AHandlerWithAnotherParameterTypeIsLeftOutAndLogged)
 {
     RegisterMessageCallback(ClassID(Light), kMessageOnTransformChanged, &RendererHandler, 2);
