@@ -103,8 +103,11 @@ PY
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $e 1 "$special")" "$(tap $((e + 40)) 2 "$open")" "$(tap $((e + 80)) 3 "$upgrade")" "$(card_tap 4 "$cx" "$cy")" > "$work/taps6.json"
 place_save 500 "$taught" ""
 run 6 -batchmode -frames $((e + 260)) -scenario "$work/taps6.json" -console "enter 1" -console "later 80 phase Fight" -console "later $(at $((e + 240))) save"
-got=$(grep -oE "Item row: upgrade sword_iron|Tutorial: the prefab Ui/TutorialUpgradeCard (shows|is gone)|Tutorial: the card closes|Tutorial: routine ondemand.upgrade_sword completed" "$work/out6" | tr '\n' '|')
-want="Item row: upgrade sword_iron|Tutorial: the prefab Ui/TutorialUpgradeCard shows|Tutorial: the card closes|Tutorial: the prefab Ui/TutorialUpgradeCard is gone|Tutorial: routine ondemand.upgrade_sword completed|"
+# The card's close is an action button, set up with the close text of the language table.
+close=$(sed -n 's/^  "tutorial.card.close": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")
+got=$(grep -oE "Item row: upgrade sword_iron|Tutorial: the prefab Ui/TutorialUpgradeCard (shows|is gone)|Tutorial: the card's close is an action button reading [^|]*|Tutorial: the card closes|Tutorial: routine ondemand.upgrade_sword completed" "$work/out6" | tr '\n' '|')
+want="Item row: upgrade sword_iron|Tutorial: the card's close is an action button reading \"$close\"|Tutorial: the prefab Ui/TutorialUpgradeCard shows|Tutorial: the card closes|\
+Tutorial: the prefab Ui/TutorialUpgradeCard is gone|Tutorial: routine ondemand.upgrade_sword completed|"
 [ "$got" = "$want" ] || { echo "run 6, the upgrade card: $got"; echo "expected: $want"; fail=1; }
 saved '"completedRoutines":\[[^]]*\]' | grep -qF '"ondemand.upgrade_sword"' || { echo "run 6 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 

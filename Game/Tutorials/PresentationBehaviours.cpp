@@ -18,7 +18,7 @@
 namespace Game
 {
 const OrvanEngine::Color ActionButton::DisabledTint(1, 1, 1, 0.5f);
-const OrvanEngine::Color ActionButton::NormalColor(1, 1, 1, 1);
+const OrvanEngine::Color ActionButton::NormalColor(0.3f, 0.45f, 0.7f, 1);
 const OrvanEngine::Color ActionButton::HighlightedColor(1.0f, 0.86f, 0.45f, 1);
 
 void ActionButton::Awake()

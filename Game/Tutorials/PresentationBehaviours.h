@@ -35,7 +35,7 @@ class ActionButton : public OrvanEngine::MonoBehaviour
 {
 public:
     static const OrvanEngine::Color DisabledTint;
-    // The background's two colours (normal, highlighted).
+    // The background's two colours: the cards' blue, and gold.
     static const OrvanEngine::Color NormalColor;
     static const OrvanEngine::Color HighlightedColor;
 

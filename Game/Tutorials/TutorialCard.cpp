@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Time.h"
@@ -11,7 +13,19 @@ namespace Game
 {
 void TutorialCard::Awake()
 {
-    if (CloseButton)
+    if (CloseAction)
+    {
+        const OrvanEngine::Ref<TutorialCard> self = OrvanEngine::RefTo(this);
+        // The label's own key: its localiser may not have run yet.
+        const OrvanEngine::Ref<OrvanEngine::UI::Text>& label = CloseAction->Label;
+        const OrvanEngine::Ref<LocalizedLabel> localized = label ? label->get_gameObject()->GetComponent<LocalizedLabel>() : OrvanEngine::Ref<LocalizedLabel>();
+        std::string text = label && label->get_text() ? label->get_text()->ToUTF8() : std::string();
+        if (localized && localized->Key)
+            text = LocalizedText::Get(localized->Key->ToUTF8());
+        CloseAction->Setup(nullptr, text, false, [self] { self->OnCloseClicked(); });
+        Log("Tutorial: the card's close is an action button reading \"" + text + "\"");
+    }
+    else if (CloseButton)
         CloseButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &TutorialCard::OnCloseClicked));
     if (PanelButton)
         PanelButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &TutorialCard::OnPanelClicked));
@@ -36,6 +50,7 @@ void RegisterTutorialCardClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<TutorialCard>("Game", "TutorialCard")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("CloseButton", &TutorialCard::CloseButton)
+        .Field("CloseAction", &TutorialCard::CloseAction)
         .Field("PanelButton", &TutorialCard::PanelButton)
         .Field("PanelShake", &TutorialCard::PanelShake)
         .Method("Awake", &TutorialCard::Awake)

@@ -3,6 +3,7 @@
 // takes the whole card away (the lesson showing it waits for that). A tap on the panel beside the
 // button shakes the panel.
 #include "ScriptApi/MonoBehaviour.h"
+#include "Game/Tutorials/PresentationBehaviours.h"
 #include "Game/Tutorials/TransformShake.h"
 #include "UILibrary/Controls/Button.h"
 
@@ -14,6 +15,8 @@ public:
     static constexpr float kShakeIntensity = 16.0f; // screen points
     static constexpr float kShakeDecay = 0.4f;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
+    // Where the close control is an action button, it is set up with the close instead.
+    OrvanEngine::Ref<ActionButton> CloseAction;
     OrvanEngine::Ref<OrvanEngine::UI::Button> PanelButton;
     OrvanEngine::Ref<TransformShake> PanelShake;
 
