@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "bench/BenchPair.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -69,6 +70,7 @@ struct World
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
@@ -69,6 +70,7 @@ struct World
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

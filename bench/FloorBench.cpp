@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 #include "Game/Gameplay/Ai/AiWorld.h"
@@ -120,6 +121,7 @@ struct World
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

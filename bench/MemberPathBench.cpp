@@ -4,6 +4,7 @@
 // name), in the same run, on a three-step path through two objects.
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "bench/BenchPair.h"
 
 #include "Game/Utilities/Testing/MemberPath.h"
@@ -61,6 +62,7 @@ struct World
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

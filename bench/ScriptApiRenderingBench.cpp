@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraBindings.h"
@@ -60,6 +61,7 @@ struct World
         InstallBindingObjectHooks();
         InstallScriptBehaviourHooks();
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <vector>
 
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -100,6 +101,7 @@ struct World
         InstallScriptBehaviourHooks();
         SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
         RegisterBehaviourBindings();
+        RegisterTimeBindings();   // coroutine waits read the clocks
         RegisterComponentBindings();
         RegisterGameObjectBindings();
         RegisterObjectBindings();

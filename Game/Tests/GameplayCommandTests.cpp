@@ -160,12 +160,88 @@ TEST_F(GameplayCommandTest, CommandsReadTheirWordsByPositionAsTheirOperationsNam
     EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug second 3")->Choice.Index, 3);
     EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug 5")->Choice.List, -1);
 
-    // A missing word is the index error, a bad number the format error.
-    EXPECT_THROW(Build<AddModeScoreCommand>("boost"), OrvanEngine::IndexOutOfRangeException);
-    EXPECT_THROW(Build<AddModeScoreCommand>("boost many"), OrvanEngine::FormatException);
-    EXPECT_THROW(Build<FinishTimedEntryCommand>("completemission unlocks"), OrvanEngine::IndexOutOfRangeException);
-    // The console drops them and stays usable.
+    // The console drops a refused word and stays usable.
     EXPECT_TRUE(ConsoleCommands::Submit("boost many", *service));
+}
+
+// A word typed without its arguments, or with one that does not read, is refused with its usage
+// line, as the console prints it, and runs nothing.
+TEST_F(GameplayCommandTest, WordsWithoutOrWithBadArgumentsAreRefusedWithTheirUsage)
+{
+    GameplayCommands::RegisterAll();
+    const std::string mission = "usage: completemission N, or completemission unlocks|features N";
+    const std::string goal = "usage: tug N, or tug first|second N";
+    const struct
+    {
+        const char* line;
+        std::string usage;
+    } cases[] = {
+        {"tug", goal},
+        {"tug x", goal},
+        {"tug first", goal},
+        {"tug second 2.5", goal},
+        {"startmission", "usage: startmission N, a whole number"},
+        {"startmission 99999999999", "usage: startmission N, a whole number"},
+        {"completemission", mission},
+        {"completemission unlocks", mission},
+        {"completemission features x", mission},
+        {"completemission nan", mission},
+        {"aug", "usage: aug MODIFIER"},
+        {"boost", "usage: boost AMOUNT, a whole number"},
+        {"boost many", "usage: boost AMOUNT, a whole number"},
+        {"quality", "usage: quality TIER"},
+        {"language", "usage: language LANGUAGE"},
+        {"ascend", "usage: ascend AMOUNT, a whole number"},
+        {"floor", "usage: floor N, a whole number"},
+        {"floor inf", "usage: floor N, a whole number"},
+        {"petup", "usage: petup NAME"},
+        {"rename", "usage: rename NAME"},
+    };
+    int32_t ran = 0;
+    ConsoleOperations& slots = ConsoleOperations::Get();
+    slots.RefreshDailyGoal = [&ran](Player*, DailyGoalChoice) { ++ran; };
+    slots.StartTimedEntry = [&ran](Player*, int32_t) { ++ran; };
+    slots.FinishTimedEntry = [&ran](Player*, TimedEntryChoice) { ++ran; };
+    slots.AddModeScore = [&ran](Player*, int32_t) { ++ran; };
+    slots.JumpToFloor = [&ran](int32_t) { ++ran; };
+    std::vector<std::string> lines;
+    for (const auto& c : cases)
+    {
+        lines.push_back(c.line);
+        const std::optional<ConsoleCommands::Selection> s = ConsoleCommands::Select(c.line);
+        ASSERT_TRUE(s) << c.line;
+        try
+        {
+            s->Command->Create(s->Words);
+            ADD_FAILURE() << c.line << " was built";
+        }
+        catch (const OrvanEngine::ArgumentException& e)
+        {
+            EXPECT_EQ(std::string(e.what()), c.usage) << c.line;
+        }
+    }
+    ScriptLogCapture log;
+    StartupConsole::RunLines(lines, *service);
+    for (const auto& c : cases)
+        EXPECT_EQ(MessagesWith(log, std::string("Console: ") + c.line + " was refused: " + c.usage).size(), 1u) << c.line;
+    EXPECT_TRUE(MessagesWith(log, "Index was outside").empty());
+    EXPECT_TRUE(MessagesWith(log, "correct format").empty());
+    EXPECT_EQ(ran, 0);
+    // Good words still build.
+    EXPECT_EQ(Build<RefreshDailyGoalCommand>("tug first 2")->Choice.Index, 2);
+    EXPECT_EQ(Build<StartTimedEntryCommand>("startmission 3")->Index, 3);
+}
+
+// A dungeon without a special floor refuses "enter special" by name, not with the null-reference error.
+TEST_F(GameplayCommandTest, EnterSpecialWithoutASpecialFloorIsRefusedByName)
+{
+    FloorCommands::RegisterAll();
+    ServiceRegistry::set_DungeonLevels(DungeonLevelRegistry::FromTable(TextTable::FromText("f1\tn\t1\t0\t0\t0\t\tBeast\t\trat\n", "Config/Floors"), nullptr));
+    EXPECT_THROW(ConsoleCommands::Select("enter special")->Command->Create({"special"}), OrvanEngine::InvalidOperationException);
+    ScriptLogCapture log;
+    StartupConsole::RunLines({"enter special"}, *service);
+    EXPECT_EQ(MessagesWith(log, "Console: enter special was refused: this dungeon has no special floor").size(), 1u);
+    EXPECT_TRUE(MessagesWith(log, "Object reference").empty());
 }
 
 TEST_F(GameplayCommandTest, ACommandRunsItsOperationSlotAndAnEmptySlotEndsTheRunWithTheNullReferenceError)

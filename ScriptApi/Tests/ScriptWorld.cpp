@@ -1,3 +1,4 @@
+#include "Runtime/Scripting/Bindings/AppStateBindings.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -107,6 +108,7 @@ void EnsureScriptWorld()
     // As the player: transfers make wrappers for the objects they reference.
     SetScriptingObjectForNativeProvider(&GetScriptingObjectFor);
     RegisterBehaviourBindings();
+    RegisterTimeBindings();   // coroutine waits read the clocks
     RegisterComponentBindings();
     RegisterGameObjectBindings();
     RegisterObjectBindings();

@@ -33,7 +33,10 @@ EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words)
     else if (!words.empty() && words[0] == kSpecialWord)
     {
         m_FloorNumber = 1;
-        m_LevelKey = Deref(Deref(ServiceRegistry::get_DungeonLevels()).get_SpecialFloor().get()).levelKey;
+        const FloorDefinition* special = Deref(ServiceRegistry::get_DungeonLevels()).get_SpecialFloor().get();
+        if (!special)
+            ThrowInvalidOperation("this dungeon has no special floor");
+        m_LevelKey = special->levelKey;
         return;
     }
     else

@@ -29,6 +29,24 @@ GameModel& CommandModel() { return Deref(dynamic_cast<GameModel*>(ServiceRegistr
 // Commands hold the player they were built for while they wait.
 std::shared_ptr<Player> CommandPlayer() { return CommandModel().player; }
 
+// A required word: a missing one refuses the command with its usage.
+const std::string& UsageWord(const CommandWords& w, size_t index, const std::string& usage)
+{
+    if (index >= w.size())
+        ThrowArgument(usage);
+    return w[index];
+}
+// A required whole number: a missing word or one that is no whole number refuses the command with its usage.
+int32_t UsageInt(const CommandWords& w, size_t index, const std::string& usage)
+{
+    int32_t value = 0;
+    if (!TryParseInt32(UsageWord(w, index, usage), value))
+        ThrowArgument(usage);
+    return value;
+}
+const char* const kTimedEntryUsage = "usage: completemission N, or completemission unlocks|features N";
+const char* const kDailyGoalUsage = "usage: tug N, or tug first|second N";
+
 template <class F, class... A>
 void RunSlot(const std::function<F>& slot, const char* operation, A&&... args)
 {
@@ -91,20 +109,20 @@ OrvanEngine::Enumerator GameplayCommand::Run()
 
 // ---- The commands ---------------------------------------------------------
 
-AddModeScoreCommand::AddModeScoreCommand(const CommandWords& w) : Target(CommandPlayer()), Amount(ConsoleWords::Int(w, 0)) {}
+AddModeScoreCommand::AddModeScoreCommand(const CommandWords& w) : Target(CommandPlayer()), Amount(UsageInt(w, 0, "usage: boost AMOUNT, a whole number")) {}
 void AddModeScoreCommand::Execute() { RunSlot(ConsoleOperations::Get().AddModeScore, "mode score", Target.get(), Amount); }
 
 // Lower-cased, then the first letter upper-cased; a word that names no tier is tier 0.
 SetQualityTierCommand::SetQualityTierCommand(const CommandWords& w)
 {
     QualityTier tier{};
-    Tier = TryParseEnumName<QualityTier>(UpperFirst(ToLowerInvariant(ConsoleWords::At(w, 0))), tier) ? tier : QualityTier::None;
+    Tier = TryParseEnumName<QualityTier>(UpperFirst(ToLowerInvariant(UsageWord(w, 0, "usage: quality TIER"))), tier) ? tier : QualityTier::None;
 }
 void SetQualityTierCommand::Execute() { RunSlot(ConsoleOperations::Get().SetQualityTier, "quality tier", Tier); }
 
 // A word that names no language is the system's none (42).
 SetLanguageCommand::SetLanguageCommand(const CommandWords& w)
-    : Language(ParseSystemLanguage(ConsoleWords::Capitalised(w, 0)).value_or(OrvanEngine::SystemLanguage::Unknown))
+    : Language(ParseSystemLanguage(UpperFirst(UsageWord(w, 0, "usage: language LANGUAGE"))).value_or(OrvanEngine::SystemLanguage::Unknown))
 {
 }
 void SetLanguageCommand::Execute() { RunSlot(ConsoleOperations::Get().SetLanguage, "language", Language); }
@@ -121,7 +139,7 @@ ApplyHitCommand::ApplyHitCommand(const CommandWords& w)
     FloorState& floor = FloorCommands::InPlay();
     Attacker = At(floor.battlefield->characters, 0);
     Target = FloorState::GetActiveCharacter();
-    Amount = ConsoleWords::Int(w, 0);
+    Amount = UsageInt(w, 0, "usage: damage AMOUNT, a whole number");
 }
 void ApplyHitCommand::Execute() { RunSlot(ConsoleOperations::Get().ApplyHit, "hit", Attacker.get(), Target, Amount); }
 
@@ -134,10 +152,10 @@ SimulateAbsenceCommand::SimulateAbsenceCommand(const CommandWords& w)
 }
 void SimulateAbsenceCommand::Execute() { RunSlot(ConsoleOperations::Get().SimulateAbsence, "absence", Minutes); }
 
-AddRunProgressCommand::AddRunProgressCommand(const CommandWords& w) : Amount(ConsoleWords::Int(w, 0)) {}
+AddRunProgressCommand::AddRunProgressCommand(const CommandWords& w) : Amount(UsageInt(w, 0, "usage: ascend AMOUNT, a whole number")) {}
 void AddRunProgressCommand::Execute() { RunSlot(ConsoleOperations::Get().AddRunProgress, "run progress", Amount); }
 
-JumpToFloorCommand::JumpToFloorCommand(const CommandWords& w) : FloorIndex(ConsoleWords::Int(w, 0)) {}
+JumpToFloorCommand::JumpToFloorCommand(const CommandWords& w) : FloorIndex(UsageInt(w, 0, "usage: floor N, a whole number")) {}
 void JumpToFloorCommand::Execute() { RunSlot(ConsoleOperations::Get().JumpToFloor, "floor jump", FloorIndex); }
 
 // One copy of the item at a level drawn from its definition's span, on the
@@ -162,28 +180,28 @@ void ToggleInputCommand::Execute() { RunSlot(ConsoleOperations::Get().ToggleInpu
 
 FinishTimedEntryCommand::FinishTimedEntryCommand(const CommandWords& w) : Target(CommandPlayer())
 {
-    const std::string& first = ConsoleWords::At(w, 0);
+    const std::string& first = UsageWord(w, 0, kTimedEntryUsage);
     if (first == ConsoleSelectorWords::kUnlockGroup0 || first == ConsoleSelectorWords::kUnlockGroup1)
-        Choice = {first == ConsoleSelectorWords::kUnlockGroup0 ? 0 : 1, ConsoleWords::Int(w, 1), true};
+        Choice = {first == ConsoleSelectorWords::kUnlockGroup0 ? 0 : 1, UsageInt(w, 1, kTimedEntryUsage), true};
     else
-        Choice = {-1, ConsoleWords::Int(w, 0), false};
+        Choice = {-1, UsageInt(w, 0, kTimedEntryUsage), false};
 }
 void FinishTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().FinishTimedEntry, "timed entry finish", Target.get(), Choice); }
 
 // The table is drawn: the second one when a draw in [0, 1] is at most 0.5.
 GrantRunModifierCommand::GrantRunModifierCommand(const CommandWords& w)
-    : Target(CommandPlayer()), Key(ConsoleWords::Capitalised(w, 0)), Table(GameRandom::Value() <= 0.5f ? 1 : 0)
+    : Target(CommandPlayer()), Key(UpperFirst(UsageWord(w, 0, "usage: aug MODIFIER"))), Table(GameRandom::Value() <= 0.5f ? 1 : 0)
 {
 }
 void GrantRunModifierCommand::Execute() { RunSlot(ConsoleOperations::Get().GrantRunModifier, "run modifier", Target.get(), Key, Table, Level); }
 
 RefreshDailyGoalCommand::RefreshDailyGoalCommand(const CommandWords& w) : Target(CommandPlayer())
 {
-    const std::string& first = ConsoleWords::At(w, 0);
+    const std::string& first = UsageWord(w, 0, kDailyGoalUsage);
     if (first == ConsoleSelectorWords::kGoalList0 || first == ConsoleSelectorWords::kGoalList1)
-        Choice = {first == ConsoleSelectorWords::kGoalList0 ? 0 : 1, ConsoleWords::Int(w, 1)};
+        Choice = {first == ConsoleSelectorWords::kGoalList0 ? 0 : 1, UsageInt(w, 1, kDailyGoalUsage)};
     else
-        Choice = {-1, ConsoleWords::Int(w, 0)};
+        Choice = {-1, UsageInt(w, 0, kDailyGoalUsage)};
 }
 void RefreshDailyGoalCommand::Execute() { RunSlot(ConsoleOperations::Get().RefreshDailyGoal, "daily goal refresh", Target.get(), Choice); }
 
@@ -193,7 +211,10 @@ void RefreshChallengeBoardCommand::Execute()
     RunSlot(ConsoleOperations::Get().RefreshChallengeBoard, "challenge board refresh", Target.get(), FinishedOnly);
 }
 
-GrantUnlockableCommand::GrantUnlockableCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)) {}
+GrantUnlockableCommand::GrantUnlockableCommand(const CommandWords& w)
+    : Target(CommandPlayer()), Name(UpperFirst(UsageWord(w, 0, "usage: petup NAME")))
+{
+}
 void GrantUnlockableCommand::Execute() { RunSlot(ConsoleOperations::Get().GrantUnlockable, "unlockable grant", Target.get(), Name, Count); }
 
 namespace
@@ -217,10 +238,13 @@ RankUpCommand::RankUpCommand(const CommandWords& w)
 void RankUpCommand::Execute() { RunSlot(ConsoleOperations::Get().RankUp, "rank-up", Target.get(), Name, Reason); }
 
 // The name as typed.
-RenamePlayerCommand::RenamePlayerCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::At(w, 0)) {}
+RenamePlayerCommand::RenamePlayerCommand(const CommandWords& w) : Target(CommandPlayer()), Name(UsageWord(w, 0, "usage: rename NAME")) {}
 void RenamePlayerCommand::Execute() { RunSlot(ConsoleOperations::Get().RenamePlayer, "rename", Target.get(), Name); }
 
-StartTimedEntryCommand::StartTimedEntryCommand(const CommandWords& w) : Target(CommandPlayer()), Index(ConsoleWords::Int(w, 0)) {}
+StartTimedEntryCommand::StartTimedEntryCommand(const CommandWords& w)
+    : Target(CommandPlayer()), Index(UsageInt(w, 0, "usage: startmission N, a whole number"))
+{
+}
 void StartTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().StartTimedEntry, "timed entry start", Target.get(), Index); }
 
 // ---- Registration -----------------------------------------------------------

@@ -231,6 +231,4 @@ void RegisterBehaviourBindings()
     RegisterInternalCall("OrvanEngine.MonoBehaviour::StopAllCoroutines", &Mono_StopAllCoroutines);
     RegisterInternalCall("OrvanEngine.MonoBehaviour::get_useGUILayout", &Mono_GetUseGUILayout);
     RegisterInternalCall("OrvanEngine.MonoBehaviour::set_useGUILayout", &Mono_SetUseGUILayout);
-    // Coroutine waits read the clocks.
-    RegisterTimeBindings();
 }
