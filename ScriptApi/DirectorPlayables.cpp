@@ -181,6 +181,29 @@ bool AnimationLayerMixerPlayable::IsLayerAdditive(uint32_t layerIndex) const
     return ic(&handle, layerIndex);
 }
 
+AnimationPosePlayable AnimationPosePlayable::Create()
+{
+    static InternalCall<void(AnimationPosePlayable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationPosePlayable::InternalCreate(OrvanEngine.Experimental.Director.AnimationPosePlayable&)"};
+    AnimationPosePlayable pose;
+    ic(&pose);
+    return pose;
+}
+
+void AnimationPosePlayable::CapturePose() const
+{
+    static InternalCall<void(const Playable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationPosePlayable::CapturePoseInternal(OrvanEngine.Experimental.Director.Playable&)"};
+    ic(&handle);
+}
+
+bool AnimationPosePlayable::HasPose() const
+{
+    static InternalCall<bool(const Playable*)> ic{
+        "OrvanEngine.Experimental.Director.AnimationPosePlayable::HasPoseInternal(OrvanEngine.Experimental.Director.Playable&)"};
+    return ic(&handle);
+}
+
 int32_t PlayableInputs::AddInput(Playable self, Playable input)
 {
     if (!Playable::Connect(input, self, -1, -1))
@@ -258,6 +281,7 @@ void RegisterDirectorClasses(ScriptImageBuilder& img)
     img.ValueType<AnimationClipPlayable>(ns, "AnimationClipPlayable").Field("handle", &AnimationClipPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimationMixerPlayable>(ns, "AnimationMixerPlayable").Field("handle", &AnimationMixerPlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimationLayerMixerPlayable>(ns, "AnimationLayerMixerPlayable").Field("handle", &AnimationLayerMixerPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimationPosePlayable>(ns, "AnimationPosePlayable").Field("handle", &AnimationPosePlayable::handle, kScriptFieldPrivate);
     img.ValueType<AnimatorControllerPlayable>(ns, "AnimatorControllerPlayable").Field("handle", &AnimatorControllerPlayable::handle, kScriptFieldPrivate);
     img.Class<CustomAnimationPlayable>(ns, "CustomAnimationPlayable")
         .Field("handle", &CustomAnimationPlayable::handle, kScriptFieldPrivate)

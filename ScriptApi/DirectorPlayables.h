@@ -179,6 +179,21 @@ struct AnimationLayerMixerPlayable
     int32_t GetHashCode() const { return handle.GetHashCode(); }
 };
 
+// Plays back a pose it stored: CapturePose keeps the graph's result of the update before the
+// next one (every value of it); before any capture it writes nothing.
+struct AnimationPosePlayable
+{
+    Playable handle;
+
+    static AnimationPosePlayable Create();
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    bool IsValid() const { return handle.IsValid(); }
+    void CapturePose() const;
+    bool HasPose() const;
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
+};
+
 struct AnimatorControllerPlayable
 {
     Playable handle;

@@ -13,7 +13,10 @@
 # lift, y = min(t, 2) / 2; the additive layer adds its turn of a = 90 frac(t) scaled by 0.5 (the
 # quaternion's axis part halved: 2 atan(tan(a / 2) / 2)); the marks alone write the field,
 # 2 frac(t), the material and the root motion, x = t (unwrapped over the loop's end), and the
-# layer above moves nothing. The sample logs the clips' times, the
+# layers above move nothing. Its third layer, a pose playable at weight 0.5 (overriding), is asked
+# in update 30 to capture: it keeps the result of pass 29, and from pass 30 each value lies half
+# way between the live one and the kept one (the turns about z: the mean angle), the material
+# staying the live one (a layer's object key counts above 0.5). The sample logs the clips' times, the
 # arm's pose, the field and the rig's x at passes 20 and 40 (a script's Update reads what the pass
 # before wrote); each event logs the marks' time in the pass whose step crossed 0.5 or 1.5.
 # -frames 90 runs 47 passes; the last frame draws the unit cube "Arm" at (T, min(T, 2) / 2) with
@@ -41,15 +44,15 @@ if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: th
 import math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) layers (\d+) arm z ([-\d.]+) "
-                     r"y ([-\d.]+) mark ([-\d.]+) root x ([-\d.]+)$")
+pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) layers (\d+) pose (\d) "
+                     r"arm z ([-\d.]+) y ([-\d.]+) mark ([-\d.]+) root x ([-\d.]+)$")
 event = re.compile(r"AnimationGraph: event (\d+) marks ([-\d.]+)$")
 seen = {}
 events = []
 for line in open(sys.argv[2]).read().splitlines():
     m = pattern.match(line)
     if m:
-        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 11))
+        seen[int(m.group(1))] = tuple(float(m.group(i)) for i in range(2, 12))
     m = event.match(line)
     if m:
         events.append((int(m.group(1)), float(m.group(2))))
@@ -61,13 +64,21 @@ if sorted(seen) != [20, 40]:
 steps = [0.02, 0.02] + [1 / 30.0] * 45
 def played(passes):
     return sum(steps[:passes])
+def frac(t):
+    return t - math.floor(t)
+def live(t):
+    a = math.radians(90.0 * frac(t))
+    return (45.0 * frac(t) + math.degrees(2.0 * math.atan(math.tan(a / 2.0) / 2.0)), min(t, 2.0) / 2.0, 2.0 * frac(t))
+kept = live(played(29))
+def result(passes):
+    now = live(played(passes))
+    return now if passes < 30 else tuple((n + k) / 2.0 for n, k in zip(now, kept))
 for frame, got in sorted(seen.items()):
     t = played(frame - 1)
-    a = math.radians(90.0 * (t - math.floor(t)))
-    z = 45.0 * (t - math.floor(t)) + math.degrees(2.0 * math.atan(math.tan(a / 2.0) / 2.0))
-    want = (t, t, t, 3, 2, z, min(t, 2.0) / 2.0, 2.0 * (t - math.floor(t)), t)
-    names = ("swing", "lift", "marks", "inputs", "layers", "z", "y", "mark", "root x")
-    for name, g, w, tol in zip(names, got, want, (0.0015, 0.0015, 0.0015, 0, 0, 0.05, 0.0015, 0.003, 0.0015)):
+    z, y, mark = result(frame - 1)
+    want = (t, t, t, 3, 3, 1 if frame > 30 else 0, z, y, mark, t)
+    names = ("swing", "lift", "marks", "inputs", "layers", "pose", "z", "y", "mark", "root x")
+    for name, g, w, tol in zip(names, got, want, (0.0015, 0.0015, 0.0015, 0, 0, 0, 0.05, 0.0015, 0.003, 0.0015)):
         if abs(g - w) > tol:
             failures.append("frame %d: %s %.4f, expected %.4f" % (frame, name, g, w))
 # The event fires once in each pass whose step crosses its time, read at that pass's end.
@@ -85,11 +96,11 @@ def at(x, y):
 pixel = pngframe.ortho_pixel(width, height, 3.2)
 clear = (51, 102, 153)
 last = played(47)
-centre = min(last, 2.0) / 2.0
+centre = result(47)[1]
 # The marks' material at T: yellow before half a loop, magenta after.
 cube = (255, 255, 0) if last - math.floor(last) < 0.5 else (255, 0, 255)
-# The cube, turned, reaches at most 0.71 from its centre; the lift alone
-# would centre it at y = T, the arm without root motion at x = 0.
+# The cube, turned, reaches at most 0.71 from its centre; the lift alone would centre it at
+# y = T, the arm without root motion at x = 0.
 checks = [((last, centre), cube), ((last, centre + 0.85), clear), ((last, centre - 0.85), clear), ((last, last), clear),
           ((0.0, centre), clear)]
 for (x, y), want in checks:
@@ -100,4 +111,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph posed the arm with half of the swing and lift and an additive layer's half turn, and its marks moved the rig, set the field and material and fired the event"
+echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half turn and half of a kept pose, and its marks moved the rig, set the field and material and fired the event"

@@ -37,11 +37,14 @@ void AnimationGraphSample::Start()
     m_Mixer.SetInputWeight(1, 0.5f);
     m_Mixer.SetInputWeight(2, 1.0f);
     m_Tilt = director::AnimationClipPlayable::Create(swing);
-    m_Layers = director::AnimationLayerMixerPlayable::Create(2);
+    m_Pose = director::AnimationPosePlayable::Create();
+    m_Layers = director::AnimationLayerMixerPlayable::Create(3);
     m_Layers.SetInput(m_Mixer, 0);
     m_Layers.SetInput(m_Tilt, 1);
+    m_Layers.SetInput(m_Pose, 2);
     m_Layers.SetInputWeight(0, 1.0f);
     m_Layers.SetInputWeight(1, 0.5f);
+    m_Layers.SetInputWeight(2, 0.5f);
     m_Layers.SetLayerAdditive(1, true);
     animator->Play(m_Layers.GetHandle());
 }
@@ -49,17 +52,20 @@ void AnimationGraphSample::Start()
 void AnimationGraphSample::Update()
 {
     ++m_Updates;
+    if (m_Updates == 30 && m_Pose.IsValid())
+        m_Pose.CapturePose();
     if (m_Updates != 20 && m_Updates != 40)
         return;
     const OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Arm");
-    if (!arm || !m_Mixer.IsValid() || !m_Layers.IsValid())
+    if (!arm || !m_Mixer.IsValid() || !m_Layers.IsValid() || !m_Pose.IsValid())
         return;
     const OrvanEngine::Vector3 angles = arm->get_localEulerAngles();
     char text[200];
     std::snprintf(text, sizeof(text),
-                  "AnimationGraph: frame %d swing %.3f lift %.3f marks %.3f inputs %d layers %d arm z %.3f y %.3f mark %.3f root x %.3f",
+                  "AnimationGraph: frame %d swing %.3f lift %.3f marks %.3f inputs %d layers %d pose %d arm z %.3f y %.3f mark %.3f root x %.3f",
                   static_cast<int>(m_Updates), m_Swing.GetTime(), m_Lift.GetTime(), m_Marks.GetTime(), static_cast<int>(m_Mixer.GetInputCount()),
-                  static_cast<int>(m_Layers.GetInputCount()), static_cast<double>(angles.z), static_cast<double>(arm->get_localPosition().y),
+                  static_cast<int>(m_Layers.GetInputCount()), m_Pose.HasPose() ? 1 : 0, static_cast<double>(angles.z),
+                  static_cast<double>(arm->get_localPosition().y),
                   static_cast<double>(mark), static_cast<double>(get_transform()->get_position().x));
     OrvanEngine::Debug::Log(std::string(text));
 }

@@ -3,10 +3,11 @@
 // it on the animator: a layer mixer whose first layer (weight 1) is a mixer of three clip
 // playables, the arm's swing and lift at weights 0.5 and 0.5 and at weight 1 the marks (the rig's
 // root motion, this script's `mark` field, the arm's material and an event "OnGraphMark"), and
-// whose second layer is the swing again, additive at weight 0.5. At updates 20 and 40 logs the
-// clips' times, the arm's pose, the field and the rig's place, "AnimationGraph: frame <f> swing <s>
-// lift <s> marks <s> inputs <n> layers <n> arm z <deg> y <y> mark <m> root x <x>", three decimals;
-// each event logs "AnimationGraph: event <k> marks <s>".
+// whose second layer is the swing again, additive at weight 0.5, and whose third is a pose
+// playable at weight 0.5, asked at update 30 to capture the graph's result. At updates 20 and 40
+// logs the clips' times, the arm's pose, the field and the rig's place, "AnimationGraph: frame <f>
+// swing <s> lift <s> marks <s> inputs <n> layers <n> pose <0|1> arm z <deg> y <y> mark <m> root x
+// <x>", three decimals; each event logs "AnimationGraph: event <k> marks <s>".
 #include "ScriptApi/DirectorPlayables.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -29,6 +30,7 @@ private:
     OrvanEngine::Experimental::Director::AnimationClipPlayable m_Lift;
     OrvanEngine::Experimental::Director::AnimationMixerPlayable m_Mixer;
     OrvanEngine::Experimental::Director::AnimationClipPlayable m_Tilt;
+    OrvanEngine::Experimental::Director::AnimationPosePlayable m_Pose;
     OrvanEngine::Experimental::Director::AnimationLayerMixerPlayable m_Layers;
 };
 } // namespace Game

@@ -38,6 +38,8 @@ void AnimationPlayable::ReleaseScriptObject()
     Playable::ReleaseScriptObject();
 }
 
+void AnimationPlayable::PrepareAnimation(const AnimationNodeOutput*) { ClearTopologyChanged(); }
+
 void AnimationPlayable::BindAnimation(const AnimationEvaluationConstant& constant) { MarkBound(constant); }
 
 void AnimationPlayable::EvaluateAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
@@ -77,9 +79,9 @@ void WalkAnimationGraph(const AnimationPlayable& node, uint32_t depth, const Vis
 }
 } // namespace
 
-void PrepareAnimationGraph(AnimationPlayable& root)
+void PrepareAnimationGraph(AnimationPlayable& root, const AnimationNodeOutput* previous)
 {
-    WalkAnimationGraph(root, 0, [](AnimationPlayable& node) { node.ClearTopologyChanged(); });
+    WalkAnimationGraph(root, 0, [&](AnimationPlayable& node) { node.PrepareAnimation(previous); });
 }
 
 bool HasAnimationTopologyChanged(const AnimationPlayable& root)
@@ -179,7 +181,11 @@ void FinishAnimationOutput(const AnimationEvaluationConstant& constant, Animatio
 void EvaluateAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                             AnimationEvaluationOutput& output)
 {
-    PrepareAnimationGraph(root);
+    // The output still holds the last evaluation's result, which a pose node may keep.
+    const AnimationNodeOutput& last = *output.output;
+    const bool lastFits = last.values.size() == constant.valueCount && last.floats.size() == constant.floatCount &&
+                          last.objects.size() == constant.objectCount;
+    PrepareAnimationGraph(root, lastFits ? &last : nullptr);
     BindAnimationGraph(root, constant);
     ClearAnimationOutput(constant, output);
     root.EvaluateAnimation(constant, input, output);
@@ -475,4 +481,47 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
             if (m_Scratch.objectWeights[k] > 0.0f && w > 0.5f)
                 out.objects[k] = m_Scratch.objects[k], out.objectWeights[k] = 1.0f;
     }
+}
+
+AnimationPosePlayable::AnimationPosePlayable() = default;
+
+void AnimationPosePlayable::PrepareAnimation(const AnimationNodeOutput* previous)
+{
+    AnimationPlayable::PrepareAnimation(previous);
+    if (!m_CaptureRequested || !previous)
+        return;
+    m_CaptureRequested = false;
+    // The graph's result is whole: every value holds, written or the rig's pose.
+    m_Pose = *previous;
+    std::fill(m_Pose.mask.begin(), m_Pose.mask.end(), uint8_t(kAnimationValueAll));
+    std::fill(m_Pose.floatMask.begin(), m_Pose.floatMask.end(), uint8_t(1));
+    for (float& w : m_Pose.objectWeights)
+        w = w > 0.0f ? 1.0f : 0.0f;
+    m_Stored = true;
+}
+
+void AnimationPosePlayable::BindAnimation(const AnimationEvaluationConstant& constant)
+{
+    if (BoundTo(constant))
+        return;
+    // A pose of another binding means nothing to this one.
+    m_Pose = AnimationNodeOutput();
+    m_Stored = false;
+    MarkBound(constant);
+}
+
+void AnimationPosePlayable::ReleaseAnimation()
+{
+    m_Pose = AnimationNodeOutput();
+    m_Stored = false;
+    AnimationPlayable::ReleaseAnimation();
+}
+
+void AnimationPosePlayable::EvaluateAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&, AnimationEvaluationOutput& output)
+{
+    AnimationNodeOutput& out = *output.output;
+    ClearMasks(out);
+    if (!m_Stored || m_Pose.values.size() != out.values.size() || m_Pose.floats.size() != out.floats.size() || m_Pose.objects.size() != out.objects.size())
+        return;
+    out = m_Pose;
 }

@@ -110,6 +110,9 @@ public:
     bool ConnectInput(Playable* source, int32_t index) override;
     void ReleaseScriptObject() override;
 
+    // The evaluation's first walk: the topology flag cleared; `previous` is the graph's last result
+    // (null before the first).
+    virtual void PrepareAnimation(const AnimationNodeOutput* previous);
     // The node's own records for the constant (its inputs are the walk's); idempotent per binding.
     virtual void BindAnimation(const AnimationEvaluationConstant& constant);
     // The node's result into the output; the base writes nothing.
@@ -191,11 +194,31 @@ private:
     std::vector<uint8_t> m_Pending, m_FloatPending;
 };
 
+// Plays back a pose it stored: a capture asked for takes the graph's last result (every value,
+// float and chosen object key of it) at the next evaluation's start. Before any capture, or once
+// the binding changed, it writes nothing. It gives no root motion.
+class AnimationPosePlayable final : public AnimationPlayable
+{
+public:
+    AnimationPosePlayable();
+    void RequestCapture() { m_CaptureRequested = true; }
+    bool HasPose() const { return m_Stored; }
+    void PrepareAnimation(const AnimationNodeOutput* previous) override;
+    void BindAnimation(const AnimationEvaluationConstant& constant) override;
+    void EvaluateAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input, AnimationEvaluationOutput& output) override;
+    void ReleaseAnimation() override;
+
+private:
+    AnimationNodeOutput m_Pose;
+    bool m_Stored = false;
+    bool m_CaptureRequested = false;
+};
+
 // The animation node at a port: through pass-through nodes to the first animation node, or null.
 AnimationPlayable* FindAnimationInput(const Playable* playable, int32_t port);
 
 // The walks, each from the root down its animation inputs.
-void PrepareAnimationGraph(AnimationPlayable& root);
+void PrepareAnimationGraph(AnimationPlayable& root, const AnimationNodeOutput* previous = nullptr);
 bool HasAnimationTopologyChanged(const AnimationPlayable& root);
 void BindAnimationGraph(AnimationPlayable& root, const AnimationEvaluationConstant& constant);
 void ReleaseAnimationGraph(AnimationPlayable& root);

@@ -161,6 +161,24 @@ bool AnimationLayerMixerPlayable_IsLayerAdditive(const OrvanEngine::Experimental
     return mixer->IsLayerAdditive(layer);
 }
 
+void AnimationPosePlayable_Create(OrvanEngine::Experimental::Director::AnimationPosePlayable* out)
+{
+    out->handle = OrvanEngine::Experimental::Director::Playable{};
+    if (ScriptPlayableGraphInstalled())
+        out->handle = ScriptPlayableHandleOf(new ::AnimationPosePlayable);
+}
+
+::AnimationPosePlayable* PoseArgument(const OrvanEngine::Experimental::Director::Playable* handle)
+{
+    auto* pose = handle ? dynamic_cast<::AnimationPosePlayable*>(ScriptPlayableArgument(*handle)) : nullptr;
+    if (!pose)
+        OrvanEngine::RaiseNullException("%s", "The pose playable is not valid.");
+    return pose;
+}
+
+void AnimationPosePlayable_CapturePose(const OrvanEngine::Experimental::Director::Playable* handle) { PoseArgument(handle)->RequestCapture(); }
+bool AnimationPosePlayable_HasPose(const OrvanEngine::Experimental::Director::Playable* handle) { return PoseArgument(handle)->HasPose(); }
+
 void Animator_InternalPlayGraph(ScriptObject* self, const OrvanEngine::Experimental::Director::Playable* graph)
 {
     ::Animator& animator = AnimatorOf(self);
@@ -245,4 +263,7 @@ void RegisterAnimatorScriptBindings()
     RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::InternalCreate", &AnimationLayerMixerPlayable_Create);
     RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::SetLayerAdditiveInternal", &AnimationLayerMixerPlayable_SetLayerAdditive);
     RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationLayerMixerPlayable::IsLayerAdditiveInternal", &AnimationLayerMixerPlayable_IsLayerAdditive);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationPosePlayable::InternalCreate", &AnimationPosePlayable_Create);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationPosePlayable::CapturePoseInternal", &AnimationPosePlayable_CapturePose);
+    RegisterInternalCall("OrvanEngine.Experimental.Director.AnimationPosePlayable::HasPoseInternal", &AnimationPosePlayable_HasPose);
 }

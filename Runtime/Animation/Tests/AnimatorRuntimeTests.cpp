@@ -3060,6 +3060,39 @@ TEST_F(AnimationGraphFixture, ALayerMixerLaysEachLayerOverTheOnesBelow)
     DestroyPlayable(mixer);
 }
 
+// A pose playable holds the graph's result of the update before its capture was asked for: laid
+// over the live swing at weight 1 the arm stands at that pose; before any capture it writes nothing,
+// and a new binding drops what it held.
+TEST_F(AnimationGraphFixture, APosePlayableHoldsTheGraphsResultFromBeforeItsCapture)
+{
+    Animator& a = MakeGraphAnimator();
+    DisconnectPlayableInput(mixer, 1);
+    auto* pose = new AnimationPosePlayable;
+    auto* layers = new AnimationLayerMixerPlayable(2);
+    ASSERT_TRUE(ConnectPlayables(mixer, layers, 0, 0));
+    ASSERT_TRUE(ConnectPlayables(pose, layers, 0, 1));
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    a.PlayGraph(layers);
+    Frame(0.25);
+    EXPECT_FALSE(pose->HasPose());
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "nothing captured: the swing alone";
+    pose->RequestCapture();
+    Frame(0.25);
+    ASSERT_TRUE(pose->HasPose());
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "the result of the update before";
+    EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f, 1e-4f) << "the rig's own position, held too";
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f) << "held while the swing moves on";
+    SetPlayableInputWeight(layers, 1, 0.5f);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.5f * (22.5f + 90.0f), 0.05f) << "half of the swing at 1 s, half of the pose";
+    // The lift joins the graph: a new binding, and the pose goes.
+    ASSERT_TRUE(ConnectPlayables(liftNode, mixer, 0, 1));
+    SetPlayableInputWeight(mixer, 1, 0.0f);
+    Frame(0.25);
+    EXPECT_FALSE(pose->HasPose());
+}
+
 // Setting a controller puts it in the graph's place and lets the graph go; a controller
 // playable's play state stays its own, so the clips inside stay paused for the state machines.
 TEST_F(AnimationGraphFixture, AControllerTakesTheGraphsPlaceAndKeepsItsClipsPaused)

@@ -1,5 +1,6 @@
 // A script's animation graph nodes as script code makes them: a layer mixer keeps each layer's
-// additive flag, and a layer index past its ports is refused (script input never sizes the records).
+// additive flag, and a layer index past its ports is refused (script input never sizes the records);
+// a pose playable's capture is asked of its node, and a handle of another kind is refused.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Director/DirectorScheduler.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsClasses.h"
@@ -83,5 +85,27 @@ TEST_F(AnimationGraphBindings, ALayerMixerKeepsItsLayersAdditiveFlagsAndRefusesA
     EXPECT_FALSE(native->IsLayerAdditive(2));
     EXPECT_EQ(Refused([] { (void)director::AnimationLayerMixerPlayable::Create(-1); }), "The input count of a mixer must lie between 0 and 1024.");
     DestroyPlayable(native);
+}
+
+TEST_F(AnimationGraphBindings, APosePlayableAsksItsNodeForACaptureAndAnotherKindIsRefused)
+{
+    const director::AnimationPosePlayable pose = director::AnimationPosePlayable::Create();
+    ASSERT_TRUE(pose.IsValid());
+    auto* native = dynamic_cast<AnimationPosePlayable*>(ScriptPlayableArgument(pose.GetHandle()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(pose.HasPose());
+    pose.CapturePose();
+    // Taken at the next evaluation's start, from the graph's last result.
+    AnimationNodeOutput last;
+    last.Resize(1);
+    last.values[0].p = Vector3f(1, 2, 3);
+    native->PrepareAnimation(&last);
+    EXPECT_TRUE(pose.HasPose());
+    const director::AnimationLayerMixerPlayable layers = director::AnimationLayerMixerPlayable::Create(1);
+    director::AnimationPosePlayable wrong;
+    wrong.handle = layers.GetHandle();
+    EXPECT_EQ(Refused([&] { wrong.CapturePose(); }), "The pose playable is not valid.");
+    DestroyPlayable(native);
+    DestroyPlayable(ScriptPlayableArgument(layers.GetHandle()));
 }
 } // namespace
