@@ -62,16 +62,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
-fresh_home
-. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-build_scene_bundle Assets/Scenes/AnimatorSample.scene
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 90 -draw-last 10 -screenshot "$work/frame.png" > "$work/out" 2>&1
-status=$?
-cat "$work/out"
-[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+run_scene_case Assets/Scenes/AnimatorSample.scene 90
 grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
 if grep -qF "is not valid. Animations will not play" "$work/out"; then echo "the controller was refused"; exit 1; fi
 if grep -qE "MissingMethodException|Unable to find|Exception:" "$work/out"; then echo "a script call failed"; exit 1; fi

@@ -12,16 +12,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
-fresh_home
-. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-build_scene_bundle Assets/Scenes/ParticleCollisionSample.scene
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -draw-last 10 -screenshot "$work/frame.png" > "$work/out" 2>&1
-status=$?
-[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
-grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
+run_scene_case Assets/Scenes/ParticleCollisionSample.scene 130
 grep -q "^ParticlesSample: Rain has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for Rain"; exit 1; }
 "$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" <<'PY' || exit 1
 import re, sys

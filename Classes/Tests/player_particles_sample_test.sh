@@ -23,16 +23,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
-need_data_builder
-command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
-fresh_home
-. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-build_scene_bundle Assets/Scenes/ParticlesSample.scene
-timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -draw-last 10 -screenshot "$work/frame.png" > "$work/out" 2>&1
-status=$?
-[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
-grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
+run_scene_case Assets/Scenes/ParticlesSample.scene 130
 for name in Stream Burst Sheet Limited Bouncer Fountain Pops Gated; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done

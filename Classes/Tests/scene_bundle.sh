@@ -17,6 +17,23 @@ PY
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 }
 
+# The start a scene sample's case shares (after player_common.sh): a fresh home, the bundle whose
+# only scene is SCENE, and one player run of FRAMES frames drawing the last 10 into
+# "$work/frame.png", its output in "$work/out" (and printed); the exit status and the frame are
+# checked. Skips (77) without a data builder or python3.
+#   run_scene_case Assets/Scenes/NAME.scene FRAMES
+run_scene_case() {
+  need_data_builder
+  command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
+  fresh_home
+  build_scene_bundle "$1"
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames "$2" -draw-last 10 -screenshot "$work/frame.png" > "$work/out" 2>&1
+  status=$?
+  cat "$work/out"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+  grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
+}
+
 # Builds "$work/RUN/bundle" from the prepared "$work/RUN/assets" and has the player
 # play four frames of it into "$work/RUN/frame.png", its output in "$work/RUN/out".
 # Only the last is drawn: the frame is the same bytes with all four drawn. A case whose
