@@ -20,6 +20,7 @@ void ClearMasks(AnimationNodeOutput& out)
     std::fill(out.mask.begin(), out.mask.end(), uint8_t(0));
     std::fill(out.floatMask.begin(), out.floatMask.end(), uint8_t(0));
     std::fill(out.objectWeights.begin(), out.objectWeights.end(), 0.0f);
+    out.humanPosed = false;
 }
 } // namespace
 
@@ -263,6 +264,7 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
     std::fill(m_WS.begin(), m_WS.end(), 0.0f);
     std::fill(m_AccF.begin(), m_AccF.end(), 0.0f);
     std::fill(m_WF.begin(), m_WF.end(), 0.0f);
+    float humanWeight = 0;
     AnimationEvaluationOutput scratch{&m_Scratch};
     for (int32_t port = 0; port < GetInputCount(); ++port)
     {
@@ -272,6 +274,15 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
             continue;
         ClearMasks(m_Scratch);
         node->EvaluateAnimation(constant, inner, scratch);
+        // Human poses sum by weight: muscles as they come (a sum below 1 leans towards the rest
+        // pose), rotations normalised at the end.
+        if (m_Scratch.humanPosed)
+        {
+            if (humanWeight == 0.0f)
+                rozezaz::human::HumanPoseZero(m_Human);
+            rozezaz::human::HumanPoseAccumulate(m_Human, m_Scratch.human, w);
+            humanWeight += w;
+        }
         for (size_t k = 0; k < floats; ++k)
             if (m_Scratch.floatMask[k])
                 m_AccF[k] += m_Scratch.floats[k] * w, m_WF[k] += w;
@@ -336,6 +347,12 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
             out.floats[k] = m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
             out.floatMask[k] = 1;
         }
+    if (humanWeight > 0.0f)
+    {
+        rozezaz::human::HumanPoseNormalizeRotations(m_Human, humanWeight);
+        out.human = m_Human;
+        out.humanPosed = true;
+    }
 }
 
 AnimationLayerMixerPlayable::AnimationLayerMixerPlayable(int32_t inputCount)
@@ -480,6 +497,17 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
         for (size_t k = 0; k < objects; ++k)
             if (m_Scratch.objectWeights[k] > 0.0f && w > 0.5f)
                 out.objects[k] = m_Scratch.objects[k], out.objectWeights[k] = 1.0f;
+        // The human pose over the layers below (from the rest pose), the whole body.
+        if (m_Scratch.humanPosed)
+        {
+            if (!out.humanPosed)
+                rozezaz::human::HumanPoseClear(out.human);
+            out.humanPosed = true;
+            if (additive)
+                rozezaz::human::HumanPoseAddMasked(out.human, m_Scratch.human, rozezaz::human::HumanPoseMaskFull(), w);
+            else
+                rozezaz::human::HumanPoseBlendMasked(out.human, m_Scratch.human, rozezaz::human::HumanPoseMaskFull(), w);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/Rozezaz/HumanPose.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Director/Playable.h"
@@ -46,6 +47,9 @@ struct AnimationNodeOutput
     // (0: none chosen; the heaviest input's key wins a blend).
     std::vector<InstanceID> objects;
     std::vector<float> objectWeights;
+    // On a humanoid avatar: the human pose some node wrote.
+    rozezaz::human::HumanPose human;
+    bool humanPosed = false;
     void Resize(size_t count, size_t floatCount = 0, size_t objectCount = 0);
 };
 
@@ -167,6 +171,7 @@ private:
     std::vector<Quaternionf> m_AccQ;
     std::vector<float> m_WP, m_WQ, m_WS;
     std::vector<float> m_AccF, m_WF;
+    rozezaz::human::HumanPose m_Human;
 };
 
 // Stacks its inputs as layers, the first lowest. Each layer at its port weight A lays what it

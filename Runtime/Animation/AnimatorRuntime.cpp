@@ -2258,8 +2258,18 @@ void SampleGraphClip(void* context, uint32_t clip, double seconds, AnimationNode
         f.acc = 0, f.weight = 0;
     for (ObjectTarget& o : b.objectTargets)
         o.chosen = false;
-    // Generic curves, float values and object keys; no human pose.
-    EvaluateLeaf(b, clips, leaf, 1.0f, 1.0f, false);
+    HumanRig& rig = b.rig;
+    if (rig.human)
+        rozezaz::human::HumanPoseZero(rig.layer);
+    rig.weight = 0;
+    // Generic curves, float values, object keys and, on a humanoid avatar, the human pose.
+    EvaluateLeaf(b, clips, leaf, 1.0f, 1.0f, true);
+    if (rig.human && rig.weight > 0.0f)
+    {
+        rozezaz::human::HumanPoseNormalizeRotations(rig.layer, rig.weight);
+        out.human = rig.layer;
+        out.humanPosed = true;
+    }
     for (size_t k = 0; k < b.floatTargets.size() && k < out.floats.size(); ++k)
         if (const FloatTarget& f = b.floatTargets[k]; f.weight > 0.0f && std::isfinite(f.acc))
             out.floats[k] = f.acc / f.weight, out.floatMask[k] = 1;
@@ -2301,6 +2311,13 @@ void EvaluateGraphPose(Animator& animator, GraphState& g, Binding& b)
     if (g.output.values.size() == b.pose.size())
         std::copy(g.output.values.begin(), g.output.values.end(), b.pose.begin());
     b.posed = true;
+    // The human pose onto the avatar's skeleton.
+    if (b.rig.human && g.output.humanPosed)
+    {
+        b.rig.sum = g.output.human;
+        b.rig.posed = true;
+        RetargetHumanPose(b.rig);
+    }
     // What no clip animates holds its value at binding; an object property no clip keys keeps its own.
     for (size_t k = 0; k < b.floatTargets.size() && k < g.output.floats.size(); ++k)
         b.floatTargets[k].value = g.output.floats[k];

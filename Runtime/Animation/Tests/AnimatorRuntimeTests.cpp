@@ -3093,6 +3093,64 @@ TEST_F(AnimationGraphFixture, APosePlayableHoldsTheGraphsResultFromBeforeItsCapt
     EXPECT_FALSE(pose->HasPose());
 }
 
+// On a humanoid avatar a graph's humanoid clip poses the human skeleton: the arm takes the rotation
+// its muscle gives at the clip's time, and a mixer weight below 1 scales the muscle towards the
+// rest pose (the arm at half the muscle value); a pose playable keeps the human pose too.
+TEST_F(AnimationGraphFixture, AHumanoidClipPosesTheHumanSkeletonThroughTheGraph)
+{
+    rozezaz_test::Mannequin m;
+    rozezaz::skeleton::Skeleton& skeleton = m.Skeleton();
+    std::vector<GameObject*> nodes = MannequinNodes(m, root);
+    ra::AvatarConstant* constant = ra::CreateAvatarConstant(&skeleton, m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human, nullptr, -1,
+                                                            rozezaz::math::xform(), m.alloc);
+    ASSERT_NE(constant, nullptr);
+    std::unique_ptr<Avatar, Deleter> avatar(CreateObjectFromCode<Avatar>());
+    avatar->SetAvatarConstant(constant, 0);
+    GiveHumanoidClip(*swing);
+    const int32_t armNode = m.Node(rozezaz::human::kLeftUpperArm);
+    Transform& arm = *nodes[static_cast<size_t>(armNode)]->QueryComponent<Transform>();
+    const auto expectedArm = [&](float muscle) {
+        rozezaz::skeleton::SkeletonPose* pose = rozezaz::skeleton::SkeletonPoseCreate(skeleton, m.alloc);
+        rozezaz::skeleton::SkeletonSetDoF(skeleton, *pose, rozezaz::math::float4(0, 0, muscle, 0), armNode);
+        return pose->m_X[armNode].q;
+    };
+    const auto near = [&](float muscle) {
+        const rozezaz::math::float4 q = expectedArm(muscle);
+        const Quaternionf got = arm.GetLocalRotation();
+        const float dot = std::fabs(got.x * q.x + got.y * q.y + got.z * q.z + got.w * q.w);
+        return dot > 1.0f - 1e-5f;
+    };
+    ASSERT_FALSE(near(0.25f) && near(0.0f)) << "the muscle turns the arm from its rest";
+    for (const float weight : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(weight);
+        Animator& a = MakeGraphAnimator();
+        a.SetAvatar(avatar.get());
+        SetPlayableInputWeight(mixer, 0, weight);
+        SetPlayableInputWeight(mixer, 1, 0.0f);
+        a.PlayGraph(mixer);
+        Frame(0.25);
+        EXPECT_TRUE(near(0.25f * weight));
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+    }
+    Animator& a = MakeGraphAnimator();
+    a.SetAvatar(avatar.get());
+    DisconnectPlayableInput(mixer, 1);
+    auto* pose = new AnimationPosePlayable;
+    auto* layers = new AnimationLayerMixerPlayable(2);
+    ASSERT_TRUE(ConnectPlayables(mixer, layers, 0, 0));
+    ASSERT_TRUE(ConnectPlayables(pose, layers, 0, 1));
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    a.PlayGraph(layers);
+    Frame(0.25);
+    pose->RequestCapture();
+    Frame(0.25);
+    EXPECT_TRUE(near(0.25f)) << "the kept pose at 1 over the swing";
+    DestroyPlayable(liftNode);
+    liftNode = nullptr;
+}
+
 // Setting a controller puts it in the graph's place and lets the graph go; a controller
 // playable's play state stays its own, so the clips inside stay paused for the state machines.
 TEST_F(AnimationGraphFixture, AControllerTakesTheGraphsPlaceAndKeepsItsClipsPaused)
