@@ -22,6 +22,9 @@ void ClearMasks(AnimationNodeOutput& out)
     std::fill(out.objectWeights.begin(), out.objectWeights.end(), 0.0f);
     out.humanPosed = false;
 }
+
+// A port counts with a weight above 0; an infinite one (a script may set any) counts as none.
+bool Weighted(float w) { return w > 0.0f && std::isfinite(w); }
 } // namespace
 
 AnimationPlayable::AnimationPlayable() : Playable(kPlayableKindAnimation) {}
@@ -245,7 +248,7 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
     ++inner.depth;
     int32_t weighted = 0, only = -1;
     for (int32_t k = 0; k < GetInputCount(); ++k)
-        if (GetInput(k) && GetInputPort(k).weight > 0.0f)
+        if (GetInput(k) && Weighted(GetInputPort(k).weight))
             ++weighted, only = k;
     if (weighted == 0)
         return;
@@ -269,7 +272,7 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
     for (int32_t port = 0; port < GetInputCount(); ++port)
     {
         const float w = GetInputPort(port).weight;
-        AnimationPlayable* node = w > 0.0f ? FindAnimationInput(this, port) : nullptr;
+        AnimationPlayable* node = Weighted(w) ? FindAnimationInput(this, port) : nullptr;
         if (!node)
             continue;
         ClearMasks(m_Scratch);
@@ -317,15 +320,17 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         const AnimationValue& d = constant.defaults[k];
         AnimationValue& v = out.values[k];
         uint8_t m = 0;
+        // Sums of huge weights that left the floats leave the channel to the defaults.
+        const auto finite = [](const Vector3f& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
         if (m_WP[k] > 0.0f)
         {
             v.p = m_WP[k] < 1.0f ? m_AccP[k] + d.p * (1.0f - m_WP[k]) : m_AccP[k];
-            m |= kAnimationValuePosition;
+            m |= finite(v.p) ? kAnimationValuePosition : 0;
         }
         if (m_WS[k] > 0.0f)
         {
             v.s = m_WS[k] < 1.0f ? m_AccS[k] + d.s * (1.0f - m_WS[k]) : m_AccS[k];
-            m |= kAnimationValueScale;
+            m |= finite(v.s) ? kAnimationValueScale : 0;
         }
         if (m_WQ[k] > 0.0f)
         {
@@ -345,7 +350,7 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimationEvaluationConstant
         if (m_WF[k] > 0.0f)
         {
             out.floats[k] = m_WF[k] < 1.0f ? m_AccF[k] + constant.floatDefaults[k] * (1.0f - m_WF[k]) : m_AccF[k];
-            out.floatMask[k] = 1;
+            out.floatMask[k] = std::isfinite(out.floats[k]) ? 1 : 0;
         }
     if (humanWeight > 0.0f)
     {
@@ -442,7 +447,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimationEvaluationCon
     for (int32_t port = 0; port < GetInputCount(); ++port)
     {
         const float w = GetInputPort(port).weight;
-        AnimationPlayable* node = w > 0.0f && std::isfinite(w) ? FindAnimationInput(this, port) : nullptr;
+        AnimationPlayable* node = Weighted(w) ? FindAnimationInput(this, port) : nullptr;
         if (!node)
             continue;
         const bool additive = IsLayerAdditive(static_cast<uint32_t>(port));

@@ -2772,6 +2772,7 @@ TEST_F(AnimationGraphFixture, AMixerBlendsItsClipsByWeightAndTheRigsOwnPoseFills
         {"half of each", 0.5f, 0.5f, nlerp(turnZ(22.5f), 0.5f, upright, 0.5f), 0.5f * 0.5f + 0.5f * 5.0f},
         {"a sum above 1 is not divided", 1.0f, 1.0f, nlerp(turnZ(22.5f), 1.0f, upright, 1.0f), 0.5f},
         {"nothing weighed", 0.0f, 0.0f, none, 5.0f},
+        {"an infinite weight counts as none", 0.0f, std::numeric_limits<float>::infinity(), none, 5.0f},
     };
     for (const Case& c : cases)
     {
