@@ -2368,7 +2368,7 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
         }
         MuscleSampler& m = b.muscle[r.clip];
         const ra::ClipMuscleConstant* cmc = clip.GetRuntimeMuscleClip();
-        if (!r.motion || !m.rootMotion || !m.motion || m.human || !cmc || !(length > 0.0f))
+        if (!r.motion || !m.rootMotion || !m.motion || !cmc || !(length > 0.0f) || (m.human && (!m.output || !b.rig.human)))
             continue;
         ra::ClipMotionInput in;
         in.m_PrevNormalizedTime = static_cast<float>(r.from / length);
@@ -2376,8 +2376,20 @@ void EvaluateGraphStateAndMotion(GraphState& g, Binding& b)
         in.m_Speed = r.to < r.from ? -1.0f : 1.0f;
         ra::MotionOutput out;
         ra::MotionOutputReset(out);
-        ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
-        const rozezaz::math::xform d = ra::MotionOutputDeltaX(out);
+        rozezaz::math::xform d;
+        if (m.human)
+        {
+            // A humanoid clip's body motion, measured in the avatar's human scale (no feet pivot here).
+            in.m_Speed = 1.0f;
+            EvaluateHumanClipAt(b.rig, *cmc, m, in, out, *m.motion);
+            d = ra::MotionOutputDeltaX(out);
+            d.t = d.t * b.rig.human->m_Scale;
+        }
+        else
+        {
+            ra::EvaluateGenericRootMotion(*cmc, in, out, *m.motion);
+            d = ra::MotionOutputDeltaX(out);
+        }
         p = p + Vector3f(d.t.x, d.t.y, d.t.z) * r.weight;
         Quaternionf turn(d.q.x, d.q.y, d.q.z, d.q.w);
         if (q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w < 0.0f)

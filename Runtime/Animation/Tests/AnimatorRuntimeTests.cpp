@@ -3096,10 +3096,12 @@ TEST_F(AnimationGraphFixture, APosePlayableHoldsTheGraphsResultFromBeforeItsCapt
 
 // On a humanoid avatar a graph's humanoid clip poses the human skeleton: the arm takes the rotation
 // its muscle gives at the clip's time, and a mixer weight below 1 scales the muscle towards the
-// rest pose (the arm at half the muscle value); a pose playable keeps the human pose too.
+// rest pose (the arm at half the muscle value); its body motion (1 along x a second, in the human
+// scale) moves the rig by that weight; a pose playable keeps the human pose too.
 TEST_F(AnimationGraphFixture, AHumanoidClipPosesTheHumanSkeletonThroughTheGraph)
 {
     rozezaz_test::Mannequin m;
+    m.human->m_Scale = 2;
     rozezaz::skeleton::Skeleton& skeleton = m.Skeleton();
     std::vector<GameObject*> nodes = MannequinNodes(m, root);
     ra::AvatarConstant* constant = ra::CreateAvatarConstant(&skeleton, m.human->m_SkeletonPose.Get(), m.human->m_SkeletonPose.Get(), m.human, nullptr, -1,
@@ -3127,11 +3129,14 @@ TEST_F(AnimationGraphFixture, AHumanoidClipPosesTheHumanSkeletonThroughTheGraph)
         SCOPED_TRACE(weight);
         Animator& a = MakeGraphAnimator();
         a.SetAvatar(avatar.get());
+        a.SetApplyRootMotion(true);
+        root->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
         SetPlayableInputWeight(mixer, 0, weight);
         SetPlayableInputWeight(mixer, 1, 0.0f);
         a.PlayGraph(mixer);
         Frame(0.25);
         EXPECT_TRUE(near(0.25f * weight));
+        EXPECT_NEAR(root->QueryComponent<Transform>()->GetPosition().x, 0.25f * weight * m.human->m_Scale, 1e-3f);
         DestroyObjectChecked(animator);
         animator = nullptr;
     }
