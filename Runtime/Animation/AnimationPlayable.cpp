@@ -378,8 +378,10 @@ float AnimationLayerMixerPlayable::GetAnimationInputWeight(int32_t port) const
 {
     // One layer counts whole; the first of several counts whole where it is weighted at all.
     const float w = GetInputPort(port).weight;
-    if (GetInputCount() == 1 || port == 0)
-        return w > 0.0f || GetInputCount() == 1 ? 1.0f : 0.0f;
+    if (GetInputCount() == 1)
+        return 1.0f;
+    if (port == 0)
+        return Weighted(w) ? 1.0f : 0.0f;
     return w;
 }
 
