@@ -6,7 +6,8 @@
 # console's "aug swift" grants the run a modifier (the run's report). The
 # uploaded batches hold both content reports with the competition's catalog
 # entry (its name key and its players), the modifier's category, level and
-# key, and the common parameters.
+# key, and the common parameters; beside them the header's report of the
+# featured competition it offers on first sight.
 #   player_analytics_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -36,19 +37,24 @@ import json, sys, time
 for _ in range(100):
     posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
     events = [e for p in posts for e in p["body"]]
-    content = {e["Params"]["category"]: e for e in events if e["Header"]["name"] == "content"}
-    if len(content) >= 2:
+    reports = [e for e in events if e["Header"]["name"] == "content"]
+    if len(reports) >= 3:
         break
     time.sleep(0.1)
-assert set(content) == {"modifier_added", "content_updated"}, [(e["Header"]["name"], e["Params"].get("category")) for e in events]
-for category, e in content.items():
+# The run's two reports, and the header's offer of the featured upcoming cup-summer on first sight.
+content = {(e["Params"]["category"], e["Params"]["id"]): e for e in reports}
+expected = {("modifier_added", "cup-spring"), ("content_updated", "cup-spring"), ("content_offered", "cup-summer")}
+assert len(reports) == 3 and set(content) == expected, [(e["Header"]["name"], e["Params"].get("category")) for e in events]
+for (category, cid), e in content.items():
     p = e["Params"]
-    assert p["id"] == "cup-spring" and p["name"] == "competition.cup-spring" and p["count"] >= 2, p
+    assert p["name"] == "competition." + cid, p
+    assert p["count"] >= 2 if cid == "cup-spring" else p["count"] == 1, p
     assert "gems" in p and "floor" in p and "mode" in p, p
     assert e["ClientId"], e
-modifier = content["modifier_added"]["Params"]
+modifier = content[("modifier_added", "cup-spring")]["Params"]
 assert modifier["extra"] in ("Swift upgraded", "Swift base") and isinstance(modifier["value"], int), modifier
-updated = content["content_updated"]["Params"]
-assert updated["value"] == -1 and updated["extra"] == "", updated
+for category in ("content_updated", "content_offered"):
+    p = content[(category, "cup-summer" if category == "content_offered" else "cup-spring")]["Params"]
+    assert p["value"] == -1 and p["extra"] == "", p
 PY
 exit $fail
