@@ -5,9 +5,11 @@
 # to the log but the last dead leaving the floor, the HUD's coin counter counting
 # the last kills' coins as they land, the last drops' indicators landing on the
 # HUD, the tutorial runner's floor
-# cleared routine starting (it waits for the ceremony) and the floor's reward
-# ceremony opening (once; it waits for a tap); and a second run starts on
-# the save, holding what the first one held.
+# cleared routine starting (it waits for the ceremony), the floor's reward
+# ceremony opening (once; it waits for a tap) and the effects playing at the
+# finish ending (once each, within a buff's length: buffs stand still once
+# the fight is over, their effects end by their own time); and a second run
+# starts on the save, holding what the first one held.
 #   player_long_run_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode).
 set -u
@@ -34,7 +36,20 @@ else
     echo "$coins" | grep -qE " 0\.0000 in the air, .* at frame [0-9]+$" || { echo "run 1: the coins did not all land: $coins"; fail=1; }
     [ "${coins##* }" -lt 4000 ] || { echo "run 1: the coin counter still counted at frame ${coins##* }"; fail=1; }
   fi
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Rewards: burst 61 at the opened reward of type [0-9]+, screen point .*$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  # Each effect ending after the save played at it (its last start before the save, not ended
+  # since), ends once, and within 300 frames (a buff effect's 3.75 s and its fade) of the save.
+  late=$(awk -v saved="$saved" '
+    NR < saved && / at frame [0-9]+/ { frame = $0; sub(/.* at frame /, "", frame); sub(/[^0-9].*/, "", frame) }
+    NR < saved && /^Effects: effect [0-9]+ plays / { name = $0; sub(/.* as /, "", name); sub(/, at frame .*/, "", name); live[name] = 1 }
+    NR < saved && /^Effects: effect [0-9]+ ends as / { name = $0; sub(/.* ends as /, "", name); sub(/, (stopped|played out), .*/, "", name); delete live[name] }
+    NR == saved { at = frame + 0 }
+    NR > saved && /^Effects: effect [0-9]+ ends as / {
+      name = $0; sub(/.* ends as /, "", name); sub(/, (stopped|played out), .*/, "", name)
+      f = $0; sub(/.* at frame /, "", f); sub(/[^0-9].*/, "", f)
+      if (!(name in live) || f + 0 > at + 300) print; delete live[name]
+    }' "$work/out1")
+  [ -z "$late" ] || { echo "run 1: an effect that did not play at the finish, or ended late or twice, after it:"; echo "$late" | head -5; fail=1; }
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Effects: effect [0-9]+ ends as [^ ,]+, (stopped|played out), at frame [0-9]+, time [0-9.]+$|^Game\.EffectsManager:LateUpdate \(\)$|^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Game\.HudController:LateUpdate \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Ceremony: [0-9]+ cells spread to .*$|^Sway: [0-9]+ revealed icons of the ceremony$|^Rewards: burst 61 at the opened reward of type [0-9]+, screen point .*$|^Effects: ScreenBurst at screen point .*$|^Reward indicator: the [a-z]+ icon of the type [0-9]+ reward landed at .*$|^HUD: a reward of type [0-9]+ arrived at .*, arrival [0-9]+$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
