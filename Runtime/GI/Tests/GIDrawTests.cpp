@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/RenderLoops/Skybox.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
@@ -81,6 +82,8 @@ TEST_F(GIDrawTest, TheSkyOfEachFaceDirectionFillsThatFaceOfTheEnvironment)
     EXPECT_EQ(builtins.vectors[lightColour], Vector4f(1, 0.5f, 0.25f, 1));
     StopRealtimeGIModule();
     SetManager(kRenderSettings, nullptr);
+    // The sky's cube is made once and kept: its buffer belongs to this case's device.
+    ReleaseSkyboxBuffers();
     ExpectOnlyOtherBackEndMessages(log);
     // Each face's centre texel: the side's colour at half intensity, then linear.
     auto linear = [](float x) { return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f); };
