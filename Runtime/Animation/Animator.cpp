@@ -334,6 +334,9 @@ void Animator::InitializeClass()
 {
     RegisterMessageCallback(ClassID(Animator), kMessageOnDidModifyAnimatorController,
                             [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearEvaluationData(); }, 0);
+    // A clip of the graph it plays changed (the clips of its controller tell the controller).
+    RegisterMessageCallback(ClassID(Animator), kMessageOnDidModifyMotion,
+                            [](Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearEvaluationData(); }, 0);
 }
 
 void Animator::MakeOwnedControllerPlayable()

@@ -1364,6 +1364,9 @@ struct GraphState
     std::vector<float> floatDefaults;
     AnimationNodeOutput output;
     std::vector<AnimationClipRange> ranges;
+    // The animator among each clip's users: a changed clip makes it bind again.
+    std::vector<const AnimationClip*> usedClips;
+    std::vector<std::unique_ptr<UserListNode>> clipUses;
 };
 GraphState* GraphStateOf(Animator& animator) { return static_cast<GraphState*>(animator.GraphEvaluationData().get()); }
 
@@ -1394,7 +1397,11 @@ bool PrepareGraph(Animator& animator)
 {
     AnimationPlayable* root = GraphRootOf(animator);
     if (!root)
+    {
+        // No graph of its own now: its records (and its place among the clips' users) go.
+        animator.GraphEvaluationData().reset();
         return false;
+    }
     if (!animator.GraphEvaluationData())
         animator.GraphEvaluationData() = std::make_shared<GraphState>();
     GraphState& g = *GraphStateOf(animator);
@@ -1411,6 +1418,17 @@ bool PrepareGraph(Animator& animator)
     }
     clips.valid = true;
     ResolveClips(clips);
+    if (g.usedClips != clips.clips)
+    {
+        g.usedClips = clips.clips;
+        g.clipUses.clear();
+        for (const AnimationClip* clip : clips.clips)
+            if (clip)
+            {
+                g.clipUses.push_back(std::make_unique<UserListNode>(&animator));
+                const_cast<AnimationClip*>(clip)->GetUserList().AddUser(*g.clipUses.back());
+            }
+    }
     Binding* b = EnsureBinding(animator, clips);
     g.binding = b;
     if (!b)
@@ -1438,6 +1456,7 @@ bool Prepare(Animator& animator)
     AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
     if (!playable)
         return PrepareGraph(animator);
+    animator.GraphEvaluationData().reset();
     ControllerState* state = EnsureControllerState(*playable);
     if (!state)
         return false;

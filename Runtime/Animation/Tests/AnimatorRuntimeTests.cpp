@@ -3157,6 +3157,35 @@ TEST_F(AnimationGraphFixture, AHumanoidClipPosesTheHumanSkeletonThroughTheGraph)
     liftNode = nullptr;
 }
 
+// A clip a graph plays tells the graph's animator of its changes, as a controller's clip does:
+// the animator binds again, so its curves gone move nothing (and nothing reads the old curve
+// list), and a new curve is played at the next pass.
+TEST_F(AnimationGraphFixture, AClipsChangeReachesTheAnimatorOfItsGraphAndItBindsAgain)
+{
+    Animator& a = MakeGraphAnimator();
+    SetPlayableInputWeight(mixer, 0, 1.0f);
+    SetPlayableInputWeight(mixer, 1, 0.0f);
+    a.PlayGraph(mixer);
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    EXPECT_EQ(swing->GetUserList().GetSize(), 2) << "the controller's link and the animator";
+    swing->ClearCurves();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    swing->GetEulerCurves().emplace_back();
+    swing->GetEulerCurves().back().path = "Arm";
+    Linear(swing->GetEulerCurves().back().curve, Vector3f(0, 0, 0), Vector3f(0, 0, 180));
+    swing->ClipWasModified();
+    Frame(0.25);
+    EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 135.0f, 0.1f);
+    // The graph let go: the animator is no longer the clip's user.
+    BuildTwoStates(*controller, 1);
+    a.SetRuntimeAnimatorController(controller.get());
+    mixer = nullptr, swingNode = nullptr, liftNode = nullptr;
+    Frame(0.1);
+    EXPECT_EQ(swing->GetUserList().GetSize(), 1) << "the controller's link alone";
+}
+
 // Setting a controller puts it in the graph's place and lets the graph go; a controller
 // playable's play state stays its own, so the clips inside stay paused for the state machines.
 TEST_F(AnimationGraphFixture, AControllerTakesTheGraphsPlaceAndKeepsItsClipsPaused)
