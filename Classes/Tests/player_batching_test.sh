@@ -3,7 +3,8 @@
 # one mesh and one material on floor 1 in play. Each rat is one skinned figure, so one
 # draw; skinned figures are never merged into a dynamic batch (their vertices are their
 # own each frame), so with dynamic batching on in the build settings the player's frame
-# figures count as many batches as draws, the same as with it off, and the frame is the
+# figures count as many batches as draws but one, with it off as many: the one merge is
+# the hero's rigid face, whose two visor bands are sub-meshes of one material. The frame is the
 # one the run with it off draws (the path the floor's own frame checks against
 # hand-worked colours). Both runs take the case's fixed seed, so the same rats stand in
 # the same places whatever the machine's load, and the pair is run once. With "metal"
@@ -76,10 +77,12 @@ print("batched against unbatched: %d pixels beyond 1/255, largest difference %d"
 # anti-aliased edges apart from OpenGL ES's, a few more of them: 14 lone edge pixels).
 sys.exit(0 if beyond <= (16 if sys.argv[4] == "metal" else 4) else 1)
 PY
-# Sixty rats and the hero at least; each rat a draw, and every draw its own batch either way.
+# Sixty rats and the hero at least; each rat a draw and its own batch either way. Batched, the
+# knight's face (open eyes: the visor's two bands of one material, then the eyes) is the one merge.
 [ "$draws_unbatched" -ge 61 ] || { echo "only $draws_unbatched draws without batching"; fail=1; }
 [ "$batches_unbatched" -eq "$draws_unbatched" ] || { echo "without batching every draw is a batch"; fail=1; }
 [ "$draws_batched" -eq "$draws_unbatched" ] || { echo "the draws differ: $draws_batched batched, $draws_unbatched not"; fail=1; }
-[ "$batches_batched" -eq "$draws_batched" ] || { echo "$batches_batched batches for $draws_batched draws: skinned figures were merged"; fail=1; }
+[ "$batches_batched" -eq "$((draws_batched - 1))" ] ||
+  { echo "$batches_batched batches for $draws_batched draws: only the face's two visor bands may merge (skinned figures merged?)"; fail=1; }
 [ "$triangles_batched" -eq "$triangles_unbatched" ] || { echo "the triangles differ"; fail=1; }
 exit $fail
