@@ -13,6 +13,8 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/GameObject.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/ShieldMenu.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -26,6 +28,11 @@
 
 namespace Game
 {
+namespace
+{
+constexpr const char* kReelPreviewName = "RewardOpeningPreview";
+}
+
 OrvanEngine::Enumerator RewardStandingCommand::Run()
 {
     return []() -> OrvanEngine::Enumerator {
@@ -54,6 +61,12 @@ ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
         m_Shield = ConsoleWords::Int(words, 1);
         if (m_Shield < 0)
             ThrowArgument(kUsage);
+        return;
+    }
+    if (words.size() == 1 && (words[0] == "preview" || words[0] == "restart"))
+    {
+        m_Preview = words[0] == "preview";
+        m_Restart = !m_Preview;
         return;
     }
     if (words.size() == 1 && (words[0] == "reel" || words[0] == "cards"))
@@ -101,6 +114,36 @@ OrvanEngine::Enumerator ClaimRewardsCommand::Run()
             box->MilestoneFloor = player->GetFloorNumber(true);
             manager->OpenMenu(kGiftHost, ShieldMenu::kMenuId, box);
         }(m_Shield);
+    if (m_Preview || m_Restart)
+        return [](bool restart) -> OrvanEngine::Enumerator {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> found = OrvanEngine::GameObject::Find(OrvanEngine::String::New(kReelPreviewName));
+            const OrvanEngine::Ref<RewardOpeningMenu> shown = found ? found->GetComponent<RewardOpeningMenu>() : nullptr;
+            if (restart)
+            {
+                if (shown)
+                    shown->RestartOpening();
+                else
+                    LogWarning("Claims: no reward opening preview runs");
+                co_return;
+            }
+            if (shown)
+            {
+                LogWarning("Claims: a reward opening preview runs already");
+                co_return;
+            }
+            const std::string path = "Menus/Window" + std::to_string(RewardOpeningMenu::kMenuId);
+            const OrvanEngine::Ref<OrvanEngine::GameObject> window = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(path);
+            const OrvanEngine::Ref<RewardOpeningMenu> menu = window ? window->GetComponent<RewardOpeningMenu>() : nullptr;
+            if (!menu)
+            {
+                LogError("Claims: " + path + " makes no reward opening window");
+                if (window)
+                    OrvanEngine::Object::Destroy(window);
+                co_return;
+            }
+            window->set_name(OrvanEngine::String::New(kReelPreviewName));
+            menu->RunPreview();
+        }(m_Restart);
     if (m_Reel)
         return []() -> OrvanEngine::Enumerator {
             const std::shared_ptr<Player> player = OperationModelPlayer();

@@ -26,7 +26,7 @@ public:
 class ClaimRewardsCommand final : public IGameOperation
 {
 public:
-    static constexpr const char* kUsage = "usage: claim all|chests|reel|cards|gift ID|shield AMOUNT";
+    static constexpr const char* kUsage = "usage: claim all|chests|reel|cards|preview|restart|gift ID|shield AMOUNT";
     static constexpr int32_t kGiftHost = 9;
     static constexpr const char* kShieldTitleKey = "shield.title";
     static constexpr const char* kShieldTextKey = "shield.body";
@@ -38,6 +38,9 @@ private:
     bool m_Chests = false;
     bool m_Reel = false;
     bool m_Cards = false;
+    // "preview": the reward opening window run alone on a sample reward; "restart": its opening again.
+    bool m_Preview = false;
+    bool m_Restart = false;
     int32_t m_Shield = -1;
     std::string m_Gift;
 };

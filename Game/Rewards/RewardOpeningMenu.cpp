@@ -1,6 +1,7 @@
 #include "Game/Rewards/RewardOpeningMenu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "Game/Base/Errors.h"
@@ -16,6 +17,14 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Screens/SpriteCache.h"
+#include "Game/Utilities/CoroutineHelper.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
@@ -348,10 +357,12 @@ OrvanEngine::Enumerator RewardOpeningMenu::ClaimRoutine(std::shared_ptr<Reward> 
     StopRoutine(m_ReelRoutine);
     if (Hint)
         Hint->SetActive(false);
-    const std::shared_ptr<Player> player = OperationModelPlayer();
+    const std::shared_ptr<Player> player = m_Preview ? nullptr : OperationModelPlayer();
     // The items the reward brings are revealed one by one once the window has gone.
     const std::vector<ItemStackRef> gained = reward && player ? reward->itemStacks : std::vector<ItemStackRef>();
-    if (reward && player)
+    if (m_Preview)
+        Log(std::string(kLogPrefix) + "a preview grants nothing");
+    else if (reward && player)
     {
         // Paid and saved at once: the shrink and the close after it cannot lose it.
         RewardOps::Grant(player.get(), reward.get(), true, kGrantSource, player->get_ActiveCharacter());
@@ -368,10 +379,81 @@ OrvanEngine::Enumerator RewardOpeningMenu::ClaimRoutine(std::shared_ptr<Reward> 
         PopTo(t, 0.0f, 0.3f, kBackOut);
     GAME_RUN_TO_END(WaitSeconds::Create(kCloseDelay));
     m_Claiming = false;
+    // A preview is no menu: closing the menus' top would close another window.
+    if (m_Preview)
+    {
+        Log(std::string(kLogPrefix) + "the preview ends");
+        OrvanEngine::Object::Destroy(get_gameObject());
+        co_return;
+    }
     if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
         manager->CloseMenu(true);
     for (const ItemStackRef& stack : gained)
         ItemRevealMenu::RevealWhenFree(stack);
+}
+
+void RewardOpeningMenu::RunPreview()
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> holder = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(kPreviewCameraPrefab);
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = holder ? holder->GetComponent<OrvanEngine::Camera>() : nullptr;
+    if (!camera)
+    {
+        LogError(std::string(kLogPrefix) + kPreviewCameraPrefab + " makes no camera; the preview does not run");
+        if (holder)
+            OrvanEngine::Object::Destroy(holder);
+        return;
+    }
+    holder->get_transform()->SetParent(get_transform(), false);
+    camera->set_depth(5.0f);
+    holder->set_name(OrvanEngine::String::New(kPreviewCameraName));
+    camera->set_enabled(true);
+    holder->get_transform()->set_localPosition(OrvanEngine::Vector3(0.0f, 0.0f, -50.0f));
+    camera->set_orthographicSize(1100.0f);
+    SetCamera(camera);
+    UpdateReferenceResolution();
+    // Inside a running game its own services stay: fresh ones would cut it off from its player.
+    if (!Ui::ServiceRegistry::get_SpriteCache())
+        Ui::ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
+    if (!ServiceRegistry::get_Inventory())
+        ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
+    if (!ServiceRegistry::get_Game())
+        ServiceRegistry::set_Game(std::make_shared<GameModel>());
+    if (!Deref(ServiceRegistry::get_Inventory()).ContainsKey(kPreviewItemId))
+    {
+        LogError(std::string(kLogPrefix) + "the item " + kPreviewItemId + " is in no catalogue; the preview does not run");
+        return;
+    }
+    const auto reward = std::make_shared<Reward>();
+    reward->type = kPreviewRewardType;
+    reward->itemStacks.push_back(std::make_shared<ItemStack>(kPreviewItemId, 1, 0, 0, nullptr));
+    m_Preview = true;
+    const OrvanEngine::Ref<Input> input = OrvanEngine::New<Input>();
+    input->OfferedReward = reward;
+    Deref(get_Canvas()).set_enabled(true);
+    if (const OrvanEngine::Ref<OrvanEngine::UI::GraphicRaycaster>& raycaster = get_Raycaster())
+        raycaster->set_enabled(true);
+    const OrvanEngine::Vector3 at = holder->get_transform()->get_localPosition();
+    const OrvanEngine::Ref<OrvanEngine::Camera> used = Deref(get_Canvas()).get_worldCamera();
+    char text[200];
+    std::snprintf(text, sizeof(text), "a preview filmed by %s (depth %.1f, size %.1f, at (%.1f, %.1f, %.1f), %s)",
+                  used ? OrvanEngine::ToUTF8(used->get_gameObject()->get_name()).c_str() : "no camera", static_cast<double>(camera->get_depth()),
+                  static_cast<double>(camera->get_orthographicSize()), static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  camera->get_enabled() ? "on" : "off");
+    Log(std::string(kLogPrefix) + text);
+    m_OpeningRoutine = StartCoroutine(OpenRoutine(0, input));
+}
+
+void RewardOpeningMenu::RestartOpening()
+{
+    m_StopRequested = m_Claiming = m_Claimed = false;
+    StopRoutine(m_ReelRoutine);
+    StopRoutine(m_HintRoutine);
+    StopRoutine(m_ShowRoutine);
+    CoroutineHelper::Stop(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this), m_OpeningRoutine);
+    const OrvanEngine::Ref<Input> input = OrvanEngine::New<Input>();
+    input->OfferedReward = m_Reward;
+    Log(std::string(kLogPrefix) + "the opening starts over");
+    m_OpeningRoutine = CoroutineHelper::Start(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this), OpenRoutine(0, input));
 }
 
 OrvanEngine::Enumerator RewardOpeningMenu::CloseRoutine(bool immediate)

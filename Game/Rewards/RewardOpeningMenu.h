@@ -36,6 +36,11 @@ public:
     static constexpr const char* kCellPrefab = "Ui/Rewards/RewardCell";
     static constexpr const char* kGrantSource = "reward-opening";
     static constexpr const char* kLogPrefix = "Reward opening: ";
+    // The stand-alone opening: its camera, that camera's name and the sample reward's item.
+    static constexpr const char* kPreviewCameraPrefab = "Menus/CharacterPreviewCamera";
+    static constexpr const char* kPreviewCameraName = "RewardPreviewCamera";
+    static constexpr const char* kPreviewItemId = "sword_iron";
+    static constexpr int32_t kPreviewRewardType = 8;
 
     // The reward the window opens (none: the menu check's bare opening, nothing at stake).
     class Input : public OrvanEngine::ScriptObject
@@ -70,6 +75,14 @@ public:
     // A presenter tapped: ignored while claiming; once the window's presenter is opened, its reward is claimed.
     void OnPresenterTapped(const OrvanEngine::Ref<CeremonyPresenter>& presenter);
 
+    // The opening run alone, outside the menus: a camera of its own under the window, the
+    // services it needs where none is registered (a running game keeps its own), a sample
+    // reward of one item. A preview's claim grants and saves nothing; its end destroys it.
+    void RunPreview();
+    // The opening started over for the same reward, whatever of it was running stopped.
+    void RestartOpening();
+    bool get_IsPreview() const { return m_Preview; }
+
     // The cell furthest right (the first of equals); none without cells.
     OrvanEngine::Ref<RewardCell> GetRightmostCell() const;
     const std::vector<OrvanEngine::Ref<RewardCell>>& get_Cells() const { return m_Cells; }
@@ -97,7 +110,8 @@ private:
     std::vector<OrvanEngine::Ref<RewardCell>> m_Cells;
     std::shared_ptr<Reward> m_Reward;
     OrvanEngine::Ref<RewardCell> m_Target;
-    OrvanEngine::Ref<OrvanEngine::Coroutine> m_ShowRoutine, m_HintRoutine, m_ReelRoutine;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_ShowRoutine, m_HintRoutine, m_ReelRoutine, m_OpeningRoutine;
+    bool m_Preview = false;
     float m_Settle = 0.0f;
     bool m_StopRequested = false;
     bool m_Claiming = false;

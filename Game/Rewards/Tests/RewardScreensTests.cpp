@@ -2349,6 +2349,31 @@ TEST_F(RewardOpeningWorld, APresenterTapClaimsOnlyOnceOpenedAndABareOpeningGrant
     EXPECT_FALSE(reel->get_Claimed());
     EXPECT_EQ(Coins(), 80);
 }
+// A restart stops whatever of the opening ran (here the turning reel) and opens the same
+// reward again; the claim after it pays once.
+TEST_F(RewardOpeningWorld, ARestartStopsTheTurningReelAndOpensTheSameRewardAgain)
+{
+    const std::shared_ptr<Reward> chest = BadgeBoardChest(6, 50);
+    player().rewards = {chest};
+    OpenWith(chest);
+    reel->OnSpinClicked();
+    Frames(30);
+    ASSERT_TRUE(reel->get_IsSpinning());
+    reel->RestartOpening();
+    Frames(2);
+    EXPECT_FALSE(reel->get_IsSpinning());
+    EXPECT_EQ(reel->get_Reward(), chest);
+    for (const Ref<RewardCell>& cell : reel->get_Cells())
+        EXPECT_EQ(cell->get_Data().AmountText, "+50");
+    EXPECT_FALSE(reel->get_IsPreview());
+    reel->OnSpinClicked();
+    Frames(30);
+    reel->OnStopClicked();
+    UntilClosed();
+    EXPECT_EQ(Coins(), 50);
+    EXPECT_TRUE(player().rewards.empty());
+}
+
 namespace
 {
 // Content 69 in a host window: an emblem 260 units at (10, 20), an amount, three rows.
