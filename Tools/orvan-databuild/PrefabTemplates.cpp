@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/PrefabTemplates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ enum class FieldKind
     ContentId,
     PrefabPath,
     RatingLabel,
+    NonNegativeNumber,
 };
 
 // The fields of the game's classes that name something elsewhere in the data.
@@ -51,6 +53,7 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.SideMenuButton", "ContentId", FieldKind::ContentId},
     {"Game.LocalizedLabel", "Key", FieldKind::LocalisationKey},
     {"Game.HudDifficultyEntry", "Key", FieldKind::RatingLabel},
+    {"Game.CameraViewPointProvider", "depth", FieldKind::NonNegativeNumber},
     {"Game.HudDifficultyEntry", "NameKey", FieldKind::LocalisationKey},
     {"Game.PrefabPlaceholder", "PrefabPath", FieldKind::PrefabPath},
     {"Game.UiSandboxBootstrap", "UiRootPrefab", FieldKind::PrefabPath},
@@ -406,6 +409,10 @@ private:
                                   GameplayConstants::RatingLabel1 + " or " + GameplayConstants::RatingLabel0,
                         error);
         }
+        case FieldKind::NonNegativeNumber:
+            if (!v.IsNumber() || !(v.GetDouble() >= 0) || !std::isfinite(v.GetDouble()))
+                return Fail(path, "expected a number of at least 0", error);
+            return true;
         }
         return true;
     }

@@ -31,6 +31,8 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/SceneViews/FloatingHealthBar.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Presentation/SceneViews/PositionProviders.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "ScriptApi/GameObject.h"
 #include "Game/CoreServices/Layers.h"
 #include "ScriptApi/Resources.h"
@@ -952,11 +954,31 @@ void EffectsManager::RefreshAmbientEffect()
     const OrvanEngine::Ref<OrvanEngine::Transform> anchor = AmbientAnchor();
     if (m_AmbientKind == 0 || !anchor)
         return;
+    PlaceAmbientAnchor(anchor);
     if (PlayOn(anchor, m_AmbientKind, nullptr, 0, -1, 1, 1))
     {
         m_AmbientPlaying = m_AmbientKind;
         Log(std::string(kLogPrefix) + "ambient " + EffectKinds::NameOf(m_AmbientKind) + " on the scene camera, " + BuffMoment());
     }
+}
+
+void EffectsManager::PlaceAmbientAnchor(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor)
+{
+    const SceneViewManager* views = SceneViewManager::Current();
+    const OrvanEngine::Ref<SceneCamera> camera = views ? views->get_SceneCamera() : OrvanEngine::Ref<SceneCamera>();
+    if (!camera || !camera->ambientPoint)
+        return;
+    // Under the camera the anchor keeps this place in the view as the camera moves.
+    const OrvanEngine::Vector3 p = camera->ambientPoint->GetPosition();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return;
+    anchor->set_position(p);
+    const OrvanEngine::Ref<OrvanEngine::Transform> eye = camera->get_Rig();
+    const OrvanEngine::Quaternion q = eye ? eye->get_rotation() : OrvanEngine::Quaternion::get_identity();
+    char pose[120];
+    std::snprintf(pose, sizeof(pose), "(%.6f, %.6f, %.6f, %.6f)", static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w));
+    Log(std::string(kLogPrefix) + "the ambient point " + VectorText(p) + " from " + OrvanEngine::ToUTF8(camera->ambientPoint->get_gameObject()->get_name()) +
+        ", the camera at " + (eye ? VectorText(eye->get_position()) : std::string("none")) + " turned " + pose);
 }
 
 void EffectsManager::StopAmbientEffect()

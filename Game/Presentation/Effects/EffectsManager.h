@@ -212,6 +212,8 @@ private:
     void RefreshAmbientEffect();
     int32_t AmbientKindOfFloor(const FloorState* floor);
     void StopAmbientEffect();
+    // The anchor moved to the scene camera's ambient point, where it has one.
+    void PlaceAmbientAnchor(const OrvanEngine::Ref<OrvanEngine::Transform>& anchor);
     OrvanEngine::Ref<OrvanEngine::Transform> AmbientAnchor() const;
 
     BuffVisuals m_BuffVisuals;

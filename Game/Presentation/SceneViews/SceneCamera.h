@@ -23,6 +23,7 @@
 
 namespace Game
 {
+class PositionProvider;
 class TweenSequencer;
 class Character;
 class FloorState;
@@ -111,6 +112,8 @@ public:
 
     // Where the scene effects play (set in the prefab).
     OrvanEngine::Ref<OrvanEngine::Transform> effectAnchor;
+    // Where in the view the floor's ambient effect is placed (none: the anchor stays put).
+    OrvanEngine::Ref<PositionProvider> ambientPoint;
 
 private:
     OrvanEngine::Vector3 m_StartPosition{};

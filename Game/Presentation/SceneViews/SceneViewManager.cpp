@@ -46,6 +46,7 @@
 #include "Game/Presentation/SceneViews/ModelAssembler.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SecondaryMotionRig.h"
+#include "Game/Presentation/SceneViews/PositionProviders.h"
 #include "Game/Presentation/SceneViews/SceneLighting.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -906,6 +907,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterGlowSpriteClasses(img);
     RegisterModelAssemblerClasses(img);
     RegisterSecondaryMotionRigClasses(img);
+    RegisterPositionProviderClasses(img);
     img.Class<FloatingHealthBars>("Game", "FloatingHealthBars")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &FloatingHealthBars::Awake)
@@ -932,6 +934,7 @@ void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SceneCamera>("Game", "SceneCamera")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("effectAnchor", &SceneCamera::effectAnchor)
+        .Field("ambientPoint", &SceneCamera::ambientPoint)
         .Method("Awake", &SceneCamera::Awake)
         .Method("OnEnable", &SceneCamera::OnEnable)
         .Method("OnDisable", &SceneCamera::OnDisable)

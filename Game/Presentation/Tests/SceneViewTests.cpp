@@ -29,6 +29,7 @@
 #include "Game/Presentation/SceneViews/FloorClickMover.h"
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/PositionProviders.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Animator.h"
@@ -720,6 +721,52 @@ TEST_F(SceneViewWorld, AShownViewStartsItsAnimatorsOverEachTimeUnlessItIsAHerosT
         view->SetVisible(true);
         EXPECT_EQ(feedback->get_ReinitializeCount(), 2 * c.starts);
     }
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// Points of a view: on its centre's height, spread along world x and z within that view's
+// own extents, from a stream of draws of their own (two streams play the same points, and the
+// game's random state is left as it was); without a scene camera, the provider's own place.
+TEST(CameraViewPoints, APointLiesInItsOwnViewAndLeavesTheGamesDrawsAlone)
+{
+    using View = CameraViewPointProvider::ViewRect;
+    const View small{Vector3(1, -4, 6), 2.0f, 3.0f}, wide{Vector3(1, -9, 12), 8.0f, 12.0f};
+    OrvanEngine::Random::InitState(5);
+    const OrvanEngine::Random::State before = OrvanEngine::Random::get_state();
+    CameraViewPointProvider::Draws a, b, c;
+    float smallSpread = 0, wideSpread = 0;
+    for (int i = 0; i < 200; ++i)
+        for (const View* view : {&small, &wide})
+        {
+            const Vector3 p = a.Pick(*view);
+            EXPECT_EQ(p.y, view->centre.y);
+            EXPECT_LE(std::abs(p.x - view->centre.x), view->width / 2);
+            EXPECT_LE(std::abs(p.z - view->centre.z), view->height / 2);
+            (view == &small ? smallSpread : wideSpread) = std::max(view == &small ? smallSpread : wideSpread, std::abs(p.x - view->centre.x));
+            ExpectViewNear(b.Pick(*view), p, 0.0f);
+        }
+    EXPECT_GT(smallSpread, small.width / 4);
+    EXPECT_GT(wideSpread, small.width / 2) << "the wide view spreads its points wider";
+    const Vector3 first = c.Pick(small), second = c.Pick(small);
+    EXPECT_FALSE(first.x == second.x && first.z == second.z) << "each pick draws anew";
+    const OrvanEngine::Random::State after = OrvanEngine::Random::get_state();
+    EXPECT_TRUE(before.s0 == after.s0 && before.s1 == after.s1 && before.s2 == after.s2 && before.s3 == after.s3) << "the game's random state is as it was";
+}
+
+TEST_F(SceneViewWorld, ACameraViewPointWithoutASceneCameraIsTheProvidersOwnPlace)
+{
+    const Ref<CameraViewPointProvider> point = OrvanEngine::New<GameObject>("Near")->AddComponent<CameraViewPointProvider>();
+    point->depth = 2;
+    point->get_transform()->set_position(Vector3(3, 4, 5));
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    ExpectViewNear(point->GetPosition(), Vector3(3, 4, 5));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "Scene views: Near has no scene camera to pick a point of; its own place is given");
 }
 } // namespace
 } // namespace Game::test

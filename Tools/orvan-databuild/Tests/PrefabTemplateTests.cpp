@@ -146,6 +146,11 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
          "P.prefab.json: field components[0].Key: expected one of the difficulty ratings rating.easy, rating.fair, rating.hard or rating.deadly"},
         {R"({"components": [{"class": "MonoBehaviour", "script": "Game.HudDifficultyEntry", "Key": "rating.hard", "NameKey": "title.b"}]})",
          "P.prefab.json: field components[0].NameKey: no text 'title.b' in Localization/tr.json"},
+        // The depth of a camera view point lies beyond the near plane.
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.CameraViewPointProvider", "depth": -1}]})",
+         "P.prefab.json: field components[0].depth: expected a number of at least 0"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.CameraViewPointProvider", "depth": "far"}]})",
+         "P.prefab.json: field components[0].depth: expected a number of at least 0"},
         {deep, "P.prefab.json: field children[0].children[0]"},
     };
     for (const Case& c : table)
