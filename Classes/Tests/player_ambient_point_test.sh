@@ -1,13 +1,12 @@
 #!/bin/sh
-# The scene camera's ambient point through the real program. A copy of the sample data whose
-# first floor has the crypt_deep preset (the one preset with an ambient effect) fights the
-# first floor (`./orvan run`'s lines, seeded, watched). At the floor's start the effect anchor
-# under the scene camera is placed at a random point of the camera's view, at the provider's
+# The scene camera's ambient point through the real program: floor 3, whose preset crypt_deep
+# names an ambient effect, is fought (`./orvan run`'s lines, seeded, watched). At its start the
+# effect anchor under the scene camera is placed at a random point of the camera's view, at the provider's
 # depth beyond the near plane: checked here with our own pinhole arithmetic from the scene
 # camera prefab (field of view, near plane), the provider's depth and the run's aspect, against
 # the logged camera pose: on the camera's axis plus an offset along world x within half the view's
-# width and along world z within half its height. Its draws are its own: a second copy without
-# the ambient point fights the same fight line by line.
+# width and along world z within half its height. Its draws are its own: a copy of the data
+# without the ambient point fights the same fight line by line.
 #   player_ambient_point_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -20,13 +19,7 @@ fresh_home
 build_sample_bundle
 fail=0
 
-copy() {
-  cp -r "$assets" "$work/$1" || exit 2
-  sed -i 's/^\(floor_1\t.*\)\tcrypt\t/\1\tcrypt_deep\t/' "$work/$1/Resources/Config/Floors.tsv" || exit 2
-  grep "^floor_1" "$work/$1/Resources/Config/Floors.tsv" | grep -q "	crypt_deep	" || { echo "the copy's first floor has no crypt_deep preset"; exit 2; }
-}
-copy deep
-copy plain
+cp -r "$assets" "$work/plain" || exit 2
 "$python" - "$work/plain/Resources/Prefabs/SceneCamera.prefab.json" <<'PY' || exit 2
 import json, sys
 prefab = json.load(open(sys.argv[1]))
@@ -36,14 +29,12 @@ if "ambientPoint" not in camera:
 del camera["ambientPoint"]
 json.dump(prefab, open(sys.argv[1], "w"), indent=1)
 PY
-for n in deep plain; do
-  "$databuild" --assets "$work/$n" --out "$work/$n-bundle" > "$work/$n.log" 2>&1 || { cat "$work/$n.log"; echo "the data builder failed on $n"; exit 1; }
-done
+"$databuild" --assets "$work/plain" --out "$work/plain-bundle" > "$work/plain.log" 2>&1 || { cat "$work/plain.log"; echo "the data builder failed"; exit 1; }
 
-fight="-frames 600 -console fight -console \"enter 1\" -console \"later 80 phase Fight\""
+fight="-frames 600 -console fight -console \"enter 3\" -console \"later 80 phase Fight\""
 mkdir -p "$work/home1" "$work/home2" || exit 2
 ORVAN_HOME="$work/home1"
-eval "run_checked 1 -batchmode -bundle \"\$work/deep-bundle\" \$screen_args $fight"
+eval "run_checked 1 -batchmode -bundle \"\$work/bundle\" \$screen_args $fight"
 ORVAN_HOME="$work/home2"
 eval "run_checked 2 -batchmode -bundle \"\$work/plain-bundle\" \$screen_args $fight"
 ORVAN_HOME="$work/home"

@@ -6,7 +6,8 @@
 # The frame is written twice, from the sample data and from a copy whose FloorMotes renderer
 # is off (the floor is the same, its views lines equal): the pixels that differ are the
 # motes', brighter with red gaining least, all inside the box the prefab's numbers give about
-# the anchor's logged place, projected through the logged camera pose.
+# the anchor's place (the point of the view it took at the floor's start, kept under the
+# camera), projected through the logged camera pose.
 #   player_floor_ambient_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -48,7 +49,18 @@ named = json.load(open(assets + "/Resources/Environments/%s.json" % preset)).get
 if named != "FloorMotes":
     sys.exit("floor 3's preset %s names %s" % (preset, named))
 camera = json.load(open(assets + "/Resources/Prefabs/SceneCamera.prefab.json"))
-anchor = next(c for c in camera["children"] if c["m_Name"] == "EffectAnchor")["components"][0]["m_LocalPosition"]
+# The anchor's offset under the camera: the point of the view it was placed at when the floor
+# began, taken back through the camera's pose of that moment (both logged then).
+placed = [l for l in open(work + "/out1") if l.startswith("Effects: the ambient point ")]
+m = re.match(r"Effects: the ambient point %s from EffectAnchor, the camera at %s turned \(%s, %s, %s, %s\)$" % ((effectframe.VEC,) * 2 + (effectframe.NUM,) * 4),
+             placed[0]) if len(placed) == 1 else None
+if not m:
+    sys.exit("no one ambient point logged: %s" % placed)
+v = [float(x) for x in m.groups()]
+p0, c0, q0 = v[0:3], v[3:6], v[6:10]
+anchor = rotate([-q0[0], -q0[1], -q0[2], q0[3]], [a - b for a, b in zip(p0, c0)])
+if not anchor[2] > 0:
+    failures.append("the anchor's offset %s is not in front of the camera" % anchor)
 lit, dark = effectframe.views(work + "/out1"), effectframe.views(work + "/out2")
 if lit != dark:
     failures.append("the runs with and without the motes drawn differ at frame %d: %s" % (at, [l for l in lit if l not in dark][:3]))
