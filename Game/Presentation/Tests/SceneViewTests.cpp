@@ -732,7 +732,7 @@ namespace
 // Points of a view: on its centre's height, spread along world x and z within that view's
 // own extents, from a stream of draws of their own (two streams play the same points, and the
 // game's random state is left as it was); without a scene camera, the provider's own place.
-TEST(CameraViewPoints, APointLiesInItsOwnViewAndLeavesTheGamesDrawsAlone)
+TEST_F(SceneViewWorld, ACameraViewPointLiesInItsOwnViewAndLeavesTheGamesDrawsAlone)
 {
     using View = CameraViewPointProvider::ViewRect;
     const View small{Vector3(1, -4, 6), 2.0f, 3.0f}, wide{Vector3(1, -9, 12), 8.0f, 12.0f};
