@@ -1,5 +1,8 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 
+#include "Game/Config/DeviceTier.h"
+#include "Game/CoreServices/AppBootstrap.h"
+
 #include "Game/Hud/CharacterViews/CharacterModel.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
@@ -84,6 +87,18 @@ void CharacterView::Setup(Character* character, bool preview)
         BuildFlashRecords();
     m_Preview = preview;
     m_Visible = true;
+    // Livelier in a menu's picture than in the fight.
+    if (const OrvanEngine::Ref<OrvanEngine::Cloth>& cloth = get_Cloth())
+    {
+        cloth->set_useGravity(preview);
+        cloth->set_damping(preview ? 0.3f : 0.0f);
+        cloth->set_externalAcceleration(preview ? OrvanEngine::Vector3(1.5f, 0, 5) : OrvanEngine::Vector3());
+        cloth->set_worldAccelerationScale(preview ? 0.5f : 0.02f);
+        cloth->set_worldVelocityScale(preview ? 0.17f : 0.01f);
+        cloth->set_randomAcceleration(preview ? OrvanEngine::Vector3(1.3f, 1.3f, 1.3f) : OrvanEngine::Vector3());
+        SetClothOn(true);
+        Log("Character view: " + (m_CharacterName.empty() ? m_ModelKey : m_CharacterName) + "'s cloth moves as in " + (preview ? "a menu" : "the fight"));
+    }
     // On the ground in the fight, never under a model shown in a menu.
     if (!m_BlobShadow)
         m_BlobShadow = get_gameObject()->GetComponentInChildren<BlobShadow>(true);
@@ -159,6 +174,8 @@ void CharacterView::SetVisible(bool visible)
         return;
     if (const OrvanEngine::Ref<Hud::CharacterModel> model = get_gameObject()->GetComponent<Hud::CharacterModel>())
         model->SetVisible(visible);
+    if (get_Cloth())
+        SetClothOn(visible && (m_Preview || IsClothAllowed()));
     // A pooled model shown for a new fighter starts its animators over; the party's keep theirs.
     if (visible && m_Character && ReinitializesAnimators(*m_Character))
         ReinitializeAnimators();
@@ -584,12 +601,57 @@ void CharacterView::RefreshBuffScale()
     ScaleTo(size, kBuffScaleSeconds);
 }
 
+bool CharacterView::IsClothAllowed() { return DeviceTier::Get() >= 2 && !Core::AppBootstrap::IsLowTierForced(); }
+
+const OrvanEngine::Ref<OrvanEngine::Cloth>& CharacterView::get_Cloth()
+{
+    if (m_ClothResolved)
+        return m_Cloth;
+    m_ClothResolved = true;
+    m_Cloth = get_gameObject()->GetComponentInChildren<OrvanEngine::Cloth>(true);
+    if (!m_Cloth)
+        return m_Cloth;
+    if (!IsClothAllowed())
+    {
+        OrvanEngine::Object::Destroy(m_Cloth);
+        m_Cloth = nullptr;
+        return m_Cloth;
+    }
+    // Still until the view is set up.
+    SetClothOn(false);
+    return m_Cloth;
+}
+
+void CharacterView::SetClothOn(bool on)
+{
+    if (!m_Cloth)
+        return;
+    m_Cloth->set_enabled(on);
+    m_ClothOn = on;
+}
+
+void CharacterView::OnTimeScaleChanging(float scale)
+{
+    if (scale == kClothPauseScale && get_Cloth())
+        SetClothOn(false);
+}
+
+void CharacterView::OnTimeScaleChanged(float scale)
+{
+    // A hidden model's cloth stays still: showing it starts it.
+    if (scale != kClothPauseScale && get_Cloth() && IsClothAllowed() && m_Visible)
+        SetClothOn(true);
+}
+
 void CharacterView::OnEnable()
 {
+    get_Cloth();
     if (!m_Subscribed)
         if (IGameEvents* events = ServiceRegistry::get_Events())
         {
             const OrvanEngine::Ref<CharacterView> self(this);
+            events->add_TimeScaleChanging(GameEvent070Handler::Bind<&CharacterView::OnTimeScaleChanging>(self));
+            events->add_TimeScaleChanged(GameEvent071Handler::Bind<&CharacterView::OnTimeScaleChanged>(self));
             events->add_ItemEquipped(GameEvent041Handler::Bind<&CharacterView::OnItemEquipped>(self));
             events->add_CharacterRelocationStarted(GameEvent093Handler::Bind<&CharacterView::OnRelocationStarted>(self));
             events->add_CharacterRelocated(GameEvent094Handler::Bind<&CharacterView::OnRelocated>(self));
@@ -604,6 +666,9 @@ void CharacterView::OnEnable()
     // A view shown again wears what its character put on meanwhile.
     if (m_Character && m_Visible)
         RefreshEquipment();
+    // Enabled during the pause, its cloth waits for the time to run again.
+    if (get_Cloth() && OrvanEngine::Time::get_timeScale() == kClothPauseScale)
+        SetClothOn(false);
 }
 
 void CharacterView::OnDisable()
@@ -623,6 +688,8 @@ void CharacterView::OnDisable()
         events->remove_CharacterReset(GameEvent026Handler::Bind<&CharacterView::OnReset>(self));
         events->remove_BuffAdded(GameEvent076Handler::Bind<&CharacterView::OnBuffChanged>(self));
         events->remove_BuffRemoved(GameEvent078Handler::Bind<&CharacterView::OnBuffChanged>(self));
+        events->remove_TimeScaleChanging(GameEvent070Handler::Bind<&CharacterView::OnTimeScaleChanging>(self));
+        events->remove_TimeScaleChanged(GameEvent071Handler::Bind<&CharacterView::OnTimeScaleChanged>(self));
     }
 }
 

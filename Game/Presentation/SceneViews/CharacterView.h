@@ -13,6 +13,7 @@
 #include "Game/Presentation/SceneViews/EquipmentVisuals.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Transform.h"
@@ -170,6 +171,17 @@ public:
     void OnReset(Character* character, bool stopEffects);
     static constexpr float kGlowFadeSeconds = 0.2f;
 
+    // Cloth runs on tiers 2 and 3 unless the low tier is forced; elsewhere a model's cloth goes.
+    static bool IsClothAllowed();
+    // The time scale that stops cloth (the pause's), compared exactly.
+    static constexpr float kClothPauseScale = 0.001f;
+    // The model's first cloth, found once (destroyed there where cloth is not allowed).
+    const OrvanEngine::Ref<OrvanEngine::Cloth>& get_Cloth();
+    bool get_ClothOn() const { return m_ClothOn; }
+    // Events 70 and 71: the pause's time scale stops the cloth, any other starts it again.
+    void OnTimeScaleChanging(float scale);
+    void OnTimeScaleChanged(float scale);
+
     static constexpr float kFlashPeak = 0.6f;
     static constexpr float kFlashRise = 0.075f;
     static constexpr float kFlashFall = 0.075f;
@@ -233,5 +245,9 @@ private:
     float m_BlinkWait = -1, m_BlinkClosedLeft = 0;
     void ReinitializeAnimators();
     void WatchWeaponGlow();
+    void SetClothOn(bool on);
+    OrvanEngine::Ref<OrvanEngine::Cloth> m_Cloth;
+    bool m_ClothResolved = false;
+    bool m_ClothOn = false;
 };
 } // namespace Game

@@ -30,6 +30,9 @@
 #include "Game/Presentation/SceneViews/FollowCameraController.h"
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/PositionProviders.h"
+#include "ScriptApi/Tests/PhysicsFacingWorld.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Animator.h"
@@ -767,6 +770,75 @@ TEST_F(SceneViewWorld, ACameraViewPointWithoutASceneCameraIsTheProvidersOwnPlace
     ExpectViewNear(point->GetPosition(), Vector3(3, 4, 5));
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0], "Scene views: Near has no scene camera to pick a point of; its own place is given");
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A model's cloth: still until the view is set up, then moving; shown and hidden with the
+// view; stopped by the pause's time scale (exactly 0.001) and started again by any other,
+// but not for a hidden view; gone on tier 1.
+TEST_F(SceneViewWorld, ClothMovesOnceSetUpStopsAtThePausesTimeScaleAndGoesOnTierOne)
+{
+    OrvanEngine::scripttest::PhysicsFacingScene physics;
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    // The forced low tier is a preference.
+    CoreTestDevice& device = CoreTestDevice::Reset();
+    Character& hero = Make("Hero 0", Vector3(0, 0, 0), true);
+    const auto withCape = [] {
+        const Ref<GameObject> model = OrvanEngine::New<GameObject>("Model");
+        const Ref<GameObject> cape = OrvanEngine::New<GameObject>("Cape");
+        cape->get_transform()->SetParent(model->get_transform(), false);
+        cape->AddComponent<OrvanEngine::SkinnedMeshRenderer>();
+        cape->AddComponent<OrvanEngine::Cloth>();
+        return model;
+    };
+    const Ref<GameObject> model = withCape();
+    ASSERT_TRUE(model->GetComponentInChildren<OrvanEngine::Cloth>(true));
+    const Ref<CharacterView> view = model->AddComponent<CharacterView>();
+    ASSERT_TRUE(view->get_Cloth());
+    EXPECT_FALSE(view->get_ClothOn()) << "still until set up";
+    view->Setup(&hero, true);
+    EXPECT_TRUE(view->get_ClothOn());
+    view->SetVisible(false);
+    EXPECT_FALSE(view->get_ClothOn());
+    view->SetVisible(true);
+    EXPECT_TRUE(view->get_ClothOn());
+    struct Case
+    {
+        bool changing;
+        float scale;
+        bool on;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0.0011f, true}, {true, 0.001f, false}, {false, 0.001f, false}, {false, 0.0009f, true}, {false, 1.0f, true}})
+    {
+        if (c.changing)
+            view->OnTimeScaleChanging(c.scale);
+        else
+            view->OnTimeScaleChanged(c.scale);
+        EXPECT_EQ(view->get_ClothOn(), c.on) << (c.changing ? "changing to " : "changed to ") << c.scale;
+    }
+    view->OnTimeScaleChanging(0.001f);
+    view->SetVisible(false);
+    view->OnTimeScaleChanged(1.0f);
+    EXPECT_FALSE(view->get_ClothOn()) << "a hidden view's cloth stays still";
+
+    for (const bool forced : {false, true})
+    {
+        AppSettings::TierOverride = forced ? 3 : 1;
+        device.intPrefs[Core::AppBootstrap::kLowTierKey] = forced ? 1 : 0;
+        const Ref<GameObject> low = withCape();
+        const Ref<CharacterView> lowView = low->AddComponent<CharacterView>();
+        EXPECT_FALSE(lowView->get_Cloth()) << (forced ? "no cloth on the forced low tier" : "no cloth on tier 1");
+        lowView->Setup(&hero, true);
+        lowView->OnTimeScaleChanged(1.0f);
+        EXPECT_FALSE(lowView->get_ClothOn());
+    }
+    AppSettings::TierOverride = 3;
+    device.intPrefs.clear();
 }
 } // namespace
 } // namespace Game::test
