@@ -25,6 +25,13 @@ namespace
 class GIDrawTest : public glestest::ShaderDrawTest
 {
 protected:
+    // The render textures the case pooled hold this device's surfaces: the next case's device has none.
+    void TearDown() override
+    {
+        if (device && HasTempBufferManager())
+            GetTempBufferManager().ReleaseAll();
+        glestest::ShaderDrawTest::TearDown();
+    }
     // This program's device makes no programs for the other back ends' sub-programs; nothing else is logged.
     static void ExpectOnlyOtherBackEndMessages(const LogCapture& log)
     {

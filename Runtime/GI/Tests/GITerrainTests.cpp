@@ -109,6 +109,9 @@ protected:
     void TearDown() override
     {
         SetITerrainManager(nullptr);
+        // The render textures the case pooled hold this device's surfaces: the next case's device has none.
+        if (device && HasTempBufferManager())
+            GetTempBufferManager().ReleaseAll();
         glestest::ShaderDrawTest::TearDown();
     }
     static void ExpectOnlyOtherBackEndMessages(const LogCapture& log)

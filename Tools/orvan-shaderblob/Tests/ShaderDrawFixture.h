@@ -10,7 +10,6 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -46,9 +45,6 @@ namespace glestest
                 for (Object* o : m_Objects)
                     DestroyObject(o);
                 m_Objects.clear();
-                // Pooled render textures hold this device's surfaces: the next case's device has none of them.
-                if (HasTempBufferManager())
-                    GetTempBufferManager().ReleaseAll();
                 for (Shader* s : Shaders())
                     DestroyObject(s);
                 Shaders().clear();
