@@ -93,12 +93,15 @@ if mode == "claim":
 if mode in ("rewards", "marked"):
     run["firstModifiers"] = {"Keen": {"key": "Keen", "count": 1, "value": 0.03, "new": 1 if mode == "marked" else 0}}
     run["secondModifiers"] = {"Swift": {"key": "Swift", "count": 1, "value": 0.1, "new": 0}}
-if mode in ("run", "rewards", "marked", "claim", "locked"):
+if mode in ("run", "hidden", "rewards", "marked", "claim", "locked"):
     save["modeState"] = {"runs": {key: run}, "activeRunId": key}
 else:
     save["modeState"] = {"runs": {key: run}, "lastRunId": key, "completedIds": [key]}
-if mode in ("run", "marked"):
+if mode in ("run", "hidden", "marked"):
     save["modeState"].update({"points": int(sys.argv[5]), "tier": int(sys.argv[6])})
+# The mode state's hide flag: the level header keeps its icon and bar, the points are left out.
+if mode == "hidden":
+    save["modeState"]["pointsHidden"] = True
 print(json.dumps(save))
 PY
 }
@@ -347,6 +350,37 @@ grep -qx "$mode_points" "$work/mode_points.txt" || { echo "OCR of the mode's poi
 # The rewards tab drawn: each row's icon and the first row's name.
 printf '{ "events": [ %s, %s ] }\n' "$(drag "HUD: shown at frame" 20 1 "$fx" "$fy" "$tx")" \
   "$(tap "Shop: a drag from the right edge brings in window 34" 30 2 "$bx" "$by")" > "$work/rewards.json"
+# The saved hide flag: the header is logged with its points hidden and drawn without them (no text's
+# white in the points' box, where run 1 drew the digits), the icon still the level's sprite colour.
+place_run hidden
+run 13 -frames 900 -draw-last 10 -scenario "$work/rewards.json" -screenshot "$work/hidden.png"
+expect 13 "Shop: the mode level header shows level $mode_level with its icon, $mode_points points (hidden), the bar to $mode_next"
+grep -q "^Shop: the mode level header shows .* $mode_points points," "$work/out13" && { echo "run 13: the header showed the hidden points"; fail=1; }
+grep -qF "$(frame_line "$work/hidden.png")" "$work/out13" || { echo "run 13: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$mode_level" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work, mode_level = sys.argv[1], sys.argv[2], int(sys.argv[3])
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+rects = json.load(open(work + "/rects.json"))
+(mn, mx) = rects["mode_points"]
+def whites(path):
+    w, h, bpp, rows = pngframe.read_rows(path, (W, H))
+    return sum(1 for y in range(int((1 - mx[1]) * H), int((1 - mn[1]) * H)) for x in range(int(mn[0] * W), int(mx[0] * W))
+               if min(rows[y][x * bpp:x * bpp + 3]) >= 240)
+shown, hidden = whites(work + "/frame.png"), whites(work + "/hidden.png")
+bad = 0
+if shown == 0 or hidden != 0:
+    print("the points' box: %d white pixels shown (run 1), %d hidden (run 13)" % (shown, hidden)); bad = 1
+w, h, bpp, rows = pngframe.read_rows(work + "/hidden.png", (W, H))
+(a, b) = rects["mode_icon"]
+x, y = int((a[0] + b[0]) / 2 * W), int((1 - (a[1] + b[1]) / 2) * H)
+main = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+got, want = list(rows[y][x * bpp:x * bpp + 3]), [round(255 * v) for v in main["level_icon%d" % mode_level][:3]]
+if any(abs(g - e) > 3 for g, e in zip(got, want)):
+    print("run 13: the mode level's icon: %s, worked out %s" % (got, want)); bad = 1
+sys.exit(bad)
+PY
 # A run reward not looked at yet: the exchange tab wears its badge.
 place_run marked
 run 5 -frames 900 -draw-last 10 -scenario "$work/rewards.json" -screenshot "$work/rewards.png"

@@ -1317,7 +1317,7 @@ void AugmentTabMenu::RefreshEventHeader()
     for (const ModeTierRow& row : ModeTierRow::Table())
         rows.emplace_back(row.Tier, row.Threshold);
     const int32_t level = player ? player->modeState.tier : 0;
-    const EventPageRules::ModeLevelLook look = player ? EventPageRules::ModeLevel(level, player->modeState.points, rows) : EventPageRules::ModeLevelLook();
+    const EventPageRules::ModeLevelLook look = player ? EventPageRules::ModeLevel(level, player->modeState.points, rows, player->modeState.pointsHidden) : EventPageRules::ModeLevelLook();
     if (ModeLevel)
         ModeLevel->SetActive(look.shown);
     std::string line = "Shop: the mode level header is hidden";

@@ -130,6 +130,7 @@ void ModeState::Describe(JsonFields<ModeState>& f)
         "completedIds", &ModeState::completedIds)("lastCompletedSequence", &ModeState::lastCompletedSequence)(
         "rankingPlace", &ModeState::rankingPlace)("previousRankingPlace", &ModeState::previousRankingPlace)("lastRunId", &ModeState::lastRunId)(
         "seenIds", &ModeState::seenIds)("points", &ModeState::points)("tier", &ModeState::tier)("displayValue", &ModeState::displayValue)(
+        "pointsHidden", &ModeState::pointsHidden)(
         "finalStandings", &ModeState::finalStandings)("statistics", &ModeState::statistics)("tierAtRunStart", &ModeState::tierAtRunStart)(
         "runIdleSeconds", &ModeState::runIdleSeconds)("lastIdleCollection", &ModeState::lastIdleCollection)(
         "firstStartTime", &ModeState::firstStartTime);

@@ -137,6 +137,8 @@ public:
     int32_t points = 0;
     int32_t tier = 1;
     int32_t displayValue = 1;
+    // The event page's level header leaves the points out while set; older saves read it clear.
+    bool pointsHidden = false;
     int32_t tierAtRunStart = 1;
     std::vector<ParticipantLine> finalStandings;
     ModeStatistics statistics;

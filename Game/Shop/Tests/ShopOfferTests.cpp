@@ -731,15 +731,19 @@ TEST_F(ShopOfferWorld, TheNewRecordFieldsReadAsEmptyFromAnOlderSaveAndRoundTrip)
     player().offerPurchaseCounts.Set("gems.offer1", 3);
     player().shopVisits.openings = 4;
     player().shopVisits.times = {100, 200};
+    player().modeState.pointsHidden = true;
     const std::string text = JsonWrite(player());
     auto copy = std::make_shared<Player>();
     JsonPopulate(text, *copy);
     EXPECT_EQ(copy->deals.entries.at(0)->bought, 2);
     EXPECT_EQ(*copy->offerPurchaseCounts.TryGet("gems.offer1"), 3);
     EXPECT_EQ(copy->shopVisits.times, (std::vector<int64_t>{100, 200}));
+    EXPECT_TRUE(copy->modeState.pointsHidden);
 
     auto old = std::make_shared<Player>();
-    JsonPopulate(R"({"deals": {"entries": [{"id": "gems.offer1", "used": false, "amount": 40}]}})", *old);
+    JsonPopulate(R"({"deals": {"entries": [{"id": "gems.offer1", "used": false, "amount": 40}]}, "modeState": {"points": 9}})", *old);
+    EXPECT_EQ(old->modeState.points, 9);
+    EXPECT_FALSE(old->modeState.pointsHidden);
     EXPECT_EQ(old->deals.entries.at(0)->bought, 0);
     EXPECT_EQ(old->offerPurchaseCounts.Count(), 0);
     EXPECT_EQ(old->shopVisits.openings, 0);
