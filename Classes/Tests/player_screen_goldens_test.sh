@@ -1,0 +1,150 @@
+#!/bin/sh
+# Every window and content of one group of screen_goldens.tsv (heroes, rewards or shop) drawn through
+# the real program on one placed save, each opened by "menu open W C" in turn in one run, its frame
+# written by a scenario step once the window is at rest. For each one:
+#   - its panel matches the stored golden frame golden/screen-NAME.png (each channel within 3;
+#     ORVAN_RECORD_SCREEN_GOLDENS=DIR records them);
+#   - beside it, two checks that do not come from the renderer: tesseract reads the label the row names
+#     (its text from the English table, as the screen shows it, upper-cased where the label cases it),
+#     and the panel's colour where no child of the window or content lies is the prefab's image colour
+#     times its sprite's flat colour on its sheet, worked out here;
+#   - the log says the window is on top with that content, and the run logs no error.
+#   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5 group=$6
+here=$(dirname "$0")
+. "$here/player_common.sh"
+. "$here/checker_python.sh"
+sample_case cipher tesseract
+make_save_folder
+# Items in the bag and the slots, coins for a few upgrades, two abilities, a runestone on and one off, a chest.
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"floorIndex":2,"name":"Ada","activeCharacterIndex":0,
+"currencies":{"Coins":900,"Gems":150,"Souls":100},
+"runestones":{"owned":[{"id":"Ember","level":1,"experience":0,"enabled":false,"seen":true},{"id":"Gale","level":1,"experience":2,"enabled":true,"seen":true}],
+"extraIds":[],"sockets":[]},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"seen":true}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true,"seen":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+
+# The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT (see screen_goldens.tsv).
+grep -v '^#' "$here/screen_goldens.tsv" | awk -F '\t' -v g="$group" '$1 == g' | cut -f 2- > "$work/rows.tsv"
+[ -s "$work/rows.tsv" ] || { echo "no rows of group $group"; exit 1; }
+# Opened 150 refreshes apart from refresh 100 on, written 90 refreshes after each opening, closed after.
+consoles=$(awk -F '\t' '{ t = 100 + 150 * (NR - 1); printf "later %d %s\nlater %d menu state\nlater %d menu close\n", t, ($4 == "-" ? "menu open " $2 " " $3 : $4), t + 91, t + 100 }' "$work/rows.tsv")
+frames=$(awk 'END { print 100 + 150 * NR + 20 }' "$work/rows.tsv")
+awk -F '\t' -v w="$work" 'BEGIN { printf "{ \"events\": [" } { printf "%s { \"frame\": %d, \"do\": \"screenshot\", \"file\": \"%s/%s.png\" }", (NR > 1 ? "," : ""), 100 + 150 * (NR - 1) + 90, w, $1 } END { print " ] }" }' \
+  "$work/rows.tsv" > "$work/shots.json"
+set --
+while IFS= read -r line; do set -- "$@" -console "$line"; done <<EOF
+$consoles
+EOF
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -draw-last 10 -frames "$frames" -scenario "$work/shots.json" "$@"
+grep -E "^(Menus: top|orvan-player: the frame)" "$work/out1"
+n=0
+while IFS="$(printf '\t')" read -r name window content open label text; do
+  n=$((n + 1))
+  refresh=$((100 + 150 * (n - 1) + 90))
+  grep -qF "$(shot_line "$work/$name.png" "$refresh")" "$work/out1" || { echo "$name: no frame written at refresh $refresh"; fail=1; continue; }
+  [ "$content" -eq 0 ] && top="Menus: top $window " || top="Menus: top $window content $content "
+  [ "$(grep '^Menus: top ' "$work/out1" | sed -n "${n}p" | cut -c1-${#top})" = "$top" ] || { echo "$name: not on top: $(grep '^Menus: top ' "$work/out1" | sed -n "${n}p")"; fail=1; }
+done < "$work/rows.tsv"
+"$python" - "$assets" "$work" "$here/golden" "${ORVAN_RECORD_SCREEN_GOLDENS:-}" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work, goldens, record = sys.argv[1:5]
+W, H = pngframe.screen()
+load = lambda name: json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+sheets = {}
+def sprite_colour(ref):
+    # "sprite:SHEET/NAME" on its sheet; an image without a sprite draws the white texture.
+    if not ref:
+        return [1, 1, 1, 1]
+    sheet, name = ref.split(":", 1)[1].split("/")
+    if sheet not in sheets:
+        sheets[sheet] = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"]}
+    return sheets[sheet][name]
+english = json.load(open(assets + "/Resources/Localization/en.json"))
+def rect_of(tree, rect, path):
+    # The rectangle of the node at PATH below TREE, whose own rectangle is RECT.
+    for part in [p for p in path.split("/") if p]:
+        tree = child(tree, part)
+        rect = inside(rect, anchors(tree))
+    return rect
+def image(tree):
+    return next((c for c in tree["components"] if c.get("script") == "OrvanEngine.UI.Image"), None)
+def rects(tree, rect, out):
+    # Every child that draws (an image, a label, a raw image), anywhere below.
+    for c in tree.get("children", []):
+        r = inside(rect, anchors(c))
+        if any(k.get("script", "").split(".")[-1] in ("Image", "Text", "RawImage") for k in c["components"]):
+            out.append(r)
+        rects(c, r, out)
+    return out
+bad = 0
+for line in open(work + "/rows.tsv"):
+    name, window, content, opened, label, text = line.rstrip("\n").split("\t")
+    shot = work + "/" + name + ".png"
+    if not os.path.exists(shot):
+        continue
+    w, h, bpp, rows = pngframe.read_rows(shot, (W, H))
+    tree = load("Window" + window)
+    # The window's framed panel, or its content frame where it has no panel.
+    panel = next(c for c in tree["children"] if c["m_Name"] in ("Panel", "Content"))
+    box = anchors(panel)
+    # The content lies in the panel's content area where the window hosts one.
+    covered = rects(panel, box, [])
+    area = panel if panel["m_Name"] == "Content" else next((c for c in panel["children"] if c["m_Name"] == "Content"), None)
+    area_rect = box if area is panel else inside(box, anchors(area)) if area is not None else box
+    if content != "0" and area is not None:
+        covered += rects(load("Content" + content), area_rect, [])
+    # The panel's own colour at a free point 24 pixels or more inside its edges (off the sliced border);
+    # a frame without an image of its own: its first child with one.
+    px = lambda f: (int(f[0] * W), int((1 - f[1]) * H))
+    (x0, y1), (x1, y0) = px(box[0]), px(box[1])
+    painted, pbox = panel, box
+    if image(panel) is None:
+        painted = next((c for c in panel["children"] if image(c) is not None and c["m_Name"] != "Dim"), panel)
+        pbox = box if painted is panel else inside(box, anchors(painted))
+    (px0, py1), (px1, py0) = px(pbox[0]), px(pbox[1])
+    inner = [r for r in covered if r != pbox]
+    free = None
+    for y in range(py0 + 24, py1 - 24, 6):
+        for x in range(px0 + 24, px1 - 24, 6):
+            fx, fy = x / W, 1 - y / H
+            if all(not (r[0][0] - 0.01 <= fx <= r[1][0] + 0.01 and r[0][1] - 0.01 <= fy <= r[1][1] + 0.01) for r in inner):
+                free = (x, y)
+                break
+        if free:
+            break
+    img = image(painted)
+    if free and img:
+        sprite = sprite_colour(img.get("m_Sprite"))
+        want = [round(255 * img["m_Color"][c] * sprite[k]) for k, c in enumerate("rgb")]
+        got = list(rows[free[1]][free[0] * bpp:free[0] * bpp + 3])
+        if any(abs(g - e) > 3 for g, e in zip(got, want)):
+            print("%s: the panel at %s: %s, worked out %s" % (name, free, got, want)); bad = 1
+    else:
+        print("%s: no free point of the panel to check" % name); bad = 1
+    # The label to read: WINDOW-PATH or cNAME-PATH inside the content area.
+    where = label.split(":", 1)
+    r = rect_of(panel, box, where[1]) if where[0] == "w" else rect_of(load("Content" + content), area_rect, where[1])
+    (lx0, ly1), (lx1, ly0) = px(r[0]), px(r[1])
+    with open(work + "/" + name + "-label.ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (2 * (lx1 - lx0), 2 * (ly1 - ly0)))
+        for y in range(ly0, ly1):
+            out.write(bytes(b for x in range(lx0, lx1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+    want = text[1:] if text.startswith("=") else english[text]
+    open(work + "/" + name + "-want", "w").write(want.upper() + "\n")
+    if not pngframe.golden_crops(rows, H, bpp, {name: (x0, H - y1, x1 - x0, y1 - y0)}, "screen", goldens, record):
+        bad = 1
+sys.exit(bad)
+PY
+while IFS="$(printf '\t')" read -r name window content open label text; do
+  [ -f "$work/$name-label.ppm" ] || continue
+  tesseract "$work/$name-label.ppm" "$work/$name-label" --psm 6 > /dev/null 2>&1
+  want=$(cat "$work/$name-want")
+  tr 'a-z\n' 'A-Z ' < "$work/$name-label.txt" | grep -qF "$want" || { echo "$name: OCR of its label (expected $want): $(cat "$work/$name-label.txt")"; fail=1; }
+done < "$work/rows.tsv"
+exit $fail
