@@ -15,7 +15,8 @@
 #     66), whose button buys it: event 95, nothing of kind 4 left, the product in
 #     the save; a tap on the screen outside its elements closes window 34;
 #   - after the purchase the augments sub tab's button opens the bonus totals (window 27,
-#     content 48), listing the product's bonus, +10% from one product (log and tesseract).
+#     content 48), listing the product's bonus, +10% from one product (log and tesseract);
+#   - the purchase's taps in a window under Xvfb log the same as headless.
 #   player_shop_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -259,6 +260,28 @@ grep -qF "Shop: a tap outside the screen's elements closes it" "$work/out3" || {
 # The save holds the product: a run on it lists the shop without it.
 saved=$(decrypt)
 echo "$saved" | grep -q "\"id\": *\"$second\"" || { echo "the save does not hold $second"; fail=1; }
+
+# Run 6: the same purchase in a window under Xvfb (-window, fixed steps) logs the same tops, event 95,
+# purchase and close. No pixel of it is read, so the window is half the screen each way and every
+# tap's point halves too (the layout scales with the screen's height).
+if command -v xvfb-run > /dev/null 2>&1; then
+  "$python" -c '
+import json, sys
+steps = json.load(open(sys.argv[1]))
+for e in steps["events"]:
+    e["x"], e["y"] = round(e["x"] / 2, 2), round(e["y"] / 2, 2)
+json.dump(steps, open(sys.argv[2], "w"))' "$work/buy.json" "$work/buy-half.json" || exit 1
+  place
+  timeout 280 xvfb-run -a "$player" $half_screen_args -bundle "$work/bundle" -window -fixed-step -frames $((o + 40)) -scenario "$work/buy-half.json" \
+    -console "later $(at $((b + 30))) menu state" -console "later $(at $((o + 30))) menu state" -console "enter 1" -console "later 80 phase Fight" \
+    > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
+  check_run_errors 6
+  grep -qF "Player save: the primary save is used" "$work/out6" || { echo "run 6 did not start on the placed save"; fail=1; }
+  lines() { grep -E "^(Menus: top|Shop: (event 95|a tap outside|a drag from the right edge)|Purchase dialog: bought)" "$work/out$1" | sed 's/ busy [a-z]*$//'; }
+  [ "$(lines 6)" = "$(lines 3)" ] || { echo "run 6 (window):"; lines 6; echo "run 3 (batch):"; lines 3; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 
 # The owned products' bonus totals: after the purchase, the augments sub tab's button opens
 # window 27 with content 48, whose list shows the product's bonus and its count (tesseract).
