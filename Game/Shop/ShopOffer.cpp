@@ -1,9 +1,11 @@
 #include "Game/Shop/ShopOffer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <system_error>
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -44,20 +46,19 @@ std::vector<double> OfferSplitEvenly(double total, int32_t parts)
     return shares;
 }
 
-std::string OfferFixed(double value)
+// Fixed decimals as printf's "%.Nf" writes them (to_chars with a precision rounds the same way), without
+// the format parse and locale of printf: the offers screen formats these on every refresh.
+std::string OfferFixedDecimals(double value, int decimals)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return buffer;
+    char buffer[352];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return end.ec == std::errc() ? std::string(buffer, end.ptr) : std::string();
 }
 
+std::string OfferFixed(double value) { return OfferFixedDecimals(value, 1); }
+
 // A store price in the fixed format's two decimals: 4.99 stays 4.99.
-std::string OfferPriceFixed(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", std::isfinite(value) ? value : 0.0);
-    return buffer;
-}
+std::string OfferPriceFixed(double value) { return OfferFixedDecimals(std::isfinite(value) ? value : 0.0, 2); }
 
 std::string OfferKindKey(int32_t kind) { return "shop.offer.kind" + std::to_string(kind); }
 
