@@ -400,6 +400,8 @@ struct Binding
     std::vector<float> wP, wQ, wS;
     std::vector<PendingEvent> events;
     bool posed = false;
+    // The pose's rotations are unit (the layer mixer normalised each): written without normalising again.
+    bool poseUnit = false;
 };
 
 AnimatorControllerPlayable* ControllerPlayableOf(Animator& animator)
@@ -2330,6 +2332,7 @@ void EvaluateGraphPose(Animator& animator, GraphState& g, Binding& b)
     if (g.output.values.size() == b.pose.size())
         std::copy(g.output.values.begin(), g.output.values.end(), b.pose.begin());
     b.posed = true;
+    b.poseUnit = false;
     // The human pose onto the avatar's skeleton.
     if (b.rig.human && g.output.humanPosed)
     {
@@ -2446,6 +2449,7 @@ void EvaluatePose(Animator& animator)
     {
         b->pose = b->playbackPose;
         b->posed = true;
+        b->poseUnit = false;
         for (size_t k = 0; k < b->floatTargets.size() && k < b->playbackFloats.size(); ++k)
             b->floatTargets[k].value = b->playbackFloats[k];
         b->floatsPosed = !b->floatTargets.empty();
@@ -2465,6 +2469,7 @@ void EvaluatePose(Animator& animator)
     if (rig.posed)
         RetargetHumanPose(rig);
     b->posed = true;
+    b->poseUnit = true;
     // A parameter driven by a curve takes its value here, for the next state pass.
     ra::ValueArray& values = *state->memory->m_Values;
     for (const FloatTarget& f : b->floatTargets)
@@ -2511,12 +2516,14 @@ void WritePose(Animator& animator)
     // A bone a script moved out from under it is told at once.
     Transform* root = animator.QueryComponent<Transform>();
     bool deferred = false;
-    auto write = [&](Transform& t, uint32_t channels, const Vector3f& p, const Quaternionf& q, const Vector3f& s) {
+    auto write = [&](Transform& t, uint32_t channels, const Vector3f& p, const Quaternionf& q, const Vector3f& s, bool unit = false) {
         if (root && t.IsChildOfNode(root))
         {
             if (channels & kChannelPosition)
                 t.SetLocalPositionDeferred(p);
-            if (channels & kChannelRotation)
+            if ((channels & kChannelRotation) && unit)
+                t.SetLocalRotationDeferredUnit(q);
+            else if (channels & kChannelRotation)
                 t.SetLocalRotationDeferred(q);
             if (channels & kChannelScale)
                 t.SetLocalScaleDeferred(s);
@@ -2552,7 +2559,7 @@ void WritePose(Animator& animator)
             continue;
         const TargetPose& pose = b->pose[k];
         const uint32_t channels = t == own ? uint32_t(b->channels[k] & kChannelScale) : uint32_t(b->channels[k]);
-        write(*t, channels, pose.p, pose.q, pose.s);
+        write(*t, channels, pose.p, pose.q, pose.s, b->poseUnit);
     }
     // The retargeted human skeleton: each mapped node's transform takes its position and rotation.
     if (b->rig.posed)

@@ -329,6 +329,9 @@ TEST_F(AnimatorRuntimeFixture, WrittenBonesAreAllToldOfTheirChangeEvenOneMovedEl
     auto untold = [](const Transform& t) { return t.m_Tree ? uint32_t(t.m_Tree->pending[t.m_Slot]) : 0u; };
     Frame(0.25);
     EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 22.5f, 0.05f);
+    // The layer's rotation is stored as it normalised it, not normalised again.
+    const Quaternionf q = Arm().GetLocalRotation();
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f);
     EXPECT_EQ(untold(*root->QueryComponent<Transform>()), 0u);
     EXPECT_EQ(untold(Arm()), 0u);
     EXPECT_EQ(untold(*hand->QueryComponent<Transform>()), 0u);

@@ -602,7 +602,11 @@ void TransformNode::SetLocalPositionDeferred(const Vector3f& p)
 
 void TransformNode::SetLocalRotationDeferred(const Quaternionf& q0)
 {
-    Quaternionf q = transformmath::NormalizeQuaternion(q0);
+    SetLocalRotationDeferredUnit(transformmath::NormalizeQuaternion(q0));
+}
+
+void TransformNode::SetLocalRotationDeferredUnit(const Quaternionf& q)
+{
     if (!m_Tree)
     {
         m_LocalRotation = q;

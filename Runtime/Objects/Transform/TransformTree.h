@@ -198,6 +198,8 @@ public:
     void SetPositionAndRotationSilently(const Vector3f& p, const Quaternionf& q);
     void SetLocalPositionDeferred(const Vector3f& p);
     void SetLocalRotationDeferred(const Quaternionf& q);
+    // For a writer whose rotation is unit already (an animator's blended pose): stored as given.
+    void SetLocalRotationDeferredUnit(const Quaternionf& q);
     void SetLocalScaleDeferred(const Vector3f& v);
     // After a move: a local pose giving the captured world pose; true when it changed.
     bool SetWorldPoseAfterMove(const Vector3f& position, const Quaternionf& rotation, const Matrix3x3f& worldScale);

@@ -66,6 +66,17 @@ TEST(TransformChange, PositionOfFatherReachesChildAsAncestorChange)
     b.SetLocalRotationDeferred(AboutZ(30));
     a.SetLocalPosition(Vector3f(0, 0, 0));
     EXPECT_EQ(log, (ChangeLog{{"A", 0x01}, {"B", 0x03}}));
+
+    // A writer's unit rotation is kept bit for bit (normalising it again would move its last bits);
+    // the same value again is no change.
+    const Quaternionf unit(0.0f, 0.0f, 0.38268343f, 0.9238795f);
+    b.SetLocalRotationDeferredUnit(unit);
+    const Quaternionf kept = b.GetLocalRotation();
+    EXPECT_TRUE(kept.z == unit.z && kept.w == unit.w);
+    EXPECT_EQ(b.GetTree()->pending[1], kTransformChangedRotation);
+    b.GetTree()->pending[1] = 0;
+    b.SetLocalRotationDeferredUnit(unit);
+    EXPECT_EQ(b.GetTree()->pending[1], 0);
 }
 
 TEST(TransformChange, ScaleWritersReportElevenAndOnlyInterestedSlotsHear)
