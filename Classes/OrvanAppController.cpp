@@ -254,6 +254,8 @@ void OrvanAppController::WillTerminate()
     PrintLifeCycleLine("-> applicationWillTerminate()");
     PlayerCleanup();
     StopMotionSensors();
+    // The probe context goes with the engine; a later start chooses again.
+    ResetRenderingAPISelection();
 }
 
 void OrvanAppController::RemoveSnapshotView()

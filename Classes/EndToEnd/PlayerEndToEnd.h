@@ -273,6 +273,12 @@ namespace player_e2e
             ::testing::internal::CaptureStdout();
             app().Terminate();
             ::testing::internal::GetCapturedStdout();
+            // The shell is made once per process on a device: the next case launches a fresh one.
+            DisplayManager::Destroy();
+            app().Reset();
+            pal::GLContext::SetCurrent(nullptr);
+            pal::Screen::ResetScreens();
+            GetShellFlags() = ShellFlags();
         }
 
         // The bundle and the program set up as main() does, not launched yet.

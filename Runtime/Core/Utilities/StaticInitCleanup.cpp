@@ -36,8 +36,13 @@ void StaticInitCleanupTable::ExecuteCleanup()
 {
     for (int32_t i = m_Count - 1; i >= 0; --i)
     {
-        if (m_Entries[i].cleanup)
-            m_Entries[i].cleanup(m_Entries[i].context);
+        Entry& e = m_Entries[i];
+        if (!e.cleanup)
+            continue;
+        e.cleanup(e.context);
+        // What a clean-up undid is made again by the next start (the player can
+        // be started again in one process); an init without a clean-up ran once for good.
+        e.initialised = 0;
     }
 }
 

@@ -2,7 +2,8 @@
 // Engine-wide objects are not made by the process's static construction (whose
 // order is not ours to choose). A static object registers an init and a clean-up
 // function with an order in one table; the runtime runs the inits in ascending
-// order at start-up and the clean-ups in reverse table order at shut-down.
+// order at start-up and the clean-ups in reverse table order at shut-down. A start
+// after a shut-down runs again the inits whose work a clean-up undid.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -62,6 +62,30 @@ TEST(StaticInitCleanupTable, EntryRegisteredByAnInitRunsInTheSamePassAfterTheSor
     EXPECT_TRUE(s_Calls.empty());
 }
 
+TEST(StaticInitCleanupTable, AStartAfterACleanupRemakesWhatTheCleanupUndid)
+{
+    StaticInitCleanupTable table;
+    s_Calls.clear();
+    table.Register(&Init, &Cleanup, 0, Ctx(1));
+    table.Register(&Init, nullptr, 1, Ctx(2));   // no clean-up: its work stands
+    table.ExecuteInitializers();
+    table.ExecuteCleanup();
+    s_Calls.clear();
+    table.ExecuteInitializers();
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"init1"}));
+
+    Counted::constructed = Counted::destroyed = 0;
+    StaticObjectHolder<Counted> holder(kMemUtility, 16, "Restarted", nullptr, kStaticObjectCreateOnInit, 0, table);
+    table.ExecuteInitializers();
+    table.ExecuteCleanup();
+    ASSERT_FALSE(holder.Exists());
+    table.ExecuteInitializers();
+    EXPECT_TRUE(holder.Exists()) << "the second start has its object again";
+    table.ExecuteCleanup();
+    EXPECT_EQ(Counted::constructed, 2);
+    EXPECT_EQ(Counted::destroyed, 2);
+}
+
 TEST(StaticInitCleanupTable, FourHundredthRegistrationSucceedsAndTheNextEndsTheProcess)
 {
     StaticInitCleanupTable table;
