@@ -7,7 +7,10 @@
 # mission's second goal and ends its wait; "tug 0" lets the goal keeper work.
 # All of it is saved. A second run starts on that save and enters floor 1; the
 # goal keeper starts both mission goals (their waits are over), which keep their
-# objectives, targets and rewards.
+# objectives and targets; the finished stat.chests is at its target, so the same
+# floor entry finishes it and pays its 10 gems once: the save holds the gems and the
+# goal finished (state 1) with nothing left to pay. A third run on that save enters
+# floor 1 again and pays stat.chests nothing more.
 #   player_mission_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -36,6 +39,8 @@ want="{\"event.first_week\":{\"key\":\"event.first_week\",\"goals\":{\"goals\":[
 ],\"completedCount\":0,\"mode\":2},\"start\":$t,\"end\":$end,\"counter\":0,\"number\":2,\"expired\":false,\"viewed\":false}}"
 [ "$m" = "$want" ] || { echo "run 1 saved missions: $m"; fail=1; }
 
+gems() { saved '"currencies":{[^}]*}' | sed -n 's/.*"Gems":\([0-9.]*\).*/\1/p'; }
+gems1=$(gems)
 run 2 2000 -console "enter 1" -console "later 600 save"
 expect 2 "Player save: the primary save is used"
 expect 2 "Floor entry: floor 1 is in play"
@@ -47,7 +52,24 @@ case "$m" in
   *) echo "run 2 saved missions: $m"; fail=1 ;;
 esac
 case "$m" in
-  *'"objective":"stat.chests","startValue":'*',"target":1.0,"done":true,"reward":"","state":0,"completionTime":'$t',"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":10.0}'*) ;;
+  *'"objective":"stat.chests","startValue":'*',"target":1.0,"done":true,"reward":"","state":1,"completionTime":'$t',"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":0.0}'*) ;;
   *) echo "run 2 saved missions: $m"; fail=1 ;;
 esac
+case "$m" in *'"completedCount":1,"mode":2'*) ;; *) echo "run 2: the mission does not count its finished goal: $m"; fail=1 ;; esac
+[ "$(count 2 "Mission goal: stat.chests of event.first_week is reached and pays its reward 10 of currency 2")" -eq 1 ] || { echo "run 2: stat.chests was not paid once"; fail=1; }
+gems2=$(gems)
+diff() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
+# The gems a run's floor rewards paid (a floor finished within the run), beside the mission's.
+floor_gems() { sed -n 's/^Floor reward: floor [0-9]* pays .* \([0-9]*\) Gems; .*/\1/p' "$work/out$1" | awk '{ n += $1 } END { print n + 0 }'; }
+[ -n "$gems1" ] && [ -n "$gems2" ] && [ "$(diff "$gems1" "$gems2")" = $((10 + $(floor_gems 2))) ] || { echo "run 2: the gems went from $gems1 to $gems2, 10 more expected"; fail=1; }
+
+run 3 2000 -console "enter 1" -console "later 600 save"
+expect 3 "Floor entry: floor 1 is in play"
+[ "$(count 3 "Mission goal: stat.chests of event.first_week is reached")" -eq 0 ] || { echo "run 3: the paid goal was finished again after the save was loaded"; fail=1; }
+m3=$(mission)
+case "$m3" in *'"objective":"stat.chests",'*'"state":1,'*'"rewardAmount":0.0}'*) ;; *) echo "run 3 saved missions: $m3"; fail=1 ;; esac
+# stat.kills may reach its target on this entry (the kills of run 2): then it, and only it, pays its 5.
+paid3=$(count 3 "Mission goal: stat.kills of event.first_week is reached and pays its reward 5 of currency 2")
+gems3=$(gems)
+[ -n "$gems3" ] && [ "$(diff "$gems2" "$gems3")" = $((5 * paid3 + $(floor_gems 3))) ] || { echo "run 3: the gems went from $gems2 to $gems3 with $paid3 payments of 5 and $(floor_gems 3) of floor rewards"; fail=1; }
 exit $fail

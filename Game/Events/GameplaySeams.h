@@ -103,6 +103,8 @@ public:
     virtual ~IGoalOps() = default;
     virtual void Assign(Player* player, Goal* goal) = 0;
     virtual void Complete(Player* player, Goal* goal, bool flag) = 0;
+    // A mission goal that reached its target, found by the goal keeper.
+    virtual void FinishReached(Player*, Goal*) {}
 };
 
 // What a goal adds to a reward (player record's reward).

@@ -261,7 +261,19 @@ void GoalKeeper::RefreshGoals()
     };
     refresh(players.GetGoals(*player));
     for (GoalList* list : players.GetPromotionGoalLists(*player))
+    {
         refresh(Deref(list));
+        // A mission goal that reached its target is finished here, once: it runs no more after.
+        // Without the goal table nothing is measured, so nothing is reached.
+        if (!GameplaySeams::StatDescriptors())
+            continue;
+        for (const auto& g : Snapshot(*list))
+        {
+            double current = 0;
+            if (Deref(g).IsRunning() && g->GetProgress(player, current) >= 1)
+                ops.FinishReached(player, g.get());
+        }
+    }
 }
 
 void GoalKeeper::ReassignIfAsked()

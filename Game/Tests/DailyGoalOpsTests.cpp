@@ -16,6 +16,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/StatDescriptors.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
@@ -431,6 +432,99 @@ TEST(DailyGoalData, TheCheckNamesEachBrokenObjectiveAndRewardEntry)
         JsonPopulate(c.layouts, layouts);
         EXPECT_EQ(ConfigValidation::CheckDailyGoals(balance, layouts), c.problems) << c.what;
     }
+}
+// A mission goal pays its reward once, when a floor entry finds it at its target: the payment,
+// the emptied goal and its finish are one step, so a save of either side pays it once in all.
+// A goal of an ended event is finished without pay; an amount that is no number pays nothing.
+TEST_F(DailyGoalWorld, AMissionGoalPaysItsRewardOnceItReachesItsTargetAndASaveOfEitherSidePaysItOnceInAll)
+{
+    GameplaySeams::GoalOps() = nullptr;
+    GoalOps::Publish();
+    KeptGlobals keptTable(GameplaySeams::StatDescriptors());
+    GameplaySeams::StatDescriptors() = std::make_shared<StatDescriptorSeam>();
+    const auto mission = [&](Player& p, const std::string& key, int64_t end, double target, double reward) {
+        auto record = std::make_shared<MissionRecord>();
+        record->Key = key;
+        record->End = end;
+        auto g = std::make_shared<Goal>();
+        g->ObjectiveKey = "stat.kills";
+        g->Target = target;
+        g->RewardAmount = reward;
+        record->Goals.Goals.push_back(g);
+        p.missions.ByKey.Set(key, record);
+        p.missions.Link(&p);
+        return g;
+    };
+    player().goalFlag = true;
+    player().SetCurrency(CurrencyKind::Gems, 5);
+    const std::shared_ptr<Goal> live = mission(player(), "event.a", clock->now + 1000, 3, 40);
+    const std::shared_ptr<Goal> ended = mission(player(), "event.old", clock->now - 1, 1, 7);
+    const OrvanEngine::Ref<GoalKeeper> keeper = OrvanEngine::New<OrvanEngine::GameObject>("Goals")->AddComponent<GoalKeeper>();
+    struct Step
+    {
+        const char* what;
+        int32_t kills;
+        double gems;
+        size_t paidLines, endedLines;
+    };
+    const Step steps[] = {
+        {"short of the target", 2, 5, 0, 1},
+        {"at the target", 3, 45, 1, 0},
+        {"found again on the next floor", 9, 45, 0, 0},
+    };
+    std::string beforeThePayment, afterThePayment;
+    for (const Step& s : steps)
+    {
+        player().levelRecord.Event6Count = s.kills;
+        if (s.paidLines > 0)
+            beforeThePayment = PlayerJson::Write(player());
+        ScriptLogCapture log;
+        completed.clear();
+        hub->RaiseFloorEntered(nullptr);
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), s.gems) << s.what;
+        EXPECT_EQ(MessagesWith(log, "Mission goal: stat.kills of event.a is reached and pays its reward 40 of currency 2").size(), s.paidLines) << s.what;
+        EXPECT_EQ(MessagesWith(log, "Mission goal: stat.kills of event.old is reached after its event ended; it pays nothing").size(), s.endedLines) << s.what;
+        ASSERT_EQ(completed.size(), s.paidLines) << s.what;
+        if (s.paidLines > 0)
+        {
+            EXPECT_EQ(completed[0].goal, live.get());
+            EXPECT_TRUE(completed[0].counts);
+            afterThePayment = PlayerJson::Write(player());
+        }
+    }
+    EXPECT_EQ(live->State, 1);
+    EXPECT_TRUE(live->Done);
+    EXPECT_EQ(live->RewardAmount, 0);
+    EXPECT_EQ(player().missions.ByKey.Get("event.a")->Goals.CompletedCount, 1);
+    EXPECT_EQ(player().missions.ByKey.Get("event.old")->Goals.CompletedCount, 0) << "an ended event's goal does not count";
+    EXPECT_EQ(ended->RewardAmount, 0);
+
+    struct Reload
+    {
+        const char* what;
+        const std::string* save;
+    };
+    for (const Reload& r : {Reload{"the save after the payment", &afterThePayment}, Reload{"the save before it", &beforeThePayment}})
+    {
+        auto loaded = std::make_shared<Player>();
+        PlayerJson::Read(*r.save, *loaded);
+        loaded->missions.Link(loaded.get());
+        loaded->levelRecord.Event6Count = 3;
+        model->player = loaded;
+        for (int floor = 0; floor < 2; ++floor)
+        {
+            hub->RaiseFloorEntered(nullptr);
+            EXPECT_EQ(loaded->GetCurrency(CurrencyKind::Gems), 45) << r.what << ", floor " << floor;
+        }
+    }
+    const std::shared_ptr<Goal> odd = mission(*model->player, "event.b", clock->now + 1000, 1, std::numeric_limits<double>::quiet_NaN());
+    // An amount that is no number (a hostile save) pays nothing, with a warning; the goal is still finished.
+    ScriptLogCapture log;
+    hub->RaiseFloorEntered(nullptr);
+    EXPECT_EQ(model->player->GetCurrency(CurrencyKind::Gems), 45);
+    EXPECT_EQ(MessagesWith(log, "Mission goal: stat.kills holds a reward amount that is no number; it is not paid").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Mission goal: stat.kills of event.b is reached, with no reward").size(), 1u);
+    EXPECT_EQ(odd->State, 1);
 }
 } // namespace
 } // namespace Game::test

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/GoalOps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,25 @@ class PlayerGoalOps final : public IGoalOps
 public:
     void Assign(Player* player, Goal* goal) override { GoalOps::Refresh(player, goal); }
     void Complete(Player* player, Goal* goal, bool flag) override { TimedEntryOps::Start(player, goal, flag); }
+    void FinishReached(Player* player, Goal* goal) override { GoalOps::FinishMissionGoal(player, goal); }
 };
+
+// What a goal holds, as the payment lines name it.
+std::string RewardText(const Goal& g)
+{
+    const std::string amount = g.RewardAmount > 0 ? ToText(g.RewardAmount) + " of currency 2" : std::string();
+    return g.RewardKey.empty() ? amount : amount.empty() ? g.RewardKey : g.RewardKey + " and " + amount;
+}
+
+// A stored amount that is no number, or endless, pays nothing (and says so) instead of
+// poisoning the currency it is added to.
+void DropUnpayableAmount(Goal& g, const std::string& what)
+{
+    if (std::isfinite(g.RewardAmount))
+        return;
+    LogWarning(what + (g.ObjectiveKey.empty() ? std::string("a goal without objective") : g.ObjectiveKey) + " holds a reward amount that is no number; it is not paid");
+    g.RewardAmount = 0;
+}
 } // namespace
 
 DailyObjective GoalOps::PickObjective(Player& player, const Goal* goal)
@@ -149,16 +168,49 @@ void GoalOps::PayReward(Player* player, Goal* goal)
 {
     Player& p = Deref(player);
     Goal& g = Deref(goal);
+    DropUnpayableAmount(g, "Daily goal: ");
     if (g.RewardKey.empty() && !(g.RewardAmount > 0))
         return;
     Reward reward;
     g.AddRewards(&p, reward);
-    const std::string amount = g.RewardAmount > 0 ? ToText(g.RewardAmount) + " of currency 2" : std::string();
-    const std::string paid = g.RewardKey.empty() ? amount : amount.empty() ? g.RewardKey : g.RewardKey + " and " + amount;
+    const std::string paid = RewardText(g);
     g.RewardKey.clear();
     g.RewardAmount = 0;
     RewardOps::Grant(&p, &reward, false, kRewardSource, nullptr);
     Log("Daily goal: " + (g.ObjectiveKey.empty() ? std::string("a goal without objective") : g.ObjectiveKey) + " pays its reward " + paid);
+}
+
+void GoalOps::FinishMissionGoal(Player* player, Goal* goal)
+{
+    Player& p = Deref(player);
+    Goal& g = Deref(goal);
+    if (g.get_ListMode() != 2 || !g.IsRunning())
+        return;
+    const MissionRecord* mission = nullptr;
+    for (const auto& [key, record] : p.missions.ByKey)
+        if (record && &record->Goals == g.get_Owner())
+            mission = record.get();
+    const std::string what = "Mission goal: " + g.ObjectiveKey + (mission ? " of " + mission->Key : std::string());
+    g.State = 1;
+    g.Done = true;
+    const int64_t now = Deref(GameplaySeams::AppServices()).GetUnixTime();
+    if (mission && (mission->Expired || now >= mission->End))
+    {
+        g.RewardKey.clear();
+        g.RewardAmount = 0;
+        Log(what + " is reached after its event ended; it pays nothing");
+        return;
+    }
+    DropUnpayableAmount(g, "Mission goal: ");
+    Reward reward;
+    g.AddRewards(&p, reward);
+    const std::string paid = RewardText(g);
+    g.RewardKey.clear();
+    g.RewardAmount = 0;
+    if (!paid.empty())
+        RewardOps::Grant(&p, &reward, false, kMissionRewardSource, nullptr);
+    Log(what + " is reached" + (paid.empty() ? std::string(", with no reward") : " and pays its reward " + paid));
+    Deref(ServiceRegistry::get_Events()).RaiseGoalCompleted(player, goal, true);
 }
 
 void GoalOps::Publish()

@@ -34,6 +34,13 @@ struct GoalOps
     // again pays nothing more. A goal holding nothing pays nothing.
     static void PayReward(Player* player, Goal* goal);
     static constexpr const char* kRewardSource = "Goal";
+    // A running mission goal that reached its target is finished (state 1: it runs and is
+    // found no more) and, while its event lasts, pays its reward once: the amount is taken off
+    // the goal, the goal marked done and finished in the same step, so a save holds either
+    // the payment and the finished goal or neither. Event 112 (counted) follows. A goal of
+    // an ended or expired event is finished without pay; other goals are left alone.
+    static void FinishMissionGoal(Player* player, Goal* goal);
+    static constexpr const char* kMissionRewardSource = "Mission";
     // The goal keeper's operations: these and the timed-entry start.
     static void Publish();
 };
