@@ -251,6 +251,30 @@ TEST_F(BuffEffectWorld, AStatusShowsOnTheModelForItsTimeStaysWhileAnotherStackLa
         EXPECT_TRUE(e->IsFading()) << "only the stopped ones are left";
 }
 
+// The effect table plays a buff's effect at scale 1; the manager draws an elite's 2.25 times as
+// large for that one play, and the next play (a plain fighter's) is at its own size again.
+TEST_F(BuffEffectWorld, AnElitesBuffEffectIsDrawnLargerForItsPlayOnly)
+{
+    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    Character& boss = Make("Unit 2", false);
+    boss.Prototype = std::make_shared<CharacterPrototype>();
+    boss.Prototype->Category = CharacterCategory::Elite;
+    Character& hero = Make("Hero 0", true);
+    views->ShowCharacter(&boss);
+    views->ShowCharacter(&hero);
+    buffs->AddBuff(&boss, MakeStatusBuff(BuffService::kKillStreakTag, 9, 3.0f));
+    buffs->AddBuff(&hero, MakeStatusBuff(BuffService::kKillStreakTag, 9, 3.0f));
+    ASSERT_EQ(Playing(boss).size(), 1u);
+    ASSERT_EQ(Playing(hero).size(), 1u);
+    const float large = Playing(boss)[0]->get_transform()->get_localScale().x, plain = Playing(hero)[0]->get_transform()->get_localScale().x;
+    EXPECT_FLOAT_EQ(large, 2.25f * plain);
+    // An effect the table plays for no buff is at its own size too.
+    EXPECT_TRUE(effects->PlayEffect(CharacterEffectTarget(hero), kStreakEffect, 1.0f));
+    ASSERT_EQ(Playing(hero).size(), 2u);
+    for (const Ref<ParticleEffect>& e : Playing(hero))
+        EXPECT_FLOAT_EQ(e->get_transform()->get_localScale().x, plain);
+}
+
 // A fighter's size follows its buffs' factor values: 1 plus their mean, reached over half a
 // second, held to 0.1..10; buffs without a factor leave it, and so does a menu's model.
 TEST_F(BuffEffectWorld, AFighterGrowsAndShrinksToTheSizeItsBuffsGiveAndBackAsTheyEnd)
