@@ -15,29 +15,7 @@ W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 sample_case cipher python3
 make_save_folder
-place() {
-  "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save
-import json, sys
-save = json.load(open(sys.argv[1]))
-save["rewards"] = [{"type": 6, "kind1Shares": [999]}]
-print(json.dumps(save))
-PY
-}
-"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work = sys.argv[1], sys.argv[2]
-W, H = int(sys.argv[3]), int(sys.argv[4])
-from prefabanchors import anchors, child, inside
-reel = json.load(open(assets + "/Resources/Menus/Window18.prefab.json"))
-content = anchors(child(reel, "Content"))
-with open(work + "/points", "w") as out:
-    for name in ("Spin", "Stop"):
-        (x0, y0), (x1, y1) = inside(content, anchors(child(child(reel, "Content"), name)))
-        out.write("%.2f %.2f\n" % ((x0 + x1) / 2 * W / 2, (1 - (y0 + y1) / 2) * H / 2))
-PY
-{ read sx sy; read tx ty; } < "$work/points"
-tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
-  "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
+. "$(dirname "$0")/reward_reel_setup.sh"
 # What a claim would change: coins, pending rewards and the bag's stacks.
 saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print(json.dumps([s.get("currencies"), s.get("rewards"), [c.get("items") for c in s.get("characters", [])], s.get("items")], sort_keys=True))'; }
 
