@@ -34,24 +34,11 @@ PY
 coins0=$("$python" -c 'import json,sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Coins"]))' "$template")
 # Window points (half the pixels, y from the top) of the board's first two badges.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work = sys.argv[1], sys.argv[2]
-from prefabanchors import anchors, child, inside
-W, H = int(sys.argv[3]), int(sys.argv[4])
-hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
-badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
-scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
-assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
-unit = H / 2208.0
-board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
-size = next(c for c in badge["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
-# The board's column: a badge's top 280 units under the one before; the frame sits at its middle.
-x = (board[0][0] + board[1][0]) / 2 * W
-top = (1 - board[1][1]) * H
-with open(work + "/points", "w") as out:
-    for i in range(2):
-        y = top + (280 * i + size / 2) * unit
-        out.write("%.2f %.2f\n" % (x / 2, y / 2))
+import sys
+from hudbadges import badge_points
+with open(sys.argv[2] + "/points", "w") as out:
+    for x, y in badge_points(sys.argv[1], int(sys.argv[3]), int(sys.argv[4]), 2):
+        out.write("%.2f %.2f\n" % (x, y))
 PY
 { read ux uy; read cx cy; } < "$work/points"
 tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \

@@ -35,21 +35,11 @@ lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 # The window point (half the pixels, y from the top) of the board's second badge: the floors the
 # player completed give the main game's pending reward, whose badge (29) stands first.
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
-import json, sys
-assets, work = sys.argv[1], sys.argv[2]
-from prefabanchors import anchors, child, inside
-W, H = int(sys.argv[3]), int(sys.argv[4])
-hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
-badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
-scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
-assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
-unit = H / 2208.0
-board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
-size = next(c for c in badge["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
-x = (board[0][0] + board[1][0]) / 2 * W
-# A badge's top 280 units under the one before; the frame sits at its middle.
-y = (1 - board[1][1]) * H + (280 + size / 2) * unit
-open(work + "/point", "w").write("%.2f %.2f\n" % (x / 2, y / 2))
+import sys
+from hudbadges import badge_points
+# The second badge: the main game's pending-reward badge stands first.
+x, y = badge_points(sys.argv[1], int(sys.argv[3]), int(sys.argv[4]), 2)[1]
+open(sys.argv[2] + "/point", "w").write("%.2f %.2f\n" % (x, y))
 PY
 read bx by < "$work/point"
 tap() { # frame id x y
