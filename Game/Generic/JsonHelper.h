@@ -1,6 +1,8 @@
 #pragma once
 // The typed entry points of the game's JSON helper, and a key-path walk through
 // parsed dictionaries.
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -306,8 +308,17 @@ struct FacebookManager
             return found->IsArray() ? found->AsArray() : JsonValue::Array();
         else if constexpr (std::is_same_v<T, JsonValue>)
             return *found;
-        else if constexpr (std::is_arithmetic_v<T>)
+        else if constexpr (std::is_floating_point_v<T>)
             return found->IsNumber() ? static_cast<T>(found->AsNumber()) : T();
+        else if constexpr (std::is_integral_v<T>)
+        {
+            // A network's number beyond the type (or not finite) is no value of it: converting it would be undefined.
+            if (!found->IsNumber())
+                return T();
+            const double v = found->AsNumber();
+            const double below = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            return v >= static_cast<double>(std::numeric_limits<T>::min()) && v < below ? static_cast<T>(v) : T();
+        }
         else
             static_assert(sizeof(T) == 0, "a JSON value kind");
     }

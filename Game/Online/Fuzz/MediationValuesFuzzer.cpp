@@ -1,5 +1,13 @@
 // libFuzzer entry: see Game/Online/OnlineFuzzTargets.h.
 #include "Game/Online/OnlineFuzzTargets.h"
+#include "ScriptApi/HarnessLog.h"
+
+// The game code logs; with no engine in the process its log calls need a sink.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    OrvanEngine::InstallHarnessLog();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
