@@ -5,7 +5,8 @@
 #     own review request: "rate 1" (a HUD moment's ask) reaches the platform's store
 #     review prompt once and opens no window.
 #   - At 10.2 the game's own rating window is used: "rate 0" opens window 35 with
-#     content 57 (tesseract reads its title in the frame); its "later" button stores
+#     content 57 (tesseract reads its title in the frame; its icon is the sprite its
+#     weighted picker gives for the logged draw); its "later" button stores
 #     the later count 1 and the next time (the first delay after the answer) in the
 #     saved record, decrypted; a second "rate 0" opens nothing.
 # Every run reports the start-up's time from the one entry of its batch, and the app
@@ -67,6 +68,26 @@ expect 1 "Rating: the game's rating window"
 expect 1 "Rating: reason 0 showed the prompt"
 expect 1 "Menus: top 35 content 57 busy false"
 grep -qF "Store review prompt shown" "$work/out1" && { echo "run 1: the system's request without its system"; fail=1; }
+# The icon is the picker's sprite for the logged draw: the first whose running sum of the prefab's weights reaches it.
+"$python" - "$work/out1" "$assets" <<'PY' || fail=1
+import json, re, sys
+picks = [re.match(r"Rating: the icon is (\S+) \(draw ([0-9.]+)\)$", l) for l in open(sys.argv[1]).read().splitlines() if l.startswith("Rating: the icon is")]
+if len(picks) != 1 or not picks[0]:
+    sys.exit("run 1: not one icon picked: %s" % [p.group(0) if p else None for p in picks])
+name, r = picks[0].group(1), float(picks[0].group(2))
+content = json.load(open(sys.argv[2] + "/Resources/Menus/Content57.prefab.json"))
+icon = next(c for c in content["children"] if c["m_Name"] == "Icon")
+entries = next(c for c in icon["components"] if c.get("script") == "Game.WeightedPicker")["entries"]
+total, want = 0.0, None
+for e in entries:
+    if e["weight"] > 0:
+        total += e["weight"]
+        if r <= total + 5e-5:   # the draw is logged to four places
+            want = e["item"].split("/")[-1]
+            break
+if name != want:
+    sys.exit("run 1: the icon %s for the draw %.4f, not %s" % (name, r, want))
+PY
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os
 import json, sys

@@ -14,6 +14,7 @@
 #     run shows the panel;
 #   - the back key with no menu open asks through window 28 with content 58, and
 #     its leave button ends the program with status 0 before its frame limit;
+#   - the settings list scrolls: two drags report their distance (in view heights) and the shade follows it;
 #   - the analytics queue saved at the runs' ends holds one report a switch the
 #     player made, none for an opening that showed the stored values.
 #   player_settings_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -57,14 +58,23 @@ window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
 wpanel = child(window, "Panel")
 root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
 settings = json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))
+# The rows stand in the scroll view's list, which opens at its bottom: the view's own place.
+rows = child(settings, "List")
+lroot = inside(root, anchors(rows))
 for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community", "Links"):
-    lines[name] = point(centre(inside(root, anchors(child(settings, name)))))
-row = child(settings, "HudPanelRow")
-lines["HudPanelToggle"] = point(centre(inside(inside(root, anchors(row)), anchors(child(row, "HudPanelToggle")))))
+    lines[name] = point(centre(inside(lroot, anchors(child(rows, name)))))
+row = child(rows, "HudPanelRow")
+lines["HudPanelToggle"] = point(centre(inside(inside(lroot, anchors(row)), anchors(child(row, "HudPanelToggle")))))
 def pixels(name):
-    (mn, mx) = inside(root, anchors(child(settings, name)))
+    (mn, mx) = inside(lroot, anchors(child(rows, name)))
     return [int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)]
 json.dump(pixels("Version"), open(work + "/version-rect.json", "w"))
+# The drag of run 6 starts on the version row; the view's share of the screen's height and the heading's pixels once
+# the list is at its top (moved down by the quarter of the view it is taller).
+lines["Drag"] = point(centre(inside(lroot, anchors(child(rows, "Version")))))
+open(work + "/view-share", "w").write("%.6f\n" % (root[1][1] - root[0][1]))
+(hmn, hmx) = inside(inside(root, ([0, -0.25], [1, 1.0])), anchors(child(rows, "Heading")))
+json.dump([int(hmn[0] * W), int(hmx[0] * W), int((1 - hmx[1]) * H), int((1 - hmn[1]) * H)], open(work + "/heading-rect.json", "w"))
 json.dump(pixels("MusicState"), open(work + "/music-rect.json", "w"))
 links = json.load(open(assets + "/Resources/Menus/Content60.prefab.json"))
 lines["Link1"] = point(centre(inside(root, anchors(child(links, "Link1")))))
@@ -203,4 +213,74 @@ events = json.load(sys.stdin)["Events"]
 got = [(e["Params"]["category"], e["Params"].get("detail")) for e in events if e["Header"]["name"] == "menu_value"]
 want = [("music", "off"), ("sound", "off"), ("low_tier", "forced"), ("hud_panel", "on")]
 sys.exit(0 if got == want else "the switches reported: %s, not %s" % (got, want))' || fail=1
+# Run 6: the settings list is a scroll view reporting its scroll distance. Two drags down on the version row: the first by a
+# tenth of the view (the rows move by it; the distance counts in view heights over the quarter the list is taller, so 0.4 of
+# the view), the second past the list's top (held there: the whole view). The shade over the top follows the distance's curve,
+# and the heading the top of the list holds is in the last frame.
+read dx dy < "$work/Drag"
+share=$(cat "$work/view-share")
+"$python" - "$dx" "$dy" "$share" "$shown" > "$work/scroll.json" <<'PY'
+import json, os, sys
+x, y, share, shown = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+H = int(os.environ["SCREEN_H"])
+step = share * H / 2 * 0.1   # a tenth of the view, in points (two pixels each)
+events, f = [], shown + 100
+for moves in ([20, 20 + step], [20, 20 + 4 * step]):
+    events.append({"frame": f, "do": "touchBegan", "id": 1, "x": x, "y": y})
+    for k, m in enumerate(moves + [moves[-1]]):
+        events.append({"frame": f + 2 * (k + 1), "do": "touchMoved", "id": 1, "x": x, "y": y + m})
+    events.append({"frame": f + 10, "do": "touchEnded", "id": 1, "x": x, "y": y + moves[-1]})
+    f += 40
+print(json.dumps({"events": events}))
+PY
+place
+run 6 -frames $((shown + 200)) -draw-last 10 -scenario "$work/scroll.json" -screenshot "$work/scroll.png" -console "later 100 menu open 9 47"
+"$python" - "$work/out6" "$assets" <<'PY' || fail=1
+import json, re, sys
+out, assets = sys.argv[1], sys.argv[2]
+lines = [re.match(r"Settings: the list scrolled (-?[0-9.]+) \(in all (-?[0-9.]+) of a view ([0-9.]+) high\); its shade at alpha ([0-9.]+)$", l)
+         for l in open(out).read().splitlines() if l.startswith("Settings: the list scrolled")]
+if not lines or None in lines:
+    sys.exit("run 6: no scroll distances logged, or one in another form")
+moves = [float(m.group(1)) for m in lines]
+total, height, alpha = float(lines[-1].group(2)), float(lines[-1].group(3)), float(lines[-1].group(4))
+# Each line's sum is the one before plus its move (to the rounding of two decimals).
+sums = [float(m.group(2)) for m in lines]
+for i in range(1, len(sums)):
+    if abs(sums[i] - sums[i - 1] - moves[i]) > 0.02:
+        sys.exit("run 6: line %d adds %.2f to %.2f but says %.2f" % (i, moves[i], sums[i - 1], sums[i]))
+first = [s for s in sums if s > 0.3 * height]
+if not first or abs(first[0] - 0.4 * height) > 0.01 * height:
+    sys.exit("run 6: the first drag's distance is %s, not 0.4 of the view's %.1f" % (first[:1], height))
+if abs(total - height) > 0.001 * height:
+    sys.exit("run 6: past the top the distance is %.2f, not the view's %.1f" % (total, height))
+menu = next(c for c in json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))["components"] if c.get("script") == "Game.SettingsMenu")
+keys, factor = menu["ShadeCurve"]["curve"]["m_Curve"], menu["ShadeCurve"]["factor"]
+def curve(t):   # two flat keys: the Hermite step between them
+    a, b = keys[0], keys[-1]
+    if t <= a["time"]: return a["value"]
+    if t >= b["time"]: return b["value"]
+    u = (t - a["time"]) / (b["time"] - a["time"])
+    return a["value"] + (b["value"] - a["value"]) * (3 * u * u - 2 * u * u * u)
+for m in lines:
+    want = min(1.0, max(0.0, curve(float(m.group(2)) / float(m.group(3))) * factor))
+    if abs(float(m.group(4)) - want) > 0.002:
+        sys.exit("run 6: the shade at %s for a distance of %s, not %.3f" % (m.group(4), m.group(2), want))
+PY
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(work + "/scroll.png", (W, H))
+x0, x1, y0, y1 = json.load(open(work + "/heading-rect.json"))
+with open(work + "/heading.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+heading=$(sed -n 's/^  "settings.title": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")
+tesseract "$work/heading.ppm" "$work/heading" --psm 7 > /dev/null 2>&1
+[ -n "$heading" ] && grep -qiF "$heading" "$work/heading.txt" || { echo "run 6: OCR of the list's heading at its top (expected '$heading'):"; cat "$work/heading.txt"; fail=1; }
 exit $fail

@@ -18,7 +18,11 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
+#include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
+#include "Game/Screens/Widgets/ScreenValueTypes.h"
+#include "Game/Screens/Widgets/TrackedScrollRect.h"
+#include "Game/Screens/Widgets/WeightedPicker.h"
 #include "Game/Screens/Widgets/LanguageFonts.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
 #include "Game/Screens/Widgets/MaterialFader.h"
@@ -63,6 +67,10 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("LateUpdate", &UiSandboxBootstrap::LateUpdate);
     RegisterLanguageFontClasses(img);
     RegisterButtonClickSoundClasses(img);
+    RegisterWeightedPickerClasses(img);
+    RegisterScreenValueTypeClasses(img);
+    RegisterAnimatorStateTagClass(img);
+    RegisterTrackedScrollRectClass(img);
     RegisterRewardCellCarouselClass(img);
     img.Class<LocalizedLabel>("Game", "LocalizedLabel")
         .Base<MonoBehaviour>()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,46 @@ TEST_F(SettingsWorld, TheTogglesShowWhatIsStoredAndWriteEachChangeStraightBack)
     EXPECT_TRUE(menu->MusicToggle->get_isOn());
     EXPECT_FALSE(menu->SoundToggle->get_isOn());
     EXPECT_EQ(soundEvents, 1);
+}
+
+TEST_F(SettingsWorld, TheListsScrollDistanceAddsUpAndItsShadeFollowsTheCurveOfIt)
+{
+    // The rows' view is 800 high, the rows a quarter taller: the whole range is 800 of distance.
+    menu->get_gameObject()->SetActive(false);
+    menu->GetComponent<OrvanEngine::RectTransform>()->set_sizeDelta(OrvanEngine::Vector2(600, 800));
+    Ref<OrvanEngine::RectTransform> rows = Child("List")->GetComponent<OrvanEngine::RectTransform>();
+    rows->set_sizeDelta(OrvanEngine::Vector2(600, 1000));
+    menu->List = menu->get_gameObject()->AddComponent<TrackedScrollRect>();
+    menu->List->set_content(rows);
+    menu->List->set_horizontal(false);
+    menu->ListShade = Child("Shade")->AddComponent<OrvanEngine::UI::Image>();
+    menu->ShadeCurve->factor = 2.0f;
+    menu->get_gameObject()->SetActive(true);
+    Open();
+    menu->List->Start();
+    menu->List->Update();
+    ScriptLogCapture log;
+    const struct
+    {
+        float position;
+        float total;
+        float alpha;
+    } steps[] = {{0.1f, 80, 0.2f}, {0.3f, 240, 0.6f}, {0.9f, 720, 1.0f}, {0.0f, 0, 0.0f}};
+    for (const auto& step : steps)
+    {
+        menu->List->set_verticalNormalizedPosition(step.position);
+        menu->List->Update();
+        EXPECT_NEAR(menu->get_ScrolledDistance(), step.total, 0.05f) << step.position;
+        EXPECT_NEAR(menu->ListShade->get_color().a, step.alpha, 1e-4f) << step.position;
+    }
+    const std::vector<std::string> lines = MessagesWith(log, "Settings: the list scrolled");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Settings: the list scrolled 160.00 (in all 240.00 of a view 800.0 high); its shade at alpha 0.600");
+    // A curve that answers no number leaves the shade clear.
+    menu->ShadeCurve->factor = std::numeric_limits<float>::quiet_NaN();
+    menu->List->set_verticalNormalizedPosition(0.5f);
+    menu->List->Update();
+    EXPECT_EQ(menu->ListShade->get_color().a, 0.0f);
 }
 
 TEST_F(SettingsWorld, ALinkFromTheConfigurationOpensOnlyAsAWebAddress)

@@ -1,5 +1,6 @@
 #include "Game/Screens/Settings/RatingMenu.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Game/Base/GameLog.h"
@@ -45,6 +46,22 @@ void RatingMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
     RatingSetText(TitleLabel, ToUpperInvariant(LocalizedText::Get(kTitleKey)));
     RatingSetText(MessageLabel, LocalizedText::Get(kMessageKey));
     Log("Rating: the rating window is open");
+    ShowPickedIcon();
+}
+
+void RatingMenu::ShowPickedIcon()
+{
+    if (!Icon || !IconPicker)
+        return;
+    // A pick that is no sprite (none, or another kind of object) keeps the icon the prefab shows.
+    const OrvanEngine::Ref<OrvanEngine::Object> picked = IconPicker->Pick();
+    const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = picked.As<OrvanEngine::Sprite>();
+    if (!sprite)
+        return;
+    Icon->set_sprite(sprite);
+    char draw[24];
+    std::snprintf(draw, sizeof draw, "%.4f", static_cast<double>(IconPicker->get_LastDraw()));
+    Log("Rating: the icon is " + sprite->get_name()->ToUTF8() + " (draw " + draw + ")");
 }
 
 OrvanEngine::Enumerator RatingMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>)

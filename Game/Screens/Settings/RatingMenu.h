@@ -1,12 +1,13 @@
 #pragma once
 // Content 57, the game's own rating question (in window 35): a title, a message,
 // the rating icon and three answers. "Rate" opens the store page, then records
-// rate; "never" records never; "later", the back key and the window's close
+// rate; "never" records never; its icon is one of several, picked by weight; "later", the back key and the window's close
 // control record later. Each answer is saved with the record and closes the
 // window; while the menus move nothing is recorded.
 #include <cstdint>
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Widgets/WeightedPicker.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
@@ -25,6 +26,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> RateButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> LaterButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> NeverButton;
+    // The icon shows one of the picker's sprites, drawn afresh at every opening.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<WeightedPicker> IconPicker;
 
     int32_t MenuId() const override { return kContentId; }
     void OnAwake() override;
@@ -45,5 +49,6 @@ public:
 
 private:
     bool Answer(int32_t result);
+    void ShowPickedIcon();
 };
 } // namespace Game

@@ -18,6 +18,10 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/PlayerPrefs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace Game
 {
 namespace
@@ -40,6 +44,13 @@ std::string SettingsStateText(const OrvanEngine::Ref<OrvanEngine::UI::Toggle>& t
 }
 
 bool SettingsLowTierForced() { return Core::AppBootstrap::IsLowTierForced(); }
+
+std::string FixedText(float value, int decimals)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
+    return buffer;
+}
 } // namespace
 
 void SettingsMenu::OnAwake()
@@ -59,6 +70,7 @@ void SettingsMenu::OnAwake()
         TermsButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnTermsClicked));
     if (LinksButton)
         LinksButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnLinksClicked));
+    ListenToList();
     SettingsSetText(MusicLabel, ToUpperInvariant(LocalizedText::Get(kMusicKey)));
     SettingsSetText(SoundLabel, ToUpperInvariant(LocalizedText::Get(kSoundKey)));
     SettingsSetText(LowTierLabel, ToUpperInvariant(LocalizedText::Get(kLowTierKey)));
@@ -73,8 +85,21 @@ std::string SettingsMenu::VersionText()
     return info ? info->GetVersionText() : std::string();
 }
 
+void SettingsMenu::ListenToList()
+{
+    // The list is a part of this object and both go together, so the handler is never removed;
+    // a list set later is heard from the next opening.
+    if (!List || List == m_Heard)
+        return;
+    if (m_Heard)
+        m_Heard->remove_Scrolled(TrackedScrollRect::ScrollDistanceHandler::Bind<&SettingsMenu::OnListScrolled>(OrvanEngine::RefTo(this)));
+    List->add_Scrolled(TrackedScrollRect::ScrollDistanceHandler::Bind<&SettingsMenu::OnListScrolled>(OrvanEngine::RefTo(this)));
+    m_Heard = List;
+}
+
 void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
 {
+    ListenToList();
     SettingsSetText(VersionLabel, VersionText());
     const Player* player = SettingsPlayer();
     // A toggle sends its change only when the stored value differs from what it shows.
@@ -183,6 +208,25 @@ void SettingsMenu::OnTermsClicked()
 
 namespace Game
 {
+void SettingsMenu::OnListScrolled(float distance)
+{
+    m_Scrolled += distance;
+    const float height = List ? List->GetComponent<OrvanEngine::RectTransform>()->get_rect().get_height() : 0.0f;
+    const float share = height > 0.0f ? m_Scrolled / height : 0.0f;
+    float alpha = ShadeCurve ? ShadeCurve->Evaluate(share) : share;
+    alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 0.0f;
+    if (ListShade)
+    {
+        OrvanEngine::Color c = ListShade->get_color();
+        c.a = alpha;
+        ListShade->set_color(c);
+    }
+    // The opening's own settling moves the position by float noise: only a move that shows is logged.
+    if (std::fabs(distance) >= 0.005f)
+        Log("Settings: the list scrolled " + FixedText(distance, 2) + " (in all " + FixedText(m_Scrolled, 2) + " of a view " + FixedText(height, 1) +
+        " high); its shade at alpha " + FixedText(alpha, 3));
+}
+
 void SettingsMenu::OnLinksClicked()
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();

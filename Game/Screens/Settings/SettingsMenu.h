@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Widgets/ScreenValueTypes.h"
+#include "Game/Screens/Widgets/TrackedScrollRect.h"
+#include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Controls/Toggle.h"
 #include "UILibrary/Graphics/Text.h"
@@ -49,6 +52,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> HudPanelLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Toggle> HudPanelToggle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> HudPanelStateLabel;
+    // The rows scroll in this view; the shade over its top edge shows how far they
+    // moved from where they opened: its alpha is the curve of the distance in view heights.
+    OrvanEngine::Ref<TrackedScrollRect> List;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ListShade;
+    OrvanEngine::Ref<CurveSettings> ShadeCurve = OrvanEngine::New<CurveSettings>();
 
     int32_t MenuId() const override { return 47; }
     void OnAwake() override;
@@ -67,6 +75,8 @@ public:
     void OnTermsClicked();
     // The links content (60) over the settings in the same window, while the menu manager is free.
     void OnLinksClicked();
+    void OnListScrolled(float distance);
+    float get_ScrolledDistance() const { return m_Scrolled; }
 
     // The version text the label shows.
     static std::string VersionText();
@@ -74,6 +84,9 @@ public:
 private:
     // Set while the opening shows the stored values: those changes are no switch of the player's.
     bool m_Showing = false;
+    float m_Scrolled = 0.0f;
+    OrvanEngine::Ref<TrackedScrollRect> m_Heard;
+    void ListenToList();
     void Ready();
 };
 } // namespace Game
