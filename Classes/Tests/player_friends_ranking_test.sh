@@ -1,12 +1,14 @@
 #!/bin/sh
 # The friends' ranking through the real program against the stand-in game server
 # on a fresh home: after the account log-in the console scripts the social kit's
-# friends (Annika, Bo, Carmen) and connects the social account; the friends'
-# records arrive, the game posts their ids to the server, which answers their rows
-# (Bo's without a name), the player's own row (as Ada) at a level this device does not have,
-# and a stranger's. The rankings' first tab (window 9 on content 29) lists the
-# friends and the player among the built-in rivals by level, the stranger dropped,
-# Bo under the kit's name and the player's row as Ada at the device's level, highlighted.
+# graph answers (the own profile, and a friends list of Annika, Bodil and Carmen among
+# entries that are no usable friend: a number, a numeric id, none, the player's own id)
+# and connects the social account; the friends' records arrive, the game posts the
+# three friends' ids to the server, which answers their rows (Bodil's without a name),
+# the player's own row (as Ada) at a level this device does not have, and a stranger's.
+# The rankings' first tab (window 9 on content 29) lists the friends and the player among
+# the built-in rivals by level, the stranger dropped, Bodil under the graph answer's name
+# and the player's row as Ada at the device's level, highlighted.
 # Checked: the log lines, the fixture's record of the path and body, the menu state
 # and OCR of the rows' names in the frame.
 #   player_friends_ranking_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -29,13 +31,17 @@ fail=0
 printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
   -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
-  -console "when Rankings: the global ranking holds then later 10 social friends Annika Bo Carmen" \
+  -console 'when Rankings: the global ranking holds then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}' \
+  -console 'when Rankings: the global ranking holds then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika", "picture": {"data": {"is_silhouette": true}}}, 7, {"id": 1e308, "name": "Huge"}, {"name": "Nobody"}, {"id": "friend-2", "name": "Bodil", "picture": {"data": {"url": "javascript:void"}}}, {"id": "kit-me", "name": "Me again"}, {"id": "friend-3", "name": "Carmen", "picture": "flat"}]}' \
   -console "when Rankings: the global ranking holds then later 15 social connect" \
   -console "when Rankings: the friends' ranking holds then later 20 social rankings 0" \
   -console "when Rankings: tab 0 shows then later 60 menu state" -console "when Rankings: tab 0 shows then later 30 save" \
   -screenshot "$work/friends.png"
-got=$(grep -o "^Rankings: fetching the friends.*\|^Rankings: the friends.*\|^Rankings: tab 0.*\|^Menus: top .*\|^Social kit: friends .*" "$work/out1" | sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
-want="Social kit: friends 3|Rankings: fetching the friends' ranking of 3 friends|Rankings: the friends' ranking holds 5 rows|Rankings: tab 0 shows 13 rows, own row R, position P|Menus: top 9 content 29 busy false|"
+got=$(grep -o "^Rankings: fetching the friends.*\|^Rankings: the friends.*\|^Rankings: tab 0.*\|^Menus: top .*\|^Social kit: graph .*\|^Social: .*friends answer.*\|^Social: .*picture addresses.*" "$work/out1" | sed 's/position [0-9.]*/position P/; s/own row [0-9]*/own row R/' | tr '\n' '|')
+want="Social kit: graph me|Social kit: graph me/friends|Social: 1 of the friends answer's entries left out: no profile object|\
+Social: 2 of the friends answer's entries left out: an id needs 1 to 64 characters|Social: 1 of the friends answer's entries left out: the player's own id|\
+Social: 1 friends' picture addresses refused: only http and https addresses of at most 2048 characters|Social: the friends answer holds 3 friends|\
+Rankings: fetching the friends' ranking of 3 friends|Rankings: the friends' ranking holds 5 rows|Rankings: tab 0 shows 13 rows, own row R, position P|Menus: top 9 content 29 busy false|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 grep -qF "Rankings: a friends' row for acc-99 was dropped: no friend has that id" "$work/out1" || { echo "run 1: the stranger's row was not dropped"; fail=1; }
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
@@ -61,10 +67,12 @@ assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"
 PY
 "$python" "$here/ranking_list_ocr.py" "$assets" "$work/friends.png" "$work/list.pgm" || fail=1
 tesseract "$work/list.pgm" "$work/ocr-list" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-for name in Annika Bo Carmen; do
+for name in Annika Bodil Carmen; do
   grep -qw "$name" "$work/ocr-list.txt" || { echo "OCR did not read '$name' in the list:"; cat "$work/ocr-list.txt"; fail=1; }
 done
-grep -qF "Mallory" "$work/ocr-list.txt" && { echo "OCR read the stranger:"; cat "$work/ocr-list.txt"; fail=1; }
+for name in Mallory Huge Nobody; do
+  grep -qF "$name" "$work/ocr-list.txt" && { echo "OCR read '$name', who is no friend:"; cat "$work/ocr-list.txt"; fail=1; }
+done
 # The own row under the server's name at this device's level (the server said 99).
 level=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["level"])' "$work/save1.json" 2> /dev/null)
 grep -qE "Ada[^0-9]* $level\b" "$work/ocr-list.txt" || { echo "OCR did not read the own row as Ada at level $level:"; cat "$work/ocr-list.txt"; fail=1; }

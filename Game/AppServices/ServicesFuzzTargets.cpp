@@ -12,6 +12,7 @@
 #include "Game/AppServices/Messages/LinkTracker.h"
 #include "Game/AppServices/NotificationBridge.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Generic/JsonHelper.h"
 #include "Game/Generic/ServerRequest.h"
@@ -190,7 +191,9 @@ void TimeHeader(const uint8_t* data, size_t size)
     if (seconds && server_detail::ParseServerTime(std::to_string(*seconds)) != seconds)
         d::Fail("a read time reads back otherwise");
     // Through a request too: a header that is no number leaves the clock and still reads the body.
-    std::vector<uint8_t> input = {2};
+    std::vector<uint8_t> input;
+    input.reserve(size + 4);
+    input.push_back(2);
     input.insert(input.end(), data, data + size);
     if (value.find('\n') != std::string::npos)
         return;
@@ -289,32 +292,26 @@ void LinkQuery(const uint8_t* data, size_t size)
 void GraphResults(const uint8_t* data, size_t size)
 {
     namespace d = services_fuzz_detail;
-    JsonValue result;
-    try
+    // The same text as the own profile's answer and as the friends answer, read as the social connection reads them.
+    SocialProfiles::GraphResult result;
+    result.raw.assign(reinterpret_cast<const char*>(data), size);
+    SocialProfiles profiles;
+    const bool own = profiles.OnOwnProfile(result);
+    if (own != (profiles.OwnProfile && SocialProfiles::IsUsableId(profiles.OwnProfile->Id)))
+        d::Fail("an own profile kept without a usable id, or a read one not kept");
+    const bool friends = profiles.OnFriends(result);
+    if (!friends && profiles.Profiles.size() != (own ? 1u : 0u))
+        d::Fail("a failed friends answer kept profiles");
+    size_t kept = 0;
+    for (const auto& [id, profile] : profiles.Profiles)
     {
-        result = JsonRead<JsonValue>(std::string_view(reinterpret_cast<const char*>(data), size));
+        if (!SocialProfiles::IsUsableId(id) || !profile || profile->Id != id)
+            d::Fail("a profile kept under an id that is not its own or not usable");
+        if (!profile->PictureUrl.empty() && !SocialProfiles::IsFetchableUrl(profile->PictureUrl))
+            d::Fail("a picture address that is no web address");
+        kept += profile->IsFriend ? 1 : 0;
     }
-    catch (const std::exception&)
-    {
-        return;
-    }
-    if (!result.IsObject())
-        return;
-    // A profile's fields as the social manager reads them, and a friends answer's list of profiles.
-    const auto readProfile = [](const JsonValue::Object& profile) {
-        (void)FacebookManager::GetValueAtPath<std::string>(profile, {"id"});
-        (void)FacebookManager::GetValueAtPath<std::string>(profile, {"name"});
-        if (!FacebookManager::GetValueAtPath<bool>(profile, {"picture", "data", "is_silhouette"}))
-            (void)FacebookManager::GetValueAtPath<std::string>(profile, {"picture", "data", "url"});
-        (void)FacebookManager::GetValueAtPath<int32_t>(profile, {"picture", "data", "width"});
-        (void)FacebookManager::GetValueAtPath<int64_t>(profile, {"installed"});
-    };
-    readProfile(result.AsObject());
-    const JsonValue::Array friends = FacebookManager::GetValueAtPath<JsonValue::Array>(result.AsObject(), {"data"});
-    if (friends.size() > size)
-        d::Fail("more friends than the answer's bytes");
-    for (const JsonValue& profile : friends)
-        if (profile.IsObject())
-            readProfile(profile.AsObject());
+    if (kept > SocialProfiles::kMaxFriends || kept > size || kept != profiles.FriendProfiles().size())
+        d::Fail("more friends than the bound, the answer's bytes or the friends listed");
 }
 } // namespace Game::App::Fuzz

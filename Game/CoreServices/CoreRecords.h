@@ -23,6 +23,10 @@ public:
     bool Flag = false;
     int32_t Number = 0;
     OrvanEngine::Ref<OrvanEngine::ScriptObject> Details;
+    // A social network's profile: its picture's address (empty: none of its own) and
+    // whether it is a friend's rather than the player's own.
+    std::string PictureUrl;
+    bool IsFriend = false;
     // The name's first 32 characters (UTF-16 units).
     std::string get_ShortName() const { return Utf16Left(Name, kShortNameLength); }
 };

@@ -14,6 +14,7 @@
 #include "Game/Tests/TestTypes.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
+#include "ScriptApi/MarketingKits.h"
 #include "ScriptApi/Tests/AudioFacingWorld.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -217,6 +218,8 @@ void GameWorld::SetUp()
     // left in the registries (a coroutine host, a HUD, a manager it destroyed).
     LevelMilestone::Clear();
     ClearEveryRegistryService();
+    // Nor with the social kit's scripted graph answers.
+    OrvanEngine::SocialKit::Shared().Reset();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
     // The UI library's classes first, as the player registers them: the menus are made of them.

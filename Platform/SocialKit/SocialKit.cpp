@@ -36,9 +36,20 @@ void SocialKit::LogAppEvent(const std::string& name, const std::map<std::string,
     }
     Note(std::move(call));
 }
-std::vector<SocialKit::Friend> SocialKit::Friends()
+
+SocialKit::GraphResult SocialKit::Graph(const std::string& path)
 {
-    Note("friends " + std::to_string(m_Friends.size()));
-    return m_Friends;
+    const std::string key = path.substr(0, path.find('?'));
+    Note("graph " + key);
+    if (const auto scripted = m_Graph.find(key); scripted != m_Graph.end())
+        return scripted->second;
+    GraphResult result;
+    if (key == kOwnProfilePath)
+        result.raw = R"({"id": "kit-user-1", "name": "Kit User", "picture": {"data": {"is_silhouette": true}}})";
+    else if (key == kFriendsPath)
+        result.raw = R"({"data": []})";
+    else
+        result.error = "unknown graph path " + key;
+    return result;
 }
 } // namespace pal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Game/AppServices/AccountLogin.h"
@@ -71,7 +72,7 @@ public:
         const std::shared_ptr<RankingService> service = m_Service.lock();
         if (!service)
             return entries;
-        for (const RankedEntryRef& row : RankingService::BuildFriends(service->FriendRows, service->AskedFriends, &Record()))
+        for (const RankedEntryRef& row : RankingService::MergeRanking(service->FriendRows, service->AskedFriends, &Record()))
         {
             auto entry = std::make_shared<LevelRankingEntry>();
             entry->Id = row->Entry.Id;
@@ -352,7 +353,13 @@ std::vector<OrvanEngine::SocialKit::Friend> RankingService::AskableFriends(std::
 OrvanEngine::Enumerator RankingService::CreateFriendsRanking()
 {
     namespace rsd = ranking_service_detail;
-    std::vector<OrvanEngine::SocialKit::Friend> friends = AskableFriends(OrvanEngine::SocialKit::Shared().Friends());
+    // The friends the social connection read from the network's answer.
+    std::vector<OrvanEngine::SocialKit::Friend> kit;
+    if (const std::shared_ptr<ISocialConnection>& social = ISocialConnection::Current())
+        for (const OrvanEngine::Ref<Core::SocialProfile>& profile : social->GetFriendProfiles())
+            if (profile)
+                kit.push_back({profile->Id, profile->Name});
+    std::vector<OrvanEngine::SocialKit::Friend> friends = AskableFriends(std::move(kit));
     if (friends.empty())
     {
         Log(std::string(kLogPrefix) + "no friends play; the friends' ranking is not fetched");
@@ -367,10 +374,20 @@ OrvanEngine::Enumerator RankingService::CreateFriendsRanking()
     RankingList::RaiseRankingChanged(0);
 }
 
-std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
-                                                         const Player* player)
+std::vector<RankedEntryRef> RankingService::MergeRanking(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
+                                                         const Player* player, const std::string& ownSocialName)
 {
     const std::string own = player && player->accountId ? *player->accountId : std::string();
+    // The player's own row without a name of the server's or the player's: the social network's name, else the default one.
+    const auto nameOwn = [&](RankingEntry& entry) {
+        entry.NameIsKey = player->profile.displayText.empty() && ownSocialName.empty();
+        entry.Name = entry.NameIsKey ? std::string(Player::kDefaultNameKey)
+                                     : player->profile.displayText.empty() ? ranking_service_detail::FirstCodePoints(ownSocialName, kMaxNameLength)
+                                                                           : player->profile.displayText;
+    };
+    std::unordered_map<std::string, const OrvanEngine::SocialKit::Friend*> byId;
+    for (const OrvanEngine::SocialKit::Friend& f : friends)
+        byId.emplace(f.id, &f);
     std::vector<RankedEntryRef> ranked;
     bool ownSeen = false;
     // The answer is the server's: a friend it lists twice is shown once, by its first row.
@@ -378,8 +395,9 @@ std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<Ranki
     for (const RankingEntry& row : rows)
     {
         const bool isOwn = !own.empty() && row.Id == own;
-        const auto known = std::find_if(friends.begin(), friends.end(), [&](const OrvanEngine::SocialKit::Friend& f) { return f.id == row.Id; });
-        if (!isOwn && known == friends.end())
+        const auto found = byId.find(row.Id);
+        const OrvanEngine::SocialKit::Friend* known = found == byId.end() ? nullptr : found->second;
+        if (!isOwn && !known)
         {
             LogWarning(std::string(kLogPrefix) + "a friends' row for " + row.Id.substr(0, kMaxIdLength) + " was dropped: no friend has that id");
             continue;
@@ -397,10 +415,7 @@ std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<Ranki
             ownSeen = true;
             entry->Entry.Level = player->level;
             if (row.NameIsKey)
-            {
-                entry->Entry.NameIsKey = player->profile.displayText.empty();
-                entry->Entry.Name = entry->Entry.NameIsKey ? std::string(Player::kDefaultNameKey) : player->profile.displayText;
-            }
+                nameOwn(entry->Entry);
             entry->Highlighted = true;
         }
         else if (row.NameIsKey && !known->name.empty())
@@ -412,8 +427,13 @@ std::vector<RankedEntryRef> RankingService::BuildFriends(const std::vector<Ranki
         ranked.push_back(std::move(entry));
     }
     for (RankedEntryRef& row : BuiltInRankingSource::Build(player))
-        if (!row->Highlighted || !ownSeen)
-            ranked.push_back(std::move(row));
+    {
+        if (row->Highlighted && ownSeen)
+            continue;
+        if (row->Highlighted)
+            nameOwn(row->Entry);
+        ranked.push_back(std::move(row));
+    }
     std::stable_sort(ranked.begin(), ranked.end(), [](const RankedEntryRef& a, const RankedEntryRef& b) {
         if (a->Score != b->Score)
             return a->Score > b->Score;
@@ -475,7 +495,9 @@ void ServerRankingSource::Reload()
     const std::shared_ptr<Player> player = CurrentGamePlayer();
     if (service->HasFriendRows)
     {
-        m_Friends = RankingService::BuildFriends(service->FriendRows, service->AskedFriends, player.get());
+        const std::shared_ptr<ISocialConnection>& social = ISocialConnection::Current();
+        const OrvanEngine::Ref<Core::SocialProfile> own = social ? social->GetOwnProfile() : nullptr;
+        m_Friends = RankingService::MergeRanking(service->FriendRows, service->AskedFriends, player.get(), own ? own->Name : std::string());
         m_FriendsBuiltFrom = service->FriendFetches;
     }
     if (!service->HasGlobalRows)

@@ -81,10 +81,11 @@ public:
     static std::vector<OrvanEngine::SocialKit::Friend> AskableFriends(std::vector<OrvanEngine::SocialKit::Friend> kit);
     // The kit's friends (none: nothing asked), then the fetch; the rankings are told.
     OrvanEngine::Enumerator CreateFriendsRanking();
-    // Tab 0: the friends' rows whose id is a friend's (named by the row, else by the kit), the player's own
-    // (the row of its account at this device's level, else added), and the built-in rivals, highest level first.
-    static std::vector<RankedEntryRef> BuildFriends(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
-                                                    const Player* player);
+    // Tab 0: the friends' rows whose id is a friend's (named by the row, else by the friend's profile), the player's own
+    // (the row of its account at this device's level, else added; without a name of the row's or the player's, the
+    // social network's own name), and the built-in rivals, highest level first.
+    static std::vector<RankedEntryRef> MergeRanking(const std::vector<RankingEntry>& rows, const std::vector<OrvanEngine::SocialKit::Friend>& friends,
+                                                    const Player* player, const std::string& ownSocialName = std::string());
 
 private:
     bool m_Subscribed = false;

@@ -109,7 +109,7 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
             player.accountId = std::string(c.account);
         else
             player.accountId.reset();
-        const auto ranked = RankingService::BuildFriends(rows, friends, &player);
+        const auto ranked = RankingService::MergeRanking(rows, friends, &player);
         ASSERT_EQ(ranked.size(), c.rows) << c.why;
         ASSERT_EQ(ranked.size(), rivals + 3) << c.why;
         std::vector<std::string> names;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Game/AppServices/Social/SocialProfiles.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Json.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/GameModel.h"
@@ -93,7 +95,19 @@ void StandInSocialConnection::LoadPictures(const std::vector<OrvanEngine::Ref<Av
 
 std::vector<OrvanEngine::Ref<Core::SocialProfile>> StandInSocialConnection::GetFriendProfiles()
 {
-    return m_Connected ? m_Friends : std::vector<OrvanEngine::Ref<Core::SocialProfile>>();
+    return m_Connected && m_Profiles ? m_Profiles->FriendProfiles() : std::vector<OrvanEngine::Ref<Core::SocialProfile>>();
+}
+
+OrvanEngine::Ref<Core::SocialProfile> StandInSocialConnection::GetOwnProfile()
+{
+    return m_Connected && m_Profiles ? m_Profiles->OwnProfile : nullptr;
+}
+
+void StandInSocialConnection::LoadProfiles()
+{
+    if (!m_Profiles)
+        m_Profiles = std::make_shared<App::SocialProfiles>();
+    m_Profiles->Load(OrvanEngine::SocialKit::Shared());
 }
 
 void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
@@ -106,18 +120,26 @@ void StandInSocialConnection::LoadFriendPictures(const std::vector<OrvanEngine::
 
 void StandInSocialConnection::SetFriends(const std::vector<std::string>& names)
 {
-    m_Friends.clear();
-    std::vector<OrvanEngine::SocialKit::Friend> kitFriends;
+    JsonValue::Array list;
     for (size_t i = 0; i < names.size(); ++i)
     {
-        OrvanEngine::Ref<Core::SocialProfile> profile = OrvanEngine::New<Core::SocialProfile>();
-        profile->Id = "friend-" + std::to_string(i + 1);
-        profile->Name = names[i];
-        m_Friends.push_back(profile);
-        kitFriends.push_back({profile->Id, names[i]});
+        JsonValue::Object profile;
+        profile.Set(App::SocialProfiles::kIdKey, JsonValue("friend-" + std::to_string(i + 1)));
+        profile.Set(App::SocialProfiles::kNameKey, JsonValue(names[i]));
+        list.push_back(JsonValue(std::move(profile)));
     }
-    // The social kit answers the friends' ids the rankings ask for.
-    OrvanEngine::SocialKit::Shared().SetFriends(std::move(kitFriends));
+    JsonValue::Object answer;
+    answer.Set(App::SocialProfiles::kDataKey, JsonValue(std::move(list)));
+    SetGraphAnswer(OrvanEngine::SocialKit::kFriendsPath, JsonWrite(JsonValue(std::move(answer))));
+}
+
+void StandInSocialConnection::SetGraphAnswer(const std::string& path, std::string raw)
+{
+    OrvanEngine::SocialKit::GraphResult result;
+    result.raw = std::move(raw);
+    OrvanEngine::SocialKit::Shared().SetGraphAnswer(path, std::move(result));
+    if (m_Connected)
+        LoadProfiles();
 }
 
 void StandInSocialConnection::Connect(const std::string& source, ResultCallback onResult)
@@ -125,6 +147,8 @@ void StandInSocialConnection::Connect(const std::string& source, ResultCallback 
     if (NextLoginSucceeds)
         m_Connected = true;
     Log("Social: the log-in from " + source + (m_Connected ? " connected" : " failed"));
+    if (m_Connected)
+        LoadProfiles();
     // The stand-in has its friends' records at once.
     if (m_Connected)
         if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())

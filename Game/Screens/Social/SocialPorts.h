@@ -13,6 +13,11 @@
 #include "Game/CoreServices/CoreRecords.h"
 #include "ScriptApi/Texture.h"
 
+namespace Game::App
+{
+class SocialProfiles;
+}
+
 namespace Game
 {
 class Player;
@@ -60,6 +65,8 @@ public:
     // Loads the friends' pictures into the images, pair by pair.
     virtual void LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
                                     const std::vector<OrvanEngine::Ref<Core::SocialProfile>>& friends) = 0;
+    // The connected account's own profile (none while disconnected).
+    virtual OrvanEngine::Ref<Core::SocialProfile> GetOwnProfile() { return nullptr; }
     static std::shared_ptr<ISocialConnection>& Current();
 };
 
@@ -81,8 +88,9 @@ private:
 };
 
 // Disconnected until a log-in, which the scripted outcome decides (success by
-// default); the friends are the scripted names; pictures are not fetched, each
-// request is logged.
+// default); connected, it reads the own profile and the friends from the social
+// kit's graph answers (scripted by names or as raw answers); pictures are not
+// fetched, each request is logged.
 class StandInSocialConnection final : public ISocialConnection
 {
 public:
@@ -92,15 +100,19 @@ public:
     std::vector<OrvanEngine::Ref<Core::SocialProfile>> GetFriendProfiles() override;
     void LoadFriendPictures(const std::vector<OrvanEngine::Ref<AvatarImage>>& avatars,
                             const std::vector<OrvanEngine::Ref<Core::SocialProfile>>& friends) override;
-    // Scripted friends: one profile a name, ids "friend-1", "friend-2", ...
+    OrvanEngine::Ref<Core::SocialProfile> GetOwnProfile() override;
+    // Scripted friends: the kit's friends answer of one profile a name, ids "friend-1", "friend-2", ...
     void SetFriends(const std::vector<std::string>& names);
+    // Scripts the kit's raw answer of a graph path; read again at once while connected.
+    void SetGraphAnswer(const std::string& path, std::string raw);
     bool NextLoginSucceeds = true;
     int32_t PictureRequests = 0;
     int32_t FriendPictureRequests = 0;
     int32_t FriendPicturesAsked = 0;
 
 private:
+    void LoadProfiles();
     bool m_Connected = false;
-    std::vector<OrvanEngine::Ref<Core::SocialProfile>> m_Friends;
+    std::shared_ptr<App::SocialProfiles> m_Profiles;
 };
 } // namespace Game

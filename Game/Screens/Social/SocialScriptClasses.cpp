@@ -26,6 +26,7 @@
 #include "Game/Screens/Social/ServerMessageContent.h"
 #include "Game/Screens/Social/SocialConnectContent.h"
 #include "Game/Screens/Social/SocialPorts.h"
+#include "ScriptApi/MarketingKits.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -33,7 +34,7 @@ namespace Game
 namespace
 {
 constexpr const char* kSocialUsage =
-    "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin] and friends NAME..., not ";
+    "Social: the words are rankings [T], changed T, login fails|works, connect, achievements [ID], gameservice [signin], friends NAME... and graph me|friends JSON..., not ";
 
 class SocialCommand final : public IGameOperation
 {
@@ -54,6 +55,15 @@ public:
             m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
         else if (m_Verb == "friends")
             m_Names.assign(words.size() > 1 ? words.begin() + 1 : words.end(), words.end());
+        else if (m_Verb == "graph")
+        {
+            // The answer is the rest of the line, its words joined by one space again.
+            m_Outcome = ConsoleWords::At(words, 1);
+            if (m_Outcome != "me" && m_Outcome != "friends")
+                ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
+            for (size_t i = 2; i < words.size(); ++i)
+                m_Answer += (i > 2 ? " " : "") + words[i];
+        }
         else if (m_Verb == "gameservice")
         {
             m_Outcome = words.size() > 1 ? ConsoleWords::At(words, 1) : std::string();
@@ -88,6 +98,14 @@ public:
             if (!stand)
                 ThrowInvalidOperation("Social: the connection is not the stand-in");
             stand->SetFriends(m_Names);
+            co_return;
+        }
+        if (m_Verb == "graph")
+        {
+            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
+            if (!stand)
+                ThrowInvalidOperation("Social: the connection is not the stand-in");
+            stand->SetGraphAnswer(m_Outcome == "me" ? OrvanEngine::SocialKit::kOwnProfilePath : OrvanEngine::SocialKit::kFriendsPath, m_Answer);
             co_return;
         }
         if (m_Verb == "changed")
@@ -132,6 +150,7 @@ private:
     std::string m_Verb;
     std::string m_Outcome;
     std::vector<std::string> m_Names;
+    std::string m_Answer;
     int32_t m_Tab = 0;
 };
 

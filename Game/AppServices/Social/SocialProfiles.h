@@ -1,0 +1,66 @@
+#pragma once
+// The social network's answers about people, as the game reads them: the player's own
+// profile and the friends who play, from the kit's graph queries. Both answers are outside
+// data and are checked where they enter: an object of at most 1 MB, an id of 1 to 64
+// characters without control characters (a number or anything else is no id), a name as
+// text, a picture only at an http or https address of at most 2048 characters and only
+// when the network says it is no silhouette, at most 100 friends, the player's own id
+// never a friend's. A friend the answer names twice keeps its first place, filled again.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Json.h"
+#include "Game/Base/OrderedDict.h"
+#include "Game/CoreServices/CoreRecords.h"
+#include "ScriptApi/MarketingKits.h"
+
+namespace Game::App
+{
+class SocialProfiles
+{
+public:
+    static constexpr const char* kIdKey = "id";
+    static constexpr const char* kNameKey = "name";
+    static constexpr const char* kPictureKey = "picture";
+    static constexpr const char* kDataKey = "data";
+    static constexpr const char* kSilhouetteKey = "is_silhouette";
+    static constexpr const char* kUrlKey = "url";
+    static constexpr const char* kOwnProfileQuery = "me?fields=id,name,picture";
+    static constexpr const char* kFriendsQuery = "me/friends?fields=id,name,picture&limit=100";
+    static constexpr size_t kMaxAnswerBytes = 1 << 20, kMaxIdLength = 64, kMaxUrlLength = 2048, kMaxFriends = 100;
+    static constexpr const char* kLogPrefix = "Social: ";
+
+    using ProfileRef = OrvanEngine::Ref<Core::SocialProfile>;
+    using GraphResult = OrvanEngine::SocialKit::GraphResult;
+
+    // The own profile (none until loaded) and it with the friends' profiles, by id, in the answers' order.
+    ProfileRef OwnProfile;
+    OrderedDict<std::string, ProfileRef> Profiles;
+    // None while asked, true when its answer was read, false when it failed.
+    std::optional<bool> ProfileState, FriendsState;
+
+    // Fills `profile` (none: a new one) from a graph profile object. An id that is no usable id
+    // leaves the profile's empty; a picture address that is refused leaves none and counts in
+    // `refusedPictures` when given (else it is warned about here).
+    static ProfileRef ParseProfile(const JsonValue::Object& dictionary, ProfileRef profile, size_t* refusedPictures = nullptr);
+    static bool IsUsableId(const std::string& id);
+    static bool IsFetchableUrl(const std::string& url);
+    // The answer's object; none when it failed, was cancelled, is too long or is no JSON object
+    // (the reason logged, the answer itself never).
+    static std::optional<JsonValue> ReadResult(const GraphResult& result, const char* what);
+
+    // The own-profile answer: the profile is kept under its id; false without a usable one.
+    bool OnOwnProfile(const GraphResult& result);
+    // The friends answer's list at its data key: each usable profile kept as a friend.
+    bool OnFriends(const GraphResult& result);
+    // Asks the kit for both, in turn, in place of what was kept; true when both were read. Otherwise nothing is kept.
+    bool Load(OrvanEngine::SocialKit& kit);
+    void Reset();
+    // The friends' profiles in the map's order (the own one left out).
+    std::vector<ProfileRef> FriendProfiles() const;
+    // The friends as the server is asked about them.
+    std::vector<OrvanEngine::SocialKit::Friend> AskableFriends() const;
+};
+} // namespace Game::App
