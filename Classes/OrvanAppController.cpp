@@ -271,6 +271,8 @@ void OrvanAppController::RemoveSnapshotView()
 void OrvanAppController::QuitRequested()
 {
     GetShellFlags().didResignActive = true;
+    // The engine is cleaned up by now: as at termination, a later start chooses its API again.
+    ResetRenderingAPISelection();
     if (m_QuitHandler)
         m_QuitHandler();
     else

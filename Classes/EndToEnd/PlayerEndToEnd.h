@@ -268,17 +268,22 @@ namespace player_e2e
         // what the engine owns is freed before the process exits.
         void TearDown() override
         {
-            if (!IsRuntimeInitialized())
-                return;
-            ::testing::internal::CaptureStdout();
-            app().Terminate();
-            ::testing::internal::GetCapturedStdout();
-            // The shell is made once per process on a device: the next case launches a fresh one.
+            if (IsRuntimeInitialized())
+            {
+                ::testing::internal::CaptureStdout();
+                app().Terminate();
+                ::testing::internal::GetCapturedStdout();
+            }
+            // The shell is made once per process on a device (also after a quit that ended the
+            // engine): the next case launches a fresh one.
             DisplayManager::Destroy();
             app().Reset();
             pal::GLContext::SetCurrent(nullptr);
             pal::Screen::ResetScreens();
             GetShellFlags() = ShellFlags();
+            g_Messages.clear();
+            g_QuitRequested = false;
+            g_BackgroundBehavior = 0;
         }
 
         // The bundle and the program set up as main() does, not launched yet.

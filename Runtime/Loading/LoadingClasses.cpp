@@ -38,10 +38,7 @@ const ClassImplementation* GetLoadingModuleClassImplementations(size_t* count)
 
 void InitializeLoadingModuleClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
+    // Adding the implementations again is harmless; the classes start once per engine start.
     size_t count = 0;
     const ClassImplementation* implementations = GetLoadingModuleClassImplementations(&count);
     AddClassImplementations(implementations, count);

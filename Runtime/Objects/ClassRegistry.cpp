@@ -283,8 +283,16 @@ void InitializeAllClasses()
     BuildHierarchyRanges();
 }
 
+namespace
+{
+bool s_ClassesStarted = false;
+}
+
+bool ClassesStarted() { return s_ClassesStarted; }
+
 void CallClassInitializeCallbacks()
 {
+    s_ClassesStarted = true;
     RunPass(&ClassRecord::initialize);
 }
 
@@ -296,6 +304,7 @@ void PostInitializeAllClasses()
 void CleanupAllClasses()
 {
     RunPass(&ClassRecord::cleanup);
+    s_ClassesStarted = false;
     GetRegistry().records.clear();
     GetRegistry().records.shrink_to_fit();
 }

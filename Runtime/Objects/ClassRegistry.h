@@ -63,6 +63,8 @@ void InitializeAllClasses();
 void CallClassInitializeCallbacks();
 void PostInitializeAllClasses();
 void CleanupAllClasses();
+// Between the classes' initialise callbacks and their clean-up: a start after a clean-up runs them again.
+bool ClassesStarted();
 
 // What the class list says about an identifier (independent of registration).
 bool IsClassInClassList(int32_t classID);

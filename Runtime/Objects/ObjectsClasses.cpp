@@ -40,10 +40,9 @@ const ClassImplementation* GetObjectsModuleClassImplementations(size_t* count)
 
 void InitializeObjectsModuleClasses()
 {
-    static bool done = false;
-    if (done)
+    // Once per start: the shut-down's class clean-up undoes what this made.
+    if (ClassesStarted())
         return;
-    done = true;
     size_t count = 0;
     const ClassImplementation* impls = GetObjectsModuleClassImplementations(&count);
     AddClassImplementations(impls, count);

@@ -138,5 +138,5 @@ bool PlayerLoopIsInside();
 unsigned long long PlayerLoopPassCount();
 bool PlayerLoopFrameBegun();
 bool PlayerLoopPresentedOnce();
-// Clears the loop's carried state (tests).
+// Clears the loop's carried state (a new start, tests).
 void ResetPlayerLoopState();

@@ -184,6 +184,9 @@ void RuntimeInitialize(int argc, const char* const* argv)
     if (s_RuntimeInitialized)
         return;
     s_RuntimeInitialized = true;
+    // What a previous start in this process left: its shut-down's pause, its frame rate, its loop.
+    ResetPlayerRunState();
+    ResetPlayerLoopState();
     // The boot options come first: the memory manager reads "debugallocator".
     ParseBootOptions(argc, argv);
     Thread::SetCurrentThreadAsMainThread();
@@ -204,7 +207,8 @@ void RuntimeCleanup()
     if (!temporaryCache.empty())
         DeleteIfExists(temporaryCache.c_str(), true);
     GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
+    // Not shut down: a later start in this process (tests) gets its temporary stack again.
+    GetMemoryManager().ReleaseThreadAllocators();
 }
 
 // ---------------------------------------------------------------- no graphics

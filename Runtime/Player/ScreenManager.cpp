@@ -233,6 +233,8 @@ void ReleaseScreenManager()
 {
     delete s_Screen;
     s_Screen = nullptr;
+    // The sizes and orientations are the screen manager's: a later start asks for its own.
+    s_State = IPhoneScreenState();
 }
 
 ScreenManagerIPhone& GetScreenManager() { return *s_Screen; }

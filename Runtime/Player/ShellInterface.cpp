@@ -84,6 +84,13 @@ bool PlayerIsPaused() { return s_PauseState == 2; }
 void SetPlayerPauseState(int state) { s_PauseState = state; }
 bool PlayerPauseAnnounced() { return s_PauseAnnounced; }
 
+void ResetPlayerRunState()
+{
+    s_PauseState = 0;
+    s_PauseAnnounced = false;
+    s_TargetFrameRate = -1;
+}
+
 namespace
 {
     // The switches wait for the build settings; a build that cannot make that

@@ -36,6 +36,9 @@ void PlayerSetFocus(bool focused);
 void SetPlayerFocus(bool focused);
 // Stores the state without any of the switch's work (tests and stand-ins).
 void SetPlayerPauseState(int state);
+// A new start: running, nothing announced, no target frame rate. The shut-down pauses the
+// engine so that a late refresh runs no frame over it; the next start begins unpaused.
+void ResetPlayerRunState();
 
 // The build's graphics-API list as rendering APIs (build settings values 8, 11
 // and 16 are OpenGL ES 2, OpenGL ES 3 and Metal; any other value is 0, kept in

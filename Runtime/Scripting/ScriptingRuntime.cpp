@@ -162,10 +162,7 @@ void RunOnLoadMethod(const char* assembly, const char* nameSpace, const char* cl
 void InitializeScriptingModuleClasses()
 {
     RuntimeInitializeOnLoadManager::SetMethodRunner(&RunOnLoadMethod);
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
+    // Adding the implementations again is harmless; the classes start once per engine start.
     AddClassImplementations(kImplementations, sizeof(kImplementations) / sizeof(kImplementations[0]));
     InitializeLoadingModuleClasses();
 }

@@ -213,10 +213,17 @@ void MemoryManager::ThreadCleanup()
 {
     if (!IsReady())
         return;
-    for (int i = 0; i < m_NumAllocators; ++i)
-        m_Allocators[i]->ThreadCleanup();
+    ReleaseThreadAllocators();
     if (IsMainThread())
         ShutDown();
+}
+
+void MemoryManager::ReleaseThreadAllocators()
+{
+    if (!IsReady())
+        return;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
 }
 
 void MemoryManager::ShutDown()

@@ -35,6 +35,9 @@ public:
 
     void ThreadInitialize(size_t tempAllocatorSize);
     void ThreadCleanup();
+    // The calling thread's part of ThreadCleanup alone: on the main thread the manager stays set up
+    // (its arena holds one set-up), so a later engine start in this process allocates through it again.
+    void ReleaseThreadAllocators();
     void FrameMaintenance(bool final);
     void ThreadFrameMaintenance();
     void InitializeAllocators();
