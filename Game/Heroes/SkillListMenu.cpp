@@ -203,6 +203,8 @@ void SkillListMenu::Subscribe(bool on)
 
 void SkillListMenu::OnRefresh()
 {
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(TextUtils::ToUpper(LocalizedText::Get(kTitleKey)), std::string(), std::string());
     Character* hero = SkillListPlayer().get_ActiveCharacter();
     if (!hero)
         return;

@@ -55,6 +55,7 @@ public:
     // A row's height in the list, in the canvas's reference units.
     static constexpr float kRowHeight = 160.0f;
 
+    static constexpr const char* kTitleKey = "skills.list.title";
     static constexpr const char* kDetailsTitleKey = "skills.details.title";
     static constexpr const char* kBasicTitleKey = "skills.runestone.basic";
     static constexpr const char* kUnlockLevelKey = "skills.runestone.unlockLevel";

@@ -91,6 +91,8 @@ public:
     std::vector<std::string> titles;
     std::vector<int32_t> tabsSelected;
     std::string tabIcon;
+    // Given to the opener's header when the content opens; empty: the content sets none.
+    std::string header;
     Ref<OrvanEngine::ScriptObject> lastParameters;
 
     int32_t MenuId() const override { return id; }
@@ -105,6 +107,8 @@ public:
     {
         ++opened;
         lastParameters = p;
+        if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()); window && !header.empty())
+            window->SetTitle(header, header + " sub", header + " caption");
     }
     void OnClosed() override { ++closed; }
     void OnRefresh() override { ++refreshed; }
@@ -625,6 +629,46 @@ TEST_F(WindowWorld, TheStackedWindowPushesWalksBackByKeyAndClosesOnTheLastStep)
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_FALSE(host.get_HasContent());
     EXPECT_EQ(a->closed, 1);
+}
+
+TEST_F(WindowWorld, TheStackedWindowsHeaderIsTheTopContentsOwnAndComesBackOnThePop)
+{
+    Ref<StackedContentWindow> w = Window<StackedContentWindow>(9);
+    Ref<FrameTestContent> titled = Content(2);
+    titled->header = "RUNESTONES";
+    Ref<FrameTestContent> untitled = Content(3);
+    Ref<FrameTestContent> other = Content(4);
+    other->header = "SKILLS";
+    auto header = [&] {
+        return OrvanEngine::ToUTF8(w->TitleText->get_text()) + "|" + OrvanEngine::ToUTF8(w->SubtitleText->get_text()) + "|" +
+               OrvanEngine::ToUTF8(w->CaptionText->get_text());
+    };
+    ContentPanelHost& host = *w->Host;
+    auto settle = [&] {
+        for (int i = 0; i < 20 && host.get_IsTransitioning(); ++i)
+            Frame();
+    };
+    Open(9, 2);
+    settle();
+    EXPECT_EQ(header(), "RUNESTONES|RUNESTONES sub|RUNESTONES caption");
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    // A content that sets no header, opened next: not the one before's.
+    Open(9, 3);
+    settle();
+    EXPECT_EQ(header(), "||");
+    // Pushed over it and popped, animated and at once: each level gets back what it showed.
+    host.Push(2, nullptr, false);
+    settle();
+    EXPECT_EQ(header(), "RUNESTONES|RUNESTONES sub|RUNESTONES caption");
+    host.Push(4, nullptr, true);
+    EXPECT_EQ(header(), "SKILLS|SKILLS sub|SKILLS caption");
+    host.Pop(true);
+    EXPECT_EQ(header(), "RUNESTONES|RUNESTONES sub|RUNESTONES caption") << "the content beneath sets its header only when it opens";
+    host.Back();
+    settle();
+    EXPECT_EQ(header(), "||");
+    EXPECT_EQ(w->ShownContentId(), 3);
 }
 
 TEST_F(WindowWorld, TheHostHidesEmptyTabTitlesAndPopsItsOnlyContentAtOnce)

@@ -49,7 +49,12 @@ OrvanEngine::Ref<MenuBase> ContentPanelHost::LoadInto(int32_t contentId, const O
         return nullptr;
     }
     go->get_transform()->SetParent(container, false);
+    // The header is the content's own: one that sets none shows none, not the last content's.
+    const Header before = m_Header;
+    if (m_Owner)
+        m_Owner->SetTitle(std::string(), std::string(), std::string());
     content->Open(OrvanEngine::RefTo<OrvanEngine::Component>(m_Owner.Get()), parameters);
+    m_Headers.push_back(before);
     m_Stack.push_back(content);
     go->SetActive(true);
     return content;
@@ -210,6 +215,7 @@ void ContentPanelHost::PopImmediate()
         m_Stack.pop_back();
         top->Close();
         top->get_gameObject()->SetActive(false);
+        RestoreHeader();
     }
     if (m_Stack.empty())
     {
@@ -238,6 +244,7 @@ OrvanEngine::Enumerator ContentPanelHost::PopRoutine()
     const OrvanEngine::Ref<OrvanEngine::CanvasGroup> incoming = GroupOf(target);
     const OrvanEngine::Ref<MenuBase> closing = m_Stack.back();
     m_Stack.pop_back();
+    RestoreHeader();
     const OrvanEngine::Ref<MenuBase> top = m_Stack.back();
     RefreshChrome();
     target->get_gameObject()->SetActive(true);
@@ -253,6 +260,17 @@ OrvanEngine::Enumerator ContentPanelHost::PopRoutine()
     closing->get_gameObject()->SetActive(false);
     if (generation == m_PopGeneration)
         m_PopRoutine = nullptr;
+}
+
+void ContentPanelHost::RestoreHeader()
+{
+    if (m_Headers.empty())
+        return;
+    const Header header = m_Headers.back();
+    m_Headers.pop_back();
+    if (m_Owner)
+        m_Owner->SetTitle(header[0], header[1], header[2]);
+    m_Header = header;
 }
 
 void ContentPanelHost::SetTabSprite(int32_t index, const char* sprite)

@@ -4,6 +4,7 @@
 // both are seen during the change. A back button shows while there is somewhere
 // to go back to, one back handler per level above the first is registered with
 // the input controller, and a tab bar shows for a top content with tabs.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     void SelectTab(int32_t index);
     void OnTabClicked(int32_t index);
     void RefreshChrome();
+    // What the owner's header shows now (its SetTitle tells the host): a content pushed over
+    // another starts from an empty header, and the one beneath gets its own back on the pop.
+    void NoteHeader(const std::string& title, const std::string& subtitle, const std::string& caption) { m_Header = {title, subtitle, caption}; }
 
     int32_t get_SelectedTab() const { return m_SelectedTab; }
     OrvanEngine::Ref<MenuBase> get_Top() const { return m_Stack.empty() ? nullptr : m_Stack.back(); }
@@ -74,8 +78,14 @@ private:
     void StopPush();
     void StopPop();
     void SetTabSprite(int32_t index, const char* sprite);
+    // The header shown before the top content came, back on the owner.
+    void RestoreHeader();
+    using Header = std::array<std::string, 3>;
 
     std::vector<OrvanEngine::Ref<MenuBase>> m_Stack;
+    // Beside each content of the stack: the header shown before it came.
+    std::vector<Header> m_Headers;
+    Header m_Header;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_PushRoutine;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_PopRoutine;
     // Tell a stopped routine from the one that owns the handle now.

@@ -12,6 +12,8 @@ void StackedContentWindow::SetTitle(const std::string& title, const std::string&
         SubtitleText->set_text(OrvanEngine::String::New(subtitle));
     if (CaptionText)
         CaptionText->set_text(OrvanEngine::String::New(caption));
+    if (Host)
+        Host->NoteHeader(title, subtitle, caption);
 }
 
 void StackedContentWindow::RequestBack()
