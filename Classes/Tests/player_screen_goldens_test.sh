@@ -7,7 +7,8 @@
 #   - beside it, two checks that do not come from the renderer: tesseract reads the label the row names
 #     (its text from the English table, as the screen shows it, upper-cased where the label cases it),
 #     and the panel's colour where no child of the window or content lies is the prefab's image colour
-#     times its sprite's flat colour on its sheet, worked out here;
+#     times its sprite's flat colour on its sheet, worked out here (a label that must read nothing,
+#     "=" in the table: its whole box is that colour);
 #   - the log says the window is on top with that content, and the run logs no error.
 #   player_screen_goldens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE GROUP
 set -u
@@ -30,10 +31,15 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":5,"floorIndex":2,"n
 # The group's rows: NAME WINDOW CONTENT OPEN LABEL TEXT (see screen_goldens.tsv).
 grep -v '^#' "$here/screen_goldens.tsv" | awk -F '\t' -v g="$group" '$1 == g' | cut -f 2- > "$work/rows.tsv"
 [ -s "$work/rows.tsv" ] || { echo "no rows of group $group"; exit 1; }
-# Opened 150 refreshes apart from refresh 100 on, written 90 refreshes after each opening, closed after.
-consoles=$(awk -F '\t' '{ t = 100 + 150 * (NR - 1); printf "later %d %s\nlater %d menu state\nlater %d menu close\n", t, ($4 == "-" ? "menu open " $2 " " $3 : $4), t + 91, t + 100 }' "$work/rows.tsv")
-frames=$(awk 'END { print 100 + 150 * NR + 20 }' "$work/rows.tsv")
-awk -F '\t' -v w="$work" 'BEGIN { printf "{ \"events\": [" } { printf "%s { \"frame\": %d, \"do\": \"screenshot\", \"file\": \"%s/%s.png\" }", (NR > 1 ? "," : ""), 100 + 150 * (NR - 1) + 90, w, $1 } END { print " ] }" }' \
+# Opened GAP refreshes apart from refresh 100 on, written SHOT refreshes after each opening (the reveals'
+# parts take near 4 s to come in), closed after.
+gap=330 shot=300
+# An opening of several console lines (" ; " between them) runs them one refresh apart.
+consoles=$(awk -F '\t' -v gap=$gap -v shot=$shot '{ t = 100 + gap * (NR - 1); n = split($4 == "-" ? "menu open " $2 " " $3 : $4, open, " ; ")
+  for (i = 1; i <= n; i++) printf "later %d %s\n", t + i - 1, open[i]
+  printf "later %d menu state\nlater %d menu close\n", t + shot + 1, t + shot + 10 }' "$work/rows.tsv")
+frames=$(awk -v gap=$gap 'END { print 100 + gap * NR + 20 }' "$work/rows.tsv")
+awk -F '\t' -v w="$work" -v gap=$gap -v shot=$shot 'BEGIN { printf "{ \"events\": [" } { printf "%s { \"frame\": %d, \"do\": \"screenshot\", \"file\": \"%s/%s.png\" }", (NR > 1 ? "," : ""), 100 + gap * (NR - 1) + shot, w, $1 } END { print " ] }" }' \
   "$work/rows.tsv" > "$work/shots.json"
 set --
 while IFS= read -r line; do set -- "$@" -console "$line"; done <<EOF
@@ -44,7 +50,7 @@ grep -E "^(Menus: top|orvan-player: the frame)" "$work/out1"
 n=0
 while IFS="$(printf '\t')" read -r name window content open label text; do
   n=$((n + 1))
-  refresh=$((100 + 150 * (n - 1) + 90))
+  refresh=$((100 + gap * (n - 1) + shot))
   grep -qF "$(shot_line "$work/$name.png" "$refresh")" "$work/out1" || { echo "$name: no frame written at refresh $refresh"; fail=1; continue; }
   [ "$content" -eq 0 ] && top="Menus: top $window " || top="Menus: top $window content $content "
   [ "$(grep '^Menus: top ' "$work/out1" | sed -n "${n}p" | cut -c1-${#top})" = "$top" ] || { echo "$name: not on top: $(grep '^Menus: top ' "$work/out1" | sed -n "${n}p")"; fail=1; }
@@ -119,6 +125,7 @@ for line in open(work + "/rows.tsv"):
         if free:
             break
     img = image(painted)
+    want = None
     if free and img:
         sprite = sprite_colour(img.get("m_Sprite"))
         want = [round(255 * img["m_Color"][c] * sprite[k]) for k, c in enumerate("rgb")]
@@ -131,6 +138,15 @@ for line in open(work + "/rows.tsv"):
     where = label.split(":", 1)
     r = rect_of(panel, box, where[1]) if where[0] == "w" else rect_of(load("Content" + content), area_rect, where[1])
     (lx0, ly1), (lx1, ly0) = px(r[0]), px(r[1])
+    if text == "=":
+        # A label that must read nothing: its box is the panel's colour throughout.
+        inked = sum(1 for y in range(ly0, ly1) for x in range(lx0, lx1)
+                    if want is None or any(abs(rows[y][x * bpp + k] - want[k]) > 3 for k in range(3)))
+        if inked:
+            print("%s: %d pixels of %s are not the panel's colour %s" % (name, inked, where[1], want)); bad = 1
+        if not pngframe.golden_crops(rows, H, bpp, {name: (x0, H - y1, x1 - x0, y1 - y0)}, "screen", goldens, record):
+            bad = 1
+        continue
     with open(work + "/" + name + "-label.ppm", "wb") as out:
         out.write(b"P6 %d %d 255\n" % (2 * (lx1 - lx0), 2 * (ly1 - ly0)))
         for y in range(ly0, ly1):

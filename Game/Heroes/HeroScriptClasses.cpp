@@ -52,7 +52,9 @@ namespace
 {
 constexpr int32_t kHeroWindow = 9;
 constexpr int32_t kConfirmWindow = 10;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61 and pools, not ";
+constexpr const char* kHeroUsage =
+    "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61, item ITEM, equip ABILITY, "
+    "reveal item ITEM|ability ABILITY|hero and pools, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -85,6 +87,20 @@ public:
         }
         else if (verb == "pools")
             m_Pools = true;
+        else if (verb == "item")
+            m_ItemScreen = ConsoleWords::At(words, 1);
+        else if (verb == "equip")
+            m_EquipOffer = ConsoleWords::Int(words, 1);
+        else if (verb == "reveal")
+        {
+            m_Reveal = ConsoleWords::At(words, 1);
+            if (m_Reveal == "item")
+                m_RevealItem = ConsoleWords::At(words, 2);
+            else if (m_Reveal == "ability")
+                m_EquipOffer = ConsoleWords::Int(words, 2);
+            else if (m_Reveal != "hero")
+                ThrowArgument(kHeroUsage + verb + " " + m_Reveal);
+        }
         else if (verb != "open")
             ThrowArgument(kHeroUsage + verb);
     }
@@ -119,6 +135,27 @@ public:
         }
         else if (m_Confirm)
             manager->OpenMenu(kConfirmWindow, m_Confirm);
+        else if (!m_ItemScreen.empty())
+        {
+            // The item screen of the hero's first stack of the item, as its row's tap opens it.
+            auto parameters = OrvanEngine::New<ItemMenu::InputParameters>();
+            parameters->Stack = FirstStackOf(m_ItemScreen);
+            manager->OpenMenu(ItemMenu::kWindow, ItemMenu::kMenuId, parameters, true);
+        }
+        else if (m_Reveal == "item")
+            ItemRevealMenu::RevealWhenFree(FirstStackOf(m_RevealItem));
+        else if (m_Reveal == "ability")
+            AbilityRevealWindow::Reveal(m_EquipOffer);
+        else if (m_Reveal == "hero")
+        {
+            // As the hero screen's preview tap does: the active hero's own record.
+            const Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+            for (const CharacterRef& held : player.characters)
+                if (held && held.get() == player.get_ActiveCharacter())
+                    CharacterRevealMenu::Reveal(held);
+        }
+        else if (m_EquipOffer)
+            AbilityEquipPopup::OpenFor(m_EquipOffer, nullptr);
         else if (!m_Salvage.empty())
             SalvageFirstBagStack(m_Salvage);
         else if (m_List)
@@ -143,6 +180,19 @@ public:
     }
 
 private:
+    // The active hero's first stack of the item: its slots first, then its bag.
+    static ItemStackRef FirstStackOf(const std::string& itemId)
+    {
+        Character& hero = Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter());
+        for (const EquipmentSlotRef& slot : hero.get_EquipmentList())
+            if (slot && slot->Stack && slot->Stack->ItemId == itemId)
+                return slot->Stack;
+        for (const ItemStackRef& stack : hero.get_SecondaryList())
+            if (stack && stack->ItemId == itemId)
+                return stack;
+        ThrowArgument("Heroes: the hero holds no " + itemId);
+    }
+
     // The first bag stack of the item is sold, as the item screen's salvage button does.
     static void SalvageFirstBagStack(const std::string& itemId)
     {
@@ -164,7 +214,11 @@ private:
     bool m_Roster = false;
     bool m_Pools = false;
     int32_t m_Confirm = 0;
+    int32_t m_EquipOffer = 0;
     std::string m_Salvage;
+    std::string m_ItemScreen;
+    std::string m_Reveal;
+    std::string m_RevealItem;
     std::optional<int32_t> m_Tab;
     std::optional<int32_t> m_List;
     bool m_UpgradeList = false;
