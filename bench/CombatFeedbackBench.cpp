@@ -6,9 +6,11 @@
 // 18) are dispatched by every model's router by priority; against a loop writing the same
 // animator parameters and triggers from a table worked out before the run. The animators are
 // the engine's, with no controller: both sides pay the same engine calls, the bench weighs
-// what the views and their routers add to them.
+// what the views and their routers add to them. The traced case adds the line each fired
+// trigger logs while the console word `triggers` is on, written to a file as a player's are.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -24,12 +26,12 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
-#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "bench/BenchPair.h"
 
 namespace
@@ -65,6 +67,19 @@ Ref<Game::Hud::CombatAnimationRule> Rule(int32_t key, Game::Hud::CombatTrigger t
     rule->condition->priority = priority;
     return rule;
 }
+
+// The console's lines go to a temporary file for the run, as a player's output does.
+struct ConsoleToFile
+{
+    FILE* file = std::tmpfile();
+    FILE* previous = SetConsoleStream(file);
+    ~ConsoleToFile()
+    {
+        SetConsoleStream(previous);
+        if (file)
+            std::fclose(file);
+    }
+};
 
 struct FeedbackBench
 {
@@ -181,17 +196,26 @@ struct FeedbackBench
     }
 };
 
-void FightFrameOf50CharactersAgainstATableLoop(benchmark::State& state)
+void RunFightFrame(benchmark::State& state, bool traced)
 {
-    // The triggers' lines are the game's; the bench keeps them out of its output.
-    OrvanEngine::scripttest::ScriptLogCapture quiet;
+    // The triggers' lines go where the player writes them, a file, not into the bench's report.
+    ConsoleToFile sink;
     FeedbackBench bench;
+    Game::Hud::CombatFeedbackView::SetTriggerTrace(traced);
     benchpair::RunPair(
         state, 20, [&] { bench.GameFrame(); }, [&] { bench.ReferenceFrame(); });
+    Game::Hud::CombatFeedbackView::SetTriggerTrace(false);
     state.counters["characters"] = kCharacters;
     state.counters["hits"] = kHits;
 }
+
+// As the game plays: nobody reads the fired triggers.
+void FightFrameOf50CharactersAgainstATableLoop(benchmark::State& state) { RunFightFrame(state, false); }
 BENCHMARK(FightFrameOf50CharactersAgainstATableLoop)->Unit(benchmark::kMicrosecond);
+
+// With the console word `triggers` on: a line a fired trigger (40 a frame) to the log file.
+void TracedFightFrameOf50CharactersAgainstATableLoop(benchmark::State& state) { RunFightFrame(state, true); }
+BENCHMARK(TracedFightFrameOf50CharactersAgainstATableLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "Platform/Foundation/LogText.h"
@@ -148,12 +149,13 @@ void LogMessageRecord(LogRecord& record)
     const StackTraceLogType kind = GetStackTraceTypeFor(LogTypeFromMode(record.mode));
     core::string postprocessed;
     core::string stackTrace;
-    // The provider may change the file; it is empty at nearly every call site.
-    core::string file(record.file ? record.file : "");
+    const StackTraceProvider provider = kind == kStackTraceLogScriptOnly ? s_StackTraceProvider.load() : nullptr;
+    // The provider may change the file; a record it does not see keeps the caller's text uncopied.
+    core::string file(provider && record.file ? record.file : "");
     const char* const callersFileText = record.file;
     if (kind == kStackTraceLogScriptOnly)
     {
-        if (StackTraceProvider provider = s_StackTraceProvider.load())
+        if (provider)
         {
             provider(record.message, postprocessed, stackTrace, record.errorNumber, file, &record.line,
                                  record.mode, record.instanceID);
@@ -207,12 +209,16 @@ void OutputLogRecord(const LogRecord& record)
     if (LogRecordObserver observer = s_RecordObserver.load())
         observer(shown, type, isMainThread);
 
-    std::string consoleText = message;
+    // The message and its trace as one text; only a record with a trace needs the copy.
+    std::string joined;
     if (shown.stackTrace)
     {
-        consoleText += '\n';
-        consoleText += shown.stackTrace;
+        joined.reserve(std::strlen(message) + 1 + std::strlen(shown.stackTrace));
+        joined += message;
+        joined += '\n';
+        joined += shown.stackTrace;
     }
+    const std::string_view consoleText = shown.stackTrace ? std::string_view(joined) : std::string_view(message);
 
     const int level = ConsoleLevelFromMode(record.mode);
     const bool terse = (type == kLogTypeLog || type == kLogTypeWarning) && s_ConsoleTerseBelowErrors.load(std::memory_order_relaxed);
@@ -222,7 +228,7 @@ void OutputLogRecord(const LogRecord& record)
         char errorPart[32] = "";
         if (record.errorNumber != 0)
             std::snprintf(errorPart, sizeof(errorPart), "Error: %i ", record.errorNumber);
-        PrintConsoleLevel(level, "%s %s(%sFilename: %s Line: %i)%s", consoleText.c_str(), multiLine ? "\n" : "",
+        PrintConsoleLevel(level, "%.*s %s(%sFilename: %s Line: %i)%s", static_cast<int>(consoleText.size()), consoleText.data(), multiLine ? "\n" : "",
                           errorPart, shown.file ? shown.file : "", record.line, multiLine ? "\n\n" : "\n");
     }
     else
@@ -254,6 +260,17 @@ void ClearLogMessageOnce()
 }
 
 void SetConsoleCallback(ConsoleCallback callback) { s_ConsoleCallback.store(callback); }
+
+namespace
+{
+std::atomic<FILE*>& ConsoleStream()
+{
+    static std::atomic<FILE*> s_Stream{stdout};
+    return s_Stream;
+}
+}
+
+FILE* SetConsoleStream(FILE* stream) { return ConsoleStream().exchange(stream); }
 ConsoleCallback GetConsoleCallback() { return s_ConsoleCallback.load(); }
 
 void PrintConsoleV(int level, const char* format, va_list args)
@@ -267,11 +284,11 @@ void PrintConsoleV(int level, const char* format, va_list args)
         if (!toStdout)
             return;
     }
-    static FILE* const s_Stdout = stdout;
-    if (!s_Stdout)
+    FILE* const stream = ConsoleStream().load();
+    if (!stream)
         return;
-    std::vfprintf(s_Stdout, format, args);
-    std::fflush(s_Stdout);
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
 }
 
 void PrintConsole(const char* format, ...)

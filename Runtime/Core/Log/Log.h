@@ -2,6 +2,7 @@
 // The engine's one log entry point. Callers format the message first and pass
 // the line of the call site; the file text is empty at nearly every call site.
 #include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -94,6 +95,9 @@ void SetLogRecordObserver(LogRecordObserver observer);
 typedef bool (*ConsoleCallback)(int level, const char* format, va_list args);
 void SetConsoleCallback(ConsoleCallback callback);
 ConsoleCallback GetConsoleCallback();
+// The stream console lines go to when no callback takes them (standard output by default;
+// null drops them). Returns the one it replaces.
+FILE* SetConsoleStream(FILE* stream);
 
 enum { kPrintConsoleLevel = 5 };
 void PrintConsoleV(int level, const char* format, va_list args);

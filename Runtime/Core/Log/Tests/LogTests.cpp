@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <string>
 #include <thread>
@@ -371,6 +372,28 @@ TEST(PrintConsole, CallbackDecidesWhetherStandardOutputGetsTheLine)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(s_ConsoleLevel, 2);
     SetConsoleCallback(previous);
+}
+
+TEST(PrintConsole, LinesGoToTheStreamSetForThemAndNoStreamDropsThem)
+{
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const ConsoleCallback previousCallback = GetConsoleCallback();
+    SetConsoleCallback(nullptr);
+    FILE* const previous = SetConsoleStream(file);
+    ::testing::internal::CaptureStdout();
+    LogString("to the file");
+    PrintConsole("and %d more\n", 1);
+    EXPECT_EQ(SetConsoleStream(nullptr), file);
+    PrintConsole("dropped\n");
+    EXPECT_EQ(SetConsoleStream(previous), nullptr);
+    SetConsoleCallback(previousCallback);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "standard output gets none of them";
+    std::rewind(file);
+    char text[128] = {};
+    const size_t n = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, n), "to the file\nand 1 more\n");
 }
 
 TEST_F(LogTest, ThreadsOutputRecordsConcurrently)
