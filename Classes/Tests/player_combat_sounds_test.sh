@@ -24,7 +24,7 @@ need_data_builder
 command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
 fresh_home
 build_sample_bundle
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fight" -console "triggers" -console "enter 1" -console "later 80 phase Fight" \
   -audio-out "$work/mix.wav" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; exit 1; }

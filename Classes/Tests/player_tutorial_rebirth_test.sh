@@ -15,7 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 sample_case cipher
-rebirth='-console "enter 3" -console "later 200 rebirth 2"'
+rebirth='-console "triggers" -console "enter 3" -console "later 200 rebirth 2"'
 run() {
   n=$1; shift
   eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args "$@" > "$work/out$n" 2>&1 || { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }

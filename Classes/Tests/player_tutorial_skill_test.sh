@@ -13,7 +13,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 sample_case cipher tesseract
 run() {
   n=$1; shift
-  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" -console "enter 3" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" -console "triggers" -console "enter 3" -console "later 80 phase Fight" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }

@@ -1,3 +1,4 @@
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/FightCapture.h"
 #include "Game/Hud/CharacterViews/SharedMaterialTint.h"
 #include "Game/Hud/CharacterViews/SpeechBubbles.h"
@@ -155,6 +156,7 @@ void PresentationCommands::RegisterAll()
     SceneViewManager::RegisterConsoleWord();
     Hud::FightCapture::RegisterConsoleWord();
     Hud::SharedMaterialTint::RegisterConsoleWord();
+    Hud::CombatFeedbackView::RegisterConsoleWord();
     Hud::SpeechBubblePresenter::RegisterConsoleWord();
 }
 } // namespace Game

@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Hud/CharacterViews/AnimatorGroupSync.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
@@ -299,6 +302,44 @@ void CombatFeedbackView::Update()
     SetFloatParameter(SpeedParameter(), SpeedFactor(p, current, base, speedBlend, curve));
 }
 
+namespace
+{
+bool s_TriggerTrace = false;
+
+// `triggers` logs every fired trigger from now on, `triggers off` stops it.
+class TriggerTraceCommand final : public IGameOperation
+{
+public:
+    explicit TriggerTraceCommand(const std::vector<std::string>& words)
+    {
+        if (words.size() > 1 || (words.size() == 1 && words[0] != "off"))
+            ThrowArgument("usage: triggers [off]");
+        m_On = words.empty();
+    }
+    // The routine takes its value along: the console drops the command once the routine is made.
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](bool on) -> OrvanEngine::Enumerator {
+            CombatFeedbackView::SetTriggerTrace(on);
+            Log(on ? "Combat views: fired triggers are logged" : "Combat views: fired triggers are not logged");
+            co_return;
+        }(m_On);
+    }
+
+private:
+    bool m_On = true;
+};
+} // namespace
+
+void CombatFeedbackView::SetTriggerTrace(bool on) { s_TriggerTrace = on; }
+bool CombatFeedbackView::TriggerTrace() { return s_TriggerTrace; }
+
+void CombatFeedbackView::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("triggers"), "TriggerTraceCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<TriggerTraceCommand>(words); });
+}
+
 void CombatFeedbackView::SetLocomotion(int32_t state)
 {
     if (m_Animators.empty())
@@ -313,7 +354,8 @@ void CombatFeedbackView::FireTrigger(CombatTrigger trigger)
     if (m_Animators.empty())
         return;
     const std::string name = EnumText(trigger);
-    Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " fires " + name);
+    if (TriggerTrace())
+        Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " fires " + name);
     // The listed triggers' hashes are worked out once; a number outside the list is hashed by its text.
     static const auto listed = [] {
         std::array<int32_t, 7> hashes{};

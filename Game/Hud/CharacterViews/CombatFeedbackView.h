@@ -177,6 +177,11 @@ public:
     static constexpr const char* kSpeedName = "SpeedFactor";
     static int32_t LocomotionParameter();
     static int32_t SpeedParameter();
+    // Each fired trigger is logged only while someone reads the lines (the console word
+    // `triggers`): a fight fires dozens a frame, and a line costs more than the trigger.
+    static void SetTriggerTrace(bool on);
+    static bool TriggerTrace();
+    static void RegisterConsoleWord();
 
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<CombatAnimationRule>>> rules;
     OrvanEngine::Ref<OrvanEngine::AnimationCurve> speedCurve;

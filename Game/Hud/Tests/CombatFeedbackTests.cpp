@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
@@ -217,6 +219,41 @@ TEST_F(FeedbackWorld, AModelWithoutAnimatorsDoesNothingAndAnswersAsEmpty)
     EXPECT_EQ(hub->Chains().CharacterRevived.Count(), 1);
     view->OnDisable();
     EXPECT_EQ(hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count(), 0);
+}
+// The fired-trigger lines cost more than the triggers: they are told only once the console word asks.
+TEST_F(FeedbackWorld, TheTriggersWordTurnsTheFiredTriggerLinesOnAndOffAndRefusesOtherWords)
+{
+    // The process's words and the switch come back after the test.
+    struct Restore
+    {
+        std::vector<ConsoleCommands::Entry> words = ConsoleCommands::All();
+        ~Restore()
+        {
+            Hud::CombatFeedbackView::SetTriggerTrace(false);
+            ConsoleCommands::Replace(std::move(words));
+        }
+    } restore;
+    ConsoleCommands::Replace({});
+    Hud::CombatFeedbackView::RegisterConsoleWord();
+    for (const char* line : {"triggers on", "triggers off now"})
+    {
+        const std::optional<ConsoleCommands::Selection> selected = ConsoleCommands::Select(line);
+        ASSERT_TRUE(selected) << line;
+        EXPECT_ANY_THROW(selected->Command->Create(selected->Words)) << line;
+    }
+    EXPECT_FALSE(Hud::CombatFeedbackView::TriggerTrace()) << "off until asked";
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    for (const auto& [line, on] : {std::pair<const char*, bool>{"triggers", true}, {"triggers off", false}, {"TRIGGERS", true}})
+    {
+        const std::optional<ConsoleCommands::Selection> selected = ConsoleCommands::Select(line);
+        ASSERT_TRUE(selected) << line;
+        OrvanEngine::Enumerator run = selected->Command->Create(selected->Words)->Run();
+        while (run->MoveNext())
+        {
+        }
+        EXPECT_EQ(Hud::CombatFeedbackView::TriggerTrace(), on) << line;
+    }
+    EXPECT_TRUE(log.ExpectMessages({"Combat views: fired triggers are logged", "Combat views: fired triggers are not logged", "Combat views: fired triggers are logged"}));
 }
 } // namespace
 } // namespace Game::test
