@@ -714,6 +714,7 @@ public:
     static void Register()
     {
         EXPECT_FALSE(IsClassInClassList(kClassID)) << "the test class needs an identifier of its own";
+        s_PostInitialized = s_CleanedUp = 0;
         RegisterClassCallbacks(kClassID, &RegisterDescriptor, nullptr, [] { ++s_PostInitialized; }, [] { ++s_CleanedUp; });
     }
 
@@ -897,7 +898,9 @@ TEST_F(PlayerEndToEnd, TheControllersPauseGoesThroughTheEnginesPause)
     Start();
     app().AdvanceDisplayFrames(3);
     static std::vector<bool> s_PauseCallbacks;
-    GetEngineCallbacks().playerPause.Register([](bool paused) { s_PauseCallbacks.push_back(paused); });
+    s_PauseCallbacks.clear();
+    static void (*const record)(bool) = [](bool paused) { s_PauseCallbacks.push_back(paused); };
+    GetEngineCallbacks().playerPause.Register(record);
     PlayerPrefsSetInt("lastFloor", 7);
     const std::string prefs = pal::PreferencesFolder() + "/com.example.playertest.json";
     std::remove(prefs.c_str());
@@ -919,6 +922,7 @@ TEST_F(PlayerEndToEnd, TheControllersPauseGoesThroughTheEnginesPause)
     EXPECT_FLOAT_EQ(GetTimeManager().GetDeltaTime(), 0.02f);
     app().AdvanceDisplayFrames(1);
     EXPECT_NEAR(GetTimeManager().GetDeltaTime(), 1.0f / 60, 1e-4);
+    GetEngineCallbacks().playerPause.Unregister(record);
 }
 
 namespace

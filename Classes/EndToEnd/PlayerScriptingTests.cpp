@@ -575,6 +575,7 @@ public:
 TEST_F(ScriptingStartup, AGameErrorEndsOnlyItsUpdateAndThePlayersFramesGoOn)
 {
     namespace oe = OrvanEngine;
+    GameErrorProbe::s_Updates = 0;
     Start();
     oe::RegisterScriptImage("GameEndToEnd.dll")
         .Class<GameErrorProbe>("Game.Test", "GameErrorProbe")

@@ -531,9 +531,10 @@ TEST(VRSplashQuad, AWideImageGivesAQuadTwiceAsWideAsHighAndATallOneHalfAsWide)
 // as a linked-in plugin does before the first scene loads.
 namespace
 {
+bool g_SplashHeadsetRegistered = false;   // once per start: the next start has build settings of its own
 void RegisterSplashHeadset()
 {
-    static bool registered = false;
+    bool& registered = g_SplashHeadsetRegistered;
     BuildSettings* build = GetBuildSettingsIfExists();
     void* vr = GetPluginInterface(kVRPluginInterfaceGUID);
     if (registered || !build || !vr)
@@ -556,6 +557,7 @@ void RegisterSplashHeadset()
 TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirstSceneLoads)
 {
     g_Overlay.clear();
+    g_SplashHeadsetRegistered = false;
     g_SplashClock = 100;
     VRSplashScreen::SetClockForTesting([] { return g_SplashClock; });
     GetEngineCallbacks().initializedEngineGraphics.Register(&RegisterSplashHeadset);

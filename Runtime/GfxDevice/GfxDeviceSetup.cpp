@@ -36,6 +36,8 @@ void ParseGfxThreadingOptions()
         s_ThreadingOption = 2;
     else if (HasCommandLineOption("force-gfx-mt"))
         s_ThreadingOption = 1;
+    else
+        s_ThreadingOption = 3;   // this command line's: a -force-gfx option of an earlier start does not stay
 }
 
 int GetGfxThreadingOption() { return s_ThreadingOption; }
@@ -85,7 +87,11 @@ GfxDevice* CreateRealGfxDevice(int renderer)
 GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags)
 {
     if (flags & kGfxCreateDirect)
+    {
+        // Said for this device: a client device of an earlier start left its own mode.
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
         return CreateRealGfxDevice(renderer);
+    }
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
     PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetGfxThreadingMode(threaded ? kGfxThreadingModeClientWorkerThread : kGfxThreadingModeClientSingleThread);

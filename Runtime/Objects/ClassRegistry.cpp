@@ -202,7 +202,10 @@ void RegisterClassInfo(int32_t classID, ClassInfo* info, ClassInfo* base, const 
     if (classID < 0 || classID >= kClassIDCount || !info)
         return;
     Registry& r = GetRegistry();
-    if (r.byID[classID])
+    // A class known only from the class list gets its implementation when a later start has it
+    // (its module's classes were added after an earlier start in this process).
+    const bool implements = r.byID[classID] == info && !info->factory && factory;
+    if (r.byID[classID] && !implements)
         return;
     info->base = base;
     info->factory = factory;
