@@ -18,6 +18,7 @@
 #     arm hangs; the skinned mesh is drawn where the bones put it, not at its bind pose;
 #   - the attack frame's figure against a golden crop within 3/255 a channel;
 #   - the clip's "OnStrike" event has not come yet (it is at 0.4 s), and no error on the way;
+#   - the attack state's speed fitter, without a character to fit to, plays it at its own length and says so once;
 #   - a third run of Assets/Scenes/OptimizedAnimationSample.scene, whose knight
 #     (Samples/KnightOptimized) has no bone transforms: its animator poses the avatar's
 #     skeleton and the skinned renderer takes its matrices from that pose. Same state and time
@@ -43,6 +44,10 @@ for run in idle:106 attack:124; do
   grep -qF "$(frame_line "$work/$how.png")" "$work/out-$how" || { tail -20 "$work/out-$how"; echo "$how: no frame written"; exit 1; }
 done
 if grep -qF "Fight: strike" "$work/out-attack"; then echo "the blow came before its time"; exit 1; fi
+# The attack state's speed fitter has no character here (no fight dresses the sample's knight): the state plays at
+# its own length, which the pose checks below take, and the fitter says so once.
+[ "$(grep -cxF "Animator speed fitter: no character source for kind 1 on knight(Clone); the state plays at its own length" "$work/out-attack")" -eq 1 ] ||
+  { grep "Animator speed fitter" "$work/out-attack"; echo "attack: the fitter without a character did not say so once"; exit 1; }
 # The knight without bone transforms, from a bundle of its own scene.
 main_work=$work work=$work/optimized
 rm -rf "$work" && mkdir -p "$work" || exit 2

@@ -29,6 +29,8 @@
 #     such line follows an attack state entered by its fighter since its last swing, the state's
 #     time at or past the trigger time by less than a few frames, and the hero swings;
 #   - a fallen fighter neither swings nor strikes, though its attack may play on under the fall's blend;
+#   - the attack state's speed fitter plays each fighter's attack in its attack interval (the hero's
+#     normalized time steps by that speed);
 #   - the seed-2 fight's figures stay those of the unanimated fight (animation draws nothing
 #     from the game's random stream): 25 spawned and 25 kills by the end of the run.
 #   player_fighters_animated_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -195,6 +197,64 @@ for name, at in defeated.items():
 if defeated and not dead_seen:
     failures.append("no defeated character is ever seen lying in Death")
 for f in failures[:30]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+# The attack state's speed fitter: the clip (its length) lasts the fighter's attack interval, clamped to 0.01..10;
+# the hero's first interval is 1 over its table's attack rate, and each of its attacks steps through the clip at
+# that speed: its normalized time per frame is the frame time (from the hero's idle, a clip of its own length at
+# speed 1) times the speed over the length.
+"$python" - "$work/out" "$assets" <<'PY' || exit 1
+import csv, json, re, sys
+lines = open(sys.argv[1]).read().splitlines()
+res = sys.argv[2] + "/Resources"
+def length(name):
+    clip = json.load(open(res + "/Animations/Fighter/%s.anim.json" % name))
+    return max(k["time"] for c in clip["curves"] for k in c.get("keys", []))
+rows = [r for r in csv.reader(open(res + "/Config/Characters.tsv"), delimiter="\t")]
+header = next(r for r in rows if r and r[0].startswith("# id"))
+knight = next(r for r in rows if r and r[0] == "hero_knight")
+rate = float(knight[header.index("attack rate")])
+fit = re.compile(r"^Animator speed fitter: (.+) plays a state of ([\d.]+) s in ([\d.]+) s at speed ([\d.]+)$")
+failures, speeds, runs, cur = [], [], [], None
+for i, line in enumerate(lines):
+    m = fit.match(line)
+    if m:
+        L, D, S = float(m.group(2)), float(m.group(3)), float(m.group(4))
+        if abs(S - min(10.0, max(0.01, L / D))) > 0.002:
+            failures.append("line %d: speed %.3f for %.3f s in %.3f s" % (i + 1, S, L, D))
+        if m.group(1) == "Hero 0":
+            speeds.append((i, L, D, S))
+        continue
+    m = re.match(r"^Animators: Hero 0 (\S+) t ([-\d.]+) ", line)
+    if not m:
+        continue
+    state, t = m.group(1), float(m.group(2))
+    if cur and cur[0] == state and t >= cur[2][-1]:
+        cur[2].append(t)
+    else:
+        cur = [state, i, [t]]
+        runs.append(cur)
+if not speeds:
+    sys.exit("the hero's attack was never fitted")
+if abs(speeds[0][2] - 1.0 / rate) > 0.001 or abs(speeds[0][1] - length("Attack")) > 0.001:
+    failures.append("the hero's first fit: %.3f s in %.3f s, not %.3f s in 1 / %.2f" % (speeds[0][1], speeds[0][2], length("Attack"), rate))
+idle = max((r for r in runs if r[0] == "Idle"), key=lambda r: len(r[2]), default=None)
+if not idle or len(idle[2]) < 20:
+    sys.exit("no idle run long enough to measure the frame time")
+dt = (idle[2][-1] - idle[2][0]) / (len(idle[2]) - 1) * length("Idle")
+attacks = [r for r in runs if r[0] == "Attack" and len(r[2]) >= 20]
+if not attacks:
+    failures.append("no attack of the hero watched for 20 frames")
+for state, at, ts in attacks:
+    before = [s for s in speeds if s[0] < at]
+    if not before:
+        continue
+    _, L, D, S = before[-1]
+    step = (ts[-1] - ts[0]) / (len(ts) - 1)
+    if abs(step - dt * S / L) > 0.03 * dt * S / L:
+        failures.append("line %d: the attack steps %.4f a frame, not %.4f (speed %.3f)" % (at + 1, step, dt * S / L, S))
+for f in failures[:10]:
     print(f)
 sys.exit(1 if failures else 0)
 PY

@@ -18,6 +18,7 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
+#include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
@@ -70,6 +71,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterWeightedPickerClasses(img);
     RegisterScreenValueTypeClasses(img);
     RegisterAnimatorStateTagClass(img);
+    RegisterAnimatorSpeedFitterClass(img);
     RegisterTrackedScrollRectClass(img);
     RegisterRewardCellCarouselClass(img);
     img.Class<LocalizedLabel>("Game", "LocalizedLabel")

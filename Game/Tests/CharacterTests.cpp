@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -251,6 +252,30 @@ TEST_F(CharacterTest, HealthFractionIsCappedAtOne)
     EXPECT_EQ(enemy->get_HealthFraction(), 1.0f);
     enemy->Health = 25;
     EXPECT_EQ(enemy->get_HealthFraction(), 0.25f);
+}
+
+// An attack state fitted to the character's attack interval: 1 over its attack rate with its buffs.
+TEST_F(CharacterTest, AnAttackStateFittedToTheCharactersAttackIntervalFollowsItsRate)
+{
+    Prototype("plain", CharacterKind::Fighter, {{"AttackRate", 1.25}, {"MaxHealth", 100}});
+    EnterFloor();
+    CharacterRef hero = Hero("plain");
+    OrvanEngine::Ref<AnimatorSpeedFitter> fitter = OrvanEngine::ScriptableObject::CreateInstance<AnimatorSpeedFitter>();
+    fitter->timingKind = 1;
+    // A clip of 0.6 s in the interval of 0.8 s.
+    EXPECT_NEAR(fitter->SpeedFor(0.6f, hero.get(), "Hero 0"), 0.75f, 1e-5f);
+    // An enemy's own rate bonus counts.
+    CharacterRef enemy = Enemy("plain");
+    enemy->OwnModifiers.Add(kRateBonus, 1.25f);
+    ASSERT_GT(enemy->GetAttackRate(true), 2.0f);
+    EXPECT_NEAR(fitter->SpeedFor(0.6f, enemy.get(), "Enemy 0"), 0.6f * enemy->GetAttackRate(true), 1e-5f);
+    // A rate brought to 0 would never end the state: it plays at its own length, told once.
+    enemy->OwnModifiers.Add(kRateBonus, -5.0f);
+    ScriptLogCapture log;
+    EXPECT_EQ(fitter->SpeedFor(0.6f, enemy.get(), "Enemy 0"), 1.0f);
+    EXPECT_EQ(fitter->SpeedFor(0.6f, enemy.get(), "Enemy 0"), 1.0f);
+    EXPECT_EQ(MessagesWith(log, "Animator speed fitter: kind 1 gives no duration on Enemy 0").size(), 1u);
+    OrvanEngine::Object::DestroyImmediate(fitter);
 }
 
 // The stat formula: base from the prototype and the role, then the modifiers.

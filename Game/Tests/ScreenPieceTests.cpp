@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Hud/MainScreen/UiTimingConfig.h"
+#include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
 #include "Game/Screens/Widgets/TrackedScrollRect.h"
@@ -309,6 +312,80 @@ TEST_F(TrackedScrollWorld, ChangesBelowTheThresholdAddUpUntilTheyPassIt)
     scroll->Update();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NEAR(reported[0], 2e-5f * 800.0f, 2e-3f);
+}
+struct FitterWorld : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+        Ref<UiTimingConfig> timing = OrvanEngine::ScriptableObject::CreateInstance<UiTimingConfig>();
+        timing->PoseSecondsA = 0.5f;
+        timing->TurnSecondsA = 4.0f;
+        UiTimingConfig::set_Instance(timing);
+    }
+    void TearDown() override
+    {
+        UiTimingConfig::set_Instance(nullptr);
+        TuningConfig::Settings() = nullptr;
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(FitterWorld, TheSpeedMakesTheStateLastItsKindsTimingWithinItsBoundsAndEachFallbackIsToldOnce)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    // A state of 2 s.
+    const struct
+    {
+        float duration;
+        float speed;
+    } fits[] = {{0.5f, 4.0f}, {0.1f, 10.0f}, {500.0f, 0.01f}, {2.0f, 1.0f},
+                // A tiny duration is still one: the top speed.
+                {1e-9f, 10.0f},
+                // No duration: the state's own length. An endless one (an attack rate of 0) too.
+                {0.0f, 1.0f}, {-1.0f, 1.0f}, {inf, 1.0f}, {nan, 1.0f}};
+    for (const auto& f : fits)
+        EXPECT_FLOAT_EQ(AnimatorSpeedFitter::FittedSpeed(2.0f, f.duration), f.speed) << f.duration;
+
+    const struct
+    {
+        int32_t kind;
+        float multiplier;
+        float speed;
+        const char* told;   // the one line the first entry logs, if any
+    } kinds[] = {
+        // Combat section's first float (0.6), character section's eighth (0.5), camera's second (4), combat's eighth (5.6).
+        {17, 1.0f, 1.2f / 0.6f, nullptr},
+        {5, 1.0f, 1.2f / 0.5f, nullptr},
+        {7, 2.0f, 1.2f / 8.0f, nullptr},
+        {18, 1.0f, 1.2f / 5.6f, nullptr},
+        // The screen timings' first of each pair while the state service raises no flag.
+        {19, 1.0f, 1.2f / 0.5f, nullptr},
+        {20, 1.0f, 1.2f / 4.0f, nullptr},
+        {17, 0.0f, 1.0f, "Animator speed fitter: kind 17 gives no duration on Model; the state plays at its own length"},
+        {3, 1.0f, 1.0f, "Animator speed fitter: no timing of kind 3 on Model"},
+        {4, 1.0f, 1.0f, "Animator speed fitter: no timing of kind 4 on Model"},
+        {6, 1.0f, 1.0f, "Animator speed fitter: no timing of kind 6 on Model"},
+        // Without a view on its object there is no character to take an attack interval from.
+        {1, 1.0f, 1.0f, "Animator speed fitter: no character source for kind 1 on Model; the state plays at its own length"},
+    };
+    for (const auto& k : kinds)
+    {
+        Ref<AnimatorSpeedFitter> fitter = OrvanEngine::ScriptableObject::CreateInstance<AnimatorSpeedFitter>();
+        fitter->timingKind = k.kind;
+        fitter->multiplier = k.multiplier;
+        ScriptLogCapture log;
+        EXPECT_NEAR(fitter->SpeedFor(1.2f, nullptr, "Model"), k.speed, 1e-4f) << k.kind;
+        // Entered again: the same speed, the cause not told twice.
+        EXPECT_NEAR(fitter->SpeedFor(1.2f, nullptr, "Model"), k.speed, 1e-4f) << k.kind;
+        const std::vector<std::string> told = MessagesWith(log, "Animator speed fitter:");
+        EXPECT_EQ(told, k.told ? std::vector<std::string>{k.told} : std::vector<std::string>{}) << k.kind;
+        // Without an animator an entry or an exit does nothing.
+        fitter->OnStateEnter(nullptr, OrvanEngine::AnimatorStateInfo{}, 0);
+        fitter->OnStateExit(nullptr, OrvanEngine::AnimatorStateInfo{}, 0);
+        OrvanEngine::Object::DestroyImmediate(fitter);
+    }
 }
 } // namespace
 } // namespace Game

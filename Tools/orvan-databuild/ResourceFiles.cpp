@@ -13,6 +13,7 @@
 #include <rapidjson/error/en.h>
 
 #include "Tools/orvan-databuild/GUISkinResources.h"
+#include "Tools/orvan-databuild/ScreenWidgetChecks.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
 #include "Tools/orvan-databuild/FontAssets.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
@@ -411,7 +412,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 };
                 const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, const std::string& fields, InstanceID& id,
                                                                    std::string& why) {
-                    return CheckStateBehaviourLayer(className, fields, context.tags, why) &&
+                    return CheckStateBehaviourLayer(className, fields, context.tags, why) && CheckScreenStateBehaviour(className, fields, why) &&
                            MakeStateMachineBehaviourAsset(*m_Resources, local, className, fields, globals, id, why);
                 };
                 asset = read ? BuildAnimatorControllerFromDescription(*m_Resources, local++, base, bytes, findClip, makeBehaviour, reason) : nullptr;

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "Game/Screens/Widgets/AnimatorSpeedFitterRules.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -114,4 +116,25 @@ bool CheckPrefabScreenWidgets(const std::string& bytes, std::string& reason)
     if (doc.HasParseError())
         return true;
     return screen_widget_checks::CheckNode(doc, "", reason);
+}
+
+bool CheckScreenStateBehaviour(const std::string& className, const std::string& fields, std::string& reason)
+{
+    if (className != "Game.AnimatorSpeedFitter")
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(fields.c_str(), fields.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true; // the field reader names that
+    if (!doc.HasMember("timingKind") || !doc["timingKind"].IsInt() || !Game::IsFitterTimingKind(doc["timingKind"].GetInt()))
+    {
+        reason = "field timingKind: one of the timing kinds 1, 2, 5, 7, 17, 18, 19 and 20";
+        return false;
+    }
+    if (doc.HasMember("multiplier") && (!screen_widget_checks::FiniteFloat(doc["multiplier"]) || !(doc["multiplier"].GetDouble() > 0)))
+    {
+        reason = "field multiplier: a finite number above 0";
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Tools/orvan-databuild/GameDataChecks.h"
+#include "Tools/orvan-databuild/ScreenWidgetChecks.h"
 
 TEST(ScreenWidgetChecks, ABrokenPickerScrollViewOrShadeCurveIsRefusedByFieldAndTheShippedOnesPass)
 {
@@ -59,5 +60,31 @@ TEST(ScreenWidgetChecks, ABrokenPickerScrollViewOrShadeCurveIsRefusedByFieldAndT
         std::string reason;
         EXPECT_EQ(CheckGameData("Menus/Content99.prefab.json", c.bytes, reason, root), c.reason.empty()) << c.bytes;
         EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+}
+
+TEST(ScreenWidgetChecks, ASpeedFitterOfAnUnknownTimingKindOrWithoutAPositiveMultiplierIsRefused)
+{
+    const struct
+    {
+        const char* className;
+        const char* fields;
+        const char* reason;   // empty: it passes
+    } cases[] = {
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 1, "multiplier": 1})", ""},
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 20})", ""},
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 3})", "field timingKind: one of the timing kinds 1, 2, 5, 7, 17, 18, 19 and 20"},
+        {"Game.AnimatorSpeedFitter", R"({"multiplier": 1})", "field timingKind: one of the timing kinds 1, 2, 5, 7, 17, 18, 19 and 20"},
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 1, "multiplier": 0})", "field multiplier: a finite number above 0"},
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 1, "multiplier": -2})", "field multiplier: a finite number above 0"},
+        {"Game.AnimatorSpeedFitter", R"({"timingKind": 1, "multiplier": 1e39})", "field multiplier: a finite number above 0"},
+        // Other behaviours are not this check's.
+        {"Game.FighterStateLog", R"({"timingKind": 3})", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckScreenStateBehaviour(c.className, c.fields, reason), *c.reason == 0) << c.fields;
+        EXPECT_EQ(reason, c.reason) << c.fields;
     }
 }
