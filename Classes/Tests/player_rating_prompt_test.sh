@@ -6,7 +6,7 @@
 #     review prompt once and opens no window.
 #   - At 10.2 the game's own rating window is used: "rate 0" opens window 35 with
 #     content 57 (tesseract reads its title in the frame; its icon is the sprite its
-#     weighted picker gives for the logged draw); its "later" button stores
+#     weighted picker gives for the logged draw, scaled by the screen's aspect, its glow pulsing once); its "later" button stores
 #     the later count 1 and the next time (the first delay after the answer) in the
 #     saved record, decrypted; a second "rate 0" opens nothing.
 # Every run reports the start-up's time from the one entry of its batch, and the app
@@ -87,6 +87,23 @@ for e in entries:
             break
 if name != want:
     sys.exit("run 1: the icon %s for the draw %.4f, not %s" % (name, r, want))
+PY
+# The icon is scaled once by the menu camera's aspect (1 at 1242/2208 and wider, 0.85 at 1242/2553 and taller, linear
+# between), and its glow pulses once: over no sooner than its delay and its duration (0.2 + 0.4 s) after it was played.
+"$python" - "$work/out1" <<'PY' || fail=1
+import re, sys
+text = open(sys.argv[1]).read()
+scales = re.findall(r"^Aspect scaler: Icon scaled by ([\d.]+), shifted by [\d.]+ of its offset, at aspect ([\d.]+)$", text, re.M)
+if len(scales) != 1:
+    sys.exit("run 1: the icon was not scaled once: %s" % scales)
+scale, aspect = float(scales[0][0]), float(scales[0][1])
+wide, tall = 1242 / 2208, 1242 / 2553
+blend = min(1.0, max(0.0, 1 - (wide - aspect) / (wide - tall)))
+if abs(scale - (0.85 + 0.15 * blend)) > 0.001:
+    sys.exit("run 1: the icon scaled by %.3f at aspect %.4f, not %.3f" % (scale, aspect, 0.85 + 0.15 * blend))
+glows = [float(t) for t in re.findall(r"^Rating: the icon's glow is over, ([\d.]+) s after it was played$", text, re.M)]
+if len(glows) != 1 or not 0.6 <= glows[0] < 1.2:
+    sys.exit("run 1: the icon's glow did not pulse once over 0.6 s: %s" % glows)
 PY
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os

@@ -19,6 +19,8 @@
 #include "Game/Screens/Widgets/SkillPairCell.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
+#include "Game/Screens/Widgets/AspectScaler.h"
+#include "Game/Screens/Widgets/GraphicPulse.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
@@ -89,6 +91,8 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PeakAlpha", &GraphicFlash::PeakAlpha)
         .Method("Awake", &GraphicFlash::Awake)
         .Method("OnDisable", &GraphicFlash::OnDisable);
+    RegisterGraphicPulseClass(img);
+    RegisterAspectScalerClass(img);
     img.Class<UnscaledSpinner>("Game", "UnscaledSpinner")
         .Base<MonoBehaviour>()
         .Field("Speed", &UnscaledSpinner::Speed)

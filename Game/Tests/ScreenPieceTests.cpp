@@ -12,12 +12,15 @@
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
+#include "Game/Screens/Widgets/AspectScaler.h"
+#include "Game/Screens/Widgets/GraphicPulse.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
 #include "Game/Screens/Widgets/TrackedScrollRect.h"
 #include "Game/Screens/Widgets/WeightedPicker.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "UILibrary/Graphics/Image.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -386,6 +389,98 @@ TEST_F(FitterWorld, TheSpeedMakesTheStateLastItsKindsTimingWithinItsBoundsAndEac
         fitter->OnStateExit(nullptr, OrvanEngine::AnimatorStateInfo{}, 0);
         OrvanEngine::Object::DestroyImmediate(fitter);
     }
+}
+TEST(AspectScaler, TheScaleBlendsLinearlyBetweenTheTallAndTheWideAspect)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float wide = AspectScaler::kWideAspect, tall = AspectScaler::kTallAspect;
+    const struct
+    {
+        float aspect;
+        float scale;
+    } shared[] = {{0.6f, 1.0f}, {wide, 1.0f}, {0.45f, 0.85f}, {tall, 0.85f}, {0.5244932f, 0.925f},
+                  // A camera without a rectangle: the tall screen.
+                  {nan, 0.85f}};
+    for (const auto& c : shared)
+        EXPECT_NEAR(AspectScaler::ScaleAt(c.aspect, wide, AspectScaler::kWideScale, tall, AspectScaler::kTallScale), c.scale, 1e-4f) << c.aspect;
+    // The component's own values as constructed: 0.8 on the tallest screens.
+    AspectScaler own;
+    EXPECT_NEAR(AspectScaler::ScaleAt(0.4864865f, own.wideAspect, own.wideScale, own.tallAspect, own.tallScale), 0.8f, 1e-5f);
+    // Own aspects that make no range (equal, or the wrong way round) take one end, never divide by 0.
+    EXPECT_EQ(AspectScaler::AspectBlend(0.5f, 0.5f, 0.5f), 1.0f);
+    EXPECT_EQ(AspectScaler::AspectBlend(0.49f, 0.5f, 0.5f), 0.0f);
+    EXPECT_EQ(AspectScaler::AspectBlend(0.55f, 0.4f, 0.6f), 1.0f);
+}
+
+struct GraphicPulseWorld : GameWorld
+{
+    Ref<OrvanEngine::GameObject> go;
+    Ref<OrvanEngine::UI::Image> image;
+    Ref<GraphicPulse> pulse;
+    int32_t finished = 0;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        Game::test::TestDevice::UnscaledDeltaTime() = 0.1f;
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Glow");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        image = go->AddComponent<OrvanEngine::UI::Image>();
+        image->set_color(OrvanEngine::Color(1.0f, 0.5f, 0.25f, 0.6f));
+        pulse = go->AddComponent<GraphicPulse>();
+        pulse->set_Completed([this](GraphicFlash&) { ++finished; });
+        go->SetActive(false);
+    }
+    void TearDown() override
+    {
+        pulse = nullptr;
+        image = nullptr;
+        OrvanEngine::Object::DestroyImmediate(go);
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(GraphicPulseWorld, APulseRisesToTheGraphicsOwnColourAndBackOnceThenHides)
+{
+    const struct
+    {
+        float duration;
+        float delay;
+        std::vector<float> alphas;   // at the start, then after each frame; -1: hidden
+    } cases[] = {
+        // 0.1 s frames, linear: no delay starts in the frame it is played.
+        {0.4f, 0.0f, {0.0f, 0.3f, 0.6f, 0.3f, -1.0f}},
+        // Each half of no duration ends after one frame.
+        {0.0f, 0.0f, {0.6f, 0.0f, -1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        finished = 0;
+        pulse->Play(0, 0, 7, c.duration, c.delay);
+        EXPECT_TRUE(go->get_activeSelf());
+        std::vector<float> alphas{image->get_color().a};
+        for (int frame = 0; frame < 20 && pulse->get_IsPlaying(); ++frame)
+        {
+            GameWorld::Frame();
+            alphas.push_back(image->get_enabled() ? image->get_color().a : -1.0f);
+        }
+        ASSERT_EQ(alphas.size(), c.alphas.size()) << c.duration;
+        for (size_t i = 0; i < alphas.size(); ++i)
+            EXPECT_NEAR(alphas[i], c.alphas[i], 1e-4f) << c.duration << " frame " << i;
+        // The colour is the graphic's own, whatever the pulse did to its alpha.
+        EXPECT_EQ(image->get_color().r, 1.0f);
+        EXPECT_EQ(image->get_color().b, 0.25f);
+        EXPECT_EQ(finished, 1) << c.duration;
+    }
+    // Disabled mid-pulse: stopped, hidden, not finished.
+    finished = 0;
+    pulse->Play(0, 0, 0, 0.4f, 0.0f);
+    GameWorld::Frame();
+    go->SetActive(false);
+    EXPECT_FALSE(pulse->get_IsPlaying());
+    EXPECT_FALSE(image->get_enabled());
+    EXPECT_EQ(finished, 0);
 }
 } // namespace
 } // namespace Game

@@ -90,6 +90,18 @@ bool CheckNode(const rapidjson::Value& node, const std::string& path, std::strin
             const std::string at = path + "components (" + script + ").";
             if (script == "Game.WeightedPicker" && !CheckPicker(c, at, reason))
                 return false;
+            if (script == "Game.AspectScaler")
+            {
+                for (const char* member : {"wideAspect", "wideScale", "tallAspect", "tallScale"})
+                    if (c.HasMember(member) && !FiniteFloat(c[member]))
+                        return Refuse(reason, at + member, "a finite number");
+                if (c.HasMember("offset") && (!c["offset"].IsArray() || c["offset"].Size() != 2 || !FiniteFloat(c["offset"][0]) || !FiniteFloat(c["offset"][1])))
+                    return Refuse(reason, at + "offset", "two finite numbers");
+                const double wide = c.HasMember("wideAspect") ? c["wideAspect"].GetDouble() : 0.5625;
+                const double tall = c.HasMember("tallAspect") ? c["tallAspect"].GetDouble() : 0.4864865;
+                if (c.HasMember("useOwnValues") && c["useOwnValues"].IsNumber() && c["useOwnValues"].GetDouble() != 0 && !(tall > 0 && wide > tall))
+                    return Refuse(reason, at + "tallAspect", "above 0 and below the wide aspect");
+            }
             if (script == "Game.TrackedScrollRect" && (!c.HasMember("m_Content") || !IsReference(c["m_Content"])))
                 return Refuse(reason, at + "m_Content", "a reference to the rect transform that scrolls");
             if (script == "Game.SettingsMenu")

@@ -16,6 +16,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Settings/LinkHandler.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -64,10 +65,26 @@ void RatingMenu::ShowPickedIcon()
     Log("Rating: the icon is " + sprite->get_name()->ToUTF8() + " (draw " + draw + ")");
 }
 
+void RatingMenu::PlayGlow()
+{
+    // Played once the content is shown: an inactive object runs no routine.
+    if (!IconGlow || !get_isActiveAndEnabled())
+        return;
+    const float start = OrvanEngine::Time::get_realtimeSinceStartup();
+    IconGlow->set_Completed([start](GraphicFlash&) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Rating: the icon's glow is over, %.3f s after it was played",
+                      static_cast<double>(OrvanEngine::Time::get_realtimeSinceStartup() - start));
+        Log(line);
+    });
+    IconGlow->Play(1, 1, 0, 0.4f, 0.2f);
+}
+
 OrvanEngine::Enumerator RatingMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>)
 {
     return [](OrvanEngine::Ref<RatingMenu> self) -> OrvanEngine::Enumerator {
         self->Refresh();
+        self->PlayGlow();
         co_return;
     }(OrvanEngine::RefTo(this));
 }

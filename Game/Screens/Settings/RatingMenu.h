@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Widgets/GraphicPulse.h"
 #include "Game/Screens/Widgets/WeightedPicker.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
@@ -29,6 +30,8 @@ public:
     // The icon shows one of the picker's sprites, drawn afresh at every opening.
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<WeightedPicker> IconPicker;
+    // A glow over the icon pulses once at every opening: 0.4 s after 0.2 s.
+    OrvanEngine::Ref<GraphicPulse> IconGlow;
 
     int32_t MenuId() const override { return kContentId; }
     void OnAwake() override;
@@ -50,5 +53,6 @@ public:
 private:
     bool Answer(int32_t result);
     void ShowPickedIcon();
+    void PlayGlow();
 };
 } // namespace Game

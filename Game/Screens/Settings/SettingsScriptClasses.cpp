@@ -33,6 +33,7 @@ void RegisterSettingsScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NeverButton", &RatingMenu::NeverButton)
         .Field("Icon", &RatingMenu::Icon)
         .Field("IconPicker", &RatingMenu::IconPicker)
+        .Field("IconGlow", &RatingMenu::IconGlow)
         .Method("OnRateClicked", &RatingMenu::OnRateClicked)
         .Method("OnLaterClicked", &RatingMenu::OnLaterClicked)
         .Method("OnNeverClicked", &RatingMenu::OnNeverClicked);

@@ -1,7 +1,7 @@
 // The screens' small pieces are refused where they enter the bundle, naming the field: a
 // weighted picker whose entry has no item or a weight that is negative or no number, or
 // whose weights add up to 0; a scroll view without its content; the settings list's shade
-// curve with a factor or key that is no number, and a list without its shade. The shipped
+// curve with a factor or key that is no number, a list without its shade, and an aspect scaler's values. The shipped
 // prefabs pass.
 #include <gtest/gtest.h>
 
@@ -54,6 +54,12 @@ TEST(ScreenWidgetChecks, ABrokenPickerScrollViewOrShadeCurveIsRefusedByFieldAndT
          m + "ShadeCurve.curve.m_Curve[1].time: later than the key before"},
         {menu(list + R"(, "ShadeCurve": {"curve": {"m_Curve": [{"time": 0, "value": "x"}]}})"), m + "ShadeCurve.curve.m_Curve[0].value: a finite number"},
         {menu(R"(, "List": "~:Game.TrackedScrollRect")"), m + "ListShade: the list and its shade are set together"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.AspectScaler", "useOwnValues": 1, "wideAspect": 0.6, "tallAspect": 0.45}]})", ""},
+        // Its own aspects the wrong way round would make the blend's range negative.
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.AspectScaler", "useOwnValues": 1, "wideAspect": 0.4, "tallAspect": 0.45}]})",
+         "components (Game.AspectScaler).tallAspect: above 0 and below the wide aspect"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.AspectScaler", "tallScale": "big"}]})", "components (Game.AspectScaler).tallScale: a finite number"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.AspectScaler", "offset": [1]}]})", "components (Game.AspectScaler).offset: two finite numbers"},
     };
     for (const Case& c : cases)
     {
