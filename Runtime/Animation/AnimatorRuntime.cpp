@@ -2236,6 +2236,11 @@ void EvaluateLayerMixer(Binding& b, const ControllerState& state)
             {
                 out.p = out.p + (in.p - d.p) * layerWeight;
                 out.s = out.s + (in.s - d.s) * layerWeight;
+                // The layer's turn from the rig's pose, scaled towards none by the weight, turns
+                // what the layers below made; the product is not normalised again.
+                const Quaternionf delta = transformmath::NormalizeQuaternion(transformmath::Multiply(Quaternionf(-d.q.x, -d.q.y, -d.q.z, d.q.w), in.q));
+                out.q = transformmath::Multiply(
+                    out.q, transformmath::NormalizeQuaternion(Quaternionf(delta.x * layerWeight, delta.y * layerWeight, delta.z * layerWeight, delta.w)));
                 continue;
             }
             if (b.wP[k] > 0.0f)

@@ -791,6 +791,39 @@ TEST_F(AnimatorRuntimeFixture, ALayersSkeletonMaskChoosesTheTransformsItMoves)
     }
 }
 
+void ExpectRotation(const Quaternionf& got, const rozezaz::math::float4& q, const std::string& what);
+
+// An additive layer adds its clip's difference from the rig's pose to what the layers below
+// made: the lift's rise (0.5 against the arm's 5) times the weight, and its turn of 90 degrees
+// about y, its axis part scaled by the weight, turning the swing's 22.5 degrees about z after it.
+TEST_F(AnimatorRuntimeFixture, AnAdditiveLayerAddsItsClipsMoveAndTurnFromTheRigsPoseByItsWeight)
+{
+    const float h = std::sqrt(0.5f);
+    const float half = 22.5f * 0.5f * 3.14159265f / 180.0f;
+    const Quaternionf swung(0, 0, std::sin(half), std::cos(half));
+    for (const float w : {1.0f, 0.5f})
+    {
+        ra::ControllerConstant* constant = BuildTwoStates(*controller, 1);
+        SecondLayer second;
+        second.additive = true;
+        second.weight = w;
+        AddSecondLayer(*controller, *constant, second);
+        MakeAnimator();
+        Frame(0.25);
+        const std::string what = "weight " + std::to_string(w);
+        EXPECT_NEAR(Arm().GetLocalPosition().y, 5.0f + (0.5f - 5.0f) * w, 1e-4f) << what;
+        // The layer's turn (0, w h, 0, h) made unit, (0, ty, 0, tw); the swing (0, 0, sz, cz) times it.
+        const float n = std::sqrt(w * h * w * h + h * h);
+        const float ty = w * h / n, tw = h / n;
+        const rozezaz::math::float4 expected(-swung.z * ty, swung.w * ty, swung.z * tw, swung.w * tw);
+        ExpectRotation(Arm().GetLocalRotation(), expected, what);
+        DestroyObjectChecked(animator);
+        animator = nullptr;
+        Arm().SetLocalPosition(Vector3f(0, 5, 0));
+        Arm().SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    }
+}
+
 // An avatar skeleton over paths (parents by index), each node at its rest place.
 ra::AvatarConstant* GenericAvatar(Avatar& avatar, const std::vector<std::pair<const char*, int32_t>>& nodes, const std::vector<Vector3f>& rest,
                                   bool nameIDs = false)
