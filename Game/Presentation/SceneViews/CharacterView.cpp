@@ -638,8 +638,8 @@ void CharacterView::OnTimeScaleChanging(float scale)
 
 void CharacterView::OnTimeScaleChanged(float scale)
 {
-    // A hidden model's cloth stays still: showing it starts it.
-    if (scale != kClothPauseScale && get_Cloth() && IsClothAllowed() && m_Visible)
+    // Any time scale but the pause's starts the cloth again, a hidden model's too.
+    if (scale != kClothPauseScale && get_Cloth() && IsClothAllowed())
         SetClothOn(true);
 }
 

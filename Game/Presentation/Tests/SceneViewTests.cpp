@@ -780,7 +780,7 @@ namespace
 {
 // A model's cloth: still until the view is set up, then moving; shown and hidden with the
 // view; stopped by the pause's time scale (exactly 0.001) and started again by any other,
-// but not for a hidden view; gone on tier 1.
+// a hidden view's too; gone on tier 1.
 TEST_F(SceneViewWorld, ClothMovesOnceSetUpStopsAtThePausesTimeScaleAndGoesOnTierOne)
 {
     OrvanEngine::scripttest::PhysicsFacingScene physics;
@@ -823,8 +823,11 @@ TEST_F(SceneViewWorld, ClothMovesOnceSetUpStopsAtThePausesTimeScaleAndGoesOnTier
     }
     view->OnTimeScaleChanging(0.001f);
     view->SetVisible(false);
+    EXPECT_FALSE(view->get_ClothOn());
     view->OnTimeScaleChanged(1.0f);
-    EXPECT_FALSE(view->get_ClothOn()) << "a hidden view's cloth stays still";
+    EXPECT_TRUE(view->get_ClothOn()) << "the time running again starts a hidden view's cloth too";
+    view->OnTimeScaleChanging(0.001f);
+    EXPECT_FALSE(view->get_ClothOn()) << "hidden or not, the pause stops it";
 
     for (const bool forced : {false, true})
     {
