@@ -116,6 +116,9 @@ openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" -out "$work/save.jso
 "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['MusicEnabled'] is False and d['SoundEnabled'] is False and d['ShowHudPanel'] is True else 1)" "$work/save.json" ||
   { grep -o '"MusicEnabled":[a-z]*\|"SoundEnabled":[a-z]*\|"ShowHudPanel":[a-z]*' "$work/save.json"; echo "the save does not hold the switched music, sound and HUD panel"; fail=1; }
 expect 2 "Settings: HUD panel on"
+# The screen's log hooks tell the community link's tap, once, by the content's name.
+[ "$(grep -cxF "Log hook A: 47" "$work/out2")" -eq 1 ] || { grep "Log hook" "$work/out2"; echo "run 2: the community tap's hook did not tell it once"; fail=1; }
+grep -q "^Log hook B:" "$work/out2" && { echo "run 2: the terms hook told a tap nobody made"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
 import os
 import json, sys

@@ -21,6 +21,7 @@
 #include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
 #include "Game/Screens/Widgets/AspectScaler.h"
 #include "Game/Screens/Widgets/GraphicPulse.h"
+#include "Game/Screens/Widgets/LabelCells.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
@@ -93,6 +94,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &GraphicFlash::OnDisable);
     RegisterGraphicPulseClass(img);
     RegisterAspectScalerClass(img);
+    RegisterLabelCellClasses(img);
     img.Class<UnscaledSpinner>("Game", "UnscaledSpinner")
         .Base<MonoBehaviour>()
         .Field("Speed", &UnscaledSpinner::Speed)

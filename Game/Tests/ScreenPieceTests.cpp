@@ -14,10 +14,12 @@
 #include "Game/Screens/Widgets/AnimatorSpeedFitter.h"
 #include "Game/Screens/Widgets/AspectScaler.h"
 #include "Game/Screens/Widgets/GraphicPulse.h"
+#include "Game/Screens/Widgets/LabelCells.h"
 #include "Game/Screens/Widgets/AnimatorStateTag.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
 #include "Game/Screens/Widgets/TrackedScrollRect.h"
 #include "Game/Screens/Widgets/WeightedPicker.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Graphics/Image.h"
@@ -481,6 +483,66 @@ TEST_F(GraphicPulseWorld, APulseRisesToTheGraphicsOwnColourAndBackOnceThenHides)
     EXPECT_FALSE(pulse->get_IsPlaying());
     EXPECT_FALSE(image->get_enabled());
     EXPECT_EQ(finished, 0);
+}
+struct LabelCellWorld : GameWorld
+{
+    // A cache whose sheets are none loaded: every lookup answers none.
+    struct NoSheets final : Ui::ISpriteCache
+    {
+        std::vector<std::string> asked;
+        bool IsSheetLoaded(const std::string&) override { return false; }
+        void LoadSheet(const std::string&) override {}
+        void UnloadSheet(const std::string&, bool) override {}
+        Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override
+        {
+            asked.push_back(sheet + "/" + sprite);
+            return nullptr;
+        }
+    };
+    std::shared_ptr<NoSheets> sheets = std::make_shared<NoSheets>();
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        Ui::ServiceRegistry::set_SpriteCache(sheets);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(LabelCellWorld, ACellsIconIsTheCachesLoadedSpriteAndClearedWithoutOneAndThePairSetsItsMarker)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Cell");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<LabelIconCell> cell = go->AddComponent<LabelIconCell>();
+    cell->label = OrvanEngine::New<OrvanEngine::GameObject>("Label")->AddComponent<OrvanEngine::UI::Text>();
+    cell->icon = OrvanEngine::New<OrvanEngine::GameObject>("Icon")->AddComponent<OrvanEngine::UI::Image>();
+    cell->SetText("Settings");
+    EXPECT_EQ(OrvanEngine::ToUTF8(cell->label->get_text()), "Settings");
+    const SpriteRef star{"Items", "star"};
+    cell->SetIcon(&star);
+    cell->SetIcon(nullptr);
+    EXPECT_EQ(sheets->asked, std::vector<std::string>{"Items/star"}) << "no reference asks for nothing";
+    EXPECT_FALSE(cell->icon->get_sprite());
+    // Without its parts it does nothing.
+    Ref<LabelIconCell> bare = go->AddComponent<LabelIconCell>();
+    bare->SetText("x");
+    bare->SetIcon("Items", "star");
+
+    Ref<LabelPairView> pair = go->AddComponent<LabelPairView>();
+    pair->firstLabel = OrvanEngine::New<OrvanEngine::GameObject>("First")->AddComponent<OrvanEngine::UI::Text>();
+    pair->marker = OrvanEngine::New<OrvanEngine::GameObject>("Marker")->AddComponent<OrvanEngine::UI::Image>();
+    for (bool on : {true, false})
+    {
+        pair->Set("v1", "A-1", on);
+        EXPECT_EQ(pair->marker->get_enabled(), on);
+        EXPECT_EQ(OrvanEngine::ToUTF8(pair->firstLabel->get_text()), "v1");
+    }
+    OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
 } // namespace Game

@@ -38,6 +38,7 @@
 #include "Game/Screens/Windows/ContentWindows.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
+#include "Game/Screens/Widgets/LabelCells.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -114,6 +115,7 @@ struct SettingsWorld : GameWorld
     std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     Ref<SettingsMenu> menu;
+    Ref<LogHooks> hooks;
     int32_t soundEvents = 0;
 
     Ref<OrvanEngine::GameObject> Child(const char* name)
@@ -160,13 +162,19 @@ struct SettingsWorld : GameWorld
         menu->SoundStateLabel = Label("SoundState");
         menu->LowTierToggle = Toggle("LowTierToggle");
         menu->LowTierStateLabel = Label("LowTierState");
-        menu->VersionLabel = Label("Version");
-        menu->IdentifierLabel = Label("Identifier");
+        menu->BuildRow = go->AddComponent<LabelPairView>();
+        menu->BuildRow->firstLabel = Label("Version");
+        menu->BuildRow->secondLabel = Label("Identifier");
+        menu->BuildRow->marker = Child("Online")->AddComponent<OrvanEngine::UI::Image>();
+        menu->CommunityButton = Child("Community")->AddComponent<OrvanEngine::UI::Button>();
+        menu->TermsButton = Child("Terms")->AddComponent<OrvanEngine::UI::Button>();
+        hooks = go->AddComponent<LogHooks>();
         go->SetActive(true);
     }
     void TearDown() override
     {
         menu = nullptr;
+        hooks = nullptr;
         Ui::ServiceRegistry::set_Events(nullptr);
         ConfigProvider::Current().SetConfig(nullptr);
         ServiceRegistry::ClearServices();
@@ -191,7 +199,9 @@ TEST_F(SettingsWorld, TheTogglesShowWhatIsStoredAndWriteEachChangeStraightBack)
     EXPECT_EQ(TextOf(menu->SoundStateLabel), Upper(SettingsMenu::kOnKey));
     EXPECT_EQ(TextOf(menu->MusicLabel), Upper(SettingsMenu::kMusicKey));
     // No server record yet: the placeholder.
-    EXPECT_EQ(TextOf(menu->IdentifierLabel), SettingsMenu::kIdentifierPlaceholder);
+    EXPECT_EQ(TextOf(menu->BuildRow->secondLabel), SettingsMenu::kIdentifierPlaceholder);
+    EXPECT_FALSE(menu->BuildRow->marker->get_enabled()) << "no account: no marker";
+    EXPECT_EQ(TextOf(menu->BuildRow->firstLabel), SettingsMenu::VersionText());
     EXPECT_EQ(soundEvents, 0) << "opening on the stored values raises nothing";
 
     menu->MusicToggle->set_isOn(true);
@@ -254,6 +264,36 @@ TEST_F(SettingsWorld, TheListsScrollDistanceAddsUpAndItsShadeFollowsTheCurveOfIt
     menu->List->set_verticalNormalizedPosition(0.5f);
     menu->List->Update();
     EXPECT_EQ(menu->ListShade->get_color().a, 0.0f);
+}
+
+TEST_F(SettingsWorld, TheBuildRowMarksAKnownAccountTheLinkTextsComeFromTheirCacheAndTheHooksTellTheTaps)
+{
+    model->player->accountId = std::string("A-1234");
+    Open();
+    EXPECT_EQ(TextOf(menu->BuildRow->secondLabel), "A-1234");
+    EXPECT_TRUE(menu->BuildRow->marker->get_enabled());
+    // The cache set up after the menu: its texts are the next refresh's.
+    menu->get_gameObject()->SetActive(false);
+    menu->LinkTexts = menu->get_gameObject()->AddComponent<ComponentPairCache>();
+    menu->LinkTexts->first = Label("CommunityLabel");
+    menu->LinkTexts->second = Label("TermsLabel");
+    menu->get_gameObject()->SetActive(true);
+    menu->LinkTexts->Awake();
+    menu->Refresh();
+    EXPECT_EQ(TextOf(menu->LinkTexts->get_FirstPart()), Upper(SettingsMenu::kCommunityKey));
+    EXPECT_EQ(TextOf(menu->LinkTexts->get_SecondPart()), Upper(SettingsMenu::kTermsKey));
+    // A cache of objects without texts holds none and the refresh writes nothing.
+    Ref<ComponentPairCache> bare = Child("Bare")->AddComponent<ComponentPairCache>();
+    bare->first = bare->get_transform();
+    bare->Awake();
+    EXPECT_FALSE(bare->get_FirstPart());
+    EXPECT_FALSE(bare->get_SecondPart());
+    // Each link tap is told by its hook, once.
+    ScriptLogCapture log;
+    menu->CommunityButton->get_onClick()->Invoke();
+    menu->TermsButton->get_onClick()->Invoke();
+    EXPECT_EQ(MessagesWith(log, "Log hook A: Content47"), std::vector<std::string>{"Log hook A: Content47"});
+    EXPECT_EQ(MessagesWith(log, "Log hook B: Content47"), std::vector<std::string>{"Log hook B: Content47"});
 }
 
 TEST_F(SettingsWorld, ALinkFromTheConfigurationOpensOnlyAsAWebAddress)

@@ -75,8 +75,14 @@ void SettingsMenu::OnAwake()
     SettingsSetText(SoundLabel, ToUpperInvariant(LocalizedText::Get(kSoundKey)));
     SettingsSetText(LowTierLabel, ToUpperInvariant(LocalizedText::Get(kLowTierKey)));
     SettingsSetText(HudPanelLabel, ToUpperInvariant(LocalizedText::Get(kHudPanelKey)));
-    SettingsSetText(CommunityLabel, ToUpperInvariant(LocalizedText::Get(kCommunityKey)));
-    SettingsSetText(TermsLabel, ToUpperInvariant(LocalizedText::Get(kTermsKey)));
+    // The screen is looked into through its log hooks, when it carries them: the link buttons tell their taps.
+    if (const OrvanEngine::Ref<LogHooks> hooks = GetComponent<LogHooks>())
+    {
+        if (CommunityButton)
+            CommunityButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(hooks, &LogHooks::LogA));
+        if (TermsButton)
+            TermsButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(hooks, &LogHooks::LogB));
+    }
 }
 
 std::string SettingsMenu::VersionText()
@@ -100,7 +106,6 @@ void SettingsMenu::ListenToList()
 void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
 {
     ListenToList();
-    SettingsSetText(VersionLabel, VersionText());
     const Player* player = SettingsPlayer();
     // A toggle sends its change only when the stored value differs from what it shows.
     m_Showing = true;
@@ -117,7 +122,8 @@ void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
         HudPanelToggle->set_isOn(player && player->ShowHudPanel);
     m_Showing = false;
     const std::string identifier = player && player->accountId ? *player->accountId : std::string();
-    SettingsSetText(IdentifierLabel, identifier.empty() ? std::string(kIdentifierPlaceholder) : identifier);
+    if (BuildRow)
+        BuildRow->Set(VersionText(), identifier.empty() ? std::string(kIdentifierPlaceholder) : identifier, !identifier.empty());
     Log("Settings: open, music " + std::string(player && !player->MusicEnabled ? "off" : "on") + ", sound " +
         (player && !player->SoundEnabled ? "off" : "on") + ", low tier " + (SettingsLowTierForced() ? "forced" : "free") + ", HUD panel " + (player && player->ShowHudPanel ? "on" : "off") + ", version \"" +
         VersionText() + "\"");
@@ -139,6 +145,17 @@ void SettingsMenu::OnRefresh()
     SettingsSetText(MusicStateLabel, SettingsStateText(MusicToggle));
     SettingsSetText(SoundStateLabel, SettingsStateText(SoundToggle));
     SettingsSetText(HudPanelStateLabel, SettingsStateText(HudPanelToggle));
+    // Read again at every refresh, so a language change shows here too.
+    if (LinkTexts)
+    {
+        SettingsSetText(LinkTexts->get_FirstPart(), ToUpperInvariant(LocalizedText::Get(kCommunityKey)));
+        SettingsSetText(LinkTexts->get_SecondPart(), ToUpperInvariant(LocalizedText::Get(kTermsKey)));
+    }
+    if (Heading)
+    {
+        Heading->SetText(LocalizedText::Get(kTitleKey));
+        Heading->SetIcon(kHeadingSheet, kHeadingSprite);
+    }
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Widgets/LabelCells.h"
 #include "Game/Screens/Widgets/ScreenValueTypes.h"
 #include "Game/Screens/Widgets/TrackedScrollRect.h"
 #include "UILibrary/Graphics/Image.h"
@@ -30,6 +31,8 @@ public:
     static constexpr const char* kHudPanelKey = "settings.hudPanel";
     static constexpr const char* kIdentifierPlaceholder = "-";
     static constexpr int32_t kLinksContent = 60;
+    static constexpr const char* kHeadingSheet = "MainSheet";
+    static constexpr const char* kHeadingSprite = "boost";
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> MusicLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> SoundLabel;
@@ -41,11 +44,13 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Toggle> LowTierToggle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LowTierStateLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CommunityButton;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> CommunityLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> TermsButton;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> TermsLabel;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> VersionLabel;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> IdentifierLabel;
+    // The two link buttons' texts (community first, terms second).
+    OrvanEngine::Ref<ComponentPairCache> LinkTexts;
+    // The version and the server identifier, its marker on while the account is known.
+    OrvanEngine::Ref<LabelPairView> BuildRow;
+    // The list's heading: the title and its icon.
+    OrvanEngine::Ref<LabelIconCell> Heading;
     OrvanEngine::Ref<OrvanEngine::UI::Button> LinksButton;
     // The HUD statistics panel's switch: its row shows only while the balance offers the panel.
     OrvanEngine::Ref<OrvanEngine::GameObject> HudPanelRow;
