@@ -381,6 +381,10 @@ PY
   make_save_folder "$work/bundle"
 }
 
+# A scenario tap by touch ID at X Y (points): down at FRAME, up two frames later.
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
 # Fails the case where no line of run N's output holds the text $2.
 expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 # How many lines of run N's output hold the text $2.

@@ -85,9 +85,6 @@ read bx by < "$work/button0"
 read ex ey < "$work/ButtonE"
 read cx cy < "$work/ButtonC"
 read qx qy < "$work/close33"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 
 # The ability taps. The hero's level of Whirl is 1: one use goes free, the next
 # restarts its cool-down. The first tap 40 frames after the HUD shows, once the

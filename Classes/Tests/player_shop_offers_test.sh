@@ -132,9 +132,6 @@ PY
 read cx cy < "$work/slot"
 read bx by < "$work/buy"
 read px py < "$work/pack"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
 o=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) e=$((shown + 200)) f=$((shown + 320))

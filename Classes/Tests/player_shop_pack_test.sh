@@ -73,9 +73,6 @@ read tx ty < "$work/edge_to"
 read qx qy < "$work/quick"
 read ox oy < "$work/RowOne"
 read ax ay < "$work/RowAll"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 drag() { # frame id x0 y x1: ten moves over ten frames
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4"
   for k in 1 2 3 4 5 6 7 8 9 10; do

@@ -105,9 +105,6 @@ read sx sy < "$work/sub2"
 read ax ay < "$work/sub1"
 read cx cy < "$work/cell1"
 read ox oy < "$work/outside"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 drag() { # frame id x0 y x1: ten moves over ten frames
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4"
   for k in 1 2 3 4 5 6 7 8 9 10; do

@@ -42,9 +42,6 @@ x, y = badge_points(sys.argv[1], int(sys.argv[3]), int(sys.argv[4]), 2)[1]
 open(sys.argv[2] + "/point", "w").write("%.2f %.2f\n" % (x, y))
 PY
 read bx by < "$work/point"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 
 # Run 1: untapped, the badge waits for the lesson and the lesson does not start.
 place

@@ -158,9 +158,6 @@ sys.exit(0 if ok else 1)
 PY
 
 # Run 2: a tap beside the button 30 frames after the pointer, one on it 30 frames later.
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 beside=$((pointed + 28)) on=$((pointed + 58))
 printf '{ "events": [ %s, %s ] }\n' "$(tap $beside 1 "$sx" "$sy")" "$(tap $on 2 "$bx" "$by")" > "$work/taps.json"
 new_home

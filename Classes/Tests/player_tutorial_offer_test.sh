@@ -74,9 +74,6 @@ for name in ("Price", "PlainAmount"):
 PY
 read cx cy < "$work/cell"
 read kx ky < "$work/close"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
 

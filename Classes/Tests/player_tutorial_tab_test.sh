@@ -70,9 +70,6 @@ for name, p in (("special", point(rects["special"])), ("beside", point(rects["sp
                 ("Charms", point(rects["Charms"])), ("Close", point(rects["Close"]))):
     open(work + "/" + name, "w").write("%.2f %.2f\n" % p)
 PY
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 read sx sy < "$work/special"
 read bx by < "$work/beside"
 read ax ay < "$work/Armour"

@@ -72,9 +72,6 @@ PY
 read cx cy < "$work/ButtonC"
 read bx by < "$work/beside"
 read qx qy < "$work/close33"
-tap() { # frame id x y
-  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
-}
 e=$((shown + 30))
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$qx" "$qy")" > "$work/taps.json"
 # The console's "later" counts from the console's start, 80 frames before the fight's.
