@@ -9,6 +9,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/ObjectPool.h"
 
 namespace OrvanEngine::UI
 {
@@ -143,13 +144,14 @@ void Selectable::OnCanvasGroupChanged()
 {
     bool groupAllowInteraction = true;
     Ref<Transform> t = get_transform();
+    // One pooled list for the walk: a fading group calls this for every selectable below it each frame.
+    PooledList<Ref<CanvasGroup>> groups;
     while (t != nullptr)
     {
-        ObjectArray<CanvasGroup> groups = t->GetComponents<CanvasGroup>();
+        t->GetComponents<CanvasGroup>(groups.get());
         bool shouldBreak = false;
-        for (int32_t i = 0; i < groups.Length(); ++i)
+        for (const Ref<CanvasGroup>& group : *groups)
         {
-            Ref<CanvasGroup> group = groups[i];
             if (!group->get_interactable())
             {
                 groupAllowInteraction = false;

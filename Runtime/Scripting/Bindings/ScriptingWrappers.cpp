@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
@@ -86,7 +87,9 @@ Ref<ScriptObject> ScriptingObjectForInstanceID(InstanceID instanceID)
     return GetScriptingObjectFor(ResolveInstanceID(instanceID));
 }
 
-int32_t ScriptingClassToClassID(const ScriptClass* klass)
+namespace
+{
+int32_t ClassIDByNameWalk(const ScriptClass* klass)
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     if (!core.object)
@@ -106,6 +109,21 @@ int32_t ScriptingClassToClassID(const ScriptClass* klass)
             return id;
     }
     return -1;
+}
+} // namespace
+
+int32_t ScriptingClassToClassID(const ScriptClass* klass)
+{
+    // Every component query asks this, and the walk looks each class name up. A class lives as long as the
+    // process (its image is never unloaded) and its native class never changes once found, so a found one is
+    // kept; one not found is asked again (natives could still register). One cache a thread: no lock.
+    thread_local std::unordered_map<const ScriptClass*, int32_t> found;
+    if (const auto it = found.find(klass); it != found.end())
+        return it->second;
+    const int32_t id = ClassIDByNameWalk(klass);
+    if (id >= 0)
+        found.emplace(klass, id);
+    return id;
 }
 
 Ref<ArrayBase> CreateScriptingObjectArray(::Object* const* objects, size_t count, const ScriptClass* elementClass)
