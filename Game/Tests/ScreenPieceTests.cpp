@@ -160,6 +160,8 @@ TEST_F(PickerWorld, ItsOwnDrawsLeaveTheEnginesGeneratorWhereItWas)
 {
     Make({1, 1, 1, 1});
     picker->Draw = nullptr;
+    // The engine's state is put back at the end: the next case finds it as it was.
+    const OrvanEngine::Random::State before = OrvanEngine::Random::get_state();
     OrvanEngine::Random::InitState(1234);
     const float expected = OrvanEngine::Random::get_value();
     OrvanEngine::Random::InitState(1234);
@@ -175,6 +177,7 @@ TEST_F(PickerWorld, ItsOwnDrawsLeaveTheEnginesGeneratorWhereItWas)
     // The picker's own stream moves on from draw to draw.
     std::sort(draws.begin(), draws.end());
     EXPECT_GT(std::unique(draws.begin(), draws.end()) - draws.begin(), 1);
+    OrvanEngine::Random::set_state(before);
 }
 
 TEST(PriceLine, AnUnsetLineHasNoAmountAndLinesSortByAmountThenTextThenIdentity)
