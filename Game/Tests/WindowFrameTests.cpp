@@ -394,6 +394,28 @@ TEST_F(WindowWorld, ThePopupsFillFollowsItsDefinitionAndOverrides)
     EXPECT_EQ(manager->GetTopMenuId(), 0);
 }
 
+TEST_F(WindowWorld, APopupContentThatFillsNothingShowsNoneOfTheLastContentsParts)
+{
+    Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
+    Content(31);
+    Content(3);
+    Open(10, 31);
+    PopupContentDefinition filled = PopupContents::At(0);
+    filled.Icon = SpriteRef(SpriteRef::kMainSheet, "tab_weapons");
+    w->SetContent(filled, true, nullptr, "take", nullptr, "the last body");
+    ASSERT_TRUE(w->IconImage->get_enabled());
+    w->FeatureBadge->SetActive(true);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    Open(10, 3);
+    ASSERT_EQ(w->ShownContentId(), 3);
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->TitleText->get_text()), "");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->BodyText->get_text()), "");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->LabelLayout->Label->get_text()), "");
+    EXPECT_FALSE(w->IconImage->get_enabled());
+    EXPECT_FALSE(w->FeatureBadge->get_activeSelf());
+}
+
 TEST_F(WindowWorld, ThePopupTableSharesOneLabelAndSpriteBetweenEntriesFourAndFive)
 {
     std::set<std::string> keys;

@@ -184,6 +184,25 @@ void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool
     }
 }
 
+void ContentPopupMenu::ClearParts()
+{
+    ClearItemCells();
+    const OrvanEngine::Ref<OrvanEngine::String> none = OrvanEngine::String::New(std::string());
+    for (const OrvanEngine::Ref<OrvanEngine::UI::Text>& text : {TitleText, BodyText})
+        if (text)
+            text->set_text(none);
+    if (IconImage)
+        IconImage->set_enabled(false);
+    if (FeatureBadge)
+        FeatureBadge->SetActive(false);
+    if (LabelLayout && LabelLayout->Label)
+        LabelLayout->Label->set_text(none);
+    if (LabelLayout && LabelLayout->Icon)
+        LabelLayout->Icon->set_enabled(false);
+    if (IconLabelLayout)
+        IconLabelLayout->get_gameObject()->SetActive(false);
+}
+
 OrvanEngine::Enumerator ContentPopupMenu::PrepareRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
     m_Parameters = InputParameters();
@@ -200,6 +219,7 @@ OrvanEngine::Enumerator ContentPopupMenu::PrepareRoutine(int32_t option, OrvanEn
     }
     if (ActionButton)
         ActionButton->get_gameObject()->SetActive(true);
+    ClearParts();
     LoadContent(option, m_Parameters.MenuContentParams, ContentRoot);
     return FinishedRoutine();
 }

@@ -87,6 +87,8 @@ protected:
 
 private:
     void ClearItemCells();
+    // Before a content loads: none of the last content's title, body, icon, badge, label or items stays.
+    void ClearParts();
     void AddItem(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData);
     InputParameters m_Parameters;
     OrvanEngine::Ref<OrvanEngine::Sprite> m_DefaultButtonSprite;
