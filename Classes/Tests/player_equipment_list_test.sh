@@ -211,15 +211,30 @@ panel = child(json.load(open(assets + "/Resources/Menus/Window20.prefab.json")),
 print("%d %d %d %d" % (amin[0] * W, (1 - amax[1]) * H, amax[0] * W, (1 - amin[1]) * H))
 PY
 )
-"$python" - "$work/tooltip.png" "$work/tooltip.ppm" "$W" "$H" $tooltip_rect <<'PY' || fail=1
-import sys
+# Beside the OCR: the tooltip's backdrop colour worked out from the content's prefab and sheet,
+# and the box of the window's content area drawn in it (the tooltip stands beside its anchor)
+# against its golden frame (golden/screen-content71.png, ORVAN_RECORD_SCREEN_GOLDENS=DIR records it).
+"$python" - "$work/tooltip.png" "$work/tooltip.ppm" "$W" "$H" $tooltip_rect "$assets" "$(dirname "$0")/golden" "${ORVAN_RECORD_SCREEN_GOLDENS:-}" <<'PY' || fail=1
+import json, sys
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+assets, goldens, record = sys.argv[9:12]
 w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (int(sys.argv[3]), int(sys.argv[4])))
 with open(sys.argv[2], "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+content = json.load(open(assets + "/Resources/Menus/Content71.prefab.json"))
+image = next(c for c in content["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet, name = image["m_Sprite"][len("sprite:"):].split("/")
+sprite = next(s for s in json.load(open(assets + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"] if s["name"] == name)
+want = [round(255 * sprite["colour"][k] * image["m_Color"][c]) for k, c in enumerate("rgb")]
+hits = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if all(abs(rows[y][x * bpp + k] - want[k]) <= 3 for k in range(3))]
+if len(hits) < 5000:
+    sys.exit("%d pixels of the tooltip's backdrop %s in the content area" % (len(hits), want))
+bx0, bx1 = min(x for x, _ in hits), max(x for x, _ in hits) + 1
+by0, by1 = min(y for _, y in hits), max(y for _, y in hits) + 1
+sys.exit(0 if pngframe.golden_crops(rows, h, bpp, {"content71": (bx0, h - by1, bx1 - bx0, by1 - by0)}, "screen", goldens, record) else 1)
 PY
 tesseract "$work/tooltip.ppm" "$work/tooltip" --psm 6 > /dev/null 2>&1
 grep -qF "EMBER AXE" "$work/tooltip.txt" || { echo "OCR of the tooltip:"; cat "$work/tooltip.txt"; fail=1; }
