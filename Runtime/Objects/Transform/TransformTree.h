@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -258,6 +261,23 @@ inline void SinCosCycles(float c, float& sine, float& cosine)
     const float c1 = c - 0.25f;
     sine = P(0.25f - std::fabs(c1 - NearestWhole(c1)));
 }
+// Four sines or cosines at once (each lane as SinCosCycles computes it, bit for bit): the
+// polynomial of 0.25 - |c - NearestWhole(c)|.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline __m128 CyclesPolynomial4(__m128 c)
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 y = _mm_add_ps(c, _mm_set1_ps(0.5f));
+    // NearestWhole: below 2^23 the truncation, one less where it rounded up; above, y itself.
+    const __m128 small = _mm_cmplt_ps(_mm_and_ps(y, absMask), _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(y));
+    const __m128 down = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, y), _mm_set1_ps(1.0f)));
+    const __m128 whole = _mm_or_ps(_mm_and_ps(small, down), _mm_andnot_ps(small, y));
+    const __m128 l = _mm_sub_ps(_mm_set1_ps(0.25f), _mm_and_ps(_mm_sub_ps(c, whole), absMask));
+    const __m128 l2 = _mm_mul_ps(l, l);
+    return _mm_mul_ps(l, _mm_add_ps(_mm_set1_ps(6.2831855f), _mm_mul_ps(l2, _mm_add_ps(_mm_set1_ps(-41.283184f), _mm_mul_ps(l2, _mm_set1_ps(76.03546f))))));
+}
+#endif
 // Inlined at every call: the animator samples it once a bone a pass.
 [[gnu::always_inline]] inline Quaternionf EulerToQuaternionPolynomial(const Vector3f& degrees, int order)
 {
@@ -266,9 +286,20 @@ inline void SinCosCycles(float c, float& sine, float& cosine)
     if (order < 0 || order > 5)
         order = kOrderDefault;
     float sx, cx, sy, cy, sz, cz;
-    SinCosCycles(degrees.x * 0.017453292f * 0.5f * 0.15915494f, sx, cx);
-    SinCosCycles(degrees.y * 0.017453292f * 0.5f * 0.15915494f, sy, cy);
-    SinCosCycles(degrees.z * 0.017453292f * 0.5f * 0.15915494f, sz, cz);
+    const float ax = degrees.x * 0.017453292f * 0.5f * 0.15915494f;
+    const float ay = degrees.y * 0.017453292f * 0.5f * 0.15915494f;
+    const float az = degrees.z * 0.017453292f * 0.5f * 0.15915494f;
+#if defined(__SSE2__)
+    // The three cosines and three sines in two four-lane passes in place of six branchy ones.
+    alignas(16) float r[8];
+    _mm_store_ps(r, CyclesPolynomial4(_mm_setr_ps(ax, ay, az, ax - 0.25f)));
+    _mm_store_ps(r + 4, CyclesPolynomial4(_mm_setr_ps(ay - 0.25f, az - 0.25f, 0.0f, 0.0f)));
+    cx = r[0], cy = r[1], cz = r[2], sx = r[3], sy = r[4], sz = r[5];
+#else
+    SinCosCycles(ax, sx, cx);
+    SinCosCycles(ay, sy, cy);
+    SinCosCycles(az, sz, cz);
+#endif
     const float A[4] = {sx * cz, sx * sz, cx * sz, cx * cz};
     const float B[4] = {cx * sz, cx * cz, sx * cz, sx * sz};
     float q[4];

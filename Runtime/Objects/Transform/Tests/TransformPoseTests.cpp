@@ -276,6 +276,42 @@ TEST(TransformPose, PolynomialEulerMatchesTheMathLibrary)
     EXPECT_NEAR(s, 0.0f, 1e-7f);
 }
 
+// The rotation of Euler angles takes its sines and cosines four at a time: bit for bit what the
+// one-angle form gives, for every order, across angles that wrap, huge ones, signed zero and not finite.
+TEST(TransformPose, EulerRotationIsTheOneAngleSinesAndCosinesBitForBit)
+{
+    const auto oneAtATime = [](const Vector3f& d, int order) {
+        static constexpr float kT0[6][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, 1, 1, 1}, {1, -1, 1, 1}, {1, -1, 1, 1}};
+        static constexpr float kT1[6][4] = {{-1, 1, -1, 1}, {1, 1, -1, -1}, {-1, 1, 1, 1}, {-1, 1, 1, -1}, {1, 1, -1, 1}, {1, 1, 1, -1}};
+        float sx, cx, sy, cy, sz, cz;
+        transformmath::SinCosCycles(d.x * 0.017453292f * 0.5f * 0.15915494f, sx, cx);
+        transformmath::SinCosCycles(d.y * 0.017453292f * 0.5f * 0.15915494f, sy, cy);
+        transformmath::SinCosCycles(d.z * 0.017453292f * 0.5f * 0.15915494f, sz, cz);
+        const float A[4] = {sx * cz, sx * sz, cx * sz, cx * cz};
+        const float B[4] = {cx * sz, cx * cz, sx * cz, sx * sz};
+        float q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = kT0[order][i] * A[i] * cy + kT1[order][i] * B[i] * sy;
+        return Quaternionf(q[0], q[1], q[2], q[3]);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, 360.0f, -720.5f, 1e9f, -3e9f, 3e38f, 8388608.0f * 4, inf, -inf, 1e-40f};
+    std::vector<Vector3f> angles;
+    for (const float a : special)
+        for (const float b : special)
+            angles.push_back(Vector3f(a, b, special[angles.size() % 14]));
+    for (int i = -3000; i <= 3000; ++i)
+        angles.push_back(Vector3f(i * 0.37f, i * -1.91f, i * 13.3f));
+    for (const Vector3f& d : angles)
+        for (int order = 0; order < 6; ++order)
+        {
+            const Quaternionf want = oneAtATime(d, order), got = transformmath::EulerToQuaternionPolynomial(d, order);
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof(Quaternionf)), 0) << d.x << ", " << d.y << ", " << d.z << " order " << order;
+        }
+    const Quaternionf nan = transformmath::EulerToQuaternionPolynomial(Vector3f(std::nanf(""), 0, 0), 0);
+    EXPECT_TRUE(std::isnan(nan.x) && std::isnan(nan.w));
+}
+
 // The polynomial's rounding to the nearest cycle is std::floor(x + 0.5) bit for bit, so poses stay
 // what they were: halves, negatives, signed zero, the edge of exact integers, huge and not finite.
 TEST(TransformPose, NearestWholeCycleIsTheLibrarysFloor)
