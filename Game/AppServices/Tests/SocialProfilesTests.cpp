@@ -154,7 +154,7 @@ TEST_F(SocialGraphAnswers, AFailedCancelledOrMalformedAnswerKeepsNothing)
         {"no JSON", true, Answer("{\"id\": "), "Social: the own profile answer was refused: it is no JSON object"},
         {"a list", false, Answer("[]"), "Social: the friends answer was refused: it is no JSON object"},
         {"too long", false, Answer(huge), "Social: the friends answer was refused: " + std::to_string(huge.size()) + " bytes, at most 1048576 are read"},
-        {"deep nesting", false, Answer(std::string(100000, '[') + std::string(100000, ']')), "Social: the friends answer was refused: it is no JSON object"},
+        {"deep nesting", false, Answer(R"({"data": )" + std::string(10000, '[') + std::string(10000, ']') + "}"), "Social: the friends answer was refused: it is no JSON object"},
         {"data no list", false, Answer(R"({"data": {"id": "f1"}})"), "Social: the friends answer was refused: its data is no list"},
         {"an own profile without an id", true, Answer(R"({"name": "Ada"})"),
          "Social: the own profile answer was refused: its id needs 1 to 64 characters"},
