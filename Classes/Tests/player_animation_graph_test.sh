@@ -24,6 +24,11 @@
 # pixel (W / 2 + s x, H / 2 + s y), s = H / 6.4. The cube's colour is checked where the blend puts
 # it (the material of frac(T)), the clear colour where the unmoved cube would be, above and below
 # it, and where the lift alone would put it.
+# "Strider" (at x 20, out of the camera's view) has the mannequin's avatar and no controller:
+# Game.HumanoidGraphSample plays one clip playable of the humanoid clip HumanoidStride on it and
+# logs the clip's time and the left upper arm's local rotation at updates 20 and 40; the test
+# derives that rotation from the clip's arm muscle at that time (read a quarter into the loop, the
+# clip's cycle offset) and the bone's preQ, as the avatar sample's runner case does.
 #   player_animation_graph_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -31,9 +36,9 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/scene_bundle.sh"
 run_scene_case Assets/Scenes/AnimationGraphSample.scene 90
 grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
-if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: the rig lacks" "$work/out"; then echo "a script call failed"; exit 1; fi
-"$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" <<'PY' || exit 1
-import math, re, sys
+if grep -qE "MissingMethodException|Unable to find|Exception:|AnimationGraph: the rig lacks|HumanoidGraph: the strider lacks|Avatar\\(|avatar is" "$work/out"; then echo "a script call failed"; exit 1; fi
+"$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" "$assets" <<'PY' || exit 1
+import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 pattern = re.compile(r"AnimationGraph: frame (\d+) swing ([-\d.]+) lift ([-\d.]+) marks ([-\d.]+) inputs (\d+) layers (\d+) pose (\d) "
@@ -81,6 +86,37 @@ else:
     for (k, got), want in zip(events, crossings):
         if abs(got - want) > 0.0015:
             failures.append("event %d at marks %.4f, expected %.4f" % (k, got, want))
+# The strider: the humanoid clip HumanoidStride through one clip playable on the mannequin's avatar.
+# Its "Left Arm Down-Up" muscle rises linearly over the 1 s loop, read a quarter into the cycle (the
+# clip's cycle offset); the left upper arm's local rotation is its bone's preQ (Mannequin.avatar.json)
+# times the muscle's turn about the bone's z axis, m radians.
+stride = json.load(open(sys.argv[4] + "/Resources/Animations/Samples/HumanoidStride.anim.json"))
+arm_keys = [(k["time"], k["value"]) for c in stride["curves"] if c["attribute"] == "Left Arm Down-Up" for k in c["keys"]]
+period = arm_keys[-1][0] - arm_keys[0][0]
+pre = json.load(open(sys.argv[4] + "/Resources/Avatars/Mannequin.avatar.json"))["human"]["LeftUpperArm"].get("preQ", [0, 0, 0, 1])
+def qmul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+def arm_at(t):
+    u = ((t / period + stride.get("cycleOffset", 0.0)) % 1.0) * period
+    (t0, v0), (t1, v1) = arm_keys[0], arm_keys[-1]
+    m = v0 + (v1 - v0) * (u - t0) / (t1 - t0)
+    return qmul(pre, (0.0, 0.0, math.sin(m / 2), math.cos(m / 2)))
+strides = {}
+for line in open(sys.argv[2]).read().splitlines():
+    m = re.match(r"HumanoidGraph: frame (\d+) stride ([-\d.]+) arm ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)$", line)
+    if m:
+        strides[int(m.group(1))] = [float(v) for v in m.groups()[1:]]
+if sorted(strides) != [20, 40]:
+    failures.append("strider lines for frames %s, expected [20, 40]" % sorted(strides))
+for frame, got in sorted(strides.items()):
+    t = played(frame - 1)
+    want = arm_at(t)
+    sign = 1 if sum(a * b for a, b in zip(got[1:], want)) >= 0 else -1
+    if abs(got[0] - t) > 0.0015 or any(abs(g - sign * w) > 0.001 for g, w in zip(got[1:], want)):
+        failures.append("frame %d: strider %s, expected time %.4f arm %s" % (frame, got, t, ["%.4f" % v for v in want]))
 width, height, bpp, rows = pngframe.read_rows(sys.argv[3], pngframe.screen())
 def at(x, y):
     row = rows[height - 1 - y]
@@ -103,4 +139,4 @@ for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
 PY
-echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half turn and half of a kept pose, and its marks moved the rig, set the field and material and fired the event"
+echo "the script's graph posed the arm with half of the swing and lift, an additive layer's half turn and half of a kept pose, and its marks moved the rig, set the field and material and fired the event; a humanoid clip in a graph posed the mannequin's arm by its muscle"

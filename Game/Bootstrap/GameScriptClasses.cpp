@@ -120,6 +120,10 @@ void RegisterGameScriptClasses()
         .Method("Start", &AnimationGraphSample::Start)
         .Method("Update", &AnimationGraphSample::Update)
         .Method("OnGraphMark", &AnimationGraphSample::OnGraphMark);
+    img.Class<HumanoidGraphSample>("Game", "HumanoidGraphSample")
+        .Base<MonoBehaviour>()
+        .Method("Start", &HumanoidGraphSample::Start)
+        .Method("Update", &HumanoidGraphSample::Update);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update).Method("OnAnimatorMove", &AnimatorSample::OnAnimatorMove);
     img.Class<RootMotionLog>("Game", "RootMotionLog").Base<MonoBehaviour>().Method("Update", &RootMotionLog::Update);
     img.Class<AnimatorSampleSync>("Game", "AnimatorSampleSync")

@@ -76,4 +76,33 @@ void AnimationGraphSample::OnGraphMark()
     std::snprintf(text, sizeof(text), "AnimationGraph: event %d marks %.3f", static_cast<int>(++m_Events), m_Marks.IsValid() ? m_Marks.GetTime() : -1.0);
     OrvanEngine::Debug::Log(std::string(text));
 }
+
+void HumanoidGraphSample::Start()
+{
+    OrvanEngine::Ref<OrvanEngine::Component> component = get_gameObject()->GetComponent("Animator");
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(component.Get());
+    const auto stride = OrvanEngine::Resources::Load<OrvanEngine::AnimationClip>("Animations/Samples/HumanoidStride");
+    if (!animator || !stride)
+    {
+        OrvanEngine::Debug::LogError(std::string("HumanoidGraph: the strider lacks its animator or clip"));
+        return;
+    }
+    m_Stride = director::AnimationClipPlayable::Create(stride);
+    animator->Play(m_Stride.GetHandle());
+}
+
+void HumanoidGraphSample::Update()
+{
+    ++m_Updates;
+    if (m_Updates != 20 && m_Updates != 40)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> arm = get_transform()->Find("Mannequin/Pelvis/Spine/Chest/UpperArm.L");
+    if (!arm || !m_Stride.IsValid())
+        return;
+    const OrvanEngine::Quaternion q = arm->get_localRotation();
+    char text[160];
+    std::snprintf(text, sizeof(text), "HumanoidGraph: frame %d stride %.4f arm %.4f %.4f %.4f %.4f", static_cast<int>(m_Updates), m_Stride.GetTime(),
+                  static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w));
+    OrvanEngine::Debug::Log(std::string(text));
+}
 } // namespace Game

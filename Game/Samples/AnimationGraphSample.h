@@ -33,4 +33,19 @@ private:
     OrvanEngine::Experimental::Director::AnimationPosePlayable m_Pose;
     OrvanEngine::Experimental::Director::AnimationLayerMixerPlayable m_Layers;
 };
+
+// On the graph sample's strider, whose animator has the mannequin's avatar and no controller: at
+// start plays one clip playable of the humanoid clip HumanoidStride on it (no root motion). At
+// updates 20 and 40 logs the clip's time and the left upper arm's local rotation, which the
+// retargeted human pose gives: "HumanoidGraph: frame <f> stride <s> arm <x y z w>".
+class HumanoidGraphSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start();
+    void Update();
+
+private:
+    int32_t m_Updates = 0;
+    OrvanEngine::Experimental::Director::AnimationClipPlayable m_Stride;
+};
 } // namespace Game
