@@ -233,8 +233,12 @@ void ReleaseScreenManager()
 {
     delete s_Screen;
     s_Screen = nullptr;
-    // The sizes and orientations are the screen manager's: a later start asks for its own.
-    s_State = IPhoneScreenState();
+    // The sizes are the screen manager's: a later start asks for its own. The orientations stay: the
+    // shell's display frames after a shut-down still read them, and 0 is no orientation to turn to.
+    IPhoneScreenState fresh;
+    fresh.currentOrientation = s_State.currentOrientation;
+    fresh.requestedOrientation = s_State.requestedOrientation;
+    s_State = fresh;
 }
 
 ScreenManagerIPhone& GetScreenManager() { return *s_Screen; }
