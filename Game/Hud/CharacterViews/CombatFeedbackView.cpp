@@ -353,9 +353,8 @@ void CombatFeedbackView::FireTrigger(CombatTrigger trigger)
 {
     if (m_Animators.empty())
         return;
-    const std::string name = EnumText(trigger);
     if (TriggerTrace())
-        Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " fires " + name);
+        Log("Combat views: " + get_gameObject()->get_name()->ToUTF8() + " fires " + EnumText(trigger));
     // The listed triggers' hashes are worked out once; a number outside the list is hashed by its text.
     static const auto listed = [] {
         std::array<int32_t, 7> hashes{};
@@ -364,7 +363,7 @@ void CombatFeedbackView::FireTrigger(CombatTrigger trigger)
         return hashes;
     }();
     const auto index = static_cast<size_t>(trigger);
-    const int32_t hash = index < listed.size() ? listed[index] : feedback_detail::HashOf(name.c_str());
+    const int32_t hash = index < listed.size() ? listed[index] : feedback_detail::HashOf(EnumText(trigger).c_str());
     for (const OrvanEngine::Ref<OrvanEngine::Animator>& animator : m_Animators)
         if (animator)
             animator->SetTrigger(hash);
