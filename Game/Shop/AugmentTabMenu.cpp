@@ -1,4 +1,5 @@
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/ContentCountdownLabel.h"
 
 #include <algorithm>
 #include <climits>
@@ -1020,10 +1021,7 @@ void AugmentTabMenu::StartEntryRoutine(const EventCatalogEntry& entry)
         return;
     if (!player->modeState.HasEntry(entry.key))
     {
-        ContentInfo definition;
-        definition.NameKey = entry.name;
-        definition.Data = entry.key;
-        if (!ModeOps::AddRun(player, definition))
+        if (!ModeOps::AddRun(player, EventCatalog::Definition(entry)))
             return;
         Log("Shop: a run of the event " + entry.key + " is added");
     }
@@ -1556,7 +1554,10 @@ void AugmentTabMenu::UpdateEventTimer()
     const int64_t now = EventCatalog::Now();
     std::string text;
     int64_t left = -1;
-    if (current && (player->modeState.get_IsRunActive() || (!featured && EventCatalog::IsStarted(*player, *current))))
+    const bool ofRun = current && (player->modeState.get_IsRunActive() || (!featured && EventCatalog::IsStarted(*player, *current)));
+    // The entry the countdown is of: the run's, else the featured one.
+    const EventCatalogEntry* shown = ofRun ? current : featured;
+    if (ofRun)
     {
         left = EventPageRules::SecondsLeft(current->startsAt, current->runMinutes, now);
         text = LocalizedText::Get("shop.event.countdown", TextContext().Set("time", left < 0 ? std::string(kNoCountdown) : MenuHelper::FormatHoursMinutes(left)));
@@ -1582,5 +1583,19 @@ void AugmentTabMenu::UpdateEventTimer()
     if (text != m_CountdownShown && !text.empty())
         Log("Shop: the event page's countdown reads \"" + text + "\", " + (left < 0 ? std::string("no end") : std::to_string(left) + " s left"));
     m_CountdownShown = text;
+    // When that entry ends in the catalogue.
+    if (EventEnds && shown)
+    {
+        const ContentInfo definition = EventCatalog::Definition(*shown);
+        EventEnds->Show(definition, now);
+        const int64_t ends = definition.get_RemainingSeconds(now);
+        // Logged as the label's text changes (once a minute at most).
+        const std::string line = ends > 0 ? shown->key + " ends in " + MenuHelper::FormatDuration(ends, false) : shown->key + " has no end ahead";
+        if (line != m_EndsShown)
+            Log("Shop: the event " + line);
+        m_EndsShown = line;
+    }
+    else if (EventEnds && EventEnds->Panel)
+        EventEnds->Panel->get_gameObject()->SetActive(false);
 }
 } // namespace Game

@@ -90,6 +90,8 @@ public:
     void Refresh();
 };
 
+class ContentCountdownLabel;
+
 class AugmentTabMenu : public CanvasMenuBase
 {
 public:
@@ -152,6 +154,8 @@ public:
     // The shown event's icon beside its title and its picture beside its description.
     OrvanEngine::Ref<OrvanEngine::UI::Image> EventIcon, EventPicture;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
+    // How long the shown event's catalogue entry still runs, and its name.
+    OrvanEngine::Ref<ContentCountdownLabel> EventEnds;
     OrvanEngine::Ref<OrvanEngine::UI::Button> EventOffers;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventOffersLabel;
     // The exchange tab's gems held and its claim, which pays gems while the run has claims left.
@@ -352,6 +356,7 @@ private:
     // one ended and the page is to be filled again.
     std::string m_FeaturedKey;
     std::string m_CountdownShown;
+    std::string m_EndsShown;
     bool m_EventRefill = false;
 };
 } // namespace Game

@@ -171,6 +171,17 @@ EventPageChoice EventCatalog::Choose(const Player& player, int64_t now) const
     return choice;
 }
 
+ContentInfo EventCatalog::Definition(const EventCatalogEntry& entry)
+{
+    ContentInfo definition;
+    definition.NameKey = entry.name;
+    definition.Data = entry.key;
+    // Both bounded where the catalogue is read: the sum stays far from overflow.
+    if (entry.startsAt > 0)
+        definition.EndTime = entry.startsAt + static_cast<int64_t>(entry.durationMinutes) * 60;
+    return definition;
+}
+
 int64_t EventCatalog::Now()
 {
     const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();

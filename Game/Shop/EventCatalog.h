@@ -10,6 +10,7 @@
 #include "Game/Base/Json.h"
 #include "Game/Gameplay/Floors/FloorEntry.h"
 #include "Game/Gameplay/Operations/ModePurchase.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
 
 namespace Game
 {
@@ -109,6 +110,9 @@ struct EventCatalog
     // without a time), an open one's to its time; never below 0.
     static int64_t FeaturedSecondsLeft(const EventCatalogEntry& entry, int64_t now);
     EventPageChoice Choose(const Player& player, int64_t now) const;
+    // The entry as a mode run's definition: its name key, its key, and its end (its time plus
+    // its duration; none without a time).
+    static ContentInfo Definition(const EventCatalogEntry& entry);
     // The game's clock (Unix seconds) as the event page counts by it: a time outside 1970-2100 (a
     // broken device or server time) is held at the bound, so no countdown's difference overflows.
     static int64_t Now();

@@ -19,6 +19,7 @@
 #include "Game/Shop/ProductBonusMenu.h"
 #include "Game/Shop/PromotionBadge.h"
 #include "Game/Shop/PromotionEventMenu.h"
+#include "Game/Shop/ContentCountdownLabel.h"
 #include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/RestartRunMenu.h"
 #include "Game/Shop/ShopCell.h"
@@ -170,6 +171,11 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("ModeObject", &ModeVisibilityToggle::ModeObject)
         .Field("OtherObject", &ModeVisibilityToggle::OtherObject);
+    img.Class<ContentCountdownLabel>("Game", "ContentCountdownLabel")
+        .Base<MonoBehaviour>()
+        .Field("Panel", &ContentCountdownLabel::Panel)
+        .Field("TimeLabel", &ContentCountdownLabel::TimeLabel)
+        .Field("NameLabel", &ContentCountdownLabel::NameLabel);
     img.Class<AugmentTabMenu::InputParameters>("Game", "AugmentTabMenuParameters");
     img.Class<AugmentTabMenu>("Game", "AugmentTabMenu")
         .Base<CanvasMenuBase>()
@@ -210,6 +216,7 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("EventIcon", &AugmentTabMenu::EventIcon)
         .Field("EventPicture", &AugmentTabMenu::EventPicture)
         .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
+        .Field("EventEnds", &AugmentTabMenu::EventEnds)
         .Field("EventOffers", &AugmentTabMenu::EventOffers)
         .Field("EventOffersLabel", &AugmentTabMenu::EventOffersLabel)
         .Field("EventDescription", &AugmentTabMenu::EventDescription)

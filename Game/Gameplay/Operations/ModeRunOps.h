@@ -18,13 +18,23 @@ class Inventory;
 class ModeRunRecord;
 class Player;
 
-// A catalog definition of a mode run: its name key and its payload, the run id.
+// A catalog definition of a mode run: its name key and its payload, the run id, and
+// when its catalogue entry ends (Unix seconds, 0 for an entry without an end; the
+// catalogue bounds it where it is read).
 struct ContentInfo
 {
     std::string NameKey;
     std::string Data;
+    int64_t EndTime = 0;
     const std::string& get_NameKey() const { return NameKey; }
     const std::string& get_Data() const { return Data; }
+    // The end less the clock, at least 0 (0 without an end); no overflow for any pair of times.
+    int64_t get_RemainingSeconds(int64_t now) const
+    {
+        if (EndTime <= 0 || now >= EndTime)
+            return 0;
+        return now < 0 ? EndTime : EndTime - now;
+    }
 };
 
 // The items a run starts with: kinds 30 to 35, each an item key, the slot kind it

@@ -29,6 +29,11 @@
 #include "Game/Rewards/CardOffers.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/ContentCountdownLabel.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Graphics/Text.h"
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/EventBadgeState.h"
 #include "Game/Shop/EventCatalog.h"
@@ -120,6 +125,7 @@ struct ShopOfferWorld : GameWorld
         return offer;
     }
 };
+
 } // namespace
 
 TEST_F(ShopOfferWorld, SlotPricesFollowThePositionThePriceTableAndTheDefaults)
@@ -919,6 +925,78 @@ TEST(ShopOfferRules, TheOfferSettingsRefuseWhatTheOffersCannotUse)
         EXPECT_EQ(ShopSettingsRules::OfferProblem(v, pool).rfind(c.field, 0), 0u) << c.field << ": " << ShopSettingsRules::OfferProblem(v, pool);
     }
 }
+// A catalogue entry's definition ends at its time plus its duration, from the values the catalogue
+// kept: a refused or missing time gives no end, a refused duration ends it at its time.
+TEST_F(ShopOfferWorld, ACatalogueEntrysDefinitionEndsAtItsKeptTimePlusDurationAndCountsDownToNoLessThanZero)
+{
+    const EventCatalog read = EventCatalog::FromText(
+        R"({"cap": 3, "entries": [{"key": "a", "name": "n.a", "count": 1, "startsAt": 1801526400, "durationMinutes": 10080}, {"key": "b", "count": 1},
+            {"key": "c", "count": 1, "startsAt": -5, "durationMinutes": 60}, {"key": "d", "count": 1, "startsAt": 1801526400, "durationMinutes": 999999999},
+            {"key": "e", "count": 1, "startsAt": 4102444801, "durationMinutes": 60}]})");
+    const std::pair<const char*, int64_t> ends[] = {{"a", 1801526400 + 10080 * 60}, {"b", 0}, {"c", 0}, {"d", 1801526400}, {"e", 0}};
+    for (const auto& [key, end] : ends)
+    {
+        const EventCatalogEntry* entry = read.Find(key);
+        ASSERT_NE(entry, nullptr) << key;
+        const ContentInfo definition = EventCatalog::Definition(*entry);
+        EXPECT_EQ(definition.EndTime, end) << key;
+        EXPECT_EQ(definition.get_Data(), key);
+        EXPECT_EQ(definition.get_NameKey(), entry->name);
+    }
+    // A time that is no whole number of the integer's range: the catalogue is refused, with the value named.
+    ScriptLogCapture log;
+    EXPECT_TRUE(EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "f", "count": 1, "startsAt": 1e300, "durationMinutes": 60}]})").entries.empty());
+    EXPECT_EQ(MessagesWith(log, "1E+300").size(), 1u);
+    // The time left: never below 0, none without an end, and no overflow at the extremes of the clock.
+    const struct
+    {
+        int64_t end, now, left;
+    } cases[] = {{1000, 400, 600}, {1000, 1000, 0}, {1000, 2000, 0}, {0, 5, 0}, {-7, 5, 0},
+                 {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()},
+                 {std::numeric_limits<int64_t>::max(), -1, std::numeric_limits<int64_t>::max()}};
+    for (const auto& c : cases)
+    {
+        ContentInfo definition;
+        definition.EndTime = c.end;
+        EXPECT_EQ(definition.get_RemainingSeconds(c.now), c.left) << c.end << " at " << c.now;
+    }
+}
+
+// The label: time and panel shown only while time remains, the time written either way, the name from the catalogue.
+TEST_F(ShopOfferWorld, TheCountdownLabelHidesAnEndedEntryButWritesItsZeroTimeAndNamesAListedEntry)
+{
+    EventCatalog::SetCurrent(std::make_shared<EventCatalog>(
+        EventCatalog::FromText(R"({"cap": 3, "entries": [{"key": "ember", "name": "shop.event.ember_hunt", "count": 2, "startsAt": 1801526400, "durationMinutes": 60}]})")));
+    OrvanEngine::Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Ends");
+    root->AddComponent<OrvanEngine::RectTransform>();
+    OrvanEngine::Ref<ContentCountdownLabel> label = root->AddComponent<ContentCountdownLabel>();
+    label->Panel = root->get_transform();
+    for (auto [part, field] : {std::pair{"Time", &label->TimeLabel}, std::pair{"Name", &label->NameLabel}})
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(part);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(root->get_transform(), false);
+        *field = go->AddComponent<OrvanEngine::UI::Text>();
+    }
+    label->NameLabel->set_text(OrvanEngine::String::New("kept"));
+    ContentInfo entry = EventCatalog::Definition(EventCatalog::Current().entries.at(0));
+    label->Show(entry, entry.EndTime - (3600 + 125));
+    EXPECT_TRUE(root->get_activeSelf());
+    EXPECT_TRUE(label->TimeLabel->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(OrvanEngine::ToUTF8(label->TimeLabel->get_text()), MenuHelper::FormatDuration(3600 + 125, false));
+    EXPECT_EQ(OrvanEngine::ToUTF8(label->NameLabel->get_text()), LocalizedText::Get("shop.event.ember_hunt"));
+    label->Show(entry, entry.EndTime + 1);
+    EXPECT_FALSE(root->get_activeSelf());
+    EXPECT_FALSE(label->TimeLabel->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(OrvanEngine::ToUTF8(label->TimeLabel->get_text()), MenuHelper::FormatDuration(0, false));
+    // A name key the catalogue lacks keeps the name shown.
+    label->NameLabel->set_text(OrvanEngine::String::New("kept"));
+    entry.NameKey = "shop.event.none";
+    label->Show(entry, entry.EndTime - 60);
+    EXPECT_EQ(OrvanEngine::ToUTF8(label->NameLabel->get_text()), "kept");
+    EventCatalog::SetCurrent(nullptr);
+}
+
 } // namespace Game::test
 
 namespace Game::test
