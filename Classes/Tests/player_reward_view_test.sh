@@ -102,7 +102,7 @@ play 2 -frames 2600 -scenario "$work/kill.json" -screenshot "$work/view.png"
 grep -q "^Rewards view: cell 3 of 3 revealed" "$work/out2" || { grep "Rewards view:" "$work/out2"; echo "run 2: the third cell was not revealed before the kill"; fail=1; }
 grep -q "^Rewards view: .* handed over" "$work/out2" && { echo "run 2: rewards were handed over before the kill"; fail=1; }
 [ "$(field 'len([x for x in r.get("rewards", []) if x.get("type") == 6])')" = 3 ] || { echo "run 2: the killed run's save does not hold the three rewards: $(field 'r.get("rewards")')"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" "${ORVAN_RECORD_SCREEN_GOLDENS:-}" "$assets" <<'PY' || fail=1
 import sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
@@ -123,6 +123,15 @@ x0, y0, x1, y1 = map(int, lines[2].split())
 want = tuple(map(int, lines[3].split()))
 px = tuple(rows[(y0 + y1) // 2][((x0 + x1) // 2) * bpp:((x0 + x1) // 2) * bpp + 3])
 assert all(abs(a - b) <= 2 for a, b in zip(px, want)), ("the header bar", px, "expected", want)
+# Window 27's panel with content 77 after the third reveal against its golden (golden/screen-content77.png;
+# ORVAN_RECORD_SCREEN_GOLDENS=DIR records it), beside the OCR below and the bar's colour above. Only the
+# opaque panel: the HUD behind the dim counts days on the real clock.
+import json, os
+from prefabanchors import anchors, child
+assets = sys.argv[6]
+(a0, a1) = anchors(child(json.load(open(os.path.join(assets, "Resources/Menus/Window27.prefab.json"))), "Panel"))
+x0, x1, y0, y1 = int(a0[0] * W), int(a1[0] * W), int(a0[1] * H), int(a1[1] * H)
+assert pngframe.golden_crops(rows, H, bpp, {"content77": (x0, y0, x1 - x0, y1 - y0)}, "screen", sys.argv[2] + "/golden", sys.argv[5]), "the golden frame"
 PY
 for part in title:FLOOR prompt:revealed; do
   name=${part%%:*} word=${part#*:}
