@@ -5,6 +5,8 @@
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Bootstrap/MenuPoolFactories.h"
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Tutorials/ScreenSupport.h"
 
 #include <memory>
 
@@ -511,6 +513,12 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     ServiceRegistry::GetObject(UiService::HighlightOverlay).As<OrvanEngine::MonoBehaviour>()->get_transform()->set_position(OrvanEngine::Vector3(1000, 1000, 0));
     ServiceRegistry::SetShared(UiService::HighlightConfigs, MakeShared(UiService::HighlightConfigs));
     ServiceRegistry::SetShared(UiService::ViewPresets, MakeShared(UiService::ViewPresets));
+    // Each floor entered is shown in its own view preset.
+    if (m_FloorView)
+        m_FloorView->Dispose();
+    m_FloorView.reset();
+    if (auto presets = std::dynamic_pointer_cast<Game::Hud::ViewPresetController>(ModePorts::Current().viewPresets))
+        m_FloorView = std::make_shared<FloorViewBinder>(std::move(presets), Game::ServiceRegistry::get_Events());
     LevelMilestone::Install(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(this));
     if (IGameModel* model = Game::ServiceRegistry::get_Game(); model && model->get_Player())
         LevelMilestone::Bind(model->get_Player());
@@ -546,6 +554,9 @@ void UiBootstrap::OnTeardown()
         prompt->Shutdown();
     ServiceRegistry::set_RatingPrompt(nullptr);
     ServiceRegistry::SetShared(UiService::ViewPresets, nullptr);
+    if (m_FloorView)
+        m_FloorView->Dispose();
+    m_FloorView.reset();
     LevelMilestone::Clear();
 }
 
@@ -558,6 +569,10 @@ void UiBootstrap::OnEnable()
         events->add_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->add_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
     }
+    // The started game's player goes to the screen-side support.
+    if (m_PlayerStart)
+        m_PlayerStart->Dispose();
+    m_PlayerStart = std::make_shared<PlayerStartBinder>(Game::ServiceRegistry::get_Events(), get_gameObject());
     // A won floor's reward: granted, then shown in the ceremony window.
     FloorRewardFlow::Listen();
 }
@@ -571,6 +586,9 @@ void UiBootstrap::OnDisable()
         events->remove_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->remove_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
     }
+    if (m_PlayerStart)
+        m_PlayerStart->Dispose();
+    m_PlayerStart.reset();
     FloorRewardFlow::Stop();
 }
 

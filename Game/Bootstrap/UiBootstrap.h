@@ -20,6 +20,8 @@
 namespace Game
 {
 class FloorState;
+class FloorViewBinder;
+class PlayerStartBinder;
 }
 
 namespace Game::Ui
@@ -127,6 +129,10 @@ private:
     void MakePool(UiService property, int32_t size, bool prewarm);
     void PublishMenuServices();
     int32_t m_Step = -1;
+    // Made by step 29 on every start, over the hub of that start.
+    std::shared_ptr<FloorViewBinder> m_FloorView;
+    // Made as the bootstrap is enabled, beside its own listening to the game's start.
+    std::shared_ptr<PlayerStartBinder> m_PlayerStart;
 };
 
 // The script classes of the set-up's own components.

@@ -61,7 +61,7 @@ class InputController;
     X(CharacterCellPool) X(SpareCellPool) X(SpawnCellPool) X(FriendCellPool) X(RunestoneCellPool) X(PerkRowPool) X(AbilitySlotCellPool) X(RivalRowPool) X(RankMilestonePool) X(CharacterVisuals) X(Audio) X(Effects) X(Hud)     \
     X(StandbyOverlay) X(TutorialPlayer) X(OverlayMaterial) X(MainScreenView) X(UnlockHighlights) X(SlidePanel)                \
     X(SecondSlidePanel) X(PriceFormatter) X(WorldLabelCanvas) X(Pointer) X(HighlightOverlay) X(HighlightConfigs) X(ViewPresets) \
-    X(FloorMapView) X(SoundMapper) X(TutorialAutoPlayer) X(SpeechBubbles) X(MaterialCopies)
+    X(FloorMapView) X(SoundMapper) X(TutorialAutoPlayer) X(SpeechBubbles) X(MaterialCopies) X(PlayerStart)
 
 enum class UiService : int32_t
 {

@@ -58,6 +58,9 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
+#include "Game/Heroes/ItemViews.h"
+#include "Game/Hud/Hud/BuffIconCell.h"
+#include "Game/Rewards/HudBadge.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/Canvas.h"
@@ -255,9 +258,18 @@ struct GameStartup : GameWorld
         ServiceRegistry::ClearEvents();
         ServiceRegistry::ClearServices();
         // The UI set-up's registrations and the level milestone are global: a runner left running
-        // there would refuse a later case's taps, a milestone would add its badge to a later board.
-        for (Ui::UiService s : {Ui::UiService::TutorialPlayer, Ui::UiService::TutorialAutoPlayer})
-            Ui::ServiceRegistry::SetObject(s, nullptr);
+        // there would refuse a later case's taps, a milestone would add its badge to a later board,
+        // and a later case of this process would take a pool whose cells went with this case's roots
+        // (the set-up makes the screens' own pools only where none is left).
+        for (int32_t s = 0; s < static_cast<int32_t>(Ui::UiService::Count); ++s)
+        {
+            Ui::ServiceRegistry::SetObject(static_cast<Ui::UiService>(s), nullptr);
+            Ui::ServiceRegistry::SetShared(static_cast<Ui::UiService>(s), nullptr);
+        }
+        HudBadgePool::Current() = nullptr;
+        Hud::BuffIconPools::Current() = nullptr;
+        ItemViewPools::Rows() = nullptr;
+        ItemViewPools::Cards() = nullptr;
         Ui::ServiceRegistry::set_Tutorial(nullptr);
         LevelMilestone::Clear();
         Ui::ServiceRegistry::set_Events(nullptr);

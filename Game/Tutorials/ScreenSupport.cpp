@@ -1,10 +1,18 @@
 #include "Game/Tutorials/ScreenSupport.h"
 
+#include <string>
 #include <utility>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/CharacterViews/ViewPresetController.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/GameObject.h"
@@ -57,6 +65,138 @@ void DualImageView::Clear()
         First->set_sprite(nullptr);
     if (Second)
         Second->set_sprite(nullptr);
+}
+
+FloorViewBinder::FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller, IGameEvents* events)
+    : m_Controller(std::move(controller)), m_Events(events)
+{
+    if (m_Events)
+        m_Events->add_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
+}
+
+void FloorViewBinder::Dispose()
+{
+    // A restart may have torn the hub down already: only the one still in the registry is told.
+    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
+        m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&FloorViewBinder::OnFloorEntered>(this));
+    m_Events = nullptr;
+}
+
+void FloorViewBinder::OnFloorEntered(FloorState* floor)
+{
+    if (!floor)
+        return;
+    const FloorState& entered = *floor;
+    if (const OrvanEngine::Ref<StateService> state = Game::ServiceRegistry::get_StateService(); state && state->GetValue() == 1.0f)
+        return;
+    if (!entered.definition || entered.definition->get_FloorKind() == kModeFloorKind || !m_Controller)
+        return;
+    const std::string where = "floor " + std::to_string(entered.floorNumber);
+    if (entered.viewPreset.empty())
+    {
+        Log(kLogPrefix + where + " has no view preset of its own");
+        return;
+    }
+    Hud::ViewPresetController& presets = *m_Controller;
+    presets.MakeCurrent(presets.FindPreset(entered.viewPreset));
+    if (entered.get_SkipIntro())
+    {
+        presets.ApplyEffects();
+        Log(kLogPrefix + where + " entered again in \"" + entered.viewPreset + "\": its effects mode " + std::to_string(presets.get_EffectsMode()) + " only");
+        return;
+    }
+    presets.ApplyHudRect();
+    presets.ApplyCamera(0.0f);
+    presets.ApplyEffects();
+    Log(kLogPrefix + where + " shown in \"" + entered.viewPreset + "\" at once: effects mode " + std::to_string(presets.get_EffectsMode()));
+}
+
+void StartFlagWatcher::Bind(Player& player)
+{
+    if (player.get_StartFlag())
+    {
+        Stop();
+        return;
+    }
+    if (m_Listening || !m_Events)
+        return;
+    m_Events->add_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
+    m_Listening = true;
+}
+
+void StartFlagWatcher::Stop()
+{
+    if (!m_Listening)
+        return;
+    m_Listening = false;
+    // A restart may have torn the hub down already: only the one still in the registry is told.
+    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
+        m_Events->remove_FloorEntered(GameEvent001Handler::BindRaw<&StartFlagWatcher::OnFloorEntered>(this));
+}
+
+void StartFlagWatcher::OnFloorEntered(FloorState* floor)
+{
+    Player* player = m_Holder ? m_Holder->player : nullptr;
+    if (!player)
+        return;
+    if (!player->startFlag)
+    {
+        player->startFlag = true;
+        Log(std::string(kLogPrefix) + "floor " + std::to_string(floor ? floor->floorNumber : 0) + " is the player's first; the start flag is set");
+    }
+    Stop();
+}
+
+PlayerStartBinder::PlayerStartBinder(IGameEvents* events, OrvanEngine::Ref<OrvanEngine::GameObject> root) : m_Events(events)
+{
+    m_Support->root = root;
+    m_Support->holder = m_Holder;
+    m_Watcher = std::make_unique<StartFlagWatcher>(m_Holder, events);
+    m_Link = std::make_shared<PlayerStartLink>();
+    m_Link->support = m_Support;
+    m_Link->holder = m_Holder;
+    Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, m_Link);
+    if (m_Events)
+    {
+        m_Events->add_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
+        m_Listening = true;
+    }
+}
+
+void PlayerStartBinder::StopListening()
+{
+    if (!m_Listening)
+        return;
+    m_Listening = false;
+    if (m_Events && Game::ServiceRegistry::get_Events() == m_Events)
+        m_Events->remove_GameReady(GameEvent000Handler::BindRaw<&PlayerStartBinder::OnGameReady>(this));
+}
+
+void PlayerStartBinder::Dispose()
+{
+    StopListening();
+    // Only its own link leaves the registry: a later binder's stays.
+    if (m_Link && Ui::ServiceRegistry::GetShared(Ui::UiService::PlayerStart) == m_Link)
+        Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, nullptr);
+    m_Link.reset();
+    if (m_Watcher)
+        m_Watcher->Stop();
+}
+
+void PlayerStartBinder::OnGameReady()
+{
+    // A start without a player hands nothing over; the one with it follows.
+    IGameModel* model = Game::ServiceRegistry::get_Game();
+    Player* started = model ? model->get_Player() : nullptr;
+    if (!started)
+        return;
+    StopListening();
+    Player& player = *started;
+    m_Holder->Set(&player);
+    m_Support->player = &player;
+    m_Watcher->Bind(player);
+    Log(std::string(StartFlagWatcher::kLogPrefix) + "the player is handed to the screens; " +
+        (player.get_StartFlag() ? "it has started before" : "its first floor entry sets the start flag"));
 }
 
 void RegisterScreenSupportClasses(OrvanEngine::ScriptImageBuilder& img)

@@ -1,10 +1,15 @@
 #pragma once
 // Routines the screens run around the tutorial: a menu opened as a task (the shop panel opens on
-// its tab through one), a close that waits for the menus to be free, and a view of two images.
+// its tab through one), a close that waits for the menus to be free, a view of two images, and
+// the binder that turns the camera and HUD to a floor's own view preset as it is entered, and the
+// one that hands the started game's player to the screen-side support.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Graphics/Image.h"
@@ -57,6 +62,110 @@ public:
 
 private:
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
+};
+
+class IGameEvents;
+class FloorState;
+class Player;
+
+// The player the screens around the tutorial work for, once the game has one, and what runs as it
+// is set. Not owned: the binder that fills it goes with the set-up before the model's player does.
+struct PlayerHolder
+{
+    Player* player = nullptr;
+    std::function<void(Player*)> onSet;
+    void Set(Player* value)
+    {
+        player = value;
+        if (onSet)
+            onSet(value);
+    }
+};
+
+// What the screen-side support keeps: the menu-side registry's root object and the player.
+struct ScreenSupportState
+{
+    OrvanEngine::WeakRef<OrvanEngine::GameObject> root;
+    std::shared_ptr<PlayerHolder> holder;
+    Player* player = nullptr;
+};
+
+// Watches floor entries (gameplay event 1) while the player has not started yet: the first one
+// sets the player's start flag.
+class StartFlagWatcher
+{
+public:
+    static constexpr const char* kLogPrefix = "Player start: ";
+    StartFlagWatcher(std::shared_ptr<PlayerHolder> holder, IGameEvents* events) : m_Holder(std::move(holder)), m_Events(events) {}
+    ~StartFlagWatcher() { Stop(); }
+    StartFlagWatcher(const StartFlagWatcher&) = delete;
+    StartFlagWatcher& operator=(const StartFlagWatcher&) = delete;
+    // Listens while the player's start flag is clear, not once it is set.
+    void Bind(Player& player);
+    void Stop();
+    bool get_IsListening() const { return m_Listening; }
+    void OnFloorEntered(FloorState* floor);
+
+private:
+    std::shared_ptr<PlayerHolder> m_Holder;
+    IGameEvents* m_Events = nullptr;
+    bool m_Listening = false;
+};
+
+// The registry's face of the start binder: the support state with the player holder.
+struct PlayerStartLink
+{
+    std::shared_ptr<ScreenSupportState> support;
+    std::shared_ptr<PlayerHolder> holder;
+};
+
+// Hands the player to the screen-side support once the game has started with it (gameplay event 0,
+// the first only) and publishes the link in the menu-side registry until it is disposed.
+class PlayerStartBinder
+{
+public:
+    PlayerStartBinder(IGameEvents* events, OrvanEngine::Ref<OrvanEngine::GameObject> root);
+    ~PlayerStartBinder() { Dispose(); }
+    PlayerStartBinder(const PlayerStartBinder&) = delete;
+    PlayerStartBinder& operator=(const PlayerStartBinder&) = delete;
+    void Dispose();
+    void OnGameReady();
+    const std::shared_ptr<PlayerHolder>& get_Holder() const { return m_Holder; }
+    const std::shared_ptr<ScreenSupportState>& get_Support() const { return m_Support; }
+    StartFlagWatcher& get_Watcher() { return *m_Watcher; }
+
+private:
+    void StopListening();
+    std::shared_ptr<PlayerHolder> m_Holder = std::make_shared<PlayerHolder>();
+    std::shared_ptr<ScreenSupportState> m_Support = std::make_shared<ScreenSupportState>();
+    std::unique_ptr<StartFlagWatcher> m_Watcher;
+    std::shared_ptr<PlayerStartLink> m_Link;
+    IGameEvents* m_Events = nullptr;
+    bool m_Listening = false;
+};
+namespace Hud
+{
+class ViewPresetController;
+}
+
+// Each floor entered (gameplay event 1) is shown in its own view preset: a floor entered again
+// (its intro done) only has the preset's effects applied, the camera and HUD already stand there.
+// Mode floors (kind 2) keep the mode's presets.
+class FloorViewBinder
+{
+public:
+    static constexpr const char* kLogPrefix = "Floor view: ";
+    static constexpr int32_t kModeFloorKind = 2;
+    FloorViewBinder(std::shared_ptr<Hud::ViewPresetController> controller, IGameEvents* events);
+    ~FloorViewBinder() { Dispose(); }
+    FloorViewBinder(const FloorViewBinder&) = delete;
+    FloorViewBinder& operator=(const FloorViewBinder&) = delete;
+    void Dispose();
+    void OnFloorEntered(FloorState* floor);
+
+private:
+    std::shared_ptr<Hud::ViewPresetController> m_Controller;
+    IGameEvents* m_Events = nullptr;
 };
 
 void RegisterScreenSupportClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -56,8 +56,14 @@ OrvanEngine::Enumerator BossViewRoutine::Run()
         co_return;
     }
     co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Skip, 0.0f), 0.0f);
-    TurnViewTo(kBossViewPreset);
-    GAME_RUN_TO_END(Wait()(kViewMoveSeconds));
+    // The banner waits for the camera's move to the boss view.
+    if (IModeViewPresets* presets = CurrentViewPresets())
+    {
+        presets->SetTarget(presets->FindPreset(kBossViewPreset));
+        GAME_RUN_TO_END(presets->CreateTransition(kViewMoveSeconds));
+    }
+    else
+        TurnViewTo(kBossViewPreset);
     if (Hud::IGameAudio* audio = Hud::CurrentGameAudio())
         audio->PlayById(kBossBannerSound, Hud::PlayParams());
     const std::string title = ToUpperInvariant(LocalizedText::Get(kBossViewTitleKey));
@@ -87,7 +93,8 @@ OrvanEngine::Enumerator FloorViewRoutine::Run()
         co_return;
     }
     RoutineLog("the HUD's boss-view element is hidden");
-    TurnViewTo(kFloorViewPreset);
+    // The floor's own view; one whose table names none goes back to the standard floor's.
+    TurnViewTo(floor->viewPreset.empty() ? kFloorViewPreset : floor->viewPreset.c_str());
     co_return;
 }
 } // namespace Game::TutorialRoutines

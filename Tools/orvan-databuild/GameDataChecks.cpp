@@ -29,6 +29,7 @@
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Presentation/Effects/ActionEffects.h"
 #include "Game/Presentation/Effects/BuffVisuals.h"
@@ -597,10 +598,39 @@ bool CheckFloorRewardTable(const std::string& bytes, std::string& reason)
     return true;
 }
 // The floor table's price column (value B): what the floor map sells a floor for, in whole coins.
-bool CheckFloorTable(const std::string& bytes, std::string& reason)
+constexpr const char* kSceneCameraPrefab = "Prefabs/SceneCamera.prefab.json";
+
+// The view preset keys of the scene camera's preset table; none when the prefab is missing or unreadable.
+std::set<std::string> SceneCameraPresetKeys(const std::string& resourcesRoot)
+{
+    std::set<std::string> keys;
+    std::ifstream in(resourcesRoot + "/" + kSceneCameraPrefab, std::ios::binary);
+    if (!in)
+        return keys;
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.str().c_str(), text.str().size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("components") || !doc["components"].IsArray())
+        return keys;
+    for (const rapidjson::Value& c : doc["components"].GetArray())
+    {
+        if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::string(c["script"].GetString()) != "Game.ViewPresetTable")
+            continue;
+        if (!c.HasMember("presets") || !c["presets"].IsArray())
+            continue;
+        for (const rapidjson::Value& p : c["presets"].GetArray())
+            if (p.IsObject() && p.HasMember("key") && p["key"].IsString())
+                keys.insert(p["key"].GetString());
+    }
+    return keys;
+}
+
+bool CheckFloorTable(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     constexpr size_t kPriceCell = 3;
-    for (const TableLine& row : TableLines(bytes))
+    const std::vector<TableLine> rows = TableLines(bytes);
+    for (const TableLine& row : rows)
     {
         const std::string cell = kPriceCell < row.cells.size() ? row.cells[kPriceCell] : std::string();
         if (cell.empty())
@@ -608,6 +638,20 @@ bool CheckFloorTable(const std::string& bytes, std::string& reason)
         if (!IsWholeNumber(cell) || std::strtoll(cell.c_str(), nullptr, 10) < 0)
         {
             reason = CellPlace(row, kPriceCell) + " (price): '" + cell + "' is not a whole number of coins from 0";
+            return false;
+        }
+    }
+    if (resourcesRoot.empty())
+        return true;
+    // A floor's own view is a preset of the scene camera: a key it lacks would frame nothing.
+    const size_t presetCell = static_cast<size_t>(Game::DungeonLevelRegistry::kViewPresetField);
+    const std::set<std::string> presets = SceneCameraPresetKeys(resourcesRoot);
+    for (const TableLine& row : rows)
+    {
+        const std::string key = presetCell < row.cells.size() ? row.cells[presetCell] : std::string();
+        if (!key.empty() && !presets.count(key))
+        {
+            reason = CellPlace(row, presetCell) + " (view preset of " + row.cells[0] + "): '" + key + "' is not a preset of " + kSceneCameraPrefab;
             return false;
         }
     }
@@ -3767,7 +3811,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/ModeStages.tsv")
         return CheckStageTable(bytes, reason);
     if (relative == "Config/Floors.tsv")
-        return CheckFloorTable(bytes, reason);
+        return CheckFloorTable(bytes, reason, resourcesRoot);
     if (relative == "Config/Products.tsv" || relative == "Config/Bundles.tsv")
         return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")

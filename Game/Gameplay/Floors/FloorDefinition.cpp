@@ -99,6 +99,7 @@ std::shared_ptr<DungeonLevelRegistry> DungeonLevelRegistry::FromTable(const Text
         floor->ValueC = FloorIntCell(table, 4, line);
         floor->ValueD = FloorIntCell(table, 5, line);
         floor->SettingValue = 1;
+        floor->ViewPresetKey = TextCell(table, kViewPresetField, line);
         floor->CategoryA = FloorEnumCell<CharacterCategory>(table, 7, line);
         floor->CategoryB = FloorEnumCell<CharacterCategory>(table, 8, line);
         const std::vector<std::pair<std::string, int32_t>> entries =

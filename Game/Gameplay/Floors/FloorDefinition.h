@@ -75,6 +75,8 @@ public:
     // The named preset; none when the table names one that does not exist.
     EnvironmentPresetRef Environment = std::make_shared<EnvironmentPreset>();
     std::string ExtraText;
+    // The key of the scene camera's view preset the floor is shown in; empty: none of its own.
+    std::string ViewPresetKey;
     std::shared_ptr<std::vector<IdValuePair>> Modifiers;
     std::vector<std::string> sceneNames;
     // What floor entry copies for the floor state (its name is the preset's).
@@ -105,6 +107,7 @@ class DungeonLevelRegistry : public KeyedRegistry<std::string, FloorDefinitionRe
 public:
     static constexpr const char* kTablePath = "Config/Floors";
     static constexpr int32_t kScenesField = 18;
+    static constexpr int32_t kViewPresetField = 6;
     static constexpr int32_t kNumberedFloorLimit = 90;
     static constexpr const char* kBuiltInId = "builtin_arena";
     static constexpr const char* kBuiltInEntry = "training_dummy";

@@ -137,6 +137,7 @@ OrvanEngine::Enumerator FloorOps::EnterFloorRoutine(std::string levelKey, int32_
     floor->definition = definition;
     floor->floorNumber = floorNumber;
     floor->reentered = reuse;
+    floor->viewPreset = definition->ViewPresetKey;
     floor->modeConfig.reset();
     // The modifiers the floor lists are switched on for it, and only those.
     floor->modifiers.Clear();

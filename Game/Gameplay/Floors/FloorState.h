@@ -104,8 +104,10 @@ public:
     int32_t previousPhase = 0;
     // The floor's number as the player sees it (its index + 1).
     int32_t floorNumber = 0;
-    // Entered again on the scene already loaded.
+    // Entered again on the scene already loaded: its camera and intro were done by the first entry.
     bool reentered = false;
+    // The key of the floor's own view preset (its definition's); empty: none.
+    std::string viewPreset;
     std::shared_ptr<FloorModeConfig> modeConfig;
     // The floor's look: the definition's own record, or a run's copy of it.
     std::shared_ptr<EnvironmentSettings> environment;
@@ -149,6 +151,7 @@ public:
     void ClearFlags();
 
     bool get_HasName() const { return !name.empty(); }
+    bool get_SkipIntro() const { return reentered; }
     static bool HasModifier(const FloorState& floor, int32_t kind) { return floor.modifiers.ContainsKey(kind); }
     bool get_HasContent() const;
     static bool IsStandardFloor(const FloorState& floor);

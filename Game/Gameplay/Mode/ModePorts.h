@@ -107,6 +107,13 @@ public:
     virtual std::shared_ptr<void> GetActive() = 0;
     virtual void SetTarget(std::shared_ptr<void> preset) = 0;
     virtual void Apply(float seconds) = 0;
+    // The target applied as a routine whose element is the camera's move to wait on; by default
+    // applied at once, the routine ending on its first step.
+    virtual OrvanEngine::Enumerator CreateTransition(float seconds)
+    {
+        Apply(seconds);
+        co_return;
+    }
     // The preset for a key; none when there is none.
     virtual std::shared_ptr<void> FindPreset(const std::string& key) = 0;
 };

@@ -310,6 +310,9 @@ public:
     LinkCounts linkCounts;
     // The level milestone: 0 open, 1 ready, 2 claimed.
     int32_t levelMilestonePhase = 0;
+    // Set by the player's first floor entry (older saves: not yet).
+    bool startFlag = false;
+    bool get_StartFlag() const { return startFlag; }
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

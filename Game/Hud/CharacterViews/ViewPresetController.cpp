@@ -57,40 +57,57 @@ std::shared_ptr<void> ViewPresetController::FindPreset(const std::string& key)
     return preset;
 }
 
-void ViewPresetController::Apply(float seconds)
+bool ViewPresetController::Activate(float& seconds)
 {
     // Applying with no target is the caller's slip: nothing moves and it is said once here.
     if (!m_Target)
     {
         LogWarning(std::string(kLogPrefix) + "none applied: no preset was set");
-        return;
+        return false;
     }
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
     m_Active = m_Target;
     Log(std::string(kLogPrefix) + "\"" + m_Active->key + "\" applied over " + ToText(seconds) + " s");
+    return true;
+}
+
+void ViewPresetController::Apply(float seconds)
+{
+    if (!Activate(seconds))
+        return;
     ApplyCamera(seconds);
     ApplyEffects();
     ApplyHudRect();
 }
 
-void ViewPresetController::ApplyCamera(float seconds)
+OrvanEngine::Enumerator ViewPresetController::CreateTransition(float seconds)
+{
+    if (!Activate(seconds))
+        co_return;
+    ApplyEffects();
+    ApplyHudRect();
+    // Nothing of the controller is read after the move: the caller may drop it meanwhile.
+    co_yield ApplyCamera(seconds);
+}
+
+OrvanEngine::Ref<OrvanEngine::Coroutine> ViewPresetController::ApplyCamera(float seconds)
 {
     if (!m_Target || m_Target->fieldOfView == 0)
-        return;
+        return nullptr;
     const OrvanEngine::Ref<OrvanEngine::GameObject> camera = CameraObject();
     const OrvanEngine::Ref<CameraFovAnimator> fov = camera ? camera->GetComponent<CameraFovAnimator>() : OrvanEngine::Ref<CameraFovAnimator>();
     if (!fov)
     {
         Log(std::string(kLogPrefix) + "no scene camera to frame \"" + m_Target->key + "\"");
-        return;
+        return nullptr;
     }
     // The follow controller widens around the default: it holds the preset's once eased there.
     fov->set_DefaultFov(m_Target->fieldOfView);
-    if (seconds > 0)
-        fov->AnimateTo(m_Target->fieldOfView, seconds, 0);
-    else
-        fov->SetFov(m_Target->fieldOfView);
+    if (seconds > 0 && std::isfinite(seconds))
+        return fov->AnimateTo(m_Target->fieldOfView, seconds, 0);
+    fov->SetFov(m_Target->fieldOfView);
+    return nullptr;
 }
 
 void ViewPresetController::ApplyEffects()

@@ -61,8 +61,18 @@ public:
     void Apply(float seconds) override;
     std::shared_ptr<void> FindPreset(const std::string& key) override;
 
-    // The three steps of Apply, each on the target preset.
-    void ApplyCamera(float seconds);
+    // The target's effects mode and HUD rectangle now, then its camera move as the routine's one
+    // element for the caller to wait on; it ends on its next step.
+    OrvanEngine::Enumerator CreateTransition(float seconds) override;
+    // The target becomes the active preset with nothing applied yet: its parts follow one by one.
+    void MakeCurrent(std::shared_ptr<void> preset)
+    {
+        SetTarget(std::move(preset));
+        m_Active = m_Target;
+    }
+
+    // The three steps of Apply, each on the target preset; the camera's answers its move (none at once or without one).
+    OrvanEngine::Ref<OrvanEngine::Coroutine> ApplyCamera(float seconds);
     void ApplyEffects();
     void ApplyHudRect();
     int32_t get_EffectsMode() const { return m_EffectsMode; }
@@ -71,6 +81,8 @@ public:
     static bool IsUsableFov(float degrees) { return IsUsableViewPresetFov(degrees); }
 
 private:
+    // The target made active with its log line; false (said once) without one.
+    bool Activate(float& seconds);
     OrvanEngine::Ref<OrvanEngine::GameObject> CameraObject() const;
     CameraSource m_Camera;
     std::map<std::string, std::shared_ptr<ViewPresetValues>> m_Presets;

@@ -1,13 +1,18 @@
 // View presets: a key resolves once to the camera's authored preset (or to one that keeps the
 // camera), applying eases the zoom to the preset's field of view and makes it the default the
 // follow controller widens around, an unusable authored field of view is refused, and
-// applying with no preset set moves nothing.
+// applying with no preset set moves nothing. The transition hands its camera move out to be
+// waited on; the floor view binder shows each floor entered in the floor's own preset.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Tutorials/ScreenSupport.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Camera.h"
@@ -117,6 +122,97 @@ TEST_F(ViewPresetWorld, AnUnusableFieldOfViewAndApplyingWithNoPresetMoveNothing)
         EXPECT_FALSE(Hud::ViewPresetController::IsUsableFov(fov)) << fov;
     for (float fov : {1.0f, 60.0f, 179.0f})
         EXPECT_TRUE(Hud::ViewPresetController::IsUsableFov(fov)) << fov;
+}
+
+// The transition applies the preset on its first step and hands out the camera's move (none at
+// once), then ends; without a target it ends at once, moving nothing.
+TEST_F(ViewPresetWorld, ATransitionAppliesOnItsFirstStepHandsOutTheCamerasMoveAndEndsOnTheNext)
+{
+    Hud::ViewPresetController presets = Controller();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    presets.SetTarget(presets.FindPreset("boss_view"));
+    OrvanEngine::Enumerator eased = presets.CreateTransition(1.0f);
+    EXPECT_FALSE(presets.GetActive()) << "nothing before its first step";
+    ASSERT_TRUE(eased->MoveNext());
+    EXPECT_EQ(presets.ActiveKey(), "boss_view");
+    EXPECT_EQ(presets.get_EffectsMode(), 2);
+    EXPECT_FLOAT_EQ(presets.get_HudRect().y, 0.25f);
+    EXPECT_TRUE(eased->get_Current().As<OrvanEngine::Coroutine>()) << "the move to wait on";
+    EXPECT_TRUE(zoom->get_IsAnimating());
+    EXPECT_FALSE(eased->MoveNext());
+
+    presets.SetTarget(presets.FindPreset("floor_view"));
+    OrvanEngine::Enumerator atOnce = presets.CreateTransition(0.0f);
+    ASSERT_TRUE(atOnce->MoveNext());
+    EXPECT_FALSE(atOnce->get_Current()) << "no time: nothing to wait on";
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 60);
+    EXPECT_FALSE(atOnce->MoveNext());
+
+    Hud::ViewPresetController unset = Controller();
+    OrvanEngine::Enumerator none = unset.CreateTransition(1.0f);
+    EXPECT_FALSE(none->MoveNext());
+    EXPECT_FALSE(unset.GetActive());
+    std::vector<std::string> lines;
+    for (const std::string& m : log.Messages())
+        if (m.rfind("View presets: ", 0) == 0)
+            lines.push_back(m);
+    EXPECT_EQ(lines, (std::vector<std::string>{"View presets: \"boss_view\" applied over 1 s", "View presets: \"floor_view\" applied over 0 s",
+                                               "View presets: none applied: no preset was set"}));
+}
+
+// A floor entered shows its own preset at once (HUD rectangle, camera, effects); entered again
+// (its intro done) only the effects change; a mode floor, or one without a preset, changes nothing.
+TEST_F(ViewPresetWorld, TheFloorViewBinderShowsEachFloorEnteredInItsOwnPresetAndAFloorEnteredAgainOnlyInItsEffects)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    struct Case
+    {
+        const char* what;
+        FloorKind kind;
+        const char* preset;
+        bool again;
+        const char* active;   // empty: none made active
+        float fov;
+        int32_t effects;
+        float hudY;
+    };
+    const Case cases[] = {
+        {"a first entry", FloorKind::Numbered, "boss_view", false, "boss_view", 72, 2, 0.25f},
+        {"entered again", FloorKind::Numbered, "boss_view", true, "boss_view", 60, 2, 0},
+        {"a mode floor", FloorKind::Special, "boss_view", false, "", 60, 0, 0},
+        {"no preset of its own", FloorKind::Numbered, "", false, "", 60, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto presets = std::make_shared<Hud::ViewPresetController>([this] { return go; });
+        camera->set_fieldOfView(60);
+        FloorViewBinder binder(presets, hub.get());
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->Kind = c.kind;
+        FloorState floor;
+        floor.definition = definition;
+        floor.floorNumber = 3;
+        floor.viewPreset = c.preset;
+        floor.reentered = c.again;
+        hub->RaiseFloorEntered(&floor);
+        EXPECT_EQ(presets->ActiveKey(), c.active) << c.what;
+        EXPECT_FLOAT_EQ(camera->get_fieldOfView(), c.fov) << c.what;
+        EXPECT_EQ(presets->get_EffectsMode(), c.effects) << c.what;
+        EXPECT_FLOAT_EQ(presets->get_HudRect().y, c.hudY) << c.what;
+    }
+    // Disposed, the binder hears no further entry.
+    auto presets = std::make_shared<Hud::ViewPresetController>([this] { return go; });
+    {
+        FloorViewBinder binder(presets, hub.get());
+        binder.Dispose();
+        FloorState floor;
+        floor.definition = std::make_shared<FloorDefinition>();
+        floor.viewPreset = "boss_view";
+        hub->RaiseFloorEntered(&floor);
+    }
+    EXPECT_FALSE(presets->GetActive());
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
 }
 } // namespace
 } // namespace Game::test

@@ -362,7 +362,8 @@ TEST_F(ViewRoutinesWorld, TheTimedBoostTurnsToTheBossViewWithAPauseAndBackToTheF
     Frames(10);
     EXPECT_EQ(presets->applied, (std::vector<std::string>{"boss_view over 10"}));
     EXPECT_EQ(recorder->phases, (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(waits, (std::vector<float>{TutorialRoutines::kViewMoveSeconds, TutorialRoutines::kBossViewHold}));
+    // The camera's move is waited for through the presets' transition (at once here), then the banner's hold.
+    EXPECT_EQ(waits, (std::vector<float>{TutorialRoutines::kBossViewHold}));
     EXPECT_FALSE(runner->get_IsDirectRunning());
     BoostEnds();
     Frames(2);

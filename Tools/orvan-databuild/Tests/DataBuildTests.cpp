@@ -1723,6 +1723,33 @@ TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
     }
 }
 
+// A floor's own view preset must be a key of the scene camera's preset table beside it.
+TEST(DataBuild, AFloorsViewPresetIsOneOfTheSceneCamerasPresets)
+{
+    const std::string root = ::testing::TempDir() + "/floor-view-presets-" + std::to_string(getpid());
+    std::filesystem::create_directories(root + "/Prefabs");
+    std::ofstream(root + "/Prefabs/SceneCamera.prefab.json")
+        << R"({"m_Name": "SceneCamera", "components": [{"class": "MonoBehaviour", "script": "Game.ViewPresetTable", "presets": [{"key": "floor_view"}, {"key": "boss_view"}]}]})";
+    struct Case
+    {
+        const char* preset;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"floor_view", ""},
+        {"", ""},   // none of its own
+        {"floor_veiw", "line 2, cell 7 (view preset of floor_1): 'floor_veiw' is not a preset of Prefabs/SceneCamera.prefab.json"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string table = std::string("# id\tname\tA\tB\tC\tD\tview preset\n") + "floor_1\tfloor.floor_1.name\t1\t0\t0\t0\t" + c.preset + "\tBeast\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason, root), *c.reason == 0) << c.preset;
+        EXPECT_EQ(reason, c.reason) << c.preset;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // A language table carries every key the code names: the catalogue's and the
 // presets' (a ceremony or popup preset without its text shows the raw key).
 TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)

@@ -1,0 +1,118 @@
+// The start binder: the first game start hands the model's player to the holder (its callback
+// once), the support state and the start flag watcher, which sets the flag at the player's first
+// floor entry and then stops listening; a player who has started before is not watched. Disposed,
+// the binder leaves the registry and the hub; the flag survives a save.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/ScreenSupport.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+struct PlayerStartWorld : GameWorld
+{
+    std::shared_ptr<GameSignalHub> hub = std::make_shared<GameSignalHub>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<OrvanEngine::GameObject> root;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(hub));
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        root = OrvanEngine::New<OrvanEngine::GameObject>("UiRoot");
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetShared(Ui::UiService::PlayerStart, nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+        OrvanEngine::Object::DestroyImmediate(root);
+        GameWorld::TearDown();
+    }
+    void EnterFloor(int32_t number)
+    {
+        FloorState floor;
+        floor.floorNumber = number;
+        hub->RaiseFloorEntered(&floor);
+    }
+};
+
+TEST_F(PlayerStartWorld, TheFirstGameStartHandsThePlayerOverAndItsFirstFloorSetsTheStartFlagOnce)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    PlayerStartBinder binder(hub.get(), root);
+    int32_t handed = 0;
+    binder.get_Holder()->onSet = [&](Player* p) {
+        EXPECT_EQ(p, model->player.get());
+        ++handed;
+    };
+    const auto link = Ui::ServiceRegistry::Get<PlayerStartLink>(Ui::UiService::PlayerStart);
+    ASSERT_TRUE(link) << "published as it is made";
+    EXPECT_EQ(link->support, binder.get_Support());
+    EXPECT_EQ(link->holder, binder.get_Holder());
+    EXPECT_EQ(link->support->root.Lock(), root);
+    EXPECT_FALSE(binder.get_Watcher().get_IsListening()) << "nothing to watch before the game starts";
+
+    hub->RaiseGameReady();
+    hub->RaiseGameReady();
+    EXPECT_EQ(handed, 1) << "the first start only";
+    EXPECT_EQ(binder.get_Holder()->player, model->player.get());
+    EXPECT_EQ(binder.get_Support()->player, model->player.get());
+    EXPECT_TRUE(binder.get_Watcher().get_IsListening());
+    EnterFloor(2);
+    EnterFloor(3);
+    EXPECT_TRUE(model->player->get_StartFlag());
+    EXPECT_FALSE(binder.get_Watcher().get_IsListening());
+    EXPECT_TRUE(log.ExpectMessages({"Player start: the player is handed to the screens; its first floor entry sets the start flag",
+                                    "Player start: floor 2 is the player's first; the start flag is set"}));
+
+    Player loaded;
+    PlayerJson::Read(PlayerJson::Write(*model->player), loaded);
+    EXPECT_TRUE(loaded.get_StartFlag()) << "kept by the save";
+    Player older;
+    PlayerJson::Read(R"({"version": 3})", older);
+    EXPECT_FALSE(older.get_StartFlag()) << "a save from before the flag has not started";
+}
+
+TEST_F(PlayerStartWorld, APlayerWhoStartedBeforeIsNotWatchedAndADisposedBinderHearsNothing)
+{
+    model->player->startFlag = true;
+    {
+        PlayerStartBinder binder(hub.get(), root);
+        hub->RaiseGameReady();
+        EXPECT_FALSE(binder.get_Watcher().get_IsListening());
+    }
+    EXPECT_FALSE(Ui::ServiceRegistry::IsSet(Ui::UiService::PlayerStart)) << "the binder's link leaves with it";
+
+    model->player->startFlag = false;
+    PlayerStartBinder first(hub.get(), root);
+    PlayerStartBinder second(hub.get(), root);
+    first.Dispose();
+    EXPECT_TRUE(Ui::ServiceRegistry::IsSet(Ui::UiService::PlayerStart)) << "a later binder's link stays";
+    hub->RaiseGameReady();
+    EXPECT_EQ(first.get_Holder()->player, nullptr) << "disposed: no start reaches it";
+    EXPECT_EQ(second.get_Holder()->player, model->player.get());
+    second.Dispose();
+    EnterFloor(1);
+    EXPECT_FALSE(model->player->get_StartFlag()) << "its watcher stopped with it";
+}
+} // namespace
+} // namespace Game::test
