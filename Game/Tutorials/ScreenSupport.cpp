@@ -1,5 +1,6 @@
 #include "Game/Tutorials/ScreenSupport.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/CharacterViews/ViewPresetController.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/GameObject.h"
@@ -55,6 +57,22 @@ OrvanEngine::Enumerator ScreenSupport::CloseWhenFree()
     while (manager.get_IsBusy())
         co_yield nullptr;
     manager.CloseMenu(true);
+}
+
+OrvanEngine::Enumerator TeaserView::FadeRoutine()
+{
+    // Held throughout: the view's owner may destroy it while it fades.
+    const OrvanEngine::Ref<TeaserView> self = OrvanEngine::RefTo(this);
+    const OrvanEngine::Ref<CanvasFader> fader = self->Fader;
+    if (fader)
+    {
+        // An unusable time would leave the fade running for ever.
+        const float seconds = std::isfinite(self->Duration) && self->Duration > 0 ? self->Duration : 0.0f;
+        fader->FadeOut(seconds, 0.0f);
+        while (fader->get_IsFading())
+            co_yield nullptr;
+    }
+    self->m_Finished = true;
 }
 
 void DualImageView::Awake() { m_RectTransform = get_gameObject()->GetComponent<OrvanEngine::RectTransform>(); }
@@ -201,6 +219,8 @@ void PlayerStartBinder::OnGameReady()
 
 void RegisterScreenSupportClasses(OrvanEngine::ScriptImageBuilder& img)
 {
+    img.Class<PlainButton>("Game", "PlainButton").Base<OrvanEngine::UI::Button>();
+    img.Class<TeaserView>("Game", "TeaserView").Base<OrvanEngine::MonoBehaviour>().Field("Fader", &TeaserView::Fader).Field("Duration", &TeaserView::Duration);
     img.Class<DualImageView>("Game", "DualImageView")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("First", &DualImageView::First)

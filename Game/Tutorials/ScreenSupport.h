@@ -12,6 +12,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 
 namespace OrvanEngine
@@ -46,6 +47,28 @@ struct ScreenSupport
     static OrvanEngine::Enumerator ShopPanelRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters);
     // Waits while the menus are busy, then closes the top menu (its overlay first).
     static OrvanEngine::Enumerator CloseWhenFree();
+};
+
+class CanvasFader;
+
+// A view that teases what is to come (the survival card shows the mode to a player who has seen its
+// introduction): it leaves by fading its canvas out over its duration, then counts as finished.
+class TeaserView : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<CanvasFader> Fader;
+    float Duration = 0.25f;
+    bool get_Finished() const { return m_Finished; }
+    // The teaser fade routine: the fade out, a frame at a time while it runs, then finished.
+    OrvanEngine::Enumerator FadeRoutine();
+
+private:
+    bool m_Finished = false;
+};
+
+// A button and nothing more: the taps of a panel that has no look of its own to change.
+class PlainButton : public OrvanEngine::UI::Button
+{
 };
 
 class DualImageView : public OrvanEngine::MonoBehaviour

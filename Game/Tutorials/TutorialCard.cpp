@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Menus/MenuBase.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Tutorials/ScreenSupport.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
@@ -41,8 +43,21 @@ void TutorialCard::OnPanelClicked()
 
 void TutorialCard::OnCloseClicked()
 {
+    if (m_Closing)
+        return;
+    m_Closing = true;
     Log("Tutorial: the card closes at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
-    OrvanEngine::Object::Destroy(get_gameObject());
+    const OrvanEngine::Ref<TeaserView> teaser = GetComponent<TeaserView>();
+    if (!teaser || !get_gameObject()->get_activeInHierarchy())
+    {
+        OrvanEngine::Object::Destroy(get_gameObject());
+        return;
+    }
+    StartCoroutine([](OrvanEngine::Ref<TeaserView> view) -> OrvanEngine::Enumerator {
+        GAME_RUN_TO_END(view->FadeRoutine());
+        Log("Tutorial: the teaser card faded out at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+        OrvanEngine::Object::Destroy(view->get_gameObject());
+    }(teaser));
 }
 
 void RegisterTutorialCardClasses(OrvanEngine::ScriptImageBuilder& img)

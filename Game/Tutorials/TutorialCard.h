@@ -1,7 +1,7 @@
 #pragma once
 // A lesson's card: a panel with a text that stays on screen until its close button is tapped, which
-// takes the whole card away (the lesson showing it waits for that). A tap on the panel beside the
-// button shakes the panel.
+// takes the whole card away (the lesson showing it waits for that); a card that is a teaser view
+// fades out first. A tap on the panel beside the button shakes the panel.
 #include "ScriptApi/MonoBehaviour.h"
 #include "Game/Tutorials/PresentationBehaviours.h"
 #include "Game/Tutorials/TransformShake.h"
@@ -23,6 +23,9 @@ public:
     void Awake();
     void OnCloseClicked();
     void OnPanelClicked();
+
+private:
+    bool m_Closing = false;
 };
 
 void RegisterTutorialCardClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -1,9 +1,11 @@
 // The start binder: the first game start hands the model's player to the holder (its callback
 // once), the support state and the start flag watcher, which sets the flag at the player's first
 // floor entry and then stops listening; a player who has started before is not watched. Disposed,
-// the binder leaves the registry and the hub; the flag survives a save.
+// the binder leaves the registry and the hub; the flag survives a save. A teaser view fades its
+// canvas out frame by frame before it counts as finished, at once where its time is unusable.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,9 +16,12 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/ScreenSupport.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
@@ -113,6 +118,36 @@ TEST_F(PlayerStartWorld, APlayerWhoStartedBeforeIsNotWatchedAndADisposedBinderHe
     second.Dispose();
     EnterFloor(1);
     EXPECT_FALSE(model->player->get_StartFlag()) << "its watcher stopped with it";
+}
+
+TEST_F(PlayerStartWorld, ATeaserFadesItsCanvasOutFrameByFrameAndThenCountsAsFinished)
+{
+    TestDevice::UnscaledDeltaTime() = 0.05f;
+    for (const float duration : {0.25f, 0.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Teaser");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        const Ref<OrvanEngine::CanvasGroup> group = go->AddComponent<OrvanEngine::CanvasGroup>();
+        const Ref<TeaserView> teaser = go->AddComponent<TeaserView>();
+        teaser->Fader = go->AddComponent<CanvasFader>();
+        teaser->Fader->Group = group;
+        teaser->Duration = duration;
+        OrvanEngine::Enumerator fade = teaser->FadeRoutine();
+        int32_t steps = 0;
+        while (fade->MoveNext() && steps < 100)
+        {
+            EXPECT_FALSE(teaser->get_Finished()) << duration;
+            Frame();
+            ++steps;
+        }
+        EXPECT_TRUE(teaser->get_Finished()) << duration;
+        EXPECT_EQ(group->get_alpha(), 0.0f) << duration;
+        if (duration > 0)
+            EXPECT_GE(steps, 4) << "over its quarter second";
+        else
+            EXPECT_LE(steps, 2) << duration << ": no time to fade over";
+        OrvanEngine::Object::DestroyImmediate(go);
+    }
 }
 } // namespace
 } // namespace Game::test
