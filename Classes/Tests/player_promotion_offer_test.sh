@@ -230,6 +230,33 @@ expect 5 "orvan-player: -draw-last 10: 10 of the display refreshes drew"
 expect 5 "Menus: top 27 content 62 busy false"
 expect 5 "Promotion: promo-chest shown for 12 of currency kind 2, 1 reward rows"
 ocr gift.png price price "12"
+# Beside the OCR: window 27's panel with content 62 against its golden frame (golden/screen-content62.png,
+# ORVAN_RECORD_SCREEN_GOLDENS=DIR records it), and the panel's colour worked out from its prefab and sheet
+# at a point by its left edge where no part of the gift lies.
+"$python" - "$work/gift.png" "$assets" "$here/golden" "${ORVAN_RECORD_SCREEN_GOLDENS:-}" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+from prefabanchors import anchors, child
+frame, assets, goldens, record = sys.argv[1:5]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+w, h, bpp, rows = pngframe.read_rows(frame, (W, H))
+panel = child(json.load(open(assets + "/Resources/Menus/Window27.prefab.json")), "Panel")
+(a0, a1) = anchors(panel)
+x0, x1, y0, y1 = int(a0[0] * W), int(a1[0] * W), int(a0[1] * H), int(a1[1] * H)
+image = next(c for c in panel["components"] if c.get("script") == "OrvanEngine.UI.Image")
+colour = [1, 1, 1, 1]
+if image.get("m_Sprite"):
+    sheet, name = image["m_Sprite"].split(":", 1)[1].split("/")
+    colour = next(s["colour"] for s in json.load(open(assets + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"] if s["name"] == name)
+want = [round(255 * image["m_Color"][c] * colour[k]) for k, c in enumerate("rgb")]
+px, py = x0 + 6, H - (y0 + y1) // 2
+got = list(rows[py][px * bpp:px * bpp + 3])
+ok = all(abs(g - e) <= 3 for g, e in zip(got, want))
+if not ok:
+    print("the gift's panel at (%d, %d): %s, worked out %s" % (px, py, got, want))
+ok = pngframe.golden_crops(rows, H, bpp, {"content62": (x0, y0, x1 - x0, y1 - y0)}, "screen", goldens, record) and ok
+sys.exit(0 if ok else 1)
+PY
 # The gift's runs stand on no floor: their taps follow the gift's line too.
 tap_after "$ax $ay" "Promotion: promo-chest shown" 160 > "$work/tap_gift.json"
 home 6
