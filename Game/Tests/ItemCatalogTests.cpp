@@ -14,6 +14,8 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Screens/Social/ItemCatalogMenu.h"
+#include "Game/Screens/Windows/ContentPanelHost.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -222,6 +224,27 @@ TEST_F(ItemCatalogWorld, AKeyIsLockedBelowItsFloorAndTheLimitedRowOpensOnceMet)
     EXPECT_FALSE(limited->ShowsLockText(player));
     player->levelRecord.ItemIds.push_back("rare");
     EXPECT_TRUE(limited->IsUnlocked(player));
+}
+
+// Only the tabbed window's host names a tab; any other opener, or a tab out of range, shows tab 0.
+TEST_F(ItemCatalogWorld, OpenedOutsideTheTabbedWindowTheCatalogueShowsTabZero)
+{
+    const Ref<OrvanEngine::GameObject> go = CatalogObject("Catalogue", nullptr);
+    const Ref<ItemCatalogMenu> menu = go->AddComponent<ItemCatalogMenu>();
+    EXPECT_EQ(menu->ShownTab(), 0) << "no opener";
+    const Ref<OrvanEngine::GameObject> other = CatalogObject("Other", nullptr);
+    menu->Opener = other->AddComponent<OrvanEngine::UI::Text>();
+    EXPECT_EQ(menu->ShownTab(), 0) << "an opener of another kind";
+    const Ref<OrvanEngine::GameObject> frame = CatalogObject("Window9", nullptr);
+    const Ref<StackedContentWindow> window = frame->AddComponent<StackedContentWindow>();
+    menu->Opener = window;
+    EXPECT_EQ(menu->ShownTab(), 0) << "a window without its tab host";
+    window->Host = frame->AddComponent<ContentPanelHost>();
+    for (const auto& [selected, shown] : {std::pair{2, 2}, std::pair{1, 1}, std::pair{5, 0}, std::pair{-1, 0}})
+    {
+        window->Host->SelectTab(selected);
+        EXPECT_EQ(menu->ShownTab(), shown) << "host tab " << selected;
+    }
 }
 } // namespace
 } // namespace Game::test
