@@ -4,6 +4,8 @@
 // exactly one of an action or a dismissal after each opening).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,13 @@
 #include "Game/Screens/Social/ServerMessageContent.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/SavedTextTable.h"
+#include "Game/Tests/ServerTestServices.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -81,6 +86,67 @@ TEST_F(ServerMessageAnswers, AnAnswerIsReadAsAListOfMessagesOrGivesNone)
     ASSERT_EQ(item->GetActionCount(), 1);
     EXPECT_EQ(item->GetActionLink(0), "https://x");
     EXPECT_EQ(item->GetActionLabel(0).size(), GameServerApi::kMaxLabel);
+}
+
+float s_BannerSeconds = 0.0f;
+float BannerSeconds() { return s_BannerSeconds; }
+
+// Answers each banner request with the next scripted error, noting the engine's time of each.
+struct FailingBannerServer final : ServerTestServices
+{
+    std::vector<std::string> errors;
+    std::vector<float> askedAt;
+    std::shared_ptr<IWebDownload> Respond(const std::string&) override
+    {
+        auto download = std::make_shared<ServerTestDownload>();
+        download->error = errors[std::min(askedAt.size(), errors.size() - 1)];
+        askedAt.push_back(s_BannerSeconds);
+        return download;
+    }
+};
+
+// A temporary failure is asked again 30 s of engine time later, three tries at most; a 4xx
+// answer is final at once. Either way the message ends ready, without its banner.
+TEST_F(ServerMessageAnswers, ABannerThatKeepsFailingIsTriedThreeTimesAndTheMessageGoesWithoutIt)
+{
+    const OrvanEngine::scripttest::ScopedStandIn clock("OrvanEngine.Time::get_realtimeSinceStartup", &BannerSeconds);
+    const std::shared_ptr<IServerServices> before = ServerServices::Current();
+    struct Case
+    {
+        std::vector<std::string> errors;
+        size_t tries;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{"503 Service Unavailable"}, 3, "failed 3 times; the message joins without it"},
+        {{"timeout", "404 Not Found"}, 2, "failed for good: 404 Not Found"},
+        {{"404 Not Found"}, 1, "failed for good: 404 Not Found"},
+    };
+    for (const Case& c : cases)
+    {
+        auto server = std::make_shared<FailingBannerServer>();
+        server->errors = c.errors;
+        ServerServices::Current() = server;
+        App::ServerMessageRecord record;
+        record.id = "m";
+        record.banner = "https://game.example/banner.png";
+        const auto item = OrvanEngine::New<ServerMessageItem>(record);
+        ScriptLogCapture log;
+        s_BannerSeconds = 0.0f;
+        int steps = 0;
+        for (OrvanEngine::Enumerator prepare = item->CreatePrepareRoutine(); prepare && prepare->MoveNext() && steps < 1000; ++steps)
+            s_BannerSeconds += 1.0f;
+        EXPECT_LT(steps, 1000) << c.warning << ": the routine never ended";
+        EXPECT_TRUE(item->IsImageReady()) << c.warning;
+        EXPECT_TRUE(item->ImageFailed) << c.warning;
+        EXPECT_EQ(item->GetBanner(), nullptr) << c.warning;
+        EXPECT_EQ(server->askedAt.size(), c.tries) << c.warning;
+        for (size_t i = 1; i < server->askedAt.size(); ++i)
+            EXPECT_GE(server->askedAt[i] - server->askedAt[i - 1], ServerMessageItem::kRetrySeconds) << c.warning << ", try " << i + 1;
+        const std::vector<std::string> lines = log.Messages();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(c.warning) != std::string::npos; }), 1) << c.warning;
+    }
+    ServerServices::Current() = before;
 }
 
 TEST(ServerMessages, TheStatusPathHoldsTheIdAsOneEncodedSegment)
