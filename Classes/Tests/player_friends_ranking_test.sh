@@ -62,7 +62,8 @@ log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
 triggers = [e["body"]["trigger"] for e in log if e["path"] == "/v1/messages/query"]
 assert triggers == ["logged_in", "level_up"], triggers
 asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
-assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/acc-1001", [e["path"] for e in asks]
+# Asked under the player's shown name: never renamed on this fresh home, so the English default name.
+assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/Wanderer", [e["path"] for e in asks]
 assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"]}, asks[0]["body"]
 PY
 "$python" "$here/ranking_list_ocr.py" "$assets" "$work/friends.png" "$work/list.pgm" || fail=1

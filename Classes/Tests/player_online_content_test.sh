@@ -5,7 +5,8 @@
 # gives a gift of two rewards, a link whose banner the fixture serves, a
 # triggered one and one with a bad priority. The run shows the link's window
 # (content 62) and the triggered one's (content 63) over the main screen,
-# claims the gift and saves. Checked: the log lines (the analytics' report of
+# claims the gift and saves; a social log-in after the rename asks the friends'
+# ranking under the new name. Checked: the log lines (the analytics' report of
 # each reward handed over among them), the menu states, the
 # fixture's record of the download and its reports (with the tracking totals),
 # the banner fetched in English, and the decrypted save: the queued currency,
@@ -30,6 +31,8 @@ expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }
 arrived="when Promotions: 3 running then"
 printf '{ "events": [ { "after": "Console: save", "frame": 350, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -batchmode -bundle "$work/bundle" -frames 3100 -scenario "$work/end.json" \
+  -console "when Commands: the player is renamed then later 10 social friends Annika Bo Carmen" \
+  -console "when Commands: the player is renamed then later 20 social connect" \
   -console "$arrived promotions state" \
   -console "$arrived later 100 promotions show promo-link" -console "$arrived later 130 menu state" -console "$arrived later 160 menu close" \
   -console "$arrived later 200 promotions show promo-trig" -console "$arrived later 230 menu state" -console "$arrived later 260 menu close" \
@@ -42,6 +45,8 @@ expect "Promotions: 3 running (promo-link, promo-gift, promo-trig)"
 expect "Menus: top 27 content 62 busy false"
 expect "Menus: top 27 content 63 busy false"
 expect "Rewards: 2 queued"
+expect "Rankings: fetching the friends' ranking of 3 friends"
+expect "Rankings: the friends' ranking holds 5 rows"
 # The gift's two rewards are handed over from outside the play: one analytics reward report each (menu event 30).
 [ "$(grep -c '^Analytics: a reward handed over (grant) is reported$' "$work/out1")" -eq 2 ] || { echo "the handed-over rewards' reports"; fail=1; }
 echo "$(grep -c '^Menus: top 27 content 6' "$work/out1") promotion windows" | grep -q "^2 " || { echo "the promotion windows"; fail=1; }
@@ -61,6 +66,10 @@ for pair in [("promo-gift", "received"), ("promo-link", "received"), ("promo-tri
 # Nothing followed yet: the tracking totals are zero and their list empty, in the reports and the download.
 assert all(r["trackingTotal"] == 0 and r["tracking"] == "" for r in reports + [body]), reports
 assert "/promo/en/banner.png" in paths, paths
+# The friends' ranking is asked after the rename, under the new name as one segment: "Ada/Lo" -> Ada%2FLo.
+asks = [p for p in paths if p.startswith("/v1/rankings/friends/")]
+assert asks == ["/v1/rankings/friends/Ada%2FLo"], asks
+assert paths.index("/v1/player") < paths.index(asks[0]), "asked after the upload that renamed"
 PY
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }

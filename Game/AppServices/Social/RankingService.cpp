@@ -19,6 +19,7 @@
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Screens/Social/RankingList.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Web/WebActionClient.h"
 
 namespace Game::App
@@ -276,10 +277,16 @@ OrvanEngine::Enumerator RankingService::CreateGlobalFetch()
 
 std::string RankingService::FriendsPath(const Player* player)
 {
-    const std::string account = player && player->accountId ? *player->accountId : std::string();
-    if (account.empty() || account.find_first_not_of('.') == std::string::npos)
+    // The server keeps the friends' rankings under the player's shown name, asked only once there is an account.
+    if (!player || !player->accountId || player->accountId->empty())
         return std::string();
-    return std::string(kFriendsPathStart) + WebActionClient::PercentEncode(account);
+    std::string name = player->profile.displayText;
+    if (name.empty())
+        name = LocalizedText::Get(Player::kDefaultNameKey);
+    // A dots-only segment would climb out of the path.
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos)
+        return std::string();
+    return std::string(kFriendsPathStart) + WebActionClient::PercentEncode(name);
 }
 
 OrvanEngine::Enumerator RankingService::CreateFriendsFetch(int32_t mode, std::vector<OrvanEngine::SocialKit::Friend> friends)

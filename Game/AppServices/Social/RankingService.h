@@ -72,7 +72,7 @@ public:
     static std::string GlobalPath(const Player* player);
     // Replaces the rows only when the call succeeded; either way the rankings are told.
     OrvanEngine::Enumerator CreateGlobalFetch();
-    // The player's account id as one percent-encoded segment; empty without an account.
+    // The player's shown name (the default name when unset) as one percent-encoded segment; empty without an account.
     static std::string FriendsPath(const Player* player);
     // Posts the mode and the ids; replaces the friends' rows only when the call succeeded.
     OrvanEngine::Enumerator CreateFriendsFetch(int32_t mode, std::vector<OrvanEngine::SocialKit::Friend> friends);

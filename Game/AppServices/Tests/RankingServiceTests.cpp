@@ -17,6 +17,8 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Web/WebActionClient.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -136,14 +138,23 @@ TEST_F(GlobalRanking, TheFriendsRankingKeepsOnlyFriendsAndTheOwnRowAmongTheRival
         EXPECT_EQ(std::count(names.begin(), names.end(), "Ann"), 1) << c.why << ": the server's name first";
         EXPECT_EQ(std::count(names.begin(), names.end(), "Bo"), 1) << c.why << ": the kit's name for a nameless row";
     }
+    player.accountId.reset();
+    player.profile.displayText = "Ada";
     EXPECT_EQ(RankingService::FriendsPath(&player), "") << "no account, no path";
-    for (const char* dots : {"", ".", ".."})
+    player.accountId = std::string();
+    EXPECT_EQ(RankingService::FriendsPath(&player), "") << "an empty account";
+    player.accountId = std::string("acc-1");
+    EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/Ada") << "the shown name, not the account";
+    for (const char* dots : {".", ".."})
     {
-        player.accountId = std::string(dots);
+        player.profile.displayText = dots;
         EXPECT_EQ(RankingService::FriendsPath(&player), "") << dots;
     }
-    player.accountId = std::string("acc/../x y");
-    EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/acc%2F..%2Fx%20y");
+    player.profile.displayText = "Ada/../x y";
+    EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/Ada%2F..%2Fx%20y");
+    player.profile.displayText.clear();
+    EXPECT_EQ(RankingService::FriendsPath(&player), "rankings/friends/" + WebActionClient::PercentEncode(LocalizedText::Get(Player::kDefaultNameKey)))
+        << "an unnamed player asks under the default name";
 }
 
 // The social kit's list is outside data: a malformed or repeated id is not asked for, nor a
