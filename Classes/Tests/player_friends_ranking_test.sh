@@ -1,6 +1,6 @@
 #!/bin/sh
 # The friends' ranking through the real program against the stand-in game server
-# on a fresh home: after the account log-in the console scripts the social kit's
+# on a fresh home: after the upload that renames the player the console scripts the social kit's
 # graph answers (the own profile, and a friends list of Annika, Bodil and Carmen among
 # entries that are no usable friend: a number, a numeric id, none, the player's own id)
 # and connects the social account; the friends' records arrive, the game posts the
@@ -31,9 +31,9 @@ fail=0
 printf '{ "events": [ { "after": "Menus: top 9 content 29", "frame": 20, "do": "terminate" } ] }\n' > "$work/end.json"
 run_checked 1 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/end.json" \
   -console "when Rankings: the global ranking holds then later 5 gain Energy 5000" \
-  -console 'when Rankings: the global ranking holds then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}' \
-  -console 'when Rankings: the global ranking holds then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika", "picture": {"data": {"is_silhouette": true}}}, 7, {"id": 1e308, "name": "Huge"}, {"name": "Nobody"}, {"id": "friend-2", "name": "Bodil", "picture": {"data": {"url": "javascript:void"}}}, {"id": "kit-me", "name": "Me again"}, {"id": "friend-3", "name": "Carmen", "picture": "flat"}]}' \
-  -console "when Rankings: the global ranking holds then later 15 social connect" \
+  -console 'when Commands: the player is renamed then later 10 social graph me {"id": "kit-me", "name": "Ada Social"}' \
+  -console 'when Commands: the player is renamed then later 10 social graph friends {"data": [{"id": "friend-1", "name": "Annika", "picture": {"data": {"is_silhouette": true}}}, 7, {"id": 1e308, "name": "Huge"}, {"name": "Nobody"}, {"id": "friend-2", "name": "Bodil", "picture": {"data": {"url": "javascript:void"}}}, {"id": "kit-me", "name": "Me again"}, {"id": "friend-3", "name": "Carmen", "picture": "flat"}]}' \
+  -console "when Commands: the player is renamed then later 15 social connect" \
   -console "when Rankings: the friends' ranking holds then later 20 social rankings 0" \
   -console "when Rankings: tab 0 shows then later 60 menu state" -console "when Rankings: tab 0 shows then later 30 save" \
   -screenshot "$work/friends.png"
@@ -62,8 +62,8 @@ log = [json.loads(l) for l in open(sys.argv[1] + "/fixture.log")]
 triggers = [e["body"]["trigger"] for e in log if e["path"] == "/v1/messages/query"]
 assert triggers == ["logged_in", "level_up"], triggers
 asks = [e for e in log if e["path"].startswith("/v1/rankings/friends/")]
-# Asked under the player's shown name: never renamed on this fresh home, so the English default name.
-assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/Wanderer", [e["path"] for e in asks]
+# Asked under the player's shown name: the upload's answer renamed the player to "Ada/Lo" before the social log-in.
+assert len(asks) == 1 and asks[0]["path"] == "/v1/rankings/friends/Ada%2FLo", [e["path"] for e in asks]
 assert asks[0]["body"] == {"mode": 1, "ids": ["friend-1", "friend-2", "friend-3"]}, asks[0]["body"]
 PY
 "$python" "$here/ranking_list_ocr.py" "$assets" "$work/friends.png" "$work/list.pgm" || fail=1
