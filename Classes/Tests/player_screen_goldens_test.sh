@@ -1,5 +1,5 @@
 #!/bin/sh
-# Every window and content of one group of screen_goldens.tsv (heroes, rewards or shop) drawn through
+# Every window and content of one group of screen_goldens.tsv (heroes, rewards, shop or social) drawn through
 # the real program on one placed save, each opened by "menu open W C" in turn in one run, its frame
 # written by a scenario step once the window is at rest. For each one:
 #   - its panel matches the stored golden frame golden/screen-NAME.png (each channel within 3;
