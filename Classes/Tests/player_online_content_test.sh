@@ -43,6 +43,8 @@ expect "Commands: the player is renamed"
 expect "Promotions: promotion promo-bad dropped, key priority: the value is not a whole number"
 expect "Promotions: 3 running (promo-link, promo-gift, promo-trig)"
 expect "Menus: top 27 content 62 busy false"
+# Window 62 shows the link's banner at the served 40 x 20 (this machine is no tier-1 device).
+expect "Promotions: a picture of 40 x 20, the content "
 expect "Menus: top 27 content 63 busy false"
 expect "Rewards: 2 queued"
 expect "Rankings: fetching the friends' ranking of 3 friends"

@@ -21,6 +21,7 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Settings/TextureRescaler.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
@@ -150,6 +151,13 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> PromotionMenuBase::LoadPicture(const st
         LogWarning("Promotions: the picture of " + id + " is no image; it is not shown");
         OrvanEngine::Object::Destroy(texture);
         return nullptr;
+    }
+    // The weakest devices keep a smaller copy: 35 % each way, truncated, never below one pixel.
+    if (DeviceTier::Get() <= 1)
+    {
+        const int32_t width = std::max(1, static_cast<int32_t>(texture->get_width() * 0.35));
+        const int32_t height = std::max(1, static_cast<int32_t>(texture->get_height() * 0.35));
+        TextureRescaler::Bilinear(texture, width, height);
     }
     return texture;
 }

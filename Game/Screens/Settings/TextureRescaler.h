@@ -2,7 +2,7 @@
 // Resizes a readable texture in place by point or bilinear sampling, the target
 // rows split into one slice per processor (at most one per row), each slice on a
 // thread of its own and the last on the caller's; a resize returns once every
-// slice is done. The remote pictures shrink to 35 % through it on the lowest tier.
+// slice is done. The promotion windows' pictures shrink to 35 % through it on the lowest tier.
 #include <cstdint>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
@@ -26,6 +27,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -253,6 +255,60 @@ TEST_F(PromotionMenuWorld, BytesThatAreNoPictureShowNoneWithAWarning)
     EXPECT_FALSE(Logged(log, "promo-a"));
     EXPECT_FALSE(PromotionMenuBase::LoadPicture({0x89, 'P', 'N', 'G', 1, 2, 3}, "promo-b"));
     EXPECT_TRUE(Logged(log, "Promotions: the picture of promo-b is no image; it is not shown"));
+}
+
+// A 40 x 20 picture of four colour blocks (10 columns each), as the server sends it.
+std::vector<uint8_t> BlockPicture()
+{
+    const OrvanEngine::Color blocks[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.2f, 1}};
+    auto source = OrvanEngine::New<OrvanEngine::Texture2D>(40, 20);
+    auto colours = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Color>>(40 * 20);
+    for (int32_t i = 0; i < 40 * 20; ++i)
+        (*colours)[i] = blocks[(i % 40) / 10];
+    source->SetPixels(colours);
+    source->Apply();
+    const auto png = source->EncodeToPNG();
+    std::vector<uint8_t> bytes(png->begin(), png->end());
+    OrvanEngine::Object::Destroy(source);
+    return bytes;
+}
+
+// On the weakest tier the picture shrinks to 35 % each way (40 x 20 -> 14 x 7); every block keeps its colour
+// at its middle. Other tiers keep the served size.
+TEST_F(PromotionMenuWorld, ThePictureShrinksTo35PercentOnTheWeakestTierAndKeepsItsColours)
+{
+    const std::vector<uint8_t> png = BlockPicture();
+    // Put back even when a check ends the case early: the next case runs in the same process.
+    struct TierGuard
+    {
+        int32_t saved = AppSettings::TierOverride;
+        ~TierGuard() { AppSettings::TierOverride = saved; }
+    } guard;
+    // The rescaler splits rows by the device's processors: two here, so a slice runs on a thread of its own.
+    const OrvanEngine::scripttest::ScopedStandIn processors("OrvanEngine.SystemInfo::get_processorCount", +[]() -> int32_t { return 2; });
+    struct Case
+    {
+        int32_t tier, width, height;
+    };
+    for (const Case c : {Case{1, 14, 7}, Case{2, 40, 20}, Case{3, 40, 20}})
+    {
+        AppSettings::TierOverride = c.tier;
+        const auto texture = PromotionMenuBase::LoadPicture(png, "promo-tier");
+        ASSERT_TRUE(texture) << c.tier;
+        EXPECT_EQ(texture->get_width(), c.width) << c.tier;
+        EXPECT_EQ(texture->get_height(), c.height) << c.tier;
+        const OrvanEngine::Color blocks[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.9f, 0.2f, 1}};
+        for (int32_t b = 0; b < 4; ++b)
+        {
+            // The middle of block b, at the picture's scale (a block is width / 4 wide).
+            const int32_t x = (2 * b + 1) * c.width / 8;
+            const OrvanEngine::Color got = texture->GetPixel(x, c.height / 2);
+            EXPECT_NEAR(got.r, blocks[b].r, 0.02f) << c.tier << " block " << b;
+            EXPECT_NEAR(got.g, blocks[b].g, 0.02f) << c.tier << " block " << b;
+            EXPECT_NEAR(got.b, blocks[b].b, 0.02f) << c.tier << " block " << b;
+        }
+        OrvanEngine::Object::Destroy(texture);
+    }
 }
 } // namespace
 } // namespace Game::test
