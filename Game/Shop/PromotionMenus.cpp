@@ -152,6 +152,8 @@ OrvanEngine::Ref<OrvanEngine::Texture2D> PromotionMenuBase::LoadPicture(const st
         OrvanEngine::Object::Destroy(texture);
         return nullptr;
     }
+    // Clamped: a repeating picture's filtering bleeds its far edge's colour into each border.
+    texture->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
     // The weakest devices keep a smaller copy: 35 % each way, truncated, never below one pixel.
     if (DeviceTier::Get() <= 1)
     {
