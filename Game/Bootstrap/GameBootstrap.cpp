@@ -192,6 +192,14 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
         self->LogStep(3);
         co_yield nullptr;
     }
+    else if (CharacterPool* pool = ServiceRegistry::get_CharacterPool())
+    {
+        // The pool outlives the restart; its characters would carry their timers, targets and paths
+        // (absolute times of the game before) and come out in the order the last game freed them.
+        // Made again, the next game takes characters as a first start does.
+        pool->Clear();
+        pool->Prewarm();
+    }
 
     // Step 4: the spawn picks, the game model and the item catalogue.
     Deref(self);

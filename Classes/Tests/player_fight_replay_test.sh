@@ -1,0 +1,29 @@
+#!/bin/sh
+# A restart onto the same save replays the first floor's fight hit for hit, through the real program:
+# part 0 enters floor 1, fights it with eight skeletons spawned and a console hit, and restarts at its
+# frame 400; part 1 plays the same lines and restarts at its frame 400 too. Every fight line of part 1
+# is part 0's, in order (the audio clock's sample aside, which runs on across parts); both parts hit.
+#   player_fight_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+sample_case cipher
+make_save_folder
+save_file "$work/s.json" < "$assets/Resources/Config/PlayerTemplate.json"
+rm -f "$folder"/PlayerSave*.json && cp "$work/s.json" "$folder/PlayerSave.json" || exit 2
+part() { printf '%s\n' "enter 1" "later 40 phase Fight" "later 41 spawn skeleton 8" "later 42 fight" "later 44 damage 7" "later 400 restart $work/s.json"; }
+IFS='
+'
+set -- $({ part; part; } | while IFS= read -r l; do printf '%s\n' -console "$l"; done)
+unset IFS
+run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 1400 "$@"
+split_parts 1 1 2 3
+fights() { grep "^Fight: " "$work/out$1" | sed -E 's/ at audio sample [0-9]+$/ at audio sample N/'; }
+fights 1 > "$work/fight0"
+fights 2 > "$work/fight1"
+hits=$(grep -c "^Fight: event 16, " "$work/fight0")
+[ "$hits" -ge 3 ] || { cat "$work/fight0"; echo "part 0 has $hits hits"; fail=1; }
+grep -qE "^Fight: event 16, Hero 0 hits Hero 0 for " "$work/fight0" || { echo "part 0: the console's hit is missing"; fail=1; }
+diff "$work/fight0" "$work/fight1" > "$work/fight.diff" || { head -30 "$work/fight.diff"; echo "part 1 fights otherwise than part 0"; fail=1; }
+echo "part 0: $(wc -l < "$work/fight0") fight lines, $hits hits"
+exit $fail
