@@ -1,6 +1,5 @@
 #include "Game/Screens/Widgets/WeightedPicker.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <string>
@@ -13,6 +12,8 @@ namespace Game
 {
 namespace
 {
+constexpr int32_t kPickerSeed = 0x5eed1c0;
+
 std::string ObjectName(const OrvanEngine::Ref<OrvanEngine::Object>& o) { return o ? o->get_name()->ToUTF8() : std::string("none"); }
 
 std::string Number(float v)
@@ -56,18 +57,20 @@ float WeightedPicker::NextDraw()
 {
     if (Draw)
         return Draw();
-    // The engine's generator, on this picker's own state: the global stream is put back untouched.
+    // One stream of the engine's generator for every picker, from a fixed seed, so a run replays its picks; the
+    // global stream the fight rolls with is put back untouched.
+    static bool seeded = false;
+    static OrvanEngine::Random::State stream{};
     const OrvanEngine::Random::State kept = OrvanEngine::Random::get_state();
-    if (!m_Seeded)
+    if (!seeded)
     {
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        OrvanEngine::Random::InitState(static_cast<int32_t>(static_cast<uint32_t>(ticks) ^ static_cast<uint32_t>(ticks >> 32)));
-        m_Seeded = true;
+        OrvanEngine::Random::InitState(kPickerSeed);
+        seeded = true;
     }
     else
-        OrvanEngine::Random::set_state(m_State);
+        OrvanEngine::Random::set_state(stream);
     const float r = OrvanEngine::Random::get_value();
-    m_State = OrvanEngine::Random::get_state();
+    stream = OrvanEngine::Random::get_state();
     OrvanEngine::Random::set_state(kept);
     return r;
 }

@@ -48,8 +48,6 @@ public:
 private:
     float NextDraw();
     float m_LastDraw = -1.0f;
-    bool m_Seeded = false;
-    OrvanEngine::Random::State m_State{};
 };
 
 void RegisterWeightedPickerClasses(OrvanEngine::ScriptImageBuilder& img);
