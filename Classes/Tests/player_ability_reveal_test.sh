@@ -87,4 +87,12 @@ run 3 -batchmode -frames 900 -scenario "$work/close.json" -console "later 60 her
 got=$(grep -o 'Ability slots: .*\|Ability reveal: .*\|Menus: top .*' "$work/out3" | tr '\n' '|')
 want="$opened|Ability slots: slot 0 reveals WHIRL|Ability reveal: WHIRL|Ability reveal: revealed|Ability reveal: closed|Menus: top 1 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the close run: $got"; echo "expected:      $want"; fail=1; }
+
+# Run 4: the console reveals or offers only an ability the skill table defines (the refusals are its only errors).
+player_run 4 -bundle "$work/bundle" $screen_args -batchmode -frames 200 -console "later 100 heroes reveal ability 999" -console "later 101 heroes equip 0"
+[ "$status" -eq 0 ] || { tail -20 "$work/out4"; echo "run 4 ended with $status"; fail=1; }
+for word in "reveal ability 999" "equip 0"; do
+  grep -qxF "Console: heroes $word was refused: Heroes: no ability ${word##* }" "$work/out4" || { grep "heroes" "$work/out4"; echo "heroes $word was not refused"; fail=1; }
+done
+grep -q "^Ability reveal: \|^Ability equip: " "$work/out4" && { grep "^Ability" "$work/out4"; echo "an unknown ability was shown"; fail=1; }
 exit $fail

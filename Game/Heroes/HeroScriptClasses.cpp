@@ -9,6 +9,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -90,14 +91,14 @@ public:
         else if (verb == "item")
             m_ItemScreen = ConsoleWords::At(words, 1);
         else if (verb == "equip")
-            m_EquipOffer = ConsoleWords::Int(words, 1);
+            m_EquipOffer = AbilityWord(words, 1);
         else if (verb == "reveal")
         {
             m_Reveal = ConsoleWords::At(words, 1);
             if (m_Reveal == "item")
                 m_RevealItem = ConsoleWords::At(words, 2);
             else if (m_Reveal == "ability")
-                m_EquipOffer = ConsoleWords::Int(words, 2);
+                m_EquipOffer = AbilityWord(words, 2);
             else if (m_Reveal != "hero")
                 ThrowArgument(kHeroUsage + verb + " " + m_Reveal);
         }
@@ -180,6 +181,15 @@ public:
     }
 
 private:
+    // An ability the skill table defines: the console offers or reveals no other.
+    static int32_t AbilityWord(const std::vector<std::string>& words, size_t at)
+    {
+        const int32_t id = ConsoleWords::Int(words, at);
+        if (!AbilityDefinitions::Find(id))
+            ThrowArgument("Heroes: no ability " + std::to_string(id));
+        return id;
+    }
+
     // The active hero's first stack of the item: its slots first, then its bag.
     static ItemStackRef FirstStackOf(const std::string& itemId)
     {
