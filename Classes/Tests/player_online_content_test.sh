@@ -97,8 +97,8 @@ assert len(gift) == 2, rewards
 assert p["profile"]["displayText"] == "Ada/Lo", p["profile"]
 ' || { echo "the saved record"; fail=1; }; }
 # Run 2, drawn, on the same home: window 62 over the main screen shows the link's banner. Found in the frame
-# by the served blocks' colours (the fixture's four, left to right): each block's centre keeps its colour
-# and the outer columns theirs.
+# by the served blocks' colours (the fixture's four, left to right): drawn at the picture's aspect, each block's
+# centre keeps its colour and the outer columns theirs.
 printf '{ "events": [ { "after": "Menus: top 27 content 62", "frame": 20, "do": "terminate" } ] }\n' > "$work/end2.json"
 run_checked 2 -bundle "$work/bundle" $screen_args -frames 3100 -draw-last 5 -scenario "$work/end2.json" \
   -console "$arrived later 60 promotions show promo-link" -console "$arrived later 80 menu state" -screenshot "$work/link.png"
@@ -108,7 +108,7 @@ import os, sys
 work, here = sys.argv[1], sys.argv[2]
 sys.path.insert(0, here)
 import pngframe
-from game_server_fixture import BANNER_BLOCKS
+from game_server_fixture import BANNER_BLOCKS, BANNER_SIZE
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/link.png", (W, H))
 px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
@@ -122,9 +122,13 @@ for colour in BANNER_BLOCKS:
 left, right = min(x for x, _ in found[0]), max(x for x, _ in found[3])
 top, bottom = min(y for _, y in found[0]), max(y for _, y in found[0])
 width, height = right - left + 1, bottom - top + 1
-# The raw image is as wide as the window's content less its margins; each block a quarter of it.
+# The raw image fills the content, which the picture's aspect sizes: drawn at the served 2:1 (within a pixel
+# each way), each block a quarter of it.
 if width < 200 or height < 40:
     sys.exit("run 2: the picture is %d x %d pixels" % (width, height))
+aspect = BANNER_SIZE[0] / BANNER_SIZE[1]
+if abs(width - aspect * height) > aspect + 1:
+    sys.exit("run 2: the picture is drawn %d x %d, not at the served %d:%d" % (width, height, BANNER_SIZE[0], BANNER_SIZE[1]))
 # Its borders keep their own block's colour: no bleed of the far edge's (the texture is clamped).
 for y in (top + 2, top + height // 2, bottom - 2):
     if not near(px(left, y), BANNER_BLOCKS[0], 12) or not near(px(right, y), BANNER_BLOCKS[3], 12):
