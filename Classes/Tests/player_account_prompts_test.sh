@@ -3,7 +3,8 @@
 # the backend's ask, the main screen opens window 28 with content 78 (a record)
 # or 55 (a flagged state) on its own, tesseract reads the question's values where
 # the prefabs put them, a tap on the prefab's accept or decline point answers it,
-# and the service's completion turns the prompt into its completion text.
+# and the service's completion turns the prompt into its completion text. Opened bare, content 55
+# draws its heading without a placeholder.
 #   player_account_prompts_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -105,4 +106,12 @@ expect 4 "Account: the player answered no"
 expect 4 "Menus: top 0 content 0 busy false"
 expect 4 "Account: record none, state variant 4 decision no, not completed"
 [ "$(count 4 "$state")" -eq 1 ] || { echo "run 4: the declined prompt came back"; fail=1; }
+
+# Run 5: content 55 opened bare (no state, no code): its heading alone, no placeholder left in any label.
+run_checked 5 -bundle "$work/bundle" $screen_args -frames 300 -draw-last 5 -screenshot "$work/frame5.png" \
+  -console "later 60 menu open 28 55" -console "later 200 menu state"
+expect 5 "Menus: top 28 content 55 busy false"
+read_panel 5
+ocr_has 5 "ACCOUNT MOVE"
+if grep -qiE 'VALUE|\$' "$work/ocr5.txt"; then echo "run 5: a placeholder is drawn:"; cat "$work/ocr5.txt"; fail=1; fi
 exit $fail

@@ -1,11 +1,12 @@
 // The social screens: the name rules on code points, the built-in ranking, the
 // ranking rows and list (pooled rows, the own row centred, the other tab's
-// change ignored), the avatar's picture size, and the social log-in's answer.
+// change ignored), the avatar's picture size, the social log-in's answer and the account offer's heading.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Screens/Social/AccountPrompts.h"
 #include "Game/Screens/Social/FriendsPreviewContent.h"
 #include "Game/Screens/Social/PlayerNameRules.h"
 #include "Game/Screens/Social/RankingList.h"
@@ -586,6 +588,66 @@ TEST_F(SocialWorld, TheFriendsPreviewShowsAtMostThreeFriendsAndOtherwiseTheConne
     EXPECT_NEAR(content->get_Rows()[1]->Background->get_color().r, 34 / 255.0f, 1e-6f);
     content->Close();
     EXPECT_TRUE(shown().empty());
+}
+
+// Content 55's heading: the state's code where it has one, else the heading alone;
+// opened bare or with a variant without texts it keeps the set-up heading, which
+// names no placeholder either.
+TEST_F(SocialWorld, TheAccountOffersHeadingShowsTheCodeOrNoPlaceholder)
+{
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("account.offer.heading3", "Account check $value$");
+    texts->Add("account.offer.heading4", "Account move $value$");
+    texts->Add("account.offer.heading5", "Account backup $value$");
+    texts->Add("account.offer.identifier", "Player $value$");
+    texts->Add("account.offer.placeholder", "your progress");
+    texts->Add("account.offer.message4", "Move $value$ to this device?");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content55");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    const auto label = [&go](const char* name) {
+        Ref<OrvanEngine::GameObject> child = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        child->AddComponent<OrvanEngine::RectTransform>();
+        child->get_transform()->SetParent(go->get_transform(), false);
+        return child->AddComponent<OrvanEngine::UI::Text>();
+    };
+    Ref<AccountOfferContent> content = go->AddComponent<AccountOfferContent>();
+    content->HeadingLabel = label("Heading");
+    content->MessageLabel = label("Message");
+    content->IdentifierLabel = label("Identifier");
+    content->Awake();
+    const auto heading = [&] { return OrvanEngine::ToUTF8(content->HeadingLabel->get_text()); };
+    EXPECT_EQ(heading(), "ACCOUNT MOVE");
+    struct Case
+    {
+        bool parameters;
+        int32_t variant;
+        int32_t code;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {false, 0, -1, "ACCOUNT MOVE"},        // bare: the set-up heading
+        {true, 4, 250, "ACCOUNT MOVE 250"},
+        {true, 3, -1, "ACCOUNT CHECK"},        // a state without a code
+        {true, 5, 0, "ACCOUNT BACKUP 0"},
+        {true, 7, 12, "ACCOUNT BACKUP 0"},     // no texts of its own: the last heading stays
+    };
+    for (const Case& c : cases)
+    {
+        Ref<AccountOfferContent::Parameters> p;
+        if (c.parameters)
+        {
+            p = OrvanEngine::New<AccountOfferContent::Parameters>();
+            p->Variant = c.variant;
+            p->Code = c.code;
+            p->PlayerNumber = 1001;
+        }
+        content->Open(nullptr, p);
+        EXPECT_EQ(heading(), c.heading) << c.variant << " " << c.code;
+        EXPECT_EQ(heading().find('$'), std::string::npos);
+        EXPECT_EQ(OrvanEngine::ToUTF8(content->IdentifierLabel->get_text()), c.parameters ? "PLAYER 1001" : "PLAYER 0");
+    }
+    EXPECT_EQ(AccountOfferContent::HeadingText(4, std::numeric_limits<int32_t>::min()), "ACCOUNT MOVE");
 }
 
 } // namespace

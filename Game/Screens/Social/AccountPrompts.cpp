@@ -4,6 +4,7 @@
 
 #include "Game/AppServices/AccountService.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -166,13 +167,20 @@ void AccountPromptContent::ShowCompletion()
 
 // ---- content 55 ----------------------------------------------------------------------
 
+std::string AccountOfferContent::HeadingText(int32_t variant, int64_t code)
+{
+    const std::string text = LocalizedText::Get("account.offer.heading" + std::to_string(variant));
+    // A state without a code (-1) shows the heading alone, never its placeholder.
+    return TextUtils::ToUpper(code < 0 ? std::string(Trim(MenuHelper::Replace(text, "$value$", ""))) : MenuHelper::ReplaceInt(text, "$value$", code));
+}
+
 void AccountOfferContent::OnAwake()
 {
     const OrvanEngine::Ref<AccountOfferContent> self = OrvanEngine::RefTo(this);
     m_Placeholder = LocalizedText::Get("account.offer.placeholder");
     AccountSetText(MessageLabel, MenuHelper::Replace(LocalizedText::Get("account.offer.message4"), "$value$", m_Placeholder));
     AccountSetText(IdentifierLabel, TextUtils::ToUpper(LocalizedText::Get("account.offer.identifier")));
-    AccountSetText(HeadingLabel, TextUtils::ToUpper(LocalizedText::Get("account.offer.heading4")));
+    AccountSetText(HeadingLabel, HeadingText(4, -1));
     AccountCaption(AcceptButton, "account.yes");
     AccountCaption(DeclineButton, "account.no");
     if (AcceptButton)
@@ -199,7 +207,7 @@ void AccountOfferContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObj
         const std::string n = std::to_string(variant);
         const std::string message = LocalizedText::Get("account.offer.message" + n);
         AccountSetText(MessageLabel, variant == 3 ? message : MenuHelper::Replace(message, "$value$", m_Placeholder));
-        AccountSetText(HeadingLabel, TextUtils::ToUpper(MenuHelper::ReplaceInt(LocalizedText::Get("account.offer.heading" + n), "$value$", code)));
+        AccountSetText(HeadingLabel, HeadingText(variant, code));
     }
     AccountSetText(IdentifierLabel, TextUtils::ToUpper(AccountText("account.offer.identifier", m_Parameters ? m_Parameters->PlayerNumber : 0)));
 }

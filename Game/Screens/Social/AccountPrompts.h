@@ -4,6 +4,7 @@
 // service reports the matter done, the completion text in place of the buttons.
 // Declining closes the window; accepting keeps it open until completion.
 #include <cstdint>
+#include <string>
 
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/GameObject.h"
@@ -98,6 +99,8 @@ public:
     void OnDeclineClicked() override;
     void OnCloseClicked();
     const OrvanEngine::Ref<Parameters>& get_Parameters() const { return m_Parameters; }
+    // The variant's heading with the code, upper case; without a code (below 0) the heading alone.
+    static std::string HeadingText(int32_t variant, int64_t code);
 
 private:
     bool Completed() const override;
