@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
 
@@ -28,6 +29,14 @@ void SetHeader(const OrvanEngine::Ref<OrvanEngine::Component>& opener, const cha
 {
     if (auto* host = dynamic_cast<CanvasMenuBase*>(opener.Get()))
         host->SetTitle(LocalizedText::Get(key), std::string(), std::string());
+}
+
+// In window 10 the content's own claim control stands where the window's action button
+// lies: that button, which nothing here fills, would cover it and take its taps.
+void HideHostButton(const OrvanEngine::Ref<OrvanEngine::Component>& opener)
+{
+    if (auto* popup = dynamic_cast<ContentPopupMenu*>(opener.Get()); popup && popup->ActionButton)
+        popup->ActionButton->get_gameObject()->SetActive(false);
 }
 
 void CloseTop()
@@ -59,6 +68,7 @@ void LevelRewardContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObje
         m_Bound = true;
         ClaimControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &LevelRewardContent::OnClaimPressed));
     }
+    currency_content_detail::HideHostButton(Opener);
     Refresh();
 }
 
@@ -113,6 +123,7 @@ void IdRewardContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
         m_Bound = true;
         ClaimControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &IdRewardContent::OnClaimPressed));
     }
+    currency_content_detail::HideHostButton(Opener);
     Refresh();
     const Player* player = currency_content_detail::CurrentPlayer();
     Log(std::string(kLogPrefix) + (m_Id.empty() ? std::string("opened without an identifier")

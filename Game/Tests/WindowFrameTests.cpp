@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Presentation/Gestures/Recognizers.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Widgets/ButtonClickSound.h"
 #include "Game/Screens/Widgets/LocalizedLabel.h"
@@ -414,6 +415,41 @@ TEST_F(WindowWorld, APopupContentThatFillsNothingShowsNoneOfTheLastContentsParts
     EXPECT_EQ(OrvanEngine::ToUTF8(w->LabelLayout->Label->get_text()), "");
     EXPECT_FALSE(w->IconImage->get_enabled());
     EXPECT_FALSE(w->FeatureBadge->get_activeSelf());
+}
+
+// Contents 3 and 7 bring their own claim control where window 10's action button lies:
+// the window's button is off while either shows, and the next content has it back.
+TEST_F(WindowWorld, TheGrantContentsHideThePopupsActionButtonAndTheNextContentHasItBack)
+{
+    Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
+    Content(31);
+    for (const int32_t id : {LevelRewardContent::kMenuId, IdRewardContent::kMenuId})
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content" + std::to_string(id));
+        go->AddComponent<OrvanEngine::RectTransform>();
+        if (id == LevelRewardContent::kMenuId)
+            go->AddComponent<LevelRewardContent>();
+        else
+            go->AddComponent<IdRewardContent>();
+        directory->AddContent(id, go);
+    }
+    const Ref<OrvanEngine::GameObject> button = w->ActionButton->get_gameObject();
+    for (const int32_t id : {LevelRewardContent::kMenuId, IdRewardContent::kMenuId})
+    {
+        SCOPED_TRACE(id);
+        Open(10, 31);
+        ASSERT_EQ(w->ShownContentId(), 31);
+        EXPECT_TRUE(button->get_activeSelf());
+        manager->CloseMenu(true);
+        RunUntilIdle();
+        Open(10, id);
+        ASSERT_EQ(w->ShownContentId(), id);
+        EXPECT_FALSE(button->get_activeSelf());
+        manager->CloseMenu(true);
+        RunUntilIdle();
+    }
+    Open(10, 31);
+    EXPECT_TRUE(button->get_activeSelf());
 }
 
 TEST_F(WindowWorld, ThePopupTableSharesOneLabelAndSpriteBetweenEntriesFourAndFive)
