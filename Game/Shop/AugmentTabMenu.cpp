@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -1583,14 +1585,24 @@ void AugmentTabMenu::UpdateEventTimer()
     if (text != m_CountdownShown && !text.empty())
         Log("Shop: the event page's countdown reads \"" + text + "\", " + (left < 0 ? std::string("no end") : std::to_string(left) + " s left"));
     m_CountdownShown = text;
-    // When that entry ends in the catalogue.
-    if (EventEnds && shown)
+    // When that entry ends in the catalogue; a run of a server competition, which the catalogue
+    // does not list, ends where the competition does.
+    std::optional<ContentInfo> ending;
+    if (shown)
+        ending = EventCatalog::Definition(*shown);
+    else if (const ModeRunRecord* run = player ? player->modeState.get_ActiveRun() : nullptr)
+        if (const std::shared_ptr<App::CompetitionCatalog>& competitions = App::CompetitionCatalog::Current())
+            if (const ModeContentEntry* competition = competitions->Find(run->id))
+                ending = App::CompetitionCatalog::Definition(*competition);
+    if (EventEnds && ending)
     {
-        const ContentInfo definition = EventCatalog::Definition(*shown);
-        EventEnds->Show(definition, now);
-        const int64_t ends = definition.get_RemainingSeconds(now);
+        EventEnds->Show(*ending, now);
+        if (!shown && EventEnds->NameLabel)
+            ShopSetText(EventEnds->NameLabel, LocalizedText::Get(ending->get_NameKey()));
+        const int64_t ends = ending->get_RemainingSeconds(now);
+        const std::string& key = ending->get_Data();
         // Logged as the label's text changes (once a minute at most).
-        const std::string line = ends > 0 ? shown->key + " ends in " + MenuHelper::FormatDuration(ends, false) : shown->key + " has no end ahead";
+        const std::string line = ends > 0 ? key + " ends in " + MenuHelper::FormatDuration(ends, false) : key + " has no end ahead";
         if (line != m_EndsShown)
             Log("Shop: the event " + line);
         m_EndsShown = line;

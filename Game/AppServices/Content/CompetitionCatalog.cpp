@@ -61,12 +61,18 @@ CompetitionCatalog::CompetitionCatalog()
         const OrvanEngine::Ref<BackendSession>& session = Registry::Session();
         return sync != nullptr && sync->get_IsActive() && session != nullptr && session->IsSynced();
     };
-    StartRun = [](Player& player, const std::string& id, const std::string& nameKey) {
-        ContentInfo definition;
-        definition.NameKey = nameKey;
-        definition.Data = id;
-        return ModeOps::AddRun(&player, definition) != nullptr;
-    };
+    StartRun = [](Player& player, const ContentInfo& definition) { return ModeOps::AddRun(&player, definition) != nullptr; };
+}
+
+ContentInfo CompetitionCatalog::Definition(const ModeContentEntry& entry)
+{
+    ContentInfo definition;
+    definition.NameKey = entry.Definition.NameKey;
+    definition.Data = entry.get_Id();
+    // The end saturates rather than wraps for any start the server sends.
+    if (entry.Definition.StartTime > 0)
+        definition.EndTime = entry.Definition.GetEndTime();
+    return definition;
 }
 
 std::shared_ptr<CompetitionCatalog>& CompetitionCatalog::Current()
@@ -361,7 +367,7 @@ std::optional<CompetitionFeedItem> CompetitionCatalog::Join(const std::string& i
     }
     Player* player = CurrentPlayer ? CurrentPlayer() : nullptr;
     ModeContentEntry& entry = **found;
-    if (player == nullptr || !StartRun || !StartRun(*player, entry.get_Id(), entry.Definition.NameKey))
+    if (player == nullptr || !StartRun || !StartRun(*player, Definition(entry)))
         return std::nullopt;
     entry.Owner = player;
     entry.PlayerParticipant.emplace();

@@ -20,6 +20,7 @@
 namespace Game
 {
 class Player;
+struct ContentInfo;
 }
 
 namespace Game::App
@@ -69,13 +70,16 @@ public:
     std::function<float()> Now;
     std::function<Player*()> CurrentPlayer;
     std::function<bool()> CanExchange;
-    // How a run starts: the mode operations' by default; false when refused.
-    std::function<bool(Player&, const std::string& id, const std::string& nameKey)> StartRun;
+    // How a run starts, from the entry's definition: the mode operations' by default; false when refused.
+    std::function<bool(Player&, const ContentInfo&)> StartRun;
     // Where an exchange goes: the server's exchange routine on the services' host by default.
     std::function<void(OrderedDict<std::string, CompetitionSyncItem>)> SendExchange;
 
     CompetitionCatalog();
     static std::shared_ptr<CompetitionCatalog>& Current();
+    // The mode run's definition of an entry: its id, name key and end (start plus duration; 0, none,
+    // without a start).
+    static ContentInfo Definition(const ModeContentEntry& entry);
     // Makes the catalog and subscribes it (once).
     static void Setup();
     static void ClearAll();

@@ -15,6 +15,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
 #include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -102,6 +103,8 @@ struct CompetitionWorld : GameWorld
     float now = 100;
     std::vector<OrderedDict<std::string, CompetitionSyncItem>> sent;
     std::vector<std::string> updated;
+    // The definitions runs started from.
+    std::vector<ContentInfo> started;
 
     std::filesystem::path root;
 
@@ -120,8 +123,9 @@ struct CompetitionWorld : GameWorld
         ServiceRegistry::set_Game(model);
         catalog->Now = [this] { return now; };
         catalog->CanExchange = [] { return true; };
-        catalog->StartRun = [this](Player&, const std::string& id, const std::string&) {
-            Join(id);
+        catalog->StartRun = [this](Player&, const ContentInfo& definition) {
+            started.push_back(definition);
+            Join(definition.get_Data());
             return true;
         };
         catalog->SendExchange = [this](OrderedDict<std::string, CompetitionSyncItem> s) { sent.push_back(std::move(s)); };
@@ -207,6 +211,45 @@ TEST_F(CompetitionWorld, TheCatalogRefusesBeforeItsStartAndOffersTheEarliestOrAn
     EXPECT_EQ(catalog->PickOffer()->get_Id(), "a") << "a featured one that does not overlap";
     Answer({def("b", 2000000000, false), def("a", 2000000000, false), def("near", 2000001000, true)});
     EXPECT_EQ(catalog->PickOffer()->get_Id(), "near");
+}
+
+// A joined run starts from the entry's definition, which ends where the server's start plus
+// duration does (none without a start).
+TEST_F(CompetitionWorld, AJoinedRunsDefinitionEndsAtTheCompetitionsStartPlusItsDuration)
+{
+    catalog->Initialize();
+    struct Case
+    {
+        const char* id;
+        int64_t start;
+        int32_t minutes;
+        int64_t end;
+    };
+    const Case cases[] = {
+        {"cup", 1800000000, 1440, 1800000000 + 1440 * 60},
+        {"unset", 0, 60, 0},
+        {"instant", 1800000000, 0, 1800000000},
+    };
+    std::vector<std::string> records;
+    for (const Case& c : cases)
+        records.push_back(R"({"Definition":{"Id":")" + std::string(c.id) + R"(","NameKey":"competition.)" + c.id + R"(","StartTime":)" +
+                          std::to_string(c.start) + R"(,"DurationMinutes":)" + std::to_string(c.minutes) + R"(},"Status":0})");
+    Answer(records);
+    ASSERT_TRUE(catalog->Synchronised);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(catalog->Find(c.id), nullptr);
+        EXPECT_EQ(CompetitionCatalog::Definition(*catalog->Find(c.id)).EndTime, c.end);
+        started.clear();
+        ASSERT_TRUE(catalog->Join(c.id));
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].get_Data(), c.id);
+        EXPECT_EQ(started[0].get_NameKey(), "competition." + std::string(c.id));
+        EXPECT_EQ(started[0].EndTime, c.end);
+    }
+    // Counted down at a clock 50 minutes 30 seconds before the first one's end.
+    EXPECT_EQ(CompetitionCatalog::Definition(*catalog->Find("cup")).get_RemainingSeconds(1800000000 + 1440 * 60 - 3030), 3030);
 }
 
 TEST_F(CompetitionWorld, ExchangesComeEvery47SecondsAndAFailureKeepsTheOutbox)

@@ -1,0 +1,93 @@
+#!/bin/sh
+# How long a server competition's run still goes, on window 34's event page, through the real program
+# against the stand-in game server: a placed save whose active run belongs to the running competition
+# cup-spring (the shop's own catalogue does not list it). After the first exchange "shop clock" sets the
+# game's clock to 50 m 30 s before the competition's end (worked out here from the fixture's start and
+# duration), then to a minute after it:
+#   - before the end: the page logs the time left as the label writes it, tesseract reads it in the
+#     label's box (from the prefab's anchors) and the name label reads the competition's name;
+#   - after the end: the page logs no end ahead.
+#   player_competition_ends_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+. "$here/checker_python.sh"
+need_data_builder
+need_tesseract
+need_cipher
+need_python3
+fresh_home
+# No promotions: their windows would take the main screen.
+echo '[]' > "$work/promotions.json"
+start_game_server "$work/fixture.log" --seconds 280 --competitions --promotions "$work/promotions.json"
+build_game_server_bundle
+fail=0
+
+# The fixture's cup-spring: started an hour before the server's time, for 1440 minutes.
+read end t1 t2 want name <<EOF2
+$("$python" - "$here" "$assets" <<'PY'
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import game_server_fixture as f
+english = json.load(open(sys.argv[2] + "/Resources/Localization/en.json"))
+end = f.SERVER_TIME - 3600 + 1440 * 60
+print(end, end - (50 * 60 + 30), end + 60, "0%s_0%s_50%s" % (english["time.days"], english["time.hours"], english["time.minutes"]),
+      english["competition.cup-spring"].replace(" ", "_"))
+PY
+)
+EOF2
+want=$(echo "$want" | tr '_' ' ') name=$(echo "$name" | tr '_' ' ')
+
+run_checked 1 -batchmode -bundle "$work/bundle" -frames 30
+find_save_folder
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":12,"activeCharacterIndex":0,"currencies":{"Coins":500},
+"levelRecord":{"completedCount":3},
+"modeState":{"runs":{"cup-spring":{"id":"cup-spring","state":4}},"activeRunId":"cup-spring","seenIds":["cup-summer"]},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+
+# The server answers on the wall clock: the page opens from the game's line of the first exchange (the
+# scenario's marks are texts the console's own echo of its lines does not hold).
+ex="when Competitions: exchange 1 delivered then"
+cat > "$work/shots.json" <<JSON
+{ "events": [ { "after": "exchange 1 delivered 0 and holds", "frame": 200, "do": "screenshot", "file": "$work/ends.png" },
+  { "after": "cup-spring has no end ahead", "frame": 20, "do": "terminate" } ] }
+JSON
+run_checked 2 -bundle "$work/bundle" $screen_args -frames 3000 -draw-last 10 -scenario "$work/shots.json" \
+  -console "$ex later 10 shop clock $t1" -console "$ex later 11 shop open 1" -console "$ex later 180 menu state" \
+  -console "$ex later 260 shop clock $t2"
+grep -E "^Shop: the event |^Menus: top" "$work/out2"
+grep -qF "Menus: top 34 content 0 busy false" "$work/out2" || { echo "window 34 is not on top"; fail=1; }
+got=$(grep -oE "^Shop: the event cup-spring (ends in .*|has no end ahead)" "$work/out2" | tr '\n' '|')
+expected="Shop: the event cup-spring ends in $want|Shop: the event cup-spring has no end ahead|"
+[ "$got" = "$expected" ] || { echo "the label's lines: $got"; echo "expected:          $expected"; fail=1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, sys
+import pngframe
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1:3]
+W, H = pngframe.screen()
+tree = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = child(tree, "Panel")
+page = inside(anchors(panel), anchors(child(panel, "Page1")))
+ends = child(child(panel, "Page1"), "Ends")
+box = inside(page, anchors(ends))
+w, h, bpp, rows = pngframe.read_rows(work + "/ends.png", (W, H))
+for part in ("Time", "Name"):
+    r = inside(box, anchors(child(ends, part)))
+    x0, y0, x1, y1 = int(r[0][0] * W), int((1 - r[1][1]) * H), int(r[1][0] * W), int((1 - r[0][1]) * H)
+    with open(work + "/ends-%s.ppm" % part, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (2 * (x1 - x0), 2 * (y1 - y0)))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3] * 2) * 2)
+PY
+for part in Time Name; do
+  [ -f "$work/ends-$part.ppm" ] || continue
+  tesseract "$work/ends-$part.ppm" "$work/ends-$part" --psm 7 > /dev/null 2>&1
+  expect=$([ "$part" = Time ] && echo "$want" || echo "$name")
+  # A zero of the time reads as an O as often as not.
+  tr -d '\n' < "$work/ends-$part.txt" | { [ "$part" = Time ] && tr 'Oo' '00' || cat; } | grep -qiF "$expect" || { echo "OCR of the $part label (expected $expect): $(cat "$work/ends-$part.txt")"; fail=1; }
+done
+[ "$fail" -eq 0 ] || tail -40 "$work/out2"
+exit $fail
